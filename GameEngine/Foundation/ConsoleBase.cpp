@@ -1,0 +1,136 @@
+// Console: per-thread line assembly, then one locked write per line.
+#include "Foundation/ConsoleBase.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "Foundation/String.h"
+#include "Foundation/Symbol.h"
+
+ConsoleBase* ConsoleBase::pgCon = nullptr;
+
+namespace {
+// Each thread builds its own line, so jobs on workers never interleave text.
+struct PendingLine {
+    int         level = 0;
+    std::string channel;
+    std::string text;
+};
+thread_local PendingLine tlLine;
+}
+
+ConsoleBase::ConsoleBase() : mpListeners(new std::vector<Entry>()) {}
+
+ConsoleBase::~ConsoleBase() {
+    if (pgCon == this) pgCon = nullptr;
+    delete mpListeners;
+}
+
+ConsoleBase& ConsoleBase::Get() {
+    if (pgCon) return *pgCon;
+    static ConsoleBase* sFallback = new ConsoleBase();  // never destroyed: usable in static teardown
+    return *sFallback;
+}
+
+ConsoleBase& ConsoleBase::SetLevel(int level) {
+    tlLine.level = level;
+    tlLine.channel.clear();
+    return *this;
+}
+
+ConsoleBase& ConsoleBase::SetChannel(const char* channel) {
+    tlLine.channel = channel ? channel : "";
+    return *this;
+}
+
+int ConsoleBase::AddListener(Listener l) {
+    std::lock_guard<std::mutex> g(mLock);
+    int id = mNextListenerId++;
+    mpListeners->push_back({id, std::move(l)});
+    return id;
+}
+
+void ConsoleBase::RemoveListener(int id) {
+    std::lock_guard<std::mutex> g(mLock);
+    for (size_t i = 0; i < mpListeners->size(); ++i) {
+        if ((*mpListeners)[i].id == id) {
+            mpListeners->erase(mpListeners->begin() + (long)i);
+            return;
+        }
+    }
+}
+
+void ConsoleBase::Append(const char* text, size_t len) {
+    if (!mbEnabled) return;
+    PendingLine& pl = tlLine;
+    for (size_t i = 0; i < len; ++i) {
+        if (text[i] == '\n') {
+            Emit(pl.level, pl.channel, pl.text);
+            pl.text.clear();
+        } else {
+            pl.text.push_back(text[i]);
+        }
+    }
+}
+
+void ConsoleBase::Emit(int level, const std::string& channel, const std::string& text) {
+    std::vector<Entry> listeners;
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        if (mbEchoStdErr) {
+            if (channel.empty())
+                std::fprintf(stderr, "%s\n", text.c_str());
+            else
+                std::fprintf(stderr, "[%s] %s\n", channel.c_str(), text.c_str());
+        }
+        listeners = *mpListeners;
+    }
+    if (listeners.empty()) return;
+    Line line{level, channel, text};
+    for (auto& e : listeners) e.fn(line);
+}
+
+ConsoleBase& ConsoleBase::operator<<(const char* text) {
+    if (!text) text = "(null)";
+    Append(text, std::strlen(text));
+    return *this;
+}
+ConsoleBase& ConsoleBase::operator<<(const std::string& text) { Append(text.data(), text.size()); return *this; }
+ConsoleBase& ConsoleBase::operator<<(const String& text) { Append(text.data(), text.size()); return *this; }
+ConsoleBase& ConsoleBase::operator<<(const Symbol& sym) {
+    String s = sym.GetToolString();
+    if (s.empty()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "0x%016" PRIx64, sym.GetCRC());
+        return *this << buf;
+    }
+    return *this << s;
+}
+ConsoleBase& ConsoleBase::operator<<(char c) { Append(&c, 1); return *this; }
+ConsoleBase& ConsoleBase::operator<<(bool b) { return *this << (b ? "true" : "false"); }
+
+#define QV_CONSOLE_NUMBER(T, FMT)                        \
+    ConsoleBase& ConsoleBase::operator<<(T v) {          \
+        char buf[64];                                    \
+        int n = std::snprintf(buf, sizeof buf, FMT, v);  \
+        Append(buf, n > 0 ? (size_t)n : 0);              \
+        return *this;                                    \
+    }
+QV_CONSOLE_NUMBER(int, "%d")
+QV_CONSOLE_NUMBER(unsigned int, "%u")
+QV_CONSOLE_NUMBER(long, "%ld")
+QV_CONSOLE_NUMBER(unsigned long, "%lu")
+QV_CONSOLE_NUMBER(long long, "%lld")
+QV_CONSOLE_NUMBER(unsigned long long, "%llu")
+QV_CONSOLE_NUMBER(float, "%g")
+QV_CONSOLE_NUMBER(double, "%g")
+QV_CONSOLE_NUMBER(const void*, "%p")
+#undef QV_CONSOLE_NUMBER
+
+ConsoleBase& ConsoleMessage(int level, const char* channel) {
+    ConsoleBase& con = ConsoleBase::Get();
+    con.SetLevel(level);
+    if (channel) con.SetChannel(channel);
+    return con;
+}

@@ -1,0 +1,60 @@
+// Symbol construction and the optional debug dictionary.
+#include "Foundation/Symbol.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "Foundation/CRC.h"
+
+const Symbol Symbol::EmptySymbol;
+
+namespace {
+std::atomic<bool> sgKeepDebugStrings{false};
+
+struct DebugDictionary {
+    std::mutex lock;
+    std::unordered_map<uint64_t, String> names;
+};
+DebugDictionary& Dictionary() {
+    static DebugDictionary* d = new DebugDictionary();  // lives through static teardown
+    return *d;
+}
+}  // namespace
+
+Symbol::Symbol(const char* text)
+    : mCrc64(text ? CRC64_LowerCase(0, text, std::strlen(text)) : 0) {
+    if (text && sgKeepDebugStrings.load(std::memory_order_relaxed)) RegisterDebugString(mCrc64, text);
+}
+
+Symbol::Symbol(const String& text) : mCrc64(CRC64_LowerCase(0, text.data(), text.size())) {
+    if (sgKeepDebugStrings.load(std::memory_order_relaxed)) RegisterDebugString(mCrc64, text);
+}
+
+Symbol& Symbol::Concat(const char* text) {
+    if (!text) return *this;
+    String before = sgKeepDebugStrings.load(std::memory_order_relaxed) ? GetToolString() : String();
+    mCrc64 = CRC64_LowerCase(mCrc64, text, std::strlen(text));
+    if (sgKeepDebugStrings.load(std::memory_order_relaxed) && (!before.empty() || mCrc64 != 0))
+        RegisterDebugString(mCrc64, before + text);
+    return *this;
+}
+
+String Symbol::GetToolString() const {
+    if (mCrc64 == 0) return String();
+    DebugDictionary& d = Dictionary();
+    std::lock_guard<std::mutex> g(d.lock);
+    auto it = d.names.find(mCrc64);
+    return it == d.names.end() ? String() : it->second;
+}
+
+void Symbol::SetKeepDebugStrings(bool keep) { sgKeepDebugStrings.store(keep); }
+bool Symbol::KeepsDebugStrings() { return sgKeepDebugStrings.load(); }
+
+void Symbol::RegisterDebugString(uint64_t crc, const String& text) {
+    if (crc == 0) return;
+    DebugDictionary& d = Dictionary();
+    std::lock_guard<std::mutex> g(d.lock);
+    d.names.emplace(crc, text);
+}

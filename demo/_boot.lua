@@ -1,0 +1,2 @@
+-- The demo game's boot script.
+print("demo: booting")
