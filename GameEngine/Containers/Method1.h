@@ -17,8 +17,9 @@ public:
     using ByRef = void (C::*)(A&);
     using ByConstRef = void (C::*)(const A&);
 
-    template <class M>
-    Method1(C* obj, M method) : mObj(obj), mpMethod(Encode(method)), mKind(KindOf(method)) {}
+    Method1(C* obj, ByValue method) : mObj(obj), mKind(kByValue) { mMethod.mByValue = method; }
+    Method1(C* obj, ByRef method) : mObj(obj), mKind(kByRef) { mMethod.mByRef = method; }
+    Method1(C* obj, ByConstRef method) : mObj(obj), mKind(kByConstRef) { mMethod.mByConstRef = method; }
 
     void* GetMethodObj() const override { return static_cast<C*>(mObj); }
     unsigned long GetID() const override;
@@ -31,9 +32,10 @@ public:
     using FunctionBase::Call;
 
     // The same object and the same member function.
-    template <class M>
-    bool Matches(const C* obj, M method) const {
-        return static_cast<C*>(mObj) == obj && KindOf(method) == mKind && Encode(method) == mpMethod;
+    bool Matches(const C* obj, ByValue method) const { return Targets(obj, kByValue) && mMethod.mByValue == method; }
+    bool Matches(const C* obj, ByRef method) const { return Targets(obj, kByRef) && mMethod.mByRef == method; }
+    bool Matches(const C* obj, ByConstRef method) const {
+        return Targets(obj, kByConstRef) && mMethod.mByConstRef == method;
     }
 
     // Records come from the engine's pool for callback objects.
@@ -43,25 +45,27 @@ public:
 private:
     enum Kind : unsigned char { kByValue, kByRef, kByConstRef };
 
-    // The three forms share one stored pointer; the kind tells them apart.
-    static ByValue Encode(ByValue m) { return m; }
-    static ByValue Encode(ByRef m) { return reinterpret_cast<ByValue>(m); }
-    static ByValue Encode(ByConstRef m) { return reinterpret_cast<ByValue>(m); }
-    static Kind KindOf(ByValue) { return kByValue; }
-    static Kind KindOf(ByRef) { return kByRef; }
-    static Kind KindOf(ByConstRef) { return kByConstRef; }
+    // The three forms share one slot; the kind tells which is stored.
+    union Method {
+        ByValue    mByValue;
+        ByRef      mByRef;
+        ByConstRef mByConstRef;
+    };
+    static_assert(sizeof(ByValue) == sizeof(ByRef) && sizeof(ByValue) == sizeof(ByConstRef));
 
-    P           mObj;
-    ByValue     mpMethod;
-    Kind        mKind;
+    bool Targets(const C* obj, Kind kind) const { return static_cast<C*>(mObj) == obj && mKind == kind; }
+
+    P      mObj;
+    Method mMethod;
+    Kind   mKind;
 };
 
 template <class C, class A, class P>
 unsigned long Method1<C, A, P>::GetID() const {
-    unsigned char bytes[sizeof(C*) + sizeof(ByValue) + 1];
+    unsigned char bytes[sizeof(C*) + sizeof(Method) + 1];
     C* obj = mObj;
     std::memcpy(bytes, &obj, sizeof obj);
-    std::memcpy(bytes + sizeof obj, &mpMethod, sizeof mpMethod);
+    std::memcpy(bytes + sizeof obj, &mMethod, sizeof mMethod);
     bytes[sizeof bytes - 1] = mKind;
     return CRC32(0, reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
@@ -72,9 +76,9 @@ void Method1<C, A, P>::Call(void* arg, MetaClassDescription* type) {
     if (!obj || !arg || type != GetArg1MetaClassDescription()) return;
     A& value = *static_cast<A*>(arg);
     switch (mKind) {
-    case kByValue: (obj->*mpMethod)(value); break;
-    case kByRef: (obj->*reinterpret_cast<ByRef>(mpMethod))(value); break;
-    case kByConstRef: (obj->*reinterpret_cast<ByConstRef>(mpMethod))(value); break;
+    case kByValue: (obj->*mMethod.mByValue)(value); break;
+    case kByRef: (obj->*mMethod.mByRef)(value); break;
+    case kByConstRef: (obj->*mMethod.mByConstRef)(value); break;
     }
 }
 
