@@ -171,7 +171,7 @@ bool HandleObjectInfo::QuickSave() {
 }
 
 static uint16_t BytesToKB(unsigned bytes) {
-    const unsigned kb = (bytes + 1023u) / 1024u;
+    const uint64_t kb = ((uint64_t)bytes + 1023u) / 1024u;
     return kb > 0xFFFFu ? 0xFFFF : (uint16_t)kb;
 }
 
