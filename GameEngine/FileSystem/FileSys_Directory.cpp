@@ -10,9 +10,12 @@
 
 FileSys_Directory::~FileSys_Directory() {
     if (FileSysBase* fs = FileSysBase::pgFileSys) {
+        // A home that dies with its directory is forgotten rather than left dangling.
+        for (int n = 0; n < FileSysBase::eHome_Count; ++n)
+            if (fs->GetHomeDir(n) == this) fs->SetHomeDirectory(n, nullptr);
         if (fs->GetWorkingDirectoryPtr() == this) {
             fs->SetWorkingDirectory(nullptr);
-            if (fs->GetHomeDir(FileSysBase::eHome_GameData) != this) fs->GoHome(FileSysBase::eHome_GameData);
+            fs->GoHome(FileSysBase::eHome_GameData);
         }
         fs->RemoveDirectory(this);
     }
