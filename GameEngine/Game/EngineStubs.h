@@ -1,0 +1,238 @@
+// Entry points of the subsystems the engine's start-up, frame and shutdown call
+// before those subsystems exist here. Bodies are empty or give the neutral answer;
+// when a subsystem lands, its class leaves this file and its own header is used.
+#pragma once
+
+#include <vector>
+
+#include "Foundation/String.h"
+
+// ---- Foundation: threads, metrics, pools, counters
+class Thread {
+public:
+    static void  InitMainThread();
+    static void* LockTempBuffer();
+    static void  ReleaseTempBuffer();
+    static void* AllocTempBuffer(int size);
+    static int   GetTempBufferMarker();
+    static void  SetTempBufferMarker(int marker);
+    static bool  IsTempBufferLocked();
+    static void* GetTempBuffer();
+    static bool  ExistsTempBuffer();
+    static int   GetTempBufferSize();
+    static void* AllocFastBuffer(int size);
+    static int   GetFastBufferMarker();
+    static void  SetFastBufferMarker(int marker);
+};
+
+// Stand-in with the frame clock's behaviour, because the frame depends on it.
+class Metrics {
+public:
+    static void Initialize();
+    static void NewFrame(float);
+    static int    mFrameNum;
+    static float  mFrameTime;
+    static float  mActualFrameTime;
+    static double mTotalTime;
+    static bool   mbUseTimeGetTime;
+    static float  mQuantizationFPS;
+    static float  mQuantizationNoise;
+    static void SetQuantizationFPS(float fps) { mQuantizationFPS = fps; }
+    static void SetQuantizationNoise(float noise) { mQuantizationNoise = noise; }
+};
+
+class GPool       { public: static void ManageMemory(); };
+class PerfCounter { public: static void NewFrame(); };
+class TimeStamp   { public: static void ResetAll(); };
+class iPhoneHeap  { public: static void Flush(); };
+class JobManager  { public: virtual ~JobManager() = default; };
+class JobManager_Async : public JobManager {};
+
+// ---- Object model: meta streams, types, object cache
+class MetaStream          { public: static void Initialize(); static void Shutdown(); };
+class Meta                { public: static void Initialize(); };
+class MetaClassDescription { public: static void Shutdown(); };
+class HandleObjectInfo    { public: static int smCurrentFrame; static int smCurrentLockFrame; };
+class ObjCacheMgr {
+public:
+    static void UpdateCache();
+    static void UnlockAll();
+    static void FlushAll();
+    static void ProcessPendingLoadingCallback();
+    static void RestartLoadingCallbackTimers();
+};
+class PropertySet { public: static void UpdatePropertyChanges(); };
+
+// ---- Script host
+class ScriptManager {
+public:
+    static void Load(const String& name, bool);
+    static void SetProjectScript();
+    static void SetToolScript();
+    static void Update(float);
+    static void Shutdown();
+    static bool ExistFunction(const String& name);
+    static void CallFunctionNoThread(const String& name);
+};
+class LUAFunction { public: static void ClearLuaFunctions(); };
+
+// ---- File system
+class QVArchive { public: static void InitGlobalArchives(); static void Shutdown(); };
+
+// ---- Rendering and effects
+class Q5RenderStateBlock  { public: static void Initialize(); };
+class Q5SamplerStateBlock { public: static void Initialize(); };
+class RenderDevice {
+public:
+    static bool Initialize(unsigned long window);
+    static void Shutdown();
+    static void ReleaseCursorObjects();
+    static void ResetStats();
+    static void ClearAll();
+    static void BeginFrame();
+    static bool BeginScene();
+    static void EndScene();
+    static void Present();
+    static void EndFrame();
+    static void GetBackBufferResolution(unsigned long& width, unsigned long& height);
+    static void UpdateDeviceOrientation();
+    static bool mbReInitializeDevice;
+    static bool mbEnableRendering;
+    static int  mRenderDelayFrames;
+    static int  mCurrentDeviceOrientation;
+};
+class RenderUtility              { public: static void DisplaySlashScreens(); };
+class GameRender                 { public: static void RenderFX_NoAfterEffects(bool); };
+class Q5RenderInstManager        { public: static void FreeRenderHeap(); };
+class Q5EffectsManager           { public: static void PrepareToRender(); };
+class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static void ClearSkinCache(); };
+
+// ---- Audio
+class SoundSystem {
+public:
+    static bool Initialize();
+    static void Update();
+    static void Shutdown();
+    static void Mute(bool);
+};
+class Sound { public: static void PauseAll(bool); };
+
+// ---- Scenes, agents and their modules
+class Scene {
+public:
+    static void ShutdownAll();
+    static void UpdateScenes();
+    static void PrepareActiveScenesToRender();
+    static void RenderEndActiveScenes();
+};
+class Agent        { public: static void SetupNewAgents(); };
+class Camera       { public: static void Shutdown(); };
+class Trigger      { public: static void UpdateTriggers(); };
+class MoviePlayer  { public: static void UpdateMoviePlayers(); static void PauseAll(bool); };
+void InitializeAgentModules();
+void ShutdownAgentModules();
+
+// ---- Animation, chores, movement
+class PlaybackController {
+public:
+    static void UpdatePlaybackControllers(float frameTime, float actualFrameTime);
+    static void TerminateAll();
+    static void GarbageCollect();
+    static void SetTimeSetFlagOnTopParents();
+};
+class ChoreInst        { public: static void UpdateChoreInstances(); };
+class AnimationManager { public: static void UpdateAnimationManagers(int); };
+class NavCam           { public: static void UpdateNavCams(); };
+class Mover            { public: static void UpdateMovers(float); };
+class WalkAnimator     { public: static void UpdateWalkAnimators(float); };
+
+// ---- Dialogs, localization, acting, game rules
+class DlgUtils         { public: static void ResetDialog20Enabled(); static bool Dialog20Enabled(); };
+class DlgManager       { public: static void Initialize(); static void Shutdown(); };
+class DialogManager {
+public:
+    static void Initialize();
+    static void PeriodicCall();
+    static void DeleteAll();
+    static void Shutdown();
+};
+class DialogResource   { public: static void Initialize(); };
+class DialogUI         { public: static void Initialize(); static void ShutDown(); };
+class LanguageResProxy { public: static void Initialize(); static void Shutdown(); };
+class LanguageDatabase {
+public:
+    static bool InitializeGameLangDB();
+    static void ReleaseGameLangDB();
+    static void Shutdown();
+};
+class NoteCategory     { public: static void ClearCategories(); };
+class ActingPaletteClass { public: static void DeleteAllPaletteClassStatus(); };
+class Acting           { public: static void Shutdown(); };
+class StyleGuide       { public: static void Shutdown(); };
+class SaveLoadManager  { public: static void Initialize(); static void Update(); static void Shutdown(); };
+class GameLogic        { public: static void Initialize(); static void Shutdown(); };
+
+// ---- Game window, input, commands, system messages
+class GameWindow_iPhone {
+public:
+    GameWindow_iPhone();
+    ~GameWindow_iPhone();
+    void OnCreate();
+    bool ProcessMessage(unsigned long message, long a, long b, long c);
+    void RenderOverlay();
+    void RenderOverlayPostEndScene();
+    // Divides by the logical screen: the device rectangle, turned in landscape.
+    static void ScreenAbsoluteToRelative(int x, int y, float& rx, float& ry);
+    // The device rectangle, all 0 until OnCreate.
+    int mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
+    static GameWindow_iPhone* smpGameWin;
+};
+class InputMapper {
+public:
+    static void ProcessEvents();
+    static void Shutdown();
+    static void QueueEvent(int code, int type, float x, float y);
+};
+class PlatformInputMapper         { public: static void Initialize(); };
+class SystemMessageCollectionBase { public: static void InitSystem(); };
+class PendingSystemMessages       { public: static void ProcessPending(); };
+class GameEngineCommand {
+public:
+    static void Initilaize();
+    static void Shutdown();
+    static void Execute(const char* commandLine, const std::vector<String>& arguments);
+};
+class Application                 { public: static void Shutdown(); };
+
+// ---- File system: device folders and the search list
+#include <cstdint>
+#include "Containers/Ptr.h"
+using FileFlags = uint32_t;
+class FileSys_Directory {
+public:
+    virtual ~FileSys_Directory() = default;
+    virtual void Init(const String& name, bool openSubDirectories, FileFlags flags);
+    String GetDirectoryName() const { return mName; }
+protected:
+    String mName;
+};
+inline void PtrModifyRefCount(FileSys_Directory*, int) {}
+class DirectoryiPhone : public FileSys_Directory {};
+class FileSysBase {
+public:
+    static FileSysBase* pgFileSys;
+    FileSysBase() { pgFileSys = this; }
+    ~FileSysBase() { if (pgFileSys == this) pgFileSys = nullptr; }
+    void AddDirectory(Ptr<FileSys_Directory> dir, bool front);
+    void SetHomeDirectory(int n, Ptr<FileSys_Directory> dir);
+    bool GoHome(int n);
+    void Chmod(const String& name, int mode);
+    void Shutdown();
+};
+
+// ---- Localization: the language name texts
+class LanguageDB {
+public:
+    static const String msEnglish, msFrench, msItalian, msGerman, msSpanish, msJapanese, msDutch,
+        msSimpleChinese, msKorean;
+};
