@@ -117,6 +117,9 @@ private:
 struct WeakPointerSlot {
     void* mpObj = nullptr;
     int   mWeakRefs = 0;
+
+    // Drops one reference and frees the slot with the last.
+    static void Release(WeakPointerSlot* slot);
 };
 
 class WeakPointerID {
@@ -140,7 +143,7 @@ protected:
     void ClearWeakSlot() {
         if (!mpWeakSlot) return;
         mpWeakSlot->mpObj = nullptr;
-        if (--mpWeakSlot->mWeakRefs == 0) delete mpWeakSlot;
+        WeakPointerSlot::Release(mpWeakSlot);
         mpWeakSlot = nullptr;
     }
 
@@ -177,8 +180,9 @@ private:
         ++mpSlot->mWeakRefs;
     }
     void Drop() {
-        if (mpSlot && --mpSlot->mWeakRefs == 0) delete mpSlot;
+        WeakPointerSlot* slot = mpSlot;
         mpSlot = nullptr;
+        if (slot) WeakPointerSlot::Release(slot);
     }
     WeakPointerSlot* mpSlot = nullptr;
 };

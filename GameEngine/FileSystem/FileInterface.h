@@ -1,0 +1,117 @@
+// The abstract file every byte of the engine passes through: a named stream
+// with a position, a size, a recursive lock and a word of file-type flags.
+// Concrete files: FileiPhone, FileMemory, FileInterface_MemBuffer, DummyFile.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "Containers/Ptr.h"
+#include "Foundation/String.h"
+
+class FileSys_Directory;
+class SymbolTable;
+
+// Directory pointers count no references: a directory is owned by its parent
+// or by the engine's list of system directories.
+inline void PtrModifyRefCount(FileSys_Directory*, int) {}
+
+// File-type bit set of files and directories.
+using FileFlags = uint32_t;
+enum : FileFlags {
+    eFileType_Ordinary = 1,
+    eFileType_ROM      = 2,
+    eFileType_Flash    = 4,
+    eFileType_Disabled = 8,     // directories only
+    eFileType_Read     = 16,
+    eFileType_Write    = 32,
+    eFileType_CNT      = 64,
+    eFileType_QVArch   = 256,   // engine-archive member
+    eFileType_Zip      = 512,   // zip member
+};
+
+// Open modes of Open and of every directory's and the file system's open.
+enum : int {
+    eFileMode_Write  = 1,   // create or truncate
+    eFileMode_Read   = 2,
+    eFileMode_Append = 4,
+};
+
+// Whence values of Seek. For the engine's own files "from the end" is
+// size minus offset (a positive offset counts back from the end).
+enum : int {
+    eSeek_Begin   = 0,
+    eSeek_Current = 1,
+    eSeek_End     = 2,
+};
+
+class FileInterface {
+public:
+    FileInterface() = default;
+    FileInterface(const FileInterface&) = delete;
+    FileInterface& operator=(const FileInterface&) = delete;
+    virtual ~FileInterface();
+
+    virtual bool Open(const String& name, int mode, FileFlags flags) = 0;
+    virtual bool Close() = 0;
+    // A second, independent handle on the same file; null when unsupported.
+    virtual FileInterface* Clone();
+    virtual int Seek(int offset, int whence) = 0;
+    virtual int Tell() = 0;
+    virtual int FileSize() = 0;
+    virtual bool PrefetchRegion(int offset, int size, int priority);
+    virtual int Read(char* buffer, int count) = 0;
+    virtual int Write(const char* buffer, int count) = 0;
+    virtual int Flush();
+    virtual String GetFilename() const;
+    virtual void SetFilename(const String& name);
+    virtual void SetFileType(FileFlags flags);
+
+    virtual bool IsROMFile() const    { return (mFlags & eFileType_ROM) != 0; }
+    virtual bool IsFlashFile() const  { return (mFlags & eFileType_Flash) != 0; }
+    virtual bool IsCNTFile() const    { return (mFlags & eFileType_CNT) != 0; }
+    virtual bool IsQVArchFile() const { return (mFlags & eFileType_QVArch) != 0; }
+    virtual bool IsZipFile() const    { return (mFlags & eFileType_Zip) != 0; }
+    virtual bool IsRead() const       { return (mFlags & eFileType_Read) != 0; }
+    virtual bool IsWrite() const      { return (mFlags & eFileType_Write) != 0; }
+
+    // How meta streams in this file were stored: debug strings present,
+    // nested blocks length-prefixed, and the table of compressed symbols.
+    virtual bool HasDebugStrings() const;
+    virtual bool HasBlocking() const;
+    virtual SymbolTable* GetSymbolTable() const;
+
+    virtual void Lock();
+    virtual void Unlock();
+
+    // Byte-for-byte equality of both files; positions are restored.
+    virtual bool Compare(Ptr<FileInterface> other);
+    // Writes the whole file to the destination; returns the bytes written there.
+    virtual int Copy(Ptr<FileInterface> destination);
+    virtual bool Validate();
+    // Whether a failed operation is worth retrying.
+    virtual bool DoRetry();
+
+    FileFlags GetFileType() const { return mFlags; }
+
+    // The directory that opened the file; the file system sets it after a
+    // successful open and closes the file through it.
+    void SetOwningDirectory(Ptr<FileSys_Directory> dir) { mpDirectory = dir; }
+    Ptr<FileSys_Directory> GetOwningDirectory() const { return mpDirectory; }
+
+    // Holders counted by Ptr<FileInterface>. The count never deletes the file:
+    // files end through FileSysBase::CloseFile (or their directory's CloseFile).
+    int GetRefCount() const { return mRefCount; }
+    void ModifyRefCount(int delta) { mRefCount += delta; }
+
+protected:
+    FileFlags mFlags = 0;
+    String    mName;
+
+private:
+    std::recursive_mutex   mLock;
+    Ptr<FileSys_Directory> mpDirectory;
+    int                    mRefCount = 0;
+};
+
+inline void PtrModifyRefCount(FileInterface* file, int delta) { file->ModifyRefCount(delta); }
