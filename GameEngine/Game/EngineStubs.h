@@ -45,8 +45,6 @@ class GPool       { public: static void ManageMemory(); };
 class PerfCounter { public: static void NewFrame(); };
 class TimeStamp   { public: static void ResetAll(); };
 class iPhoneHeap  { public: static void Flush(); };
-class JobManager  { public: virtual ~JobManager() = default; };
-class JobManager_Async : public JobManager {};
 
 // ---- Object model: meta streams, types, object cache
 class MetaStream          { public: static void Initialize(); static void Shutdown(); };

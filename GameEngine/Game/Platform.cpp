@@ -44,7 +44,7 @@ void Platform::Initialize() {
     smInstance = new Platform_iPhone();
     SystemInformation info;
     smInstance->GetSystemInformation(info);
-    smInstance->mpJobManager = new JobManager_Async();
+    smInstance->mpJobManager = new JobManager_Async(info.mWorkerThreads);
 }
 
 void Platform::Shutdown() {

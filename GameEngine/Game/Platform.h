@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Containers/Ptr.h"
+#include "Foundation/JobManager_Async.h"
 #include "Foundation/String.h"
 #include "Game/EngineStubs.h"
 
