@@ -4,53 +4,9 @@
 
 #include <GLES2/gl2.h>
 
-#include <chrono>
 #include <utility>
 
 #include "Platforms/Host/iPhone_Shell.h"
-
-// ---- Foundation
-void  Thread::InitMainThread() {}
-void* Thread::LockTempBuffer() { return nullptr; }
-void  Thread::ReleaseTempBuffer() {}
-void* Thread::AllocTempBuffer(int) { return nullptr; }
-int   Thread::GetTempBufferMarker() { return 0; }
-void  Thread::SetTempBufferMarker(int) {}
-bool  Thread::IsTempBufferLocked() { return false; }
-void* Thread::GetTempBuffer() { return nullptr; }
-bool  Thread::ExistsTempBuffer() { return false; }
-int   Thread::GetTempBufferSize() { return 0; }
-void* Thread::AllocFastBuffer(int) { return nullptr; }
-int   Thread::GetFastBufferMarker() { return 0; }
-void  Thread::SetFastBufferMarker(int) {}
-
-int    Metrics::mFrameNum = 0;
-float  Metrics::mFrameTime = 0.0f;
-float  Metrics::mActualFrameTime = 0.0f;
-double Metrics::mTotalTime = 0.0;
-bool   Metrics::mbUseTimeGetTime = false;
-float  Metrics::mQuantizationFPS = 24.0f;
-float  Metrics::mQuantizationNoise = 0.25f;
-
-static std::chrono::steady_clock::time_point sLastFrameStart;
-
-void Metrics::Initialize() { sLastFrameStart = std::chrono::steady_clock::now(); }
-
-void Metrics::NewFrame(float) {
-    ++mFrameNum;
-    const auto now = std::chrono::steady_clock::now();
-    double seconds = std::chrono::duration<double>(now - sLastFrameStart).count();
-    if (mbUseTimeGetTime) seconds = double(std::chrono::duration_cast<std::chrono::milliseconds>(now - sLastFrameStart).count()) / 1000.0;
-    sLastFrameStart = now;
-    mActualFrameTime = float(seconds);
-    mFrameTime = seconds > 5.0 ? 0.0f : seconds > 0.2 ? 0.2f : float(seconds);
-    mTotalTime += mFrameTime;
-}
-
-void GPool::ManageMemory() {}
-void PerfCounter::NewFrame() {}
-void TimeStamp::ResetAll() {}
-void iPhoneHeap::Flush() {}
 
 // ---- Object model
 void MetaStream::Initialize() {}

@@ -7,44 +7,13 @@
 
 #include "Foundation/String.h"
 
-// ---- Foundation: threads, metrics, pools, counters
-class Thread {
-public:
-    static void  InitMainThread();
-    static void* LockTempBuffer();
-    static void  ReleaseTempBuffer();
-    static void* AllocTempBuffer(int size);
-    static int   GetTempBufferMarker();
-    static void  SetTempBufferMarker(int marker);
-    static bool  IsTempBufferLocked();
-    static void* GetTempBuffer();
-    static bool  ExistsTempBuffer();
-    static int   GetTempBufferSize();
-    static void* AllocFastBuffer(int size);
-    static int   GetFastBufferMarker();
-    static void  SetFastBufferMarker(int marker);
-};
-
-// Stand-in with the frame clock's behaviour, because the frame depends on it.
-class Metrics {
-public:
-    static void Initialize();
-    static void NewFrame(float);
-    static int    mFrameNum;
-    static float  mFrameTime;
-    static float  mActualFrameTime;
-    static double mTotalTime;
-    static bool   mbUseTimeGetTime;
-    static float  mQuantizationFPS;
-    static float  mQuantizationNoise;
-    static void SetQuantizationFPS(float fps) { mQuantizationFPS = fps; }
-    static void SetQuantizationNoise(float noise) { mQuantizationNoise = noise; }
-};
-
-class GPool       { public: static void ManageMemory(); };
-class PerfCounter { public: static void NewFrame(); };
-class TimeStamp   { public: static void ResetAll(); };
-class iPhoneHeap  { public: static void Flush(); };
+// ---- Foundation (built)
+#include "Foundation/GPool.h"
+#include "Foundation/Metrics.h"
+#include "Foundation/PerfCounter.h"
+#include "Foundation/Thread.h"
+#include "Foundation/TimeStamp.h"
+#include "Foundation/iPhoneHeap.h"
 
 // ---- Object model: meta streams, types, object cache
 class MetaStream          { public: static void Initialize(); static void Shutdown(); };

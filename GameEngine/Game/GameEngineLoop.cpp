@@ -2,7 +2,7 @@
 // property-change deliveries between them, rendering, and suspension.
 #include "Game/GameEngine.h"
 #include "Game/GameEngineObjects.h"
-#include "Game/Periodic.h"
+#include "Foundation/Periodic.h"
 
 bool   GameEngine::mbSuspendGameLoop = false;
 bool   GameEngine::mbDoPostUpdateScriptCall = false;

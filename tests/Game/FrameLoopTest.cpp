@@ -7,7 +7,7 @@
 
 #include "EngineFixture.h"
 #include "Game/GameEngine.h"
-#include "Game/Periodic.h"
+#include "Foundation/Periodic.h"
 #include "Platforms/Host/EAGLView.h"
 
 using Steps = std::vector<std::string>;
