@@ -66,8 +66,7 @@ void String::RemoveExtention() {
 }
 
 String String::FileName() const {
-    size_t p = rfind('\\');
-    if (p == npos) p = rfind('/');
+    size_t p = find_last_of("\\/");
     if (p == npos) return *this;
     return String(substr(p + 1));
 }
