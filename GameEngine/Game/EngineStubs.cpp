@@ -32,10 +32,6 @@ bool ScriptManager::ExistFunction(const String&) { return false; }
 void ScriptManager::CallFunctionNoThread(const String&) {}
 void LUAFunction::ClearLuaFunctions() {}
 
-// ---- File system
-void QVArchive::InitGlobalArchives() {}
-void QVArchive::Shutdown() {}
-
 // ---- Rendering and effects
 void Q5RenderStateBlock::Initialize() {}
 void Q5SamplerStateBlock::Initialize() {}
@@ -166,15 +162,6 @@ void GameEngineCommand::Initilaize() {}
 void GameEngineCommand::Shutdown() {}
 void GameEngineCommand::Execute(const char*, const std::vector<String>&) {}
 void Application::Shutdown() {}
-
-// ---- File system
-void FileSys_Directory::Init(const String& name, bool, FileFlags) { mName = name; }
-FileSysBase* FileSysBase::pgFileSys = nullptr;
-void FileSysBase::AddDirectory(Ptr<FileSys_Directory>, bool) {}
-void FileSysBase::SetHomeDirectory(int, Ptr<FileSys_Directory>) {}
-bool FileSysBase::GoHome(int) { return true; }
-void FileSysBase::Chmod(const String&, int) {}
-void FileSysBase::Shutdown() {}
 
 // ---- Localization
 const String LanguageDB::msEnglish = "english";

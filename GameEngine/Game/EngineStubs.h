@@ -43,9 +43,6 @@ public:
 };
 class LUAFunction { public: static void ClearLuaFunctions(); };
 
-// ---- File system
-class QVArchive { public: static void InitGlobalArchives(); static void Shutdown(); };
-
 // ---- Rendering and effects
 class Q5RenderStateBlock  { public: static void Initialize(); };
 class Q5SamplerStateBlock { public: static void Initialize(); };
@@ -171,31 +168,10 @@ public:
 };
 class Application                 { public: static void Shutdown(); };
 
-// ---- File system: device folders and the search list
-#include <cstdint>
-#include "Containers/Ptr.h"
-using FileFlags = uint32_t;
-class FileSys_Directory {
-public:
-    virtual ~FileSys_Directory() = default;
-    virtual void Init(const String& name, bool openSubDirectories, FileFlags flags);
-    String GetDirectoryName() const { return mName; }
-protected:
-    String mName;
-};
-inline void PtrModifyRefCount(FileSys_Directory*, int) {}
-class DirectoryiPhone : public FileSys_Directory {};
-class FileSysBase {
-public:
-    static FileSysBase* pgFileSys;
-    FileSysBase() { pgFileSys = this; }
-    ~FileSysBase() { if (pgFileSys == this) pgFileSys = nullptr; }
-    void AddDirectory(Ptr<FileSys_Directory> dir, bool front);
-    void SetHomeDirectory(int n, Ptr<FileSys_Directory> dir);
-    bool GoHome(int n);
-    void Chmod(const String& name, int mode);
-    void Shutdown();
-};
+// ---- File system (built)
+#include "FileSystem/DirectoryiPhone.h"
+#include "FileSystem/FileSysBase.h"
+#include "FileSystem/QVArchive.h"
 
 // ---- Localization: the language name texts
 class LanguageDB {

@@ -24,23 +24,34 @@ bool GameEngine::OpenToolData(const String&) {
 }
 
 bool GameEngine::OpenGameData(const String&) {
-    Ptr<FileSys_Directory> dir = Platform::smInstance->CreateGameDirectory();
-    if (!dir) {
+    Ptr<FileSys_Directory> game = Platform::smInstance->CreateGameDirectory();
+    if (!game) {
         GE_STEP(Platform::smInstance->ProcessError(3));
         return false;
     }
-    AddHome(dir, kHomeGameData, true);
+    AddHome(game, kHomeGameData, true);
     FileSys()->GoHome(kHomeGameData);
-    if (Platform::smInstance->IsRunningFromPack()) GE_STEP(QVArchive::InitGlobalArchives());
-    // The "Localized/" folder and the game folder's archives join with the file system.
+    String localized = game->GetDirectoryName() + "Localized/";
+    localized.ToLower();
+    localized.BackSlashesToForward();
+    if (Platform::smInstance->IsRunningFromPack())
+        AddSystemDirectory(GE_STEP(QVArchive::InitGlobalArchives(game->GetDirectoryName())));
+    // Every language folder starts disabled; the "Open Localizations" preference enables them.
+    if (Ptr<FileSys_Directory> loc = game->FindDirectory(localized)) {
+        loc->Disable(true, true, String());
+        loc->Disable(false, false, String());
+        FileSys()->AddDirectory(loc, true);
+    }
+    GE_STEP(game->OpenArchives());
     GE_STEP(Platform::LoadPlatformProps());
     return true;
 }
 
 bool GameEngine::OpenUserData(const String&) {
-    Ptr<FileSys_Directory> dir = Platform::smInstance->CreateUserDirectory();
-    if (!dir) return false;
-    AddHome(dir, kHomeUser, true);
+    Ptr<FileSys_Directory> user = Platform::smInstance->CreateUserDirectory();
+    if (!user) return false;
+    AddHome(user, kHomeUser, true);
+    GE_STEP(user->OpenArchives());
     return true;
 }
 

@@ -25,7 +25,7 @@ bool   Platform::mbRequireSignIn = false;
 const String Platform::kPlatformPrefs = "prefs_platform.prop";
 
 // Device folder file types.
-enum : FileFlags { kFolderPlain = 0, kFolderROM = 2, kFolderFlash = 4 };
+enum : FileFlags { kFolderPlain = 0, kFolderROM = eFileType_ROM, kFolderFlash = eFileType_Flash };
 
 Platform::Platform() {
     for (int i = 0; i < 9; ++i) {

@@ -2,9 +2,6 @@
 // frame counter, render-delay frames, suspension and resume, periodic objects.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "EngineFixture.h"
 #include "Game/GameEngine.h"
 #include "Foundation/Periodic.h"
@@ -36,15 +33,17 @@ static const Steps kUpdatedFrame = {
     "PerfCounter::NewFrame()",
 };
 
-// One display-link tick a few milliseconds after the previous one, so the frame has time.
-static void Tick(EAGLView* view) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    view->drawView();
-}
+// One display-link tick.
+static void Tick(EAGLView* view) { view->drawView(); }
 
 struct FrameLoop : ::testing::Test {
     EngineFixture mFixture{"frames"};
-    void SetUp() override { ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1); }
+    // A fixed frame time keeps every frame an updated one, whatever the machine's load.
+    void SetUp() override {
+        Metrics::mFixedFrameTime = 1.0f / 60.0f;
+        ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+    }
+    void TearDown() override { Metrics::mFixedFrameTime = 0.0f; }
     int Presented() const { return mFixture.mpView->GetDisplay()->GetPresentCount(); }
 };
 
