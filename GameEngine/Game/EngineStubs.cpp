@@ -9,18 +9,9 @@
 #include "Platforms/Host/iPhone_Shell.h"
 
 // ---- Object model
-void MetaStream::Initialize() {}
-void MetaStream::Shutdown() {}
-void Meta::Initialize() {}
-void MetaClassDescription::Shutdown() {}
-int  HandleObjectInfo::smCurrentFrame = 0;
-int  HandleObjectInfo::smCurrentLockFrame = 0;
-void ObjCacheMgr::UpdateCache() {}
-void ObjCacheMgr::UnlockAll() {}
-void ObjCacheMgr::FlushAll() {}
-void ObjCacheMgr::ProcessPendingLoadingCallback() {}
-void ObjCacheMgr::RestartLoadingCallbackTimers() {}
-void PropertySet::UpdatePropertyChanges() {}
+namespace Meta {
+void Initialize() {}
+}
 
 // ---- Script host
 void ScriptManager::Load(const String&, bool) {}
@@ -104,8 +95,13 @@ void Mover::UpdateMovers(float) {}
 void WalkAnimator::UpdateWalkAnimators(float) {}
 
 // ---- Dialogs, localization, acting, game rules
-void DlgUtils::ResetDialog20Enabled() {}
-bool DlgUtils::Dialog20Enabled() { return false; }
+void DlgUtils::ResetDialog20Enabled() { Dialog20SetEnabled(false); }
+static bool sbDialog20Enabled = false;
+bool DlgUtils::Dialog20Enabled() { return sbDialog20Enabled; }
+void DlgUtils::Dialog20SetEnabled(const bool& enable) { sbDialog20Enabled = enable; }
+void Subtitle::Enable(const bool&) {}
+void DlgPrefs::SetDebuggingMode(const bool&) {}
+void Dlg::SetGameLanguage(const String&) {}
 void DlgManager::Initialize() {}
 void DlgManager::Shutdown() {}
 void DialogManager::Initialize() {}
@@ -117,6 +113,7 @@ void DialogUI::Initialize() {}
 void DialogUI::ShutDown() {}
 void LanguageResProxy::Initialize() {}
 void LanguageResProxy::Shutdown() {}
+void LanguageDatabase::SetGameLangDB(const String&) {}
 bool LanguageDatabase::InitializeGameLangDB() { return false; }
 void LanguageDatabase::ReleaseGameLangDB() {}
 void LanguageDatabase::Shutdown() {}
@@ -164,6 +161,7 @@ void GameEngineCommand::Execute(const char*, const std::vector<String>&) {}
 void Application::Shutdown() {}
 
 // ---- Localization
+void LanguageDB::SetGameLanguage(const String&) {}
 const String LanguageDB::msEnglish = "english";
 const String LanguageDB::msFrench = "french";
 const String LanguageDB::msItalian = "italian";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Foundation/String.h"
+#include "ObjectModel/PropertySet.h"
 
 // ---- Foundation (built)
 #include "Foundation/GPool.h"
@@ -15,20 +16,8 @@
 #include "Foundation/TimeStamp.h"
 #include "Foundation/iPhoneHeap.h"
 
-// ---- Object model: meta streams, types, object cache
-class MetaStream          { public: static void Initialize(); static void Shutdown(); };
-class Meta                { public: static void Initialize(); };
-class MetaClassDescription { public: static void Shutdown(); };
-class HandleObjectInfo    { public: static int smCurrentFrame; static int smCurrentLockFrame; };
-class ObjCacheMgr {
-public:
-    static void UpdateCache();
-    static void UnlockAll();
-    static void FlushAll();
-    static void ProcessPendingLoadingCallback();
-    static void RestartLoadingCallbackTimers();
-};
-class PropertySet { public: static void UpdatePropertyChanges(); };
+// ---- Object model: the start-up type lists (types describe themselves on first use)
+namespace Meta { void Initialize(); }
 
 // ---- Script host
 class ScriptManager {
@@ -110,8 +99,18 @@ class NavCam           { public: static void UpdateNavCams(); };
 class Mover            { public: static void UpdateMovers(float); };
 class WalkAnimator     { public: static void UpdateWalkAnimators(float); };
 
+// ---- Preference receivers of other subsystems
+class Subtitle { public: static void Enable(const bool& enable); };
+class DlgPrefs { public: static void SetDebuggingMode(const bool& on); };
+class Dlg      { public: static void SetGameLanguage(const String& language); };
+
 // ---- Dialogs, localization, acting, game rules
-class DlgUtils         { public: static void ResetDialog20Enabled(); static bool Dialog20Enabled(); };
+class DlgUtils {
+public:
+    static void ResetDialog20Enabled();
+    static bool Dialog20Enabled();
+    static void Dialog20SetEnabled(const bool& enable);
+};
 class DlgManager       { public: static void Initialize(); static void Shutdown(); };
 class DialogManager {
 public:
@@ -125,6 +124,7 @@ class DialogUI         { public: static void Initialize(); static void ShutDown(
 class LanguageResProxy { public: static void Initialize(); static void Shutdown(); };
 class LanguageDatabase {
 public:
+    static void SetGameLangDB(const String& name);
     static bool InitializeGameLangDB();
     static void ReleaseGameLangDB();
     static void Shutdown();
@@ -176,6 +176,7 @@ class Application                 { public: static void Shutdown(); };
 // ---- Localization: the language name texts
 class LanguageDB {
 public:
+    static void SetGameLanguage(const String& language);
     static const String msEnglish, msFrench, msItalian, msGerman, msSpanish, msJapanese, msDutch,
         msSimpleChinese, msKorean;
 };

@@ -6,6 +6,8 @@
 
 #include "Game/GameEngineObjects.h"
 #include "Game/Platform.h"
+#include "Foundation/Vector.h"
+#include "ObjectModel/MetaStream.h"
 
 GameEngineObjects* spGameEngineObjects = nullptr;
 
@@ -21,6 +23,10 @@ bool    GameEngine::mbRequestedQuit = false;
 String  GameEngine::sExeName;
 String  GameEngine::msShutdownLuaCB;
 GameWindow_iPhone* GameEngine::spGW = nullptr;
+float GameEngine::mUserMasterVolume = 1.0f, GameEngine::mUserVoiceVolume = 1.0f, GameEngine::mUserSFXVolume = 1.0f,
+      GameEngine::mUserMusicVolume = 1.0f, GameEngine::mUserAmbientVolume = 1.0f;
+float GameEngine::mMixMaster = 1.0f, GameEngine::mMixVoice = 1.0f, GameEngine::mMixSFX = 1.0f,
+      GameEngine::mMixMusic = 1.0f, GameEngine::mMixAmbient = 1.0f;
 
 void GameEngine_TraceStep(const char* step) {
     if (GameEngine::smpStepHook) GameEngine::smpStepHook(step);
@@ -70,6 +76,57 @@ void GameEngine::InitializeD3D() {
     if (!GE_STEP(RenderDevice::Initialize(0)) && Platform::smInstance) Platform::smInstance->ProcessError(1);
 }
 
+// The object model reaches files and the file system through these.
+static void ConnectServices() {
+    MetaStream::SetFileSystem(
+        [](const String& name, int mode) -> FileInterface* {
+            return FileSysBase::pgFileSys ? FileSysBase::pgFileSys->OpenFile(name, mode, 0) : nullptr;
+        },
+        [](FileInterface* file) {
+            if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->CloseFile(file);
+        });
+    ObjCacheMgr::Services& services = ObjCacheMgr::sServices;
+    services.mResourceExists = [](const String& name) {
+        return FileSysBase::pgFileSys && FileSysBase::pgFileSys->ExistResource(name);
+    };
+    services.mResolveFileName = [](String& name) {
+        return FileSysBase::pgFileSys && FileSysBase::pgFileSys->CompleteFileName(name);
+    };
+    services.mSavePreferences = [] { return GameEngine::SavePrefs(true); };
+    services.mIsPreferences = [](const HandleObjectInfo* info) {
+        return spGameEngineObjects && info && info == spGameEngineObjects->mPreferences.GetHandleObjectInfo();
+    };
+}
+
+// "prefs.prop": an empty set in the cache, never unloaded and never serialised generically.
+static void CreateLivePreferences() {
+    auto* live = new PropertySet();
+    live->mPropertyFlags |= PropertySet::eNoGenericSerialize;
+    HandleObjectInfo* info = spGameEngineObjects->mObjectCache.AddCachedObject("prefs.prop", live);
+    spGameEngineObjects->mPreferences = Handle<PropertySet>(info);
+    info->LockAsNotUnloadable(true);
+}
+
+static void CountLaunch(PropertySet* live) {
+    int launches = 0;
+    live->GetKeyValue(Symbol("Usage Launch Count"), launches, PropertySet::eSearchParents);
+    live->SetKeyValue(Symbol("Usage Launch Count"), launches + 1);
+    live->SetKeyValue(Symbol("Usage OS"), Platform::smInstance->GetOSString());
+    live->SetKeyValue(Symbol("Usage CPU"), Platform::smInstance->GetCPUString());
+    live->SetKeyValue(Symbol("Usage GPU"), Platform::smInstance->GetGPUString());
+}
+
+static void CountShutdown(PropertySet* live) {
+    int shutdowns = 0;
+    live->GetKeyValue(Symbol("Usage Shutdown Count"), shutdowns, PropertySet::eSearchParents);
+    live->SetKeyValue(Symbol("Usage Shutdown Count"), shutdowns + 1);
+    const float session = float(Metrics::mTotalTime);
+    live->SetKeyValue(Symbol("Usage Session Execution Time"), session);
+    float total = 0.0f;
+    live->GetKeyValue(Symbol("Usage Total Execution Time"), total, PropertySet::eSearchParents);
+    live->SetKeyValue(Symbol("Usage Total Execution Time"), total + session);
+}
+
 bool GameEngine::Initialize(const char* commandLine) {
     GE_STEP(Thread::InitMainThread());
     GE_STEP(MetaStream::Initialize());
@@ -83,12 +140,12 @@ bool GameEngine::Initialize(const char* commandLine) {
 
     spGameEngineObjects = new GameEngineObjects();
     spGameEngineObjects->mpFileSys = new FileSysBase();
+    ConnectServices();
     spGameEngineObjects->mpCommandLine = commandLine;
     spGameEngineObjects->mbChoreFilterIncludesNonSkeleton = true;
     GE_STEP(DlgUtils::ResetDialog20Enabled());
     ConsoleBase::pgCon = &spGameEngineObjects->mConsole;
-    // The live preference set "prefs.prop", held locked for the whole run.
-    spGameEngineObjects->mbPreferencesLoaded = true;
+    CreateLivePreferences();
     GE_STEP(Meta::Initialize());
     GE_STEP(Platform::Initialize());
     GE_STEP(Q5RenderStateBlock::Initialize());
@@ -102,6 +159,7 @@ bool GameEngine::Initialize(const char* commandLine) {
     GE_STEP(EnableToolAndUserSpace(false));
     if (!GE_STEP(CreatePreferences())) return false;
     if (!GE_STEP(OpenProjectData("."))) return false;
+    if (PropertySet* live = GameEngine_LivePreferences()) CountLaunch(live);
     GE_STEP(SetupPreferences(false));
     GE_STEP(spGameEngineObjects->mpFileSys->Chmod("prefs.prop", 1));
     GE_STEP(InitializeAgentModules());
@@ -113,6 +171,9 @@ bool GameEngine::Initialize(const char* commandLine) {
     if (!GE_STEP(SoundSystem::Initialize())) {
         if (Platform::smInstance) Platform::smInstance->ProcessError(2);
         return false;
+    }
+    if (sbReset) {
+        if (PropertySet* live = GameEngine_LivePreferences()) GE_STEP(live->CallAllCallbacks());
     }
     GE_STEP(spGW->OnCreate());
     GE_STEP(ScriptManager::SetProjectScript());
@@ -131,6 +192,7 @@ bool GameEngine::Initialize(const char* commandLine) {
 }
 
 void GameEngine::Shutdown() {
+    if (PropertySet* live = GameEngine_LivePreferences(); live && !sbReset) CountShutdown(live);
     GE_STEP(CallShutdownLuaCallback());
     GE_STEP(Scene::ShutdownAll());
     GE_STEP(LanguageDatabase::ReleaseGameLangDB());
@@ -141,7 +203,7 @@ void GameEngine::Shutdown() {
     GE_STEP(GameEngineCommand::Shutdown());
     GE_STEP(PropertySet::UpdatePropertyChanges());
     const bool dialog20 = DlgUtils::Dialog20Enabled();
-    if (!dialog20 && spGameEngineObjects && spGameEngineObjects->mbPreferencesLoaded)
+    if (!dialog20 && GameEngine_LivePreferences())
         GE_STEP(DialogManager::DeleteAll());
     GE_STEP(PropertySet::UpdatePropertyChanges());
     GE_STEP(ScriptManager::Shutdown());
@@ -162,15 +224,19 @@ void GameEngine::Shutdown() {
     GE_STEP(PlaybackController::GarbageCollect());
     GE_STEP(Q5EffectSkinningInterface::ClearSkinCache());
     if (spGameEngineObjects) {
-        GE_STEP(ObjCacheMgr::UnlockAll());
-        GE_STEP(ObjCacheMgr::FlushAll());
+        GE_STEP(spGameEngineObjects->mObjectCache.UnlockAll());
+        GE_STEP(spGameEngineObjects->mObjectCache.FlushAll());
     }
     GE_STEP(RenderDevice::Shutdown());
     if (spGameEngineObjects) {
-        if (spGameEngineObjects->mbPreferencesLoaded) GE_STEP(SavePrefs(true));
-        spGameEngineObjects->mbPreferencesLoaded = false;
-        GE_STEP(ObjCacheMgr::UnlockAll());
-        GE_STEP(ObjCacheMgr::FlushAll());
+        if (PropertySet* live = GameEngine_LivePreferences()) {
+            live->SetKeyValue(Symbol("Timed Text Seconds Per Letter"), 0.075f);
+            live->SetKeyValue(Symbol("Timed Text Min Seconds"), 1.0f);
+        }
+        GE_STEP(SavePrefs(true));
+        spGameEngineObjects->mPreferences = Handle<PropertySet>();
+        GE_STEP(spGameEngineObjects->mObjectCache.UnlockAll());
+        GE_STEP(spGameEngineObjects->mObjectCache.FlushAll());
     }
     GE_STEP(SoundSystem::Shutdown());
     GE_STEP(NoteCategory::ClearCategories());
@@ -198,9 +264,15 @@ extern "C" int GameEngine_Start(const char* commandLine, int* width, int* height
     if (!spGameEngineObjects) return 0;
     if (commandLine && String(commandLine) != "Run " && std::strlen(commandLine) > 1)
         GE_STEP(GameEngineCommand::Execute(commandLine, spGameEngineObjects->mCommandArguments));
-    if (width) *width = 0;
-    if (height) *height = 0;
-    if (windowed) *windowed = false;
+    Vector2 size(0.0f, 0.0f);
+    bool isWindowed = false;
+    if (PropertySet* live = GameEngine_LivePreferences()) {
+        live->GetKeyValue(Symbol("Window Size"), size, PropertySet::eSearchParents);
+        live->GetKeyValue(Symbol("Windowed"), isWindowed, PropertySet::eSearchParents);
+    }
+    if (width) *width = int(size.x);
+    if (height) *height = int(size.y);
+    if (windowed) *windowed = isWindowed;
     return 1;
 }
 

@@ -5,6 +5,9 @@
 
 #include "Foundation/String.h"
 #include "Game/EngineStubs.h"
+#include "ObjectModel/Handle.h"
+
+class PropertySet;
 
 extern "C" {
 // Start entry: 1 on success, 0 on failure; the window size and windowed flag come from the preferences.
@@ -38,6 +41,7 @@ public:
     static void ImportSystemPrefs();
     static bool SavePrefs(bool);
     static bool GetUserSpaceAsArchive() { return false; }
+    static Handle<PropertySet>& GetPreferences();
     static void AddSystemDirectory(FileSys_Directory* dir);
     static float GetTextSecondsPerLetter();
     static float GetTextMinSeconds();
@@ -69,6 +73,20 @@ public:
     static void SetChoreAgentGroupFilterIncludesNonSkeleton(bool include);
     static void SetShutdownLuaCallback(const String& name);
     static void CallShutdownLuaCallback();
+
+    // ---- preference receivers
+    static void SetUserGroup_Master(const float& v) { mUserMasterVolume = v; }
+    static void SetUserGroup_Voice(const float& v) { mUserVoiceVolume = v; }
+    static void SetUserGroup_SFX(const float& v) { mUserSFXVolume = v; }
+    static void SetUserGroup_Music(const float& v) { mUserMusicVolume = v; }
+    static void SetUserGroup_Ambient(const float& v) { mUserAmbientVolume = v; }
+    static void SetMixGroup_Master(const float& v) { mMixMaster = v; }
+    static void SetMixGroup_Voice(const float& v) { mMixVoice = v; }
+    static void SetMixGroup_SFX(const float& v) { mMixSFX = v; }
+    static void SetMixGroup_Music(const float& v) { mMixMusic = v; }
+    static void SetMixGroup_Ambient(const float& v) { mMixAmbient = v; }
+    static float mUserMasterVolume, mUserVoiceVolume, mUserSFXVolume, mUserMusicVolume, mUserAmbientVolume;
+    static float mMixMaster, mMixVoice, mMixSFX, mMixMusic, mMixAmbient;
 
     // ---- the calling thread's scratch buffers
     static void* AllocTempBuffer(int size) { return Thread::AllocTempBuffer(size); }

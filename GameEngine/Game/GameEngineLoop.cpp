@@ -50,10 +50,10 @@ bool GameEngine::Loop() {
     sbImagePresented = false;
     const float t = Metrics::mFrameTime;
     const float actual = Metrics::mActualFrameTime;
-    // The preference set must be loaded by the third frame (nothing to fetch before property sets exist).
+    if (Metrics::mFrameNum == 3) GameEngine::GetPreferences().GetObject();
     if (Metrics::mFrameNum <= 1) GE_STEP(RenderUtility::DisplaySlashScreens());
     GE_STEP(PendingSystemMessages::ProcessPending());
-    GE_STEP(ObjCacheMgr::UpdateCache());
+    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) GE_STEP(cache->UpdateCache());
     GE_STEP(PlaybackController::UpdatePlaybackControllers(t, actual));
     if (t > 0.0f) {
         UpdateStages(t);
@@ -88,7 +88,7 @@ bool GameEngine::RenderFX() {
     bool presented = false;
     if (spGW) {
         GE_STEP(RenderDevice::ClearAll());
-        GE_STEP(ObjCacheMgr::ProcessPendingLoadingCallback());
+        if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) GE_STEP(cache->ProcessPendingLoadingCallback());
         GE_STEP(RenderDevice::BeginFrame());
         GE_STEP(Q5EffectsManager::PrepareToRender());
         GE_STEP(GameRender::RenderFX_NoAfterEffects(false));
@@ -131,6 +131,6 @@ void GameEngine::SetSuspendGameLoop(bool suspend) {
     GE_STEP(PlaybackController::SetTimeSetFlagOnTopParents());
     GE_STEP(SoundSystem::Mute(false));
     GE_STEP(TimeStamp::ResetAll());
-    GE_STEP(ObjCacheMgr::RestartLoadingCallbackTimers());
+    ObjCacheMgr::sBootTime = ObjCacheMgr::sLastLoadingCBTime = ObjCacheMgr::sSetLoadingCBTime = ObjCacheMgr::GetTime();
     if (RenderDevice::mRenderDelayFrames < 4) RenderDevice::mRenderDelayFrames = 4;
 }

@@ -7,6 +7,9 @@
 
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
+#include "ObjectModel/Handle.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/PropertySet.h"
 
 struct GameEngineObjects {
     const char*                   mpCommandLine = nullptr;   // never copied
@@ -17,8 +20,13 @@ struct GameEngineObjects {
     ConsoleBase                   mConsole;
     std::list<FileSys_Directory*> mSystemDirectories;
     FileSysBase*                  mpFileSys = nullptr;
-    bool                          mbPreferencesLoaded = false;   // the live set "prefs.prop" exists
+    ObjCacheMgr                   mObjectCache;
+    HandleLock<PropertySet>       mPreferences;        // "prefs.prop", the live set
+    Handle<PropertySet>           mGamePreferences;    // "game_prefs.prop", the stored set
 };
+
+// The live preference set, null when there is none.
+PropertySet* GameEngine_LivePreferences();
 
 extern GameEngineObjects* spGameEngineObjects;
 
