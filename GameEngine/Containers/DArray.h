@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+#include "Containers/ContainerMeta.h"
+
 template <class T>
 class DArray {
 public:
@@ -38,6 +40,13 @@ public:
     bool Exists(const T& value) const;
     // Exchanges two elements; false, changing nothing, when either is out of range.
     bool Swap(int i, int j);
+
+    // A 32-bit count, then the elements; reading appends.
+    static MetaOpResult MetaOperation_Serialize(void* obj, const MetaClassDescription* desc,
+                                                const MetaMemberDescription*, void* userData);
+    static MetaOpResult MetaOperation_ObjectState(void* obj, const MetaClassDescription*,
+                                                  const MetaMemberDescription*, void*);
+    static void InternalGetMetaClassDescription(MetaClassDescription* desc);
 
 private:
     void Reallocate(int capacity);
@@ -118,4 +127,49 @@ void DArray<T>::Reallocate(int capacity) {
     if (mpStorage) std::allocator<T>().deallocate(mpStorage, (size_t)mCapacity);
     mpStorage = storage;
     mCapacity = capacity;
+}
+
+template <class T>
+struct MetaTypeName<DArray<T>> {
+    static String Get() { return "DArray<" + MetaTypeName<T>::Get() + ">"; }
+};
+
+template <class T>
+MetaOpResult DArray<T>::MetaOperation_Serialize(void* obj, const MetaClassDescription* desc,
+                                                const MetaMemberDescription*, void* userData) {
+    auto& a = *static_cast<DArray*>(obj);
+    auto* stream = static_cast<MetaStream*>(userData);
+    const bool reading = ContainerMeta::IsReading(stream);
+    int count = reading ? 0 : a.mSize;
+    if (!ContainerMeta::SerializeCount(stream, count, desc, ContainerMeta::DescOf<T>())) return eMetaOp_Fail;
+    if (!reading) {
+        bool ok = true;
+        for (T& e : a) ok = ContainerMeta::SerializeElement(stream, e) && ok;
+        return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+    }
+    if (count > 0 && (int64_t)count * (int64_t)sizeof(T) <= ContainerMeta::kMaxReserveBytes &&
+        a.mSize + count > a.mCapacity)
+        a.Reallocate(a.mSize + count);
+    for (int i = 0; i < count; ++i) {
+        T e{};
+        if (!ContainerMeta::SerializeElement(stream, e)) return eMetaOp_Fail;
+        a.Push_Back(e);
+    }
+    return eMetaOp_Succeed;
+}
+
+template <class T>
+MetaOpResult DArray<T>::MetaOperation_ObjectState(void* obj, const MetaClassDescription*,
+                                                  const MetaMemberDescription*, void*) {
+    bool ok = true;
+    for (T& e : *static_cast<DArray*>(obj)) ok = ContainerMeta::ObjectState(e) && ok;
+    return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
+template <class T>
+void DArray<T>::InternalGetMetaClassDescription(MetaClassDescription* desc) {
+    META_MEMBER(desc, DArray, mSize);
+    META_MEMBER(desc, DArray, mCapacity);
+    desc->InstallSpecializedMetaOperation(eMetaOpSerialize, &MetaOperation_Serialize);
+    desc->InstallSpecializedMetaOperation(eMetaOpObjectState, &MetaOperation_ObjectState);
 }

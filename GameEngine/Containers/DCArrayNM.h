@@ -52,16 +52,17 @@ public:
     // elements are released, never deleted.
     void Clear(int first = 0);
 
+protected:
+    int mSize = 0;
+    int mCapacity = 0;
+    T*  mpStorage = nullptr;
+
 private:
     void Reallocate(int capacity);
     void Grow(int minimumStep);
     void CopyFrom(const DCArrayNM& other);
     static T* Allocate(int n) { return n > 0 ? std::allocator<T>().allocate((size_t)n) : nullptr; }
     static void Free(T* p, int n) { if (p) std::allocator<T>().deallocate(p, (size_t)n); }
-
-    int mSize = 0;
-    int mCapacity = 0;
-    T*  mpStorage = nullptr;
 };
 
 template <class T>

@@ -1,24 +1,39 @@
-// A callback of one argument wrapping a plain function: called with a value of
-// its argument type only (a value of another type is not its key's value).
+// A callable record that calls a plain function with one argument, taken by
+// value or by const reference.
 #pragma once
 
+#include <cstring>
+
 #include "Containers/FunctionBase.h"
+#include "Foundation/CRC.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 
 template <class T>
 class Function1 : public FunctionBase {
 public:
-    using Fn = void (*)(const T&);
-    explicit Function1(Fn fn) : mpFn(fn) {}
+    using ByValue = void (*)(T);
+    using ByConstRef = void (*)(const T&);
 
-    unsigned long GetID() const override { return (unsigned long)(uintptr_t)mpFn; }
+    explicit Function1(ByValue fn) : mpByValue(fn) {}
+    explicit Function1(ByConstRef fn) : mpByConstRef(fn) {}
+
+    unsigned long GetID() const override {
+        const void* fn = mpByValue ? reinterpret_cast<const void*>(mpByValue) : reinterpret_cast<const void*>(mpByConstRef);
+        return CRC32(0, reinterpret_cast<const char*>(&fn), sizeof fn);
+    }
     MetaClassDescription* GetArg1MetaClassDescription() const override {
         return MetaClassDescription_Typed<T>::GetMetaClassDescription();
     }
-    void Call(void* arg1, MetaClassDescription* type1) override {
-        if (arg1 && type1 == GetArg1MetaClassDescription()) mpFn(*static_cast<const T*>(arg1));
+    // Calls nothing for a null argument or one of another type than T.
+    void Call(void* arg, MetaClassDescription* type) override {
+        if (!arg || type != GetArg1MetaClassDescription()) return;
+        const T& value = *static_cast<const T*>(arg);
+        if (mpByValue) mpByValue(value);
+        else mpByConstRef(value);
     }
+    using FunctionBase::Call;
 
 private:
-    Fn mpFn;
+    ByValue    mpByValue = nullptr;
+    ByConstRef mpByConstRef = nullptr;
 };

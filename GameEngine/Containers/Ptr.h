@@ -26,8 +26,16 @@ private:
 
 inline void PtrModifyRefCount(RefCountObj_DebugPtr* obj, int delta) { obj->ModifyRefCount(delta); }
 
-// Every Ptr<T> shares the one type description registered for PtrBase.
-class PtrBase {};
+class MetaClassDescription;
+template <class T> class MetaClassDescription_Typed;
+
+// Every Ptr<T> shares the one type description registered for PtrBase: class
+// flag 0x1, so pointer members are never serialized.
+class PtrBase {
+public:
+    static MetaClassDescription* GetSharedMetaClassDescription();
+    static void InternalGetMetaClassDescription(MetaClassDescription* desc);
+};
 
 template <class T>
 class Ptr : public PtrBase {
@@ -84,6 +92,12 @@ private:
     }
 
     T* mpData = nullptr;
+};
+
+template <class T>
+class MetaClassDescription_Typed<Ptr<T>> {
+public:
+    static MetaClassDescription* GetMetaClassDescription() { return PtrBase::GetSharedMetaClassDescription(); }
 };
 
 template <class T, class U>

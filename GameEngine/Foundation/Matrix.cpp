@@ -155,6 +155,14 @@ void MatrixPerspectiveRH(Matrix4* out, float width, float height, float zNear, f
     (*out)[14] = zNear * zFar / (zNear - zFar);
 }
 
+Vector4 operator*(const Vector4& v, const Matrix4& mat) {
+    const auto& m = mat.m;
+    return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + v.w * m[3][0],
+            v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + v.w * m[3][1],
+            v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2] + v.w * m[3][2],
+            v.x * m[0][3] + v.y * m[1][3] + v.z * m[2][3] + v.w * m[3][3]};
+}
+
 void MatrixMultiplyPoint(Vector3& out, const Vector3& p, const Matrix34& mat) {
     const auto& m = mat.m;
     out = {p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0],

@@ -50,6 +50,9 @@ void MatrixPerspectiveFovRH(Matrix4* out, float fovY, float aspect, float zNear,
 // Right-handed perspective from the view volume's width and height at the near plane.
 void MatrixPerspectiveRH(Matrix4* out, float width, float height, float zNear, float zFar);
 
+// The row vector times the matrix.
+Vector4 operator*(const Vector4& v, const Matrix4& m);
+
 // p * M for a point (with the translation row) and for a direction (without).
 void MatrixMultiplyPoint(Vector3& out, const Vector3& p, const Matrix34& mat);
 void MatrixMultiplyVector(Vector3& out, const Vector3& v, const Matrix34& mat);

@@ -92,6 +92,8 @@ void Quaternion::Slerp(const Quaternion& to, float t, Quaternion& out) const {
 
 uint32_t Quaternion::Compress() {
     Normalize();
+    // A NaN would make the integer conversions below undefined.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(w)) return 0;
     Quaternion q = *this;
     if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
     uint32_t code = 0;

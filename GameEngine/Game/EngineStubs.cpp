@@ -8,19 +8,7 @@
 
 #include "Platforms/Host/iPhone_Shell.h"
 
-// ---- Object model
-namespace Meta {
-void Initialize() {}
-}
-
 // ---- Script host
-void ScriptManager::Load(const String&, bool) {}
-void ScriptManager::SetProjectScript() {}
-void ScriptManager::SetToolScript() {}
-void ScriptManager::Update(float) {}
-void ScriptManager::Shutdown() {}
-bool ScriptManager::ExistFunction(const String&) { return false; }
-void ScriptManager::CallFunctionNoThread(const String&) {}
 void LUAFunction::ClearLuaFunctions() {}
 
 // ---- Rendering and effects

@@ -16,20 +16,11 @@
 #include "Foundation/TimeStamp.h"
 #include "Foundation/iPhoneHeap.h"
 
-// ---- Object model: the start-up type lists (types describe themselves on first use)
-namespace Meta { void Initialize(); }
+// ---- Object model and the start-up type lists (built)
+#include "Containers/MetaInitialize.h"
 
-// ---- Script host
-class ScriptManager {
-public:
-    static void Load(const String& name, bool);
-    static void SetProjectScript();
-    static void SetToolScript();
-    static void Update(float);
-    static void Shutdown();
-    static bool ExistFunction(const String& name);
-    static void CallFunctionNoThread(const String& name);
-};
+// ---- Script host (built, apart from the Lua callbacks)
+#include "Script/ScriptManager.h"
 class LUAFunction { public: static void ClearLuaFunctions(); };
 
 // ---- Rendering and effects

@@ -172,6 +172,8 @@ TEST(Quaternion, CompressBitLayout) {
     EXPECT_EQ(twin.Compress(), z90);
     // Any code with w bits 0 is the identity, whatever the other bits say.
     EXPECT_EQ(Quaternion::Decompress(0xFFFFC007u), Quaternion::kIdentity);
+    Quaternion nan(std::nanf(""), 0, 0, 1);
+    EXPECT_EQ(nan.Compress(), 0u);
     // Compress normalises in place.
     Quaternion big(0, 0, 2, 2);
     big.Compress();

@@ -161,6 +161,20 @@ TEST(Matrix, ProductOrderIdentityAndInverse) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(singular[i], id[i]);
 }
 
+TEST(Matrix, Vector4TimesMatrix) {
+    Matrix4 m;
+    MatrixTransformation(&m, 2.0f, Quaternion(Vector3(0, 0, 1), kPi / 2), Vector3(1, 2, 3));
+    const Vector4 p = Vector4(1, 0, 0, 1) * m;
+    EXPECT_NEAR(p.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(p.y, 4.0f, 1e-6f);
+    EXPECT_NEAR(p.z, 3.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(p.w, 1.0f);
+    const Vector4 d = Vector4(1, 0, 0, 0) * m;  // a direction ignores the translation
+    EXPECT_NEAR(d.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(d.y, 2.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(d.w, 0.0f);
+}
+
 TEST(Matrix, LookAtRH) {
     Matrix4 m;
     MatrixLookAtRH(&m, Vector3(0, 0, 5), Vector3(0, 0, 0), Vector3(0, 1, 0));

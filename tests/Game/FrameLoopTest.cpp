@@ -11,7 +11,7 @@ using Steps = std::vector<std::string>;
 
 static const Steps kUpdatedFrame = {
     "Metrics::NewFrame(sbImagePresented ? 0.02f : 0.0f)", "GPool::ManageMemory()",
-    "PendingSystemMessages::ProcessPending()", "ObjCacheMgr::UpdateCache()",
+    "PendingSystemMessages::ProcessPending()", "cache->UpdateCache()",
     "PlaybackController::UpdatePlaybackControllers(t, actual)",
     "SoundSystem::Update()", "PropertySet::UpdatePropertyChanges()",
     "InputMapper::ProcessEvents()", "PropertySet::UpdatePropertyChanges()",
@@ -24,7 +24,7 @@ static const Steps kUpdatedFrame = {
     "Periodic::CallPeriodics()", "MoviePlayer::UpdateMoviePlayers()", "WalkAnimator::UpdateWalkAnimators(t)",
     "GameEngine::DoPostUpdateScriptCall()", "PropertySet::UpdatePropertyChanges()",
     "Render()", "RenderDevice::ResetStats()", "Scene::PrepareActiveScenesToRender()",
-    "RenderDevice::ClearAll()", "ObjCacheMgr::ProcessPendingLoadingCallback()", "RenderDevice::BeginFrame()",
+    "RenderDevice::ClearAll()", "cache->ProcessPendingLoadingCallback()", "RenderDevice::BeginFrame()",
     "Q5EffectsManager::PrepareToRender()", "GameRender::RenderFX_NoAfterEffects(false)",
     "RenderDevice::BeginScene()", "spGW->RenderOverlay()", "RenderDevice::EndScene()",
     "RenderDevice::Present()", "spGW->RenderOverlayPostEndScene()",
@@ -83,7 +83,7 @@ TEST_F(FrameLoop, ResumeWithholdsFourFrames) {
     GameEngine::SetSuspendGameLoop(false);
     const Steps resumed = {"MoviePlayer::PauseAll(false)", "Sound::PauseAll(false)",
                            "PlaybackController::SetTimeSetFlagOnTopParents()", "SoundSystem::Mute(false)",
-                           "TimeStamp::ResetAll()", "ObjCacheMgr::RestartLoadingCallbackTimers()"};
+                           "TimeStamp::ResetAll()"};
     EXPECT_EQ(EngineFixture::sSteps, resumed);
     EXPECT_GE(RenderDevice::mRenderDelayFrames, 4);
     for (int i = 1; i <= 4; ++i) {

@@ -87,6 +87,7 @@ TEST_F(ObjCacheTest, ManageMemoryReclaimsVramInSteps) {
     ObjCacheMgr::sServices.mTotalVram = [] { return (uint64_t)8 * 0x100000; };
     ObjCacheMgr::sServices.mGarbageCollect = [&](int) { ++collections; };
     HandleObjectInfo::smCurrentFrame = 100;
+    HandleObjectInfo::smCurrentLockFrame = 1;   // none was drawn this frame
     for (int i = 0; i < 8; ++i) Loaded(String::Format("tex%d.prop", i), 1, (uint32_t)i, 1024);   // 1 MiB each
 
     mpCache->ManageMemory();   // 8 of 8 MiB used: free down to 6 MiB
