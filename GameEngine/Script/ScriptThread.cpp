@@ -1,18 +1,17 @@
 // Script threads: coroutines resumed once per frame, their sleeps (by time,
 // by count, on what they wait for), wakes, the scheduler pass and reaping.
 #include <cassert>
-#include <thread>
 #include <vector>
 
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/Metrics.h"
+#include "Foundation/Thread.h"
 #include "Script/LuaTimeBox.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
-// The OS thread that runs scripts; only it suspends coroutines.
-static std::thread::id sScriptOSThread = std::this_thread::get_id();
-
-bool ScriptManager::CanYield() { return std::this_thread::get_id() == sScriptOSThread; }
+// Only the thread that owns a scratch buffer (the main thread) suspends coroutines.
+bool ScriptManager::CanYield() { return Thread::ExistsTempBuffer(); }
 
 static lua_State* CoroutineOf(const ScriptObject* thread) {
     lua_State* L = ScriptManager::GetState();
@@ -198,9 +197,10 @@ static void StepThread(ScriptObject* t, float frameTime) {
 
 // Handlers may start, kill or remove threads: each batch is a snapshot, and
 // threads started during the pass are reached by it in a later batch.
-void ScriptManager::SchedulerPass(float frameTime) {
+void ScriptManager::SchedulerPass() {
     static unsigned sPass = 0;
     ++sPass;
+    const float frameTime = Metrics::mFrameTime;
     std::vector<WeakPtr<ScriptObject>> batch;
     for (;;) {
         batch.clear();
