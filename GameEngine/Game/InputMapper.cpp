@@ -112,7 +112,9 @@ static bool PassesFilter(const InputMapper::RawEvent& event, const InputMapper* 
 void InputMapper::ProcessEvent(const RawEvent& event) {
     if (!mbActive || !PassesFilter(event, this)) return;
     LockRecord(1);
-    for (int i = 0; i < mMappedEvents.GetSize(); ++i) {
+    // A handler that changes this mapper's state ends its part in this event.
+    const unsigned stateChanges = mStateChanges;
+    for (int i = 0; i < mMappedEvents.GetSize() && stateChanges == mStateChanges; ++i) {
         const EventMapping& m = mMappedEvents[i];
         if (m.mInputCode == event.mKey && m.mEvent == event.mType) CallMapping(i, event);
     }
@@ -158,6 +160,7 @@ void InputMapper::CallMapping(int index, const RawEvent& event) {
 
 void InputMapper::SetActive(bool active) {
     if (active == mbActive) return;
+    ++mStateChanges;
     ReleaseFunctionRefs();
     mbActive = active;
     if (active) {

@@ -124,6 +124,7 @@ private:
     Set<int>          mHandlingTables;
     bool              mbActive = false;
     ListMembership    mList = eInNoList;
+    unsigned          mStateChanges = 0;
     HandleObjectInfo* mpCacheRecord = nullptr;
 };
 
