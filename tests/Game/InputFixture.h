@@ -20,8 +20,10 @@
 class TestWindow : public GameWindow {
 public:
     void GetCursorPos(CPoint& point) override { point = mCursor; }
-    void OnSetCursorPos(CPoint point) override { mCursor = point; }
+    bool IsActive() override { return mbActive; }
+    void SetDeviceRect(const CRect& rect) { mDeviceRect = rect; }
     CPoint mCursor{0, 0};
+    bool   mbActive = true;
 };
 
 struct FakeAgent : WeakPointerID {
