@@ -3,5 +3,5 @@
 
 class GameEditor {
 public:
-    static const int sGameEditorFlags = 15;
+    static constexpr int sGameEditorFlags = 15;
 };
