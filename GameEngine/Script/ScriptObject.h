@@ -99,6 +99,7 @@ public:
     int                mRefCount = 0;
     int                mTableRef = -1;
     int                mThreadRef = -1;
+    lua_State*         mpCoroutine = nullptr;   // alive while mThreadRef holds it
     int                mType = kScriptObjectPlain;
     int                mWaitDialog = -1;
     float              mSleepTime = 0;
