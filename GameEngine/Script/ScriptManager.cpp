@@ -3,10 +3,11 @@
 // calls into Lua from engine code, the per-frame step and teardown.
 #include "Script/ScriptManager.h"
 
-#include <cstdlib>
 
 #include "Foundation/ConsoleBase.h"
 #include "Script/LuaFunctionCollection.h"
+#include "Script/LuaHeap.h"
+#include "Script/ScriptLoader.h"
 #include "Script/LuaTimeBox.h"
 #include "lauxlib.h"
 #include "lualib.h"
@@ -97,14 +98,6 @@ static int PanicHandler(lua_State* L) {
     return 0;
 }
 
-static void* PlainAllocator(void*, void* block, size_t, size_t nsize) {
-    if (nsize == 0) {
-        std::free(block);
-        return nullptr;
-    }
-    return std::realloc(block, nsize);
-}
-
 // The position of the nearest script frame, put in front of an error text
 // that lacks it (errors raised by engine functions, such as require's).
 static int AddErrorPosition(lua_State* L) {
@@ -160,9 +153,11 @@ static void MakeMetaTables(lua_State* L) {
 
 void ScriptManager::Initialize() {
     Shutdown();
-    lua_State* L = lua_newstate(PlainAllocator, nullptr);
+    sLuaHeap.Initialize();
+    lua_State* L = lua_newstate(LuaReallocFunc, nullptr);
     spGlobalState = L;
     lua_atpanic(L, PanicHandler);
+    luaL_setloadfilehook(qvn_luaL_loadfile);
     LuaTimeBox::Install(L);
     luaL_openlibs(L);
     lua_register(L, "_ALERT", AlertLogger);
@@ -220,7 +215,7 @@ bool ScriptManager::DoLoad(const String& file) {
     return false;
 }
 
-void ScriptManager::Update(float frameTime) {
+void ScriptManager::Update(float) {
     GarbageCollect(0);
     if (!smLoadFile.empty()) {
         const String file = smLoadFile;
@@ -230,7 +225,7 @@ void ScriptManager::Update(float frameTime) {
     } else if (!spGlobalState) {
         Initialize();
     }
-    SchedulerPass(frameTime);
+    SchedulerPass();
     CleanUpThreads();
 }
 

@@ -21,8 +21,8 @@ public:
     static void Load(const String& file, bool fromLoadGame);
     static bool DoLoad(const String& file);
     static bool ExistsLuaFile(const String& file);
-    // The per-frame step; timed sleeps count down by the frame's duration.
-    static void Update(float frameTime);
+    // The per-frame step; timed sleeps count down by Metrics::mFrameTime.
+    static void Update(float);
     static lua_State* GetState() { return spGlobalState; }
     static void SetToolScript() {}
     static void SetTrace(const char*, bool) {}
@@ -94,6 +94,9 @@ public:
     // ---- Collector
     // 0: a time-boxed step when memory is under pressure; else a full collection.
     static void GarbageCollect(int code);
+    // Script objects that still fit into the pool's present blocks.
+    static int  LuaGetRemainingPoolObjects();
+    static int  sLuaInMainHeap;   // bytes of Lua blocks in the main heap
 
     // ---- Shared state
     enum KeyRef {
@@ -122,6 +125,6 @@ public:
 
 private:
     // Resumes the threads due this frame (step 3 of Update).
-    static void SchedulerPass(float frameTime);
+    static void SchedulerPass();
     static float smScriptTimeLimit;
 };

@@ -8,6 +8,7 @@
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
+GPool ScriptObject::smMyGPool(false, "ScriptObject", sizeof(ScriptObject), 1024, 512);
 ScriptObject::List ScriptObject::msObjectList;
 ScriptObject::List ScriptObject::msThreadList;
 ScriptObject::List ScriptObject::msGarbageCollectedObjectList;
@@ -30,6 +31,10 @@ void ScriptObject::List::Remove(ScriptObject* o) {
     o->mpNext = o->mpPrev = nullptr;
     --mCount;
 }
+
+void* ScriptObject::operator new(size_t size) { return smMyGPool.Alloc((int)size, "ScriptObject"); }
+
+void ScriptObject::operator delete(void* block) { smMyGPool.Free(block); }
 
 ScriptObject::ScriptObject() { msObjectList.PushBack(this); }
 
@@ -170,6 +175,13 @@ void ScriptObject::DialogCompleted(int) { ScriptManager::WakeThread(this, 0); }
 void ScriptObject::PlaybackCompleted(PlaybackController*) { ScriptManager::WakeThread(this, 0); }
 
 // ---- ScriptManager's side of script objects
+
+int ScriptManager::LuaGetRemainingPoolObjects() {
+    const GPool& pool = ScriptObject::smMyGPool;
+    // Before the first wrapper the pool has no block yet; its first one is what fits.
+    if (pool.GetNumPooledBytes() == 0) return 1024;
+    return pool.GetNumFreeBytes() / pool.GetBlockSize();
+}
 
 Ptr<ScriptObject> ScriptManager::CreateScriptObject(void* obj, MetaClassDescription* type) {
     ScriptObject* o = new ScriptObject();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "Containers/Ptr.h"
+#include "Foundation/GPool.h"
 #include "Foundation/Symbol.h"
 #include "lua.h"
 
@@ -35,6 +36,11 @@ public:
     ScriptObject();
     // Leaves its list, drops its references and detaches from its object.
     virtual ~ScriptObject();
+
+    // Wrappers come from the pool "ScriptObject".
+    static void* operator new(size_t size);
+    static void  operator delete(void* block);
+    static GPool smMyGPool;
 
     // Attaches to another object (or to none).
     void SetObjectPtr(void* obj, MetaClassDescription* type);
@@ -93,6 +99,7 @@ public:
     int                mRefCount = 0;
     int                mTableRef = -1;
     int                mThreadRef = -1;
+    lua_State*         mpCoroutine = nullptr;   // alive while mThreadRef holds it
     int                mType = kScriptObjectPlain;
     int                mWaitDialog = -1;
     float              mSleepTime = 0;

@@ -360,6 +360,7 @@ TEST(MetaStream, HostileBlockSizesAndLengthsAreRejected) {
     String str;
     s.serialize_String(str);   // nothing more is read once damaged
     EXPECT_TRUE(str.empty());
+    EXPECT_FALSE(s.Close());
 }
 
 TEST(MetaStream, OpensAtAnOffsetAndPositionsAreFilePositions) {
