@@ -26,8 +26,16 @@ private:
 
 inline void PtrModifyRefCount(RefCountObj_DebugPtr* obj, int delta) { obj->ModifyRefCount(delta); }
 
-// Every Ptr<T> shares the one type description registered for PtrBase.
-class PtrBase {};
+class MetaClassDescription;
+template <class T> class MetaClassDescription_Typed;
+
+// Every Ptr<T> shares the one type description registered for PtrBase: class
+// flag 0x1, so pointer members are never serialized.
+class PtrBase {
+public:
+    static MetaClassDescription* GetSharedMetaClassDescription();
+    static void InternalGetMetaClassDescription(MetaClassDescription* desc);
+};
 
 template <class T>
 class Ptr : public PtrBase {
@@ -86,6 +94,12 @@ private:
     T* mpData = nullptr;
 };
 
+template <class T>
+class MetaClassDescription_Typed<Ptr<T>> {
+public:
+    static MetaClassDescription* GetMetaClassDescription() { return PtrBase::GetSharedMetaClassDescription(); }
+};
+
 template <class T, class U>
 bool operator==(const Ptr<T>& a, const Ptr<U>& b) { return a.get() == b.get(); }
 template <class T>
@@ -117,6 +131,9 @@ private:
 struct WeakPointerSlot {
     void* mpObj = nullptr;
     int   mWeakRefs = 0;
+
+    // Drops one reference and frees the slot with the last.
+    static void Release(WeakPointerSlot* slot);
 };
 
 class WeakPointerID {
@@ -140,7 +157,7 @@ protected:
     void ClearWeakSlot() {
         if (!mpWeakSlot) return;
         mpWeakSlot->mpObj = nullptr;
-        if (--mpWeakSlot->mWeakRefs == 0) delete mpWeakSlot;
+        WeakPointerSlot::Release(mpWeakSlot);
         mpWeakSlot = nullptr;
     }
 
@@ -177,8 +194,9 @@ private:
         ++mpSlot->mWeakRefs;
     }
     void Drop() {
-        if (mpSlot && --mpSlot->mWeakRefs == 0) delete mpSlot;
+        WeakPointerSlot* slot = mpSlot;
         mpSlot = nullptr;
+        if (slot) WeakPointerSlot::Release(slot);
     }
     WeakPointerSlot* mpSlot = nullptr;
 };

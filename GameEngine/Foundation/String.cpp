@@ -19,7 +19,7 @@ bool String::StartsWith(const String& prefix) const {
 }
 
 bool String::EndsWith(const String& suffix) const {
-    if (empty()) return false;
+    if (empty() || suffix.empty()) return false;
     return size() >= suffix.size() && compare(size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -43,30 +43,34 @@ bool String::HasSubstringCaseInsensitive(const String& sub) const {
     return Lowered().find(sub.Lowered()) != npos;
 }
 
+// The last dot of the file-name part: a dot in a folder name is no extension.
+static size_t ExtentionDot(const std::string& s) {
+    const size_t dot = s.rfind('.');
+    if (dot == std::string::npos) return dot;
+    const size_t sep = s.find_last_of("\\/");
+    return (sep != std::string::npos && sep > dot) ? std::string::npos : dot;
+}
+
 String String::Extention() const {
-    size_t dot = rfind('.');
+    const size_t dot = ExtentionDot(*this);
     if (dot == npos) return String();
     return String(substr(dot + 1));
 }
 
 void String::SetExtention(const char* ext) {
-    size_t dot = rfind('.');
-    if (dot == npos) {
-        push_back('.');
-        append(ext ? ext : "");
-    } else {
-        erase(dot + 1);
-        append(ext ? ext : "");
-    }
+    const size_t dot = ExtentionDot(*this);
+    if (dot == npos) push_back('.');
+    else erase(dot + 1);
+    append(ext ? ext : "");
 }
 
 void String::RemoveExtention() {
-    size_t dot = rfind('.');
+    const size_t dot = ExtentionDot(*this);
     if (dot != npos) erase(dot);
 }
 
 String String::FileName() const {
-    size_t p = find_last_of("\\/");
+    const size_t p = find_last_of("\\/");
     if (p == npos) return *this;
     return String(substr(p + 1));
 }
@@ -104,7 +108,7 @@ void String::RemoveDelimited(const String& begin, const String& end, bool collap
     for (;;) {
         size_t b = find(begin);
         size_t e = find(end);
-        if (b == npos || e == npos || e < b) return;
+        if (b == npos || e == npos || e <= b) return;
         size_t spanEnd = e + 1;  // through the end marker's first character
         if (collapseSpaces) {
             size_t before = 0;

@@ -24,7 +24,7 @@ public:
     String& operator=(const char* s) { std::string::operator=(s ? s : ""); return *this; }
     String& operator=(const std::string& s) { std::string::operator=(s); return *this; }
 
-    // Case-sensitive prefix and suffix tests; EndsWith is false for an empty string.
+    // Case-sensitive prefix and suffix tests; EndsWith is false when either string is empty.
     bool StartsWith(const String& prefix) const;
     bool EndsWith(const String& suffix) const;
 
@@ -34,7 +34,8 @@ public:
     bool IsEquivalentTo(const String& other) const;
     bool HasSubstringCaseInsensitive(const String& sub) const;
 
-    // Paths: '\\' and '/' both separate folders.
+    // Paths: '\\' and '/' both separate folders. The extension is the text after
+    // the last dot of the file-name part (a dot in a folder name does not count).
     String Extention() const;
     void SetExtention(const char* ext);
     void RemoveExtention();
@@ -47,6 +48,9 @@ public:
 
     void ReplaceAllOccurrences(const String& from, const String& to);
     void RemoveAllOccurrences(const String& chars);
+    // Erases each span from the first begin marker through the first character of
+    // the first end marker, while the begin marker comes first. With collapseSpaces
+    // the blanks around a span shrink to one (two after a '.'), taken from before first.
     void RemoveDelimited(const String& begin, const String& end, bool collapseSpaces);
     void RemoveSurroundingWhitespace();
 

@@ -1,30 +1,35 @@
-// Wildcard matching with single-star backtracking (linear in practice).
+// Wildcard matching for StringMask.
 #include "Foundation/StringMask.h"
 
-#include <cctype>
+#include <cstring>
 
-static bool SameLetter(char a, char b) {
-    return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+static inline char Fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+bool StringMask::operator==(const char* text) const {
+    return text ? Matches(text, std::strlen(text)) : Matches("", 0);
 }
 
-bool StringMask::Matches(const char* text) const {
-    const char* p = c_str();
-    const char* star = nullptr;   // last "*" seen in the pattern
-    const char* resume = nullptr; // text position that star currently absorbs up to
-    while (*text) {
-        if (*p == '*') {
-            star = p++;
-            resume = text;
-        } else if (*p && ((*p == '?' && *text != '.') || (*p != '?' && SameLetter(*p, *text)))) {
-            ++p;
-            ++text;
-        } else if (star) {
-            p = star + 1;
-            text = ++resume;
+// Greedy matching with one backtrack point: on a mismatch the last '*' takes
+// one more character. Linear in practice, never exponential.
+bool StringMask::Matches(const char* text, size_t len) const {
+    const char* mask = data();
+    const size_t mlen = size();
+    size_t t = 0, m = 0;
+    size_t starMask = npos, starText = 0;
+    while (t < len) {
+        if (m < mlen && mask[m] == '*') {
+            starMask = m++;
+            starText = t;
+        } else if (m < mlen && (mask[m] == '?' ? text[t] != '.' : Fold(mask[m]) == Fold(text[t]))) {
+            ++m;
+            ++t;
+        } else if (starMask != npos) {
+            m = starMask + 1;
+            t = ++starText;
         } else {
             return false;
         }
     }
-    while (*p == '*') ++p;
-    return *p == 0;
+    while (m < mlen && mask[m] == '*') ++m;
+    return m == mlen;
 }

@@ -1,0 +1,149 @@
+// Intrusive doubly linked lists: an object joins list number N through its
+// ListNode<T, N> base, so one object can sit in several lists at once and
+// linking never allocates.
+#pragma once
+
+#include <cassert>
+
+template <class T, int N>
+class ListNode {
+public:
+    ListNode() = default;
+    // A copy is a new object: it is in no list.
+    ListNode(const ListNode&) {}
+    ListNode& operator=(const ListNode&) { return *this; }
+
+    T* mpNext = nullptr;
+    T* mpPrev = nullptr;
+};
+
+template <class T, int N>
+class LinkedListBase {
+public:
+    using Node = ListNode<T, N>;
+
+    class iterator {
+    public:
+        explicit iterator(T* e = nullptr) : mpElement(e) {}
+        T* operator*() const { return mpElement; }
+        T* operator->() const { return mpElement; }
+        iterator& operator++() { mpElement = Link(mpElement)->mpNext; return *this; }
+        bool operator==(const iterator& o) const { return mpElement == o.mpElement; }
+        bool operator!=(const iterator& o) const { return mpElement != o.mpElement; }
+    private:
+        T* mpElement;
+    };
+
+    LinkedListBase() = default;
+    LinkedListBase(const LinkedListBase&) = delete;
+    LinkedListBase& operator=(const LinkedListBase&) = delete;
+
+    int GetNumElements() const { return mCount; }
+    int size() const { return mCount; }
+    bool empty() const { return mCount == 0; }
+    T* head() const { return mpHead; }
+    T* tail() const { return mpTail; }
+    static T* next(T* e) { return Link(e)->mpNext; }
+    static T* prev(T* e) { return Link(e)->mpPrev; }
+    iterator begin() const { return iterator(mpHead); }
+    iterator end() const { return iterator(); }
+
+    void push_back(T* e);
+    void push_front(T* e);
+    // Links e before the element the iterator points at (end(): at the tail).
+    void insert(iterator before, T* e);
+    // Unlinks e; an element that is not linked here is left alone.
+    void remove(T* e);
+    T* pop_front();
+    T* pop_back();
+    // Walks the list.
+    bool IsElement(const T* e) const;
+    // Unlinks and deletes every element, head first.
+    void clear_and_delete();
+
+private:
+    static Node* Link(T* e) { return static_cast<Node*>(e); }
+    static const Node* Link(const T* e) { return static_cast<const Node*>(e); }
+    bool IsUnlinked(const T* e) const { return !Link(e)->mpNext && !Link(e)->mpPrev && mpHead != e; }
+
+    int mCount = 0;
+    T*  mpHead = nullptr;
+    T*  mpTail = nullptr;
+};
+
+template <class T, int N>
+void LinkedListBase<T, N>::push_back(T* e) {
+    assert(e && IsUnlinked(e));
+    Link(e)->mpPrev = mpTail;
+    Link(e)->mpNext = nullptr;
+    if (mpTail) Link(mpTail)->mpNext = e;
+    else mpHead = e;
+    mpTail = e;
+    ++mCount;
+}
+
+template <class T, int N>
+void LinkedListBase<T, N>::push_front(T* e) {
+    assert(e && IsUnlinked(e));
+    Link(e)->mpNext = mpHead;
+    Link(e)->mpPrev = nullptr;
+    if (mpHead) Link(mpHead)->mpPrev = e;
+    else mpTail = e;
+    mpHead = e;
+    ++mCount;
+}
+
+template <class T, int N>
+void LinkedListBase<T, N>::insert(iterator before, T* e) {
+    T* at = *before;
+    if (!at) { push_back(e); return; }
+    if (at == mpHead) { push_front(e); return; }
+    assert(e && IsUnlinked(e));
+    T* p = Link(at)->mpPrev;
+    Link(e)->mpPrev = p;
+    Link(e)->mpNext = at;
+    Link(p)->mpNext = e;
+    Link(at)->mpPrev = e;
+    ++mCount;
+}
+
+template <class T, int N>
+void LinkedListBase<T, N>::remove(T* e) {
+    if (!e) return;
+    Node* n = Link(e);
+    // An element with no neighbour on a side must be this list's end there.
+    if (n->mpPrev ? Link(n->mpPrev)->mpNext != e : mpHead != e) return;
+    if (n->mpNext ? Link(n->mpNext)->mpPrev != e : mpTail != e) return;
+    if (n->mpPrev) Link(n->mpPrev)->mpNext = n->mpNext;
+    else mpHead = n->mpNext;
+    if (n->mpNext) Link(n->mpNext)->mpPrev = n->mpPrev;
+    else mpTail = n->mpPrev;
+    n->mpNext = n->mpPrev = nullptr;
+    --mCount;
+}
+
+template <class T, int N>
+T* LinkedListBase<T, N>::pop_front() {
+    T* e = mpHead;
+    remove(e);
+    return e;
+}
+
+template <class T, int N>
+T* LinkedListBase<T, N>::pop_back() {
+    T* e = mpTail;
+    remove(e);
+    return e;
+}
+
+template <class T, int N>
+bool LinkedListBase<T, N>::IsElement(const T* e) const {
+    for (const T* p = mpHead; p; p = Link(p)->mpNext)
+        if (p == e) return true;
+    return false;
+}
+
+template <class T, int N>
+void LinkedListBase<T, N>::clear_and_delete() {
+    while (T* e = pop_front()) delete e;
+}

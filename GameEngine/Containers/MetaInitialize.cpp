@@ -1,0 +1,99 @@
+// Start-up registration: the ordered installer stages and registration lists.
+#include "Containers/MetaInitialize.h"
+
+#include <cassert>
+#include <vector>
+
+#include "Containers/DCArray.h"
+#include "Containers/DArray.h"
+#include "Containers/DependencyLoader.h"
+#include "Containers/Map.h"
+#include "Containers/Set.h"
+#include "Foundation/Symbol.h"
+
+namespace Meta {
+
+namespace {
+
+struct Registry {
+    std::vector<Registration> mStages[eInstall_NumStages];
+    std::vector<Registration> mTypes;
+    std::vector<Registration> mResourceTypes;
+    bool mbInitialized = false;
+    bool mbInitialized2 = false;
+};
+
+Registry& GetRegistry() {
+    static Registry sRegistry;
+    return sRegistry;
+}
+
+template <class T>
+void Register() { MetaClassDescription_Typed<T>::GetMetaClassDescription(); }
+
+// The intrinsic types and the containers of them that every part of the
+// engine uses; the serialize stage builds their descriptions first.
+void RegisterIntrinsics() {
+    Register<bool>();
+    Register<int>();
+    Register<unsigned int>();
+    Register<float>();
+    Register<double>();
+    Register<String>();
+    Register<Symbol>();
+    Register<PtrBase>();
+}
+
+void RegisterContainers() {
+    Register<DCArray<String>>();
+    Register<DCArray<int>>();
+    Register<DCArray<bool>>();
+    Register<DArray<int>>();
+    Register<Set<String>>();
+    Register<Set<int>>();
+    Register<Set<Symbol>>();
+    Register<Map<String, String>>();
+    Register<Map<String, bool>>();
+    Register<Map<Symbol, Symbol>>();
+    Register<DependencyLoader<1>>();
+}
+
+}  // namespace
+
+void AddIntrinsicInstaller(InstallerStage stage, Registration fn) {
+    assert(stage >= 0 && stage < eInstall_NumStages && fn);
+    GetRegistry().mStages[stage].push_back(fn);
+}
+
+void AddTypeRegistration(Registration fn) {
+    assert(fn);
+    GetRegistry().mTypes.push_back(fn);
+}
+
+void AddResourceTypeRegistration(Registration fn) {
+    assert(fn);
+    GetRegistry().mResourceTypes.push_back(fn);
+}
+
+void Initialize() {
+    Registry& r = GetRegistry();
+    if (r.mbInitialized) return;
+    r.mbInitialized = true;
+    RegisterIntrinsics();
+    for (const auto& stage : r.mStages)
+        for (Registration fn : stage) fn();
+    RegisterContainers();
+    for (Registration fn : r.mTypes) fn();
+}
+
+void Initialize2() {
+    Registry& r = GetRegistry();
+    if (r.mbInitialized2) return;
+    r.mbInitialized2 = true;
+    for (Registration fn : r.mResourceTypes) fn();
+}
+
+bool IsInitialized() { return GetRegistry().mbInitialized; }
+bool IsInitialized2() { return GetRegistry().mbInitialized2; }
+
+}  // namespace Meta

@@ -1,0 +1,83 @@
+// The job queue: worker threads that run jobs (archive-chunk inflation) for
+// job sets. A job set counts the jobs it was given and waits for them.
+#pragma once
+
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "Foundation/CriticalSection.h"
+#include "Platforms/Apple/Event_Apple.h"
+#include "Platforms/Apple/Semaphore_Apple.h"
+
+class JobSet_Async;
+
+class JobManager {
+public:
+    virtual ~JobManager() = default;
+    // A new set bound to the manager's workers; the caller deletes it.
+    virtual JobSet_Async* CreateJobSet() = 0;
+};
+
+class JobManager_Async : public JobManager {
+public:
+    // The platform passes the worker count of its system information; the
+    // manager starts at least one worker.
+    explicit JobManager_Async(int workerCount = 1);
+    // Finishes the queued jobs, then stops the workers.
+    ~JobManager_Async() override;
+
+    JobSet_Async* CreateJobSet() override;
+    int GetNumWorkers() const { return (int)mWorkers.size(); }
+
+private:
+    friend class JobSet_Async;
+    struct Job {
+        JobSet_Async* set;
+        const void*   source;
+        int           sourceLen;
+        void*         dest;
+        int           destCap;
+    };
+
+    void Queue(const Job& job);
+    void WorkerMain();
+
+    CRITICAL_SECTION         mLock;
+    std::deque<Job>          mQueue;
+    Semaphore_Apple          mWork;      // one count per queued job or stop request
+    bool                     mbStopping = false;
+    std::vector<std::thread> mWorkers;
+};
+
+class JobSet_Async {
+public:
+    // Waits for the set's queued jobs first.
+    virtual ~JobSet_Async();
+
+    // Starts a batch of about `expected` jobs and clears the completion state.
+    void Reset(int expected);
+    // A job that is done at once (data that needed no work).
+    void AddJob_Null();
+    // Queues a raw inflate of `source` into `dest` (at most `destCap` bytes).
+    // Neither buffer may be touched until Wait returns; the result is not
+    // reported.
+    void AddJob_ZlibDecompress(const void* source, int sourceLen, void* dest, int destCap);
+    // Returns once every job added since Reset is done (jobs never added are
+    // not waited for); always true.
+    bool Wait();
+
+    int GetNumJobsAdded() const { return mAdded; }
+
+private:
+    friend class JobManager_Async;
+    explicit JobSet_Async(JobManager_Async* manager);
+    void JobDone();
+
+    JobManager_Async* mpManager;
+    CRITICAL_SECTION  mLock;
+    Event_Apple       mDone{true};   // signalled while nothing is pending
+    int               mExpected = 0;
+    int               mAdded = 0;
+    int               mPending = 0;
+};

@@ -1,0 +1,46 @@
+// Raw deflate and inflate through zlib.
+#include "Foundation/Q5Zlib.h"
+
+#include <climits>
+#include <zlib.h>
+
+static constexpr int kRawWindowBits = -15;
+
+int Q5ZlibCompress(unsigned char* dest, unsigned long* destLen, const unsigned char* source,
+                   unsigned long sourceLen, int level) {
+    if (sourceLen > UINT_MAX || *destLen > UINT_MAX) return Z_BUF_ERROR;
+    z_stream s = {};
+    int err = deflateInit2(&s, level, Z_DEFLATED, kRawWindowBits, 8, Z_DEFAULT_STRATEGY);
+    if (err != Z_OK) return err;
+    s.next_in = const_cast<unsigned char*>(source);
+    s.avail_in = unsigned(sourceLen);
+    s.next_out = dest;
+    s.avail_out = unsigned(*destLen);
+    err = deflate(&s, Z_FINISH);
+    if (err != Z_STREAM_END) {
+        deflateEnd(&s);
+        return err == Z_OK ? Z_BUF_ERROR : err;
+    }
+    *destLen = s.total_out;
+    return deflateEnd(&s);
+}
+
+int Q5ZlibUncompress(unsigned char* dest, unsigned long* destLen, const unsigned char* source,
+                     unsigned long sourceLen) {
+    if (sourceLen > UINT_MAX || *destLen > UINT_MAX) return Z_BUF_ERROR;
+    z_stream s = {};
+    s.next_in = const_cast<unsigned char*>(source);
+    s.avail_in = unsigned(sourceLen);
+    int err = inflateInit2(&s, kRawWindowBits);
+    if (err != Z_OK) return err;
+    s.next_out = dest;
+    s.avail_out = unsigned(*destLen);
+    err = inflate(&s, Z_FINISH);
+    if (err != Z_STREAM_END) {
+        inflateEnd(&s);
+        if (err == Z_NEED_DICT || (err == Z_BUF_ERROR && s.avail_in == 0)) return Z_DATA_ERROR;
+        return err;
+    }
+    *destLen = s.total_out;
+    return inflateEnd(&s);
+}

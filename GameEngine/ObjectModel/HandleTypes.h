@@ -1,0 +1,99 @@
+// Type registration of the handle families: every Handle<T> carries class flags
+// 0x20004 and ten operations, every HandleLock<T> flag 0x4 and six. A handle is
+// stored as its resource name.
+#pragma once
+
+#include "ObjectModel/MetaClassDescription_Typed.h"
+#include "ObjectModel/MetaOperations.h"
+
+// The operations shared by every handle type; objDesc is the resource type.
+namespace HandleMeta {
+MetaOpResult Serialize(HandleBase* h, MetaClassDescription* objDesc, void* stream);
+MetaOpResult ToString(const HandleBase* h, void* outString);
+MetaOpResult FromString(HandleBase* h, MetaClassDescription* objDesc, const void* text);
+MetaOpResult Equivalence(const HandleBase* h, void* info);
+MetaOpResult ConvertFrom(HandleBase* h, MetaClassDescription* objDesc, const MetaClassDescription* desc,
+                         const MetaMemberDescription* member, void* info);
+MetaOpResult LoadDependentResources(const HandleBase* h);
+MetaOpResult ObjectState(void*, const MetaClassDescription*, const MetaMemberDescription*, void*);
+
+// Animation mixers of handle values come from the animation system, which
+// installs these on start-up; until then the operations fail.
+extern MetaOpResult (*spCreateAnimMixer)(const MetaClassDescription* handleDesc, void* userData);
+extern MetaOpResult (*spCreateAnimAdditiveMixer)(const MetaClassDescription* handleDesc, void* userData);
+}  // namespace HandleMeta
+
+template <class T>
+struct HandleFamily {
+    static MetaClassDescription* ObjDesc() { return Handle<T>::GetTypeDescription(); }
+    static HandleBase* H(void* p) { return static_cast<HandleBase*>(static_cast<Handle<T>*>(p)); }
+
+    static MetaOpResult Serialize(void* p, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
+        return HandleMeta::Serialize(H(p), ObjDesc(), ud);
+    }
+    static MetaOpResult ToString(void* p, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
+        return HandleMeta::ToString(H(p), ud);
+    }
+    static MetaOpResult FromString(void* p, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
+        return HandleMeta::FromString(H(p), ObjDesc(), ud);
+    }
+    static MetaOpResult Equivalence(void* p, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
+        return HandleMeta::Equivalence(H(p), ud);
+    }
+    static MetaOpResult ConvertFrom(void* p, const MetaClassDescription* d, const MetaMemberDescription* m, void* ud) {
+        return HandleMeta::ConvertFrom(H(p), ObjDesc(), d, m, ud);
+    }
+    static MetaOpResult LoadDependentResources(void* p, const MetaClassDescription*, const MetaMemberDescription*,
+                                               void*) {
+        return HandleMeta::LoadDependentResources(H(p));
+    }
+    static MetaOpResult CreateAnimMixer(void*, const MetaClassDescription* d, const MetaMemberDescription*, void* ud) {
+        return HandleMeta::spCreateAnimMixer ? HandleMeta::spCreateAnimMixer(d, ud) : eMetaOp_Fail;
+    }
+    static MetaOpResult CreateAnimAdditiveMixer(void*, const MetaClassDescription* d, const MetaMemberDescription*,
+                                                void* ud) {
+        return HandleMeta::spCreateAnimAdditiveMixer ? HandleMeta::spCreateAnimAdditiveMixer(d, ud) : eMetaOp_Fail;
+    }
+    static MetaOpResult GetObjectName(void* p, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
+        return HandleMeta::ToString(H(p), ud);
+    }
+
+    static void DescribeHandle(MetaClassDescription* pDesc) {
+        pDesc->mFlags |= MetaFlag_HandleType | MetaFlag_ValueType;
+        pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &Serialize);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpObjectState, &HandleMeta::ObjectState);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpToString, &ToString);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpFromString, &FromString);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpEquivalence, &Equivalence);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpConvertFrom, &ConvertFrom);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpLoadDependentResources, &LoadDependentResources);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpCreateAnimMixer, &CreateAnimMixer);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpCreateAnimAdditiveMixer, &CreateAnimAdditiveMixer);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpGetObjectName, &GetObjectName);
+    }
+    // A HandleLock reads like a handle; its lock follows the record it is pointed at.
+    static void DescribeHandleLock(MetaClassDescription* pDesc) {
+        pDesc->mFlags |= MetaFlag_ValueType;
+        pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &Serialize);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpObjectState, &HandleMeta::ObjectState);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpToString, &ToString);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpFromString, &FromString);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpEquivalence, &Equivalence);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpConvertFrom, &ConvertFrom);
+    }
+};
+
+template <class T>
+struct MetaClassDescriber<Handle<T>> {
+    static void Describe(MetaClassDescription* pDesc) { HandleFamily<T>::DescribeHandle(pDesc); }
+};
+
+template <class T>
+struct MetaClassDescriber<HandleLock<T>> {
+    static void Describe(MetaClassDescription* pDesc) { HandleFamily<T>::DescribeHandleLock(pDesc); }
+};
+
+template <class T>
+MetaClassDescription* Handle<T>::GetTypeDescription() {
+    return MetaClassDescription_Typed<T>::GetMetaClassDescription();
+}

@@ -1,0 +1,513 @@
+// Meta streams: the header of version records, bounded primitives over a read
+// window or a write buffer, and blocks.
+#include "ObjectModel/MetaStream.h"
+
+#include <algorithm>
+#include <cassert>
+#include <mutex>
+#include <set>
+
+#include "FileSystem/FileMemory.h"
+#include "Foundation/ConsoleBase.h"
+#include "ObjectModel/MetaClassDescription.h"
+#include "ObjectModel/SerializedVersionInfo.h"
+
+namespace {
+struct FileSystemHooks {
+    std::mutex lock;
+    MetaStream::OpenFileFn open;
+    MetaStream::CloseFileFn close;
+};
+FileSystemHooks& Hooks() {
+    static FileSystemHooks* h = new FileSystemHooks();
+    return *h;
+}
+
+// Header bytes, little-endian.
+struct HeaderWriter {
+    std::vector<char> bytes;
+    void Put(const void* p, size_t n) {
+        const char* c = static_cast<const char*>(p);
+        bytes.insert(bytes.end(), c, c + n);
+    }
+    void U32(uint32_t v) { Put(&v, 4); }
+    void U64(uint64_t v) { Put(&v, 8); }
+    void Str(const String& s) {
+        U32((uint32_t)s.size());
+        Put(s.data(), s.size());
+    }
+};
+
+// True the first time a type overruns a block in any stream.
+bool FirstOverrunReport(const String& typeName) {
+    static std::mutex sLock;
+    static std::set<String> sReported;
+    std::lock_guard<std::mutex> g(sLock);
+    return sReported.insert(typeName).second;
+}
+}  // namespace
+
+void MetaStream::SetFileSystem(OpenFileFn open, CloseFileFn close) {
+    FileSystemHooks& h = Hooks();
+    std::lock_guard<std::mutex> g(h.lock);
+    h.open = std::move(open);
+    h.close = std::move(close);
+}
+
+void MetaStream::Initialize() {}
+
+void MetaStream::Shutdown() { SetFileSystem(nullptr, nullptr); }
+
+MetaStream::MetaStream() = default;
+
+MetaStream::~MetaStream() {
+    if (mbOpen) Close();
+}
+
+void MetaStream::ResetState() {
+    mbOpen = false;
+    mbOwnsFile = false;
+    mbDebugStrings = true;
+    mbBlocking = true;
+    mbWriteback = false;
+    mErrorBits = 0;
+    mNesting = 0;
+    mName.clear();
+    mpFile = nullptr;
+    mWindowStart = mReadPos = mReadLen = mDataEnd = 0;
+    mpBody.reset();
+    mWriteLen = mWriteBufStart = 0;
+    mBlocks.clear();
+    mStreamVersions.clear();
+    mVersionsByType.clear();
+    mWrittenClasses.clear();
+}
+
+// --- Opening and closing
+
+bool MetaStream::Open(const String& name, int mode, int offset, int) {
+    if (mbOpen) Close();
+    ResetState();
+    mName = name;
+    mMode = mode == eMetaStream_Write ? eMetaStream_Write : eMetaStream_Read;
+    if (mMode == eMetaStream_Write) {
+        mpBody = std::make_unique<FileMemory>();
+        mWriteBuf.resize(kWindowSize);
+        mbOpen = true;
+        return true;
+    }
+    OpenFileFn open;
+    {
+        std::lock_guard<std::mutex> g(Hooks().lock);
+        open = Hooks().open;
+    }
+    FileInterface* file = open ? open(name, eFileMode_Read) : nullptr;
+    if (!file) {
+        ConsoleMessage(0) << "MetaStream::Open: Could not open \"" << name << "\"\n";
+        return false;
+    }
+    mpFile = file;
+    mbOwnsFile = true;
+    return OpenRead(offset);
+}
+
+bool MetaStream::Open(Ptr<FileInterface> file, int mode, int offset) {
+    if (mbOpen) Close();
+    ResetState();
+    if (!file) {
+        ConsoleMessage(0) << "MetaStream::Open: no file\n";
+        return false;
+    }
+    mpFile = file;
+    mName = file->GetFilename();
+    mMode = mode == eMetaStream_Write ? eMetaStream_Write : eMetaStream_Read;
+    mbBlocking = file->HasBlocking();
+    mbDebugStrings = file->HasDebugStrings();
+    if (mMode == eMetaStream_Write) {
+        mpBody = std::make_unique<FileMemory>();
+        mWriteBuf.resize(kWindowSize);
+        mbOpen = true;
+        return true;
+    }
+    return OpenRead(offset);
+}
+
+bool MetaStream::OpenRead(int offset) {
+    mbBlocking = mpFile->HasBlocking();
+    mbDebugStrings = mpFile->HasDebugStrings();
+    mDataEnd = std::max(0, mpFile->FileSize());
+    mReadBuf.resize(kWindowSize);
+    mbOpen = true;
+    const int start = offset > 0 ? offset : 0;
+    if (start > mDataEnd || !FillWindow(start) || !ReadHeader()) {
+        mErrorBits |= eMetaStreamError_Corrupt;
+        const int bits = mErrorBits;
+        ConsoleMessage(0) << "MetaStream::Open: \"" << mName << "\" is not a meta stream or its header is damaged\n";
+        Close();
+        mErrorBits = bits;
+        return false;
+    }
+    return true;
+}
+
+bool MetaStream::Close() {
+    if (!mbOpen) return false;
+    bool ok = mErrorBits == 0;
+    FileInterface* owned = mbOwnsFile ? mpFile.get() : nullptr;
+    if (mMode == eMetaStream_Write) {
+        FlushWriteBuffer();
+        FileInterface* target = mpFile.get();
+        if (!target) {
+            OpenFileFn open;
+            {
+                std::lock_guard<std::mutex> g(Hooks().lock);
+                open = Hooks().open;
+            }
+            owned = target = open ? open(mName, eFileMode_Write) : nullptr;
+        }
+        if (!target) {
+            ConsoleMessage(0) << "MetaStream::Close: Could not open \"" << mName << "\" for writing\n";
+            ok = false;
+        } else {
+            ok = WriteHeader(target) && ok;
+            const int size = mpBody->FileSize();
+            ok = (size == 0 || mpBody->Copy(Ptr<FileInterface>(target)) == size) && ok;
+            if (!ok) ConsoleMessage(0) << "MetaStream::Close: \"" << mName << "\" was not written completely\n";
+        }
+    }
+    mpFile = nullptr;
+    if (owned) {
+        CloseFileFn close;
+        {
+            std::lock_guard<std::mutex> g(Hooks().lock);
+            close = Hooks().close;
+        }
+        if (close) close(owned);
+    }
+    const int bits = mErrorBits;
+    const int mode = mMode;
+    const String name = mName;
+    ResetState();
+    mErrorBits = bits;   // stays readable after Close
+    mMode = mode;
+    mName = name;
+    return ok;
+}
+
+// --- Header
+
+bool MetaStream::ReadHeader() {
+    uint32_t magic = 0, version = 0, flags = 0, count = 0;
+    serialize_uint32(magic);
+    serialize_uint32(version);
+    serialize_uint32(flags);
+    serialize_uint32(count);
+    if (mErrorBits || magic != kMagic || version != kHeaderVersion || flags != 0) return false;
+    // A record takes at least 16 bytes and a member at least 16.
+    if (count > kMaxVersionRecords || (int64_t)count * 16 > GetBytesRemaining()) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        auto info = std::make_unique<SerializedVersionInfo>();
+        uint32_t members = 0;
+        serialize_uint64(info->mTypeSymbolCrc);
+        serialize_uint32(info->mVersionCrc);
+        serialize_uint32(members);
+        if (mErrorBits || (int64_t)members * 16 > GetBytesRemaining()) return false;
+        info->mMembers.resize(members);
+        for (SerializedVersionInfo::MemberDesc& m : info->mMembers) {
+            serialize_String(m.mName);
+            serialize_uint64(m.mTypeSymbolCrc);
+            serialize_uint32(m.mFlags);
+        }
+        if (mErrorBits) return false;
+        if (const MetaClassDescription* d = MetaClassDescription::FindMetaClassDescription(info->mTypeSymbolCrc))
+            info->mTypeName = d->GetToolDescriptionName();
+        mVersionsByType.emplace(info->mTypeSymbolCrc, info.get());
+        mStreamVersions.push_back(std::move(info));
+    }
+    return true;
+}
+
+bool MetaStream::WriteHeader(FileInterface* file) {
+    HeaderWriter h;
+    h.U32(kMagic);
+    h.U32(kHeaderVersion);
+    h.U32(0);
+    h.U32((uint32_t)mWrittenClasses.size());
+    for (MetaClassDescription* d : mWrittenClasses) {
+        const SerializedVersionInfo* info = SerializedVersionInfo::RetrieveCompiledVersionInfo(d);
+        h.U64(info->mTypeSymbolCrc);
+        h.U32(info->mVersionCrc);
+        h.U32((uint32_t)info->mMembers.size());
+        for (const SerializedVersionInfo::MemberDesc& m : info->mMembers) {
+            h.Str(m.mName);
+            h.U64(m.mTypeSymbolCrc);
+            h.U32(m.mFlags);
+        }
+    }
+    return file->Write(h.bytes.data(), (int)h.bytes.size()) == (int)h.bytes.size();
+}
+
+const SerializedVersionInfo* MetaStream::GetStreamVersion(const MetaClassDescription* pDesc) const {
+    if (!pDesc) return nullptr;
+    auto it = mVersionsByType.find(pDesc->mHash);
+    return it == mVersionsByType.end() ? nullptr : it->second;
+}
+
+void MetaStream::AddVersionInfo(MetaClassDescription* pDesc) {
+    if (mMode != eMetaStream_Write || mVersionsByType.count(pDesc->mHash)) return;
+    mVersionsByType.emplace(pDesc->mHash, SerializedVersionInfo::RetrieveCompiledVersionInfo(pDesc));
+    mWrittenClasses.push_back(pDesc);
+}
+
+// --- Positions and errors
+
+int MetaStream::Tell() const {
+    return mMode == eMetaStream_Write ? mWriteBufStart + mWriteLen : mWindowStart + mReadPos;
+}
+
+void MetaStream::Seek(int position) {
+    if (mMode == eMetaStream_Write) {
+        FlushWriteBuffer();
+        mWriteBufStart = std::clamp(position, 0, mpBody ? mpBody->FileSize() : 0);
+        return;
+    }
+    if (position < 0 || position > mDataEnd) {
+        SetErrorBits(eMetaStreamError_Corrupt);
+        return;
+    }
+    if (position >= mWindowStart && position <= mWindowStart + mReadLen) {
+        mReadPos = position - mWindowStart;
+    } else {
+        mWindowStart = position;
+        mReadPos = mReadLen = 0;
+    }
+}
+
+int MetaStream::DataLimit() const {
+    for (auto it = mBlocks.rbegin(); it != mBlocks.rend(); ++it)
+        if (it->end >= 0) return it->end;
+    return mDataEnd;
+}
+
+int MetaStream::GetBytesRemaining() const {
+    if (mMode == eMetaStream_Write) return INT32_MAX;
+    return std::max(0, DataLimit() - Tell());
+}
+
+bool MetaStream::CheckCount(int count, int minBytes, const char* typeName) {
+    if (mMode == eMetaStream_Write) return count >= 0;
+    if (mErrorBits) return false;
+    if (count >= 0 && (int64_t)count * std::max(minBytes, 1) <= GetBytesRemaining()) return true;
+    SetErrorBits(eMetaStreamError_Corrupt);
+    ConsoleMessage(0) << "MetaStream::CheckCount: " << count << " elements of \"" << (typeName ? typeName : "")
+                      << "\" do not fit in what remains of \"" << mName << "\"\n";
+    return false;
+}
+
+void MetaStream::SetErrorBits(int bits) {
+    // A reader that hits any error treats the rest of the stream as damaged.
+    if (mMode == eMetaStream_Read && bits) bits |= eMetaStreamError_Corrupt;
+    mErrorBits |= bits;
+}
+
+SymbolTable* MetaStream::GetSymbolTable() const { return mpFile ? mpFile->GetSymbolTable() : nullptr; }
+
+bool MetaStream::EnterNesting() {
+    if (++mNesting <= kMaxNesting) return true;
+    --mNesting;
+    if (mMode == eMetaStream_Read && !mErrorBits) {
+        SetErrorBits(eMetaStreamError_Corrupt);
+        ConsoleMessage(0) << "MetaStream::EnterNesting: objects nested too deeply in \"" << mName << "\"\n";
+    }
+    return false;
+}
+
+// --- Reading and writing bytes
+
+bool MetaStream::FillWindow(int position) {
+    const int want = std::min(kWindowSize, mDataEnd - position);
+    mWindowStart = position;
+    mReadPos = mReadLen = 0;
+    if (want <= 0) return want == 0;
+    mpFile->Seek(position, eSeek_Begin);
+    const int got = mpFile->Read(mReadBuf.data(), want);
+    mReadLen = std::max(0, got);
+    return got == want;
+}
+
+void MetaStream::ReadSlow(void* dst, int n) {
+    char* out = static_cast<char*>(dst);
+    const int64_t pos = Tell();
+    if (mErrorBits || n < 0 || !mpFile || pos + n > mDataEnd) {
+        if (n > 0) std::memset(out, 0, n);
+        if (!mErrorBits) SetErrorBits(eMetaStreamError_IO | eMetaStreamError_Corrupt);
+        return;
+    }
+    const int inWindow = std::max(0, std::min(n, mReadLen - mReadPos));
+    std::memcpy(out, mReadBuf.data() + mReadPos, inWindow);
+    mReadPos += inWindow;
+    out += inWindow;
+    int rest = n - inWindow;
+    if (rest >= kWindowSize) {
+        const int at = Tell();
+        mpFile->Seek(at, eSeek_Begin);
+        const int got = mpFile->Read(out, rest);
+        mWindowStart = at + std::max(0, got);
+        mReadPos = mReadLen = 0;
+        if (got != rest) {
+            std::memset(out + std::max(0, got), 0, rest - std::max(0, got));
+            SetErrorBits(eMetaStreamError_IO);
+        }
+        return;
+    }
+    if (rest > 0 && (!FillWindow(Tell()) || mReadLen < rest)) {
+        std::memset(out, 0, rest);
+        SetErrorBits(eMetaStreamError_IO);
+        return;
+    }
+    std::memcpy(out, mReadBuf.data(), rest);
+    mReadPos = rest;
+}
+
+void MetaStream::WriteSlow(const void* src, int n) {
+    if (n <= 0 || !mpBody) return;
+    FlushWriteBuffer();
+    if (n < kWindowSize) {
+        std::memcpy(mWriteBuf.data(), src, n);
+        mWriteLen = n;
+        return;
+    }
+    mpBody->Seek(mWriteBufStart, eSeek_Begin);
+    if (mpBody->Write(static_cast<const char*>(src), n) != n) SetErrorBits(eMetaStreamError_IO);
+    mWriteBufStart += n;
+}
+
+void MetaStream::FlushWriteBuffer() {
+    if (!mWriteLen || !mpBody) return;
+    mpBody->Seek(mWriteBufStart, eSeek_Begin);
+    if (mpBody->Write(mWriteBuf.data(), mWriteLen) != mWriteLen) SetErrorBits(eMetaStreamError_IO);
+    mWriteBufStart += mWriteLen;
+    mWriteLen = 0;
+}
+
+void MetaStream::serialize_bool(bool& v) {
+    uint8_t c = v ? '1' : '0';
+    serialize_uint8(c);
+    v = c == '1';
+}
+
+void MetaStream::serialize_bytes(void* buffer, int count) {
+    if (count < 0) {
+        SetErrorBits(eMetaStreamError_Corrupt);
+        return;
+    }
+    Primitive(buffer, count);
+}
+
+void MetaStream::serialize_String(String& s) {
+    uint32_t len = (uint32_t)s.size();
+    serialize_uint32(len);
+    if (mMode == eMetaStream_Write) {
+        Write(s.data(), (int)len);
+        return;
+    }
+    if (len > (uint32_t)GetBytesRemaining()) {
+        s.clear();
+        if (!mErrorBits) {
+            SetErrorBits(eMetaStreamError_Corrupt);
+            ConsoleMessage(0) << "MetaStream::serialize_String: a String of " << len << " bytes does not fit in \""
+                              << mName << "\"\n";
+        }
+        return;
+    }
+    s.resize(len);
+    Read(s.data(), (int)len);
+}
+
+void MetaStream::serialize_Symbol(Symbol& sym) {
+    uint64_t crc = sym.GetCRC();
+    serialize_uint64(crc);
+    sym.SetCRC(crc);
+    if (!mbDebugStrings) return;
+    String text = mMode == eMetaStream_Write ? sym.GetToolString() : String();
+    serialize_String(text);
+}
+
+void MetaStream::serialize_DebugString(String& s) {
+    if (mbDebugStrings) serialize_String(s);
+}
+
+void MetaStream::Advance(int count) {
+    if (count <= 0) return;
+    if (mMode == eMetaStream_Write) {
+        static const char kZeros[256] = {};
+        for (int left = count; left > 0; left -= (int)sizeof(kZeros))
+            Write(kZeros, std::min(left, (int)sizeof(kZeros)));
+        return;
+    }
+    if ((int64_t)Tell() + count > mDataEnd) {
+        SetErrorBits(eMetaStreamError_IO | eMetaStreamError_Corrupt);
+        return;
+    }
+    Seek(Tell() + count);
+}
+
+// --- Blocks
+
+void MetaStream::BeginBlock() {
+    const int start = Tell();
+    if (!mbBlocking) {
+        mBlocks.push_back({start, -1});
+        return;
+    }
+    if (mMode == eMetaStream_Write) {
+        uint32_t placeholder = 0;
+        Write(&placeholder, 4);
+        mBlocks.push_back({start, 0});
+        return;
+    }
+    const int limit = DataLimit();
+    uint32_t size = 0;
+    serialize_uint32(size);
+    if (!mErrorBits && (size < 4 || (int64_t)start + size > limit)) {
+        SetErrorBits(eMetaStreamError_Corrupt);
+        ConsoleMessage(0) << "MetaStream::BeginBlock: bad block size " << size << " at " << start << " in \"" << mName
+                          << "\"\n";
+    }
+    mBlocks.push_back({start, mErrorBits ? start : start + (int)size});
+}
+
+bool MetaStream::EndBlock(const MetaClassDescription* pDesc) {
+    assert(!mBlocks.empty());
+    if (mBlocks.empty()) return false;
+    const Block b = mBlocks.back();
+    mBlocks.pop_back();
+    if (b.end < 0) return true;
+    if (mMode == eMetaStream_Write) {
+        const uint32_t size = (uint32_t)(Tell() - b.start);
+        if (b.start >= mWriteBufStart) {
+            std::memcpy(mWriteBuf.data() + (b.start - mWriteBufStart), &size, 4);
+        } else {
+            mpBody->Seek(b.start, eSeek_Begin);
+            if (mpBody->Write(reinterpret_cast<const char*>(&size), 4) != 4) SetErrorBits(eMetaStreamError_IO);
+        }
+        return true;
+    }
+    if (mErrorBits) return false;
+    const int pos = Tell();
+    if (pos > b.end && !(pDesc && (pDesc->mFlags & MetaFlag_NoSizeCheck))) {
+        const String typeName = pDesc ? pDesc->GetToolDescriptionName() : String("MetaStream");
+        if (FirstOverrunReport(typeName))
+            ConsoleMessage(0) << typeName << ": read past end of block\n";
+        SetErrorBits(eMetaStreamError_Corrupt);
+        Seek(b.end);
+        return false;
+    }
+    if (pos != b.end) Seek(b.end);
+    return true;
+}
+
+void MetaStream::SkipToEndOfCurrentBlock() {
+    if (mMode != eMetaStream_Read || mBlocks.empty() || mBlocks.back().end < 0 || mErrorBits) return;
+    Seek(mBlocks.back().end);
+}

@@ -1,0 +1,202 @@
+// The stream every resource and save game is stored in: a header of version
+// records (each registered type's member layout), then the serialized objects.
+//
+// Layout (little-endian):
+//   u32 magic "EMS1", u32 header version 1, u32 header flags 0, u32 record count,
+//   records { u64 type symbol, u32 layout CRC, u32 member count,
+//             members { String name, u64 type symbol, u32 flags } },
+//   then the body: one or more top-level objects, nothing after them.
+// A block is a u32 size that counts itself, then its content; files that
+// report no blocking carry no size words. A Symbol is its 8 bytes, followed
+// by its text as a String when the file carries debug strings.
+//
+// Writing composes the body in memory; Close writes header and body. Reading
+// works from a window over the file, so positions are file positions.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Containers/Ptr.h"
+#include "FileSystem/FileInterface.h"
+#include "Foundation/String.h"
+#include "Foundation/Symbol.h"
+
+class FileMemory;
+class MetaClassDescription;
+class SerializedVersionInfo;
+class SymbolTable;
+
+class MetaStream {
+public:
+    enum Mode { eMetaStream_Read = 0, eMetaStream_Write = 1 };
+    enum ErrorBits {
+        eMetaStreamError_IO = 0x1,           // short read or write
+        eMetaStreamError_Corrupt = 0x2,      // not a meta stream, damaged header or body
+        eMetaStreamError_UnknownType = 0x4,  // a type symbol this program does not know
+    };
+    static constexpr uint32_t kMagic = 0x31534D45;  // bytes "EMS1"
+    static constexpr uint32_t kHeaderVersion = 1;
+    static constexpr uint32_t kMaxVersionRecords = 65536;
+    static constexpr int kMaxNesting = 256;
+
+    // Opening by name goes through the file system; it is handed in here.
+    using OpenFileFn = std::function<FileInterface*(const String& name, int fileMode)>;
+    using CloseFileFn = std::function<void(FileInterface*)>;
+    static void SetFileSystem(OpenFileFn open, CloseFileFn close);
+
+    static void Initialize();
+    static void Shutdown();
+
+    MetaStream();
+    ~MetaStream();
+    MetaStream(const MetaStream&) = delete;
+    MetaStream& operator=(const MetaStream&) = delete;
+
+    // Mode 0 reads the named file, starting at the byte offset when above 0,
+    // and checks the header; mode 1 writes into memory, the file at Close.
+    // False after a console message; a bad header leaves error bit 0x2.
+    bool Open(const String& name, int mode, int offset = 0, int flag = 0);
+    // The same on a file the caller keeps open; its name becomes the stream's.
+    // Writing puts the stream at the file's position when it is closed.
+    bool Open(Ptr<FileInterface> file, int mode, int offset = 0);
+    // Reading: true when nothing went wrong. Writing: writes header and body,
+    // true when both were written completely.
+    bool Close();
+
+    int  GetMode() const { return mMode; }
+    bool IsRead() const { return mMode == eMetaStream_Read; }
+    bool IsWrite() const { return mMode == eMetaStream_Write; }
+    bool IsOpen() const { return mbOpen; }
+    const String& GetName() const { return mName; }
+    Ptr<FileInterface> GetFile() const { return mpFile; }
+
+    // Reading: the file position (header included). Writing: the body position.
+    int  Tell() const;
+    void Seek(int position);
+    // Bytes left before the end of the innermost open block, else of the data.
+    int  GetBytesRemaining() const;
+    // Whether count elements of at least minBytes each can still be read; when
+    // not, marks the stream corrupt and reports the type.
+    bool CheckCount(int count, int minBytes, const char* typeName);
+
+    int  GetErrorBits() const { return mErrorBits; }
+    void SetErrorBits(int bits);
+    void ClearErrorBits() { mErrorBits = 0; }
+
+    bool HasDebugStrings() const { return mbDebugStrings; }
+    bool HasBlocking() const { return mbBlocking; }
+    SymbolTable* GetSymbolTable() const;
+
+    // A write-back mark; this platform takes no action on it.
+    void SetWriteback() { mbWriteback = true; }
+    bool IsWriteback() const { return mbWriteback; }
+
+    // Primitives: reading fills the variable, writing stores it. Reads past the
+    // data give zeros and mark the stream (0x1|0x2); later reads do nothing.
+    void serialize_uint8(uint8_t& v) { Primitive(&v, 1); }
+    void serialize_int8(int8_t& v) { Primitive(&v, 1); }
+    void serialize_uint16(uint16_t& v) { Primitive(&v, 2); }
+    void serialize_int16(int16_t& v) { Primitive(&v, 2); }
+    void serialize_uint32(uint32_t& v) { Primitive(&v, 4); }
+    void serialize_int(int& v) { Primitive(&v, 4); }
+    void serialize_uint64(uint64_t& v) { Primitive(&v, 8); }
+    void serialize_int64(int64_t& v) { Primitive(&v, 8); }
+    void serialize_float(float& v) { Primitive(&v, 4); }
+    void serialize_double(double& v) { Primitive(&v, 8); }
+    // One byte, '1' or '0'; reading gives true only for '1'.
+    void serialize_bool(bool& v);
+    void serialize_bytes(void* buffer, int count);
+    // u32 length, then the bytes.
+    void serialize_String(String& s);
+    // The 8 bytes, then the debug text when the file carries debug strings.
+    void serialize_Symbol(Symbol& sym);
+    // A String present only when the file carries debug strings.
+    void serialize_DebugString(String& s);
+    void Advance(int count);
+
+    void BeginBlock();
+    // Closes the innermost block: writing stores its size; reading moves to
+    // its end. A read past the end is reported once per type (unless it has
+    // class flag 0x400000) and marks the stream corrupt; false then.
+    bool EndBlock(const MetaClassDescription* pDesc = nullptr);
+    void SkipToEndOfCurrentBlock();
+
+    // The stream's version record of the class, or null.
+    const SerializedVersionInfo* GetStreamVersion(const MetaClassDescription* pDesc) const;
+    // Writing: records the class's compiled layout for the header (once per class).
+    void AddVersionInfo(MetaClassDescription* pDesc);
+
+    // Nesting of the generic walk; beyond kMaxNesting a read fails as corrupt.
+    bool EnterNesting();
+    void LeaveNesting() { --mNesting; }
+    int  GetNesting() const { return mNesting; }
+
+private:
+    struct Block { int start; int end; };
+
+    void Primitive(void* v, int n) {
+        if (mMode == eMetaStream_Write) Write(v, n);
+        else Read(v, n);
+    }
+    void Read(void* dst, int n) {
+        if (mReadPos + n <= mReadLen && !mErrorBits) {
+            std::memcpy(dst, mReadBuf.data() + mReadPos, n);
+            mReadPos += n;
+        } else {
+            ReadSlow(dst, n);
+        }
+    }
+    void Write(const void* src, int n) {
+        if (mWriteLen + n <= kWindowSize) {
+            std::memcpy(mWriteBuf.data() + mWriteLen, src, n);
+            mWriteLen += n;
+        } else {
+            WriteSlow(src, n);
+        }
+    }
+    void ReadSlow(void* dst, int n);
+    void WriteSlow(const void* src, int n);
+    bool FillWindow(int position);
+    void FlushWriteBuffer();
+    bool ReadHeader();
+    bool WriteHeader(FileInterface* file);
+    bool OpenRead(int offset);
+    void ResetState();
+    int  DataLimit() const;
+
+    static constexpr int kWindowSize = 64 * 1024;
+
+    int    mMode = eMetaStream_Read;
+    bool   mbOpen = false;
+    bool   mbOwnsFile = false;       // opened by name: closed through the file system
+    bool   mbDebugStrings = true;
+    bool   mbBlocking = true;
+    bool   mbWriteback = false;
+    int    mErrorBits = 0;
+    int    mNesting = 0;
+    String mName;
+    Ptr<FileInterface> mpFile;
+
+    // Reading: a window over the file; positions are file positions.
+    std::vector<char> mReadBuf;
+    int mWindowStart = 0;
+    int mReadPos = 0;
+    int mReadLen = 0;
+    int mDataEnd = 0;
+
+    // Writing: the body in memory, staged through a buffer.
+    std::unique_ptr<FileMemory> mpBody;
+    std::vector<char> mWriteBuf;     // kWindowSize bytes
+    int mWriteLen = 0;
+    int mWriteBufStart = 0;          // body position of the buffer's first byte
+
+    std::vector<Block> mBlocks;
+    std::vector<std::unique_ptr<SerializedVersionInfo>> mStreamVersions;   // read from the header
+    std::unordered_map<uint64_t, const SerializedVersionInfo*> mVersionsByType;
+    std::vector<MetaClassDescription*> mWrittenClasses;                    // header order
+};

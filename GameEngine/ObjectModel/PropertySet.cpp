@@ -1,0 +1,797 @@
+// PropertySet: keys, parents, callbacks and change processing.
+// Key changes queue the set once in a global list; UpdatePropertyChanges
+// delivers them to the callbacks and on to the children that inherit them.
+
+#include "ObjectModel/PropertySet.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/GPool.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/PerformMetaOperation.h"
+
+std::vector<PropertySet*> PropertySet::sModifiedList;
+std::vector<PropertySet*> PropertySet::sProcessing;
+std::vector<PropertySet*> PropertySet::sDeferred;
+int PropertySet::sPostLoadDelay = 0;
+uint32_t PropertySet::sUpdateStamp = 0;
+std::vector<PropertySet::PendingParentLinks> PropertySet::sPendingParentLinks;
+
+// KeyMap
+
+PropertySet::KeyMap::~KeyMap() { Clear(); }
+
+void PropertySet::KeyMap::Clear() {
+    for (uint32_t i = 0; mpEntries && i <= mMask; ++i) delete mpEntries[i].mpInfo;
+    delete[] mpEntries;
+    mpEntries = nullptr;
+    mMask = 0;
+    mShift = 64;
+    mCount = 0;
+}
+
+void PropertySet::KeyMap::Grow() {
+    Entry* old = mpEntries;
+    const uint32_t oldSize = old ? mMask + 1 : 0;
+    const uint32_t size = oldSize ? oldSize * 2 : 8;
+    mpEntries = new Entry[size]();
+    mMask = size - 1;
+    mShift = 64 - (uint32_t)__builtin_ctz(size);
+    for (uint32_t i = 0; i < oldSize; ++i) {
+        if (!old[i].mpInfo) continue;
+        uint32_t j = Slot(old[i].mKey);
+        while (mpEntries[j].mpInfo) j = (j + 1) & mMask;
+        mpEntries[j] = old[i];
+    }
+    delete[] old;
+}
+
+PropertySet::KeyInfo* PropertySet::KeyMap::Insert(const Symbol& key) {
+    assert(!Find(key));
+    // Kept at most half full, so probes stay short.
+    if (!mpEntries || (mCount + 1) * 2 > mMask + 1) Grow();
+    uint32_t i = Slot(key.GetCRC());
+    while (mpEntries[i].mpInfo) i = (i + 1) & mMask;
+    KeyInfo* info = new KeyInfo();
+    info->mKeyName = key;
+    mpEntries[i] = {key.GetCRC(), info};
+    ++mCount;
+    return info;
+}
+
+void PropertySet::KeyMap::Erase(const Symbol& key) {
+    if (!mCount) return;
+    uint32_t i = Slot(key.GetCRC());
+    while (mpEntries[i].mpInfo && mpEntries[i].mKey != key.GetCRC()) i = (i + 1) & mMask;
+    if (!mpEntries[i].mpInfo) return;
+    delete mpEntries[i].mpInfo;
+    mpEntries[i] = {};
+    --mCount;
+    // Backward-shift the entries that probed past the hole.
+    for (uint32_t j = (i + 1) & mMask; mpEntries[j].mpInfo; j = (j + 1) & mMask) {
+        const uint32_t home = Slot(mpEntries[j].mKey);
+        if (((j - home) & mMask) >= ((j - i) & mMask)) {
+            mpEntries[i] = mpEntries[j];
+            mpEntries[j] = {};
+            i = j;
+        }
+    }
+}
+
+std::vector<PropertySet::KeyInfo*> PropertySet::KeyMap::Sorted() const {
+    std::vector<KeyInfo*> infos;
+    infos.reserve(mCount);
+    ForEach([&](KeyInfo* info) { infos.push_back(info); });
+    std::sort(infos.begin(), infos.end(), [](const KeyInfo* a, const KeyInfo* b) { return a->mKeyName < b->mKeyName; });
+    return infos;
+}
+
+// Life cycle
+
+static GPool* PropertySetPool() {
+    // Never destroyed: sets may be freed during static teardown.
+    static GPool* sPool = new GPool(true, "PropertySet", (int)sizeof(PropertySet), 256, 256);
+    return sPool;
+}
+
+void* PropertySet::operator new(size_t size) { return PropertySetPool()->Alloc((int)size, "PropertySet"); }
+
+void PropertySet::operator delete(void* p) { PropertySetPool()->Free(p); }
+
+PropertySet::PropertySet() = default;
+
+PropertySet::PropertySet(const PropertySet& other) { CopyFrom(other); }
+
+PropertySet& PropertySet::operator=(const PropertySet& other) {
+    if (this != &other) {
+        ClearKeys(false);
+        ClearParents();
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+// Keys, values, flags and parents are copied; callbacks and the record are not.
+void PropertySet::CopyFrom(const PropertySet& other) {
+    mPropVersion = other.mPropVersion;
+    mPropertyFlags = other.mPropertyFlags;
+    other.mKeyMap.ForEach([&](const KeyInfo* info) {
+        if (!info->HasValue()) return;
+        KeyInfo* mine = LocalRecord(info->mKeyName);
+        mine->mFlags = info->mFlags;
+        mine->mValue.SetValue(info->mValue.GetValue(), info->mValue.GetDescription());
+    });
+    for (const HandleLock<PropertySet>& parent : other.mParentList) {
+        mParentList.push_back(parent);
+        if (PropertySet* p = ParentSet(mParentList.size() - 1)) p->mChildList.push_back(this);
+    }
+}
+
+PropertySet::~PropertySet() {
+    auto it = std::find(sModifiedList.begin(), sModifiedList.end(), this);
+    if (it != sModifiedList.end()) sModifiedList.erase(it);
+    std::replace(sProcessing.begin(), sProcessing.end(), this, (PropertySet*)nullptr);
+    std::erase(sDeferred, this);
+    std::erase_if(sPendingParentLinks, [this](const PendingParentLinks& p) { return p.mpSet == this; });
+    DetachFromRelatives();
+    ClearKeys(true);
+    if (mpHandleInfo) {
+        HandleObjectInfo* info = mpHandleInfo;
+        mpHandleInfo = nullptr;
+        if (info->mpObject == this) {
+            info->mpObject = nullptr;
+            info->mFlags &= ~HandleObjectInfo::eLoaded;
+        }
+        if (mbHoldsOwnRecord) info->ModifyHandleCount(-1);
+    }
+}
+
+void PropertySet::DetachFromRelatives() {
+    for (size_t i = 0; i < mParentList.size(); ++i)
+        if (PropertySet* p = ParentSet(i)) std::erase(p->mChildList, this);
+    mParentList.clear();
+    for (PropertySet* child : std::vector<PropertySet*>(mChildList))
+        std::erase_if(child->mParentList, [this](const HandleBase& h) {
+            return h.GetHandleObjectInfo() && h.GetHandleObjectInfo()->mpObject == this;
+        });
+    mChildList.clear();
+}
+
+// Lookups
+
+PropertySet* PropertySet::ParentSet(size_t i) const {
+    const HandleObjectInfo* info = mParentList[i].GetHandleObjectInfo();
+    return info ? static_cast<PropertySet*>(info->mpObject) : nullptr;
+}
+
+const PropertySet::KeyInfo* PropertySet::FindKeyInfo(const Symbol& key, bool searchParents) const {
+    const KeyInfo* info = mKeyMap.Find(key);
+    if (info && info->HasValue()) return info;
+    return searchParents ? FindInParents(key) : nullptr;
+}
+
+const PropertySet::KeyInfo* PropertySet::FindInParents(const Symbol& key) const {
+    for (size_t i = 0; i < mParentList.size(); ++i)
+        if (const PropertySet* p = ParentSet(i))
+            if (const KeyInfo* info = p->FindKeyInfo(key, true)) return info;
+    return nullptr;
+}
+
+void* PropertySet::GetBlindKeyValue(const Symbol& key, bool searchParents) const {
+    const KeyInfo* info = FindKeyInfo(key, searchParents);
+    return info ? info->mValue.GetValue() : nullptr;
+}
+
+MetaClassDescription* PropertySet::GetKeyMetaClassDescription(const Symbol& key) const {
+    const KeyInfo* info = FindKeyInfo(key, true);
+    return info ? info->mValue.GetDescription() : nullptr;
+}
+
+PropertySet::KeyInfo* PropertySet::GetKeyInfo(const Symbol& key, bool create, bool searchParents) {
+    if (const KeyInfo* found = FindKeyInfo(key, searchParents)) return const_cast<KeyInfo*>(found);
+    KeyInfo* local = mKeyMap.Find(key);
+    if (!local && create) local = mKeyMap.Insert(key);
+    return local;
+}
+
+bool PropertySet::ExistKey(const Symbol& key, bool searchParents) const {
+    return FindKeyInfo(key, searchParents) != nullptr;
+}
+
+void PropertySet::GetKeys(std::set<Symbol>& keys, bool withAncestors) const {
+    mKeyMap.ForEach([&](const KeyInfo* info) {
+        if (info->HasValue()) keys.insert(info->mKeyName);
+    });
+    if (!withAncestors) return;
+    for (size_t i = 0; i < mParentList.size(); ++i)
+        if (const PropertySet* p = ParentSet(i)) p->GetKeys(keys, true);
+}
+
+int PropertySet::GetNumKeys() const {
+    int n = 0;
+    mKeyMap.ForEach([&](const KeyInfo* info) { n += info->HasValue() ? 1 : 0; });
+    return n;
+}
+
+// Writes
+
+PropertySet::KeyInfo* PropertySet::LocalRecord(const Symbol& key) {
+    KeyInfo* info = mKeyMap.Find(key);
+    return info ? info : mKeyMap.Insert(key);
+}
+
+void PropertySet::SetKeyValue(const Symbol& key, const void* value, MetaClassDescription* desc) {
+    if (!value || !desc) return;
+    KeyInfo* info = LocalRecord(key);
+    if (!info->HasValue()) SetModified(eModKeyCreated);
+    info->mFlags &= ~KeyInfo::eRemoved;
+    info->mValue.SetValue(value, desc);
+    MarkKeyPending(key);
+}
+
+PropertySet::KeyInfo* PropertySet::CreateKey(const Symbol& key, MetaClassDescription* desc) {
+    if (!desc) return nullptr;
+    KeyInfo* info = LocalRecord(key);
+    info->mFlags &= ~KeyInfo::eRemoved;
+    info->mValue.SetDefault(desc);
+    SetModified(eModKeyCreated);
+    MarkKeyPending(key);
+    return info;
+}
+
+void PropertySet::RemoveKey(const Symbol& key) {
+    KeyInfo* info = mKeyMap.Find(key);
+    if (!info || !info->HasValue()) return;
+    info->mFlags |= KeyInfo::eRemoved;
+    SetModified(eModKeyRemoved);
+}
+
+void PropertySet::UnRemoveKey(const Symbol& key) {
+    if (KeyInfo* info = mKeyMap.Find(key)) info->mFlags &= ~KeyInfo::eRemoved;
+}
+
+bool PropertySet::PromoteKeyToLocal(const Symbol& key) {
+    const KeyInfo* local = mKeyMap.Find(key);
+    if (local && local->HasValue()) return false;
+    const KeyInfo* inherited = FindInParents(key);
+    if (!inherited) return false;
+    KeyInfo* info = LocalRecord(key);
+    info->mFlags &= ~KeyInfo::eRemoved;
+    info->mValue.SetValue(inherited->mValue.GetValue(), inherited->mValue.GetDescription());
+    SetModified(eModKeyCreated);
+    return true;
+}
+
+void PropertySet::RemoveRedundantKeys() {
+    std::vector<Symbol> redundant;
+    mKeyMap.ForEach([&](const KeyInfo* info) {
+        if (!info->HasValue()) return;
+        const KeyInfo* inherited = FindInParents(info->mKeyName);
+        if (inherited && inherited->mValue.GetDescription() == info->mValue.GetDescription() &&
+            PerformMeta_Equivalence(info->mValue.GetDescription(), info->mValue.GetValue(),
+                                    inherited->mValue.GetValue()))
+            redundant.push_back(info->mKeyName);
+    });
+    for (const Symbol& key : redundant) EraseKey(key);
+}
+
+// Drops the value; the record stays while callbacks hang on it.
+void PropertySet::EraseKey(const Symbol& key) {
+    KeyInfo* info = mKeyMap.Find(key);
+    if (!info) return;
+    info->mValue.Clear();
+    info->mFlags &= ~KeyInfo::eRemoved;
+    DropIfEmpty(info);
+}
+
+void PropertySet::DropIfEmpty(KeyInfo* info) {
+    if (!info->mValue.HasValue() && info->mCallbacks.empty()) mKeyMap.Erase(info->mKeyName);
+}
+
+void PropertySet::ClearKeys(bool withCallbacks) {
+    std::vector<Symbol> keys;
+    mKeyMap.ForEach([&](KeyInfo* info) {
+        info->mValue.Clear();
+        info->mFlags = 0;
+        if (withCallbacks) {
+            for (FunctionBase* cb : info->mCallbacks) delete cb;
+            info->mCallbacks.clear();
+        }
+        if (info->mCallbacks.empty()) keys.push_back(info->mKeyName);
+    });
+    for (const Symbol& key : keys) mKeyMap.Erase(key);
+}
+
+void PropertySet::Clear() {
+    ClearKeys(false);
+    DetachFromRelatives();
+}
+
+void PropertySet::MarkKeyModified(const PropertySet* set, const Symbol& key) {
+    if (set) const_cast<PropertySet*>(set)->MarkKeyPending(key);
+}
+
+// Parents
+
+bool PropertySet::IsAncestor(const PropertySet* set) const {
+    for (size_t i = 0; i < mParentList.size(); ++i)
+        if (const PropertySet* p = ParentSet(i))
+            if (p == set || p->IsAncestor(set)) return true;
+    return false;
+}
+
+bool PropertySet::AddParent(const Handle<PropertySet>& parent, bool markKeys) {
+    HandleObjectInfo* info = parent.GetHandleObjectInfo();
+    if (!info || info == HandleBase::kNotFound) return false;
+    PropertySet* p = parent.GetObject();   // adding a parent loads it
+    if (p == this || info == mpHandleInfo || IsMyParent(parent, true)) return false;
+    if (p && p->IsAncestor(this)) return false;
+    mParentList.emplace_back(parent);
+    if (p) p->mChildList.push_back(this);
+    if (markKeys && p) {
+        std::set<Symbol> keys;
+        p->GetKeys(keys, true);
+        for (const Symbol& key : keys) MarkKeyPending(key);
+    }
+    return true;
+}
+
+void PropertySet::RemoveParent(const Handle<PropertySet>& parent, PropertyLocalKeyOptions option) {
+    HandleObjectInfo* info = parent.GetHandleObjectInfo();
+    auto it = std::find_if(mParentList.begin(), mParentList.end(),
+                           [info](const HandleBase& h) { return info && h.GetHandleObjectInfo() == info; });
+    if (it == mParentList.end()) return;
+    if (option != eKeepLocalKeys) {
+        std::vector<Symbol> introduced;
+        mKeyMap.ForEach([&](const KeyInfo* k) {
+            if (k->HasValue() && GetPropertySetKeyIsIntroducedFrom(k->mKeyName).GetHandleObjectInfo() == info)
+                introduced.push_back(k->mKeyName);
+        });
+        for (const Symbol& key : introduced) {
+            EraseKey(key);
+            MarkKeyPending(key);
+        }
+    }
+    if (PropertySet* p = static_cast<PropertySet*>(info->mpObject)) std::erase(p->mChildList, this);
+    mParentList.erase(it);
+    SetModified(eModParentsChanged);
+}
+
+void PropertySet::ClearParents() {
+    for (size_t i = 0; i < mParentList.size(); ++i)
+        if (PropertySet* p = ParentSet(i)) std::erase(p->mChildList, this);
+    if (!mParentList.empty()) SetModified(eModParentsChanged);
+    mParentList.clear();
+}
+
+void PropertySet::GetParents(std::set<Handle<PropertySet>>& parents, bool recursive) const {
+    for (size_t i = 0; i < mParentList.size(); ++i) {
+        parents.insert(Handle<PropertySet>(mParentList[i]));
+        if (recursive)
+            if (const PropertySet* p = ParentSet(i)) p->GetParents(parents, true);
+    }
+}
+
+bool PropertySet::IsMyParent(const Handle<PropertySet>& set, bool recursive) const {
+    const HandleObjectInfo* info = set.GetHandleObjectInfo();
+    if (!info || info == HandleBase::kNotFound) return false;
+    if (info == mpHandleInfo || info->mpObject == this) return true;
+    for (size_t i = 0; i < mParentList.size(); ++i) {
+        if (mParentList[i].GetHandleObjectInfo() == info) return true;
+        if (recursive)
+            if (const PropertySet* p = ParentSet(i))
+                if (p->IsMyParent(set, true)) return true;
+    }
+    return false;
+}
+
+Handle<PropertySet> PropertySet::GetPropertySetKeyIsRetrievedFrom(const Symbol& key) {
+    const KeyInfo* local = mKeyMap.Find(key);
+    if (local && local->HasValue()) return GetHandle();
+    for (size_t i = 0; i < mParentList.size(); ++i)
+        if (PropertySet* p = ParentSet(i)) {
+            Handle<PropertySet> from = p->GetPropertySetKeyIsRetrievedFrom(key);
+            if (!from.IsEmpty()) return from;
+        }
+    return Handle<PropertySet>();
+}
+
+Handle<PropertySet> PropertySet::GetPropertySetKeyIsIntroducedFrom(const Symbol& key) {
+    for (size_t i = 0; i < mParentList.size(); ++i)
+        if (PropertySet* p = ParentSet(i))
+            if (p->ExistKey(key, true)) return p->GetPropertySetKeyIsIntroducedFrom(key);
+    const KeyInfo* local = mKeyMap.Find(key);
+    return local && local->HasValue() ? GetHandle() : Handle<PropertySet>();
+}
+
+void PropertySet::ImportKeysValuesAndParents(const PropertySet& source, bool withAncestors, bool importParents,
+                                             const Handle<PropertySet>& filter) {
+    const HandleObjectInfo* filterInfo = filter.GetHandleObjectInfo();
+    const PropertySet* filterSet = filterInfo ? static_cast<const PropertySet*>(filterInfo->mpObject) : nullptr;
+    std::set<Symbol> keys;
+    source.GetKeys(keys, withAncestors);
+    for (const Symbol& key : keys) {
+        if (filterSet && !filterSet->ExistKey(key, true)) continue;
+        if (const KeyInfo* info = source.FindKeyInfo(key, withAncestors))
+            SetKeyValue(key, info->mValue.GetValue(), info->mValue.GetDescription());
+    }
+    if (!importParents) return;
+    std::vector<Handle<PropertySet>> parents;
+    if (withAncestors) {
+        std::set<Handle<PropertySet>> all;
+        source.GetParents(all, true);
+        parents.assign(all.begin(), all.end());
+    } else {
+        parents.assign(source.mParentList.begin(), source.mParentList.end());
+    }
+    for (const Handle<PropertySet>& parent : parents) {
+        if (filterSet && parent.GetHandleObjectInfo() != filterInfo) continue;
+        if (!IsMyParent(parent, true)) AddParent(parent, false);
+    }
+}
+
+Handle<PropertySet> PropertySet::GetHandle() {
+    if (!mpHandleInfo) {
+        mpHandleInfo = HandleObjectInfo::Alloc(String(), MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription(), this);
+        mpHandleInfo->ModifyHandleCount(1);
+        mbHoldsOwnRecord = true;
+    }
+    return Handle<PropertySet>(mpHandleInfo);
+}
+
+// Callbacks
+
+bool PropertySet::AddCallback(const Symbol& key, FunctionBase* callback) {
+    if (!callback) return false;
+    LocalRecord(key)->mCallbacks.push_back(callback);
+    return true;
+}
+
+bool PropertySet::RemoveCallback(const Symbol& key, FunctionBase* callback) {
+    KeyInfo* info = mKeyMap.Find(key);
+    if (!info || !callback) return false;
+    auto it = std::find_if(info->mCallbacks.begin(), info->mCallbacks.end(),
+                           [callback](const FunctionBase* cb) { return cb->GetID() == callback->GetID(); });
+    if (it == info->mCallbacks.end()) return false;
+    FunctionBase* removed = *it;
+    info->mCallbacks.erase(it);
+    delete removed;
+    DropIfEmpty(info);
+    return true;
+}
+
+bool PropertySet::HasCallback(const Symbol& key) const {
+    const KeyInfo* info = mKeyMap.Find(key);
+    return info && !info->mCallbacks.empty();
+}
+
+bool PropertySet::HasCallback(const Symbol& key, const FunctionBase* callback) const {
+    const KeyInfo* info = mKeyMap.Find(key);
+    return info && std::find(info->mCallbacks.begin(), info->mCallbacks.end(), callback) != info->mCallbacks.end();
+}
+
+void PropertySet::RemoveAllCallbacks(void* obj) {
+    std::vector<KeyInfo*> emptied;
+    mKeyMap.ForEach([&](KeyInfo* info) {
+        const size_t before = info->mCallbacks.size();
+        std::erase_if(info->mCallbacks, [obj](FunctionBase* cb) {
+            if (cb->GetMethodObj() != obj) return false;
+            delete cb;
+            return true;
+        });
+        if (info->mCallbacks.size() != before) emptied.push_back(info);
+    });
+    for (KeyInfo* info : emptied) DropIfEmpty(info);
+}
+
+// Calls the key's local callbacks (of obj only, when given) with the value the
+// chain holds now. Callbacks may add or remove callbacks, so each one is looked
+// up again before it is called.
+bool PropertySet::CallKeyCallbacks(const Symbol& key, void* obj) {
+    const KeyInfo* local = mKeyMap.Find(key);
+    if (!local || local->mCallbacks.empty()) return false;
+    const std::vector<FunctionBase*> snapshot = local->mCallbacks;
+    bool fired = false;
+    for (FunctionBase* cb : snapshot) {
+        local = mKeyMap.Find(key);
+        if (!local || std::find(local->mCallbacks.begin(), local->mCallbacks.end(), cb) == local->mCallbacks.end())
+            continue;
+        if (obj && cb->GetMethodObj() != obj) continue;
+        const KeyInfo* value = FindKeyInfo(key, true);
+        if (!value) break;
+        cb->Call(value->mValue.GetValue(), value->mValue.GetDescription());
+        fired = true;
+    }
+    return fired;
+}
+
+FunctionBase* PropertySet::AllocateKeyFunction(const Symbol& key) {
+    class PropertyKeyFunction : public FunctionBase {
+    public:
+        PropertyKeyFunction(PropertySet* set, const Symbol& key) : mpSet(set), mKey(key) {}
+        void* GetMethodObj() const override { return mpSet; }
+        unsigned long GetID() const override { return (unsigned long)(uintptr_t)mpSet ^ (unsigned long)mKey.GetCRC(); }
+        void ResetMethodObjectPointer() override { mpSet = nullptr; }
+        void Call(void* value, MetaClassDescription* desc) override {
+            if (mpSet) mpSet->SetKeyValue(mKey, value, desc);
+        }
+
+    private:
+        PropertySet* mpSet;
+        Symbol       mKey;
+    };
+    return new PropertyKeyFunction(this, key);
+}
+
+void PropertySet::CallAllCallbacks() { CallCallbacksFiltered(nullptr); }
+
+void PropertySet::CallAllCallbacks(void* obj) { CallCallbacksFiltered(obj); }
+
+// Pass 1 calls every callback once; each later pass calls those of the keys
+// that the previous pass changed. The changes stay pending for the next update.
+void PropertySet::CallCallbacksFiltered(void* obj) {
+    std::vector<Symbol> keys;
+    mKeyMap.ForEach([&](const KeyInfo* info) {
+        if (!info->mCallbacks.empty()) keys.push_back(info->mKeyName);
+    });
+    std::sort(keys.begin(), keys.end());
+    for (int pass = 0; pass < kMaxCallbackPasses && !keys.empty(); ++pass) {
+        const size_t mark = mPendingKeys.size();
+        bool fired = false;
+        for (const Symbol& key : keys) fired |= CallKeyCallbacks(key, obj);
+        if (!fired || mPendingKeys.size() < mark) break;
+        keys.assign(mPendingKeys.begin() + (long)mark, mPendingKeys.end());
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    }
+}
+
+// Change tracking
+
+void PropertySet::MarkKeyPending(const Symbol& key) {
+    mPendingKeys.push_back(key);
+    SetModified(eModCallbacksPending);
+}
+
+void PropertySet::SetModified(uint32_t bits) {
+    mModifiedFlags |= bits;
+    if (!mbInModifiedList) {
+        mbInModifiedList = true;
+        sModifiedList.push_back(this);
+    }
+}
+
+void PropertySet::FreeRemovedKeys() {
+    std::vector<Symbol> removed;
+    mKeyMap.ForEach([&](const KeyInfo* info) {
+        if (info->mFlags & KeyInfo::eRemoved) removed.push_back(info->mKeyName);
+    });
+    for (const Symbol& key : removed) {
+        EraseKey(key);
+        mPendingKeys.push_back(key);   // the chain's value of the key changed
+    }
+}
+
+// Delivers the pending keys pass by pass; keys changed by the callbacks of the
+// last allowed pass stay pending for the next update.
+void PropertySet::DeliverPending(std::vector<Symbol>& delivered) {
+    for (int pass = 0; pass < kMaxCallbackPasses && !mPendingKeys.empty(); ++pass) {
+        std::vector<Symbol> keys;
+        keys.swap(mPendingKeys);
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (const Symbol& key : keys) CallKeyCallbacks(key, nullptr);
+        delivered.insert(delivered.end(), keys.begin(), keys.end());
+    }
+}
+
+// A change in a parent reaches a child only for keys the child does not hold itself.
+void PropertySet::InheritChanges(const std::vector<Symbol>& keys, uint32_t bits) {
+    for (const Symbol& key : keys) {
+        const KeyInfo* local = mKeyMap.Find(key);
+        if (!local || !local->HasValue()) mPendingKeys.push_back(key);
+    }
+    SetModified(bits | (mPendingKeys.empty() ? 0u : (uint32_t)eModCallbacksPending));
+}
+
+void PropertySet::ProcessModifications(bool passToChildren) {
+    mUpdateStamp = sUpdateStamp;
+    const uint32_t bits = mModifiedFlags;
+    mModifiedFlags = 0;
+    if (mbInModifiedList) {
+        mbInModifiedList = false;
+        std::erase(sModifiedList, this);
+    }
+    if (bits & eModKeyRemoved) FreeRemovedKeys();
+    std::vector<Symbol> delivered;
+    DeliverPending(delivered);
+    if (!mPendingKeys.empty()) SetModified(eModCallbacksPending);
+    if (!passToChildren || mChildList.empty()) return;
+    std::sort(delivered.begin(), delivered.end());
+    delivered.erase(std::unique(delivered.begin(), delivered.end()), delivered.end());
+    for (PropertySet* child : std::vector<PropertySet*>(mChildList)) {
+        if (std::find(mChildList.begin(), mChildList.end(), child) == mChildList.end()) continue;
+        child->InheritChanges(delivered, bits & ~(uint32_t)eModCallbacksPending);
+        child->ProcessModifications(true);
+    }
+}
+
+// Sets queued while this runs are processed in the same update, each set once;
+// what a set's last allowed pass changed waits for the next update.
+void PropertySet::UpdatePropertyChanges() {
+    if (sModifiedList.empty()) return;
+    assert(sProcessing.empty());
+    const uint32_t stamp = ++sUpdateStamp;
+    assert(sDeferred.empty());
+    while (!sModifiedList.empty()) {
+        sProcessing.swap(sModifiedList);
+        for (PropertySet* set : sProcessing) set->mbInModifiedList = false;
+        for (size_t i = 0; i < sProcessing.size(); ++i) {
+            PropertySet* set = sProcessing[i];
+            if (!set) continue;
+            if (set->mUpdateStamp == stamp) sDeferred.push_back(set);
+            else set->ProcessModifications(true);
+        }
+        sProcessing.clear();
+    }
+    for (PropertySet* set : sDeferred)
+        if (!set->mbInModifiedList) {
+            set->mbInModifiedList = true;
+            sModifiedList.push_back(set);
+        }
+    sDeferred.clear();
+}
+
+// Post-load
+
+void PropertySet::DelayPostLoadOperations() { ++sPostLoadDelay; }
+
+void PropertySet::CompletePostLoadOperations() {
+    if (sPostLoadDelay == 0 || --sPostLoadDelay > 0) return;
+    std::vector<PendingParentLinks> pending;
+    pending.swap(sPendingParentLinks);
+    for (const PendingParentLinks& links : pending) links.mpSet->LinkParentsByName(links.mNames);
+}
+
+void PropertySet::LinkParentsByName(const std::vector<String>& names) {
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    if (!cache) return;
+    for (const String& name : names) {
+        Handle<PropertySet> parent(cache->RetrieveObject(name, MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription()));
+        if (!AddParent(parent, false))
+            ConsoleMessage(0) << "PropertySet: parent \"" << name << "\" could not be added\n";
+    }
+}
+
+// The "prop" resource
+
+void PropertySet::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    pDesc->mpExt = "prop";
+    pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &MetaOperation_Serialize);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToCache, &MetaOperation_AddToCache);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpEquivalence, &MetaOperation_Equivalence);
+}
+
+MetaOpResult PropertySet::MetaOperation_Serialize(void* pObj, const MetaClassDescription*,
+                                                  const MetaMemberDescription*, void* pUserData) {
+    return static_cast<PropertySet*>(pObj)->Serialize(static_cast<MetaStream*>(pUserData)) ? eMetaOp_Succeed
+                                                                                           : eMetaOp_Fail;
+}
+
+MetaOpResult PropertySet::MetaOperation_AddToCache(void* pObj, const MetaClassDescription*,
+                                                   const MetaMemberDescription*, void* pUserData) {
+    PropertySet* set = static_cast<PropertySet*>(pObj);
+    HandleObjectInfo* info = static_cast<HandleObjectInfo*>(pUserData);
+    if (set->mpHandleInfo == info) return eMetaOp_Succeed;
+    if (set->mbHoldsOwnRecord) set->mpHandleInfo->ModifyHandleCount(-1);
+    set->mbHoldsOwnRecord = false;
+    set->mpHandleInfo = info;
+    return eMetaOp_Succeed;
+}
+
+// Equal when both hold the same local keys with equal values.
+MetaOpResult PropertySet::MetaOperation_Equivalence(void* pObj, const MetaClassDescription*,
+                                                    const MetaMemberDescription*, void* pUserData) {
+    const PropertySet& a = *static_cast<const PropertySet*>(pObj);
+    Meta::Equivalence* eq = static_cast<Meta::Equivalence*>(pUserData);
+    const PropertySet& b = *static_cast<const PropertySet*>(eq->mpOther);
+    bool equal = a.GetNumKeys() == b.GetNumKeys();
+    a.mKeyMap.ForEach([&](const KeyInfo* info) {
+        if (!equal || !info->HasValue()) return;
+        const KeyInfo* other = b.FindKeyInfo(info->mKeyName, false);
+        equal = other && other->mValue.GetDescription() == info->mValue.GetDescription() &&
+                PerformMeta_Equivalence(info->mValue.GetDescription(), info->mValue.GetValue(),
+                                        other->mValue.GetValue());
+    });
+    eq->mbEqual = equal;
+    return eMetaOp_Succeed;
+}
+
+// version, persistent flags, parents by name, then the keys in ascending order,
+// each as key symbol, type symbol and a block holding the value.
+bool PropertySet::Serialize(MetaStream* stream) {
+    int version = kPropVersion;
+    uint32_t flags = mPropertyFlags & ePersistentFlags;
+    stream->serialize_int(version);
+    stream->serialize_uint32(flags);
+    std::vector<String> names;
+    for (const HandleLock<PropertySet>& parent : mParentList)
+        if (!parent.GetObjectName().empty()) names.push_back(parent.GetObjectName());
+    int numParents = (int)names.size();
+    stream->serialize_int(numParents);
+    if (stream->IsWrite()) {
+        for (String& name : names) stream->serialize_String(name);
+        return SerializeKeys(stream);
+    }
+    if (stream->GetErrorBits()) return false;
+    if (version < 0 || version > kPropVersion) {
+        ConsoleMessage(0) << "PropertySet: unsupported version " << version << " in \"" << stream->GetName() << "\"\n";
+        stream->SetErrorBits(MetaStream::eMetaStreamError_Corrupt);
+        return false;
+    }
+    mPropVersion = version;
+    mPropertyFlags |= flags & ePersistentFlags;
+    if (numParents < 0 || !stream->CheckCount(numParents, 4, "PropertySet")) return false;
+    names.resize((size_t)numParents);
+    for (String& name : names) stream->serialize_String(name);
+    if (stream->GetErrorBits()) return false;
+    if (sPostLoadDelay > 0) sPendingParentLinks.push_back({this, names});
+    else LinkParentsByName(names);
+    return SerializeKeys(stream);
+}
+
+bool PropertySet::SerializeKeys(MetaStream* stream) {
+    if (stream->IsWrite()) {
+        std::vector<KeyInfo*> keys = mKeyMap.Sorted();
+        std::erase_if(keys, [](const KeyInfo* info) { return !info->HasValue(); });
+        int count = (int)keys.size();
+        stream->serialize_int(count);
+        bool ok = true;
+        for (KeyInfo* info : keys) {
+            Symbol key = info->mKeyName;
+            Symbol type = info->mValue.GetDescription()->GetDescriptionSymbol();
+            stream->serialize_Symbol(key);
+            stream->serialize_Symbol(type);
+            stream->BeginBlock();
+            ok &= PerformMetaSerialize(stream, info->mValue.GetValue(), info->mValue.GetDescription());
+            stream->EndBlock(info->mValue.GetDescription());
+        }
+        return ok && !stream->GetErrorBits();
+    }
+    int count = 0;
+    stream->serialize_int(count);
+    if (count < 0 || !stream->CheckCount(count, 16, "PropertySet")) return false;
+    for (int i = 0; i < count; ++i) {
+        Symbol key, type;
+        stream->serialize_Symbol(key);
+        stream->serialize_Symbol(type);
+        if (stream->GetErrorBits()) return false;
+        MetaClassDescription* desc = MetaClassDescription::FindMetaClassDescription(type);
+        if (!desc) {
+            ConsoleMessage(0) << "PropertySet: unknown type for key " << key << " in \"" << stream->GetName() << "\"\n";
+            if (!stream->HasBlocking()) {
+                stream->SetErrorBits(MetaStream::eMetaStreamError_UnknownType | MetaStream::eMetaStreamError_Corrupt);
+                return false;
+            }
+            stream->BeginBlock();
+            stream->SkipToEndOfCurrentBlock();
+            stream->EndBlock();
+            continue;
+        }
+        KeyInfo* info = LocalRecord(key);
+        info->mFlags &= ~KeyInfo::eRemoved;
+        info->mValue.SetDefault(desc);
+        stream->BeginBlock();
+        const bool ok = PerformMetaSerialize(stream, info->mValue.GetValue(), desc);
+        const bool closed = stream->EndBlock(desc);
+        if (!ok || !closed || stream->GetErrorBits()) {
+            EraseKey(key);
+            return false;
+        }
+        MarkKeyPending(key);
+    }
+    return !stream->GetErrorBits();
+}

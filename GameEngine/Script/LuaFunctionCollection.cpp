@@ -1,0 +1,61 @@
+// Script-function records and collections, and the registration order.
+#include "Script/LuaFunctionCollection.h"
+
+#include <cassert>
+
+#include "Script/ScriptManager.h"
+
+LuaFunctionCollection* LuaFunctionCollection::smpCollections = nullptr;
+
+LuaFunctionRegObject::LuaFunctionRegObject(LuaFunctionCollection& collection, lua_CFunction func,
+                                           const char* name)
+    : mpName(name), mpFunc(func), mpNext(collection.mpFirst) {
+    collection.mpFirst = this;
+}
+
+void LuaFunctionRegObject::Register() const {
+    lua_State* L = ScriptManager::GetState();
+    assert(L);
+    lua_pushcclosure(L, mpFunc, 0);
+    lua_setfield(L, LUA_GLOBALSINDEX, mpName);
+}
+
+LuaFunctionCollection::LuaFunctionCollection() : mpNext(smpCollections) { smpCollections = this; }
+
+void LuaFunctionCollection::Register() const {
+    for (const LuaFunctionRegObject* r = mpFirst; r; r = r->mpNext) r->Register();
+}
+
+// A binding file defines its own collection (the engine library is static, so
+// the reference from the registration order is what links the file in); the
+// collections of binding files not written yet live here until they are.
+LuaFunctionCollection gLuaCollectionLuaActing, gLuaCollectionLuaAgent, gLuaCollectionLuaAnimation,
+    gLuaCollectionLuaAudio, gLuaCollectionLuaSound, gLuaCollectionLuaCamera, gLuaCollectionLuaChore,
+    gLuaCollectionLuaCursor, gLuaCollectionLuaDialog, gLuaCollectionLuaFile, gLuaCollectionLuaInput,
+    gLuaCollectionLuaMail, gLuaCollectionLuaMisc, gLuaCollectionLuaPlaybackController,
+    gLuaCollectionLuaPropertySet, gLuaCollectionLuaResource, gLuaCollectionLuaRollover,
+    gLuaCollectionLuaScene, gLuaCollectionLuaShader, gLuaCollectionLuaSkeleton, gLuaCollectionLuaLanguage,
+    gLuaCollectionLuaText, gLuaCollectionLuaWalkBoxes, gLuaCollectionLuaRender,
+    gLuaCollectionLuaSubtitle, gLuaCollectionLuaContainer, gLuaCollectionLuaMesh,
+    gLuaCollectionLuaGameLogic, gLuaCollectionLuaRules, gLuaCollectionLuaPath, gLuaCollectionLuaTexture,
+    gLuaCollectionLuaDictionary, gLuaCollectionLuaDebug, gLuaCollectionLuaSQL, gLuaCollectionLuaMath,
+    gLuaCollectionLuaInstall, gLuaCollectionLuaEngine, gLuaCollectionLuaPhysics, gLuaCollectionLuaPlatform,
+    gLuaCollectionLuaLocalization, gLuaCollectionLuaSaveLoad, gLuaCollectionLuaDlg, gLuaCollectionLuaIdle,
+    gLuaCollectionLuaString, gLuaCollectionLuaXbox, gLuaCollectionLuaWizard;
+
+LuaFunctionCollection* const gLuaCollectionRegisterOrder[46] = {
+    &gLuaCollectionLuaActing, &gLuaCollectionLuaAgent, &gLuaCollectionLuaAnimation,
+    &gLuaCollectionLuaAudio, &gLuaCollectionLuaSound, &gLuaCollectionLuaCamera, &gLuaCollectionLuaChore,
+    &gLuaCollectionLuaCursor, &gLuaCollectionLuaDialog, &gLuaCollectionLuaFile, &gLuaCollectionLuaInput,
+    &gLuaCollectionLuaMail, &gLuaCollectionLuaMisc, &gLuaCollectionLuaPlaybackController,
+    &gLuaCollectionLuaPropertySet, &gLuaCollectionLuaResource, &gLuaCollectionLuaRollover,
+    &gLuaCollectionLuaScene, &gLuaCollectionLuaShader, &gLuaCollectionLuaSkeleton,
+    &gLuaCollectionLuaLanguage, &gLuaCollectionLuaText, &gLuaCollectionLuaThread,
+    &gLuaCollectionLuaWalkBoxes, &gLuaCollectionLuaRender, &gLuaCollectionLuaSubtitle,
+    &gLuaCollectionLuaContainer, &gLuaCollectionLuaMesh, &gLuaCollectionLuaGameLogic,
+    &gLuaCollectionLuaRules, &gLuaCollectionLuaPath, &gLuaCollectionLuaTexture,
+    &gLuaCollectionLuaDictionary, &gLuaCollectionLuaDebug, &gLuaCollectionLuaSQL, &gLuaCollectionLuaMath,
+    &gLuaCollectionLuaInstall, &gLuaCollectionLuaEngine, &gLuaCollectionLuaPhysics,
+    &gLuaCollectionLuaPlatform, &gLuaCollectionLuaLocalization, &gLuaCollectionLuaSaveLoad,
+    &gLuaCollectionLuaDlg, &gLuaCollectionLuaIdle, &gLuaCollectionLuaString, &gLuaCollectionLuaXbox,
+};

@@ -1,0 +1,402 @@
+// The Lua state's life cycle: building it (libraries, loggers, collections,
+// key references, prelude, metatables), running files and command texts,
+// calls into Lua from engine code, the per-frame step and teardown.
+#include "Script/ScriptManager.h"
+
+#include <cstdlib>
+
+#include "Foundation/ConsoleBase.h"
+#include "Script/LuaFunctionCollection.h"
+#include "Script/LuaTimeBox.h"
+#include "lauxlib.h"
+#include "lualib.h"
+
+lua_State*        ScriptManager::spGlobalState = nullptr;
+lua_State*        ScriptManager::smpExecutingState = nullptr;
+Ptr<ScriptObject> ScriptManager::smpExecutingThread;
+bool              ScriptManager::sbAllowYield = true;
+String            ScriptManager::smLoadFile;
+bool              ScriptManager::smLoadFileFromLoadGame = false;
+String            ScriptManager::sMostRecentFile;
+std::vector<int>  ScriptManager::sOnAgentCreateFuncId;
+int               ScriptManager::smKeyRefs[kNumKeyRefs];
+int               ScriptManager::smCoroutineResumeRef = -1;
+int               ScriptManager::smCreateCoroutineRef = -1;
+int               ScriptManager::smResumeCoroutineRef = -1;
+int               ScriptManager::qvPropertySetMetaTableId = -1;
+int               ScriptManager::qvSymbolMetaTableId = -1;
+int               ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = -1;
+bool              ScriptManager::sbShuttingDown = false;
+float             ScriptManager::smScriptTimeLimit = 10.0f;
+
+static const char* const kKeyTexts[ScriptManager::kNumKeyRefs] = {
+    "__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code", "type",
+    "controller", "agent", "agentName", "yaw", "pitch", "min", "max"};
+
+// Compiled into every state. Its first line names qvCreateCoroutine, so the
+// chunk's name marks prelude frames for GetCurrentLine.
+static const char kPrelude[] =
+    "function qvCreateCoroutine(func)\n"
+    "  return coroutine.create(func)\n"
+    "end\n"
+    "function qvResumeCoroutine(func, ...)\n"
+    "  return coroutine.resume(func, ...)\n"
+    "end\n"
+    "_qvbCollectGlobals = true\n"
+    "function qvSetErrorOnGlobalCreation()\n"
+    "  _qvbCollectGlobals = false\n"
+    "end\n"
+    "function qvDoSystemFile(file)\n"
+    "  _qvbCollectGlobals = true\n"
+    "  dofile(file)\n"
+    "end\n"
+    "function qvFixupLua50Script(t)\n"
+    "  t = string.gsub(t, \"%f[%w]for ([ %w,_]+) in +([%w_.]+) +do%f[%W]\", \"for %1 in pairs( %2 ) do\")\n"
+    "  return t\n"
+    "end\n";
+
+// ---- Loggers
+
+static int AlertLogger(lua_State* L) {
+    const int n = lua_gettop(L);
+    for (int i = 1; i <= n; ++i)
+        if (lua_type(L, i) == LUA_TSTRING) ConsoleMessage(0, "ScriptError") << lua_tostring(L, i) << "\n";
+    return 0;
+}
+
+static void AppendScriptObjectText(String& line, lua_State* L, int index) {
+    const Ptr<ScriptObject> obj = ScriptManager::GetScriptObject(L, index, true);
+    if (obj && obj->GetType() == ScriptObject::kScriptObjectSymbol)
+        line += "symbol: \"" + obj->GetSymbol().GetToolString() + "\"";
+    else
+        line += "\"\"";
+}
+
+static int OutputLogger(lua_State* L) {
+    const int n = lua_gettop(L);
+    String line;
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= n; ++i) {
+        if (ScriptManager::IsScriptObject(L, i)) {
+            AppendScriptObjectText(line, L, i);
+            continue;
+        }
+        lua_pushvalue(L, n + 1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        if (const char* s = lua_tostring(L, -1)) line += s;
+        lua_pop(L, 1);
+    }
+    ConsoleMessage(0, "ScriptOutput") << line << "\n";
+    return 0;
+}
+
+static int PanicHandler(lua_State* L) {
+    const char* text = lua_tostring(L, -1);
+    ConsoleMessage(0) << "PANIC: unprotected error in call to Lua API" << (text ? text : "") << "\n";
+    return 0;
+}
+
+static void* PlainAllocator(void*, void* block, size_t, size_t nsize) {
+    if (nsize == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, nsize);
+}
+
+// The position of the nearest script frame, put in front of an error text
+// that lacks it (errors raised by engine functions, such as require's).
+static int AddErrorPosition(lua_State* L) {
+    const char* text = lua_tostring(L, 1);
+    if (!text) return 1;
+    const String where = ScriptManager::GetErrorPosition(L, 1);
+    if (!where.empty() && !String(text).StartsWith(where)) {
+        lua_pushfstring(L, "%s %s", where.c_str(), text);
+    }
+    return 1;
+}
+
+// ---- Building the state
+
+static int TakeGlobalRef(lua_State* L, const char* name) {
+    lua_getglobal(L, name);
+    return luaL_ref(L, LUA_GLOBALSINDEX);
+}
+
+static void TakeKeyRefs(lua_State* L) {
+    for (int i = 0; i < ScriptManager::kNumKeyRefs; ++i) {
+        lua_pushstring(L, kKeyTexts[i]);
+        ScriptManager::smKeyRefs[i] = luaL_ref(L, LUA_GLOBALSINDEX);
+    }
+    lua_getglobal(L, "coroutine");
+    lua_getfield(L, -1, "resume");
+    ScriptManager::smCoroutineResumeRef = luaL_ref(L, LUA_GLOBALSINDEX);
+    lua_pop(L, 1);
+}
+
+static void RunPrelude(lua_State* L) {
+    if (luaL_loadstring(L, kPrelude) == 0 && lua_pcall(L, 0, 0, 0) == 0) return;
+    ConsoleMessage(0, "ScriptError") << "ScriptManager::Initialize: " << lua_tostring(L, -1) << "\n";
+    lua_pop(L, 1);
+}
+
+// Makes a named metatable with its entries; the global reference of it.
+static int MakeMetaTable(lua_State* L, const char* name, std::initializer_list<luaL_Reg> entries) {
+    luaL_newmetatable(L, name);
+    for (const luaL_Reg& e : entries) {
+        lua_pushcfunction(L, e.func);
+        lua_setfield(L, -2, e.name);
+    }
+    return luaL_ref(L, LUA_GLOBALSINDEX);
+}
+
+static void MakeMetaTables(lua_State* L) {
+    ScriptManager::qvPropertySetMetaTableId = MakeMetaTable(L, "PropertySetMetaTable", {});
+    ScriptManager::qvSymbolMetaTableId = MakeMetaTable(L, "SymbolMetaTable", {{"__eq", ScriptManager::SymbolEqual}});
+    ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = MakeMetaTable(
+        L, "GarbageCollectedScriptObjectMetaTable", {{"__gc", ScriptManager::ScriptObjectHasBeenGarbageCollected}});
+}
+
+void ScriptManager::Initialize() {
+    Shutdown();
+    lua_State* L = lua_newstate(PlainAllocator, nullptr);
+    spGlobalState = L;
+    lua_atpanic(L, PanicHandler);
+    LuaTimeBox::Install(L);
+    luaL_openlibs(L);
+    lua_register(L, "_ALERT", AlertLogger);
+    lua_register(L, "print", OutputLogger);
+    lua_register(L, "error", AlertLogger);
+    for (const LuaFunctionCollection* c : gLuaCollectionRegisterOrder) c->Register();
+    TakeKeyRefs(L);
+    RunPrelude(L);
+    MakeMetaTables(L);
+    lua_settop(L, 0);
+    smCreateCoroutineRef = TakeGlobalRef(L, "qvCreateCoroutine");
+    smResumeCoroutineRef = TakeGlobalRef(L, "qvResumeCoroutine");
+    smpExecutingState = nullptr;
+    smpExecutingThread = nullptr;
+    lua_pushboolean(L, smLoadFileFromLoadGame);
+    lua_setglobal(L, "loaded");
+    smLoadFileFromLoadGame = false;
+    lua_pushboolean(L, false);
+    lua_setglobal(L, "sceneOpenedFromTool");
+    ScriptObject::Init();
+    SetSystemScript();
+}
+
+void ScriptManager::SetSystemScript() {}
+
+void ScriptManager::SetProjectScript() {}
+
+void ScriptManager::Load(const String& file, bool fromLoadGame) {
+    smLoadFile = file;
+    smLoadFileFromLoadGame = fromLoadGame;
+}
+
+bool ScriptManager::DoLoad(const String& file) {
+    lua_State* L = spGlobalState;
+    if (!L) return false;
+    const int top = lua_gettop(L);
+    bool ran = false;
+    {
+        LuaTimeBox box(smScriptTimeLimit);
+        lua_pushcfunction(L, AddErrorPosition);
+        ran = luaL_loadfile(L, file.c_str()) == 0 && lua_pcall(L, 0, LUA_MULTRET, top + 1) == 0;
+    }
+    const char* text = ran ? nullptr : lua_tostring(L, -1);
+    const String error = text ? text : "";
+    lua_settop(L, top);
+    sOnAgentCreateFuncId.push_back(TakeGlobalRef(L, "OnSetupAgent"));
+    lua_getglobal(L, "qvSetErrorOnGlobalCreation");
+    if (lua_pcall(L, 0, 0, 0) != 0) lua_pop(L, 1);
+    if (ran) {
+        sMostRecentFile = file;
+        return true;
+    }
+    ConsoleMessage(0, "ScriptError") << "ScriptManager::DoLoad( " << file << " ) Error: " << error << "\n";
+    ConsoleMessage(0, "ScriptOutput") << "DoLoad" << ":\"" << file << "\" failed to load.\n";
+    return false;
+}
+
+void ScriptManager::Update(float frameTime) {
+    GarbageCollect(0);
+    if (!smLoadFile.empty()) {
+        const String file = smLoadFile;
+        smLoadFile.clear();
+        Initialize();
+        DoLoad(file);
+    } else if (!spGlobalState) {
+        Initialize();
+    }
+    SchedulerPass(frameTime);
+    CleanUpThreads();
+}
+
+// ---- Calls into Lua
+
+std::vector<String> ScriptManager::Execute(const String& command) {
+    std::vector<String> results;
+    lua_State* L = smpExecutingState ? smpExecutingState : spGlobalState;
+    if (!L) return results;
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "loadstring");
+    lua_pushlstring(L, command.data(), command.size());
+    if (lua_pcall(L, 1, 1, 0) != 0 || !lua_isfunction(L, -1)) {
+        ConsoleMessage(0, "ScriptOutput") << "Command \"" << command << "\" failed to compile.\n";
+        lua_settop(L, top);
+        results.push_back("FAILED");
+        return results;
+    }
+    const Ptr<ScriptObject> thread = CreateThread(L, top + 1, false);
+    lua_getglobal(L, "tostring");
+    const int tostring = lua_gettop(L);
+    for (int i = top + 1; i < tostring; ++i) {
+        lua_pushvalue(L, tostring);
+        lua_pushvalue(L, i);
+        const char* s = lua_pcall(L, 1, 1, 0) == 0 ? lua_tostring(L, -1) : nullptr;
+        results.push_back(s ? s : "");
+        lua_pop(L, 1);
+    }
+    if (thread && (tostring > top + 1 || !sbAllowYield)) thread->SetType(ScriptObject::kScriptObjectDead);
+    lua_settop(L, top);
+    return results;
+}
+
+void ScriptManager::Execute(lua_State* L, int index) {
+    if (sbAllowYield) CreateThread(L, index, false);
+    else ExecuteNoThread(L, index);
+}
+
+const char* ScriptManager::ExecuteNoThread(lua_State* L, int index) {
+    LuaTimeBox box(smScriptTimeLimit);
+    if (lua_pcall(L, lua_gettop(L) - index, LUA_MULTRET, 0) == 0) return nullptr;
+    const char* text = lua_tostring(L, -1);
+    return text ? text : "";
+}
+
+bool ScriptManager::PushFunction(lua_State* L, const String& name, int& index) {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    index = lua_gettop(L);
+    if (lua_isfunction(L, -1)) return true;
+    lua_pop(L, 1);
+    ConsoleMessage(0, "ScriptError") << "Function \"" << name << "\" does not exist.\n";
+    return false;
+}
+
+void ScriptManager::CallFunction(const String& name) {
+    CallFunction(name, nullptr, nullptr);
+}
+
+void ScriptManager::CallFunction(const String& name, Ptr<ScriptObject> a, Ptr<ScriptObject> b) {
+    lua_State* L = spGlobalState;
+    int index = 0;
+    if (!L || !PushFunction(L, name, index)) return;
+    if (a) a->PushTable(L, false);
+    if (b) b->PushTable(L, false);
+    Execute(L, index);
+    lua_settop(L, index - 1);
+}
+
+// The text of the last failed no-thread call, kept after its stack is restored.
+static String sLastCallError;
+
+static const char* FinishNoThreadCall(lua_State* L, int top, const char* error) {
+    if (error) sLastCallError = error;
+    lua_settop(L, top);
+    return error ? sLastCallError.c_str() : nullptr;
+}
+
+const char* ScriptManager::CallFunctionNoThread(const String& name) {
+    lua_State* L = spGlobalState;
+    int index = 0;
+    if (!L || !PushFunction(L, name, index)) return nullptr;
+    return FinishNoThreadCall(L, index - 1, ExecuteNoThread(L, index));
+}
+
+const char* ScriptManager::CallFunctionNoThread(int ref, const String& text) {
+    lua_State* L = spGlobalState;
+    if (!L) return nullptr;
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_GLOBALSINDEX, ref);
+    lua_pushlstring(L, text.data(), text.size());
+    return FinishNoThreadCall(L, top, ExecuteNoThread(L, top + 1));
+}
+
+bool ScriptManager::ExistFunction(const String& name) {
+    lua_State* L = spGlobalState;
+    if (!L || name.empty()) return false;
+    lua_getglobal(L, name.c_str());
+    const bool exists = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    return exists;
+}
+
+int ScriptManager::ReferenceFunction(const String& name) {
+    lua_State* L = spGlobalState;
+    if (!L || name.empty()) return 0;
+    lua_getglobal(L, name.c_str());
+    if (!lua_isfunction(L, -1)) ConsoleMessage(0, "ScriptOutput") << "Lua Function " << name << " can not be found!\n";
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return 0;
+    }
+    return luaL_ref(L, LUA_GLOBALSINDEX);
+}
+
+void ScriptManager::UnReferenceFunction(int ref) {
+    // luaL_unref of 0 would reset the globals' free list of references.
+    if (spGlobalState && ref > 0) luaL_unref(spGlobalState, LUA_GLOBALSINDEX, ref);
+}
+
+String ScriptManager::GetCurrentLine(lua_State* L) {
+    lua_Debug ar;
+    for (int level = 1; L && lua_getstack(L, level, &ar); ++level) {
+        lua_getinfo(L, "Sl", &ar);
+        const String where = String::Format("%s:%d", ar.short_src, ar.currentline);
+        if (where.find("qvCreateCoroutine") == String::npos) return where;
+    }
+    return "Q5 Call Thread\n";
+}
+
+String ScriptManager::GetErrorPosition(lua_State* L, int level) {
+    lua_Debug ar;
+    for (; lua_getstack(L, level, &ar); ++level) {
+        lua_getinfo(L, "Sl", &ar);
+        if (ar.currentline > 0) return String::Format("%s:%d:", ar.short_src, ar.currentline);
+    }
+    return String();
+}
+
+void ScriptManager::PushKey(lua_State* L, KeyRef key) { lua_rawgeti(L, LUA_GLOBALSINDEX, smKeyRefs[key]); }
+
+// ---- Teardown
+
+static void ReleaseStateRefs(lua_State* L) {
+    for (int& ref : ScriptManager::smKeyRefs) luaL_unref(L, LUA_GLOBALSINDEX, ref);
+    for (int* ref : {&ScriptManager::smCoroutineResumeRef, &ScriptManager::smCreateCoroutineRef,
+                     &ScriptManager::smResumeCoroutineRef, &ScriptManager::qvPropertySetMetaTableId,
+                     &ScriptManager::qvSymbolMetaTableId, &ScriptManager::qvGarbageCollectedScriptObjectMetaTableId}) {
+        luaL_unref(L, LUA_GLOBALSINDEX, *ref);
+        *ref = -1;
+    }
+    for (int ref : ScriptManager::sOnAgentCreateFuncId) luaL_unref(L, LUA_GLOBALSINDEX, ref);
+    ScriptManager::sOnAgentCreateFuncId.clear();
+}
+
+void ScriptManager::Shutdown() {
+    sbShuttingDown = true;
+    if (ExistFunction("InputMapperDeactivateAll")) Execute(String("InputMapperDeactivateAll()"));
+    DeleteAllScriptObjectsAndThreads();
+    if (lua_State* L = spGlobalState) {
+        ReleaseStateRefs(L);
+        lua_close(L);
+    }
+    spGlobalState = nullptr;
+    smpExecutingState = nullptr;
+    while (ScriptObject* o = ScriptObject::msGarbageCollectedObjectList.mpHead) DestroyScriptObject(o);
+    ScriptObject::Shutdown();
+    sbShuttingDown = false;
+}

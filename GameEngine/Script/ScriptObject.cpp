@@ -1,0 +1,260 @@
+// Script objects: list membership, the address map, the Lua table with its
+// "__ScriptObject" userdata, and handing a wrapper's life to Lua.
+#include "Script/ScriptObject.h"
+
+#include <cassert>
+
+#include "Foundation/ConsoleBase.h"
+#include "Script/ScriptManager.h"
+#include "lauxlib.h"
+
+ScriptObject::List ScriptObject::msObjectList;
+ScriptObject::List ScriptObject::msThreadList;
+ScriptObject::List ScriptObject::msGarbageCollectedObjectList;
+std::unordered_map<void*, ScriptObject*> ScriptObject::smScriptObjectMap;
+
+void ScriptObject::List::PushBack(ScriptObject* o) {
+    assert(!o->mpNext && !o->mpPrev && mpHead != o);
+    o->mpPrev = mpTail;
+    if (mpTail) mpTail->mpNext = o;
+    else mpHead = o;
+    mpTail = o;
+    ++mCount;
+}
+
+void ScriptObject::List::Remove(ScriptObject* o) {
+    if (o->mpPrev) o->mpPrev->mpNext = o->mpNext;
+    else mpHead = o->mpNext;
+    if (o->mpNext) o->mpNext->mpPrev = o->mpPrev;
+    else mpTail = o->mpPrev;
+    o->mpNext = o->mpPrev = nullptr;
+    --mCount;
+}
+
+ScriptObject::ScriptObject() { msObjectList.PushBack(this); }
+
+ScriptObject::~ScriptObject() {
+    if (List* list = CurrentList()) list->Remove(this);
+    lua_State* L = ScriptManager::GetState();
+    if (L && mThreadRef != -1) luaL_unref(L, LUA_GLOBALSINDEX, mThreadRef);
+    mThreadRef = -1;
+    SetObjectPtr(nullptr, nullptr);
+    FreeTable(true);
+    if (mpUserDataSlot && !HasFlag(kGarbageCollected)) *mpUserDataSlot = nullptr;
+}
+
+ScriptObject::List* ScriptObject::CurrentList() {
+    if (mFlags & kInObjectList) return &msObjectList;
+    if (mFlags & kInThreadList) return &msThreadList;
+    if (mFlags & kInCollectedList) return &msGarbageCollectedObjectList;
+    return nullptr;
+}
+
+void ScriptObject::SortIntoList() {
+    int flag = kInCollectedList;
+    List* target = &msGarbageCollectedObjectList;
+    if (!HasFlag(kGarbageCollect)) {
+        const bool plain = mType == kScriptObjectPlain || mType == kScriptObjectSymbol;
+        flag = plain ? kInObjectList : kInThreadList;
+        target = plain ? &msObjectList : &msThreadList;
+    }
+    if (HasFlag(flag)) return;
+    if (List* list = CurrentList()) list->Remove(this);
+    mFlags &= ~(kInObjectList | kInThreadList | kInCollectedList);
+    mFlags |= flag;
+    target->PushBack(this);
+}
+
+void ScriptObject::SetObjectPtr(void* obj, MetaClassDescription* type) {
+    if (mpObject) {
+        const auto it = smScriptObjectMap.find(mpObject);
+        if (it != smScriptObjectMap.end() && it->second == this) smScriptObjectMap.erase(it);
+    }
+    mpObject = obj;
+    mpObjectType = type;
+    if (obj) smScriptObjectMap[obj] = this;
+}
+
+void ScriptObject::AllocTable() {
+    lua_State* L = ScriptManager::GetState();
+    assert(L);
+    if (mTableRef != -1) luaL_unref(L, LUA_GLOBALSINDEX, mTableRef);
+    lua_newtable(L);
+    ScriptManager::PushKey(L, ScriptManager::kKeyScriptObject);
+    *static_cast<ScriptObject**>(lua_newuserdata(L, sizeof(ScriptObject*))) = this;
+    lua_rawset(L, -3);
+    if (mType == kScriptObjectSymbol) {
+        lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvSymbolMetaTableId);
+        lua_setmetatable(L, -2);
+    }
+    mTableRef = luaL_ref(L, LUA_GLOBALSINDEX);
+}
+
+int ScriptObject::PushTable(lua_State* L, bool) {
+    if (mTableRef == -1) AllocTable();
+    lua_rawgeti(L, LUA_GLOBALSINDEX, mTableRef);
+    return lua_gettop(L);
+}
+
+void ScriptObject::FreeTable(bool removeKey) {
+    if (mTableRef == -1) return;
+    if (lua_State* L = ScriptManager::GetState()) {
+        if (removeKey) {
+            lua_rawgeti(L, LUA_GLOBALSINDEX, mTableRef);
+            ScriptManager::PushKey(L, ScriptManager::kKeyScriptObject);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+            lua_pop(L, 1);
+        }
+        luaL_unref(L, LUA_GLOBALSINDEX, mTableRef);
+    }
+    mTableRef = -1;
+}
+
+void ScriptObject::SetTableToGarbageCollect(lua_State* L, bool tableOnTop) {
+    if (HasFlag(kGarbageCollect)) {
+        SortIntoList();
+        return;
+    }
+    if (mTableRef != -1) {
+        if (!tableOnTop) lua_rawgeti(L, LUA_GLOBALSINDEX, mTableRef);
+        ScriptManager::PushKey(L, ScriptManager::kKeyScriptObject);
+        lua_rawget(L, -2);
+        mpUserDataSlot = static_cast<ScriptObject**>(lua_touserdata(L, -1));
+        lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvGarbageCollectedScriptObjectMetaTableId);
+        lua_setmetatable(L, -2);
+        lua_pop(L, tableOnTop ? 1 : 2);
+    }
+    mFlags |= kGarbageCollect;
+    if (mpObject) {
+        const auto it = smScriptObjectMap.find(mpObject);
+        if (it != smScriptObjectMap.end() && it->second == this) smScriptObjectMap.erase(it);
+    }
+    SortIntoList();
+    FreeTable(false);
+}
+
+void ScriptObject::SetType(int type) {
+    if (type == mType) return;
+    mType = type;
+    SortIntoList();
+}
+
+void ScriptObject::SetSymbol(const Symbol& sym) {
+    mSymbol = sym;
+    SetType(kScriptObjectSymbol);
+    lua_State* L = ScriptManager::GetState();
+    PushTable(L, true);
+    lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvSymbolMetaTableId);
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+}
+
+void ScriptObject::OnGarbageCollect() {
+    mFlags &= ~kGarbageCollect;
+    mFlags |= kGarbageCollected;
+}
+
+void ScriptObject::SetSleepTime(float seconds) {
+    mSleepTime = seconds;
+    mFlags |= kSleepTimed;
+}
+
+void ScriptObject::ReportGetObjectError() const {
+    if (lua_State* L = ScriptManager::smpExecutingState)
+        ConsoleMessage(0, "ScriptError") << ScriptManager::GetCurrentLine(L) << ": ScriptObject is not of requested type.\n";
+}
+
+void ScriptObject::DialogCompleted(int) { ScriptManager::WakeThread(this, 0); }
+
+void ScriptObject::PlaybackCompleted(PlaybackController*) { ScriptManager::WakeThread(this, 0); }
+
+// ---- ScriptManager's side of script objects
+
+Ptr<ScriptObject> ScriptManager::CreateScriptObject(void* obj, MetaClassDescription* type) {
+    ScriptObject* o = new ScriptObject();
+    o->SetObjectPtr(obj, type);
+    return o;
+}
+
+Ptr<ScriptObject> ScriptManager::FindScriptObject(void* obj) {
+    if (!obj) return nullptr;
+    const auto it = ScriptObject::smScriptObjectMap.find(obj);
+    return it == ScriptObject::smScriptObjectMap.end() ? nullptr : it->second;
+}
+
+Ptr<ScriptObject> ScriptManager::RetrieveScriptObject(void* obj, MetaClassDescription* type) {
+    if (!obj) return nullptr;
+    Ptr<ScriptObject> found = FindScriptObject(obj);
+    return found ? found : CreateScriptObject(obj, type);
+}
+
+static int AbsIndex(lua_State* L, int index) {
+    return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+}
+
+Ptr<ScriptObject> ScriptManager::GetScriptObject(lua_State* L, int index, bool quiet) {
+    index = AbsIndex(L, index);
+    const int type = lua_type(L, index);
+    if (type == LUA_TNIL || type == LUA_TNONE) return nullptr;
+    const char* problem = " is not a valid Q5 object! (no table)\n";
+    if (type == LUA_TTABLE) {
+        PushKey(L, kKeyScriptObject);
+        lua_rawget(L, index);
+        const int held = lua_type(L, -1);
+        ScriptObject* obj = held == LUA_TUSERDATA ? *static_cast<ScriptObject**>(lua_touserdata(L, -1)) : nullptr;
+        lua_pop(L, 1);
+        if (held == LUA_TUSERDATA) return obj;
+        if (held == LUA_TNIL && quiet) return nullptr;
+        problem = held == LUA_TNIL ? " is not a valid Q5 object! (no script object)\n"
+                                   : " is not a valid Q5 object! (script object not userdata)\n";
+    }
+    ConsoleMessage(0, "ScriptError") << GetCurrentLine(L) << ": Parameter at index " << index << problem;
+    return nullptr;
+}
+
+bool ScriptManager::IsScriptObject(lua_State* L, int index) {
+    index = AbsIndex(L, index);
+    if (!lua_istable(L, index)) return false;
+    PushKey(L, kKeyScriptObject);
+    lua_rawget(L, index);
+    const bool is = lua_type(L, -1) == LUA_TUSERDATA;
+    lua_pop(L, 1);
+    return is;
+}
+
+void ScriptManager::PushScriptObjectKey(lua_State* L) { PushKey(L, kKeyScriptObject); }
+
+void ScriptManager::ReleaseScriptObject(ScriptObject* obj) {
+    lua_State* L = spGlobalState;
+    if (obj->GetTableRef() == -1) {
+        if (obj->HasFlag(ScriptObject::kGarbageCollect) && L) obj->SetTableToGarbageCollect(L, false);
+        else delete obj;
+        return;
+    }
+    obj->PushTable(L, true);
+    obj->SetTableToGarbageCollect(L, true);
+    lua_pop(L, 1);
+}
+
+void ScriptManager::ReleaseScriptObject(ScriptObject* obj, lua_State* L, int) { obj->SetTableToGarbageCollect(L, false); }
+
+void ScriptManager::DestroyScriptObject(ScriptObject* obj) { delete obj; }
+
+int ScriptManager::ScriptObjectHasBeenGarbageCollected(lua_State* L) {
+    ScriptObject** slot = static_cast<ScriptObject**>(lua_touserdata(L, -1));
+    if (ScriptObject* obj = slot ? *slot : nullptr) {
+        obj->OnGarbageCollect();
+        DestroyScriptObject(obj);
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+
+void ScriptManager::DeleteAllScriptObjectsAndThreads() {
+    while (ScriptObject* o = ScriptObject::msObjectList.mpHead) delete o;
+    while (ScriptObject* t = ScriptObject::msThreadList.mpHead) {
+        t->SetType(ScriptObject::kScriptObjectDead);
+        DestroyThread(t);
+    }
+}

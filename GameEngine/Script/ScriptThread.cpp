@@ -1,0 +1,218 @@
+// Script threads: coroutines resumed once per frame, their sleeps (by time,
+// by count, on what they wait for), wakes, the scheduler pass and reaping.
+#include <cassert>
+#include <thread>
+#include <vector>
+
+#include "Foundation/ConsoleBase.h"
+#include "Script/LuaTimeBox.h"
+#include "Script/ScriptManager.h"
+#include "lauxlib.h"
+
+// The OS thread that runs scripts; only it suspends coroutines.
+static std::thread::id sScriptOSThread = std::this_thread::get_id();
+
+bool ScriptManager::CanYield() { return std::this_thread::get_id() == sScriptOSThread; }
+
+static lua_State* CoroutineOf(const ScriptObject* thread) {
+    lua_State* L = ScriptManager::GetState();
+    if (!L || thread->mThreadRef == -1) return nullptr;
+    lua_rawgeti(L, LUA_GLOBALSINDEX, thread->mThreadRef);
+    lua_State* co = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    return co;
+}
+
+static void ReportStepError(const char* function, lua_State* L, int index, lua_State* co) {
+    const char* text = lua_tostring(L, index);
+    String message = text ? text : "(error without text)";
+    const String where = co ? ScriptManager::GetErrorPosition(co, 0) : String();
+    if (!where.empty() && !message.StartsWith(where)) message = where + " " + message;
+    ConsoleMessage(0, "ScriptError") << function << ": " << message << "\n";
+}
+
+// Remembers the executing coroutine and thread, and restores them.
+namespace {
+struct ExecutingScope {
+    lua_State*        mpState = ScriptManager::smpExecutingState;
+    Ptr<ScriptObject> mpThread = ScriptManager::smpExecutingThread;
+    ExecutingScope(lua_State* co, ScriptObject* thread) {
+        ScriptManager::smpExecutingState = co;
+        ScriptManager::smpExecutingThread = thread;
+    }
+    ~ExecutingScope() {
+        ScriptManager::smpExecutingState = mpState;
+        ScriptManager::smpExecutingThread = mpThread;
+    }
+};
+}  // namespace
+
+Ptr<ScriptObject> ScriptManager::CreateThread(lua_State* L, int index, bool) {
+    if (index < 0) index = lua_gettop(L) + index + 1;
+    const int nargs = lua_gettop(L) - index;
+    lua_rawgeti(L, LUA_GLOBALSINDEX, smCreateCoroutineRef);
+    lua_pushvalue(L, index);
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+        ReportStepError("ScriptManager::CreateThread", L, -1, nullptr);
+        lua_replace(L, index);
+        lua_settop(L, index);
+        return nullptr;
+    }
+    lua_State* co = lua_tothread(L, -1);
+    Ptr<ScriptObject> thread = CreateScriptObject(nullptr, nullptr);
+    thread->SetType(ScriptObject::kScriptObjectExecuting);
+    lua_pushvalue(L, -1);
+    thread->mThreadRef = luaL_ref(L, LUA_GLOBALSINDEX);
+    // From index on: coroutine.resume, the coroutine, the arguments.
+    lua_rawgeti(L, LUA_GLOBALSINDEX, smCoroutineResumeRef);
+    lua_replace(L, index);
+    lua_insert(L, index + 1);
+    int status;
+    {
+        ExecutingScope scope(co, thread);
+        LuaTimeBox box(smScriptTimeLimit);
+        status = lua_pcall(L, nargs + 1, LUA_MULTRET, 0);
+    }
+    if (lua_status(co) != LUA_YIELD) thread->SetType(ScriptObject::kScriptObjectDead);
+    if (status == 0) {
+        const bool ok = lua_toboolean(L, index);
+        lua_remove(L, index);
+        if (!ok) ReportStepError("ScriptManager::CreateThread", L, index, co);
+    } else {
+        ReportStepError("ScriptManager::CreateThread", L, -1, co);
+    }
+    return thread;
+}
+
+Ptr<ScriptObject> ScriptManager::CreateThread(const String& text) {
+    lua_State* L = spGlobalState;
+    if (!L) return nullptr;
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "loadstring");
+    lua_pushlstring(L, text.data(), text.size());
+    Ptr<ScriptObject> thread;
+    if (lua_pcall(L, 1, 1, 0) == 0 && lua_isfunction(L, -1)) thread = CreateThread(L, top + 1, false);
+    lua_settop(L, top);
+    return thread;
+}
+
+void ScriptManager::RunThread(ScriptObject* thread, int nargs) {
+    lua_State* L = spGlobalState;
+    lua_State* co = CoroutineOf(thread);
+    if (!co) {
+        thread->SetType(ScriptObject::kScriptObjectDead);
+        return;
+    }
+    const int top = lua_gettop(L);
+    GarbageCollect(0);
+    lua_rawgeti(L, LUA_GLOBALSINDEX, smResumeCoroutineRef);
+    lua_rawgeti(L, LUA_GLOBALSINDEX, thread->mThreadRef);
+    for (int i = 0; i < nargs; ++i) lua_pushvalue(L, top - nargs + 1 + i);
+    int status;
+    {
+        ExecutingScope scope(co, thread);
+        LuaTimeBox box(smScriptTimeLimit);
+        status = lua_pcall(L, nargs + 1, LUA_MULTRET, 0);
+    }
+    if (lua_status(co) != LUA_YIELD) thread->SetType(ScriptObject::kScriptObjectDead);
+    if (status != 0) ReportStepError("ScriptManager::RunThread", L, -1, co);
+    else if (!lua_toboolean(L, top + 1)) ReportStepError("ScriptManager::RunThread", L, top + 2, co);
+    lua_settop(L, top);
+}
+
+void ScriptManager::SleepThread(Ptr<ScriptObject> thread) {
+    if (!thread) return;
+    if (thread->HasFlag(ScriptObject::kNoSleep))
+        ConsoleMessage(0, "ScriptError") << GetCurrentLine(smpExecutingState) << "This thread is not allowed to sleep!\n";
+    const int type = thread->GetType();
+    if (type != ScriptObject::kScriptObjectSleeping && type != ScriptObject::kScriptObjectExecuting) return;
+    // A running thread's earlier timed sleep is over; a stale flag would end this sleep early.
+    if (type == ScriptObject::kScriptObjectExecuting) thread->SetFlag(ScriptObject::kSleepTimed, false);
+    if (!thread->HasFlag(ScriptObject::kSleepTimed)) thread->mSleepTime = 0;
+    ++thread->mSleepCount;
+    thread->SetType(ScriptObject::kScriptObjectSleeping);
+}
+
+void ScriptManager::SleepThread(Ptr<ScriptObject> thread, float seconds) {
+    if (!thread) return;
+    SleepThread(thread);
+    thread->SetSleepTime(seconds);
+}
+
+void ScriptManager::WakeThread(ScriptObject* thread, int nargs) {
+    if (!thread || thread->GetType() != ScriptObject::kScriptObjectSleeping) return;
+    if (--thread->mSleepCount > 0) return;
+    thread->mSleepCount = 0;
+    thread->SetType(ScriptObject::kScriptObjectExecuting);
+    // A thread woken by its own step (or by one it resumed) is running now:
+    // the scheduler resumes it once it has yielded.
+    lua_State* co = CoroutineOf(thread);
+    if (co && lua_status(co) == LUA_YIELD) RunThread(thread, nargs);
+}
+
+static std::vector<WeakPtr<ScriptObject>> SnapshotThreads() {
+    std::vector<WeakPtr<ScriptObject>> threads;
+    threads.reserve(ScriptObject::msThreadList.mCount);
+    for (ScriptObject* t = ScriptObject::msThreadList.mpHead; t; t = t->mpNext) threads.emplace_back(t);
+    return threads;
+}
+
+void ScriptManager::ThreadSleepAll() {
+    for (const WeakPtr<ScriptObject>& t : SnapshotThreads())
+        if (t) SleepThread(t.get());
+}
+
+void ScriptManager::ThreadWakeAll() {
+    for (const WeakPtr<ScriptObject>& t : SnapshotThreads())
+        if (t) WakeThread(t.get(), 0);
+}
+
+void ScriptManager::DestroyThread(ScriptObject* thread) {
+    if (thread->mThreadRef != -1 && spGlobalState) luaL_unref(spGlobalState, LUA_GLOBALSINDEX, thread->mThreadRef);
+    thread->mThreadRef = -1;
+    ReleaseScriptObject(thread);
+}
+
+void ScriptManager::CleanUpThreads() {
+    ScriptObject* next = nullptr;
+    for (ScriptObject* t = ScriptObject::msThreadList.mpHead; t; t = next) {
+        next = t->mpNext;
+        if (t->GetType() != ScriptObject::kScriptObjectDead) continue;
+        if (t->GetRefCount() == 0) DestroyThread(t);
+        else ConsoleMessage(0) << "Waiting for dead thread to become unreferenced!\n";
+    }
+    GarbageCollect(0);
+}
+
+static void StepThread(ScriptObject* t, float frameTime) {
+    if (t->GetType() == ScriptObject::kScriptObjectSleeping && t->HasFlag(ScriptObject::kSleepTimed)) {
+        t->mSleepTime -= frameTime;
+        if (t->mSleepTime > 0) return;
+        t->mSleepTime = 0;
+        t->SetFlag(ScriptObject::kSleepTimed, false);
+        ScriptManager::WakeThread(t, 0);
+    } else if (t->GetType() == ScriptObject::kScriptObjectExecuting) {
+        ScriptManager::RunThread(t, 0);
+    }
+}
+
+// Handlers may start, kill or remove threads: each batch is a snapshot, and
+// threads started during the pass are reached by it in a later batch.
+void ScriptManager::SchedulerPass(float frameTime) {
+    static unsigned sPass = 0;
+    ++sPass;
+    std::vector<WeakPtr<ScriptObject>> batch;
+    for (;;) {
+        batch.clear();
+        for (ScriptObject* t = ScriptObject::msThreadList.mpHead; t; t = t->mpNext) {
+            if (t->mSchedulerPass == sPass) continue;
+            t->mSchedulerPass = sPass;
+            batch.emplace_back(t);
+        }
+        if (batch.empty()) return;
+        for (const WeakPtr<ScriptObject>& t : batch)
+            if (t && t->HasFlag(ScriptObject::kInThreadList)) StepThread(t.get(), frameTime);
+    }
+}
+
+int ScriptManager::DoYield(lua_State* L) { return lua_yield(L, 0); }

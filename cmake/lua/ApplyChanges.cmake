@@ -1,0 +1,222 @@
+# Copies the upstream Lua 5.1.5 sources into the build tree and makes the
+# engine's changes to them. Run as: cmake -DLUA_SRC=<src> -DLUA_DST=<dir> -P ApplyChanges.cmake
+# Every edit must match exactly once, so a different upstream fails loudly here.
+cmake_minimum_required(VERSION 3.22)
+
+if(NOT LUA_SRC OR NOT LUA_DST)
+  message(FATAL_ERROR "ApplyChanges: LUA_SRC and LUA_DST must be set")
+endif()
+
+# Replaces the one occurrence of OLD in the variable VAR by NEW.
+function(qv_replace var old new)
+  string(FIND "${${var}}" "${old}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "ApplyChanges: text not found in ${qv_file}:\n${old}")
+  endif()
+  string(LENGTH "${old}" len)
+  math(EXPR rest "${at} + ${len}")
+  string(SUBSTRING "${${var}}" ${rest} -1 tail)
+  string(FIND "${tail}" "${old}" again)
+  if(NOT again EQUAL -1)
+    message(FATAL_ERROR "ApplyChanges: text found twice in ${qv_file}:\n${old}")
+  endif()
+  string(SUBSTRING "${${var}}" 0 ${at} head)
+  set(${var} "${head}${new}${tail}" PARENT_SCOPE)
+endfunction()
+
+# Replaces the function whose definition starts with HEADER (up to its
+# closing brace at the start of a line) by NEW.
+function(qv_replace_function var header new)
+  string(FIND "${${var}}" "${header}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "ApplyChanges: function not found in ${qv_file}:\n${header}")
+  endif()
+  string(SUBSTRING "${${var}}" ${at} -1 from)
+  string(FIND "${from}" "\n}\n" end)
+  math(EXPR end "${end} + 3")
+  string(SUBSTRING "${from}" 0 ${end} body)
+  set(text "${${var}}")
+  qv_replace(text "${body}" "${new}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# --- luaconf.h: single-precision numbers -----------------------------------
+# LUAI_UACNUMBER stays double: a float passed through "..." is promoted.
+# Without LUA_NUMBER_DOUBLE the number-to-int casts are the plain ones.
+function(change_luaconf var)
+  set(t "${${var}}")
+  qv_replace(t "#define LUA_NUMBER_DOUBLE\n#define LUA_NUMBER\tdouble"
+               "#define LUA_NUMBER\tfloat")
+  qv_replace(t "#define LUA_NUMBER_SCAN\t\t\"%lf\""
+               "#define LUA_NUMBER_SCAN\t\t\"%f\"")
+  qv_replace(t "#define LUA_NUMBER_FMT\t\t\"%.14g\""
+               "#define LUA_NUMBER_FMT\t\t\"%.9g\"\t/* always reads back */")
+  qv_replace(t "#define lua_number2str(s,n)\tsprintf((s), LUA_NUMBER_FMT, (n))"
+               [=[/* the fewest digits that read back to the same float (lnumtext.cpp) */
+int luaqv_number2str (char *s, LUA_NUMBER n);
+#define lua_number2str(s,n)	luaqv_number2str((s), (n))]=])
+  qv_replace(t "#define lua_str2number(s,p)\tstrtod((s), (p))"
+               "#define lua_str2number(s,p)\tstrtof((s), (p))")
+  qv_replace(t "#define luai_nummod(a,b)\t((a) - floor((a)/(b))*(b))"
+               "#define luai_nummod(a,b)\t((a) - floorf((a)/(b))*(b))")
+  qv_replace(t "#define luai_numpow(a,b)\t(pow(a,b))"
+               "#define luai_numpow(a,b)\t(powf(a,b))")
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+# --- liolib.c / lmathlib.c: follow the float numbers ---------------------------
+function(change_liolib var)
+  set(t "${${var}}")
+  qv_replace(t "fprintf(f, LUA_NUMBER_FMT, lua_tonumber(L, arg)) > 0;"
+               [=[writenumber(f, lua_tonumber(L, arg));]=])
+  qv_replace(t "static int g_write (lua_State *L, FILE *f, int arg) {"
+               [=[/* numbers are written as tostring writes them */
+static int writenumber (FILE *f, lua_Number n) {
+  char s[LUAI_MAXNUMBER2STR];
+  lua_number2str(s, n);
+  return fputs(s, f) >= 0;
+}
+
+
+static int g_write (lua_State *L, FILE *f, int arg) {]=])
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+# A float quotient of two ints can round up to 1, which would put random(m)
+# out of its range; the arithmetic stays in double.
+function(change_lmathlib var)
+  set(t "${${var}}")
+  qv_replace(t "lua_Number r = (lua_Number)(rand()%RAND_MAX) / (lua_Number)RAND_MAX;"
+               "double r = (double)(rand()%RAND_MAX) / (double)RAND_MAX;")
+  qv_replace(t "lua_pushnumber(L, r);  /* Number between 0 and 1 */"
+               [=[lua_pushnumber(L, (lua_Number)r < 1 ? (lua_Number)r : 0.99999994f);  /* in [0, 1) */]=])
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+# --- lauxlib: luaL_loadfile forwards to the engine's loader --------------------
+function(change_lauxlib_h var)
+  set(t "${${var}}")
+  qv_replace(t "LUALIB_API int (luaL_loadfile) (lua_State *L, const char *filename);\n"
+               [=[LUALIB_API int (luaL_loadfile) (lua_State *L, const char *filename);
+/* luaL_loadfile forwards to the loader the embedding program sets */
+typedef int (*luaL_LoadFileHook) (lua_State *L, const char *filename);
+LUALIB_API void (luaL_setloadfilehook) (luaL_LoadFileHook hook);
+]=])
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+function(change_lauxlib_c var)
+  set(t "${${var}}")
+  qv_replace_function(t "LUALIB_API int luaL_loadfile (lua_State *L, const char *filename) {"
+    [=[static luaL_LoadFileHook loadfilehook = NULL;
+
+LUALIB_API void luaL_setloadfilehook (luaL_LoadFileHook hook) {
+  loadfilehook = hook;
+}
+
+
+/* scripts come only through the embedding program's loader, never stdin */
+LUALIB_API int luaL_loadfile (lua_State *L, const char *filename) {
+  if (filename == NULL) {
+    lua_pushliteral(L, "cannot read stdin: scripts are loaded by name");
+    return LUA_ERRFILE;
+  }
+  if (loadfilehook == NULL) {
+    lua_pushfstring(L, "cannot read %s: no script loader", filename);
+    return LUA_ERRFILE;
+  }
+  return loadfilehook(L, filename);
+}
+]=])
+  # getF and errfile only served the stock body.
+  qv_replace_function(t "static const char *getF (lua_State *L, void *ud, size_t *size) {" "")
+  qv_replace_function(t "static int errfile (lua_State *L, const char *what, int fnameindex) {" "")
+  qv_replace(t "typedef struct LoadF {\n  int extraline;\n  FILE *f;\n  char buff[LUAL_BUFFERSIZE];\n} LoadF;\n" "")
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+# --- loadlib.c: only package.preload and the engine's loader --------------------
+function(change_loadlib var)
+  set(t "${${var}}")
+  qv_replace(t "static const lua_CFunction loaders[] =\n  {loader_preload, loader_Lua, loader_C, loader_Croot, NULL};"
+    [=[/* the module name is the file name itself, found by the engine's loader */
+static int loader_QV (lua_State *L) {
+  const char *name = luaL_checkstring(L, 1);
+  if (luaL_loadfile(L, name) != 0)
+    luaL_error(L, "error loading module " LUA_QS " from file " LUA_QS ":\n\t%s",
+                  lua_tostring(L, 1), name, lua_tostring(L, -1));
+  return 1;
+}
+
+
+static const lua_CFunction loaders[] =
+  {loader_preload, loader_QV, NULL};]=])
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+# --- lvm: a table with "__eq" on the left may equal a value of another type ----
+function(change_lvm_h var)
+  set(t "${${var}}")
+  qv_replace(t "#define equalobj(L,o1,o2) \\\n\t(ttype(o1) == ttype(o2) && luaV_equalval(L, o1, o2))"
+               "#define equalobj(L,o1,o2)\tluaV_equalval(L, o1, o2)")
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+function(change_lvm_c var)
+  set(t "${${var}}")
+  qv_replace(t "int luaV_equalval (lua_State *L, const TValue *t1, const TValue *t2) {\n  const TValue *tm;\n  lua_assert"
+               "static int orig_luaV_equalval (lua_State *L, const TValue *t1, const TValue *t2) {\n  const TValue *tm;\n  lua_assert")
+  qv_replace(t "  callTMres(L, L->top, tm, t1, t2);  /* call TM */\n  return !l_isfalse(L->top);\n}\n"
+    [=[  callTMres(L, L->top, tm, t1, t2);  /* call TM */
+  return !l_isfalse(L->top);
+}
+
+
+/* values of different types are equal only when the left one is a table
+   whose "__eq" says so */
+int luaV_equalval (lua_State *L, const TValue *t1, const TValue *t2) {
+  const TValue *tm;
+  if (ttype(t1) == ttype(t2)) return orig_luaV_equalval(L, t1, t2);
+  if (!ttistable(t1)) return 0;
+  tm = fasttm(L, hvalue(t1)->metatable, TM_EQ);
+  if (tm == NULL) return 0;
+  callTMres(L, L->top, tm, t1, t2);
+  return !l_isfalse(L->top);
+}
+]=])
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+set(changes
+  luaconf.h change_luaconf
+  liolib.c change_liolib
+  lmathlib.c change_lmathlib
+  lauxlib.h change_lauxlib_h
+  lauxlib.c change_lauxlib_c
+  loadlib.c change_loadlib
+  lvm.h change_lvm_h
+  lvm.c change_lvm_c)
+
+file(MAKE_DIRECTORY "${LUA_DST}")
+file(GLOB sources RELATIVE "${LUA_SRC}" "${LUA_SRC}/*.c" "${LUA_SRC}/*.h")
+list(REMOVE_ITEM sources lua.c luac.c print.c)   # the stand-alone programs
+foreach(name ${sources})
+  set(qv_file "${name}")
+  file(READ "${LUA_SRC}/${name}" text)
+  list(FIND changes "${name}" i)
+  if(NOT i EQUAL -1)
+    math(EXPR i "${i} + 1")
+    list(GET changes ${i} fn)
+    cmake_language(CALL ${fn} text)
+  endif()
+  # Lua is compiled as C++ so that its errors unwind engine frames.
+  string(REGEX REPLACE "\\.c$" ".cpp" out "${name}")
+  set(path "${LUA_DST}/${out}")
+  set(old "")
+  if(EXISTS "${path}")
+    file(READ "${path}" old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE "${path}" "${text}")
+  endif()
+endforeach()

@@ -1,0 +1,94 @@
+// Headless surface: a true ES 2.0 context, an off-screen framebuffer of the
+// back-buffer size, and captured frames that hold what was drawn.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "Platforms/Host/HostDisplay.h"
+#include "Platforms/Host/HostPNG.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::unique_ptr<HostDisplay> MakeHeadless(int w, int h, const String& capture = String()) {
+    HostDisplayConfig config;
+    config.mbHeadless = true;
+    config.mWidth = w;
+    config.mHeight = h;
+    config.mCaptureDir = capture;
+    return std::unique_ptr<HostDisplay>(HostDisplay::Create(config));
+}
+
+fs::path TempFolder(const char* name) {
+    fs::path p = fs::path(QV_BINARY_DIR) / "test_tmp" / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+}  // namespace
+
+TEST(HostDisplay, HeadlessContextIsES2WithBackBufferSize) {
+    auto display = MakeHeadless(64, 32);
+    ASSERT_TRUE(display);
+    EXPECT_TRUE(display->IsOpenGL2());
+    EXPECT_NE(display->GetFramebuffer(), 0u);
+    EXPECT_EQ(display->GetWidth(), 64);
+    EXPECT_EQ(display->GetHeight(), 32);
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    if (const char* o = std::getenv("MESA_GLES_VERSION_OVERRIDE"); o && String(o) == "2.0") {
+        EXPECT_EQ(String(version).substr(0, 13), "OpenGL ES 2.0");
+    }
+}
+
+TEST(HostDisplay, ClearedFrameIsPresentedAndCaptured) {
+    const fs::path dir = TempFolder("capture");
+    auto display = MakeHeadless(40, 20, dir.string());
+    ASSERT_TRUE(display);
+    // Top half green, bottom half red: rows must come out top first.
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 10, 40, 10);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    display->Present();
+    display->Present();
+    EXPECT_EQ(display->GetPresentCount(), 2);
+
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    ASSERT_TRUE(HostPNG_Read((dir / "frame000001.png").string(), w, h, rgba));
+    EXPECT_TRUE(fs::exists(dir / "frame000002.png"));
+    ASSERT_EQ(w, 40);
+    ASSERT_EQ(h, 20);
+    const unsigned char* top = &rgba[0];
+    const unsigned char* bottom = &rgba[size_t(19) * 40 * 4];
+    EXPECT_EQ((std::vector<int>{top[0], top[1], top[2], top[3]}), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ((std::vector<int>{bottom[0], bottom[1], bottom[2], bottom[3]}), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(display->ReadPixels(), rgba);
+}
+
+TEST(HostDisplay, UnwritableCaptureFolderIsReportedNotFatal) {
+    auto display = MakeHeadless(8, 8, "/nonexistent/qv/capture");
+    ASSERT_TRUE(display);
+    display->Present();
+    EXPECT_EQ(display->GetPresentCount(), 1);
+}
+
+TEST(HostPNG, DamagedFileIsRefused) {
+    const fs::path dir = TempFolder("png");
+    const String path = (dir / "bad.png").string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("\x89PNG\r\n\x1a\nnot really", f);
+    std::fclose(f);
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    EXPECT_FALSE(HostPNG_Read(path, w, h, rgba));
+    EXPECT_FALSE(HostPNG_Read((dir / "missing.png").string(), w, h, rgba));
+}

@@ -1,0 +1,135 @@
+// Shared fixture of the property-set, handle and cache tests: an object cache,
+// a quiet console that keeps its lines, and in-memory files for meta streams.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FileSystem/FileMemory.h"
+#include "Foundation/ConsoleBase.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "ObjectModel/PropertySet.h"
+
+// Files by lower-cased name; a stream written and closed lands here.
+class MemoryFiles {
+public:
+    std::map<std::string, std::string> mFiles;
+
+    void Install() {
+        MetaStream::SetFileSystem(
+            [this](const String& name, int mode) -> FileInterface* {
+                const std::string key = name.Lowered();
+                if (!(mode & eFileMode_Write) && !mFiles.count(key)) return nullptr;
+                FileMemory* file = new FileMemory();
+                file->Open(name, mode, 0);
+                file->SetFilename(name);
+                if (!(mode & eFileMode_Write)) {
+                    const std::string& bytes = mFiles[key];
+                    file->Write(bytes.data(), (int)bytes.size());
+                    file->Seek(0, eSeek_Begin);
+                }
+                mWriting[file] = (mode & eFileMode_Write) ? key : std::string();
+                return file;
+            },
+            [this](FileInterface* file) {
+                const std::string key = mWriting[file];
+                mWriting.erase(file);
+                if (!key.empty()) {
+                    std::string bytes((size_t)file->FileSize(), '\0');
+                    file->Seek(0, eSeek_Begin);
+                    file->Read(bytes.data(), (int)bytes.size());
+                    mFiles[key] = bytes;
+                }
+                file->Close();
+                delete file;
+            });
+        ObjCacheMgr::sServices.mResourceExists = [this](const String& name) {
+            return mFiles.count(name.Lowered()) != 0;
+        };
+    }
+    static void Uninstall() {
+        MetaStream::SetFileSystem(nullptr, nullptr);
+        ObjCacheMgr::sServices = ObjCacheMgr::Services();
+    }
+
+private:
+    std::map<FileInterface*, std::string> mWriting;
+};
+
+class ObjectModelFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConsoleBase::Get().SetEchoToStdErr(false);
+        mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLog.push_back(l.mText); });
+        MetaStream::Initialize();
+        mFiles.Install();
+        mpCache = new ObjCacheMgr();
+    }
+    void TearDown() override {
+        delete mpCache;
+        MemoryFiles::Uninstall();
+        ConsoleBase::Get().RemoveListener(mListener);
+    }
+
+    bool Logged(const std::string& part) const {
+        for (const std::string& line : mLog)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // A new set cached under the name.
+    Handle<PropertySet> MakeSet(const String& name) {
+        return Handle<PropertySet>(mpCache->AddCachedObject(name, new PropertySet()));
+    }
+    // Writes the set to a file of that name through a meta stream.
+    bool Save(PropertySet& set, const String& name) {
+        MetaStream stream;
+        if (!stream.Open(name, MetaStream::eMetaStream_Write)) return false;
+        const bool ok = PerformMetaSerialize(&stream, &set);
+        return stream.Close() && ok;
+    }
+    bool Read(PropertySet& set, const String& name) {
+        MetaStream stream;
+        if (!stream.Open(name, MetaStream::eMetaStream_Read)) return false;
+        const bool ok = PerformMetaSerialize(&stream, &set);
+        return stream.Close() && ok;
+    }
+
+    MemoryFiles              mFiles;
+    ObjCacheMgr*             mpCache = nullptr;
+    std::vector<std::string> mLog;
+    int                      mListener = 0;
+};
+
+// A key callback that records the values it receives (int, float or bool keys).
+class RecordingCallback : public FunctionBase {
+public:
+    RecordingCallback(void* owner, std::vector<float>* calls) : mpOwner(owner), mpCalls(calls) {}
+    void* GetMethodObj() const override { return mpOwner; }
+    unsigned long GetID() const override { return (unsigned long)(uintptr_t)mpCalls; }
+    void Call(void* value, MetaClassDescription* desc) override {
+        if (desc == MetaClassDescription_Typed<int>::GetMetaClassDescription()) mpCalls->push_back((float)*(int*)value);
+        else if (desc == MetaClassDescription_Typed<float>::GetMetaClassDescription()) mpCalls->push_back(*(float*)value);
+        else if (desc == MetaClassDescription_Typed<bool>::GetMetaClassDescription()) mpCalls->push_back(*(bool*)value ? 1.f : 0.f);
+        else mpCalls->push_back(-1.f);
+    }
+
+private:
+    void*               mpOwner;
+    std::vector<float>* mpCalls;
+};
+
+// A callback that runs a function when called.
+class ActionCallback : public FunctionBase {
+public:
+    explicit ActionCallback(std::function<void(void*)> fn) : mFn(std::move(fn)) {}
+    unsigned long GetID() const override { return (unsigned long)(uintptr_t)this; }
+    void Call(void* value, MetaClassDescription*) override { mFn(value); }
+
+private:
+    std::function<void(void*)> mFn;
+};

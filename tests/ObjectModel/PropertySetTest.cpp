@@ -1,0 +1,489 @@
+// Property sets: parent resolution, writes through the chain, callbacks and
+// change delivery, parent removal, and "prop" files through meta streams.
+
+#include "PropertySetFixture.h"
+
+namespace {
+
+class PropertySetTest : public ObjectModelFixture {};
+
+const Symbol kA("a"), kB("b"), kC("c"), kShared("shared");
+
+TEST_F(PropertySetTest, GetKeyValueSearchesParentsDepthFirstInListOrder) {
+    // child -> [first -> [grand], second]; "shared" lives in grand and second.
+    Handle<PropertySet> child = MakeSet("child.prop"), first = MakeSet("first.prop");
+    Handle<PropertySet> second = MakeSet("second.prop"), grand = MakeSet("grand.prop");
+    grand->SetKeyValue(kShared, 1);
+    second->SetKeyValue(kShared, 2);
+    second->SetKeyValue(kB, 20);
+    ASSERT_TRUE(first->AddParent(grand, false));
+    ASSERT_TRUE(child->AddParent(first, false));
+    ASSERT_TRUE(child->AddParent(second, false));
+
+    struct Case { Symbol key; PropertySet::eParentSearchMode mode; bool found; int value; };
+    const Case cases[] = {
+        {kShared, PropertySet::eSearchParents, true, 1},   // grand, through first, before second
+        {kB, PropertySet::eSearchParents, true, 20},
+        {kShared, PropertySet::eSearchLocal, false, -1},
+        {kC, PropertySet::eSearchParents, false, -1},
+    };
+    for (const Case& c : cases) {
+        int out = -1;
+        EXPECT_EQ(child->GetKeyValue(c.key, out, c.mode), c.found);
+        EXPECT_EQ(out, c.value);
+    }
+    child->SetKeyValue(kShared, 3);
+    int out = 0;
+    EXPECT_TRUE(child->GetKeyValue(kShared, out, PropertySet::eSearchParents));
+    EXPECT_EQ(out, 3);
+    EXPECT_TRUE(child->ExistKey(kB, true));
+    EXPECT_FALSE(child->ExistKey(kB, false));
+}
+
+TEST_F(PropertySetTest, WrongTypeLeavesOutputUnchanged) {
+    Handle<PropertySet> child = MakeSet("child.prop"), parent = MakeSet("parent.prop");
+    parent->SetKeyValue(kA, 1.5f);
+    child->AddParent(parent, false);
+    int out = 7;
+    EXPECT_FALSE(child->GetKeyValue(kA, out, PropertySet::eSearchParents));
+    EXPECT_EQ(out, 7);
+    EXPECT_EQ(child->GetKeyValuePtr<int>(kA, PropertySet::eSearchParents), nullptr);
+    ASSERT_NE(child->GetKeyValuePtr<float>(kA, PropertySet::eSearchParents), nullptr);
+    EXPECT_EQ(child->GetKeyMetaClassDescription(kA), MetaClassDescription_Typed<float>::GetMetaClassDescription());
+    // A typed write retypes the key.
+    child->SetKeyValue(kA, 4);
+    EXPECT_TRUE(child->GetKeyValue(kA, out, PropertySet::eSearchParents));
+    EXPECT_EQ(out, 4);
+}
+
+TEST_F(PropertySetTest, SetKeyValueNotLocalRespectsTheChain) {
+    Handle<PropertySet> child = MakeSet("child.prop"), parent = MakeSet("parent.prop");
+    Handle<PropertySet> grand = MakeSet("grand.prop");
+    grand->SetKeyValue(kA, 1);
+    parent->AddParent(grand, false);
+    child->AddParent(parent, false);
+
+    child->SetKeyValue(kA, 9, false);   // the grandparent has it: nothing written
+    EXPECT_FALSE(child->ExistKey(kA, false));
+    int out = 0;
+    child->GetKeyValue(kA, out, PropertySet::eSearchParents);
+    EXPECT_EQ(out, 1);
+
+    child->SetKeyValue(kB, 5, false);   // nobody has it: written here
+    EXPECT_TRUE(child->ExistKey(kB, false));
+    EXPECT_FALSE(parent->ExistKey(kB, true));
+}
+
+TEST_F(PropertySetTest, KeyChangeReachesCallbackAtNextUpdateOnly) {
+    PropertySet set;
+    std::vector<float> calls;
+    set.SetKeyValue(kA, 1);
+    PropertySet::UpdatePropertyChanges();
+    set.AddCallback(kA, new RecordingCallback(this, &calls));
+
+    set.SetKeyValue(kA, 2);
+    set.SetKeyValue(kA, 3);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(set.GetModifiedFlags() & PropertySet::eModCallbacksPending);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_EQ(calls, std::vector<float>{3.f});   // once, with the new value
+    EXPECT_EQ(set.GetModifiedFlags(), 0u);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(PropertySetTest, ParentChangeReachesChildCallbackUnlessOverridden) {
+    Handle<PropertySet> child = MakeSet("child.prop"), parent = MakeSet("parent.prop");
+    parent->SetKeyValue(kA, 1);
+    parent->SetKeyValue(kB, 1);
+    child->AddParent(parent, false);
+    child->SetKeyValue(kB, 100);
+    PropertySet::UpdatePropertyChanges();
+    std::vector<float> aCalls, bCalls;
+    child->AddCallback(kA, new RecordingCallback(this, &aCalls));
+    child->AddCallback(kB, new RecordingCallback(this, &bCalls));
+
+    parent->SetKeyValue(kA, 2);
+    parent->SetKeyValue(kB, 2);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_EQ(aCalls, std::vector<float>{2.f});
+    EXPECT_TRUE(bCalls.empty());   // the child's own value did not change
+}
+
+TEST_F(PropertySetTest, CallbackChangingAnotherKeyConvergesInOneUpdate) {
+    PropertySet set;
+    std::vector<float> bCalls;
+    set.AddCallback(kA, new ActionCallback([&](void* v) { set.SetKeyValue(kB, *(int*)v * 10); }));
+    set.AddCallback(kB, new RecordingCallback(this, &bCalls));
+    set.SetKeyValue(kA, 4);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_EQ(bCalls, std::vector<float>{40.f});
+
+    // A callback that always changes its own key stops after ten passes.
+    int runs = 0;
+    set.AddCallback(kC, new ActionCallback([&](void*) { ++runs; set.SetKeyValue(kC, runs); }));
+    set.SetKeyValue(kC, 0);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_EQ(runs, PropertySet::kMaxCallbackPasses);
+}
+
+TEST_F(PropertySetTest, CallAllCallbacksSkipsKeysWithoutValueAndFiltersByObject) {
+    Handle<PropertySet> set = MakeSet("set.prop"), parent = MakeSet("parent.prop");
+    parent->SetKeyValue(kA, 1);
+    set->AddParent(parent, false);
+    set->SetKeyValue(kB, 2);
+    std::vector<float> mine, theirs, none;
+    int owner = 0, other = 0;
+    set->AddCallback(kA, new RecordingCallback(&owner, &mine));
+    set->AddCallback(kB, new RecordingCallback(&other, &theirs));
+    set->AddCallback(kC, new RecordingCallback(&owner, &none));   // no value anywhere
+
+    set->CallAllCallbacks(&owner);
+    EXPECT_EQ(mine, std::vector<float>{1.f});
+    EXPECT_TRUE(theirs.empty());
+    set->CallAllCallbacks();
+    EXPECT_EQ(mine.size(), 2u);
+    EXPECT_EQ(theirs, std::vector<float>{2.f});
+    EXPECT_TRUE(none.empty());
+
+    set->RemoveAllCallbacks(&owner);
+    EXPECT_FALSE(set->HasCallback(kA));
+    EXPECT_TRUE(set->HasCallback(kB));
+}
+
+TEST_F(PropertySetTest, CallAllCallbacksFollowsChangesMadeByCallbacks) {
+    PropertySet set;
+    set.SetKeyValue(kA, 1);
+    std::vector<float> bCalls;
+    set.AddCallback(kA, new ActionCallback([&](void* v) { set.SetKeyValue(kB, *(int*)v + 1); }));
+    set.AddCallback(kB, new RecordingCallback(this, &bCalls));
+    set.CallAllCallbacks();
+    // Whatever the order within pass 1, a later pass follows the change of b.
+    ASSERT_FALSE(bCalls.empty());
+    EXPECT_LE(bCalls.size(), 2u);
+    EXPECT_EQ(bCalls.back(), 2.f);
+}
+
+TEST_F(PropertySetTest, CallbackRemovingItselfDuringDeliveryIsSafe) {
+    PropertySet set;
+    ActionCallback* self = nullptr;
+    std::vector<float> calls;
+    self = new ActionCallback([&](void*) { set.RemoveCallback(kA, self); });
+    set.AddCallback(kA, self);
+    set.AddCallback(kA, new RecordingCallback(this, &calls));
+    set.SetKeyValue(kA, 1);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(set.HasCallback(kA, self));
+}
+
+TEST_F(PropertySetTest, RemoveCallbackRemovesFirstEqualAndDropsEmptyRecord) {
+    PropertySet set;
+    std::vector<float> calls;
+    RecordingCallback* first = new RecordingCallback(this, &calls);
+    set.AddCallback(kA, first);
+    set.AddCallback(kA, new RecordingCallback(this, &calls));   // same id
+    RecordingCallback probe(this, &calls);
+    EXPECT_TRUE(set.RemoveCallback(kA, &probe));
+    EXPECT_FALSE(set.HasCallback(kA, first));   // the first equal one went
+    EXPECT_TRUE(set.HasCallback(kA));
+    EXPECT_TRUE(set.RemoveCallback(kA, &probe));
+    EXPECT_FALSE(set.HasCallback(kA));
+    EXPECT_EQ(set.GetKeyInfo(kA, false, false), nullptr);
+}
+
+TEST_F(PropertySetTest, RemoveParentOptions) {
+    struct Case { PropertySet::PropertyLocalKeyOptions option; bool keepsOverride; };
+    const Case cases[] = {
+        {PropertySet::eKeepLocalKeys, true},
+        {PropertySet::eRemoveIntroducedKeys, false},
+        {PropertySet::eRemoveIntroducedKeysDefault, false},
+    };
+    for (const Case& c : cases) {
+        const String n = String::Format("%d", (int)c.option);
+        Handle<PropertySet> set = MakeSet("set" + n + ".prop"), parent = MakeSet("parent" + n + ".prop");
+        Handle<PropertySet> other = MakeSet("other" + n + ".prop");
+        parent->SetKeyValue(kA, 1);
+        other->SetKeyValue(kB, 1);
+        set->AddParent(parent, false);
+        set->AddParent(other, false);
+        set->SetKeyValue(kA, 10);   // overrides the parent's key
+        set->SetKeyValue(kB, 10);   // overrides the other parent's key
+        set->SetKeyValue(kC, 10);   // the set's own
+        PropertySet::UpdatePropertyChanges();
+
+        set->RemoveParent(parent, c.option);
+        EXPECT_EQ(set->ExistKey(kA, false), c.keepsOverride) << c.option;
+        EXPECT_TRUE(set->ExistKey(kB, false));
+        EXPECT_TRUE(set->ExistKey(kC, false));
+        EXPECT_FALSE(set->IsMyParent(parent, true));
+        EXPECT_TRUE(set->IsMyParent(other, false));
+        EXPECT_TRUE(set->GetModifiedFlags() & PropertySet::eModParentsChanged);
+        PropertySet::UpdatePropertyChanges();
+    }
+}
+
+TEST_F(PropertySetTest, AddParentRefusesSelfAncestorsAndCycles) {
+    Handle<PropertySet> a = MakeSet("a.prop"), b = MakeSet("b.prop"), c = MakeSet("c.prop");
+    ASSERT_TRUE(b->AddParent(c, false));
+    ASSERT_TRUE(a->AddParent(b, false));
+    EXPECT_FALSE(a->AddParent(a, false));                      // itself
+    EXPECT_FALSE(a->AddParent(c, false));                      // already an ancestor
+    EXPECT_FALSE(c->AddParent(a, false));                      // would make a cycle
+    EXPECT_FALSE(a->AddParent(Handle<PropertySet>(), false));  // empty handle
+    EXPECT_EQ(a->GetParentList().size(), 1u);
+    EXPECT_TRUE(a->IsMyParent(a, false));
+    EXPECT_TRUE(a->IsMyParent(c, true));
+    EXPECT_FALSE(a->IsMyParent(c, false));
+    std::set<Handle<PropertySet>> all;
+    a->GetParents(all, true);
+    EXPECT_EQ(all.size(), 2u);
+}
+
+TEST_F(PropertySetTest, AddParentWithMarkKeysFiresChildCallbacks) {
+    Handle<PropertySet> set = MakeSet("set.prop"), parent = MakeSet("parent.prop");
+    parent->SetKeyValue(kA, 5);
+    PropertySet::UpdatePropertyChanges();
+    std::vector<float> calls;
+    set->AddCallback(kA, new RecordingCallback(this, &calls));
+    set->AddParent(parent, true);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_EQ(calls, std::vector<float>{5.f});
+}
+
+TEST_F(PropertySetTest, RemoveKeyIsFreedAtProcessingUnlessUnremoved) {
+    Handle<PropertySet> set = MakeSet("set.prop"), parent = MakeSet("parent.prop");
+    parent->SetKeyValue(kA, 1);
+    set->AddParent(parent, false);
+    set->SetKeyValue(kA, 2);
+    set->SetKeyValue(kB, 2);
+    PropertySet::UpdatePropertyChanges();
+    std::vector<float> calls;
+    set->AddCallback(kA, new RecordingCallback(this, &calls));
+
+    set->RemoveKey(kA);
+    set->RemoveKey(kB);
+    set->UnRemoveKey(kB);
+    EXPECT_TRUE(set->GetModifiedFlags() & PropertySet::eModKeyRemoved);
+    set->ProcessModifications(false);
+    EXPECT_FALSE(set->ExistKey(kA, false));
+    EXPECT_TRUE(set->ExistKey(kB, false));
+    EXPECT_EQ(calls, std::vector<float>{1.f});   // the inherited value shows through
+}
+
+TEST_F(PropertySetTest, PromoteRedundantAndKeySources) {
+    Handle<PropertySet> set = MakeSet("set.prop"), parent = MakeSet("parent.prop");
+    Handle<PropertySet> grand = MakeSet("grand.prop");
+    grand->SetKeyValue(kA, 1);
+    parent->SetKeyValue(kA, 2);
+    grand->SetKeyValue(kB, 3);
+    parent->AddParent(grand, false);
+    set->AddParent(parent, false);
+
+    EXPECT_EQ(set->GetPropertySetKeyIsRetrievedFrom(kA), parent);
+    EXPECT_EQ(set->GetPropertySetKeyIsIntroducedFrom(kA), grand);
+    EXPECT_TRUE(set->GetPropertySetKeyIsIntroducedFrom(kC).IsEmpty());
+
+    EXPECT_TRUE(set->PromoteKeyToLocal(kA));
+    EXPECT_FALSE(set->PromoteKeyToLocal(kA));   // already local
+    EXPECT_FALSE(set->PromoteKeyToLocal(kC));   // nobody has it
+    EXPECT_EQ(set->GetPropertySetKeyIsRetrievedFrom(kA), set);
+    EXPECT_TRUE(set->GetModifiedFlags() & PropertySet::eModKeyCreated);
+
+    set->SetKeyValue(kB, 3);    // equal to the inherited value
+    set->SetKeyValue(kC, 4);    // not inherited
+    set->RemoveRedundantKeys();
+    std::set<Symbol> local, all;
+    set->GetKeys(local, false);
+    set->GetKeys(all, true);
+    EXPECT_EQ(local, (std::set<Symbol>{kC}));   // a (equal to the parent's 2) and b went
+    EXPECT_EQ(all, (std::set<Symbol>{kA, kB, kC}));
+}
+
+TEST_F(PropertySetTest, ImportKeysValuesAndParents) {
+    Handle<PropertySet> dest = MakeSet("dest.prop"), src = MakeSet("src.prop");
+    Handle<PropertySet> srcParent = MakeSet("srcparent.prop"), filter = MakeSet("filter.prop");
+    srcParent->SetKeyValue(kA, 1);
+    src->SetKeyValue(kB, 2);
+    src->SetKeyValue(kC, 3);
+    src->AddParent(srcParent, false);
+    filter->SetKeyValue(kB, 0);
+
+    dest->ImportKeysValuesAndParents(*src.GetObject(), false, false, Handle<PropertySet>());
+    std::set<Symbol> keys;
+    dest->GetKeys(keys, true);
+    EXPECT_EQ(keys, (std::set<Symbol>{kB, kC}));
+    EXPECT_TRUE(dest->GetParentList().empty());
+
+    dest->ClearKeys(true);
+    dest->ImportKeysValuesAndParents(*src.GetObject(), true, true, filter);
+    keys.clear();
+    dest->GetKeys(keys, false);
+    EXPECT_EQ(keys, (std::set<Symbol>{kB}));
+    EXPECT_TRUE(dest->GetParentList().empty());   // only the filter itself could be added
+
+    dest->ImportKeysValuesAndParents(*src.GetObject(), true, true, Handle<PropertySet>());
+    EXPECT_TRUE(dest->IsMyParent(srcParent, false));
+    int out = 0;
+    EXPECT_TRUE(dest->GetKeyValue(kA, out, PropertySet::eSearchLocal));
+    EXPECT_EQ(out, 1);
+}
+
+struct Receiver {
+    void SetCount(int v) { mCount = v; }
+    void SetScale(const float& v) { mScale = v; }
+    int   mCount = 0;
+    float mScale = 0;
+};
+void PtrModifyRefCount(Receiver*, int) {}
+
+TEST_F(PropertySetTest, MethodCallbacksReceiveTypedValues) {
+    PropertySet set;
+    Receiver r;
+    set.AddCallback<int, Receiver>(kA, &r, &Receiver::SetCount);
+    set.AddCallback<float, Receiver>(kB, &r, &Receiver::SetScale);
+    set.SetKeyValue(kA, 3);
+    set.SetKeyValue(kB, 0.5f);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_EQ(r.mCount, 3);
+    EXPECT_EQ(r.mScale, 0.5f);
+    set.RemoveAllCallbacks(&r);
+    EXPECT_FALSE(set.HasCallback(kA));
+}
+
+TEST_F(PropertySetTest, KeyFunctionSetsTheKey) {
+    PropertySet set;
+    FunctionBase* fn = set.AllocateKeyFunction(kA);
+    int v = 12;
+    fn->Call(&v, MetaClassDescription_Typed<int>::GetMetaClassDescription());
+    delete fn;
+    int out = 0;
+    EXPECT_TRUE(set.GetKeyValue(kA, out, PropertySet::eSearchLocal));
+    EXPECT_EQ(out, 12);
+}
+
+TEST_F(PropertySetTest, ManyKeysSurviveGrowthAndRemoval) {
+    PropertySet set;
+    for (int i = 0; i < 500; ++i) set.SetKeyValue(Symbol(String::Format("key %d", i)), i);
+    for (int i = 0; i < 500; i += 2) set.RemoveKey(Symbol(String::Format("key %d", i)));
+    set.ProcessModifications(false);
+    EXPECT_EQ(set.GetNumKeys(), 250);
+    for (int i = 0; i < 500; ++i) {
+        int out = -1;
+        EXPECT_EQ(set.GetKeyValue(Symbol(String::Format("key %d", i)), out, PropertySet::eSearchLocal), i % 2 == 1);
+        if (i % 2) {
+            EXPECT_EQ(out, i);
+        }
+    }
+}
+
+// "prop" files
+
+TEST_F(PropertySetTest, SavedSetReloadsAndLinksParentsAfterPostLoad) {
+    Handle<PropertySet> base = MakeSet("base.prop");
+    base->SetKeyValue(kShared, 1);
+    PropertySet set;
+    set.mPropertyFlags = PropertySet::eStandsForParents | PropertySet::eRuntimeProperties;
+    set.SetKeyValue(kA, 42);
+    set.SetKeyValue(kB, 2.5f);
+    set.SetKeyValue(kC, String("text"));
+    set.SetKeyValue(Symbol("flag"), true);
+    set.SetKeyValue(Symbol("handle"), base);
+    ASSERT_TRUE(set.AddParent(base, false));
+    ASSERT_TRUE(Save(set, "child.prop"));
+
+    PropertySet read;
+    PropertySet::DelayPostLoadOperations();
+    ASSERT_TRUE(Read(read, "child.prop"));
+    EXPECT_TRUE(read.GetParentList().empty());
+    PropertySet::CompletePostLoadOperations();
+    ASSERT_EQ(read.GetParentList().size(), 1u);
+    EXPECT_TRUE(read.IsMyParent(base, false));
+
+    int i = 0;
+    float f = 0;
+    String s;
+    bool b = false;
+    Handle<PropertySet> h;
+    EXPECT_TRUE(read.GetKeyValue(kA, i, PropertySet::eSearchLocal));
+    EXPECT_TRUE(read.GetKeyValue(kB, f, PropertySet::eSearchLocal));
+    EXPECT_TRUE(read.GetKeyValue(kC, s, PropertySet::eSearchLocal));
+    EXPECT_TRUE(read.GetKeyValue(Symbol("flag"), b, PropertySet::eSearchLocal));
+    EXPECT_TRUE(read.GetKeyValue(Symbol("handle"), h, PropertySet::eSearchLocal));
+    EXPECT_TRUE(read.GetKeyValue(kShared, i, PropertySet::eSearchParents));
+    EXPECT_EQ(f, 2.5f);
+    EXPECT_EQ(s, "text");
+    EXPECT_TRUE(b);
+    EXPECT_EQ(h, base);
+    EXPECT_EQ(i, 1);
+    EXPECT_EQ(read.mPropertyFlags, (uint32_t)PropertySet::eStandsForParents);   // only persistent bits
+}
+
+TEST_F(PropertySetTest, HandleLoadsPropFileAndLinksParentsByName) {
+    PropertySet base, child;
+    base.SetKeyValue(kA, 1);
+    ASSERT_TRUE(Save(base, "base.prop"));
+    Handle<PropertySet> baseHandle("base.prop");
+    child.AddParent(baseHandle, false);
+    ASSERT_TRUE(Save(child, "child.prop"));
+    mpCache->FlushAll();
+
+    Handle<PropertySet> loaded("CHILD.prop");
+    int out = 0;
+    ASSERT_NE(loaded.GetObject(), nullptr);
+    EXPECT_TRUE(loaded->GetKeyValue(kA, out, PropertySet::eSearchParents));
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(loaded->GetHandle(), loaded);
+}
+
+TEST_F(PropertySetTest, DamagedPropFileFailsWithMessage) {
+    PropertySet set;
+    set.SetKeyValue(kA, 1);
+    set.SetKeyValue(kB, String("long enough text to cut"));
+    ASSERT_TRUE(Save(set, "good.prop"));
+    const std::string good = mFiles.mFiles["good.prop"];
+    mFiles.mFiles["truncated.prop"] = good.substr(0, good.size() - 10);
+    mFiles.mFiles["garbage.prop"] = std::string(64, '\x7f');
+    std::string badCount = good;
+    // The body opens with version 2, flags 0, no parents and the key count 2.
+    const std::string body("\x02\0\0\0\0\0\0\0\0\0\0\0\x02\0\0\0", 16);
+    const size_t at = badCount.find(body);
+    ASSERT_NE(at, std::string::npos);
+    badCount.replace(at + 12, 4, "\xff\xff\xff\x7f", 4);
+    mFiles.mFiles["badcount.prop"] = badCount;
+
+    for (const char* name : {"truncated.prop", "garbage.prop", "badcount.prop"}) {
+        mLog.clear();
+        Handle<PropertySet> h(name);
+        EXPECT_EQ(h.GetObject(), nullptr) << name;
+        EXPECT_TRUE(h.LoadFailed()) << name;
+        EXPECT_FALSE(h.HasObject()) << name;
+        EXPECT_TRUE(Logged("Load: Unable to load")) << name;
+    }
+    Handle<PropertySet> ok("good.prop");
+    ASSERT_NE(ok.GetObject(), nullptr);
+    EXPECT_TRUE(ok->ExistKey(kB, false));
+}
+
+TEST_F(PropertySetTest, UnknownValueTypeIsSkippedWithMessage) {
+    PropertySet set;
+    set.SetKeyValue(kA, 1);
+    set.SetKeyValue(kB, 2.0f);
+    ASSERT_TRUE(Save(set, "set.prop"));
+    std::string bytes = mFiles.mFiles["set.prop"];
+    const uint64_t floatType = MetaClassDescription_Typed<float>::GetMetaClassDescription()->mHash;
+    const std::string pattern((const char*)&floatType, 8);
+    const size_t at = bytes.rfind(pattern);
+    ASSERT_NE(at, std::string::npos);
+    const uint64_t unknown = 0x0123456789ABCDEFull;
+    bytes.replace(at, 8, (const char*)&unknown, 8);
+    mFiles.mFiles["set.prop"] = bytes;
+
+    PropertySet read;
+    EXPECT_TRUE(Read(read, "set.prop"));
+    EXPECT_TRUE(read.ExistKey(kA, false));
+    EXPECT_FALSE(read.ExistKey(kB, false));
+    EXPECT_TRUE(Logged("PropertySet: unknown type for key"));
+}
+
+}  // namespace
