@@ -15,10 +15,7 @@ FileSysBase::~FileSysBase() {
     if (pgFileSys == this) pgFileSys = nullptr;
 }
 
-FileSysBase::ThreadData& FileSysBase::GetThreadData() const {
-    thread_local ThreadData data;
-    return data;
-}
+FileSysBase::ThreadData& FileSysBase::GetThreadData() const { return *mThreadData; }
 
 void FileSysBase::AddDirectory(Ptr<FileSys_Directory> dir, bool front) {
     if (!dir || IsInSearchList(dir)) return;

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "FileSystem/Blowfish.h"
-#include "FileSystem/Q5Zlib.h"
+#include "Foundation/Q5Zlib.h"
 
 using namespace qvtest;
 
