@@ -28,6 +28,7 @@ int               ScriptManager::qvPropertySetMetaTableId = -1;
 int               ScriptManager::qvSymbolMetaTableId = -1;
 int               ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = -1;
 bool              ScriptManager::sbShuttingDown = false;
+ScriptWaitable* (*ScriptManager::smpGetDialogInstance)(int) = nullptr;
 float             ScriptManager::smScriptTimeLimit = 10.0f;
 
 static const char* const kKeyTexts[ScriptManager::kNumKeyRefs] = {

@@ -71,6 +71,10 @@ public:
     static void RunThread(ScriptObject* thread, int nargs);
     static void SleepThread(Ptr<ScriptObject> thread);
     static void SleepThread(Ptr<ScriptObject> thread, float seconds);
+    // Until the dialog instance of the id completes (nothing for -1).
+    static void SleepThread(Ptr<ScriptObject> thread, int dialogID);
+    // Until the controller completes.
+    static void SleepThread(Ptr<ScriptObject> thread, Ptr<ScriptWaitable> controller);
     static void WakeThread(ScriptObject* thread, int nargs);
     static void ThreadSleepAll();
     static void ThreadWakeAll();
@@ -119,6 +123,8 @@ public:
     static int               qvSymbolMetaTableId;
     static int               qvGarbageCollectedScriptObjectMetaTableId;
     static bool              sbShuttingDown;
+    // The dialog instance of an id, or null (set by the dialog system).
+    static ScriptWaitable* (*smpGetDialogInstance)(int dialogID);
 
     // Pushes a key text through its global reference.
     static void PushKey(lua_State* L, KeyRef key);
