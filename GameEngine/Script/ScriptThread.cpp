@@ -6,6 +6,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
 #include "Foundation/Thread.h"
+#include "Script/LuaHeap.h"
 #include "Script/LuaTimeBox.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
@@ -137,10 +138,34 @@ void ScriptManager::SleepThread(Ptr<ScriptObject> thread, float seconds) {
     thread->SetSleepTime(seconds);
 }
 
+void ScriptManager::SleepThread(Ptr<ScriptObject> thread, int dialogID) {
+    if (!thread || dialogID == -1) return;
+    SleepThread(thread);
+    if (thread->GetType() != ScriptObject::kScriptObjectSleeping) return;
+    thread->mWaitDialog = dialogID;
+    if (ScriptWaitable* dialog = smpGetDialogInstance ? smpGetDialogInstance(dialogID) : nullptr)
+        dialog->AddCompletionCallback(thread);
+}
+
+void ScriptManager::SleepThread(Ptr<ScriptObject> thread, Ptr<ScriptWaitable> controller) {
+    if (!thread) return;
+    SleepThread(thread);
+    if (!controller || thread->GetType() != ScriptObject::kScriptObjectSleeping) return;
+    // A thread waits for one controller at a time: the new wait replaces the
+    // old one and its outstanding wake.
+    if (thread->mpWaitController) {
+        thread->mpWaitController->RemoveCompletionCallback(thread);
+        --thread->mSleepCount;
+    }
+    thread->mpWaitController = controller;
+    controller->AddCompletionCallback(thread);
+}
+
 void ScriptManager::WakeThread(ScriptObject* thread, int nargs) {
     if (!thread || thread->GetType() != ScriptObject::kScriptObjectSleeping) return;
     if (--thread->mSleepCount > 0) return;
     thread->mSleepCount = 0;
+    thread->DetachFromWaits();
     thread->SetType(ScriptObject::kScriptObjectExecuting);
     // A thread woken by its own step (or by one it resumed) is running now:
     // the scheduler resumes it once it has yielded.
@@ -169,6 +194,7 @@ void ScriptManager::DestroyThread(ScriptObject* thread) {
     if (thread->mThreadRef != -1 && spGlobalState) luaL_unref(spGlobalState, LUA_GLOBALSINDEX, thread->mThreadRef);
     thread->mThreadRef = -1;
     thread->mpCoroutine = nullptr;
+    thread->DetachFromWaits();
     ReleaseScriptObject(thread);
 }
 
@@ -195,25 +221,29 @@ static void StepThread(ScriptObject* t, float frameTime) {
     }
 }
 
-// Handlers may start, kill or remove threads: each batch is a snapshot, and
-// threads started during the pass are reached by it in a later batch.
+// Handlers may start, kill or remove threads. When no thread left the list
+// during a step, the stepped thread is still there and its next link leads on
+// (to threads started meanwhile, too: they join the tail); otherwise the walk
+// starts again from the head, skipping the threads this pass reached already.
 void ScriptManager::SchedulerPass() {
     static unsigned sPass = 0;
-    ++sPass;
+    const unsigned pass = ++sPass;
     const float frameTime = Metrics::mFrameTime;
-    // One time box for the pass: a step that never yields still ends.
+    // One time box and one collector clock read for the pass: a step that
+    // never yields still ends.
     LuaTimeBox box(smScriptTimeLimit);
-    std::vector<WeakPtr<ScriptObject>> batch;
-    for (;;) {
-        batch.clear();
-        for (ScriptObject* t = ScriptObject::msThreadList.mpHead; t; t = t->mpNext) {
-            if (t->mSchedulerPass == sPass) continue;
-            t->mSchedulerPass = sPass;
-            batch.emplace_back(t);
+    LuaCollectorPassClock clock;
+    ScriptObject::List& list = ScriptObject::msThreadList;
+    ScriptObject* t = list.mpHead;
+    while (t) {
+        if (t->mSchedulerPass == pass) {
+            t = t->mpNext;
+            continue;
         }
-        if (batch.empty()) return;
-        for (const WeakPtr<ScriptObject>& t : batch)
-            if (t && t->HasFlag(ScriptObject::kInThreadList)) StepThread(t.get(), frameTime);
+        t->mSchedulerPass = pass;
+        const unsigned removals = list.mRemovals;
+        StepThread(t, frameTime);
+        t = list.mRemovals == removals ? t->mpNext : list.mpHead;
     }
 }
 
