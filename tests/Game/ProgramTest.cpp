@@ -1,5 +1,6 @@
 // The qvengine program, run headless: options, exit codes, the console on
 // standard error, captured frames, scripted input and signals.
+#include "TestTempDir.h"
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -23,7 +24,7 @@ struct RunResult {
 };
 
 fs::path Temp(const char* name) {
-    fs::path p = fs::path(QV_BINARY_DIR) / "test_tmp" / name;
+    fs::path p = QVTestTempDir(name);
     fs::remove_all(p);
     fs::create_directories(p);
     return p;
