@@ -8,6 +8,7 @@
 #include "FileSystem/FileInterface_MemBuffer.h"
 #include "FileSystem/FileiPhone.h"
 #include "FileSystem/QVFileFunctions.h"
+#include "ObjectModel/MetaClassDescription.h"
 
 using namespace qvtest;
 namespace fs = std::filesystem;
@@ -194,6 +195,26 @@ TEST_F(FileSystemTest, HomesAndShutdown) {
     EXPECT_TRUE(mFileSys->CompleteFileName(withDrive));
     EXPECT_TRUE(mFileSys->CompleteFileName(withBackslash));
     EXPECT_FALSE(mFileSys->CompleteFileName(plain));
+}
+
+TEST_F(FileSystemTest, ResourceNamesByMaskAndByType) {
+    Text(Game() / "A.prop", "1");
+    Text(Game() / "sub" / "b.PROP", "2");
+    Text(Game() / "c.lua", "3");
+    Archive(Game() / "x.qvarch", "d.prop", "4");
+    DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
+    game->OpenArchives();
+    std::set<String> names;
+    MetaClassDescription props;
+    props.mpExt = "prop";
+    mFileSys->GetResourceNames(names, &props);
+    EXPECT_EQ(names, (std::set<String>{"a.prop", "b.prop", "d.prop"}));
+    names.clear();
+    mFileSys->GetResourceNames(names, static_cast<const MetaClassDescription*>(nullptr));
+    EXPECT_TRUE(names.empty());
+    std::map<String, String> where;
+    game->GetResourceNames(where, StringMask("*.lua"));
+    EXPECT_EQ(where["c.lua"], game->GetDirectoryName() + "c.lua");
 }
 
 TEST(MemBufferAndDummy, WindowsAndCounting) {
