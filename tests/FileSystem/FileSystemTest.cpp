@@ -145,7 +145,9 @@ TEST_F(FileSystemTest, ChmodKeepsTheOwnerReadBit) {
         struct stat st;
         ASSERT_EQ(stat((mRoot / "user" / "prefs.prop").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, c.bits) << c.mode;
-        if (geteuid() != 0) EXPECT_EQ(mFileSys->GetAccessMode("prefs.prop"), c.access);
+        if (geteuid() != 0) {
+            EXPECT_EQ(mFileSys->GetAccessMode("prefs.prop"), c.access);
+        }
     }
 }
 
