@@ -13,6 +13,21 @@
 LuaHeap sLuaHeap;
 int ScriptManager::sLuaInMainHeap = 0;
 static TimeStamp sgGarbageCollectTime;
+static int    sPassClocks = 0;       // live LuaCollectorPassClocks
+static double sPassSinceCollect = 0;  // seconds since the last collection, as read by the outermost
+
+LuaCollectorPassClock::LuaCollectorPassClock() {
+    if (sPassClocks++ == 0) sPassSinceCollect = sgGarbageCollectTime.Elapsed();
+}
+
+LuaCollectorPassClock::~LuaCollectorPassClock() { --sPassClocks; }
+
+static double SecondsSinceCollect() { return sPassClocks ? sPassSinceCollect : sgGarbageCollectTime.Elapsed(); }
+
+static void RecordCollect() {
+    sgGarbageCollectTime.Reset();
+    sPassSinceCollect = 0;
+}
 
 LuaHeap::~LuaHeap() {
     if (mpMemory) iPhoneHeap::Free(mpMemory);
@@ -82,10 +97,10 @@ void ScriptManager::GarbageCollect(int code) {
     if (code != 0) {
         ConsoleMessage(2) << "Forcing full Lua garbage collection...\n";
         lua_gc(L, LUA_GCCOLLECT, 0);
-        sgGarbageCollectTime.Reset();
+        RecordCollect();
         return;
     }
-    if (!LuaHeapGettingFull() || sgGarbageCollectTime.Elapsed() <= 1.0 / 3.0) return;
+    if (SecondsSinceCollect() <= 1.0 / 3.0 || !LuaHeapGettingFull()) return;
     ConsoleMessage(1) << "Lua memory is low, running partial collection...\n";
     ConsoleMessage(1) << "  sLuaInMainHeap() " << sLuaInMainHeap << "\n";
     ConsoleMessage(1) << "  sLuaHeap.GetPercentUsed()    " << sLuaHeap.GetPercentUsed() << "\n";
@@ -94,5 +109,5 @@ void ScriptManager::GarbageCollect(int code) {
     while (slice.Elapsed() < 1.0 / 30.0) {
         if (lua_gc(L, LUA_GCSTEP, 1) || !LuaHeapGettingFull()) break;
     }
-    sgGarbageCollectTime.Reset();
+    RecordCollect();
 }

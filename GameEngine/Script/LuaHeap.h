@@ -37,3 +37,15 @@ void* LuaReallocFunc(void* ud, void* block, size_t oldSize, size_t newSize);
 void  LuaFreeFunc(void* block);
 // Script memory under pressure: main-heap bytes, Lua heap use, free script objects.
 bool  LuaHeapGettingFull();
+
+// While one lives, the collector's "1/3 s since the last collection" test uses
+// the time read when it was made, so a scheduler pass reads the clock once
+// rather than before every resumption. A collection within it ends the wait
+// for the rest of it.
+class LuaCollectorPassClock {
+public:
+    LuaCollectorPassClock();
+    ~LuaCollectorPassClock();
+    LuaCollectorPassClock(const LuaCollectorPassClock&) = delete;
+    LuaCollectorPassClock& operator=(const LuaCollectorPassClock&) = delete;
+};

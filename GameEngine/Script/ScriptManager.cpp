@@ -7,6 +7,7 @@
 
 
 #include "Foundation/ConsoleBase.h"
+#include "ObjectModel/PerformMetaOperation.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/LuaHeap.h"
 #include "Script/ScriptLoader.h"
@@ -30,6 +31,7 @@ int               ScriptManager::qvPropertySetMetaTableId = -1;
 int               ScriptManager::qvSymbolMetaTableId = -1;
 int               ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = -1;
 bool              ScriptManager::sbShuttingDown = false;
+ScriptWaitable* (*ScriptManager::smpGetDialogInstance)(int) = nullptr;
 float             ScriptManager::smScriptTimeLimit = 10.0f;
 
 static const char* const kKeyTexts[ScriptManager::kNumKeyRefs] = {
@@ -69,10 +71,14 @@ static int AlertLogger(lua_State* L) {
 
 static void AppendScriptObjectText(String& line, lua_State* L, int index) {
     const Ptr<ScriptObject> obj = ScriptManager::GetScriptObject(L, index, true);
-    if (obj && obj->GetType() == ScriptObject::kScriptObjectSymbol)
+    if (obj && obj->GetType() == ScriptObject::kScriptObjectSymbol) {
         line += "symbol: \"" + obj->GetSymbol().GetToolString() + "\"";
-    else
-        line += "\"\"";
+        return;
+    }
+    String name;
+    if (obj && obj->GetObject() && obj->GetObjectType())
+        PerformMetaOperation(obj->GetObject(), obj->GetObjectType(), nullptr, eMetaOpGetObjectName, nullptr, &name);
+    line += "\"" + name + "\"";
 }
 
 static int OutputLogger(lua_State* L) {
@@ -147,7 +153,9 @@ static int MakeMetaTable(lua_State* L, const char* name, std::initializer_list<l
 }
 
 static void MakeMetaTables(lua_State* L) {
-    ScriptManager::qvPropertySetMetaTableId = MakeMetaTable(L, "PropertySetMetaTable", {});
+    ScriptManager::qvPropertySetMetaTableId = MakeMetaTable(
+        L, "PropertySetMetaTable",
+        {{"__index", ScriptManager::PropertySetIndex}, {"__newindex", ScriptManager::PropertySetNewIndex}});
     ScriptManager::qvSymbolMetaTableId = MakeMetaTable(L, "SymbolMetaTable", {{"__eq", ScriptManager::SymbolEqual}});
     ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = MakeMetaTable(
         L, "GarbageCollectedScriptObjectMetaTable", {{"__gc", ScriptManager::ScriptObjectHasBeenGarbageCollected}});
