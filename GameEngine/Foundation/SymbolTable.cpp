@@ -7,6 +7,8 @@
 #include <queue>
 
 #include "FileSystem/FileInterface.h"
+#include "Foundation/BitBuffer.h"
+#include "Foundation/ConsoleBase.h"
 
 static bool ReadRaw(FileInterface& f, void* out, int n) { return f.Read(static_cast<char*>(out), n) == n; }
 
@@ -58,12 +60,43 @@ void SymbolTable::SetEntries(std::vector<Entry> entries) {
 void SymbolTable::Clear() {
     mEntries.clear();
     mCodes.clear();
+    IndexCodeLengths();
+}
+
+// Canonical codes of one length are consecutive numbers, so a prefix read so
+// far names a code of its length when it falls in that length's range.
+void SymbolTable::IndexCodeLengths() {
+    int counts[kMaxCodeLength + 1] = {};
+    for (const Code& c : mCodes) ++counts[c.mLength];
+    mFirstIndex[1] = 0;
+    for (int len = 1; len <= kMaxCodeLength; ++len) {
+        mFirstIndex[len + 1] = mFirstIndex[len] + counts[len];
+        mFirstCode[len] = counts[len] ? mCodes[(size_t)mFirstIndex[len]].mBits : 0;
+    }
+}
+
+Symbol SymbolTable::ReadSymbol(BitBuffer& reader) const {
+    uint32_t code = 0;
+    for (int len = 1; len <= kMaxCodeLength && !mCodes.empty(); ++len) {
+        if (reader.GetPosition() < 0 || (unsigned)reader.GetPosition() >= reader.GetSizeInBits()) {
+            ConsoleMessage(0) << "SymbolTable::ReadSymbol: the data ends inside a symbol code\n";
+            return Symbol::EmptySymbol;
+        }
+        code = (code << 1) | (reader.ReadBool() ? 1u : 0u);
+        const uint32_t count = uint32_t(mFirstIndex[len + 1] - mFirstIndex[len]);
+        if (code - mFirstCode[len] < count) return mCodes[size_t(mFirstIndex[len]) + (code - mFirstCode[len])].mSymbol;
+    }
+    ConsoleMessage(0) << "SymbolTable::ReadSymbol: no symbol of the table has the code read\n";
+    return Symbol::EmptySymbol;
 }
 
 void SymbolTable::BuildCode() {
     mCodes.clear();
     const size_t n = mEntries.size();
-    if (n == 0) return;
+    if (n == 0) {
+        IndexCodeLengths();
+        return;
+    }
     std::vector<int> length(n, 1);
     if (n > 1) {
         // Huffman merge; ties taken by the smaller symbol, so lengths are stable.
@@ -96,7 +129,7 @@ void SymbolTable::BuildCode() {
         }
     }
     // Codes must fit 32 bits; pathological weights fall back to a flat code.
-    if (*std::max_element(length.begin(), length.end()) > 32) {
+    if (*std::max_element(length.begin(), length.end()) > kMaxCodeLength) {
         int flat = 1;
         while (((size_t)1 << flat) < n) ++flat;
         std::fill(length.begin(), length.end(), flat);
@@ -112,4 +145,5 @@ void SymbolTable::BuildCode() {
         len = c.mLength;
         c.mBits = code++;
     }
+    IndexCodeLengths();
 }
