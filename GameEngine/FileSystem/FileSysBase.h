@@ -7,6 +7,9 @@
 #include <set>
 
 #include "FileSystem/FileSys_Directory.h"
+#include "Foundation/TlsPtr.h"
+
+class MetaClassDescription;
 
 class FileSysBase {
 public:
@@ -64,6 +67,8 @@ public:
     Ptr<FileSys_Directory> CreateDir(const String& path);
     bool CompleteFileName(String& name);
     void GetResourceNames(std::set<String>& names, const StringMask& mask);
+    // The names with the type's extension; nothing for a null type.
+    void GetResourceNames(std::set<String>& names, const MetaClassDescription* type);
 
     void HandleCorruptFile() {}
     bool DoROMRetry() const { return false; }
@@ -77,4 +82,5 @@ private:
 
     Ptr<FileSys_Directory>        mHomes[eHome_Count];
     std::list<FileSys_Directory*> mSearchList;
+    mutable TlsPtr<ThreadData>    mThreadData;
 };

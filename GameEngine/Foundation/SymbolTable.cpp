@@ -60,43 +60,12 @@ void SymbolTable::SetEntries(std::vector<Entry> entries) {
 void SymbolTable::Clear() {
     mEntries.clear();
     mCodes.clear();
-    IndexCodeLengths();
-}
-
-// Canonical codes of one length are consecutive numbers, so a prefix read so
-// far names a code of its length when it falls in that length's range.
-void SymbolTable::IndexCodeLengths() {
-    int counts[kMaxCodeLength + 1] = {};
-    for (const Code& c : mCodes) ++counts[c.mLength];
-    mFirstIndex[1] = 0;
-    for (int len = 1; len <= kMaxCodeLength; ++len) {
-        mFirstIndex[len + 1] = mFirstIndex[len] + counts[len];
-        mFirstCode[len] = counts[len] ? mCodes[(size_t)mFirstIndex[len]].mBits : 0;
-    }
-}
-
-Symbol SymbolTable::ReadSymbol(BitBuffer& reader) const {
-    uint32_t code = 0;
-    for (int len = 1; len <= kMaxCodeLength && !mCodes.empty(); ++len) {
-        if (reader.GetPosition() < 0 || (unsigned)reader.GetPosition() >= reader.GetSizeInBits()) {
-            ConsoleMessage(0) << "SymbolTable::ReadSymbol: the data ends inside a symbol code\n";
-            return Symbol::EmptySymbol;
-        }
-        code = (code << 1) | (reader.ReadBool() ? 1u : 0u);
-        const uint32_t count = uint32_t(mFirstIndex[len + 1] - mFirstIndex[len]);
-        if (code - mFirstCode[len] < count) return mCodes[size_t(mFirstIndex[len]) + (code - mFirstCode[len])].mSymbol;
-    }
-    ConsoleMessage(0) << "SymbolTable::ReadSymbol: no symbol of the table has the code read\n";
-    return Symbol::EmptySymbol;
 }
 
 void SymbolTable::BuildCode() {
     mCodes.clear();
     const size_t n = mEntries.size();
-    if (n == 0) {
-        IndexCodeLengths();
-        return;
-    }
+    if (n == 0) return;
     std::vector<int> length(n, 1);
     if (n > 1) {
         // Huffman merge; ties taken by the smaller symbol, so lengths are stable.
@@ -145,5 +114,22 @@ void SymbolTable::BuildCode() {
         len = c.mLength;
         c.mBits = code++;
     }
-    IndexCodeLengths();
+}
+
+Symbol SymbolTable::ReadSymbol(BitBuffer& bits) const {
+    uint32_t code = 0;
+    size_t first = 0;  // index of the first code of the current length
+    for (int length = 1; length <= kMaxCodeLength && first < mCodes.size(); ++length) {
+        if (bits.GetPosition() < 0 || (unsigned)bits.GetPosition() >= bits.GetSizeInBits()) {
+            ConsoleMessage(0) << "SymbolTable::ReadSymbol: the data ends inside a symbol code\n";
+            return Symbol::EmptySymbol;
+        }
+        code = (code << 1) | bits.ReadBits(1);
+        size_t count = 0;
+        while (first + count < mCodes.size() && mCodes[first + count].mLength == length) ++count;
+        if (count && code - mCodes[first].mBits < count) return mCodes[first + (code - mCodes[first].mBits)].mSymbol;
+        first += count;
+    }
+    ConsoleMessage(0) << "SymbolTable::ReadSymbol: no symbol of the table has the code read\n";
+    return Symbol::EmptySymbol;
 }

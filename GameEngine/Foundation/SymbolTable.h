@@ -1,7 +1,6 @@
 // A weighted table of Symbols and the canonical Huffman code built from it,
 // which decodes the compressed symbols stored in archive members.
 // Stored form: int32 count, then count x {uint64 Symbol, int32 weight}.
-// Codes are read bit by bit from a BitBuffer, most significant code bit first.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +25,14 @@ public:
     bool Read(Ptr<FileInterface> file);
     bool Write(Ptr<FileInterface> file) const;
 
+    // Decodes one symbol (its code read most significant bit first) and
+    // advances the reader. A code that no entry has, or one cut off by the
+    // end of the data, gives the empty symbol and is reported.
+    Symbol ReadSymbol(BitBuffer& bits) const;
+
     void SetEntries(std::vector<Entry> entries);
     const std::vector<Entry>& GetEntries() const { return mEntries; }
     void Clear();
-
-    // Decodes one symbol and advances the reader past its code. A code that
-    // no entry has, or one cut off by the end of the data, gives
-    // Symbol::EmptySymbol and is reported.
-    Symbol ReadSymbol(BitBuffer& reader) const;
 
     // The code of each entry's symbol (length in bits, value read MSB first).
     struct Code {
@@ -45,12 +44,9 @@ public:
 
 private:
     void BuildCode();
-    void IndexCodeLengths();
+
+    static constexpr int kMaxCodeLength = 32;
 
     std::vector<Entry> mEntries;
     std::vector<Code>  mCodes;  // in (length, symbol) order
-    // Per code length: the first code of that length and its index in mCodes.
-    static constexpr int kMaxCodeLength = 32;
-    uint32_t mFirstCode[kMaxCodeLength + 2] = {};
-    int      mFirstIndex[kMaxCodeLength + 2] = {};
 };

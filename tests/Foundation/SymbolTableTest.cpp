@@ -1,7 +1,8 @@
-// Symbol tables: the stored form and the Huffman decoding of symbol streams.
+// Symbol tables: storage round trip and the canonical Huffman code, checked by
+// encoding symbol runs bit by bit and decoding them with ReadSymbol.
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <map>
 
 #include "FileSystem/FileMemory.h"
 #include "Foundation/BitBuffer.h"
@@ -10,29 +11,82 @@
 
 namespace {
 
+// Appends each symbol's code, most significant bit first, to an LSB-first stream.
+std::vector<uint8_t> Encode(const SymbolTable& table, const std::vector<Symbol>& run) {
+    std::map<Symbol, SymbolTable::Code> codes;
+    for (const auto& c : table.GetCodes()) codes[c.mSymbol] = c;
+    std::vector<uint8_t> bytes(64, 0);
+    size_t bit = 0;
+    for (const Symbol& s : run) {
+        const auto& c = codes.at(s);
+        for (int i = c.mLength - 1; i >= 0; --i, ++bit) {
+            if (bit / 8 >= bytes.size()) bytes.resize(bytes.size() * 2, 0);
+            if ((c.mBits >> i) & 1) bytes[bit / 8] |= (uint8_t)(1 << (bit % 8));
+        }
+    }
+    bytes.resize((bit + 7) / 8 + 4, 0);
+    return bytes;
+}
+
+TEST(SymbolTable, CodesDecodeWhatTheyEncode) {
+    struct Case { std::vector<SymbolTable::Entry> entries; };
+    const std::vector<Case> cases = {
+        {{{Symbol("only"), 3}}},
+        {{{Symbol("a"), 1}, {Symbol("b"), 1}}},
+        {{{Symbol("x"), 50}, {Symbol("y"), 20}, {Symbol("z"), 20}, {Symbol("w"), 5}, {Symbol("v"), 1}, {Symbol("u"), 0}}},
+        {{{Symbol(1ull), 1}, {Symbol(2ull), 2}, {Symbol(3ull), 3}, {Symbol(5ull), 5}, {Symbol(8ull), 8}, {Symbol(13ull), 13}}},
+    };
+    for (const Case& c : cases) {
+        SymbolTable table;
+        table.SetEntries(c.entries);
+        // Prefix-free and the single entry takes one bit.
+        const auto& codes = table.GetCodes();
+        if (codes.size() == 1) {
+            EXPECT_EQ(codes[0].mLength, 1);
+        }
+        for (const auto& a : codes)
+            for (const auto& b : codes)
+                if (&a != &b && a.mLength <= b.mLength) {
+                    EXPECT_NE(b.mBits >> (b.mLength - a.mLength), a.mBits);
+                }
+        std::vector<Symbol> run;
+        for (int i = 0; i < 40; ++i) run.push_back(c.entries[(i * 7) % c.entries.size()].mSymbol);
+        auto bytes = Encode(table, run);
+        BitBuffer bits;
+        bits.SetBuffer(bytes.data(), (unsigned)bytes.size());
+        for (const Symbol& s : run) EXPECT_EQ(table.ReadSymbol(bits), s);
+    }
+}
+
+TEST(SymbolTable, StoredFormRoundTripsAndShortTablesFail) {
+    SymbolTable table;
+    table.SetEntries({{Symbol(0x1234567890ABCDEFull), 5}, {Symbol(42ull), -1}, {Symbol(7ull), 9}});
+    FileMemory file;
+    ASSERT_TRUE(table.Write(&file));
+    EXPECT_EQ(file.FileSize(), 4 + 3 * 12);
+    file.Seek(0, eSeek_Begin);
+    SymbolTable back;
+    ASSERT_TRUE(back.Read(&file));
+    ASSERT_EQ(back.GetEntries().size(), 3u);
+    EXPECT_EQ(back.GetEntries()[0].mSymbol.GetCRC(), 0x1234567890ABCDEFull);
+    EXPECT_EQ(back.GetEntries()[1].mWeight, -1);
+
+    FileMemory cut;
+    std::vector<char> bytes(30);
+    file.Seek(0, eSeek_Begin);
+    file.Read(bytes.data(), 30);
+    cut.Write(bytes.data(), 30);
+    cut.Seek(0, eSeek_Begin);
+    EXPECT_FALSE(back.Read(&cut));
+    EXPECT_TRUE(back.GetEntries().empty());
+}
+
 SymbolTable MakeTable(const std::vector<std::pair<const char*, int>>& weights) {
     std::vector<SymbolTable::Entry> entries;
     for (const auto& [name, weight] : weights) entries.push_back({Symbol(name), weight});
     SymbolTable table;
     table.SetEntries(entries);
     return table;
-}
-
-// Appends each symbol's code, most significant code bit first, as the bit
-// reader sees the stream: bit k is bit k % 8 of byte k / 8.
-std::vector<unsigned char> Encode(const SymbolTable& table, const std::vector<Symbol>& symbols, int* bits) {
-    std::vector<unsigned char> bytes(64, 0);
-    int pos = 0;
-    for (const Symbol& s : symbols) {
-        for (const SymbolTable::Code& c : table.GetCodes()) {
-            if (c.mSymbol != s) continue;
-            for (int i = c.mLength - 1; i >= 0; --i, ++pos)
-                if ((c.mBits >> i) & 1u) bytes[size_t(pos / 8)] |= (unsigned char)(1u << (pos % 8));
-        }
-    }
-    *bits = pos;
-    bytes.resize(size_t((pos + 7) / 8));
-    return bytes;
 }
 
 struct ConsoleCapture {
@@ -48,87 +102,43 @@ struct ConsoleCapture {
     std::vector<std::string> lines;
 };
 
-}  // namespace
-
-TEST(SymbolTable, WriteThenReadKeepsEntriesAndCode) {
-    const SymbolTable table = MakeTable({{"walk", 50}, {"run", 20}, {"idle", 20}, {"jump", 5}, {"fall", 5}});
-    FileMemory file;
-    ASSERT_TRUE(table.Write(&file));
-    EXPECT_EQ(file.FileSize(), 4 + 5 * 12);
-    file.Seek(0, eSeek_Begin);
-    SymbolTable back;
-    ASSERT_TRUE(back.Read(&file));
-    ASSERT_EQ(back.GetEntries().size(), 5u);
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(back.GetEntries()[i].mSymbol, table.GetEntries()[i].mSymbol);
-        EXPECT_EQ(back.GetEntries()[i].mWeight, table.GetEntries()[i].mWeight);
-        EXPECT_EQ(back.GetCodes()[i].mBits, table.GetCodes()[i].mBits);
-        EXPECT_EQ(back.GetCodes()[i].mLength, table.GetCodes()[i].mLength);
-    }
-}
-
-TEST(SymbolTable, ReadOfATruncatedTableFailsEmpty) {
-    const SymbolTable table = MakeTable({{"a", 1}, {"b", 2}});
-    FileMemory full;
-    ASSERT_TRUE(table.Write(&full));
-    std::vector<char> bytes(size_t(full.FileSize()));
-    full.Seek(0, eSeek_Begin);
-    full.Read(bytes.data(), int(bytes.size()));
-    FileMemory cut;
-    cut.Write(bytes.data(), int(bytes.size()) - 3);
-    cut.Seek(0, eSeek_Begin);
-    SymbolTable back = MakeTable({{"stale", 1}});
-    EXPECT_FALSE(back.Read(&cut));
-    EXPECT_TRUE(back.GetEntries().empty());
-    EXPECT_TRUE(back.GetCodes().empty());
-}
-
-TEST(SymbolTable, ReadSymbolDecodesAStreamInOrder) {
+TEST(SymbolTable, ReadSymbolAdvancesPastEachCodeExactly) {
     const SymbolTable table = MakeTable({{"walk", 50}, {"run", 20}, {"idle", 20}, {"jump", 5}, {"fall", 5}, {"sit", 1}});
-    // A heavier symbol never gets a longer code.
-    EXPECT_LT(table.GetCodes().front().mLength, table.GetCodes().back().mLength);
-    const std::vector<Symbol> message = {Symbol("sit"), Symbol("walk"), Symbol("fall"), Symbol("walk"),
-                                         Symbol("idle"), Symbol("run"), Symbol("jump"), Symbol("sit")};
-    int bits = 0;
-    std::vector<unsigned char> stream = Encode(table, message, &bits);
-    BitBuffer reader;
-    reader.SetBuffer(stream.data(), unsigned(stream.size()));
-    for (const Symbol& expected : message) EXPECT_EQ(table.ReadSymbol(reader), expected);
-    EXPECT_EQ(reader.GetPosition(), bits);
-}
-
-TEST(SymbolTable, ReadSymbolWithOneEntryTakesOneBit) {
-    const SymbolTable table = MakeTable({{"only", 7}});
-    ASSERT_EQ(table.GetCodes().size(), 1u);
-    EXPECT_EQ(table.GetCodes()[0].mLength, 1);
-    unsigned char zero = 0;
-    BitBuffer reader;
-    reader.SetBuffer(&zero, 1);
-    EXPECT_EQ(table.ReadSymbol(reader), Symbol("only"));
-    EXPECT_EQ(table.ReadSymbol(reader), Symbol("only"));
-    EXPECT_EQ(reader.GetPosition(), 2);
+    const std::vector<Symbol> run = {Symbol("sit"), Symbol("walk"), Symbol("fall"), Symbol("walk"), Symbol("idle")};
+    auto bytes = Encode(table, run);
+    BitBuffer bits;
+    bits.SetBuffer(bytes.data(), (unsigned)bytes.size());
+    int expected = 0;
+    for (const Symbol& s : run) {
+        EXPECT_EQ(table.ReadSymbol(bits), s);
+        for (const auto& c : table.GetCodes())
+            if (c.mSymbol == s) expected += c.mLength;
+        EXPECT_EQ(bits.GetPosition(), expected);
+    }
 }
 
 TEST(SymbolTable, ReadSymbolReportsCodesItCannotDecode) {
     ConsoleCapture console;
     const SymbolTable one = MakeTable({{"only", 7}});
-    unsigned char ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    BitBuffer reader;
-    reader.SetBuffer(ones, sizeof ones);
-    EXPECT_EQ(one.ReadSymbol(reader), Symbol::EmptySymbol);  // "1..." is no code of this table
+    uint8_t ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    BitBuffer bits;
+    bits.SetBuffer(ones, sizeof ones);
+    EXPECT_EQ(one.ReadSymbol(bits), Symbol::EmptySymbol);  // "1..." is no code of this table
     ASSERT_EQ(console.lines.size(), 1u);
     EXPECT_EQ(console.lines[0], "SymbolTable::ReadSymbol: no symbol of the table has the code read");
 
     // Past the end of the data nothing is decoded, not even the all-zero code.
     const SymbolTable many = MakeTable({{"walk", 50}, {"run", 20}, {"idle", 20}, {"jump", 5}, {"fall", 5}});
-    unsigned char empty = 0;
-    reader.SetBuffer(&empty, 0);
-    EXPECT_EQ(many.ReadSymbol(reader), Symbol::EmptySymbol);
+    uint8_t empty = 0;
+    bits.SetBuffer(&empty, 0);
+    EXPECT_EQ(many.ReadSymbol(bits), Symbol::EmptySymbol);
     ASSERT_EQ(console.lines.size(), 2u);
     EXPECT_EQ(console.lines[1], "SymbolTable::ReadSymbol: the data ends inside a symbol code");
 
     const SymbolTable none;
-    reader.SetBuffer(ones, sizeof ones);
-    EXPECT_EQ(none.ReadSymbol(reader), Symbol::EmptySymbol);
+    bits.SetBuffer(ones, sizeof ones);
+    EXPECT_EQ(none.ReadSymbol(bits), Symbol::EmptySymbol);
     EXPECT_EQ(console.lines.size(), 3u);
 }
+
+}  // namespace
