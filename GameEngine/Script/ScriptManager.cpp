@@ -6,6 +6,7 @@
 
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Script/LUAFunction.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/LuaHeap.h"
 #include "Script/ScriptLoader.h"
@@ -392,6 +393,7 @@ static void ReleaseStateRefs(lua_State* L) {
 void ScriptManager::Shutdown() {
     sbShuttingDown = true;
     if (ExistFunction("InputMapperDeactivateAll")) Execute(String("InputMapperDeactivateAll()"));
+    LUAFunction::ClearLuaFunctions();
     DeleteAllScriptObjectsAndThreads();
     if (lua_State* L = spGlobalState) {
         ReleaseStateRefs(L);
