@@ -398,6 +398,8 @@ void ScriptManager::Shutdown() {
     if (lua_State* L = spGlobalState) {
         ReleaseStateRefs(L);
         lua_close(L);
+        // Files reach Lua only while the engine's state exists.
+        luaL_setloadfilehook(nullptr);
     }
     spGlobalState = nullptr;
     smpExecutingState = nullptr;
