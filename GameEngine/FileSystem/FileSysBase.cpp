@@ -15,10 +15,7 @@ FileSysBase::~FileSysBase() {
     if (pgFileSys == this) pgFileSys = nullptr;
 }
 
-FileSysBase::ThreadData& FileSysBase::GetThreadData() const {
-    thread_local ThreadData data;
-    return data;
-}
+FileSysBase::ThreadData& FileSysBase::GetThreadData() const { return *mThreadData; }
 
 void FileSysBase::AddDirectory(Ptr<FileSys_Directory> dir, bool front) {
     if (!dir || IsInSearchList(dir)) return;
@@ -161,8 +158,8 @@ Ptr<FileSys_Directory> FileSysBase::CreateDir(const String& path) {
     std::list<String> missing;  // deepest first
     Ptr<FileSys_Directory> dir;
     while (!(dir = FindDirectory(known))) {
-        if (known.size() > 1) known.pop_back();
-        if (known.empty()) return nullptr;
+        if (known.size() <= 1) return nullptr;  // the root itself is unknown
+        known.pop_back();
         missing.push_front(known.FileName());
         known = known.PathName();
         if (known.empty()) return nullptr;

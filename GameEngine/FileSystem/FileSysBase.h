@@ -7,6 +7,7 @@
 #include <set>
 
 #include "FileSystem/FileSys_Directory.h"
+#include "Foundation/TlsPtr.h"
 
 class FileSysBase {
 public:
@@ -77,4 +78,5 @@ private:
 
     Ptr<FileSys_Directory>        mHomes[eHome_Count];
     std::list<FileSys_Directory*> mSearchList;
+    mutable TlsPtr<ThreadData>    mThreadData;
 };

@@ -9,20 +9,21 @@
 
 #include <zlib.h>
 
-#include "FileSystem/ArchiveJobSet.h"
 #include "FileSystem/Blowfish.h"
 #include "FileSystem/DummyFile.h"
 #include "FileSystem/FileInterface_MemBuffer.h"
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileMemory.h"
 #include "FileSystem/FileSysBase.h"
-#include "FileSystem/Q5Zlib.h"
+#include "Foundation/Q5Zlib.h"
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/JobManager_Async.h"
 #include "Foundation/SymbolTable.h"
 
 char* QVArchive::smpCompressedBuffer = nullptr;
 std::recursive_mutex QVArchive::smCompressedBufferLock;
 std::list<QVArchive*> QVArchive::sQVArchliveList;
+JobManager* QVArchive::spJobManager = nullptr;
 
 namespace {
 
@@ -308,7 +309,10 @@ void QVArchive::FindParent() {
 }
 
 void QVArchive::PrepareChunkedReading() {
-    if (!mpJobSet) mpJobSet = std::make_unique<ArchiveJobSet>();
+    if (!mpJobSet) {
+        static JobManager_Async sOwnManager(1);
+        mpJobSet.reset((spJobManager ? spJobManager : &sOwnManager)->CreateJobSet());
+    }
     {
         std::lock_guard<std::recursive_mutex> hold(smCompressedBufferLock);
         if (!smpCompressedBuffer) smpCompressedBuffer = AllocAligned128(kCompressedBufferSize);
@@ -486,15 +490,15 @@ int QVArchive::ReadChunked(char* buffer, int count) {
         std::list<CacheEntry>::iterator mEntry;
         int mFrom, mCount;
         char* mpDest;
-        ArchiveJobSet::Result* mpResult;
+        ZlibJobResult* mpResult;
     };
     std::vector<Part> parts;
     struct Straight {
         int mChunk;
-        ArchiveJobSet::Result* mpResult;
+        ZlibJobResult* mpResult;
     };
     std::vector<Straight> straight;
-    std::vector<ArchiveJobSet::Result> results((size_t)(lastChunk - firstChunk + 1));
+    std::vector<ZlibJobResult> results((size_t)(lastChunk - firstChunk + 1));
 
     mpJobSet->Reset(lastChunk - firstChunk + 1);
     bool positioned = false, failed = false, inflateFailed = false;
@@ -503,7 +507,7 @@ int QVArchive::ReadChunked(char* buffer, int count) {
     for (int i = firstChunk; remaining > 0; ++i, o = 0) {
         const int s = mChunkSizes[(size_t)i];
         const int take = std::min(C - o, remaining);
-        ArchiveJobSet::Result* result = &results[(size_t)(i - firstChunk)];
+        ZlibJobResult* result = &results[(size_t)(i - firstChunk)];
         if (mCacheValid[(size_t)i]) {
             auto entry = mCacheIndex[(size_t)i];
             std::memcpy(out, entry->mpBuffer + o, (size_t)take);

@@ -13,8 +13,9 @@
 
 #include "FileSystem/FileSys_Directory.h"
 
+class JobManager;
+class JobSet_Async;
 class SymbolTable;
-class ArchiveJobSet;
 
 class QVArchive : public FileSys_Directory {
 public:
@@ -40,6 +41,7 @@ public:
     static std::recursive_mutex smCompressedBufferLock;
     // All archives, in creation order.
     static std::list<QVArchive*> sQVArchliveList;
+    static JobManager* spJobManager;
 
     QVArchive();
     ~QVArchive() override;
@@ -79,6 +81,9 @@ public:
     static FileSys_Directory* InitGlobalArchives(const String& gameDataPath);
     // Clears parents, closes every archive's file, deletes the global archives.
     static void Shutdown();
+    // The job queue that inflates chunks (the platform's); until one is given,
+    // archives use a one-worker queue of their own.
+    static void SetJobManager(JobManager* manager) { spJobManager = manager; }
 
     // --- Directory ---
     String GetDirectoryName() const override { return mName + "\\"; }
@@ -173,7 +178,7 @@ private:
     QVArchive* mpFindArchive = nullptr;
     FileMap::const_iterator mFindIt;
     std::recursive_mutex mLock;
-    std::unique_ptr<ArchiveJobSet> mpJobSet;
+    std::unique_ptr<JobSet_Async> mpJobSet;
     std::list<CacheEntry> mCache;                // least recently used first
     std::vector<std::list<CacheEntry>::iterator> mCacheIndex;
     std::vector<bool> mCacheValid;

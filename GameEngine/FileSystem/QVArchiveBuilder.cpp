@@ -7,7 +7,7 @@
 
 #include "FileSystem/Blowfish.h"
 #include "FileSystem/FileMemory.h"
-#include "FileSystem/Q5Zlib.h"
+#include "Foundation/Q5Zlib.h"
 
 void QVArchiveBuilder::AddFile(const String& name, const char* data, int size) {
     mEntries.push_back({name.FileName().Lowered(), (int)mStream.size(), size});

@@ -7,6 +7,7 @@
 #include <queue>
 
 #include "FileSystem/FileInterface.h"
+#include "Foundation/BitBuffer.h"
 
 static bool ReadRaw(FileInterface& f, void* out, int n) { return f.Read(static_cast<char*>(out), n) == n; }
 
@@ -112,4 +113,18 @@ void SymbolTable::BuildCode() {
         len = c.mLength;
         c.mBits = code++;
     }
+}
+
+Symbol SymbolTable::ReadSymbol(BitBuffer& bits) const {
+    uint32_t code = 0;
+    size_t first = 0;  // index of the first code of the current length
+    for (int length = 1; length <= 32 && first < mCodes.size(); ++length) {
+        if ((unsigned)bits.GetPosition() >= bits.GetSizeInBits()) break;
+        code = (code << 1) | bits.ReadBits(1);
+        size_t count = 0;
+        while (first + count < mCodes.size() && mCodes[first + count].mLength == length) ++count;
+        if (count && code - mCodes[first].mBits < count) return mCodes[first + (code - mCodes[first].mBits)].mSymbol;
+        first += count;
+    }
+    return Symbol::EmptySymbol;
 }

@@ -9,6 +9,7 @@
 #include "Containers/Ptr.h"
 #include "Foundation/Symbol.h"
 
+class BitBuffer;
 class FileInterface;
 
 class SymbolTable {
@@ -23,6 +24,10 @@ public:
     // False (and the table left empty) for a short or damaged table.
     bool Read(Ptr<FileInterface> file);
     bool Write(Ptr<FileInterface> file) const;
+
+    // Decodes one symbol (its code read most significant bit first) and
+    // advances the reader; the empty symbol when no code matches.
+    Symbol ReadSymbol(BitBuffer& bits) const;
 
     void SetEntries(std::vector<Entry> entries);
     const std::vector<Entry>& GetEntries() const { return mEntries; }
