@@ -8,9 +8,6 @@
 
 #include "Platforms/Host/iPhone_Shell.h"
 
-// ---- Script host
-void LUAFunction::ClearLuaFunctions() {}
-
 // ---- Rendering and effects
 void Q5RenderStateBlock::Initialize() {}
 void Q5SamplerStateBlock::Initialize() {}

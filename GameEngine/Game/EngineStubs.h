@@ -20,9 +20,9 @@
 // ---- Object model and the start-up type lists (built)
 #include "Containers/MetaInitialize.h"
 
-// ---- Script host (built, apart from the Lua callbacks)
+// ---- Script host (built)
+#include "Script/LUAFunction.h"
 #include "Script/ScriptManager.h"
-class LUAFunction { public: static void ClearLuaFunctions(); };
 
 // ---- Rendering and effects
 class Q5RenderStateBlock  { public: static void Initialize(); };
