@@ -3,6 +3,8 @@
 
 #include "PropertySetFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 class PropertySetTest : public ObjectModelFixture {};
@@ -327,6 +329,54 @@ TEST_F(PropertySetTest, ImportKeysValuesAndParents) {
     int out = 0;
     EXPECT_TRUE(dest->GetKeyValue(kA, out, PropertySet::eSearchLocal));
     EXPECT_EQ(out, 1);
+}
+
+TEST_F(PropertySetTest, ImportedAncestorsKeepTheSourceSearchOrder) {
+    // Made in both orders, so that the order of the sets in memory cannot stand in for the list order.
+    for (bool firstMadeLast : {false, true}) {
+        const String n = firstMadeLast ? "1" : "0";
+        Handle<PropertySet> madeFirst = MakeSet("madefirst" + n + ".prop");
+        Handle<PropertySet> first = firstMadeLast ? MakeSet("first" + n + ".prop") : madeFirst;
+        Handle<PropertySet> second = firstMadeLast ? madeFirst : MakeSet("second" + n + ".prop");
+        Handle<PropertySet> grand = MakeSet("grand" + n + ".prop");
+        Handle<PropertySet> src = MakeSet("src" + n + ".prop"), dest = MakeSet("dest" + n + ".prop");
+        ASSERT_TRUE(first->AddParent(grand, false));
+        ASSERT_TRUE(src->AddParent(first, false));
+        ASSERT_TRUE(src->AddParent(second, false));
+
+        dest->ImportKeysValuesAndParents(*src.GetObject(), true, true, Handle<PropertySet>());
+        // The grandparent is reached through the first parent, as in the source.
+        ASSERT_EQ(dest->GetParentList().size(), 2u) << firstMadeLast;
+        EXPECT_EQ(dest->GetParentList()[0], first) << firstMadeLast;
+        EXPECT_EQ(dest->GetParentList()[1], second) << firstMadeLast;
+        second->SetKeyValue(kShared, 2);
+        grand->SetKeyValue(kShared, 1);
+        int out = 0;
+        EXPECT_TRUE(dest->GetKeyValue(kShared, out, PropertySet::eSearchParents));
+        EXPECT_EQ(out, 1) << firstMadeLast;
+    }
+}
+
+static std::vector<float> sFunctionCalls;
+static void TakeFloat(float v) { sFunctionCalls.push_back(v); }
+static void TakeBoolRef(const bool& v) { sFunctionCalls.push_back(v ? 1.f : 0.f); }
+
+TEST_F(PropertySetTest, FunctionCallbacksAreAddedAndRemovedByFunction) {
+    sFunctionCalls.clear();
+    PropertySet set;
+    EXPECT_TRUE(set.AddCallback<float>(kA, &TakeFloat));
+    EXPECT_TRUE(set.AddCallback(kB, &TakeBoolRef));
+    set.SetKeyValue(kA, 0.5f);
+    set.SetKeyValue(kB, true);
+    PropertySet::UpdatePropertyChanges();
+    std::sort(sFunctionCalls.begin(), sFunctionCalls.end());
+    EXPECT_EQ(sFunctionCalls, (std::vector<float>{0.5f, 1.f}));
+
+    EXPECT_FALSE(set.RemoveCallback<bool>(kA, &TakeBoolRef));   // not on that key
+    EXPECT_TRUE(set.RemoveCallback<float>(kA, &TakeFloat));
+    EXPECT_TRUE(set.RemoveCallback<bool>(kB, &TakeBoolRef));
+    EXPECT_FALSE(set.HasCallback(kA));
+    EXPECT_FALSE(set.HasCallback(kB));
 }
 
 struct Receiver {
