@@ -667,6 +667,8 @@ void PropertySet::LinkParentsByName(const std::vector<String>& names) {
     if (!cache) return;
     for (const String& name : names) {
         Handle<PropertySet> parent(cache->RetrieveObject(name, MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription()));
+        // A set read again keeps the parents it has.
+        if (std::find(mParentList.begin(), mParentList.end(), parent) != mParentList.end()) continue;
         if (!AddParent(parent, false))
             ConsoleMessage(0) << "PropertySet: parent \"" << name << "\" could not be added\n";
     }

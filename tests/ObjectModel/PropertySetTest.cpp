@@ -469,6 +469,28 @@ TEST_F(PropertySetTest, SavedSetReloadsAndLinksParentsAfterPostLoad) {
     EXPECT_EQ(read.mPropertyFlags, (uint32_t)PropertySet::eStandsForParents);   // only persistent bits
 }
 
+TEST_F(PropertySetTest, ReadingASetAgainKeepsItsParentsQuietly) {
+    Handle<PropertySet> base = MakeSet("base.prop"), other = MakeSet("other.prop");
+    PropertySet set;
+    set.AddParent(base, false);
+    ASSERT_TRUE(Save(set, "set.prop"));
+    PropertySet read;
+    read.AddParent(other, false);
+    ASSERT_TRUE(Read(read, "set.prop"));
+    mLog.clear();
+    ASSERT_TRUE(Read(read, "set.prop"));
+    EXPECT_TRUE(mLog.empty());
+    ASSERT_EQ(read.GetParentList().size(), 2u);
+    EXPECT_EQ(read.GetParentList()[0], other);
+    EXPECT_EQ(read.GetParentList()[1], base);
+    // A parent that would make a cycle is still refused, with a message.
+    PropertySet third;
+    ASSERT_TRUE(base->AddParent(third.GetHandle(), false));
+    ASSERT_TRUE(Read(third, "set.prop"));
+    EXPECT_TRUE(third.GetParentList().empty());
+    EXPECT_TRUE(Logged("PropertySet: parent \"base.prop\" could not be added"));
+}
+
 TEST_F(PropertySetTest, HandleLoadsPropFileAndLinksParentsByName) {
     PropertySet base, child;
     base.SetKeyValue(kA, 1);
