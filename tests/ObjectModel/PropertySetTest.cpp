@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "Containers/Set.h"
+
 namespace {
 
 class PropertySetTest : public ObjectModelFixture {};
@@ -237,7 +239,7 @@ TEST_F(PropertySetTest, AddParentRefusesSelfAncestorsAndCycles) {
     EXPECT_TRUE(a->IsMyParent(a, false));
     EXPECT_TRUE(a->IsMyParent(c, true));
     EXPECT_FALSE(a->IsMyParent(c, false));
-    std::set<Handle<PropertySet>> all;
+    Set<Handle<PropertySet>> all;
     a->GetParents(all, true);
     EXPECT_EQ(all.size(), 2u);
 }
@@ -295,7 +297,7 @@ TEST_F(PropertySetTest, PromoteRedundantAndKeySources) {
     set->SetKeyValue(kB, 3);    // equal to the inherited value
     set->SetKeyValue(kC, 4);    // not inherited
     set->RemoveRedundantKeys();
-    std::set<Symbol> local, all;
+    Set<Symbol> local, all;
     set->GetKeys(local, false);
     set->GetKeys(all, true);
     EXPECT_EQ(local, (std::set<Symbol>{kC}));   // a (equal to the parent's 2) and b went
