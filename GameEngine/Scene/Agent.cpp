@@ -67,7 +67,7 @@ void Agent::FreeAgent(Ptr<Agent>& agent) {
     a->mDestroyCallbacks(a);
     if (Scene::sServices.mClearTriggerAgent) Scene::sServices.mClearTriggerAgent(a);
     // Any wrapper left would point at freed memory, counted by locks or not.
-    if (Ptr<ScriptObject> so = ScriptManager::FindScriptObject(a)) ScriptManager::DestroyScriptObject(so);
+    if (ScriptObject* so = ScriptManager::FindScriptObject(a).get()) ScriptManager::DestroyScriptObject(so);
     if (PropertySet* props = a->GetPropertySet()) props->RemoveAllCallbacks(a);
     agent = nullptr;
     delete a;
