@@ -1,15 +1,78 @@
-// qvengine: the program that runs a game from its data folder.
+// qvengine: runs a game from its data folder, in a window or headless.
+// Options choose the folders, the back-buffer size, a frame limit, frame capture
+// and scripted input; anything else gets the usage text and exit code 2.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
-#include "Foundation/ConsoleBase.h"
+#include <unistd.h>
+
+#include "Platforms/Host/HostSystem.h"
+#include "Platforms/Host/iPhone_GameAppDelegate.h"
+
+static const char kUsage[] =
+    "usage: qvengine [--data DIR] [--user DIR] [--headless] [--frames N] [--capture DIR]\n"
+    "                [--input FILE] [--size WxH]\n"
+    "  --data DIR     the game's resource folder (its game data in DIR/Pack)\n"
+    "  --user DIR     the user folder (default: $XDG_DATA_HOME/qvengine/<game>)\n"
+    "  --headless     draw off-screen, without a window\n"
+    "  --frames N     stop after N display refreshes\n"
+    "  --capture DIR  write each presented frame to DIR as frameNNNNNN.png\n"
+    "  --input FILE   feed scripted input events from FILE\n"
+    "  --size WxH     the back-buffer size in pixels (default 1024x768)\n";
+
+static int Usage(const char* problem, const char* arg) {
+    std::fprintf(stderr, "qvengine: %s%s%s\n%s", problem, arg ? " " : "", arg ? arg : "", kUsage);
+    return 2;
+}
+
+static bool ParseInt(const char* text, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end || v < 1 || v > 1000000000) return false;
+    out = int(v);
+    return true;
+}
+
+static bool ParseSize(const char* text, int& w, int& h) {
+    char extra = 0;
+    return std::sscanf(text, "%dx%d%c", &w, &h, &extra) == 2 && w >= 1 && h >= 1 && w <= 16384 && h <= 16384;
+}
+
+// The engine changes the working directory to the game folder: keep given paths absolute.
+static String Absolute(const char* path) {
+    if (path[0] == '/') return path;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) ? String(cwd) + "/" + path : String(path);
+}
 
 int main(int argc, char** argv) {
-    const char* data = "demo";
+    HostOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
+        const char* opt = argv[i];
+        if (!std::strcmp(opt, "--headless")) {
+            options.mDisplay.mbHeadless = true;
+            continue;
+        }
+        const bool takesValue = !std::strcmp(opt, "--data") || !std::strcmp(opt, "--user") ||
+                                !std::strcmp(opt, "--frames") || !std::strcmp(opt, "--capture") ||
+                                !std::strcmp(opt, "--input") || !std::strcmp(opt, "--size");
+        if (!takesValue) return Usage("unknown option", opt);
+        if (i + 1 >= argc || !*argv[i + 1]) return Usage("missing value for", opt);
+        const char* value = argv[++i];
+        if (!std::strcmp(opt, "--data")) HostSystem::SetResourceFolder(Absolute(value));
+        else if (!std::strcmp(opt, "--user")) HostSystem::SetUserFolder(Absolute(value));
+        else if (!std::strcmp(opt, "--capture")) options.mDisplay.mCaptureDir = Absolute(value);
+        else if (!std::strcmp(opt, "--input")) options.mInputFile = Absolute(value);
+        else if (!std::strcmp(opt, "--frames") && !ParseInt(value, options.mFrames))
+            return Usage("bad frame count", value);
+        else if (!std::strcmp(opt, "--size") && !ParseSize(value, options.mDisplay.mWidth, options.mDisplay.mHeight))
+            return Usage("bad size", value);
     }
-    ConsoleMessage(1) << "qvengine: starting with game data \"" << data << "\"\n";
-    ConsoleMessage(1) << "qvengine: exiting\n";
-    return 0;
+    if (!options.mDisplay.mCaptureDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.mDisplay.mCaptureDir.c_str(), ec);
+    }
+    return iPhone_GameAppDelegate::UIApplicationMain(options);
 }

@@ -10,6 +10,7 @@
 #include "Containers/Map.h"
 #include "Containers/Set.h"
 #include "Foundation/Symbol.h"
+#include "ObjectModel/IntrinsicTypes.h"
 
 namespace Meta {
 
@@ -31,19 +32,7 @@ Registry& GetRegistry() {
 template <class T>
 void Register() { MetaClassDescription_Typed<T>::GetMetaClassDescription(); }
 
-// The intrinsic types and the containers of them that every part of the
-// engine uses; the serialize stage builds their descriptions first.
-void RegisterIntrinsics() {
-    Register<bool>();
-    Register<int>();
-    Register<unsigned int>();
-    Register<float>();
-    Register<double>();
-    Register<String>();
-    Register<Symbol>();
-    Register<PtrBase>();
-}
-
+// The containers of intrinsic types that every part of the engine uses.
 void RegisterContainers() {
     Register<DCArray<String>>();
     Register<DCArray<int>>();
@@ -79,7 +68,9 @@ void Initialize() {
     Registry& r = GetRegistry();
     if (r.mbInitialized) return;
     r.mbInitialized = true;
-    RegisterIntrinsics();
+    // Streams find types by symbol: the intrinsics exist before anything asks.
+    MetaRegisterIntrinsicTypes();
+    Register<PtrBase>();
     for (const auto& stage : r.mStages)
         for (Registration fn : stage) fn();
     RegisterContainers();

@@ -3,11 +3,13 @@
 // const reference; the record keeps the target through a Ptr.
 #pragma once
 
+#include <cassert>
 #include <cstring>
 
 #include "Containers/FunctionBase.h"
 #include "Containers/Ptr.h"
 #include "Foundation/CRC.h"
+#include "Foundation/GPool.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 
 template <class C, class A, class P = Ptr<C>>
@@ -38,7 +40,8 @@ public:
         return Targets(obj, kByConstRef) && mMethod.mByConstRef == method;
     }
 
-    // Records come from the engine's pool for callback objects.
+    // Records come from the engine's block pool for their size (28 bytes on
+    // the 32-bit phone, tagged "Method1").
     static void* operator new(size_t size);
     static void operator delete(void* p);
 
@@ -82,12 +85,14 @@ void Method1<C, A, P>::Call(void* arg, MetaClassDescription* type) {
     }
 }
 
+// Every Method1 has the same size, so all share one block pool.
 template <class C, class A, class P>
 void* Method1<C, A, P>::operator new(size_t size) {
-    return ::operator new(size);
+    assert(size == sizeof(Method1));
+    return GPoolForSize<sizeof(Method1)>::Get()->Alloc((int)size, "Method1");
 }
 
 template <class C, class A, class P>
 void Method1<C, A, P>::operator delete(void* p) {
-    ::operator delete(p);
+    if (p) GPoolForSize<sizeof(Method1)>::Get()->Free(p);
 }

@@ -1,8 +1,11 @@
 // The engine-wide constants and the global pool table.
 #include "Containers/StdGlobals.h"
 
+#include <cassert>
 #include <cstring>
 #include <vector>
+
+#include "Foundation/GPool.h"
 
 namespace StdGlobals {
 
@@ -57,6 +60,7 @@ struct Entry {
 
 struct State {
     std::vector<Entry> mEntries;
+    GPool* mpPools[sizeof kPools / sizeof kPools[0]] = {};
     bool mbInitialized = false;
 };
 
@@ -114,6 +118,18 @@ const PoolSpec* FindPoolSpec(const char* name) {
     return nullptr;
 }
 
+GPool* GetGlobalPool(const char* name, int recordSize) {
+    const PoolSpec* spec = FindPoolSpec(name);
+    if (!spec) return nullptr;
+    GPool*& pool = GetState().mpPools[spec - kPools];
+    if (!pool) {
+        const int size = spec->mElementSize > recordSize ? spec->mElementSize : recordSize;
+        pool = new GPool(true, spec->mpName, size, spec->mInitialCount, spec->mGrowCount, (HeapType)spec->mHeapType);
+    }
+    assert(pool->GetBlockSize() >= recordSize);
+    return pool;
+}
+
 void AddInitializer(Initializer init, Initializer shutdown) {
     State& s = GetState();
     s.mEntries.push_back({init, shutdown});
@@ -126,6 +142,8 @@ void Initialize() {
     s.mbInitialized = true;
     BuildModuleFiles();
     BuildSceneKeys();
+    for (const PoolSpec& p : kPools)
+        if (p.mElementSize > 0) GetGlobalPool(p.mpName, p.mElementSize);
     for (size_t i = 0; i < s.mEntries.size(); ++i)
         if (s.mEntries[i].mInit) s.mEntries[i].mInit();
 }

@@ -7,6 +7,8 @@
 #include "Foundation/String.h"
 #include "Foundation/Symbol.h"
 
+class GPool;
+
 namespace StdGlobals {
 
 // Module property files, one per agent module.
@@ -54,13 +56,18 @@ struct PoolSpec {
 const PoolSpec* GetPoolTable(int* count);
 // The spec of a named pool, or null.
 const PoolSpec* FindPoolSpec(const char* name);
+// The named global pool, made from its spec on first request with blocks of
+// at least recordSize bytes; null for a name the table does not hold.
+GPool* GetGlobalPool(const char* name, int recordSize);
 
 using Initializer = void (*)();
 // Adds an initializer (and the matching shutdown, may be null) to run after
 // the built-in globals, in the order added.
 void AddInitializer(Initializer init, Initializer shutdown);
 
-// Builds every global once; Shutdown releases them in reverse order.
+// Builds every global once (the pools of fixed size among them); Shutdown
+// runs the added shutdowns in reverse order. Pools live on: blocks may be
+// freed during static teardown.
 void Initialize();
 void Shutdown();
 bool IsInitialized();

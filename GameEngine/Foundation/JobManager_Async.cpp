@@ -46,8 +46,12 @@ void JobManager_Async::WorkerMain() {
         LeaveCriticalSection(&mLock);
 
         unsigned long destLen = (unsigned long)job.destCap;
-        Q5ZlibUncompress((unsigned char*)job.dest, &destLen, (const unsigned char*)job.source,
-                         (unsigned long)job.sourceLen);
+        const int code = Q5ZlibUncompress((unsigned char*)job.dest, &destLen, (const unsigned char*)job.source,
+                                          (unsigned long)job.sourceLen);
+        if (job.result) {
+            job.result->mCode = code;
+            job.result->mLength = code == 0 ? destLen : 0;
+        }
         job.set->JobDone();
     }
 }
@@ -81,13 +85,14 @@ void JobSet_Async::AddJob_Null() {
     LeaveCriticalSection(&mLock);
 }
 
-void JobSet_Async::AddJob_ZlibDecompress(const void* source, int sourceLen, void* dest, int destCap) {
+void JobSet_Async::AddJob_ZlibDecompress(const void* source, int sourceLen, void* dest, int destCap,
+                                         ZlibJobResult* result) {
     EnterCriticalSection(&mLock);
     ++mAdded;
     assert(mAdded <= mExpected && "more jobs than Reset announced");
     if (mPending++ == 0) mDone.Reset();
     LeaveCriticalSection(&mLock);
-    mpManager->Queue({this, source, sourceLen, dest, destCap});
+    mpManager->Queue({this, source, sourceLen, dest, destCap, result});
 }
 
 bool JobSet_Async::Wait() {

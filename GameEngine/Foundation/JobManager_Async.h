@@ -12,6 +12,13 @@
 
 class JobSet_Async;
 
+// What a raw-inflate job reports when its caller asks: zlib's code and the
+// bytes it produced (0 unless the stream ended).
+struct ZlibJobResult {
+    int           mCode = 0;
+    unsigned long mLength = 0;
+};
+
 class JobManager {
 public:
     virtual ~JobManager() = default;
@@ -38,6 +45,7 @@ private:
         int           sourceLen;
         void*         dest;
         int           destCap;
+        ZlibJobResult* result;
     };
 
     void Queue(const Job& job);
@@ -60,9 +68,10 @@ public:
     // A job that is done at once (data that needed no work).
     void AddJob_Null();
     // Queues a raw inflate of `source` into `dest` (at most `destCap` bytes).
-    // Neither buffer may be touched until Wait returns; the result is not
-    // reported.
-    void AddJob_ZlibDecompress(const void* source, int sourceLen, void* dest, int destCap);
+    // Neither buffer may be touched until Wait returns; the result is
+    // reported only through `result` (when given), also valid after Wait.
+    void AddJob_ZlibDecompress(const void* source, int sourceLen, void* dest, int destCap,
+                               ZlibJobResult* result = nullptr);
     // Returns once every job added since Reset is done (jobs never added are
     // not waited for); always true.
     bool Wait();

@@ -43,8 +43,15 @@ constexpr float kMaxFrameTime = 0.2f;
 constexpr float kDropFrameTime = 5.0f;   // longer gaps (a stall, a debugger) count as nothing
 constexpr float kAverageWeight = 0.1f;
 
+// A clock restarted under us (TimeStamp::ResetAll on resume) counts from its
+// restart, rather than giving a negative time that stalls the frames until it
+// catches up with the time spent suspended.
 float MeasureFrame() {
     const double now = sClock();
+    if (now < sLastFrame) {
+        sLastFrame = 0.0;
+        sLastMilliseconds = 0.0;
+    }
     if (Metrics::mbUseTimeGetTime) {
         const double ms = std::floor(now * 1000.0);
         const double dt = (ms - sLastMilliseconds) / 1000.0;

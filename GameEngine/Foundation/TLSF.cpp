@@ -212,7 +212,6 @@ Control* control(tlsf_t t) { return static_cast<Control*>(t); }
 }  // namespace
 
 size_t tlsf_overhead() { return alignUp(sizeof(Control), kAlign) + alignUp(sizeof(Pool), kAlign) + kPoolOverhead; }
-size_t tlsf_block_overhead() { return kHeaderSize; }
 
 tlsf_t tlsf_create(void* mem, size_t bytes) {
     char* start = alignPtr(mem, kAlign);
@@ -334,7 +333,6 @@ void* tlsf_realloc(tlsf_t t, void* ptr, size_t size) {
 }
 
 size_t tlsf_block_size(const void* ptr) { return ptr ? blockSize(fromPayload(ptr)) : 0; }
-size_t tlsf_managed_size(tlsf_t t) { return control(t)->managed; }
 size_t tlsf_used_size(tlsf_t t) { return control(t)->managed - control(t)->freeBytes; }
 
 bool tlsf_check(tlsf_t t) {

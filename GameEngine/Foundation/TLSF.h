@@ -14,8 +14,6 @@ tlsf_t tlsf_create(void* mem, size_t bytes);
 bool   tlsf_add_pool(tlsf_t tlsf, void* mem, size_t bytes);
 // Bytes the heap needs for itself out of the block given to tlsf_create.
 size_t tlsf_overhead();
-// Header bytes of each block in use, beyond its usable size.
-size_t tlsf_block_overhead();
 
 // Each returns null when no free block is large enough.
 void*  tlsf_malloc(tlsf_t tlsf, size_t size);
@@ -28,10 +26,8 @@ void   tlsf_free(tlsf_t tlsf, void* ptr);
 
 // Usable size of a block in use.
 size_t tlsf_block_size(const void* ptr);
-// Bytes given to the heap (tlsf_create plus every pool added).
-size_t tlsf_managed_size(tlsf_t tlsf);
-// Managed bytes not held by free blocks: blocks in use with their headers,
-// plus the heap's own overhead.
+// Bytes given to the heap (tlsf_create plus every pool added) not held by
+// free blocks: blocks in use with their headers, plus the heap's overhead.
 size_t tlsf_used_size(tlsf_t tlsf);
 // Walks every pool and free list; false when a link or flag is damaged.
 bool   tlsf_check(tlsf_t tlsf);

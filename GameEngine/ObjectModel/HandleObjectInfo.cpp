@@ -7,6 +7,7 @@
 #include <cassert>
 
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/GPool.h"
 #include "ObjectModel/MetaClassDescription.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
@@ -14,6 +15,15 @@
 
 uint32_t HandleObjectInfo::smCurrentFrame = 0;
 uint32_t HandleObjectInfo::smCurrentLockFrame = 0;
+
+static GPool* RecordPool() {
+    static GPool* sPool = new GPool(true, "HandleObjectInfo", (int)sizeof(HandleObjectInfo), 256, 256);
+    return sPool;
+}
+
+void* HandleObjectInfo::operator new(size_t size) { return RecordPool()->Alloc((int)size, "HandleObjectInfo"); }
+
+void HandleObjectInfo::operator delete(void* p) { RecordPool()->Free(p); }
 
 HandleObjectInfo::HandleObjectInfo(const String& name, MetaClassDescription* desc)
     : mObjectName(name), mObjectNameSymbol(name), mpObjectDescription(desc) {}
@@ -171,7 +181,7 @@ bool HandleObjectInfo::QuickSave() {
 }
 
 static uint16_t BytesToKB(unsigned bytes) {
-    const unsigned kb = (bytes + 1023u) / 1024u;
+    const uint64_t kb = ((uint64_t)bytes + 1023u) / 1024u;
     return kb > 0xFFFFu ? 0xFFFF : (uint16_t)kb;
 }
 

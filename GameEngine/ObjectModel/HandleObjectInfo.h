@@ -42,6 +42,12 @@ public:
     static uint32_t smCurrentFrame;
     static uint32_t smCurrentLockFrame;
 
+    // Records come from the pool "HandleObjectInfo".
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+    static void* operator new(size_t, void* where) { return where; }
+    static void operator delete(void*, void*) {}
+
     HandleObjectInfo(const String& name, MetaClassDescription* desc);
     ~HandleObjectInfo();
     HandleObjectInfo(const HandleObjectInfo&) = delete;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "FileSystem/FileMemory.h"
+#include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaClassDescription.h"
 #include "ObjectModel/SerializedVersionInfo.h"
@@ -46,6 +47,27 @@ bool FirstOverrunReport(const String& typeName) {
     return sReported.insert(typeName).second;
 }
 }  // namespace
+
+// The injected hooks, else the engine's file system.
+static FileInterface* OpenThroughFileSystem(const String& name, int fileMode) {
+    MetaStream::OpenFileFn open;
+    {
+        std::lock_guard<std::mutex> g(Hooks().lock);
+        open = Hooks().open;
+    }
+    if (open) return open(name, fileMode);
+    return FileSysBase::pgFileSys ? FileSysBase::pgFileSys->OpenFile(name, fileMode, eFileType_Ordinary) : nullptr;
+}
+
+static void CloseThroughFileSystem(FileInterface* file) {
+    MetaStream::CloseFileFn close;
+    {
+        std::lock_guard<std::mutex> g(Hooks().lock);
+        close = Hooks().close;
+    }
+    if (close) close(file);
+    else if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->CloseFile(file);
+}
 
 void MetaStream::SetFileSystem(OpenFileFn open, CloseFileFn close) {
     FileSystemHooks& h = Hooks();
@@ -96,12 +118,7 @@ bool MetaStream::Open(const String& name, int mode, int offset, int) {
         mbOpen = true;
         return true;
     }
-    OpenFileFn open;
-    {
-        std::lock_guard<std::mutex> g(Hooks().lock);
-        open = Hooks().open;
-    }
-    FileInterface* file = open ? open(name, eFileMode_Read) : nullptr;
+    FileInterface* file = OpenThroughFileSystem(name, eFileMode_Read);
     if (!file) {
         ConsoleMessage(0) << "MetaStream::Open: Could not open \"" << name << "\"\n";
         return false;
@@ -157,14 +174,7 @@ bool MetaStream::Close() {
     if (mMode == eMetaStream_Write) {
         FlushWriteBuffer();
         FileInterface* target = mpFile.get();
-        if (!target) {
-            OpenFileFn open;
-            {
-                std::lock_guard<std::mutex> g(Hooks().lock);
-                open = Hooks().open;
-            }
-            owned = target = open ? open(mName, eFileMode_Write) : nullptr;
-        }
+        if (!target) owned = target = OpenThroughFileSystem(mName, eFileMode_Write);
         if (!target) {
             ConsoleMessage(0) << "MetaStream::Close: Could not open \"" << mName << "\" for writing\n";
             ok = false;
@@ -176,14 +186,7 @@ bool MetaStream::Close() {
         }
     }
     mpFile = nullptr;
-    if (owned) {
-        CloseFileFn close;
-        {
-            std::lock_guard<std::mutex> g(Hooks().lock);
-            close = Hooks().close;
-        }
-        if (close) close(owned);
-    }
+    if (owned) CloseThroughFileSystem(owned);
     const int bits = mErrorBits;
     const int mode = mMode;
     const String name = mName;

@@ -44,7 +44,8 @@ public:
     static constexpr uint32_t kMaxVersionRecords = 65536;
     static constexpr int kMaxNesting = 256;
 
-    // Opening by name goes through the file system; it is handed in here.
+    // Opening by name goes through FileSysBase::pgFileSys, or through these
+    // hooks when set (tools and tests).
     using OpenFileFn = std::function<FileInterface*(const String& name, int fileMode)>;
     using CloseFileFn = std::function<void(FileInterface*)>;
     static void SetFileSystem(OpenFileFn open, CloseFileFn close);

@@ -30,7 +30,11 @@ MetaOpResult PerformMetaOperationOnMembers(void* pObj, const MetaClassDescriptio
 
 bool PerformMetaSerialize(MetaStream* pStream, void* pObj, const MetaClassDescription* pDesc,
                           const MetaMemberDescription* pContextDesc) {
-    if (!pStream || !pDesc || !pStream->EnterNesting()) return false;
+    if (!pStream || !pDesc) return false;
+    // A damaged stream reads nothing more: this also bounds the work a hostile
+    // stored layout (types that contain themselves) can cause.
+    if (pStream->IsRead() && pStream->GetErrorBits()) return false;
+    if (!pStream->EnterNesting()) return false;
     const bool ok = PerformMetaOperation(pObj, pDesc, pContextDesc, eMetaOpSerialize, Meta::MetaOperation_Serialize,
                                          pStream) == eMetaOp_Succeed;
     pStream->LeaveNesting();

@@ -8,6 +8,7 @@
 #include <cassert>
 
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/GPool.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -89,6 +90,16 @@ std::vector<PropertySet::KeyInfo*> PropertySet::KeyMap::Sorted() const {
 }
 
 // Life cycle
+
+static GPool* PropertySetPool() {
+    // Never destroyed: sets may be freed during static teardown.
+    static GPool* sPool = new GPool(true, "PropertySet", (int)sizeof(PropertySet), 256, 256);
+    return sPool;
+}
+
+void* PropertySet::operator new(size_t size) { return PropertySetPool()->Alloc((int)size, "PropertySet"); }
+
+void PropertySet::operator delete(void* p) { PropertySetPool()->Free(p); }
 
 PropertySet::PropertySet() = default;
 

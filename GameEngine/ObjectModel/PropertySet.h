@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Containers/FunctionBase.h"
+#include "Containers/Method1.h"
 #include "Foundation/Symbol.h"
 #include "ObjectModel/Handle.h"
 #include "ObjectModel/MetaOperationDescription.h"
@@ -55,6 +56,12 @@ public:
         PropertyValue               mValue;
         std::vector<FunctionBase*>  mCallbacks;   // owned
     };
+
+    // Sets come from the pool "PropertySet".
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+    static void* operator new(size_t, void* where) { return where; }
+    static void operator delete(void*, void*) {}
 
     PropertySet();
     PropertySet(const PropertySet& other);
@@ -123,6 +130,19 @@ public:
 
     // Key callbacks (owned by the set once added).
     bool AddCallback(const Symbol& key, FunctionBase* callback);
+    // A callback calling obj's setter with the key's value (of type T).
+    template <class T, class C>
+    bool AddCallback(const Symbol& key, C* obj, void (C::*method)(T)) {
+        return AddCallback(key, new Method1<C, T>(obj, method));
+    }
+    template <class T, class C>
+    bool AddCallback(const Symbol& key, C* obj, void (C::*method)(const T&)) {
+        return AddCallback(key, new Method1<C, T>(obj, method));
+    }
+    template <class T, class C>
+    bool AddCallback(const Symbol& key, C* obj, void (C::*method)(T&)) {
+        return AddCallback(key, new Method1<C, T>(obj, method));
+    }
     bool RemoveCallback(const Symbol& key, FunctionBase* callback);
     bool HasCallback(const Symbol& key) const;
     bool HasCallback(const Symbol& key, const FunctionBase* callback) const;

@@ -3,10 +3,12 @@
 // calls into Lua from engine code, the per-frame step and teardown.
 #include "Script/ScriptManager.h"
 
-#include <cstdlib>
 
 #include "Foundation/ConsoleBase.h"
+#include "ObjectModel/PerformMetaOperation.h"
 #include "Script/LuaFunctionCollection.h"
+#include "Script/LuaHeap.h"
+#include "Script/ScriptLoader.h"
 #include "Script/LuaTimeBox.h"
 #include "lauxlib.h"
 #include "lualib.h"
@@ -27,6 +29,7 @@ int               ScriptManager::qvPropertySetMetaTableId = -1;
 int               ScriptManager::qvSymbolMetaTableId = -1;
 int               ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = -1;
 bool              ScriptManager::sbShuttingDown = false;
+ScriptWaitable* (*ScriptManager::smpGetDialogInstance)(int) = nullptr;
 float             ScriptManager::smScriptTimeLimit = 10.0f;
 
 static const char* const kKeyTexts[ScriptManager::kNumKeyRefs] = {
@@ -66,10 +69,14 @@ static int AlertLogger(lua_State* L) {
 
 static void AppendScriptObjectText(String& line, lua_State* L, int index) {
     const Ptr<ScriptObject> obj = ScriptManager::GetScriptObject(L, index, true);
-    if (obj && obj->GetType() == ScriptObject::kScriptObjectSymbol)
+    if (obj && obj->GetType() == ScriptObject::kScriptObjectSymbol) {
         line += "symbol: \"" + obj->GetSymbol().GetToolString() + "\"";
-    else
-        line += "\"\"";
+        return;
+    }
+    String name;
+    if (obj && obj->GetObject() && obj->GetObjectType())
+        PerformMetaOperation(obj->GetObject(), obj->GetObjectType(), nullptr, eMetaOpGetObjectName, nullptr, &name);
+    line += "\"" + name + "\"";
 }
 
 static int OutputLogger(lua_State* L) {
@@ -95,14 +102,6 @@ static int PanicHandler(lua_State* L) {
     const char* text = lua_tostring(L, -1);
     ConsoleMessage(0) << "PANIC: unprotected error in call to Lua API" << (text ? text : "") << "\n";
     return 0;
-}
-
-static void* PlainAllocator(void*, void* block, size_t, size_t nsize) {
-    if (nsize == 0) {
-        std::free(block);
-        return nullptr;
-    }
-    return std::realloc(block, nsize);
 }
 
 // The position of the nearest script frame, put in front of an error text
@@ -152,7 +151,9 @@ static int MakeMetaTable(lua_State* L, const char* name, std::initializer_list<l
 }
 
 static void MakeMetaTables(lua_State* L) {
-    ScriptManager::qvPropertySetMetaTableId = MakeMetaTable(L, "PropertySetMetaTable", {});
+    ScriptManager::qvPropertySetMetaTableId = MakeMetaTable(
+        L, "PropertySetMetaTable",
+        {{"__index", ScriptManager::PropertySetIndex}, {"__newindex", ScriptManager::PropertySetNewIndex}});
     ScriptManager::qvSymbolMetaTableId = MakeMetaTable(L, "SymbolMetaTable", {{"__eq", ScriptManager::SymbolEqual}});
     ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = MakeMetaTable(
         L, "GarbageCollectedScriptObjectMetaTable", {{"__gc", ScriptManager::ScriptObjectHasBeenGarbageCollected}});
@@ -160,9 +161,11 @@ static void MakeMetaTables(lua_State* L) {
 
 void ScriptManager::Initialize() {
     Shutdown();
-    lua_State* L = lua_newstate(PlainAllocator, nullptr);
+    sLuaHeap.Initialize();
+    lua_State* L = lua_newstate(LuaReallocFunc, nullptr);
     spGlobalState = L;
     lua_atpanic(L, PanicHandler);
+    luaL_setloadfilehook(qvn_luaL_loadfile);
     LuaTimeBox::Install(L);
     luaL_openlibs(L);
     lua_register(L, "_ALERT", AlertLogger);
@@ -220,7 +223,7 @@ bool ScriptManager::DoLoad(const String& file) {
     return false;
 }
 
-void ScriptManager::Update(float frameTime) {
+void ScriptManager::Update(float) {
     GarbageCollect(0);
     if (!smLoadFile.empty()) {
         const String file = smLoadFile;
@@ -230,7 +233,7 @@ void ScriptManager::Update(float frameTime) {
     } else if (!spGlobalState) {
         Initialize();
     }
-    SchedulerPass(frameTime);
+    SchedulerPass();
     CleanUpThreads();
 }
 

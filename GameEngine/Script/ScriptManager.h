@@ -3,12 +3,22 @@
 // teardown. All members are static; there is no manager object.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "Containers/Ptr.h"
 #include "Foundation/String.h"
+#include "ObjectModel/Handle.h"
 #include "Script/ScriptObject.h"
 #include "lua.h"
+
+class Color;
+class Polar;
+class PropertySet;
+class Quaternion;
+class Vector2;
+class Vector3;
+template <class T> class TRange;
 
 class ScriptManager {
 public:
@@ -21,8 +31,8 @@ public:
     static void Load(const String& file, bool fromLoadGame);
     static bool DoLoad(const String& file);
     static bool ExistsLuaFile(const String& file);
-    // The per-frame step; timed sleeps count down by the frame's duration.
-    static void Update(float frameTime);
+    // The per-frame step; timed sleeps count down by Metrics::mFrameTime.
+    static void Update(float);
     static lua_State* GetState() { return spGlobalState; }
     static void SetToolScript() {}
     static void SetTrace(const char*, bool) {}
@@ -57,6 +67,12 @@ public:
     static Ptr<ScriptObject> FindScriptObject(void* obj);
     static Ptr<ScriptObject> RetrieveScriptObject(void* obj, MetaClassDescription* type);
     static Ptr<ScriptObject> GetScriptObject(lua_State* L, int index, bool quiet);
+    // The wrapped object of a table argument as T (GetObjectPtr<T>), or null.
+    template <class T>
+    static T* GetScriptObject(lua_State* L, int index, bool quiet) {
+        const Ptr<ScriptObject> obj = GetScriptObject(L, index, quiet);
+        return obj ? obj->GetObjectPtr<T>() : nullptr;
+    }
     static bool IsScriptObject(lua_State* L, int index);
     static void PushScriptObjectKey(lua_State* L);
     static void ReleaseScriptObject(ScriptObject* obj);
@@ -71,6 +87,10 @@ public:
     static void RunThread(ScriptObject* thread, int nargs);
     static void SleepThread(Ptr<ScriptObject> thread);
     static void SleepThread(Ptr<ScriptObject> thread, float seconds);
+    // Until the dialog instance of the id completes (nothing for -1).
+    static void SleepThread(Ptr<ScriptObject> thread, int dialogID);
+    // Until the controller completes.
+    static void SleepThread(Ptr<ScriptObject> thread, Ptr<ScriptWaitable> controller);
     static void WakeThread(ScriptObject* thread, int nargs);
     static void ThreadSleepAll();
     static void ThreadWakeAll();
@@ -83,7 +103,24 @@ public:
     // runs longer than this ends with an error: an endless loop must not hang the engine.
     static void SetScriptTimeLimit(float seconds) { smScriptTimeLimit = seconds; }
 
-    // ---- Value conversion
+    // ---- Value conversion. Readers never raise Lua errors: a wrong argument
+    // is logged (on "ScriptError", after the current line) and gives a default.
+    // Math values are new tables with named number fields; missing fields read as 0.
+    // The pushers return the index of the new table; the readers leave the
+    // value untouched when the argument is of the wrong kind.
+    static int  PushVector3(lua_State* L, const Vector3& v);
+    static int  PushVector2(lua_State* L, const Vector2& v);
+    static int  PushQuaternion(lua_State* L, const Quaternion& q);
+    static int  PushColor(lua_State* L, const Color& c);
+    static int  PushPolar(lua_State* L, const Polar& p);
+    static int  PushRangeFloat(lua_State* L, const TRange<float>& r);
+    static void PopVector3(lua_State* L, int index, Vector3& v);        // also the text form
+    static void PopVector2(lua_State* L, int index, Vector2& v);
+    static void PopQuaternion(lua_State* L, int index, Quaternion& q);  // also the text form
+    static void PopColor(lua_State* L, int index, Color& c);
+    static void PopPolar(lua_State* L, int index, Polar& p);
+    static void PopRangeFloat(lua_State* L, int index, TRange<float>& r);
+
     // Text (or a number, as text) or a symbol object; anything else logs and gives the empty symbol.
     static Symbol PopSymbol(lua_State* L, int index);
     // "__eq" of symbol tables: the left operand's symbol against the right one's text.
@@ -91,9 +128,86 @@ public:
     // Pushes a new symbol object's table, handed to Lua at once.
     static void PushSymbol(lua_State* L, const Symbol& sym);
 
+    // Dialog object ids travel as "dlg_id: " followed by the 64-bit id in decimal.
+    static const String msDlgObjIDPrefix;
+    static void PushDlgObjID(lua_State* L, uint64_t id);
+    // A text with the prefix gives the id; any other text (a non-string reads
+    // as empty) gives its symbol, the id left alone.
+    static void PopDlgObjIdentifier(lua_State* L, int index, uint64_t& id, Symbol& sym);
+
+    // Pushes any engine value by its type description (nil for none).
+    static void PushObject(lua_State* L, void* obj, const MetaClassDescription* type);
+    // The value of a property key (parents searched) by its type; nil when there is none.
+    static void PushPropertyValue(lua_State* L, PropertySet* set, const Symbol& key);
+    static void PushPropertyValue(lua_State* L, const Ptr<PropertySet>& set, const Symbol& key);
+    static void PushPropertyValue(lua_State* L, const Handle<PropertySet>& set, const Symbol& key);
+    // Stores the value at the index into an existing key, converted to the key's type.
+    static void SetPropertyValue(lua_State* L, PropertySet* set, const Symbol& key, int index);
+    static void SetPropertyValue(lua_State* L, const Ptr<PropertySet>& set, const Symbol& key, int index);
+    static void SetPropertyValue(lua_State* L, const Handle<PropertySet>& set, const Symbol& key, int index);
+    // "__index" and "__newindex" of "PropertySetMetaTable".
+    static int PropertySetIndex(lua_State* L);
+    static int PropertySetNewIndex(lua_State* L);
+
+    // Resources. The extension argument of the typed reader: null keeps a
+    // name as given, a text forces that extension, kTypeExtension forces T's.
+    static const char* const kTypeExtension;
+    template <class T>
+    static Handle<T> GetResourceHandle(lua_State* L, int index, const char* ext) {
+        return Handle<T>(GetResourceHandle(L, index, ext, MetaClassDescription_Typed<T>::GetMetaClassDescription()));
+    }
+    // A name (the record whether or not the resource exists) or a record's table of that type.
+    static HandleBase GetResourceHandle(lua_State* L, int index, const char* ext, MetaClassDescription* type);
+    // A name typed by its extension, or any record's table; else an empty handle.
+    static HandleBase GetResourceHandle(lua_State* L, int index);
+    static Ptr<HandleObjectInfo> GetCachedObjectInterface(lua_State* L, int index);
+    static HandleBase ObjCacheMgrRetrieveObject(const String& name, MetaClassDescription* type);
+    template <class T>
+    static Ptr<ScriptObject> RetrieveScriptObject(const Handle<T>& handle) {
+        return RetrieveScriptObject(handle.GetHandleObjectInfo(),
+                                    MetaClassDescription_Typed<HandleObjectInfo>::GetMetaClassDescription());
+    }
+    // Pushes the table of the handle's record; nothing (and 0) for an empty handle.
+    template <class T>
+    static int PushHandle(lua_State* L, const Handle<T>& handle) {
+        return PushHandleRecord(L, handle.GetHandleObjectInfo());
+    }
+    static int PushHandleRecord(lua_State* L, HandleObjectInfo* info);
+
+    // Input events: runs the referenced function, or the named method of the
+    // referenced handler table (with the table first), with an event table
+    // {code, type, controller, x, y, agent, agentName}, as Execute does. The
+    // stack is left as it was.
+    template <class A>
+    static void PushInputEvent(lua_State* L, int funcRef, int code, int type, float x, float y, const Ptr<A>& agent,
+                               int controller) {
+        const int top = lua_gettop(L);
+        lua_rawgeti(L, LUA_GLOBALSINDEX, funcRef);
+        PushEventTable(L, code, type, x, y, EventAgentOf(agent), controller);
+        Execute(L, top + 1);
+        lua_settop(L, top);
+    }
+    template <class A>
+    static void PushInputEventToHandler(lua_State* L, int code, int type, float x, float y, const Ptr<A>& agent,
+                                        int controller, int handlerRef, String& method) {
+        const int top = lua_gettop(L);
+        PushHandlerMethod(L, handlerRef, method);
+        PushEventTable(L, code, type, x, y, EventAgentOf(agent), controller);
+        Execute(L, top + 2);
+        lua_settop(L, top);
+    }
+
+    // Small readers.
+    static const char* LuaToString(lua_State* L, int index);   // null when not text
+    static bool LuaIsNil(lua_State* L, int index);             // nil or absent
+    static bool LuaIsString(lua_State* L, int index);          // strings and numbers
+
     // ---- Collector
     // 0: a time-boxed step when memory is under pressure; else a full collection.
     static void GarbageCollect(int code);
+    // Script objects that still fit into the pool's present blocks.
+    static int  LuaGetRemainingPoolObjects();
+    static int  sLuaInMainHeap;   // bytes of Lua blocks in the main heap
 
     // ---- Shared state
     enum KeyRef {
@@ -116,12 +230,29 @@ public:
     static int               qvSymbolMetaTableId;
     static int               qvGarbageCollectedScriptObjectMetaTableId;
     static bool              sbShuttingDown;
+    // The dialog instance of an id, or null (set by the dialog system).
+    static ScriptWaitable* (*smpGetDialogInstance)(int dialogID);
 
     // Pushes a key text through its global reference.
     static void PushKey(lua_State* L, KeyRef key);
 
 private:
+    struct EventAgent {
+        void*                 mpObject = nullptr;
+        MetaClassDescription* mpType = nullptr;
+        String                mName;
+    };
+    template <class A>
+    static EventAgent EventAgentOf(const Ptr<A>& agent) {
+        if (!agent) return {};
+        return {static_cast<A*>(agent), MetaClassDescription_Typed<A>::GetMetaClassDescription(), agent->GetName()};
+    }
+    // Pushes the handler table, its method and the table again.
+    static void PushHandlerMethod(lua_State* L, int handlerRef, const String& method);
+    static void PushEventTable(lua_State* L, int code, int type, float x, float y, const EventAgent& agent,
+                               int controller);
+
     // Resumes the threads due this frame (step 3 of Update).
-    static void SchedulerPass(float frameTime);
+    static void SchedulerPass();
     static float smScriptTimeLimit;
 };

@@ -5,9 +5,13 @@
 #include <cassert>
 
 #include "Foundation/ConsoleBase.h"
+#include "ObjectModel/HandleObjectInfo.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "ObjectModel/PropertySet.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
+GPool ScriptObject::smMyGPool(false, "ScriptObject", sizeof(ScriptObject), 1024, 512);
 ScriptObject::List ScriptObject::msObjectList;
 ScriptObject::List ScriptObject::msThreadList;
 ScriptObject::List ScriptObject::msGarbageCollectedObjectList;
@@ -29,7 +33,12 @@ void ScriptObject::List::Remove(ScriptObject* o) {
     else mpTail = o->mpPrev;
     o->mpNext = o->mpPrev = nullptr;
     --mCount;
+    ++mRemovals;
 }
+
+void* ScriptObject::operator new(size_t size) { return smMyGPool.Alloc((int)size, "ScriptObject"); }
+
+void ScriptObject::operator delete(void* block) { smMyGPool.Free(block); }
 
 ScriptObject::ScriptObject() { msObjectList.PushBack(this); }
 
@@ -38,6 +47,8 @@ ScriptObject::~ScriptObject() {
     lua_State* L = ScriptManager::GetState();
     if (L && mThreadRef != -1) luaL_unref(L, LUA_GLOBALSINDEX, mThreadRef);
     mThreadRef = -1;
+    // A callback left behind would wake freed memory.
+    DetachFromWaits();
     SetObjectPtr(nullptr, nullptr);
     FreeTable(true);
     if (mpUserDataSlot && !HasFlag(kGarbageCollected)) *mpUserDataSlot = nullptr;
@@ -65,14 +76,33 @@ void ScriptObject::SortIntoList() {
     target->PushBack(this);
 }
 
+// ScriptLock and ScriptUnlock let a type know that a script wrapper exists.
+static void RunScriptLockOperation(void* obj, MetaClassDescription* type, int id) {
+    if (type) PerformMetaOperation(obj, type, nullptr, id, nullptr, nullptr);
+}
+
 void ScriptObject::SetObjectPtr(void* obj, MetaClassDescription* type) {
     if (mpObject) {
+        RunScriptLockOperation(mpObject, mpObjectType, eMetaOpScriptUnlock);
         const auto it = smScriptObjectMap.find(mpObject);
         if (it != smScriptObjectMap.end() && it->second == this) smScriptObjectMap.erase(it);
     }
     mpObject = obj;
     mpObjectType = type;
-    if (obj) smScriptObjectMap[obj] = this;
+    if (!obj) return;
+    RunScriptLockOperation(obj, type, eMetaOpScriptLock);
+    smScriptObjectMap[obj] = this;
+}
+
+static MetaClassDescription* HandleRecordType() {
+    return MetaClassDescription_Typed<HandleObjectInfo>::GetMetaClassDescription();
+}
+
+// The table of a property set's handle record reads and writes its keys.
+bool ScriptObject::WrapsPropertySetRecord() const {
+    return mpObject && mpObjectType == HandleRecordType() &&
+           static_cast<const HandleObjectInfo*>(mpObject)->mpObjectDescription ==
+               MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription();
 }
 
 void ScriptObject::AllocTable() {
@@ -83,16 +113,22 @@ void ScriptObject::AllocTable() {
     ScriptManager::PushKey(L, ScriptManager::kKeyScriptObject);
     *static_cast<ScriptObject**>(lua_newuserdata(L, sizeof(ScriptObject*))) = this;
     lua_rawset(L, -3);
-    if (mType == kScriptObjectSymbol) {
-        lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvSymbolMetaTableId);
+    int metaTable = -1;
+    if (mType == kScriptObjectSymbol) metaTable = ScriptManager::qvSymbolMetaTableId;
+    else if (WrapsPropertySetRecord()) metaTable = ScriptManager::qvPropertySetMetaTableId;
+    if (metaTable != -1) {
+        lua_rawgeti(L, LUA_GLOBALSINDEX, metaTable);
         lua_setmetatable(L, -2);
     }
     mTableRef = luaL_ref(L, LUA_GLOBALSINDEX);
 }
 
-int ScriptObject::PushTable(lua_State* L, bool) {
+int ScriptObject::PushTable(lua_State* L, bool keep) {
     if (mTableRef == -1) AllocTable();
     lua_rawgeti(L, LUA_GLOBALSINDEX, mTableRef);
+    // Types such as rules live in scripts only as long as a script holds them.
+    if (!keep && mpObject && mpObjectType && (mpObjectType->mFlags & MetaFlag_ScriptTransient))
+        SetTableToGarbageCollect(L, true);
     return lua_gettop(L);
 }
 
@@ -137,7 +173,31 @@ void ScriptObject::SetTableToGarbageCollect(lua_State* L, bool tableOnTop) {
 void ScriptObject::SetType(int type) {
     if (type == mType) return;
     mType = type;
+    if (type == kScriptObjectDead) DetachFromWaits();
     SortIntoList();
+}
+
+void ScriptObject::DetachFromWaits() {
+    if (mpWaitController) {
+        mpWaitController->RemoveCompletionCallback(this);
+        mpWaitController = nullptr;
+    }
+    if (mWaitDialog == -1) return;
+    if (ScriptWaitable* dialog = ScriptManager::smpGetDialogInstance ? ScriptManager::smpGetDialogInstance(mWaitDialog)
+                                                                      : nullptr)
+        dialog->RemoveCompletionCallback(this);
+    mWaitDialog = -1;
+}
+
+void* ScriptObject::GetObjectPtr(const MetaClassDescription* type) {
+    if (!mpObject) return nullptr;
+    if (mpObjectType == HandleRecordType()) {
+        HandleObjectInfo* info = static_cast<HandleObjectInfo*>(mpObject);
+        if (info->mpObjectDescription == type) return info->GetHandleObjectPointer();
+        ReportGetObjectError();
+        return nullptr;
+    }
+    return mpObjectType == type ? mpObject : nullptr;
 }
 
 void ScriptObject::SetSymbol(const Symbol& sym) {
@@ -170,6 +230,13 @@ void ScriptObject::DialogCompleted(int) { ScriptManager::WakeThread(this, 0); }
 void ScriptObject::PlaybackCompleted(PlaybackController*) { ScriptManager::WakeThread(this, 0); }
 
 // ---- ScriptManager's side of script objects
+
+int ScriptManager::LuaGetRemainingPoolObjects() {
+    const GPool& pool = ScriptObject::smMyGPool;
+    // Before the first wrapper the pool has no block yet; its first one is what fits.
+    if (pool.GetNumPooledBytes() == 0) return 1024;
+    return pool.GetNumFreeBytes() / pool.GetBlockSize();
+}
 
 Ptr<ScriptObject> ScriptManager::CreateScriptObject(void* obj, MetaClassDescription* type) {
     ScriptObject* o = new ScriptObject();

@@ -6,10 +6,12 @@
 #include <unordered_map>
 
 #include "Containers/Ptr.h"
+#include "Foundation/GPool.h"
 #include "Foundation/Symbol.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
+#include "Script/ScriptWaitable.h"
 #include "lua.h"
 
-class MetaClassDescription;
 class PlaybackController;
 
 class ScriptObject : public WeakPointerID {
@@ -36,6 +38,11 @@ public:
     // Leaves its list, drops its references and detaches from its object.
     virtual ~ScriptObject();
 
+    // Wrappers come from the pool "ScriptObject".
+    static void* operator new(size_t size);
+    static void  operator delete(void* block);
+    static GPool smMyGPool;
+
     // Attaches to another object (or to none).
     void SetObjectPtr(void* obj, MetaClassDescription* type);
     // Pushes the table (made on first use) and returns its stack index.
@@ -51,9 +58,20 @@ public:
     void SetSleepTime(float seconds);
     void ReportGetObjectError() const;
 
+    // The wrapped object as T: a handle record's object when its resource is a
+    // T (any other resource is reported), else the object when its type is
+    // exactly T's (no base-class match). Null otherwise.
+    template <class T>
+    T* GetObjectPtr() {
+        return static_cast<T*>(GetObjectPtr(MetaClassDescription_Typed<T>::GetMetaClassDescription()));
+    }
+    void* GetObjectPtr(const MetaClassDescription* type);
+
     // Completion callbacks of what a sleeping thread waits for.
     void DialogCompleted(int dialogID);
     void PlaybackCompleted(PlaybackController* controller);
+    // Leaves the completion callbacks of the waited-on controller and dialog.
+    void DetachFromWaits();
 
     int   GetType() const { return mType; }
     int   GetFlags() const { return mFlags; }
@@ -77,6 +95,7 @@ public:
         int           mCount = 0;
         ScriptObject* mpHead = nullptr;
         ScriptObject* mpTail = nullptr;
+        unsigned      mRemovals = 0;   // walkers restart when it changes under them
         void PushBack(ScriptObject* o);
         void Remove(ScriptObject* o);
     };
@@ -93,7 +112,9 @@ public:
     int                mRefCount = 0;
     int                mTableRef = -1;
     int                mThreadRef = -1;
+    lua_State*         mpCoroutine = nullptr;   // alive while mThreadRef holds it
     int                mType = kScriptObjectPlain;
+    Ptr<ScriptWaitable> mpWaitController;
     int                mWaitDialog = -1;
     float              mSleepTime = 0;
     void*              mpObject = nullptr;
@@ -108,6 +129,7 @@ public:
     unsigned           mSchedulerPass = 0;
 
 private:
+    bool WrapsPropertySetRecord() const;
     // Moves the wrapper to the list its type and flags call for.
     void SortIntoList();
     List* CurrentList();

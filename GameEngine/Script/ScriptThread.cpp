@@ -1,26 +1,21 @@
 // Script threads: coroutines resumed once per frame, their sleeps (by time,
 // by count, on what they wait for), wakes, the scheduler pass and reaping.
 #include <cassert>
-#include <thread>
 #include <vector>
 
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/Metrics.h"
+#include "Foundation/Thread.h"
+#include "Script/LuaHeap.h"
 #include "Script/LuaTimeBox.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
-// The OS thread that runs scripts; only it suspends coroutines.
-static std::thread::id sScriptOSThread = std::this_thread::get_id();
-
-bool ScriptManager::CanYield() { return std::this_thread::get_id() == sScriptOSThread; }
+// Only the thread that owns a scratch buffer (the main thread) suspends coroutines.
+bool ScriptManager::CanYield() { return Thread::ExistsTempBuffer(); }
 
 static lua_State* CoroutineOf(const ScriptObject* thread) {
-    lua_State* L = ScriptManager::GetState();
-    if (!L || thread->mThreadRef == -1) return nullptr;
-    lua_rawgeti(L, LUA_GLOBALSINDEX, thread->mThreadRef);
-    lua_State* co = lua_tothread(L, -1);
-    lua_pop(L, 1);
-    return co;
+    return thread->mThreadRef == -1 ? nullptr : thread->mpCoroutine;
 }
 
 static void ReportStepError(const char* function, lua_State* L, int index, lua_State* co) {
@@ -63,6 +58,7 @@ Ptr<ScriptObject> ScriptManager::CreateThread(lua_State* L, int index, bool) {
     thread->SetType(ScriptObject::kScriptObjectExecuting);
     lua_pushvalue(L, -1);
     thread->mThreadRef = luaL_ref(L, LUA_GLOBALSINDEX);
+    thread->mpCoroutine = co;
     // From index on: coroutine.resume, the coroutine, the arguments.
     lua_rawgeti(L, LUA_GLOBALSINDEX, smCoroutineResumeRef);
     lua_replace(L, index);
@@ -96,28 +92,31 @@ Ptr<ScriptObject> ScriptManager::CreateThread(const String& text) {
     return thread;
 }
 
+// Resumes the coroutine directly (as qvResumeCoroutine would through
+// coroutine.resume); what the step returns or yields is dropped.
 void ScriptManager::RunThread(ScriptObject* thread, int nargs) {
     lua_State* L = spGlobalState;
     lua_State* co = CoroutineOf(thread);
-    if (!co) {
+    if (!co || lua_status(co) != LUA_YIELD) {
         thread->SetType(ScriptObject::kScriptObjectDead);
         return;
     }
-    const int top = lua_gettop(L);
     GarbageCollect(0);
-    lua_rawgeti(L, LUA_GLOBALSINDEX, smResumeCoroutineRef);
-    lua_rawgeti(L, LUA_GLOBALSINDEX, thread->mThreadRef);
+    const int top = lua_gettop(L);
     for (int i = 0; i < nargs; ++i) lua_pushvalue(L, top - nargs + 1 + i);
+    lua_xmove(L, co, nargs);
     int status;
     {
         ExecutingScope scope(co, thread);
         LuaTimeBox box(smScriptTimeLimit);
-        status = lua_pcall(L, nargs + 1, LUA_MULTRET, 0);
+        status = lua_resume(co, nargs);
     }
-    if (lua_status(co) != LUA_YIELD) thread->SetType(ScriptObject::kScriptObjectDead);
-    if (status != 0) ReportStepError("ScriptManager::RunThread", L, -1, co);
-    else if (!lua_toboolean(L, top + 1)) ReportStepError("ScriptManager::RunThread", L, top + 2, co);
-    lua_settop(L, top);
+    if (status == LUA_YIELD) {
+        lua_settop(co, 0);
+        return;
+    }
+    thread->SetType(ScriptObject::kScriptObjectDead);
+    if (status != 0) ReportStepError("ScriptManager::RunThread", co, -1, co);
 }
 
 void ScriptManager::SleepThread(Ptr<ScriptObject> thread) {
@@ -139,10 +138,34 @@ void ScriptManager::SleepThread(Ptr<ScriptObject> thread, float seconds) {
     thread->SetSleepTime(seconds);
 }
 
+void ScriptManager::SleepThread(Ptr<ScriptObject> thread, int dialogID) {
+    if (!thread || dialogID == -1) return;
+    SleepThread(thread);
+    if (thread->GetType() != ScriptObject::kScriptObjectSleeping) return;
+    thread->mWaitDialog = dialogID;
+    if (ScriptWaitable* dialog = smpGetDialogInstance ? smpGetDialogInstance(dialogID) : nullptr)
+        dialog->AddCompletionCallback(thread);
+}
+
+void ScriptManager::SleepThread(Ptr<ScriptObject> thread, Ptr<ScriptWaitable> controller) {
+    if (!thread) return;
+    SleepThread(thread);
+    if (!controller || thread->GetType() != ScriptObject::kScriptObjectSleeping) return;
+    // A thread waits for one controller at a time: the new wait replaces the
+    // old one and its outstanding wake.
+    if (thread->mpWaitController) {
+        thread->mpWaitController->RemoveCompletionCallback(thread);
+        --thread->mSleepCount;
+    }
+    thread->mpWaitController = controller;
+    controller->AddCompletionCallback(thread);
+}
+
 void ScriptManager::WakeThread(ScriptObject* thread, int nargs) {
     if (!thread || thread->GetType() != ScriptObject::kScriptObjectSleeping) return;
     if (--thread->mSleepCount > 0) return;
     thread->mSleepCount = 0;
+    thread->DetachFromWaits();
     thread->SetType(ScriptObject::kScriptObjectExecuting);
     // A thread woken by its own step (or by one it resumed) is running now:
     // the scheduler resumes it once it has yielded.
@@ -170,6 +193,8 @@ void ScriptManager::ThreadWakeAll() {
 void ScriptManager::DestroyThread(ScriptObject* thread) {
     if (thread->mThreadRef != -1 && spGlobalState) luaL_unref(spGlobalState, LUA_GLOBALSINDEX, thread->mThreadRef);
     thread->mThreadRef = -1;
+    thread->mpCoroutine = nullptr;
+    thread->DetachFromWaits();
     ReleaseScriptObject(thread);
 }
 
@@ -196,22 +221,29 @@ static void StepThread(ScriptObject* t, float frameTime) {
     }
 }
 
-// Handlers may start, kill or remove threads: each batch is a snapshot, and
-// threads started during the pass are reached by it in a later batch.
-void ScriptManager::SchedulerPass(float frameTime) {
+// Handlers may start, kill or remove threads. When no thread left the list
+// during a step, the stepped thread is still there and its next link leads on
+// (to threads started meanwhile, too: they join the tail); otherwise the walk
+// starts again from the head, skipping the threads this pass reached already.
+void ScriptManager::SchedulerPass() {
     static unsigned sPass = 0;
-    ++sPass;
-    std::vector<WeakPtr<ScriptObject>> batch;
-    for (;;) {
-        batch.clear();
-        for (ScriptObject* t = ScriptObject::msThreadList.mpHead; t; t = t->mpNext) {
-            if (t->mSchedulerPass == sPass) continue;
-            t->mSchedulerPass = sPass;
-            batch.emplace_back(t);
+    const unsigned pass = ++sPass;
+    const float frameTime = Metrics::mFrameTime;
+    // One time box and one collector clock read for the pass: a step that
+    // never yields still ends.
+    LuaTimeBox box(smScriptTimeLimit);
+    LuaCollectorPassClock clock;
+    ScriptObject::List& list = ScriptObject::msThreadList;
+    ScriptObject* t = list.mpHead;
+    while (t) {
+        if (t->mSchedulerPass == pass) {
+            t = t->mpNext;
+            continue;
         }
-        if (batch.empty()) return;
-        for (const WeakPtr<ScriptObject>& t : batch)
-            if (t && t->HasFlag(ScriptObject::kInThreadList)) StepThread(t.get(), frameTime);
+        t->mSchedulerPass = pass;
+        const unsigned removals = list.mRemovals;
+        StepThread(t, frameTime);
+        t = list.mRemovals == removals ? t->mpNext : list.mpHead;
     }
 }
 

@@ -248,3 +248,21 @@ TEST(ContainerSerialize, ContainerMemberIsBlocked) {
     ASSERT_EQ(back.mList.GetSize(), 1);
     EXPECT_EQ(back.mList[0], 4);
 }
+
+namespace {
+
+struct Pointee {};
+void PtrModifyRefCount(Pointee*, int) {}
+
+}  // namespace
+
+// Pointers are never written: an array of them stores only its count.
+TEST(ContainerSerialize, PointerElementsAreNotWritten) {
+    Pointee p;
+    List<Ptr<Pointee>> list;
+    list.push_back(Ptr<Pointee>(&p));
+    list.push_back(Ptr<Pointee>(&p));
+    List<Ptr<Pointee>> back = RoundTrip(list, U32(2));
+    EXPECT_EQ(back.size(), 2u);
+    EXPECT_EQ(back.front().get(), nullptr);
+}

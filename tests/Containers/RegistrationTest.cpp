@@ -6,6 +6,7 @@
 #include "Containers/DependencyLoader.h"
 #include "Containers/MetaInitialize.h"
 #include "Containers/StdGlobals.h"
+#include "Foundation/GPool.h"
 #include "StreamTestUtil.h"
 
 namespace {
@@ -49,6 +50,16 @@ TEST(StdGlobals, ModuleFilesAndSceneKeys) {
     EXPECT_EQ(mixer->mGrowCount, 2048);
     EXPECT_EQ(mixer->mHeapType, -2);
     EXPECT_EQ(StdGlobals::FindPoolSpec("NoSuchPool"), nullptr);
+
+    GPool* lights = StdGlobals::GetGlobalPool("LightInstance", 8);
+    ASSERT_NE(lights, nullptr);
+    EXPECT_STREQ(lights->GetName(), "LightInstance");
+    EXPECT_GE(lights->GetBlockSize(), 156);
+    GPool* meshes = StdGlobals::GetGlobalPool("RenderObject_Mesh", 600);  // sized by its record
+    ASSERT_NE(meshes, nullptr);
+    EXPECT_GE(meshes->GetBlockSize(), 600);
+    EXPECT_EQ(StdGlobals::GetGlobalPool("RenderObject_Mesh", 600), meshes);
+    EXPECT_EQ(StdGlobals::GetGlobalPool("NoSuchPool", 4), nullptr);
 }
 
 TEST(StdGlobals, InitializersRunInOrderAndShutDownInReverse) {

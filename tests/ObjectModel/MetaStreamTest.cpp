@@ -360,6 +360,7 @@ TEST(MetaStream, HostileBlockSizesAndLengthsAreRejected) {
     String str;
     s.serialize_String(str);   // nothing more is read once damaged
     EXPECT_TRUE(str.empty());
+    EXPECT_FALSE(s.Close());
 }
 
 TEST(MetaStream, OpensAtAnOffsetAndPositionsAreFilePositions) {
@@ -454,4 +455,34 @@ TEST(MetaStream, OpenByNameGoesThroughTheFileSystem) {
     EXPECT_FALSE(missing.Open("absent.testrec", MetaStream::eMetaStream_Read));
     EXPECT_TRUE(log.Has("Could not open \"absent.testrec\""));
     MetaStream::SetFileSystem(nullptr, nullptr);
+}
+
+TEST(MetaStream, StoredLayoutThatContainsItselfEndsQuickly) {
+    QuietLog log;
+    // A record for TestLeaf whose stored members are four unblocked TestLeafs.
+    std::vector<char> b;
+    auto put = [&b](const void* p, size_t n) { b.insert(b.end(), (const char*)p, (const char*)p + n); };
+    auto u32 = [&put](uint32_t v) { put(&v, 4); };
+    auto u64 = [&put](uint64_t v) { put(&v, 8); };
+    const uint64_t leaf = MetaClassDescription_Typed<TestLeaf>::GetMetaClassDescription()->mHash;
+    u32(MetaStream::kMagic);
+    u32(MetaStream::kHeaderVersion);
+    u32(0);
+    u32(1);
+    u64(leaf);
+    u32(0);   // a layout CRC that differs from the compiled one
+    u32(4);
+    for (int i = 0; i < 4; ++i) {
+        u32(4);
+        put("self", 4);
+        u64(leaf);
+        u32(MetaMemberFlag_NoBlock);
+    }
+    TestFile file;
+    file.SetBytes(b);
+    TestLeaf back;
+    int bits = 0;
+    EXPECT_FALSE(ReadObjects(file, &bits, &back));
+    EXPECT_TRUE(bits & MetaStream::eMetaStreamError_Corrupt);
+    EXPECT_TRUE(log.Has("nested too deeply"));
 }

@@ -329,6 +329,28 @@ TEST_F(PropertySetTest, ImportKeysValuesAndParents) {
     EXPECT_EQ(out, 1);
 }
 
+struct Receiver {
+    void SetCount(int v) { mCount = v; }
+    void SetScale(const float& v) { mScale = v; }
+    int   mCount = 0;
+    float mScale = 0;
+};
+void PtrModifyRefCount(Receiver*, int) {}
+
+TEST_F(PropertySetTest, MethodCallbacksReceiveTypedValues) {
+    PropertySet set;
+    Receiver r;
+    set.AddCallback<int, Receiver>(kA, &r, &Receiver::SetCount);
+    set.AddCallback<float, Receiver>(kB, &r, &Receiver::SetScale);
+    set.SetKeyValue(kA, 3);
+    set.SetKeyValue(kB, 0.5f);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_EQ(r.mCount, 3);
+    EXPECT_EQ(r.mScale, 0.5f);
+    set.RemoveAllCallbacks(&r);
+    EXPECT_FALSE(set.HasCallback(kA));
+}
+
 TEST_F(PropertySetTest, KeyFunctionSetsTheKey) {
     PropertySet set;
     FunctionBase* fn = set.AllocateKeyFunction(kA);

@@ -1,15 +1,25 @@
-// A fresh script state per test with scripts served from memory, and the
-// console's lines collected.
+// A fresh script state per test over a real game folder (a temporary
+// folder in the file system's search list), and the console's lines collected.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "FileSystem/Blowfish.h"
+#include "FileSystem/DirectoryiPhone.h"
+#include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/Metrics.h"
+#include "Foundation/Thread.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
@@ -18,20 +28,50 @@ protected:
     struct Line { std::string channel, text; };
 
     void SetUp() override {
-        ConsoleBase::Get().SetEchoToStdErr(false);
+        ConsoleBase::Get().SetEchoToStdErr(std::getenv("QV_TEST_ECHO") != nullptr);
         mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) {
             mLines.push_back({l.mChannel, l.mText});
         });
-        spScripts = &mScripts;
-        luaL_setloadfilehook(MemoryLoader);
+        Thread::InitMainThread();
+        mRoot = std::filesystem::temp_directory_path() /
+                ("qvscript_" + std::to_string(getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(mRoot);
+        std::filesystem::create_directories(mRoot);
+        mFileSys = new FileSysBase;
+        Reindex();
         ScriptManager::Initialize();
         L = ScriptManager::GetState();
     }
     void TearDown() override {
         ScriptManager::Shutdown();
-        luaL_setloadfilehook(nullptr);
+        delete mFileSys;
+        delete mFolder;
+        std::filesystem::remove_all(mRoot);
         ConsoleBase::Get().RemoveListener(mListener);
         ConsoleBase::Get().SetEchoToStdErr(true);
+    }
+
+    // Writes script files into the game folder (enciphered when the name ends in "lenc").
+    void SetScripts(const std::map<std::string, std::string>& scripts) {
+        for (const auto& [name, text] : scripts) {
+            std::string bytes = text;
+            if (name.size() > 5 && name.substr(name.size() - 5) == ".lenc") {
+                Blowfish cipher;
+                cipher.Reset();
+                cipher.Encrypt(bytes.data(), (unsigned)(bytes.size() - bytes.size() % 8));
+            }
+            std::ofstream(mRoot / name, std::ios::binary) << bytes;
+        }
+        Reindex();
+    }
+    // Device folders index their files when opened.
+    void Reindex() {
+        if (mFolder) mFileSys->RemoveDirectory(mFolder);
+        delete mFolder;
+        mFolder = new DirectoryiPhone;
+        mFolder->Init(mRoot.string(), false, eFileType_ROM);
+        mFileSys->AddDirectory(mFolder, false);
     }
 
     // Runs a chunk directly (not as a thread) and gives its result as text.
@@ -56,20 +96,16 @@ protected:
         return false;
     }
     // One frame of the script host.
-    void Frame(float seconds) { ScriptManager::Update(seconds); L = ScriptManager::GetState(); }
-
-    static int MemoryLoader(lua_State* L, const char* name) {
-        const auto it = spScripts->find(name);
-        if (it == spScripts->end()) {
-            lua_pushfstring(L, "cannot read %s: No such file or directory", name);
-            return LUA_ERRFILE;
-        }
-        return luaL_loadbuffer(L, it->second.data(), it->second.size(), name);
+    void Frame(float seconds) {
+        Metrics::mFrameTime = seconds;
+        ScriptManager::Update(seconds);
+        L = ScriptManager::GetState();
     }
 
     lua_State* L = nullptr;
-    std::map<std::string, std::string> mScripts;
+    std::filesystem::path mRoot;
+    FileSysBase* mFileSys = nullptr;
+    DirectoryiPhone* mFolder = nullptr;
     std::vector<Line> mLines;
     int mListener = 0;
-    static inline std::map<std::string, std::string>* spScripts = nullptr;
 };

@@ -66,7 +66,7 @@ TEST_F(Manager, ExecuteWithoutYieldingEndsTheThreadAtOnce) {
 }
 
 TEST_F(Manager, DoLoadRunsAFileAndRecordsItsSetupFunction) {
-    mScripts = {{"a.lua", "OnSetupAgent = function() end x = 1"}, {"b.lua", "y = 2"}, {"c.lua", "OnSetupAgent = nil"}};
+    SetScripts({{"a.lua", "OnSetupAgent = function() end x = 1"}, {"b.lua", "y = 2"}, {"c.lua", "OnSetupAgent = nil"}});
     EXPECT_TRUE(ScriptManager::DoLoad("a.lua"));
     EXPECT_TRUE(ScriptManager::DoLoad("b.lua"));
     EXPECT_TRUE(ScriptManager::DoLoad("c.lua"));
@@ -80,13 +80,13 @@ TEST_F(Manager, DoLoadRunsAFileAndRecordsItsSetupFunction) {
 }
 
 TEST_F(Manager, BadFilesAreReportedWithFileAndLine) {
-    mScripts = {{"syntax.lua", "x = 1\nif then\n"},
+    SetScripts({{"syntax.lua", "x = 1\nif then\n"},
                 {"runtime.lua", "local t\n\nt.field = 1\n"},
-                {"needs.lua", "require('nowhere')\n"}};
+                {"needs.lua", "require('nowhere')\n"}});
     const struct { const char* file; const char* where; } cases[] = {
         {"syntax.lua", "[string \"syntax.lua\"]:2:"},
         {"runtime.lua", "[string \"runtime.lua\"]:3:"},
-        {"needs.lua", "[string \"needs.lua\"]:1: error loading module 'nowhere'"},
+        {"needs.lua", "[string \"needs.lua\"]:1: error loading module 'nowhere' from file 'nowhere':"},
         {"absent.lua", "cannot read absent.lua"},
     };
     for (const auto& c : cases) {
@@ -102,7 +102,7 @@ TEST_F(Manager, BadFilesAreReportedWithFileAndLine) {
 }
 
 TEST_F(Manager, LoadSchedulesOnlyTheLastFileIntoAFreshState) {
-    mScripts = {{"first.lua", "first = true"}, {"second.lua", "second = true"}};
+    SetScripts({{"first.lua", "first = true"}, {"second.lua", "second = true"}});
     Run("old = true");
     ScriptManager::Load("first.lua", false);
     ScriptManager::Load("second.lua", true);
@@ -129,7 +129,7 @@ static int CurrentLine(lua_State* L) {
 
 TEST_F(Manager, CurrentLineSkipsThePrelude) {
     lua_register(L, "CurrentLine", CurrentLine);
-    mScripts = {{"where.lua", "\n\nline = CurrentLine()\n"}};
+    SetScripts({{"where.lua", "\n\nline = CurrentLine()\n"}});
     ASSERT_TRUE(ScriptManager::DoLoad("where.lua"));
     EXPECT_EQ("[string \"where.lua\"]:3", Run("return line"));
     // Only the prelude's frames: a loader called through qvDoSystemFile.
@@ -180,7 +180,7 @@ TEST_F(Manager, ReferencesOfZeroAreIgnored) {
 }
 
 TEST_F(Manager, ShutdownReleasesTheStatesReferences) {
-    mScripts = {{"a.lua", "function OnSetupAgent() end"}};
+    SetScripts({{"a.lua", "function OnSetupAgent() end"}});
     ScriptManager::DoLoad("a.lua");
     ScriptManager::Shutdown();
     EXPECT_TRUE(ScriptManager::sOnAgentCreateFuncId.empty());

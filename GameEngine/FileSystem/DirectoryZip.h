@@ -1,0 +1,74 @@
+// A zip file used as a read-only directory. Its table is read once through the
+// engine's own file system (so a zip may lie inside an archive); members open
+// as FileZip and inflate while being read, each on a reader handle from the
+// zip's own pool of eight.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include <unzip.h>
+
+#include "FileSystem/FileSys_Directory.h"
+
+class DirectoryZip : public FileSys_Directory {
+public:
+    // A member: its place in the central directory and its uncompressed size.
+    struct zipFileInfo {
+        unz_file_pos mPosition;
+        unsigned long mSize;
+    };
+
+    // Reader handles on this zip; shared with open members, which may outlive it.
+    struct ReaderPool {
+        static constexpr int kHandles = 8;
+        String  mZipPath;
+        unzFile mHandles[kHandles] = {};
+        bool    mInUse[kHandles] = {};
+        bool    mbOpened = false;
+        ~ReaderPool();
+        // A free handle, opened on first use; null when all are taken.
+        int Acquire();
+        void Release(int slot);
+    };
+
+    DirectoryZip();
+    ~DirectoryZip() override;
+
+    // Reads the zip's table; the name becomes path + "\\". A missing or damaged
+    // zip is an empty directory.
+    bool InitZip(const String& path);
+
+    bool SetCWD() override { return true; }
+    Ptr<FileSys_Directory> CreateSubDirectory(const String&) override { return nullptr; }
+    Ptr<FileSys_Directory> FindDirectory(const String& name) override;
+    std::set<String> GetSubDirectories() const override { return {}; }
+    bool ExistFile(const String&) override { return false; }
+    // Mode 2 only; the name is looked up lower-cased, as given.
+    FileInterface* OpenFile(const String& name, int mode) override;
+    void FileCopy(const String&, const String&) override {}
+    void DeleteFile(const String&) override {}
+    String FindFirstDir(const StringMask&) override { return String(); }
+    String FindNextDir(const StringMask&) override { return String(); }
+    String FindFirst(const StringMask& mask) override;
+    String FindNext(const StringMask& mask) override;
+    int GetAccessMode(const String&) override { return 2; }
+    bool Chmod(const String&, int) override { return false; }
+    void GetResourceNames(std::set<String>& names, const StringMask& mask) override;
+    void GetResourceNames(std::map<String, String>&, const StringMask&) override {}
+    Ptr<FileSys_Directory> FindResourceDirectory(const String& name) override;
+    bool CompleteFileName(String&) override { return false; }
+
+    const std::map<String, zipFileInfo>& GetMembers() const { return mMembers; }
+    const std::set<String>& GetDirectoryNames() const { return mDirectoryNames; }
+
+    // The engine's file callbacks for minizip.
+    static void FillFileFuncs(zlib_filefunc_def& funcs);
+
+private:
+    std::map<String, zipFileInfo> mMembers;
+    std::map<String, zipFileInfo>::const_iterator mFindIt;
+    std::set<String> mDirectoryNames;
+    std::shared_ptr<ReaderPool> mpPool;
+};

@@ -1,0 +1,58 @@
+// Device files: stdio streams on "/"-separated paths.
+#include "FileSystem/FileiPhone.h"
+
+#include <sys/stat.h>
+
+FileiPhone::~FileiPhone() { Close(); }
+
+bool FileiPhone::Open(const String& name, int mode, FileFlags flags) {
+    SetFileType(flags);
+    const char* how = nullptr;
+    if (mode == eFileMode_Read) {
+        how = "r";
+        mFlags |= eFileType_Read;
+    } else if (mode == eFileMode_Write || mode == eFileMode_Append) {
+        how = mode == eFileMode_Write ? "w" : "a";
+        mFlags |= eFileType_Write;
+    } else {
+        return false;
+    }
+    if (mpStream) Close();
+    String path = name;
+    path.BackSlashesToForward();
+    SetFilename(name);
+    mpStream = fopen(path.c_str(), how);
+    return mpStream != nullptr;
+}
+
+bool FileiPhone::Close() {
+    if (!mpStream) return false;
+    const bool closed = fclose(mpStream) == 0;
+    mpStream = nullptr;
+    return closed;
+}
+
+int FileiPhone::Seek(int offset, int whence) {
+    if (!mpStream) return 0;
+    fseek(mpStream, offset, whence);
+    return (int)ftell(mpStream);
+}
+
+int FileiPhone::Tell() { return mpStream ? (int)ftell(mpStream) : 0; }
+
+int FileiPhone::FileSize() {
+    if (!mpStream) return 0;
+    if (IsWrite()) fflush(mpStream);
+    struct stat st;
+    return fstat(fileno(mpStream), &st) == 0 ? (int)st.st_size : 0;
+}
+
+int FileiPhone::Read(char* buffer, int count) {
+    return mpStream && count > 0 ? (int)fread(buffer, 1, count, mpStream) : 0;
+}
+
+int FileiPhone::Write(const char* buffer, int count) {
+    return mpStream && count > 0 ? (int)fwrite(buffer, 1, count, mpStream) : 0;
+}
+
+int FileiPhone::Flush() { return mpStream ? fflush(mpStream) : 0; }

@@ -1,0 +1,28 @@
+// A device file through the C standard I/O library.
+#pragma once
+
+#include <cstdio>
+
+#include "FileSystem/FileInterface.h"
+
+class FileiPhone : public FileInterface {
+public:
+    FileiPhone() = default;
+    ~FileiPhone() override;
+
+    // Mode 2 reads ("r"), 1 creates or truncates ("w"), 4 appends ("a").
+    bool Open(const String& name, int mode, FileFlags flags) override;
+    bool Close() override;
+    // The whence goes to the C library unchanged.
+    int Seek(int offset, int whence) override;
+    int Tell() override;
+    // Flushes pending writes first, so the size counts them.
+    int FileSize() override;
+    int Read(char* buffer, int count) override;
+    int Write(const char* buffer, int count) override;
+    int Flush() override;
+    bool DoRetry() override { return true; }
+
+private:
+    FILE* mpStream = nullptr;
+};

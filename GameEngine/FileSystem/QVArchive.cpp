@@ -1,0 +1,944 @@
+// Engine archives: parsing every format version, the table of contents as a
+// directory, member files, and chunked reads with the chunk cache.
+#include "FileSystem/QVArchive.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <new>
+
+#include <zlib.h>
+
+#include "FileSystem/Blowfish.h"
+#include "FileSystem/DummyFile.h"
+#include "FileSystem/FileInterface_MemBuffer.h"
+#include "FileSystem/DirectoryiPhone.h"
+#include "FileSystem/FileMemory.h"
+#include "FileSystem/FileSysBase.h"
+#include "Foundation/Q5Zlib.h"
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/JobManager_Async.h"
+#include "Foundation/SymbolTable.h"
+
+char* QVArchive::smpCompressedBuffer = nullptr;
+std::recursive_mutex QVArchive::smCompressedBufferLock;
+std::list<QVArchive*> QVArchive::sQVArchliveList;
+JobManager* QVArchive::spJobManager = nullptr;
+
+namespace {
+
+constexpr int kMaxTOCSize = 256 * 1024 * 1024;
+
+char* AllocAligned128(size_t size) {
+    return static_cast<char*>(::operator new[](size, std::align_val_t(128)));
+}
+
+void FreeAligned128(char* p) {
+    if (p) ::operator delete[](p, std::align_val_t(128));
+}
+
+bool ReadInt32(FileInterface& f, int& value) {
+    unsigned char b[4];
+    if (f.Read(reinterpret_cast<char*>(b), 4) != 4) return false;
+    value = (int)((uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) | ((uint32_t)b[3] << 24));
+    return true;
+}
+
+bool WriteInt32(FileInterface& f, int value) {
+    const uint32_t v = (uint32_t)value;
+    const unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16), (unsigned char)(v >> 24)};
+    return f.Write(reinterpret_cast<const char*>(b), 4) == 4;
+}
+
+bool WriteName(FileInterface& f, const String& name) {
+    return WriteInt32(f, (int)name.size()) && f.Write(name.data(), (int)name.size()) == (int)name.size();
+}
+
+// Bounds-checked reader over the table of contents.
+struct TOCReader {
+    const unsigned char* mpData;
+    size_t mSize;
+    size_t mPos = 0;
+
+    bool Int(int& value) {
+        if (mSize - mPos < 4) return false;
+        const unsigned char* b = mpData + mPos;
+        value = (int)((uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) | ((uint32_t)b[3] << 24));
+        mPos += 4;
+        return true;
+    }
+    bool Name(String& name) {
+        int len;
+        if (!Int(len) || len < 0 || (size_t)len > mSize - mPos) return false;
+        name.assign(reinterpret_cast<const char*>(mpData + mPos), (size_t)len);
+        mPos += (size_t)len;
+        return true;
+    }
+};
+
+void Decipher(void* data, int size) {
+    Blowfish cipher;
+    cipher.Reset();
+    cipher.Decrypt(data, (unsigned)(size - size % 8));
+}
+
+void Encipher(void* data, int size) {
+    Blowfish cipher;
+    cipher.Reset();
+    cipher.Encrypt(data, (unsigned)(size - size % 8));
+}
+
+// Re-enables an archive on every exit path of a rewrite.
+struct DisabledWhileRewriting {
+    QVArchive& mArchive;
+    explicit DisabledWhileRewriting(QVArchive& a) : mArchive(a) { mArchive.Disable(true, true, String()); }
+    ~DisabledWhileRewriting() { mArchive.Disable(false, true, String()); }
+};
+
+}  // namespace
+
+QVArchive::QVArchive() { sQVArchliveList.push_back(this); }
+
+QVArchive::~QVArchive() {
+    if (mpJobSet) mpJobSet->Wait();
+    {
+        std::lock_guard<std::recursive_mutex> hold(smCompressedBufferLock);
+        if (sQVArchliveList.size() == 1 && sQVArchliveList.front() == this) {
+            FreeAligned128(smpCompressedBuffer);
+            smpCompressedBuffer = nullptr;
+        }
+    }
+    ClearCache();
+    CloseArchiveFile();
+    for (QVArchive* other : sQVArchliveList)
+        if (other->mpParent == this) other->mpParent = nullptr;
+    sQVArchliveList.remove(this);
+}
+
+void QVArchive::CloseArchiveFile() {
+    if (!mpFile) return;
+    FileInterface* file = mpFile;
+    mpFile = nullptr;
+    if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->CloseFile(file);
+    else {
+        file->Close();
+        delete file;
+    }
+}
+
+void QVArchive::ClearCache() {
+    for (CacheEntry& e : mCache) FreeAligned128(e.mpBuffer);
+    mCache.clear();
+    mCacheIndex.clear();
+    mCacheValid.clear();
+}
+
+void QVArchive::MakeEmpty() {
+    ClearCache();
+    CloseArchiveFile();
+    mFiles.clear();
+    mDirectoryNames.clear();
+    mChunkSizes.clear();
+    mChunkStarts.clear();
+    mpSymbolTable.reset();
+    mMode = 1;
+    mDataSize = 0;
+    mDataStart = 0;
+}
+
+// ---------------------------------------------------------------- reading the format
+
+bool QVArchive::ParseHeader(FileInterface& file, int& tocSize, String& damage) {
+    const long long fileSize = file.FileSize();
+    int v;
+    if (!ReadInt32(file, v)) return damage = "no header", false;
+    mVersion = v;
+    if (v <= 0) {
+        tocSize = 0;  // a header-less archive: V itself is the table size, none when V <= 0
+        return true;
+    }
+    if (v > 8) return damage = "unknown version " + String(v), false;
+    int enciphered = 0, mode = 1, chunkCount = 0;
+    if (!ReadInt32(file, enciphered)) return damage = "short header", false;
+    mbEnciphered = enciphered != 0;
+    if (v >= 2 && !ReadInt32(file, mReservedA)) return damage = "short header", false;
+    if (v >= 3) {
+        if (!ReadInt32(file, mode) || !ReadInt32(file, chunkCount)) return damage = "short header", false;
+        if (mode != 1 && mode != 2) return damage = "unknown storage mode " + String(mode), false;
+        if (chunkCount < 0 || (long long)chunkCount * 4 > fileSize) return damage = "bad chunk count", false;
+        mChunkSizes.resize((size_t)chunkCount);
+        for (int& s : mChunkSizes)
+            if (!ReadInt32(file, s)) return damage = "short chunk table", false;
+        if (!ReadInt32(file, mDataSize) || mDataSize < 0) return damage = "bad data size", false;
+    }
+    mMode = mode;
+    int flag = 0;
+    if (v >= 4 && (!ReadInt32(file, mBuildNumber) || !ReadInt32(file, mReservedB))) return damage = "short header", false;
+    if (v >= 5) {
+        if (!ReadInt32(file, flag)) return damage = "short header", false;
+        mbDebugStripped = flag != 0;
+        if (!ReadInt32(file, flag)) return damage = "short header", false;
+        mbBlockingStripped = flag != 0;
+    }
+    if (v >= 7 && !ReadInt32(file, mChunkSizeKB)) return damage = "short header", false;
+    if (mChunkSizeKB <= 0 || mChunkSizeKB > 1024) return damage = "bad chunk size", false;
+    if (v >= 8) {
+        char hasTable = 0;
+        if (file.Read(&hasTable, 1) != 1) return damage = "short header", false;
+        if (hasTable) {
+            mpSymbolTable = std::make_unique<SymbolTable>();
+            if (!mpSymbolTable->Read(&file)) return damage = "damaged symbol table", false;
+        }
+    }
+    if (!ReadInt32(file, tocSize) || tocSize < 0 || tocSize > kMaxTOCSize) return damage = "bad table size", false;
+    return true;
+}
+
+bool QVArchive::ParseTOC(const unsigned char* toc, int size, long long dataBound, String& damage) {
+    TOCReader in{toc, (size_t)size};
+    int count;
+    if (!in.Int(count) || count < 0) return damage = "bad directory count", false;
+    const String home = FileSysBase::pgFileSys ? FileSysBase::pgFileSys->GetHomeDirName(FileSysBase::eHome_GameData) : String();
+    for (int i = 0; i < count; ++i) {
+        String name;
+        if (!in.Name(name)) return damage = "bad directory entry", false;
+        mDirectoryNames.insert(String(home + name).Lowered());
+    }
+    if (!in.Int(count) || count < 0) return damage = "bad file count", false;
+    for (int i = 0; i < count; ++i) {
+        String name;
+        int reserved, offset, length;
+        if (!in.Name(name) || !in.Int(reserved) || !in.Int(offset) || !in.Int(length))
+            return damage = "bad file entry", false;
+        if (offset < 0 || length < 0 || (long long)offset + length > dataBound)
+            return damage = "file entry outside the data", false;
+        mFiles.emplace(name, FileInfo{offset, length});
+    }
+    return true;
+}
+
+bool QVArchive::InitAchive(const String& path) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    MakeEmpty();
+    mName = path;
+    FileSysBase* fs = FileSysBase::pgFileSys;
+    FileInterface* file = nullptr;
+    if (fs) {
+        do file = fs->OpenFile(path.FileName(), eFileMode_Read, GetFileType());
+        while (!file && DoRetry());
+    }
+    if (!file) {
+        ConsoleMessage(0) << "Failed to open archive: \"" << path << "\".\n";
+        return false;
+    }
+    mpFile = file;
+
+    String damage;
+    int tocSize = 0;
+    const bool ok = ParseHeader(*file, tocSize, damage) && ReadTOC(*file, tocSize, damage);
+    if (!ok) {
+        ConsoleMessage(0) << "QVArchive::InitAchive: Damaged archive \"" << path << "\" (" << damage << "), treated as empty.\n";
+        MakeEmpty();
+        mName = path;
+        return false;
+    }
+    FindParent();
+    if (mMode == 2) PrepareChunkedReading();
+    return true;
+}
+
+bool QVArchive::ReadTOC(FileInterface& file, int tocSize, String& damage) {
+    const long long fileSize = file.FileSize();
+    std::vector<unsigned char> toc;
+    if (mVersion >= 6 && mMode == 2) {
+        int packed = 0;
+        if (!ReadInt32(file, packed) || packed < 0 || packed > fileSize) return damage = "bad packed table size", false;
+        std::vector<unsigned char> in((size_t)packed);
+        if (file.Read(reinterpret_cast<char*>(in.data()), packed) != packed) return damage = "short table", false;
+        toc.resize((size_t)tocSize);
+        unsigned long outLen = (unsigned long)tocSize;
+        if (Q5ZlibUncompress(toc.data(), &outLen, in.data(), (unsigned long)packed) != Z_OK || outLen != (unsigned long)tocSize)
+            return damage = "table does not inflate to its size", false;
+    } else {
+        if ((long long)tocSize > fileSize) return damage = "table larger than the file", false;
+        toc.resize((size_t)tocSize);
+        if (file.Read(reinterpret_cast<char*>(toc.data()), tocSize) != tocSize) return damage = "short table", false;
+    }
+    mDataStart = file.Tell();
+    if (mbEnciphered) Decipher(toc.data(), tocSize);
+
+    long long dataBound = mDataSize;
+    if (mMode == 1) {
+        dataBound = fileSize - mDataStart;
+        if (dataBound < 0) return damage = "data start outside the file", false;
+        if (mVersion < 3) mDataSize = (int)std::min<long long>(dataBound, 0x7fffffff);
+    } else if (!CheckChunkTable(fileSize, damage)) {
+        return false;
+    }
+    return tocSize == 0 || ParseTOC(toc.data(), tocSize, dataBound, damage);
+}
+
+bool QVArchive::CheckChunkTable(long long fileSize, String& damage) {
+    const long long chunk = (long long)mChunkSizeKB * 1024;
+    long long stored = 0;
+    mChunkStarts.clear();
+    for (int s : mChunkSizes) {
+        if (s <= 0 || s > kCompressedBufferSize) return damage = "stored chunk size " + String(s) + " outside 1 to 1048576", false;
+        mChunkStarts.push_back(stored);
+        stored += s;
+    }
+    if ((long long)mChunkSizes.size() * chunk < mDataSize) return damage = "chunk table shorter than the data", false;
+    if (mDataStart + stored > fileSize) return damage = "chunks beyond the end of the file", false;
+    return true;
+}
+
+void QVArchive::FindParent() {
+    ConsoleMessage(2) << "Looking for globals for " << mName << "\n";
+    const String fileName = mName.FileName();
+    for (QVArchive* other : sQVArchliveList) {
+        if (!other->mbGlobal) continue;
+        const String otherName = other->mName.FileName();
+        const String suffix = otherName.size() > 6 ? String(otherName.substr(6)) : String();
+        ConsoleMessage(0) << "Checking global archive with suffix " << suffix << "...\n";
+        if (fileName.find(suffix) != String::npos) {
+            ConsoleMessage(0) << "Match! Setting as parent...\n";
+            mpParent = other;
+            return;
+        }
+    }
+}
+
+void QVArchive::PrepareChunkedReading() {
+    if (!mpJobSet) {
+        static JobManager_Async sOwnManager(1);
+        mpJobSet.reset((spJobManager ? spJobManager : &sOwnManager)->CreateJobSet());
+    }
+    {
+        std::lock_guard<std::recursive_mutex> hold(smCompressedBufferLock);
+        if (!smpCompressedBuffer) smpCompressedBuffer = AllocAligned128(kCompressedBufferSize);
+    }
+    if (mCacheValid.size() != mChunkSizes.size()) {
+        ClearCache();
+        mCacheIndex.resize(mChunkSizes.size());
+        mCacheValid.assign(mChunkSizes.size(), false);
+    }
+}
+
+std::vector<int> QVArchive::GetCachedChunks() const {
+    std::vector<int> chunks;
+    for (const CacheEntry& e : mCache) chunks.push_back(e.mChunk);
+    return chunks;
+}
+
+// ---------------------------------------------------------------- directory
+
+Ptr<FileSys_Directory> QVArchive::FindDirectory(const String& name) {
+    if (IsDisabled()) return nullptr;
+    const String lower = name.Lowered();
+    for (QVArchive* a = this; a; a = a->mpParent) {
+        if (String(a->mName + "\\").Lowered() == lower) return a;
+        if (a->mDirectoryNames.count(lower)) return this;
+    }
+    return nullptr;
+}
+
+FileInterface* QVArchive::OpenFile(const String& name, int mode) {
+    if (IsDisabled()) return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    if (mode == eFileMode_Write) return nullptr;
+    const String key = name.Lowered();
+    auto [first, last] = mFiles.equal_range(key);
+    if (first == last) return mpParent ? mpParent->OpenFile(name, mode) : nullptr;
+    const long long here = (mMode == 2 ? mPosition : (mpFile ? mpFile->Tell() : 0)) - (long long)mDataStart;
+    auto chosen = first;
+    long long best = std::llabs(first->second.mOffset - here);
+    for (auto it = std::next(first); it != last && best != 0; ++it) {
+        const long long d = std::llabs(it->second.mOffset - here);
+        if (d < best) best = d, chosen = it;
+    }
+    QVArchive_File* file = new QVArchive_File;
+    file->Open(name, mode, GetFileType());
+    file->SetMember(this, mDataStart + chosen->second.mOffset, chosen->second.mSize);
+    return file;
+}
+
+bool QVArchive::CloseFile(FileInterface* file) {
+    if (!file) return false;
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    file->Close();
+    delete file;
+    return true;
+}
+
+bool QVArchive::PrefetchFile(const String& name, int priority) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    auto it = mFiles.find(name.Lowered());
+    if (it == mFiles.end()) return mpParent ? mpParent->PrefetchFile(name, priority) : false;
+    return PrefetchRegion(mDataStart + it->second.mOffset, it->second.mSize, priority);
+}
+
+void QVArchive::FileCopy(const String&, const String&) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+}
+
+String QVArchive::FindFirst(const StringMask& mask) {
+    if (IsDisabled()) return String();
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    mpFindArchive = this;
+    mFindIt = mFiles.begin();
+    return FindNext(mask);
+}
+
+String QVArchive::FindNext(const StringMask& mask) {
+    if (IsDisabled()) return String();
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    const StringMask pattern(mask.Lowered());
+    while (mpFindArchive) {
+        if (mFindIt == mpFindArchive->mFiles.end()) {
+            mpFindArchive = mpFindArchive->mpParent;
+            if (mpFindArchive) mFindIt = mpFindArchive->mFiles.begin();
+            continue;
+        }
+        const String name = (mFindIt++)->first.Lowered();
+        if (pattern == name) return name;
+    }
+    return String();
+}
+
+void QVArchive::ResetFindFile() {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    mpFindArchive = nullptr;
+}
+
+void QVArchive::GetResourceNames(std::set<String>& names, const StringMask& mask) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    for (const auto& [name, info] : mFiles)
+        if (mask == name) names.insert(name);
+    if (mpParent) mpParent->GetResourceNames(names, mask);
+}
+
+void QVArchive::GetResourceNames(std::map<String, String>& names, const StringMask& mask) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    for (const auto& [name, info] : mFiles)
+        if (mask == name) names.emplace(name, GetDirectoryName() + name);
+    if (mpParent) mpParent->GetResourceNames(names, mask);
+}
+
+Ptr<FileSys_Directory> QVArchive::FindResourceDirectory(const String& name) {
+    if (IsDisabled()) return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    const String key = name.Lowered();
+    for (QVArchive* a = this; a; a = a->mpParent)
+        if (a->mFiles.count(key)) return mpFile && mpFile->Validate() ? this : nullptr;
+    return nullptr;
+}
+
+bool QVArchive::CompleteFileName(String& name) {
+    if (IsDisabled()) return false;
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    const StringMask pattern(name.Lowered());
+    for (const auto& [entry, info] : mFiles) {
+        if (pattern == entry) {
+            name = entry;
+            return true;
+        }
+    }
+    return mpParent && mpParent->CompleteFileName(name);
+}
+
+// ---------------------------------------------------------------- data access
+
+int QVArchive::Seek(int offset, int whence, const char*) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    if (mMode == 2) {
+        if (whence == eSeek_Begin) mPosition = offset;
+        return mPosition;
+    }
+    return mpFile ? mpFile->Seek(offset, whence) : 0;
+}
+
+int QVArchive::Read(char* buffer, int count) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    if (!mpFile || count <= 0) return 0;
+    return mMode == 2 ? ReadChunked(buffer, count) : mpFile->Read(buffer, count);
+}
+
+bool QVArchive::PrefetchRegion(int offset, int size, int priority) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    if (!mpFile) return false;
+    if (mMode == 2) {
+        const long long chunk = (long long)mChunkSizeKB * 1024;
+        const long long k = (offset - (long long)mDataStart) / chunk;
+        if (k < 0 || k >= (long long)mChunkStarts.size()) return false;
+        offset = (int)(mDataStart + mChunkStarts[(size_t)k]);
+    }
+    return mpFile->PrefetchRegion(offset, size, priority);
+}
+
+int QVArchive::ReadChunked(char* buffer, int count) {
+    std::lock_guard<std::recursive_mutex> holdBuffer(smCompressedBufferLock);
+    const int C = mChunkSizeKB * 1024;
+    const long long r = (long long)mPosition - mDataStart;
+    if (r < 0 || r >= mDataSize || !smpCompressedBuffer || !mpJobSet) return 0;
+    const int n = (int)std::min<long long>(count, mDataSize - r);
+    const int firstChunk = (int)(r / C);
+    const int lastChunk = (int)((r + n - 1) / C);
+    assert(lastChunk < (int)mChunkSizes.size());
+
+    // Where a partly read chunk's bytes go once its inflation is done.
+    struct Part {
+        std::list<CacheEntry>::iterator mEntry;
+        int mFrom, mCount;
+        char* mpDest;
+        ZlibJobResult* mpResult;
+    };
+    std::vector<Part> parts;
+    struct Straight {
+        int mChunk;
+        ZlibJobResult* mpResult;
+    };
+    std::vector<Straight> straight;
+    std::vector<ZlibJobResult> results((size_t)(lastChunk - firstChunk + 1));
+
+    // A read that needs a single inflation has nothing to overlap it with, so it
+    // inflates on the calling thread instead of waiting for the worker.
+    int inflations = 0;
+    for (int i = firstChunk; i <= lastChunk && inflations < 2; ++i)
+        inflations += !mCacheValid[(size_t)i] && mChunkSizes[(size_t)i] < C;
+    auto inflate = [&](const char* src, int s, char* dest, ZlibJobResult* result) {
+        if (inflations > 1) return mpJobSet->AddJob_ZlibDecompress(src, s, dest, C, result);
+        unsigned long length = (unsigned long)C;
+        result->mCode = Q5ZlibUncompress(reinterpret_cast<unsigned char*>(dest), &length,
+                                         reinterpret_cast<const unsigned char*>(src), (unsigned long)s);
+        result->mLength = result->mCode == Z_OK ? length : 0;
+        mpJobSet->AddJob_Null();
+    };
+    mpJobSet->Reset(lastChunk - firstChunk + 1);
+    bool positioned = false, failed = false, inflateFailed = false;
+    int fill = 0, o = (int)(r % C), remaining = n;
+    char* out = buffer;
+    for (int i = firstChunk; remaining > 0; ++i, o = 0) {
+        const int s = mChunkSizes[(size_t)i];
+        const int take = std::min(C - o, remaining);
+        ZlibJobResult* result = &results[(size_t)(i - firstChunk)];
+        if (mCacheValid[(size_t)i]) {
+            auto entry = mCacheIndex[(size_t)i];
+            std::memcpy(out, entry->mpBuffer + o, (size_t)take);
+            if (positioned && remaining > take) mpFile->Seek(s, eSeek_Current);
+            mCache.splice(mCache.end(), mCache, entry);
+            mpJobSet->AddJob_Null();
+        } else {
+            if (!positioned) {
+                const long long at = mDataStart + mChunkStarts[(size_t)i];
+                if (mpFile->Tell() != at) mpFile->Seek((int)at, eSeek_Begin);
+                long long ahead = 0;
+                for (int j = i; j <= lastChunk; ++j) ahead += mChunkSizes[(size_t)j];
+                mpFile->PrefetchRegion((int)at, (int)std::max<long long>(ahead, 262144), 1000);
+                positioned = true;
+            }
+            if (fill + s > kCompressedBufferSize) {
+                mpJobSet->Wait();
+                fill = 0;
+            }
+            char* src = smpCompressedBuffer + fill;
+            const int got = mpFile->Read(src, s);
+            if (got != s) {
+                ConsoleMessage(0) << "QVArchive::Read: "
+                                  << String::Format("Failed to read from archive data file. Expecting %d bytes, got %d bytes", s, got)
+                                  << "\n";
+                failed = true;
+                break;
+            }
+            fill += s;
+            if (mbEnciphered) Decipher(src, s);
+            if (s >= C) {
+                std::memcpy(out, src + o, (size_t)take);
+                mpJobSet->AddJob_Null();
+            } else if (o == 0 && remaining >= C) {
+                inflate(src, s, out, result);
+                straight.push_back({i, result});
+            } else {
+                std::list<CacheEntry>::iterator entry;
+                if ((int)mCache.size() >= kMaxCacheEntries) {
+                    // The least recently used entry that this read does not fill.
+                    entry = mCache.begin();
+                    while (std::any_of(parts.begin(), parts.end(), [&](const Part& p) { return p.mEntry == entry; })) ++entry;
+                    mCacheValid[(size_t)entry->mChunk] = false;
+                    mCache.splice(mCache.end(), mCache, entry);
+                } else {
+                    entry = mCache.insert(mCache.end(), CacheEntry{AllocAligned128((size_t)C), -1});
+                }
+                entry->mChunk = i;
+                mCacheIndex[(size_t)i] = entry;
+                mCacheValid[(size_t)i] = true;
+                inflate(src, s, entry->mpBuffer, result);
+                parts.push_back({entry, o, take, out, result});
+            }
+        }
+        out += take;
+        remaining -= take;
+    }
+    mpJobSet->Wait();
+
+    // Every inflated chunk must come out whole: C bytes, or the rest of the data.
+    auto expected = [&](int chunk) { return (unsigned long)std::min<long long>(C, mDataSize - (long long)chunk * C); };
+    for (const Straight& job : straight)
+        if (job.mpResult->mCode != Z_OK || job.mpResult->mLength != expected(job.mChunk)) inflateFailed = true;
+    for (const Part& part : parts) {
+        if (part.mpResult->mCode != Z_OK || part.mpResult->mLength != expected(part.mEntry->mChunk)) {
+            inflateFailed = true;
+            mCacheValid[(size_t)part.mEntry->mChunk] = false;
+            FreeAligned128(part.mEntry->mpBuffer);
+            mCache.erase(part.mEntry);
+        }
+    }
+    if (inflateFailed)
+        ConsoleMessage(0) << "QVArchive::Read: A chunk of \"" << mName << "\" does not inflate; the read fails.\n";
+    if (failed || inflateFailed) return 0;
+    for (const Part& part : parts) std::memcpy(part.mpDest, part.mEntry->mpBuffer + part.mFrom, (size_t)part.mCount);
+    mPosition += n;
+    return n;
+}
+
+// ---------------------------------------------------------------- writer
+
+void QVArchive::SetChunkTable(std::vector<int> storedSizes, int dataSize) {
+    mChunkSizes = std::move(storedSizes);
+    mDataSize = dataSize;
+    mChunkStarts.clear();
+    long long at = 0;
+    for (int s : mChunkSizes) {
+        mChunkStarts.push_back(at);
+        at += s;
+    }
+}
+
+void QVArchive::AddFileEntry(const String& name, int offset, int size) {
+    mFiles.emplace(name.Lowered().FileName(), FileInfo{offset, size});
+}
+
+void QVArchive::AddDirectoryEntry(const String& name) { mDirectoryNames.insert(name.Lowered()); }
+
+void QVArchive::SetSymbolTable(SymbolTable* table) { mpSymbolTable.reset(table); }
+
+String QVArchive::StripHomePrefix(const String& dirName) const {
+    const String home = FileSysBase::pgFileSys ? FileSysBase::pgFileSys->GetHomeDirName(FileSysBase::eHome_GameData).Lowered() : String();
+    return !home.empty() && dirName.StartsWith(home) ? String(dirName.substr(home.size())) : dirName;
+}
+
+bool QVArchive::WriteTOC(Ptr<FileInterface> out) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    if (!out) return false;
+    if (mMode == 1) {
+        long long end = 0;
+        for (const auto& [name, info] : mFiles) end = std::max<long long>(end, (long long)info.mOffset + info.mSize);
+        mDataSize = (int)end;
+    }
+    // The table, written once to learn its size and once for real.
+    auto writeTable = [&](FileInterface& f) {
+        bool ok = WriteInt32(f, (int)mDirectoryNames.size());
+        for (const String& dir : mDirectoryNames) ok = ok && WriteName(f, StripHomePrefix(dir).Lowered());
+        ok = ok && WriteInt32(f, (int)mFiles.size());
+        for (const auto& [name, info] : mFiles)
+            ok = ok && WriteName(f, name.Lowered()) && WriteInt32(f, 0) && WriteInt32(f, info.mOffset) && WriteInt32(f, info.mSize);
+        return ok;
+    };
+    DummyFile counter;
+    writeTable(counter);
+    const int T = counter.Tell();
+    std::vector<char> table((size_t)T);
+    FileInterface_MemBuffer window;
+    window.SetBuffer(table.data(), T, 0, true);
+    if (!writeTable(window) || window.Tell() != T) return false;
+    if (mbEnciphered) Encipher(table.data(), T);
+
+    FileInterface& f = *out;
+    bool ok = WriteInt32(f, 8) && WriteInt32(f, mbEnciphered ? 1 : 0) && WriteInt32(f, mReservedA) && WriteInt32(f, mMode) &&
+              WriteInt32(f, (int)mChunkSizes.size());
+    for (int s : mChunkSizes) ok = ok && WriteInt32(f, s);
+    ok = ok && WriteInt32(f, mDataSize) && WriteInt32(f, mBuildNumber) && WriteInt32(f, mReservedB) &&
+         WriteInt32(f, mbDebugStripped ? 1 : 0) && WriteInt32(f, mbBlockingStripped ? 1 : 0) && WriteInt32(f, mChunkSizeKB);
+    const char hasTable = mpSymbolTable ? 1 : 0;
+    ok = ok && f.Write(&hasTable, 1) == 1;
+    if (ok && mpSymbolTable) ok = mpSymbolTable->Write(out);
+    ok = ok && WriteInt32(f, T);
+    if (mMode == 2) {
+        // deflateBound: a small or enciphered table may not shrink.
+        unsigned long packed = compressBound((uLong)T) + 64;
+        std::vector<unsigned char> buffer((size_t)packed);
+        const int err = Q5ZlibCompress(buffer.data(), &packed, reinterpret_cast<const unsigned char*>(table.data()), (unsigned long)T, 9);
+        if (err != Z_OK) {
+            ConsoleMessage(0) << "QVArchive::WriteTOC: Unable to compress the table of contents (" << err << ").\n";
+            return false;
+        }
+        ok = ok && WriteInt32(f, (int)packed) && f.Write(reinterpret_cast<const char*>(buffer.data()), (int)packed) == (int)packed;
+    } else {
+        ok = ok && f.Write(table.data(), T) == T;
+    }
+    mVersion = 8;
+    mDataStart = out->Tell();
+    return ok;
+}
+
+bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float)) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    if (!data) return false;
+    if (mMode == 2) {
+        long long stored = 0;
+        for (int s : mChunkSizes) stored += s;
+        if (stored != data->FileSize()) {
+            ConsoleMessage(0) << "QVArchive::ComposeArchive: The data of \"" << mName
+                              << "\" does not match its chunk table; nothing written.\n";
+            return false;
+        }
+    } else {
+        mDataSize = data->FileSize();
+    }
+    CloseArchiveFile();
+    Ptr<FileInterface> out = OpenArchiveFile(mName, eFileMode_Write, GetFileType());
+    if (!out) {
+        ConsoleMessage(0) << "QVArchive::ComposeArchive: Unable to write \"" << mName << "\".\n";
+        return false;
+    }
+    const int total = data->FileSize();
+    bool ok = WriteTOC(out);
+    data->Seek(0, eSeek_Begin);
+    std::vector<char> piece(1048576);
+    for (int done = 0; ok && done < total;) {
+        const int want = std::min<int>((int)piece.size(), total - done);
+        const int got = data->Read(piece.data(), want);
+        ok = got == want && out->Write(piece.data(), got) == got;
+        done += want;
+        if (progress) progress(1.0f - (float)(total - done) / (float)total);
+    }
+    FileInterface* written = out.get();
+    out = nullptr;
+    ok = FileSysBase::pgFileSys->CloseFile(written) && ok;
+    Ptr<FileInterface> reopened = OpenArchiveFile(mName, eFileMode_Read, GetFileType());
+    mpFile = reopened.get();
+    if (!ok || !mpFile) {
+        ConsoleMessage(0) << "QVArchive::ComposeArchive: Writing \"" << mName << "\" failed.\n";
+        return false;
+    }
+    if (mMode == 2) PrepareChunkedReading();
+    return true;
+}
+
+// Copies size bytes of the data stream (mode 1) from offset `from`.
+bool QVArchive::CopyDataRange(FileInterface& to, int from, int size) {
+    std::vector<char> piece(65536);
+    mpFile->Seek(mDataStart + from, eSeek_Begin);
+    while (size > 0) {
+        const int want = std::min<int>((int)piece.size(), size);
+        if (mpFile->Read(piece.data(), want) != want || to.Write(piece.data(), want) != want) return false;
+        size -= want;
+    }
+    return true;
+}
+
+bool QVArchive::RemoveFile(const String& name) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    auto it = mFiles.find(name);
+    if (it == mFiles.end()) return false;
+    if (mMode != 1 || !mpFile) {
+        ConsoleMessage(0) << "QVArchive::RemoveFile: Only open, plain archives can be rewritten; \"" << mName << "\" is unchanged.\n";
+        return false;
+    }
+    DisabledWhileRewriting guard(*this);
+    const FileInfo removed = it->second;
+    const int end = removed.mOffset + removed.mSize;
+    FileMemory temp;
+    if (!CopyDataRange(temp, 0, removed.mOffset) || !CopyDataRange(temp, end, std::max(0, mDataSize - end))) {
+        ConsoleMessage(0) << "QVArchive::RemoveFile: Unable to read the data of \"" << mName << "\".\n";
+        return false;
+    }
+    mFiles.erase(it);
+    for (auto& [other, info] : mFiles)
+        if (info.mOffset >= end) info.mOffset -= removed.mSize;
+    return ComposeArchive(&temp, nullptr);
+}
+
+bool QVArchive::ReplaceFiles(const std::map<String, String>& files) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    if (mMode != 1 || !mpFile || !FileSysBase::pgFileSys) {
+        ConsoleMessage(0) << "QVArchive::ReplaceFiles: Only open, plain archives can be rewritten; \"" << mName << "\" is unchanged.\n";
+        return false;
+    }
+    DisabledWhileRewriting guard(*this);
+    // Read every loose file first, so a missing one changes nothing.
+    struct Source { String member; std::vector<char> bytes; };
+    std::vector<Source> sources;
+    for (const auto& [loose, member] : files) {
+        FileInterface* in = FileSysBase::pgFileSys->OpenFile(loose.FileName(), eFileMode_Read, eFileType_Ordinary);
+        if (!in) {
+            ConsoleMessage(0) << "QVArchive::ReplaceFiles: Unable to open \"" << loose << "\"; \"" << mName << "\" is unchanged.\n";
+            return false;
+        }
+        Source src{member.Lowered().FileName(), std::vector<char>((size_t)std::max(0, in->FileSize()))};
+        const bool read = in->Read(src.bytes.data(), (int)src.bytes.size()) == (int)src.bytes.size();
+        FileSysBase::pgFileSys->CloseFile(in);
+        if (!read) {
+            ConsoleMessage(0) << "QVArchive::ReplaceFiles: Unable to read \"" << loose << "\"; \"" << mName << "\" is unchanged.\n";
+            return false;
+        }
+        sources.push_back(std::move(src));
+    }
+    // Replaced members in offset order, each with its new contents.
+    std::vector<std::pair<FileMap::iterator, const Source*>> replaced;
+    std::vector<const Source*> added;
+    for (const Source& src : sources) {
+        auto it = mFiles.find(src.member);
+        if (it == mFiles.end()) added.push_back(&src);
+        else replaced.push_back({it, &src});
+    }
+    std::sort(replaced.begin(), replaced.end(),
+              [](const auto& a, const auto& b) { return a.first->second.mOffset < b.first->second.mOffset; });
+    FileMemory temp;
+    int cursor = 0;
+    for (const auto& [it, src] : replaced) {
+        const FileInfo& info = it->second;
+        if (info.mOffset < cursor) {
+            ConsoleMessage(0) << "QVArchive::ReplaceFiles: Members of \"" << mName << "\" overlap; it is unchanged.\n";
+            return false;
+        }
+        if (!CopyDataRange(temp, cursor, info.mOffset - cursor)) return false;
+        temp.Write(src->bytes.data(), (int)src->bytes.size());
+        cursor = info.mOffset + info.mSize;
+    }
+    if (!CopyDataRange(temp, cursor, std::max(0, mDataSize - cursor))) return false;
+    // Move every entry by the size changes of the replaced members before it.
+    std::vector<std::pair<int, int>> changes;  // old end, size change
+    for (const auto& [it, src] : replaced)
+        changes.push_back({it->second.mOffset + it->second.mSize, (int)src->bytes.size() - it->second.mSize});
+    for (auto& [name, info] : mFiles) {
+        int shift = 0;
+        for (const auto& [oldEnd, delta] : changes)
+            if (oldEnd <= info.mOffset) shift += delta;
+        info.mOffset += shift;
+    }
+    for (const auto& [it, src] : replaced) it->second.mSize = (int)src->bytes.size();
+    for (const Source* src : added) {
+        mFiles.emplace(src->member, FileInfo{temp.FileSize(), (int)src->bytes.size()});
+        temp.Seek(0, eSeek_End);
+        temp.Write(src->bytes.data(), (int)src->bytes.size());
+    }
+    return ComposeArchive(&temp, nullptr);
+}
+
+// ---------------------------------------------------------------- global archives
+
+FileSys_Directory* QVArchive::InitGlobalArchives(const String& gameDataPath) {
+    FileSysBase* fs = FileSysBase::pgFileSys;
+    if (!fs) return nullptr;
+    DirectoryiPhone* folder = new DirectoryiPhone;
+    folder->Init(gameDataPath + "global/", false, eFileType_ROM);
+    ConsoleMessage(1) << "InitGlobalArchives: path is " << folder->GetPath() << "\n";
+    fs->AddDirectory(folder, true);
+    std::set<String> names;
+    for (String name = folder->FindFirst(StringMask("global*.qvarch")); !name.empty();
+         name = folder->FindNext(StringMask("global*.qvarch")))
+        names.insert(name);
+    for (const String& name : names) {
+        ConsoleMessage(0) << "Found global archive: " << name << "\n";
+        QVArchive* archive = new QVArchive;
+        archive->SetFileType(eFileType_ROM);
+        archive->InitAchive(folder->GetPath() + name);
+        archive->mbGlobal = true;
+    }
+    if (names.empty()) {
+        ConsoleMessage(1) << "No global archives found\n";
+        fs->RemoveDirectory(folder);
+        delete folder;
+        return nullptr;
+    }
+    ConsoleMessage(0) << "Found global archives...adding global directory\n";
+    return folder;
+}
+
+void QVArchive::Shutdown() {
+    for (QVArchive* archive : sQVArchliveList) archive->mpParent = nullptr;
+    // Member files close through the directories they came from, which still exist now.
+    for (QVArchive* archive : sQVArchliveList) {
+        std::lock_guard<std::recursive_mutex> hold(archive->mLock);
+        archive->ClearCache();
+        archive->CloseArchiveFile();
+    }
+    std::vector<QVArchive*> globals;
+    for (QVArchive* archive : sQVArchliveList)
+        if (archive->mbGlobal) globals.push_back(archive);
+    for (QVArchive* archive : globals) delete archive;
+}
+
+// ---------------------------------------------------------------- members
+
+bool QVArchive_File::Open(const String& name, int, FileFlags flags) {
+    SetFilename(name);
+    SetFileType(flags | eFileType_Read | eFileType_QVArch);
+    return true;
+}
+
+bool QVArchive_File::Close() {
+    mpArchive = nullptr;
+    return true;
+}
+
+void QVArchive_File::SetMember(QVArchive* archive, int start, int size) {
+    mpArchive = archive;
+    mStart = start;
+    mSize = std::max(size, 0);
+    mPosition = 0;
+}
+
+FileInterface* QVArchive_File::Clone() {
+    QVArchive_File* copy = new QVArchive_File;
+    copy->SetFilename(GetFilename());
+    copy->SetFileType(GetFileType());
+    copy->SetOwningDirectory(GetOwningDirectory());
+    copy->SetMember(mpArchive, mStart, mSize);
+    copy->mPosition = mPosition;
+    return copy;
+}
+
+int QVArchive_File::Seek(int offset, int whence) {
+    if (!mpArchive) return 0;
+    long long pos = mPosition;
+    if (whence == eSeek_Begin) pos = offset;
+    else if (whence == eSeek_Current) pos += offset;
+    else if (whence == eSeek_End) pos = (long long)mSize - offset;
+    mPosition = (int)std::clamp<long long>(pos, 0, mSize);
+    return mPosition;
+}
+
+int QVArchive_File::Read(char* buffer, int count) {
+    if (!mpArchive || count <= 0 || mPosition >= mSize) return 0;
+    std::lock_guard<std::recursive_mutex> hold(mpArchive->mLock);
+    mpArchive->Seek(mStart + mPosition, eSeek_Begin, "QVArchive_File::Read");
+    const int got = mpArchive->Read(buffer, std::min(count, mSize - mPosition));
+    if (got > 0) mPosition += got;
+    return std::max(got, 0);
+}
+
+bool QVArchive_File::PrefetchRegion(int offset, int size, int priority) {
+    if (!mpArchive || offset < 0 || offset >= mSize) return false;
+    return mpArchive->PrefetchRegion(mStart + offset, std::min(size, mSize - offset), priority);
+}
+
+bool QVArchive_File::HasDebugStrings() const { return !(mpArchive && mpArchive->IsDebugStringsStripped()); }
+bool QVArchive_File::HasBlocking() const { return !(mpArchive && mpArchive->IsBlockingStripped()); }
+SymbolTable* QVArchive_File::GetSymbolTable() const { return mpArchive ? mpArchive->GetSymbolTable() : nullptr; }
+
+bool QVArchive_File::DoRetry() {
+    return IsROMFile() && FileSysBase::pgFileSys && FileSysBase::pgFileSys->DoROMRetry();
+}
+
+Ptr<FileInterface> OpenArchiveFile(const String& path, int mode, FileFlags flags) {
+    FileSysBase* fs = FileSysBase::pgFileSys;
+    if (!fs) return nullptr;
+    Ptr<FileSys_Directory> dir = fs->FindDirectory(path.PathName());
+    if (!dir) return nullptr;
+    FileInterface* file = dir->OpenFile(path.FileName(), mode);
+    if (!file) return nullptr;
+    file->SetFileType(file->GetFileType() | (flags & (eFileType_ROM | eFileType_Flash | eFileType_CNT)));
+    file->SetOwningDirectory(dir);
+    return file;
+}

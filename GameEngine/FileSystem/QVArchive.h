@@ -1,0 +1,221 @@
+// An engine archive ("qvarch") seen as a directory: its table of contents
+// answers lookups, its members open as QVArchive_File, and chunked archives
+// inflate their data on the job worker with a small per-archive chunk cache.
+// Global archives ("global*.qvarch") serve as parents for names an archive lacks.
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "FileSystem/FileSys_Directory.h"
+
+class JobManager;
+class JobSet_Async;
+class SymbolTable;
+
+class QVArchive : public FileSys_Directory {
+public:
+    // One member: offset in the data stream and size.
+    struct FileInfo {
+        int mOffset;
+        int mSize;
+    };
+    using FileMap = std::multimap<String, FileInfo>;  // byte order, equal names in table order
+
+    // One decompressed chunk.
+    struct CacheEntry {
+        char* mpBuffer;
+        int   mChunk;
+    };
+
+    static constexpr int kCompressedBufferSize = 1048576;
+    static constexpr int kMaxCacheEntries = 8;
+
+    // The compressed-data buffer shared by all chunked archives and its lock
+    // (always taken after an archive's own lock).
+    static char* smpCompressedBuffer;
+    static std::recursive_mutex smCompressedBufferLock;
+    // All archives, in creation order.
+    static std::list<QVArchive*> sQVArchliveList;
+    static JobManager* spJobManager;
+
+    QVArchive();
+    ~QVArchive() override;
+
+    // Opens and parses an archive; a missing or damaged one stays empty.
+    bool InitAchive(const String& path);
+
+    // --- Writer (always version 8) ---
+    // Writes the header and table of contents; the data start becomes out's position.
+    bool WriteTOC(Ptr<FileInterface> out);
+    // Writes the archive file from the table and a file holding the data region
+    // (stored chunks in mode 2), then reopens it for reading.
+    bool ComposeArchive(Ptr<FileInterface> data, void (*progress)(float));
+    // Rewrites a plain (mode 1) archive without a member, or with members
+    // replaced and added (loose file name -> member name).
+    bool RemoveFile(const String& name);
+    bool ReplaceFiles(const std::map<String, String>& files);
+
+    // Table set-up for writing a new archive.
+    void SetStorageMode(int mode) { mMode = mode; }
+    void SetEnciphered(bool enciphered) { mbEnciphered = enciphered; }
+    void SetChunkSizeKB(int kb) { mChunkSizeKB = kb; }
+    void SetStrippedFlags(bool debugStrings, bool blocking) { mbDebugStripped = debugStrings; mbBlockingStripped = blocking; }
+    void SetChunkTable(std::vector<int> storedSizes, int dataSize);
+    void AddFileEntry(const String& name, int offset, int size);
+    void AddDirectoryEntry(const String& name);
+    // Takes ownership.
+    void SetSymbolTable(SymbolTable* table);
+
+    // --- Reading ---
+    int Seek(int offset, int whence, const char* caller);
+    int Read(char* buffer, int count);
+    bool PrefetchRegion(int offset, int size, int priority);
+
+    // Opens the global archives of the game-data folder's "global/"; returns the
+    // folder (for the engine's list of system directories) when any was found.
+    static FileSys_Directory* InitGlobalArchives(const String& gameDataPath);
+    // Clears parents, closes every archive's file, deletes the global archives.
+    static void Shutdown();
+    // The job queue that inflates chunks (the platform's); until one is given,
+    // archives use a one-worker queue of their own.
+    static void SetJobManager(JobManager* manager) { spJobManager = manager; }
+
+    // --- Directory ---
+    String GetDirectoryName() const override { return mName + "\\"; }
+    bool SetCWD() override { return true; }
+    void OpenSubDirectories() override {}
+    Ptr<FileSys_Directory> CreateSubDirectory(const String&) override { return nullptr; }
+    void AddSubDirectory(Ptr<FileSys_Directory>, bool) override {}
+    void AddSubDirectorySorted(Ptr<FileSys_Directory>) override {}
+    // Archives hold no sub-directories, so archives inside them are not opened.
+    void OpenArchives() override {}
+    Ptr<FileSys_Directory> FindDirectory(const String& name) override;
+    std::set<String> GetSubDirectories() const override { return {}; }
+    bool ExistFile(const String&) override { return false; }
+    FileInterface* OpenFile(const String& name, int mode) override;
+    bool CloseFile(FileInterface* file) override;
+    bool PrefetchFile(const String& name, int priority) override;
+    void FileCopy(const String&, const String&) override;
+    void DeleteFile(const String& name) override { RemoveFile(name); }
+    String FindFirstDir(const StringMask&) override { return String(); }
+    String FindNextDir(const StringMask&) override { return String(); }
+    String FindFirst(const StringMask& mask) override;
+    String FindNext(const StringMask& mask) override;
+    int GetAccessMode(const String&) override { return 2; }
+    bool Chmod(const String&, int) override { return false; }
+    void GetResourceNames(std::set<String>& names, const StringMask& mask) override;
+    void GetResourceNames(std::map<String, String>& names, const StringMask& mask) override;
+    Ptr<FileSys_Directory> FindResourceDirectory(const String& name) override;
+    bool CompleteFileName(String& name) override;
+    void ResetFindFile() override;
+
+    // --- Format state ---
+    int GetVersion() const { return mVersion; }
+    bool IsEnciphered() const { return mbEnciphered; }
+    int GetStorageMode() const { return mMode; }
+    int GetChunkSizeKB() const { return mChunkSizeKB; }
+    int GetDataSize() const { return mDataSize; }
+    int GetDataStart() const { return mDataStart; }
+    int GetReservedA() const { return mReservedA; }
+    int GetReservedB() const { return mReservedB; }
+    bool IsDebugStringsStripped() const { return mbDebugStripped; }
+    bool IsBlockingStripped() const { return mbBlockingStripped; }
+    const std::vector<int>& GetChunkSizes() const { return mChunkSizes; }
+    const FileMap& GetFiles() const { return mFiles; }
+    const std::set<String>& GetDirectoryNames() const { return mDirectoryNames; }
+    SymbolTable* GetSymbolTable() const { return mpSymbolTable.get(); }
+    QVArchive* GetParent() const { return mpParent; }
+    bool IsGlobal() const { return mbGlobal; }
+    bool IsOpen() const { return mpFile != nullptr; }
+    // Chunks currently cached, least recently used first.
+    std::vector<int> GetCachedChunks() const;
+
+    void LockArchive() { mLock.lock(); }
+    void UnlockArchive() { mLock.unlock(); }
+
+private:
+    bool ParseHeader(FileInterface& file, int& tocSize, String& damage);
+    bool ReadTOC(FileInterface& file, int tocSize, String& damage);
+    bool ParseTOC(const unsigned char* toc, int size, long long dataBound, String& damage);
+    bool CheckChunkTable(long long fileSize, String& damage);
+    void MakeEmpty();
+    void FindParent();
+    void PrepareChunkedReading();
+    void ClearCache();
+    int ReadChunked(char* buffer, int count);
+    void CloseArchiveFile();
+    bool CopyDataRange(FileInterface& to, int from, int size);
+    String StripHomePrefix(const String& dirName) const;
+
+    // Header and table of contents.
+    int  mVersion = 0;
+    bool mbEnciphered = false;
+    int  mReservedA = 2;
+    int  mMode = 1;
+    std::vector<int> mChunkSizes;
+    std::vector<long long> mChunkStarts;  // stored offset of each chunk from the data start
+    int  mDataSize = 0;
+    int  mBuildNumber = 0;
+    int  mReservedB = 0;
+    bool mbDebugStripped = false;
+    bool mbBlockingStripped = false;
+    int  mChunkSizeKB = 64;
+    std::unique_ptr<SymbolTable> mpSymbolTable;
+    std::set<String> mDirectoryNames;
+    FileMap mFiles;
+    int  mDataStart = 0;
+
+    // Run-time state.
+    FileInterface* mpFile = nullptr;
+    bool mbGlobal = false;
+    QVArchive* mpParent = nullptr;
+    int  mPosition = 0;
+    QVArchive* mpFindArchive = nullptr;
+    FileMap::const_iterator mFindIt;
+    std::recursive_mutex mLock;
+    std::unique_ptr<JobSet_Async> mpJobSet;
+    std::list<CacheEntry> mCache;                // least recently used first
+    std::vector<std::list<CacheEntry>::iterator> mCacheIndex;
+    std::vector<bool> mCacheValid;
+
+    friend class QVArchive_File;
+};
+
+// A member of an engine archive; reads and seeks stay inside the member.
+class QVArchive_File : public FileInterface {
+public:
+    QVArchive_File() = default;
+
+    bool Open(const String& name, int mode, FileFlags flags) override;
+    // Detaches from the archive; the archive's CloseFile deletes the member.
+    bool Close() override;
+    FileInterface* Clone() override;
+    // Clamped to 0 … size.
+    int Seek(int offset, int whence) override;
+    int Tell() override { return mPosition; }
+    int FileSize() override { return mpArchive ? mSize : 0; }
+    bool PrefetchRegion(int offset, int size, int priority) override;
+    int Read(char* buffer, int count) override;
+    int Write(const char*, int) override { return 0; }
+    bool HasDebugStrings() const override;
+    bool HasBlocking() const override;
+    SymbolTable* GetSymbolTable() const override;
+    bool DoRetry() override;
+
+    void SetMember(QVArchive* archive, int start, int size);
+    QVArchive* GetArchive() const { return mpArchive; }
+
+private:
+    int mStart = 0;
+    int mSize = 0;
+    int mPosition = 0;
+    QVArchive* mpArchive = nullptr;
+};
+
+// Opens a path's file-name part in the directory named by its path part.
+Ptr<FileInterface> OpenArchiveFile(const String& path, int mode, FileFlags flags);

@@ -1,0 +1,234 @@
+// The engine's home folders and their place in the search list, and the
+// preference chain that rests on them.
+#include "Game/GameEngine.h"
+#include "Game/GameEngineObjects.h"
+#include "Game/Platform.h"
+#include "Containers/Function1.h"
+#include "Foundation/StringMask.h"
+#include "Foundation/Vector.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
+
+enum { kHomeUser = 0, kHomeProject = 1, kHomeGameData = 2, kHomeTool = 3 };
+
+static FileSysBase* FileSys() { return spGameEngineObjects ? spGameEngineObjects->mpFileSys : nullptr; }
+
+// Records the folder as a system directory, makes it a home and puts it in the search list.
+static void AddHome(const Ptr<FileSys_Directory>& dir, int home, bool front) {
+    GameEngine::AddSystemDirectory(dir.get());
+    FileSys()->SetHomeDirectory(home, dir);
+    FileSys()->AddDirectory(dir, front);
+}
+
+bool GameEngine::OpenToolData(const String&) {
+    Ptr<FileSys_Directory> dir = Platform::smInstance->CreateToolDirectory();
+    if (!dir) return true;
+    AddHome(dir, kHomeTool, true);
+    FileSys()->GoHome(kHomeTool);
+    return true;
+}
+
+bool GameEngine::OpenGameData(const String&) {
+    Ptr<FileSys_Directory> game = Platform::smInstance->CreateGameDirectory();
+    if (!game) {
+        GE_STEP(Platform::smInstance->ProcessError(3));
+        return false;
+    }
+    AddHome(game, kHomeGameData, true);
+    FileSys()->GoHome(kHomeGameData);
+    String localized = game->GetDirectoryName() + "Localized/";
+    localized.ToLower();
+    localized.BackSlashesToForward();
+    if (Platform::smInstance->IsRunningFromPack())
+        AddSystemDirectory(GE_STEP(QVArchive::InitGlobalArchives(game->GetDirectoryName())));
+    // Every language folder starts disabled; the "Open Localizations" preference enables them.
+    if (Ptr<FileSys_Directory> loc = game->FindDirectory(localized)) {
+        loc->Disable(true, true, String());
+        loc->Disable(false, false, String());
+        FileSys()->AddDirectory(loc, true);
+    }
+    GE_STEP(game->OpenArchives());
+    GE_STEP(Platform::LoadPlatformProps());
+    return true;
+}
+
+bool GameEngine::OpenUserData(const String&) {
+    Ptr<FileSys_Directory> user = Platform::smInstance->CreateUserDirectory();
+    if (!user) return false;
+    AddHome(user, kHomeUser, true);
+    GE_STEP(user->OpenArchives());
+    return true;
+}
+
+bool GameEngine::OpenProjectData(const String&) {
+    Ptr<FileSys_Directory> dir = Platform::smInstance->CreateProjectDirectory();
+    if (!dir) return false;
+    AddHome(dir, kHomeProject, false);
+    return true;
+}
+
+void GameEngine::EnableToolAndUserSpace(bool enable, bool) {
+    static int sCount = 0;
+    if (enable) {
+        if (++sCount == 1 && Platform::smInstance) Platform::smInstance->SetUserDirectoryEnable(true);
+    } else if (sCount > 0) {
+        if (sCount-- == 1 && Platform::smInstance) Platform::smInstance->SetUserDirectoryEnable(false);
+    }
+}
+
+Handle<PropertySet>& GameEngine::GetPreferences() {
+    static Handle<PropertySet> sNone;
+    return spGameEngineObjects ? spGameEngineObjects->mPreferences : sNone;
+}
+
+PropertySet* GameEngine_LivePreferences() {
+    return spGameEngineObjects && spGameEngineObjects->mPreferences.HasObject()
+               ? spGameEngineObjects->mPreferences.GetObject() : nullptr;
+}
+
+static PropertySet* StoredPreferences() {
+    return spGameEngineObjects && spGameEngineObjects->mGamePreferences.HasObject()
+               ? spGameEngineObjects->mGamePreferences.GetObject() : nullptr;
+}
+
+static bool WriteSet(const String& path, PropertySet* set) {
+    MetaStream out;
+    if (!out.Open(path, MetaStream::eMetaStream_Write)) return false;
+    const bool ok = PerformMetaSerialize(&out, set);
+    return out.Close() && ok;
+}
+
+bool GameEngine::CreatePreferences() {
+    EnableToolAndUserSpace(true);
+    if (!FileSys()->ExistResource("prefs.prop")) {
+        ConsoleMessage(0, "GameEngine") << "Creating preferences!\n";
+        PropertySet initial;
+        initial.SetKeyValue(Symbol("Windowed"), false);
+        WriteSet(FileSys()->GetHomeDirName(kHomeUser) + "prefs.prop", &initial);
+    }
+    auto* stored = new PropertySet();
+    MetaStream in;
+    if (in.Open("prefs.prop", MetaStream::eMetaStream_Read)) {
+        PerformMetaSerialize(&in, stored);
+        in.Close();
+    }
+    EnableToolAndUserSpace(false);
+    spGameEngineObjects->mGamePreferences =
+        Handle<PropertySet>(spGameEngineObjects->mObjectCache.AddCachedObject("game_prefs.prop", stored));
+    // The game's defaults: every "prefs_*" set beside "prefs_gamewindow.prop" becomes a parent.
+    if (Ptr<FileSys_Directory> defaults = FileSys()->FindResourceDirectory("prefs_gamewindow.prop"))
+        FileSys()->ChangeDir(defaults);
+    const StringMask mask("prefs_*");
+    std::vector<String> names;
+    for (String name = FileSys()->FindFirst(mask); !name.empty(); name = FileSys()->FindNext(mask))
+        names.push_back(name);
+    for (const String& name : names) {
+        Handle<PropertySet> parent(name);
+        if (parent.GetObject() && !stored->IsMyParent(parent, true)) stored->AddParent(parent, false);
+    }
+    GameEngine_LivePreferences()->AddParent(spGameEngineObjects->mGamePreferences, false);
+    return true;
+}
+
+// Registers a receiver of one preference key on the live set.
+template <class T>
+static void AddReceiver(PropertySet* prefs, const char* key, void (*fn)(const T&)) {
+    prefs->AddCallback(Symbol(key), new Function1<T>(fn));
+}
+
+static void SetChoreFilter(const bool& include) { GameEngine::SetChoreAgentGroupFilterIncludesNonSkeleton(include); }
+static void SetQuantizationFPS(const float& fps) { Metrics::SetQuantizationFPS(fps); }
+static void SetQuantizationNoise(const float& noise) { Metrics::SetQuantizationNoise(noise); }
+
+static void RegisterReceivers(PropertySet* prefs) {
+    AddReceiver<bool>(prefs, "Enable Subtitles", Subtitle::Enable);
+    AddReceiver<float>(prefs, "Volume Master", GameEngine::SetUserGroup_Master);
+    AddReceiver<float>(prefs, "Volume Voice", GameEngine::SetUserGroup_Voice);
+    AddReceiver<float>(prefs, "Volume Sound", GameEngine::SetUserGroup_SFX);
+    AddReceiver<float>(prefs, "Volume Music", GameEngine::SetUserGroup_Music);
+    AddReceiver<float>(prefs, "Volume Ambient", GameEngine::SetUserGroup_Ambient);
+    AddReceiver<float>(prefs, "Audio Mix Master", GameEngine::SetMixGroup_Master);
+    AddReceiver<float>(prefs, "Audio Mix Voice", GameEngine::SetMixGroup_Voice);
+    AddReceiver<float>(prefs, "Audio Mix Sound", GameEngine::SetMixGroup_SFX);
+    AddReceiver<float>(prefs, "Audio Mix Music", GameEngine::SetMixGroup_Music);
+    AddReceiver<float>(prefs, "Audio Mix Ambient", GameEngine::SetMixGroup_Ambient);
+    AddReceiver<String>(prefs, "Game Language Database", LanguageDatabase::SetGameLangDB);
+    AddReceiver<String>(prefs, "Game Language", LanguageDB::SetGameLanguage);
+    AddReceiver<bool>(prefs, "Enable Dialog System 2.0", DlgUtils::Dialog20SetEnabled);
+    AddReceiver<String>(prefs, "Game Language", Dlg::SetGameLanguage);
+    AddReceiver<bool>(prefs, "Chore Agent Group Filter Includes Nonskeleton", SetChoreFilter);
+    AddReceiver<float>(prefs, "Quantize FPS", SetQuantizationFPS);
+    AddReceiver<float>(prefs, "Quantize Noise", SetQuantizationNoise);
+    AddReceiver<bool>(prefs, "Dialog Debugging Mode", DlgPrefs::SetDebuggingMode);
+}
+
+static void LockIfCached(const char* name) {
+    if (HandleObjectInfo* info = spGameEngineObjects->mObjectCache.FindCachedObject(name)) info->LockAsNotUnloadable(true);
+}
+
+void GameEngine::SetupPreferences(bool reset) {
+    PropertySet* live = GameEngine_LivePreferences();
+    if (!live) return;
+    if (!reset) {
+        RegisterReceivers(live);
+        String db;
+        if (live->GetKeyValue(Symbol("Game Language Database"), db, PropertySet::eSearchParents))
+            LanguageDatabase::SetGameLangDB(db);
+    } else {
+        for (const char* name : {"tool_prefs.prop", "game_prefs.prop"}) {
+            if (HandleObjectInfo* info = spGameEngineObjects->mObjectCache.FindCachedObject(name)) {
+                Handle<PropertySet> set(info);
+                if (set.GetObject()) set->ClearKeys(true);
+                live->AddParent(set, false);
+            }
+        }
+    }
+    ImportSystemPrefs();
+    LockIfCached("tool_prefs.prop");
+    LockIfCached("game_prefs.prop");
+    if (Handle<PropertySet> window("prefs_gamewindow.prop"); window.GetObject())
+        window->SetKeyValue(Symbol("Fullscreen Size"), Vector2(1024.0f, 768.0f));
+    if (Handle<PropertySet> general("prefs_general.prop"); general.GetObject())
+        general->SetKeyValue(Symbol("Enable Subtitles"), false);
+    live->CallAllCallbacks();
+}
+
+void GameEngine::ImportSystemPrefs() {
+    PropertySet* live = GameEngine_LivePreferences();
+    if (!live || !Platform::smInstance) return;
+    const String language = Platform::smInstance->GetSystemLanguageString();
+    if (language.empty()) return;
+    const String db = language + ".langdb";
+    if (DlgUtils::Dialog20Enabled()) {
+        LanguageDB::SetGameLanguage(language);
+    } else if (FileSys()->ExistResource(db)) {
+        ConsoleMessage(0, "GameEngine") << "Enabling language database \"" << db
+                                        << "\" to match system language setting \"" << language << "\".\n";
+        LanguageDatabase::SetGameLangDB(db);
+        live->SetKeyValue(Symbol("Game Language Database"), db);
+    } else {
+        ConsoleMessage(0, "GameEngine") << "Warning, unable to find language database \"" << db
+                                        << "\" to match system language setting \"" << language << "\".\n";
+    }
+}
+
+bool GameEngine::SavePrefs(bool) {
+    PropertySet* stored = StoredPreferences();
+    PropertySet* live = GameEngine_LivePreferences();
+    if (!stored || !live || !spGameEngineObjects->mObjectCache.FindCachedObject("game_prefs.prop")) return false;
+    stored->ImportKeysValuesAndParents(*live, false, false, Handle<PropertySet>());
+    if (Platform::smInstance) Platform::smInstance->PrepareSavePreferences(*stored);
+    if (!FileSys()->ExistResource("prefs.prop")) return false;
+    String path = "prefs.prop";
+    if (!FileSys()->CompleteFileName(path)) return false;
+    return WriteSet(path, stored);
+}
+
+static float FloatPreference(const char* key, float fallback) {
+    float v = fallback;
+    if (PropertySet* live = GameEngine_LivePreferences()) live->GetKeyValue(Symbol(key), v, PropertySet::eSearchParents);
+    return v;
+}
+
+float GameEngine::GetTextSecondsPerLetter() { return FloatPreference("Timed Text Seconds Per Letter", 0.075f); }
+float GameEngine::GetTextMinSeconds() { return FloatPreference("Timed Text Min Seconds", 1.0f); }

@@ -1,0 +1,183 @@
+// The platform object: defaults, the phone family's folders and system texts,
+// and the device's user folder.
+#include "Game/Platform.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Foundation/ConsoleBase.h"
+#include "Game/GameEngine.h"
+#include "ObjectModel/Handle.h"
+#include "Platforms/Host/AppleLayer.h"
+#include "Platforms/Host/HostSystem.h"
+#include "Platforms/Host/iPhone_Shell.h"
+
+Platform* Platform::smInstance = nullptr;
+
+String Platform::mSaveGameTitle[9];
+String Platform::mSaveGameSubtitle[9];
+String Platform::mSaveGameDesc[9];
+String Platform::mSaveGameFile;
+int    Platform::mSaveGameSize = 3145728;
+bool   Platform::mbRequireSignIn = false;
+const String Platform::kPlatformPrefs = "prefs_platform.prop";
+
+// Device folder file types.
+enum : FileFlags { kFolderPlain = 0, kFolderROM = eFileType_ROM, kFolderFlash = eFileType_Flash };
+
+Platform::Platform() {
+    for (int i = 0; i < 9; ++i) {
+        mSaveGameTitle[i] = i == 0 ? "Fernwick Games" : "";
+        mSaveGameSubtitle[i].clear();
+        mSaveGameDesc[i].clear();
+    }
+    mSaveGameFile = "QVN";
+    mSaveGameSize = 3145728;
+    mbRequireSignIn = false;
+}
+
+Platform::~Platform() = default;
+
+void Platform::Initialize() {
+    smInstance = new Platform_iPhone();
+    SystemInformation info;
+    smInstance->GetSystemInformation(info);
+    smInstance->mpJobManager = new JobManager_Async(info.mWorkerThreads);
+}
+
+void Platform::Shutdown() {
+    delete smInstance;
+    smInstance = nullptr;
+}
+
+void Platform::PrintDebugTextf(const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (smInstance) smInstance->PrintDebugText(buffer);
+}
+
+String Platform::GetSystemLanguageString() {
+    static const String* const kNames[9] = {
+        &LanguageDB::msEnglish, &LanguageDB::msFrench,   &LanguageDB::msItalian,
+        &LanguageDB::msGerman,  &LanguageDB::msSpanish,  &LanguageDB::msJapanese,
+        &LanguageDB::msDutch,   &LanguageDB::msSimpleChinese, &LanguageDB::msKorean,
+    };
+    const int n = GetSystemLanguage();
+    return *kNames[n >= 1 && n <= 8 ? n : 0];
+}
+
+// Reads a text key into the value; an absent key leaves it unchanged.
+static void ReadText(PropertySet* set, const String& key, String& value) {
+    set->GetKeyValue(Symbol(key), value, PropertySet::eSearchParents);
+}
+
+void Platform::LoadPlatformProps() {
+    Handle<PropertySet> props(kPlatformPrefs);
+    if (PropertySet* set = props.GetObject()) {
+        static const String* const kLanguages[9] = {
+            nullptr, &LanguageDB::msFrench, &LanguageDB::msItalian, &LanguageDB::msGerman, &LanguageDB::msSpanish,
+            &LanguageDB::msJapanese, &LanguageDB::msDutch, &LanguageDB::msSimpleChinese, &LanguageDB::msKorean,
+        };
+        for (int i = 0; i < 9; ++i) {
+            const String suffix = i == 0 ? String() : " " + *kLanguages[i];
+            ReadText(set, "Save Game Title" + suffix, mSaveGameTitle[i]);
+            ReadText(set, "Save Game Subtitle" + suffix, mSaveGameSubtitle[i]);
+            ReadText(set, "Save Game Description" + suffix, mSaveGameDesc[i]);
+        }
+        ReadText(set, "Save Game File", mSaveGameFile);
+        set->GetKeyValue(Symbol("Save Game Size"), mSaveGameSize, PropertySet::eSearchParents);
+        set->GetKeyValue(Symbol("Require Sign In"), mbRequireSignIn, PropertySet::eSearchParents);
+        ConsoleMessage(0, "Platform") << "Loaded " << kPlatformPrefs << "\n";
+    } else {
+        ConsoleMessage(0, "Platform") << "WARNING - Failed to load " << kPlatformPrefs << ", using default values\n";
+    }
+}
+
+// ---- Platform_Apple
+
+Platform_Apple::Platform_Apple() : mResourcePath(String(Apple_GetBundleResourceDirectory()) + "/") {
+    GameEngine_SetExeFile(mResourcePath.c_str());
+}
+
+bool Platform_Apple::IsNetworkAvailable() { return Apple_IsNetworkAvailable(); }
+void Platform_Apple::OpenURL(const String& url) { Apple_OpenURL(url.c_str()); }
+void Platform_Apple::Reset() { GameEngine_RequestQuit(); }
+String Platform_Apple::GetOSString() { return Apple_GetOSString(); }
+String Platform_Apple::GetCPUString() { return Apple_GetCPUString(); }
+String Platform_Apple::GetGPUString() { return Apple_GetGPUString(); }
+
+int Platform_Apple::GetSystemLanguage() {
+    static const struct { const char* mCode; int mNumber; } kLanguages[] = {
+        {"en", 0}, {"fr", 1}, {"it", 2}, {"de", 3}, {"es", 4}, {"ja", 5},
+        {"nl", 6}, {"zh-Hans", 7}, {"zh-Hant", 7}, {"ko", 8},
+    };
+    char buffer[1024] = "";
+    Apple_GetSystemLanguage(buffer);
+    const String preferred(buffer);
+    for (const auto& l : kLanguages)
+        if (preferred.IsEquivalentTo(l.mCode)) return l.mNumber;
+    return 0;
+}
+
+bool Platform_Apple::IsKeyPressed(int code) { return code == 768 && IPhone_IsTrackingTouch(); }
+
+static String CurrentFolder() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? String(buffer) : String();
+}
+
+Ptr<FileSys_Directory> Platform_Apple::CreateGameDirectory() {
+    String pack = mResourcePath + "Pack\\";
+    pack.BackSlashesToForward();
+    if (chdir(pack.c_str()) != 0) {
+        const String cwd = CurrentFolder();
+        String fallback = cwd + "\\Pack\\";
+        fallback.BackSlashesToForward();
+        if (cwd.empty() || chdir(fallback.c_str()) != 0) {
+            Apple_Alert("Unable to find game data", "");
+            return nullptr;
+        }
+        mResourcePath = cwd + "/";
+        pack = fallback;
+    }
+    Ptr<FileSys_Directory> folder(new DirectoryiPhone());
+    folder->Init(pack, true, kFolderROM);
+    mbRunningFromPack = true;
+    return folder;
+}
+
+Ptr<FileSys_Directory> Platform_Apple::CreateProjectDirectory() {
+    Ptr<FileSys_Directory> folder(new DirectoryiPhone());
+    folder->Init(mResourcePath, false, kFolderPlain);
+    return folder;
+}
+
+void Platform_Apple::OnApplicationWillTerminate() {
+    Apple_Shutdown();
+    // The engine's stop deletes this object: nothing may touch it afterwards.
+    GameEngine_Stop();
+}
+
+void Platform_Apple::PrintDebugText(const char* text) { std::fputs(text, stderr); }
+
+// ---- Platform_iPhone
+
+Ptr<FileSys_Directory> Platform_iPhone::CreateUserDirectory() {
+    const char* documents = Apple_GetBundleDocumentsDirectory();
+    if (!documents || !*documents) return nullptr;
+    String folder(documents);
+    if (!HostSystem::MakeFolders(folder)) {
+        ConsoleMessage(0, "Platform") << "Platform_iPhone::CreateUserDirectory: cannot create \"" << folder << "\"\n";
+        return nullptr;
+    }
+    if (!folder.EndsWith("/")) folder += "/";
+    Ptr<FileSys_Directory> dir(new DirectoryiPhone());
+    dir->Init(folder, false, kFolderFlash);
+    return dir;
+}

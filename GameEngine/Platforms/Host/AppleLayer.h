@@ -1,0 +1,22 @@
+// The plain functions beneath the platform object: alerts, the bundle and
+// documents folders, the preferred language and the system description.
+#pragma once
+
+class QVN_AlertDelegate;
+
+extern "C" {
+void        Apple_Initialize();
+void        Apple_Shutdown();
+void        Apple_Alert(const char* text, const char* arg);
+const char* Apple_GetBundleResourceDirectory();
+const char* Apple_GetBundleDocumentsDirectory();   // null when there is none
+void        Apple_GetSystemLanguage(char* buffer);  // 1024 bytes
+const char* Apple_GetOSString();
+const char* Apple_GetCPUString();
+const char* Apple_GetGPUString();
+bool        Apple_IsNetworkAvailable();
+void        Apple_OpenURL(const char* url);
+}
+
+// The alert delegate made by Apple_Initialize (null before it and after Apple_Shutdown).
+QVN_AlertDelegate* Apple_GetAlertDelegate();

@@ -1,0 +1,239 @@
+// The GL view and the shell's helper functions: module state read by the engine
+// and the render device, touch handling, the cursor and the device orientation.
+#include "Platforms/Host/EAGLView.h"
+
+#include <cstdio>
+
+#include "Foundation/ConsoleBase.h"
+#include "Game/EngineStubs.h"
+#include "Game/GameEngine.h"
+#include "Game/Platform.h"
+#include "Platforms/Host/iPhone_Shell.h"
+
+// ---- module state of the shell
+static bool         sgbOpenGL2 = false;
+static HostDisplay* gContext = nullptr;
+static unsigned     viewFramebuffer = 0;
+static int          backingWidth = 0;
+static int          backingHeight = 0;
+static bool         trackingTouch = false;
+static bool         tracking2Down = false;
+static bool         tracking3Down = false;
+static int          currentDeviceOrientation = 0;
+static float        sCursorPosX = 0.0f;
+static float        sCursorPosY = 0.0f;
+
+// The host has no orientation sensor: the device is held landscape right.
+static const int kHostDeviceOrientation = 4;
+
+// Window messages the touches become.
+enum { kMsgMouseDown = 3, kMsgMouseUp = 4, kMsgTwoDown = 15, kMsgTwoUp = 16, kMsgThreeDown = 17, kMsgThreeUp = 18 };
+
+static void SendMessage(unsigned long message) { GameEngine_Event(message, 0, 0, 0); }
+
+// ---- the view
+
+EAGLView* EAGLView::initWithConfig(const HostDisplayConfig& config) {
+    HostDisplay* display = HostDisplay::Create(config);
+    if (!display) return nullptr;
+    auto* view = new EAGLView(display);
+    gContext = display;
+    sgbOpenGL2 = display->IsOpenGL2();
+    IPhone_RecordDeviceOrientation();
+    view->layoutSubviews();
+    return view;
+}
+
+EAGLView::~EAGLView() {
+    stopAnimation();
+    if (gContext == mpDisplay) {
+        gContext = nullptr;
+        viewFramebuffer = 0;
+        backingWidth = backingHeight = 0;
+    }
+    delete mpDisplay;
+}
+
+void EAGLView::layoutSubviews() {
+    mpDisplay->MakeCurrent();
+    viewFramebuffer = mpDisplay->GetFramebuffer();
+    backingWidth = mpDisplay->GetWidth();
+    backingHeight = mpDisplay->GetHeight();
+}
+
+void EAGLView::drawView() {
+    IPhone_RecordDeviceOrientation();
+    mpDisplay->MakeCurrent();
+    GameEngine_Loop();
+}
+
+int EAGLView::TouchCount() const {
+    int n = 0;
+    for (int g = 1; g <= 3; ++g)
+        if (mbFingerGroup[g]) n += g;
+    return n;
+}
+
+// Window pixels to the view points whose rotation (by the render device's
+// orientation number) lands back on that pixel of the landscape window.
+static void ViewPointOfWindowPixel(float px, float py, float& x, float& y) {
+    const float W = float(backingWidth > 0 ? backingWidth : 1);
+    const float H = float(backingHeight > 0 ? backingHeight : 1);
+    float w = W, h = H;
+    if (GameWindow_iPhone* win = GameWindow_iPhone::smpGameWin; win && win->mRight > win->mLeft) {
+        w = float(win->mRight - win->mLeft);
+        h = float(win->mBottom - win->mTop);
+    }
+    switch (RenderDevice::mCurrentDeviceOrientation) {
+    case 3:  x = py * w / H;     y = h - px * h / W; break;
+    case 2:  x = w - py * w / H; y = px * h / W;     break;
+    case 1:  x = w - px * w / W; y = h - py * h / H; break;
+    default: x = px * w / W;     y = py * h / H;     break;
+    }
+}
+
+void EAGLView::HandleTouchEvent(const HostEvent& event) {
+    const int g = event.mFingers;
+    if (g < 1 || g > 3) return;
+    float x = 0.0f, y = 0.0f;
+    ViewPointOfWindowPixel(event.mX, event.mY, x, y);
+    switch (event.mKind) {
+    case HostEvent::kFingerDown:
+        if (mbFingerGroup[g]) return;
+        mbFingerGroup[g] = true;
+        IPhone_TouchesBegan(TouchCount(), x, y);
+        break;
+    case HostEvent::kFingerMove:
+        if (mbFingerGroup[1]) IPhone_TouchesMoved(TouchCount(), x, y);
+        break;
+    case HostEvent::kFingerUp: {
+        if (!mbFingerGroup[g]) return;
+        const int n = TouchCount();
+        mbFingerGroup[g] = false;
+        IPhone_TouchesEnded(n, g);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- helper functions
+
+extern "C" unsigned iPhone_GetDefaultRenderTarget() { return viewFramebuffer; }
+
+extern "C" void iPhone_GetBackBufferSize(int& width, int& height) {
+    width = backingWidth;
+    height = backingHeight;
+}
+
+extern "C" bool iPhone_IsOpenGL2() { return sgbOpenGL2; }
+
+extern "C" void iPhone_Present() {
+    if (gContext) gContext->Present();
+}
+
+extern "C" bool IPhone_IsTrackingTouch() { return trackingTouch; }
+
+extern "C" int IPhone_GetDeviceOrientation() { return currentDeviceOrientation; }
+
+extern "C" void IPhone_RecordDeviceOrientation() {
+    if (currentDeviceOrientation == 0) currentDeviceOrientation = 4;
+    const int device = kHostDeviceOrientation;
+    if ((device == 3 || device == 4) && device != currentDeviceOrientation) currentDeviceOrientation = device;
+}
+
+extern "C" bool IPhone_GetKeyWindowSize(float& width, float& height) {
+    if (!gContext) return false;
+    width = float(gContext->GetWidth());
+    height = float(gContext->GetHeight());
+    return true;
+}
+
+extern "C" void GetIPhoneCursorPosition(float* x, float* y) {
+    if (!x || !y) return;
+    *x = sCursorPosX;
+    *y = sCursorPosY;
+}
+
+extern "C" void SetIPhoneCursorPosition(float x, float y) {
+    float w = 0.0f, h = 0.0f;
+    if (GameWindow_iPhone* win = GameWindow_iPhone::smpGameWin) {
+        w = float(win->mRight - win->mLeft);
+        h = float(win->mBottom - win->mTop);
+        x = x < 0.0f ? 0.0f : x > w ? w : x;
+        y = y < 0.0f ? 0.0f : y > h ? h : y;
+    }
+    const int orientation = RenderDevice::mCurrentDeviceOrientation;
+    if (orientation == 0) {
+        sCursorPosX = x;
+        sCursorPosY = y;
+        return;
+    }
+    float sx = 0.0f, sy = 0.0f;
+    switch (orientation) {
+    case 2:  sx = y;     sy = w - x; break;
+    case 3:  sx = h - y; sy = x;     break;
+    default: sx = w - x; sy = h - y; break;
+    }
+    float rx = 0.0f, ry = 0.0f;
+    GameWindow_iPhone::ScreenAbsoluteToRelative(int(sx), int(sy), rx, ry);
+    InputMapper::QueueEvent(784, 0, rx, ry);
+    if (orientation == 1) {
+        sCursorPosX = w - x;
+        sCursorPosY = h - y;
+    } else {
+        sCursorPosX = rx * h;
+        sCursorPosY = ry * w;
+    }
+}
+
+extern "C" void IPhone_TouchesBegan(int n, float x, float y) {
+    if (!trackingTouch && n == 1) {
+        trackingTouch = true;
+        SetIPhoneCursorPosition(x, y);
+        SendMessage(kMsgMouseDown);
+    }
+    if (!tracking2Down && n > 1) {
+        SendMessage(kMsgTwoDown);
+        tracking2Down = true;
+    }
+    if (!tracking3Down && n > 2) {
+        SendMessage(kMsgThreeDown);
+        tracking3Down = true;
+    }
+}
+
+extern "C" void IPhone_TouchesMoved(int n, float x, float y) {
+    if (trackingTouch && n == 1) SetIPhoneCursorPosition(x, y);
+}
+
+extern "C" void IPhone_TouchesEnded(int n, int ended) {
+    const int r = n - ended;
+    if (trackingTouch && r == 0) {
+        SendMessage(kMsgMouseUp);
+        trackingTouch = false;
+    }
+    if (tracking3Down && r <= 2) {
+        tracking3Down = false;
+        SendMessage(kMsgThreeUp);
+    }
+    if (tracking2Down && r <= 1) {
+        tracking2Down = false;
+        SendMessage(kMsgTwoUp);
+    }
+}
+
+extern "C" void IPhone_TouchesCancelled(int n, int ended) { IPhone_TouchesEnded(n, ended); }
+
+extern "C" bool IPhone_OnLowMemWarning() {
+    std::fputs(" *** iPhone low mem warning *** Flushing resource cache!\n", stderr);
+    iPhoneHeap::Flush();
+    return true;
+}
+
+extern "C" void IPhone_OnAppWillTerminate() {
+    if (Platform::smInstance) Platform::smInstance->OnApplicationWillTerminate();
+}
+
+extern "C" void Apple_SetSuspendGameLoop(bool suspend) { GameEngine::SetSuspendGameLoop(suspend); }

@@ -1,0 +1,31 @@
+// The plain functions the application shell offers the engine and the render
+// device (unmangled names): the view's framebuffer and presenting, the touch
+// handlers, the cursor, the device orientation and the system notifications.
+#pragma once
+
+extern "C" {
+
+unsigned iPhone_GetDefaultRenderTarget();
+void     iPhone_GetBackBufferSize(int& width, int& height);
+bool     iPhone_IsOpenGL2();
+void     iPhone_Present();
+
+bool IPhone_IsTrackingTouch();
+int  IPhone_GetDeviceOrientation();
+void IPhone_RecordDeviceOrientation();
+bool IPhone_GetKeyWindowSize(float& width, float& height);
+
+void GetIPhoneCursorPosition(float* x, float* y);
+void SetIPhoneCursorPosition(float x, float y);
+
+// touchCount: the touches the event holds for the view; ended: those lifting.
+void IPhone_TouchesBegan(int touchCount, float x, float y);
+void IPhone_TouchesMoved(int touchCount, float x, float y);
+void IPhone_TouchesEnded(int touchCount, int ended);
+void IPhone_TouchesCancelled(int touchCount, int ended);
+
+bool IPhone_OnLowMemWarning();
+void IPhone_OnAppWillTerminate();
+void Apple_SetSuspendGameLoop(bool suspend);
+
+}  // extern "C"

@@ -1,0 +1,113 @@
+// The Lua allocator over the Lua heap and the main heap, and the collector
+// policy: a slice of at most 1/30 s, at most every 1/3 s, under pressure.
+#include "Script/LuaHeap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/TimeStamp.h"
+#include "Foundation/iPhoneHeap.h"
+#include "Script/ScriptManager.h"
+
+LuaHeap sLuaHeap;
+int ScriptManager::sLuaInMainHeap = 0;
+static TimeStamp sgGarbageCollectTime;
+static int    sPassClocks = 0;       // live LuaCollectorPassClocks
+static double sPassSinceCollect = 0;  // seconds since the last collection, as read by the outermost
+
+LuaCollectorPassClock::LuaCollectorPassClock() {
+    if (sPassClocks++ == 0) sPassSinceCollect = sgGarbageCollectTime.Elapsed();
+}
+
+LuaCollectorPassClock::~LuaCollectorPassClock() { --sPassClocks; }
+
+static double SecondsSinceCollect() { return sPassClocks ? sPassSinceCollect : sgGarbageCollectTime.Elapsed(); }
+
+static void RecordCollect() {
+    sgGarbageCollectTime.Reset();
+    sPassSinceCollect = 0;
+}
+
+LuaHeap::~LuaHeap() {
+    if (mpMemory) iPhoneHeap::Free(mpMemory);
+}
+
+void LuaHeap::Initialize() {
+    if (mpMemory) return;
+    mpMemory = static_cast<char*>(iPhoneHeap::AllocAligned(eHeapType_Default, kSize, 32));
+    if (mpMemory && !mHeap.Initialize(eHeapType_Default, mpMemory, mpMemory + kSize)) {
+        iPhoneHeap::Free(mpMemory);
+        mpMemory = nullptr;
+    }
+}
+
+static void* AllocMain(int size) {
+    void* block = iPhoneHeap::Alloc(size);
+    if (block) ScriptManager::sLuaInMainHeap += iPhoneHeap::DataSize(block);
+    return block;
+}
+
+void LuaFreeFunc(void* block) {
+    if (sLuaHeap.InHeap(block)) {
+        sLuaHeap.Free(block);
+        return;
+    }
+    ScriptManager::sLuaInMainHeap -= iPhoneHeap::DataSize(block);
+    if (block) iPhoneHeap::Free(block);
+}
+
+// A new block for the size: the Lua heap for small ones when it has room,
+// else the main heap. Null when neither can serve it.
+static void* NewBlock(int size) {
+    if (size < LuaHeap::kSmallBlockLimit)
+        if (void* block = sLuaHeap.Realloc(nullptr, size)) return block;
+    return AllocMain(size);
+}
+
+void* LuaReallocFunc(void*, void* block, size_t oldSize, size_t newSize) {
+    if (oldSize == newSize && block) return block;
+    if (newSize == 0) {
+        LuaFreeFunc(block);
+        return nullptr;
+    }
+    const int size = (int)newSize;
+    if (block && sLuaHeap.InHeap(block) && size < LuaHeap::kSmallBlockLimit)
+        if (void* resized = sLuaHeap.Realloc(block, size)) return resized;
+    void* moved = (block && sLuaHeap.InHeap(block)) ? AllocMain(size) : NewBlock(size);
+    if (!moved) {
+        // Lua requires that shrinking never fails: the old block still serves.
+        return newSize <= oldSize ? block : nullptr;
+    }
+    if (block) {
+        std::memcpy(moved, block, std::min(oldSize, newSize));
+        LuaFreeFunc(block);
+    }
+    return moved;
+}
+
+bool LuaHeapGettingFull() {
+    return ScriptManager::sLuaInMainHeap >= 0x300000 || sLuaHeap.GetPercentUsed() >= 0.8f ||
+           ScriptManager::LuaGetRemainingPoolObjects() < 128;
+}
+
+void ScriptManager::GarbageCollect(int code) {
+    lua_State* L = spGlobalState;
+    if (!L) return;
+    if (code != 0) {
+        ConsoleMessage(2) << "Forcing full Lua garbage collection...\n";
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        RecordCollect();
+        return;
+    }
+    if (SecondsSinceCollect() <= 1.0 / 3.0 || !LuaHeapGettingFull()) return;
+    ConsoleMessage(1) << "Lua memory is low, running partial collection...\n";
+    ConsoleMessage(1) << "  sLuaInMainHeap() " << sLuaInMainHeap << "\n";
+    ConsoleMessage(1) << "  sLuaHeap.GetPercentUsed()    " << sLuaHeap.GetPercentUsed() << "\n";
+    ConsoleMessage(1) << "  LuaGetRemainingPoolObjects() " << LuaGetRemainingPoolObjects() << "\n";
+    const TimeStamp slice;
+    while (slice.Elapsed() < 1.0 / 30.0) {
+        if (lua_gc(L, LUA_GCSTEP, 1) || !LuaHeapGettingFull()) break;
+    }
+    RecordCollect();
+}

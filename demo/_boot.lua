@@ -1,2 +1,0 @@
--- The demo game's boot script.
-print("demo: booting")

@@ -1,0 +1,150 @@
+// Zip files as directories: archives made by Info-ZIP zip (with and without
+// extra fields, stored members, sub-folders) and by Python's zipfile list and
+// read exactly; each zip reads through its own handles.
+#include "FsFixture.h"
+
+#include "FileSystem/DirectoryZip.h"
+#include "FileSystem/FileZip.h"
+
+using namespace qvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DirectoryZipTest : public FsTest {
+protected:
+    void SetUp() override {
+        FsTest::SetUp();
+        mTree = mRoot / "tree";
+        mFiles = {{"top.txt", TextBytes(20000, 1)},
+                  {"Sub/Inner.BIN", RandomBytes(100000, 2)},
+                  {"sub/deeper/dup.txt", TextBytes(3000, 3)},
+                  {"dup.txt", TextBytes(4000, 4)},
+                  {"empty.dat", {}}};
+        for (const auto& [name, bytes] : mFiles) WriteFile(mTree / name, bytes);
+    }
+    // The zip's members by bare lower-cased name, later members winning.
+    std::map<std::string, std::vector<char>> Expected(const std::vector<std::string>& order) {
+        std::map<std::string, std::vector<char>> out;
+        for (const std::string& name : order) out[String(name).FileName().Lowered()] = mFiles[name];
+        return out;
+    }
+    DirectoryZip* OpenZip(const std::string& zipName) {
+        DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM, false);
+        DirectoryZip* zip = new DirectoryZip;
+        zip->InitZip(zipName);
+        mOwned.insert(mOwned.begin(), zip);
+        (void)game;
+        return zip;
+    }
+    std::vector<char> Member(DirectoryZip* zip, const std::string& name, int piece) {
+        FileInterface* f = zip->OpenFile(name, eFileMode_Read);
+        if (!f) return {'<', 'n', 'o', 'n', 'e', '>'};
+        auto bytes = ReadAll(f, piece);
+        zip->CloseFile(f);
+        return bytes;
+    }
+
+    fs::path mTree;
+    std::map<std::string, std::vector<char>> mFiles;
+};
+
+TEST_F(DirectoryZipTest, ZipsFromInfoZipAndPythonListAndReadExactly) {
+    // Info-ZIP adds entries in argument order; dup.txt comes last so it wins.
+    const std::string members = "top.txt Sub/Inner.BIN sub/deeper/dup.txt empty.dat dup.txt";
+    const std::vector<std::string> order = {"top.txt", "Sub/Inner.BIN", "sub/deeper/dup.txt", "empty.dat", "dup.txt"};
+    struct Case { const char* zipName; std::string command; };
+    const std::vector<Case> cases = {
+        {"default.zip", "zip -q"},
+        {"noextra.zip", "zip -q -X"},
+        {"stored.zip", "zip -q -0"},
+        {"python.zip", "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED); "
+                       "[z.write(n) for n in sys.argv[2:]]; z.close()\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zipName);
+        ASSERT_EQ(RunCommand("cd " + mTree.string() + " && " + c.command + " " + (Game() / c.zipName).string() + " " + members), 0);
+        DirectoryZip* zip = OpenZip(c.zipName);
+        const auto expected = Expected(order);
+        ASSERT_EQ(zip->GetMembers().size(), expected.size());
+        for (const auto& [name, bytes] : expected) {
+            EXPECT_EQ(Member(zip, name, 4096), bytes) << name;
+            String upper = name;
+            upper.ToUpper();
+            EXPECT_EQ(Member(zip, upper, 1 << 20), bytes);
+        }
+        EXPECT_EQ(zip->FindDirectory("SUB/DEEPER/").get(), zip);
+        EXPECT_EQ(zip->FindDirectory("sub/"), zip);
+        EXPECT_EQ(zip->FindDirectory(""), nullptr);
+        std::set<String> listed;
+        for (String s = zip->FindFirst(StringMask("*.TXT")); !s.empty(); s = zip->FindNext(StringMask("*.TXT"))) listed.insert(s);
+        EXPECT_EQ(listed, (std::set<String>{"dup.txt", "top.txt"}));
+        EXPECT_EQ(zip->OpenFile("top.txt", eFileMode_Write), nullptr);
+    }
+}
+
+TEST_F(DirectoryZipTest, MembersOfTwoZipsReadTheirOwnBytes) {
+    ASSERT_EQ(RunCommand("cd " + mTree.string() + " && zip -q " + (Game() / "one.zip").string() + " top.txt && zip -q " +
+                         (Game() / "two.zip").string() + " dup.txt && mv dup.txt top.txt && zip -q " + (Game() / "three.zip").string() +
+                         " top.txt"),
+              0);
+    DirectoryZip* one = OpenZip("one.zip");
+    DirectoryZip* three = new DirectoryZip;
+    three->InitZip("three.zip");
+    mOwned.insert(mOwned.begin(), three);
+    FileInterface* a = one->OpenFile("top.txt", eFileMode_Read);
+    FileInterface* b = three->OpenFile("top.txt", eFileMode_Read);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ReadAll(a, 1000), mFiles["top.txt"]);
+    EXPECT_EQ(ReadAll(b, 1000), mFiles["dup.txt"]);
+    one->CloseFile(a);
+    three->CloseFile(b);
+}
+
+TEST_F(DirectoryZipTest, NinthOpenMemberFailsCleanlyAndSeeksMove) {
+    ASSERT_EQ(RunCommand("cd " + mTree.string() + " && zip -q " + (Game() / "z.zip").string() + " top.txt"), 0);
+    DirectoryZip* zip = OpenZip("z.zip");
+    std::vector<FileInterface*> open;
+    for (int i = 0; i < 8; ++i) {
+        open.push_back(zip->OpenFile("top.txt", eFileMode_Read));
+        ASSERT_NE(open.back(), nullptr);
+    }
+    ConsoleCapture log;
+    EXPECT_EQ(zip->OpenFile("top.txt", eFileMode_Read), nullptr);
+    EXPECT_TRUE(log.Contains("DirectoryZip::OpenFile: Unable to open"));
+
+    const auto& text = mFiles["top.txt"];
+    FileInterface* f = open[0];
+    EXPECT_TRUE(f->IsZipFile());
+    char buf[10];
+    struct { int offset, whence, expect; } seeks[] = {
+        {15000, eSeek_Begin, 15000}, {100, eSeek_Begin, 100}, {50, eSeek_Current, 160}, {10, eSeek_End, 19990}, {99999, eSeek_Begin, 20000},
+    };
+    for (const auto& s : seeks) {
+        ASSERT_EQ(f->Seek(s.offset, s.whence), s.expect);
+        const int n = f->Read(buf, 10);
+        EXPECT_EQ(n, std::min(10, 20000 - s.expect));
+        EXPECT_TRUE(std::equal(buf, buf + n, text.begin() + s.expect));
+    }
+    for (FileInterface* file : open) zip->CloseFile(file);
+    FileInterface* again = zip->OpenFile("top.txt", eFileMode_Read);
+    EXPECT_NE(again, nullptr);
+    zip->CloseFile(again);
+}
+
+TEST_F(DirectoryZipTest, DamagedZipsAreEmpty) {
+    ASSERT_EQ(RunCommand("cd " + mTree.string() + " && zip -q " + (Game() / "z.zip").string() + " top.txt dup.txt"), 0);
+    auto bytes = ReadFile(Game() / "z.zip");
+    WriteFile(Game() / "cut.zip", std::vector<char>(bytes.begin(), bytes.begin() + (long)bytes.size() / 2));
+    WriteFile(Game() / "junk.zip", RandomBytes(5000, 9));
+    for (const char* name : {"cut.zip", "junk.zip", "missing.zip"}) {
+        DirectoryZip* zip = OpenZip(name);
+        EXPECT_TRUE(zip->GetMembers().empty()) << name;
+        EXPECT_EQ(zip->OpenFile("top.txt", eFileMode_Read), nullptr);
+        mOwned.erase(mOwned.begin());
+        delete zip;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Device folders and the file-system front: search order, lookups, writes
+// confined to their folder, permissions, the C-style functions.
+#include "FsFixture.h"
+
+#include <sys/stat.h>
+
+#include "FileSystem/DummyFile.h"
+#include "FileSystem/FileInterface_MemBuffer.h"
+#include "FileSystem/FileiPhone.h"
+#include "FileSystem/QVFileFunctions.h"
+#include "ObjectModel/MetaClassDescription.h"
+
+using namespace qvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileSystemTest : public FsTest {
+protected:
+    std::string ReadResource(const String& name) {
+        FileInterface* f = mFileSys->OpenFile(name, eFileMode_Read, eFileType_Ordinary);
+        if (!f) return "<none>";
+        const auto bytes = ReadAll(f, 4096);
+        mFileSys->CloseFile(f);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void Text(const fs::path& p, const std::string& s) { WriteFile(p, std::vector<char>(s.begin(), s.end())); }
+    void Archive(const fs::path& out, const std::string& member, const std::string& text) {
+        const fs::path loose = mRoot / "loose" / member;
+        Text(loose, text);
+        ASSERT_EQ(RunCommand("python3 " + Tool("make_qvarch.py") + " " + out.string() + " --version 8 --mode 2 " + member + "=" +
+                             loose.string()),
+                  0);
+    }
+};
+
+TEST_F(FileSystemTest, SearchOrderUserThenGameFilesThenArchivesAndSubFolders) {
+    Text(Game() / "Shared.txt", "game");
+    Text(Game() / "loose.txt", "game");
+    Text(Game() / "m" / "deep.txt", "folder m");
+    Archive(Game() / "B.qvarch", "deep.txt", "archive B");
+    Archive(Game() / "a.qvarch", "deep.txt", "archive a");
+    Archive(Game() / "a2.qvarch", "shared.txt", "archive a2");
+    Text(mRoot / "user" / "shared.txt", "user");
+    DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
+    mFileSys->SetHomeDirectory(FileSysBase::eHome_GameData, game);
+    game->OpenArchives();
+    DirectoryiPhone* user = AddFolder(mRoot / "user", true, eFileType_Flash, false);
+    mFileSys->SetHomeDirectory(FileSysBase::eHome_User, user);
+
+    std::vector<String> order;
+    for (const FileSys_Directory* d : game->GetSubDirectoryList()) order.push_back(d->GetPath().FileName().empty() ? d->GetPath() : d->GetPath().FileName());
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0], "a.qvarch");
+    EXPECT_EQ(order[1], "a2.qvarch");
+    EXPECT_EQ(order[2], "B.qvarch");
+    EXPECT_EQ(order[3], (Game() / "m").string() + "/");
+
+    struct { const char* name; const char* expect; } lookups[] = {
+        {"SHARED.TXT", "user"}, {"Loose.Txt", "game"}, {"deep.txt", "archive a"}, {"missing.txt", "<none>"},
+    };
+    for (const auto& l : lookups) EXPECT_EQ(ReadResource(l.name), l.expect) << l.name;
+    // The directory that answered is now the working directory.
+    EXPECT_TRUE(mFileSys->GetWorkingDirectory().EndsWith("a.qvarch\\"));
+
+    // Only archive members open with flags 6.
+    FileInterface* member = mFileSys->OpenFile("deep.txt", eFileMode_Read, eFileType_ROM | eFileType_Flash);
+    ASSERT_NE(member, nullptr);
+    EXPECT_TRUE(member->IsQVArchFile());
+    mFileSys->CloseFile(member);
+    EXPECT_EQ(mFileSys->OpenFile("loose.txt", eFileMode_Read, eFileType_ROM | eFileType_Flash), nullptr);
+    EXPECT_FALSE(mFileSys->ExistResource(""));
+
+    // Disabling archive a hands its names to the next one.
+    game->Disable(true, true, "A.QVARCH");
+    EXPECT_EQ(ReadResource("deep.txt"), "archive B");
+    game->Disable(false, true, "");
+    EXPECT_EQ(ReadResource("deep.txt"), "archive a");
+}
+
+TEST_F(FileSystemTest, FoldersFoundWithEitherSlashAndAnyCase) {
+    Text(Game() / "Sub" / "File.TXT", "x");
+    Text(Game() / ".hidden" / "secret.txt", "x");
+    DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
+    String mixed = (Game() / "SUB").string() + "\\";
+    EXPECT_NE(mFileSys->FindDirectory(mixed), nullptr);
+    EXPECT_TRUE(mFileSys->ExistResource("file.txt"));
+    EXPECT_FALSE(mFileSys->ExistResource("secret.txt"));
+    EXPECT_FALSE(game->ExistFile("sub/file.txt"));
+    EXPECT_EQ(ReadResource("FILE.txt"), "x");
+    EXPECT_EQ(mFileSys->GetWorkingDirectory(), (Game() / "Sub").string() + "/");
+    for (const FileSys_Directory* d : game->GetSubDirectoryList()) EXPECT_EQ(d->GetPath().find('\\'), String::npos);
+}
+
+TEST_F(FileSystemTest, WritesLandOnceInsideTheirFolder) {
+    DirectoryiPhone* game = AddFolder(Game(), false, eFileType_ROM);
+    DirectoryiPhone* user = AddFolder(mRoot / "user", true, eFileType_Flash, false);
+    mFileSys->SetHomeDirectory(FileSysBase::eHome_GameData, game);
+    mFileSys->SetHomeDirectory(FileSysBase::eHome_User, user);
+
+    // A full path into the user folder, as the preference and save writers pass it.
+    const String full = user->GetDirectoryName() + "prefs.prop";
+    FileInterface* f = mFileSys->OpenFile(full, eFileMode_Write, eFileType_Ordinary);
+    ASSERT_NE(f, nullptr);
+    f->Write("abc", 3);
+    EXPECT_EQ(f->FileSize(), 3);  // buffered bytes count
+    mFileSys->CloseFile(f);
+    EXPECT_TRUE(fs::exists(mRoot / "user" / "prefs.prop"));
+    EXPECT_EQ(ReadResource("prefs.prop"), "abc");
+
+    // A folder nobody knows: the game-data home instead.
+    f = mFileSys->OpenFile("/nowhere/at/all/other.txt", eFileMode_Write, eFileType_Ordinary);
+    EXPECT_EQ(f, nullptr);  // absolute and outside the game folder: refused
+    f = mFileSys->OpenFile("notes.txt", eFileMode_Write, eFileType_Ordinary);
+    ASSERT_NE(f, nullptr);
+    mFileSys->CloseFile(f);
+    EXPECT_TRUE(fs::exists(Game() / "notes.txt"));
+
+    ConsoleCapture log;
+    const String escapes[] = {"../escape.txt", "a/../../escape.txt", "/tmp/escape.txt", String("nul\0.txt", 8)};
+    for (const String& name : escapes) {
+        EXPECT_EQ(user->OpenFile(name, eFileMode_Write), nullptr) << name;
+        EXPECT_EQ(user->CreateSubDirectory(name), nullptr) << name;
+        user->FileCopy("prefs.prop", name);
+        user->DeleteFile(name);
+    }
+    EXPECT_FALSE(fs::exists(mRoot / "escape.txt"));
+    EXPECT_TRUE(log.Contains("Refusing a name outside"));
+
+    user->FileCopy("prefs.prop", "copy.prop");
+    EXPECT_TRUE(user->ExistFile("COPY.PROP"));
+    user->DeleteFile("copy.prop");
+    EXPECT_FALSE(user->ExistFile("copy.prop"));
+    user->DeleteFile("copy.prop");
+    EXPECT_TRUE(log.Contains("Unable to delete file: "));
+}
+
+TEST_F(FileSystemTest, ChmodKeepsTheOwnerReadBit) {
+    DirectoryiPhone* user = AddFolder(mRoot / "user", true, eFileType_Flash, false);
+    Text(mRoot / "user" / "prefs.prop", "p");
+    user->Init((mRoot / "user").string(), false, eFileType_Flash);
+    struct { int mode; unsigned bits; int access; } cases[] = {{1, 0600, 3}, {2, 0400, 2}, {3, 0600, 3}, {0, 0400, 2}};
+    for (const auto& c : cases) {
+        mFileSys->Chmod("prefs.prop", c.mode);
+        struct stat st;
+        ASSERT_EQ(stat((mRoot / "user" / "prefs.prop").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.bits) << c.mode;
+        if (geteuid() != 0) EXPECT_EQ(mFileSys->GetAccessMode("prefs.prop"), c.access);
+    }
+}
+
+TEST_F(FileSystemTest, CreateDirMakesMissingLevels) {
+    DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
+    Ptr<FileSys_Directory> made = mFileSys->CreateDir(game->GetDirectoryName() + "saves/slot1/");
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(fs::is_directory(Game() / "saves" / "slot1"));
+    EXPECT_EQ(made->GetDirectoryName(), (Game() / "saves" / "slot1").string() + "/");
+    EXPECT_EQ(made->GetFileType(), eFileType_ROM);
+    EXPECT_EQ(mFileSys->CreateDir("/not/known/"), nullptr);
+}
+
+TEST_F(FileSystemTest, CStyleFunctions) {
+    Text(Game() / "data.bin", "0123456789abcdef");
+    DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
+    mFileSys->SetHomeDirectory(FileSysBase::eHome_GameData, game);
+    FileInterface* f = qv_fopen("some/folder/DATA.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->IsRead());
+    char buf[16];
+    EXPECT_EQ(qv_fread(buf, 4, 3, f), 12u);
+    EXPECT_EQ(std::string(buf, 12), "0123456789ab");
+    EXPECT_EQ(qv_fseek(f, 2, eSeek_Begin), 0);
+    EXPECT_EQ(qv_ftell(f), 2);
+    EXPECT_EQ(qv_fclose(f), 0);
+    EXPECT_EQ(qv_fopen("data.bin", "x"), nullptr);
+    f = qv_fopen((game->GetDirectoryName() + "out.bin").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->IsWrite());
+    EXPECT_EQ(qv_fwrite("xy", 1, 2, f), 2u);
+    qv_fclose(f);
+    EXPECT_EQ(ReadFile(Game() / "out.bin").size(), 2u);
+}
+
+TEST_F(FileSystemTest, HomesAndShutdown) {
+    DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
+    ConsoleCapture log;
+    mFileSys->SetHomeDirectory(FileSysBase::eHome_GameData, game);
+    EXPECT_TRUE(log.Contains("Game Data directory is: " + game->GetDirectoryName()));
+    EXPECT_TRUE(mFileSys->GoHome(FileSysBase::eHome_GameData));
+    EXPECT_FALSE(mFileSys->GoHome(FileSysBase::eHome_Tool));
+    mFileSys->Shutdown();
+    EXPECT_FALSE(mFileSys->GoHome(FileSysBase::eHome_GameData));
+    EXPECT_EQ(mFileSys->GetWorkingDirectoryPtr(), nullptr);
+    String withDrive = "c:/x.txt", withBackslash = "a\\b.txt;c", plain = "nothing.txt";
+    EXPECT_TRUE(mFileSys->CompleteFileName(withDrive));
+    EXPECT_TRUE(mFileSys->CompleteFileName(withBackslash));
+    EXPECT_FALSE(mFileSys->CompleteFileName(plain));
+}
+
+TEST_F(FileSystemTest, ResourceNamesByMaskAndByType) {
+    Text(Game() / "A.prop", "1");
+    Text(Game() / "sub" / "b.PROP", "2");
+    Text(Game() / "c.lua", "3");
+    Archive(Game() / "x.qvarch", "d.prop", "4");
+    DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
+    game->OpenArchives();
+    std::set<String> names;
+    MetaClassDescription props;
+    props.mpExt = "prop";
+    mFileSys->GetResourceNames(names, &props);
+    EXPECT_EQ(names, (std::set<String>{"a.prop", "b.prop", "d.prop"}));
+    names.clear();
+    mFileSys->GetResourceNames(names, static_cast<const MetaClassDescription*>(nullptr));
+    EXPECT_TRUE(names.empty());
+    std::map<String, String> where;
+    game->GetResourceNames(where, StringMask("*.lua"));
+    EXPECT_EQ(where["c.lua"], game->GetDirectoryName() + "c.lua");
+}
+
+TEST(MemBufferAndDummy, WindowsAndCounting) {
+    char mem[10] = "abcdefghi";
+    FileInterface_MemBuffer w;
+    w.SetBuffer(mem, 9, 100, false);
+    char out[20] = {};
+    w.Seek(95, eSeek_Begin);
+    EXPECT_EQ(w.Read(out, 4), 0);
+    w.Seek(105, eSeek_Begin);
+    EXPECT_EQ(w.Read(out, 20), 4);
+    EXPECT_EQ(std::string(out, 4), "fghi");
+    EXPECT_EQ(w.Write("zz", 2), 0);
+    w.SetBuffer(mem, 9, 100, true);
+    w.Seek(100, eSeek_Begin);
+    EXPECT_EQ(w.Write("zz", 2), 2);
+    EXPECT_EQ(mem[0], 'z');
+    DummyFile d;
+    d.Write(nullptr, 13);
+    d.Write(nullptr, 7);
+    EXPECT_EQ(d.Tell(), 20);
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+// Engine archives: every format version and mode from an independent Python
+// writer, the chunk cache, reads that must not hang, damaged archives, member
+// bounds, the engine's writer and rewrites, and global parents.
+#include "FsFixture.h"
+
+#include <fstream>
+
+#include "FileSystem/QVArchiveBuilder.h"
+#include "Foundation/SymbolTable.h"
+
+using namespace qvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class QVArchiveTest : public FsTest {
+protected:
+    // Runs the Python oracle; files are (name, bytes) written to loose files first.
+    fs::path MakeArchive(const std::string& name, const std::string& options,
+                         const std::vector<std::pair<std::string, std::vector<char>>>& files) {
+        std::string args;
+        int i = 0;
+        for (const auto& [member, bytes] : files) {
+            const fs::path loose = mRoot / "loose" / std::to_string(i++);
+            WriteFile(loose, bytes);
+            args += " " + member + "=" + loose.string();
+        }
+        const fs::path out = Game() / name;
+        EXPECT_EQ(RunCommand("python3 " + Tool("make_qvarch.py") + " " + out.string() + " " + options + args), 0);
+        return out;
+    }
+    // The game folder on the search list, then the archive opened through it.
+    QVArchive* Open(const fs::path& archive) {
+        if (!mGame) mGame = AddFolder(Game(), true, eFileType_ROM, false);
+        else mGame->Init(Game().string(), false, eFileType_ROM);
+        QVArchive* a = new QVArchive;
+        a->SetFileType(eFileType_ROM);
+        a->InitAchive(archive.string());
+        mArchives.emplace_back(a);
+        return a;
+    }
+    std::vector<char> Member(QVArchive* a, const char* name, int piece) {
+        FileInterface* f = a->OpenFile(name, eFileMode_Read);
+        if (!f) return {};
+        std::vector<char> bytes = ReadAll(f, piece);
+        a->CloseFile(f);
+        return bytes;
+    }
+    void TearDown() override {
+        mArchives.clear();
+        FsTest::TearDown();
+    }
+
+    DirectoryiPhone* mGame = nullptr;
+    std::vector<std::unique_ptr<QVArchive>> mArchives;
+};
+
+const auto kText = TextBytes(150000, 1);
+const auto kNoise = RandomBytes(140000, 2);
+const auto kSmall = TextBytes(100, 3);
+
+TEST_F(QVArchiveTest, ReadsEveryVersionAndModeEncipheredOrNot) {
+    struct Case { int version, mode; bool enc; };
+    std::vector<Case> cases;
+    for (int v = 1; v <= 8; ++v)
+        for (int mode : {1, 2})
+            for (bool enc : {false, true})
+                if (mode == 1 || v >= 3) cases.push_back({v, mode, enc});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("version " + std::to_string(c.version) + " mode " + std::to_string(c.mode) + (c.enc ? " enciphered" : ""));
+        const std::string name = "v" + std::to_string(n++) + ".qvarch";
+        std::string opts = "--version " + std::to_string(c.version) + " --mode " + std::to_string(c.mode) + (c.enc ? " --enc" : "");
+        if (c.version == 8) opts += " --symbols";
+        QVArchive* a = Open(MakeArchive(name, opts, {{"text.txt", kText}, {"noise.bin", kNoise}, {"small.lua", kSmall}}));
+        EXPECT_EQ(a->GetVersion(), c.version);
+        EXPECT_EQ(a->GetStorageMode(), c.mode);
+        EXPECT_EQ(a->IsEnciphered(), c.enc);
+        ASSERT_EQ(a->GetFiles().size(), 3u);
+        EXPECT_EQ(Member(a, "text.txt", 4096), kText);
+        EXPECT_EQ(Member(a, "NOISE.BIN", 1 << 20), kNoise);
+        EXPECT_EQ(Member(a, "small.lua", 7), kSmall);
+        EXPECT_EQ(a->GetSymbolTable() != nullptr, c.version == 8);
+        if (c.mode == 2) {
+            EXPECT_EQ(a->GetChunkSizeKB(), 64);
+            // The noise chunk does not deflate, so it is stored whole and copied.
+            EXPECT_EQ(a->GetChunkSizes()[3], 65536);
+        }
+    }
+}
+
+TEST_F(QVArchiveTest, SmallChunksAndRandomReadsMatchTheStream) {
+    QVArchive* a = Open(MakeArchive("c.qvarch", "--version 7 --mode 2 --enc --chunk 4", {{"text.txt", kText}, {"noise.bin", kNoise}}));
+    ASSERT_EQ(a->GetChunkSizeKB(), 4);
+    FileInterface* f = a->OpenFile("noise.bin", eFileMode_Read);
+    ASSERT_NE(f, nullptr);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 300; ++i) {
+        const int at = (int)(rng() % kNoise.size()), len = (int)(rng() % 20000);
+        std::vector<char> got((size_t)len);
+        f->Seek(at, eSeek_Begin);
+        const int n = f->Read(got.data(), len);
+        ASSERT_EQ(n, std::min(len, (int)kNoise.size() - at));
+        ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, kNoise.begin() + at)) << at << "+" << len;
+    }
+    a->CloseFile(f);
+}
+
+TEST_F(QVArchiveTest, ThirteenByteTableDeciphersOnlyItsFirstEightBytes) {
+    // {1 directory "x", 0 files}: 4 + 4 + 1 + 4 bytes.
+    QVArchive* a = Open(MakeArchive("t.qvarch", "--version 4 --mode 1 --enc --dir x", {}));
+    EXPECT_TRUE(a->IsOpen());
+    EXPECT_TRUE(a->GetFiles().empty());
+    ASSERT_EQ(a->GetDirectoryNames().size(), 1u);
+    EXPECT_EQ(*a->GetDirectoryNames().begin(), "x");
+}
+
+TEST_F(QVArchiveTest, DuplicateNamesKeepTableOrderAndOpenTheNearest) {
+    const auto first = TextBytes(1000, 10), second = TextBytes(900, 11), middle = TextBytes(5000, 12);
+    QVArchive* a = Open(MakeArchive("d.qvarch", "--version 8 --mode 1", {{"dup.txt", first}, {"mid.txt", middle}, {"dup.txt", second}}));
+    ASSERT_EQ(a->GetFiles().count("dup.txt"), 2u);
+    EXPECT_EQ(a->GetFiles().find("dup.txt")->second.mOffset, 0);
+    EXPECT_EQ(Member(a, "dup.txt", 4096), first);
+    Member(a, "mid.txt", 100000);  // leaves the file at the second copy
+    EXPECT_EQ(Member(a, "dup.txt", 4096), second);
+    std::vector<String> listed;
+    for (String s = a->FindFirst(StringMask("dup*")); !s.empty(); s = a->FindNext(StringMask("dup*"))) listed.push_back(s);
+    EXPECT_EQ(listed.size(), 2u);
+}
+
+TEST_F(QVArchiveTest, ChunkCacheKeepsOnlyPartlyReadChunks) {
+    QVArchive* a = Open(MakeArchive("k.qvarch", "--version 8 --mode 2", {{"big.txt", TextBytes(640 * 1024, 4)}}));
+    FileInterface* f = a->OpenFile("big.txt", eFileMode_Read);
+    ASSERT_NE(f, nullptr);
+    char buf[200];
+    const int C = 65536;
+    f->Seek(10, eSeek_Begin);
+    f->Read(buf, 100);
+    f->Read(buf, 100);
+    EXPECT_EQ(a->GetCachedChunks(), std::vector<int>({0}));
+
+    std::vector<char> three(3 * C);
+    f->Seek(C, eSeek_Begin);
+    EXPECT_EQ(f->Read(three.data(), 3 * C), 3 * C);
+    EXPECT_EQ(a->GetCachedChunks(), std::vector<int>({0}));
+
+    std::vector<char> span(3 * C);
+    f->Seek(2 * C + 100, eSeek_Begin);
+    f->Read(span.data(), 3 * C);  // middle of chunk 2 to middle of chunk 5
+    EXPECT_EQ(a->GetCachedChunks(), std::vector<int>({0, 2, 5}));
+
+    for (int chunk = 0; chunk < 9; ++chunk) {
+        f->Seek(chunk * C + 7, eSeek_Begin);
+        f->Read(buf, 100);
+    }
+    // Nine partly read chunks: the least recently used one (0) was recycled.
+    const auto cached = a->GetCachedChunks();
+    EXPECT_EQ(cached.size(), 8u);
+    EXPECT_EQ(std::count(cached.begin(), cached.end(), 0), 0);
+    a->CloseFile(f);
+}
+
+TEST_F(QVArchiveTest, LargeSingleReadsAndSmallSequentialReadsComplete) {
+    const auto noise = RandomBytes(3 << 20, 5), text = TextBytes(5 << 20, 6);
+    for (const char* opts : {"--version 8 --mode 2", "--version 8 --mode 2 --enc"}) {
+        SCOPED_TRACE(opts);
+        QVArchive* a = Open(MakeArchive(std::string("l") + std::to_string(mArchives.size()) + ".qvarch", opts,
+                                        {{"noise.bin", noise}, {"text.txt", text}}));
+        EXPECT_EQ(Member(a, "noise.bin", 3 << 20), noise);  // 3 MB of stored chunks in one call
+        EXPECT_EQ(Member(a, "text.txt", 5 << 20), text);
+        EXPECT_EQ(Member(a, "text.txt", 333), text);
+    }
+}
+
+TEST_F(QVArchiveTest, ShortReadOfTruncatedDataFailsWithoutHanging) {
+    const fs::path path = MakeArchive("s.qvarch", "--version 8 --mode 2", {{"noise.bin", RandomBytes(1 << 20, 8)}});
+    QVArchive* a = Open(path);
+    FileInterface* f = a->OpenFile("noise.bin", eFileMode_Read);
+    ASSERT_NE(f, nullptr);
+    fs::resize_file(path, fs::file_size(path) / 2);
+    ConsoleCapture log;
+    std::vector<char> buf(1 << 20);
+    EXPECT_EQ(f->Read(buf.data(), 1 << 20), 0);
+    EXPECT_EQ(f->Tell(), 0);
+    EXPECT_TRUE(log.Contains("Failed to read from archive data file. Expecting 65536 bytes, got"));
+    a->CloseFile(f);
+}
+
+TEST_F(QVArchiveTest, ChunkThatFailsToInflateFailsTheReadAndIsNotCached) {
+    const fs::path path = MakeArchive("i.qvarch", "--version 8 --mode 2", {{"text.txt", kText}});
+    {
+        // Garble the middle of the second chunk.
+        QVArchive probe;
+        probe.SetFileType(eFileType_ROM);
+        AddFolder(Game(), true, eFileType_ROM, false);
+        ASSERT_TRUE(probe.InitAchive(path.string()));
+        const long long at = probe.GetDataStart() + probe.GetChunkSizes()[0] + probe.GetChunkSizes()[1] / 2;
+        std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(at);
+        io.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
+    }
+    QVArchive* a = Open(path);
+    FileInterface* f = a->OpenFile("text.txt", eFileMode_Read);
+    ASSERT_NE(f, nullptr);
+    ConsoleCapture log;
+    char buf[100];
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        f->Seek(65536 + 50, eSeek_Begin);
+        EXPECT_EQ(f->Read(buf, 100), 0);
+        EXPECT_TRUE(a->GetCachedChunks().empty());
+    }
+    EXPECT_TRUE(log.Contains("does not inflate"));
+    f->Seek(10, eSeek_Begin);
+    EXPECT_EQ(f->Read(buf, 100), 100);  // the first chunk is sound
+    a->CloseFile(f);
+}
+
+TEST_F(QVArchiveTest, DamagedArchivesAreLoggedAndEmpty) {
+    const fs::path good = MakeArchive("good.qvarch", "--version 8 --mode 2 --enc --symbols", {{"text.txt", kText}, {"noise.bin", kNoise}});
+    const std::vector<char> bytes = ReadFile(good);
+    auto patched = [&](size_t at, int32_t value) {
+        std::vector<char> b = bytes;
+        std::memcpy(b.data() + at, &value, 4);
+        return b;
+    };
+    const int chunkCount = 5;  // 150000 + 140000 bytes at 64 KB
+    struct Case { const char* what; std::vector<char> data; };
+    const std::vector<Case> cases = {
+        {"empty file", {}},
+        {"header only", std::vector<char>(bytes.begin(), bytes.begin() + 10)},
+        {"cut in the table", std::vector<char>(bytes.begin(), bytes.begin() + 100)},
+        {"cut in the data", std::vector<char>(bytes.begin(), bytes.end() - 1000)},
+        {"version 9", patched(0, 9)},
+        {"mode 3", patched(12, 3)},
+        {"huge chunk count", patched(16, 0x7fffffff)},
+        {"negative chunk count", patched(16, -1)},
+        {"stored chunk over 1 MB", patched(20, 2 << 20)},
+        {"zero stored chunk", patched(24, 0)},
+        {"data size beyond the chunks", patched(20 + 4 * chunkCount, 1 << 30)},
+        {"chunk size 0", patched(20 + 4 * chunkCount + 20, 0)},
+        {"symbol count huge", patched(20 + 4 * chunkCount + 25, 0x40000000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(Game() / "bad.qvarch", c.data);
+        ConsoleCapture log;
+        QVArchive* a = Open(Game() / "bad.qvarch");
+        EXPECT_TRUE(a->GetFiles().empty());
+        EXPECT_EQ(a->OpenFile("text.txt", eFileMode_Read), nullptr);
+        EXPECT_TRUE(log.Contains("Damaged archive \"") || log.Contains("Failed to open archive"));
+    }
+    // Byte flips anywhere: never a crash, a hang or a wrong length.
+    std::mt19937 rng(9);
+    for (int i = 0; i < 200; ++i) {
+        std::vector<char> b = bytes;
+        for (int k = 0; k < 4; ++k) b[rng() % b.size()] ^= (char)(1 + rng() % 255);
+        WriteFile(Game() / "flip.qvarch", b);
+        ConsoleCapture quiet;
+        QVArchive* a = Open(Game() / "flip.qvarch");
+        for (const auto& [name, info] : a->GetFiles()) {
+            FileInterface* f = a->OpenFile(name, eFileMode_Read);
+            ASSERT_NE(f, nullptr);
+            const auto got = ReadAll(f, 70000);
+            EXPECT_LE((int)got.size(), info.mSize);
+            a->CloseFile(f);
+        }
+        mArchives.clear();
+    }
+}
+
+TEST_F(QVArchiveTest, MemberSeeksAndReadsStayInsideTheMember) {
+    for (const char* opts : {"--version 8 --mode 1", "--version 8 --mode 2"}) {
+        SCOPED_TRACE(opts);
+        QVArchive* a = Open(MakeArchive(std::string("m") + std::to_string(mArchives.size()) + ".qvarch", opts,
+                                        {{"a.txt", kSmall}, {"b.txt", kText}, {"c.txt", kSmall}}));
+        FileInterface* f = a->OpenFile("b.txt", eFileMode_Read);
+        ASSERT_NE(f, nullptr);
+        const int size = (int)kText.size();
+        struct { int offset, whence, expect; } seeks[] = {
+            {0, eSeek_End, size}, {-5, eSeek_Begin, 0}, {size + 100, eSeek_Begin, size}, {10, eSeek_End, size - 10},
+            {-100000000, eSeek_Current, 0},
+        };
+        for (const auto& s : seeks) EXPECT_EQ(f->Seek(s.offset, s.whence), s.expect);
+        std::vector<char> buf(size + 500, 'Z');
+        f->Seek(size - 10, eSeek_Begin);
+        EXPECT_EQ(f->Read(buf.data(), 500), 10);
+        EXPECT_EQ(buf[10], 'Z');
+        EXPECT_EQ(f->Read(buf.data(), 500), 0);
+        f->Seek(0, eSeek_Begin);
+        EXPECT_EQ(f->Read(buf.data(), size + 500), size);
+        EXPECT_TRUE(std::equal(kText.begin(), kText.end(), buf.begin()));
+        EXPECT_EQ(buf[size], 'Z');
+        a->CloseFile(f);
+    }
+}
+
+TEST_F(QVArchiveTest, EngineWriterArchivesReadBackIdentically) {
+    AddFolder(Game(), true, eFileType_Ordinary, false);
+    struct Case { int mode; bool enc; int kb; };
+    for (const Case& c : {Case{1, false, 64}, Case{1, true, 64}, Case{2, false, 64}, Case{2, true, 64}, Case{2, true, 16}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.enc ? " enciphered " : " plain ") + std::to_string(c.kb));
+        QVArchiveBuilder::Options options;
+        options.mMode = c.mode;
+        options.mbEnciphered = c.enc;
+        options.mChunkSizeKB = c.kb;
+        options.mbDebugStripped = true;
+        QVArchiveBuilder builder(options);
+        builder.AddFile("Text.TXT", kText.data(), (int)kText.size());
+        builder.AddFile("sub/noise.bin", kNoise.data(), (int)kNoise.size());
+        builder.AddFile("empty.dat", nullptr, 0);
+        const String path = (Game() / "w.qvarch").string();
+        {
+            QVArchive writer;
+            ASSERT_TRUE(builder.Compose(writer, path));
+        }
+        QVArchive reader;
+        reader.SetFileType(eFileType_Ordinary);
+        ASSERT_TRUE(reader.InitAchive(path));
+        EXPECT_EQ(reader.GetVersion(), 8);
+        EXPECT_EQ(reader.GetStorageMode(), c.mode);
+        EXPECT_EQ(reader.IsEnciphered(), c.enc);
+        EXPECT_TRUE(reader.IsDebugStringsStripped());
+        EXPECT_FALSE(reader.IsBlockingStripped());
+        EXPECT_EQ(Member(&reader, "text.txt", 4096), kText);
+        EXPECT_EQ(Member(&reader, "noise.bin", 1 << 20), kNoise);
+        FileInterface* f = reader.OpenFile("text.txt", eFileMode_Read);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(f->HasDebugStrings());
+        EXPECT_TRUE(f->HasBlocking());
+        EXPECT_TRUE(f->IsQVArchFile());
+        reader.CloseFile(f);
+        EXPECT_EQ(reader.GetFiles().count("empty.dat"), 1u);
+    }
+}
+
+TEST_F(QVArchiveTest, WriteTOCOfAnEmptyTableReadsBack) {
+    AddFolder(Game(), true, eFileType_Ordinary, false);
+    QVArchiveBuilder::Options options;
+    options.mMode = 2;
+    options.mbEnciphered = true;
+    options.mbBlockingStripped = true;
+    QVArchiveBuilder builder(options);
+    const String path = (Game() / "e.qvarch").string();
+    {
+        QVArchive writer;
+        writer.SetSymbolTable(new SymbolTable);
+        ASSERT_TRUE(builder.Compose(writer, path));
+    }
+    QVArchive reader;
+    ASSERT_TRUE(reader.InitAchive(path));
+    EXPECT_TRUE(reader.GetFiles().empty());
+    EXPECT_TRUE(reader.GetDirectoryNames().empty());
+    EXPECT_TRUE(reader.IsEnciphered());
+    EXPECT_TRUE(reader.IsBlockingStripped());
+    EXPECT_NE(reader.GetSymbolTable(), nullptr);
+}
+
+TEST_F(QVArchiveTest, RewritesKeepTheArchiveEnabled) {
+    const auto other = TextBytes(3000, 20), added = TextBytes(777, 21);
+    WriteFile(Game() / "replacement.txt", other);
+    WriteFile(Game() / "extra.txt", added);
+    QVArchive* a = Open(MakeArchive("r.qvarch", "--version 8 --mode 1", {{"a.txt", kSmall}, {"b.txt", kText}, {"c.txt", kNoise}}));
+    EXPECT_TRUE(a->RemoveFile("b.txt"));
+    EXPECT_FALSE(a->IsDisabled());
+    EXPECT_EQ(a->GetFiles().count("b.txt"), 0u);
+    EXPECT_EQ(Member(a, "a.txt", 4096), kSmall);
+    EXPECT_EQ(Member(a, "c.txt", 4096), kNoise);
+
+    EXPECT_TRUE(a->ReplaceFiles({{"replacement.txt", "a.txt"}, {"extra.txt", "new.txt"}}));
+    EXPECT_FALSE(a->IsDisabled());
+    EXPECT_EQ(Member(a, "a.txt", 4096), other);
+    EXPECT_EQ(Member(a, "c.txt", 4096), kNoise);
+    EXPECT_EQ(Member(a, "new.txt", 4096), added);
+
+    ConsoleCapture log;
+    EXPECT_FALSE(a->ReplaceFiles({{"missing.txt", "a.txt"}}));
+    EXPECT_FALSE(a->IsDisabled());
+    QVArchive* chunked = Open(MakeArchive("r2.qvarch", "--version 8 --mode 2", {{"a.txt", kSmall}}));
+    EXPECT_FALSE(chunked->RemoveFile("a.txt"));
+    EXPECT_FALSE(chunked->IsDisabled());
+    EXPECT_EQ(Member(chunked, "a.txt", 100), kSmall);
+    EXPECT_TRUE(log.Contains("Only open, plain archives can be rewritten"));
+}
+
+TEST_F(QVArchiveTest, GlobalArchivesServeAsParents) {
+    const auto shared = TextBytes(4000, 30), special = TextBytes(500, 31);
+    fs::create_directories(Game() / "global");
+    MakeArchive("global/global.qvarch", "--version 8 --mode 2", {{"shared.txt", shared}});
+    MakeArchive("global/global_a.qvarch", "--version 8 --mode 1", {{"special.txt", special}});
+    AddFolder(Game(), false, eFileType_ROM, false);
+    mFileSys->SetHomeDirectory(FileSysBase::eHome_GameData, mOwned.back());
+    ConsoleCapture log;
+    FileSys_Directory* folder = QVArchive::InitGlobalArchives(Game().string() + "/");
+    ASSERT_NE(folder, nullptr);
+    mOwned.push_back(folder);
+    EXPECT_TRUE(log.Contains("Found global archive: global.qvarch"));
+    EXPECT_TRUE(log.Contains("Match! Setting as parent..."));
+    QVArchive* game = Open(MakeArchive("level.qvarch", "--version 8 --mode 1", {{"own.txt", kSmall}}));
+    ASSERT_NE(game->GetParent(), nullptr);
+    EXPECT_TRUE(game->GetParent()->IsGlobal());
+    EXPECT_EQ(Member(game, "shared.txt", 999), shared);
+    EXPECT_EQ(game->FindResourceDirectory("SHARED.TXT").get(), game);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The qvengine program, run headless: options, exit codes, the console on
+// standard error, captured frames, scripted input and signals.
+#include "TestTempDir.h"
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "Platforms/Host/HostPNG.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct RunResult {
+    int         mExitCode = -1;
+    std::string mStdErr;
+};
+
+fs::path Temp(const char* name) {
+    fs::path p = QVTestTempDir(name);
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+// Starts qvengine with the arguments, standard error into a file; returns its pid.
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& errFile) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        FILE* err = std::fopen(errFile.c_str(), "w");
+        dup2(fileno(err), 2);
+        std::vector<char*> argv;
+        const std::string program = std::string(QV_BINARY_DIR) + "/qvengine";
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+RunResult Finish(pid_t pid, const fs::path& errFile) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r;
+    r.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.mStdErr = ss.str();
+    return r;
+}
+
+RunResult RunEngine(const char* name, std::vector<std::string> args) {
+    const fs::path err = Temp(name) / "stderr.txt";
+    return Finish(Spawn(args, err), err);
+}
+
+// A game folder with an empty "Pack" and a user folder beside it.
+std::vector<std::string> GameArgs(const fs::path& dir) {
+    fs::create_directories(dir / "game" / "Pack");
+    return {"--data", (dir / "game").string(), "--user", (dir / "user").string(), "--headless"};
+}
+}  // namespace
+
+TEST(Program, BadOptionsGetTheUsageAndExitCode2) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"}, {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--size", "640"},
+        {"--size", "0x10"}, {"--size", "640x480x2"}, {"--data"}, {"extra"},
+    };
+    for (const auto& args : bad) {
+        const RunResult r = RunEngine("badopts", args);
+        EXPECT_EQ(r.mExitCode, 2) << args[0];
+        EXPECT_NE(r.mStdErr.find("usage: qvengine"), std::string::npos) << args[0];
+    }
+}
+
+TEST(Program, MissingGameFolderFailsTheStart) {
+    const fs::path dir = Temp("nogame");
+    const RunResult r = RunEngine("nogame-run", {"--data", (dir / "none").string(), "--user", (dir / "user").string(),
+                                           "--headless", "--frames", "3"});
+    EXPECT_EQ(r.mExitCode, 1);
+    EXPECT_NE(r.mStdErr.find("[Platform] Apple_Alert: Unable to find game data\n"), std::string::npos) << r.mStdErr;
+    EXPECT_NE(r.mStdErr.find("[Shell] App will terminate\n"), std::string::npos);
+}
+
+TEST(Program, HeadlessRunCapturesEachPresentedFrame) {
+    const fs::path dir = Temp("capture-run");
+    std::vector<std::string> args = GameArgs(dir);
+    args.insert(args.end(), {"--frames", "4", "--size", "32x24", "--capture", (dir / "frames").string()});
+    const RunResult r = RunEngine("capture-log", args);
+    ASSERT_EQ(r.mExitCode, 0) << r.mStdErr;
+    int count = 0;
+    for (const auto& e : fs::directory_iterator(dir / "frames")) {
+        int w = 0, h = 0;
+        std::vector<unsigned char> rgba;
+        ASSERT_TRUE(HostPNG_Read(e.path().string(), w, h, rgba));
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(h, 24);
+        EXPECT_EQ((std::vector<int>{rgba[0], rgba[1], rgba[2], rgba[3]}), (std::vector<int>{0, 0, 0, 255}));
+        ++count;
+    }
+    EXPECT_GE(count, 3);  // a frame whose time rounds to 0 draws nothing
+    EXPECT_LE(count, 4);
+    EXPECT_TRUE(fs::exists(dir / "frames" / "frame000001.png"));
+    EXPECT_TRUE(fs::is_directory(dir / "user"));
+}
+
+TEST(Program, ScriptedQuitAndSignalsEndTheRunCleanly) {
+    const fs::path dir = Temp("quit");
+    {
+        std::ofstream input(dir / "input.txt");
+        input << "# a memory warning, then quit\n2 memwarn\n3 quit\n";
+    }
+    std::vector<std::string> args = GameArgs(dir);
+    args.insert(args.end(), {"--input", (dir / "input.txt").string()});
+    const RunResult r = RunEngine("quit-log", args);
+    EXPECT_EQ(r.mExitCode, 0);
+    EXPECT_NE(r.mStdErr.find("[Shell] Received mem warning\n *** iPhone low mem warning *** Flushing resource cache!\n"),
+              std::string::npos) << r.mStdErr;
+    EXPECT_NE(r.mStdErr.find("[Shell] App will terminate\n"), std::string::npos);
+
+    args.push_back("--input");
+    args.push_back((dir / "missing.txt").string());
+    EXPECT_EQ(RunEngine("quit-missing", args).mExitCode, 2);
+
+    const fs::path err = dir / "signal.txt";
+    const pid_t pid = Spawn(GameArgs(dir), err);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(pid, SIGTERM);
+    const RunResult s = Finish(pid, err);
+    EXPECT_EQ(s.mExitCode, 0) << s.mStdErr;
+    EXPECT_NE(s.mStdErr.find("[Shell] App will terminate\n"), std::string::npos);
+}
+
+TEST(Program, TheDemoBootsLogsAndQuitsByItself) {
+    const fs::path dir = Temp("demo-run");
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = RunEngine("demo-log", {"--data", std::string(QV_SOURCE_DIR) + "/demo", "--user",
+                                               (dir / "user").string(), "--headless", "--frames", "600"});
+    EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
+    EXPECT_NE(r.mStdErr.find("[Platform] Loaded prefs_platform.prop\n"), std::string::npos) << r.mStdErr;
+    EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: booting\n"), std::string::npos);
+    EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: asking to quit\n[Shell] App will terminate\n"), std::string::npos);
+    // A few frames at 60 Hz, far from the 10 s frame limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(fs::exists(dir / "user" / "prefs.prop"));
+}

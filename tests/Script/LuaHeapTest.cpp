@@ -1,0 +1,84 @@
+// The Lua allocator's placement of blocks and the collector's pressure policy.
+#include "ScriptFixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "Foundation/iPhoneHeap.h"
+#include "Script/LuaHeap.h"
+
+using LuaHeapTest = ScriptFixture;
+
+TEST_F(LuaHeapTest, SmallBlocksStayInTheLuaHeap) {
+    void* small = LuaReallocFunc(nullptr, nullptr, 0, 4095);
+    void* large = LuaReallocFunc(nullptr, nullptr, 0, 4096);
+    EXPECT_TRUE(sLuaHeap.InHeap(small));
+    EXPECT_FALSE(sLuaHeap.InHeap(large));
+    LuaReallocFunc(nullptr, small, 4095, 0);
+    LuaReallocFunc(nullptr, large, 4096, 0);
+}
+
+TEST_F(LuaHeapTest, GrowingMovesToTheMainHeapAndShrinkingMovesBack) {
+    const int before = ScriptManager::sLuaInMainHeap;
+    char* block = static_cast<char*>(LuaReallocFunc(nullptr, nullptr, 0, 100));
+    std::memset(block, 'x', 100);
+    block = static_cast<char*>(LuaReallocFunc(nullptr, block, 100, 5000));
+    ASSERT_FALSE(sLuaHeap.InHeap(block));
+    const int grown = iPhoneHeap::DataSize(block);
+    EXPECT_GE(grown, 5000);
+    EXPECT_EQ(before + grown, ScriptManager::sLuaInMainHeap);
+    EXPECT_EQ('x', block[99]);
+    block = static_cast<char*>(LuaReallocFunc(nullptr, block, 5000, 100));
+    EXPECT_TRUE(sLuaHeap.InHeap(block));
+    EXPECT_EQ(before, ScriptManager::sLuaInMainHeap);
+    EXPECT_EQ('x', block[99]);
+    LuaReallocFunc(nullptr, block, 100, 0);
+}
+
+TEST_F(LuaHeapTest, RebuildingTheStateKeepsTheOneBlock) {
+    void* a = LuaReallocFunc(nullptr, nullptr, 0, 64);
+    ScriptManager::Initialize();
+    void* b = LuaReallocFunc(nullptr, nullptr, 0, 64);
+    EXPECT_TRUE(sLuaHeap.InHeap(a));
+    EXPECT_TRUE(sLuaHeap.InHeap(b));
+    LuaReallocFunc(nullptr, a, 64, 0);
+    LuaReallocFunc(nullptr, b, 64, 0);
+    L = ScriptManager::GetState();
+}
+
+TEST_F(LuaHeapTest, FullCollectionOnRequest) {
+    Run("garbage = {} for i = 1, 1000 do garbage[i] = {} end garbage = nil");
+    const int kb = lua_gc(L, LUA_GCCOUNT, 0);
+    ScriptManager::GarbageCollect(1);
+    EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), kb);
+    EXPECT_TRUE(std::any_of(mLines.begin(), mLines.end(),
+                            [](const Line& l) { return l.text == "Forcing full Lua garbage collection..."; }));
+}
+
+TEST_F(LuaHeapTest, PressureRunsAPartialCollectionAtMostEveryThirdOfASecond) {
+    std::vector<void*> held;
+    while (sLuaHeap.GetPercentUsed() < 0.8f) held.push_back(LuaReallocFunc(nullptr, nullptr, 0, 4000));
+    ASSERT_TRUE(LuaHeapGettingFull());
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    const auto partials = [this] {
+        return std::count_if(mLines.begin(), mLines.end(), [](const Line& l) {
+            return l.text == "Lua memory is low, running partial collection...";
+        });
+    };
+    ScriptManager::GarbageCollect(0);
+    EXPECT_EQ(1, partials());
+    EXPECT_TRUE(std::any_of(mLines.begin(), mLines.end(),
+                            [](const Line& l) { return l.text.rfind("  LuaGetRemainingPoolObjects() ", 0) == 0; }));
+    ScriptManager::GarbageCollect(0);
+    EXPECT_EQ(1, partials());
+    for (void* b : held) LuaReallocFunc(nullptr, b, 4000, 0);
+    EXPECT_FALSE(LuaHeapGettingFull());
+}
+
+TEST_F(LuaHeapTest, ScriptsRunWhileTheLuaHeapIsFull) {
+    std::vector<void*> held;
+    do held.push_back(LuaReallocFunc(nullptr, nullptr, 0, 2000));
+    while (held.back() && sLuaHeap.InHeap(held.back()));
+    EXPECT_EQ("5000", Run("local t = {} for i = 1, 5000 do t[i] = tostring(i) end return #t"));
+    for (void* b : held) LuaReallocFunc(nullptr, b, 2000, 0);  // null when the main heap refused too
+}

@@ -1,0 +1,142 @@
+// Script threads across frames: sleeping by time and by count, waking,
+// killing and reaping, and handlers that change the thread list mid-walk.
+#include "ScriptFixture.h"
+
+using Threads = ScriptFixture;
+
+TEST_F(Threads, TimedSleepResumesWhenTheFrameTimesReachIt) {
+    Run("ThreadStart(function() log = 'a' Sleep(0.5) log = log .. 'b' end)");
+    const char* expected[] = {"a", "a", "ab"};
+    for (const char* e : expected) {
+        EXPECT_EQ(e, Run("return log"));
+        Frame(0.25f);
+    }
+    EXPECT_EQ("0", Run("return GetNumExecutingThreads()"));
+}
+
+TEST_F(Threads, SleepOfZeroOrNothingResumesInTheNextPass) {
+    Run("ThreadStart(function() n = 1 Sleep(0) n = 2 Sleep() n = 3 Yield() n = 4 end)");
+    for (const char* e : {"1", "2", "3", "4"}) {
+        EXPECT_EQ(e, Run("return n"));
+        Frame(0.02f);
+    }
+}
+
+TEST_F(Threads, EverySleepNeedsItsWake) {
+    Run("t = ThreadStart(function() Yield() done = true end) ThreadSleep(t) ThreadSleep(t)");
+    Frame(0.02f);
+    EXPECT_EQ("true nil", Run("return tostring(ThreadIsSleeping(t)) .. ' ' .. tostring(done)"));
+    Run("ThreadWake(t)");
+    EXPECT_EQ("true nil", Run("return tostring(ThreadIsSleeping(t)) .. ' ' .. tostring(done)"));
+    Run("ThreadWake(t)");  // resumed at once
+    EXPECT_EQ("false true", Run("return tostring(ThreadIsSleeping(t)) .. ' ' .. tostring(done)"));
+}
+
+TEST_F(Threads, KillAndCleanUp) {
+    Run("t = ThreadStart(function() while true do Yield() end end)");
+    EXPECT_EQ("1 true", Run("return GetNumExecutingThreads() .. ' ' .. tostring(ThreadIsRunning(t))"));
+    Run("ThreadKill(t)");
+    EXPECT_EQ("1 false", Run("return GetNumExecutingThreads() .. ' ' .. tostring(ThreadIsRunning(t))"));
+    Frame(0.02f);
+    EXPECT_EQ("0", Run("return GetNumExecutingThreads()"));
+    Run("u = ThreadStart(function() while true do Yield() end end) ThreadKill(u, true) n = GetNumExecutingThreads()");
+    EXPECT_EQ("0", Run("return n"));
+    Run("ThreadKill({})");
+    EXPECT_TRUE(Logged("ScriptError", "is not a valid Q5 object! (no script object)"));
+}
+
+TEST_F(Threads, ThreadStartedInsideThePassRunsTwiceInIt) {
+    Run("steps = '' ThreadStart(function() Yield() "
+        "ThreadStart(function() steps = steps .. '1' Yield() steps = steps .. '2' end) end)");
+    Frame(0.02f);
+    EXPECT_EQ("12", Run("return steps"));
+}
+
+TEST_F(Threads, ADeadThreadStillHeldWaits) {
+    Ptr<ScriptObject> held = ScriptManager::CreateThread("Yield()");
+    ASSERT_TRUE(held);
+    held->SetType(ScriptObject::kScriptObjectDead);
+    Frame(0.02f);
+    Frame(0.02f);
+    EXPECT_EQ(2u, std::count_if(mLines.begin(), mLines.end(), [](const Line& l) {
+                  return l.text == "Waiting for dead thread to become unreferenced!";
+              }));
+    held = nullptr;
+    Frame(0.02f);
+    EXPECT_EQ(0, ScriptObject::msThreadList.mCount);
+}
+
+TEST_F(Threads, WakeAllSurvivesAHandlerThatKillsTheNextThread) {
+    Run("a = ThreadStart(function() Yield() ThreadKill(b, true) ThreadKill(c, true) Yield() end) "
+        "b = ThreadStart(function() Yield() bran = true end) "
+        "c = ThreadStart(function() Yield() cran = true end) "
+        "ThreadSleep(a) ThreadSleep(b) ThreadSleep(c) a_table = nil");
+    ScriptManager::ThreadWakeAll();
+    EXPECT_EQ("nil nil 1", Run("return tostring(bran) .. ' ' .. tostring(cran) .. ' ' .. GetNumExecutingThreads()"));
+}
+
+TEST_F(Threads, AThreadThatWakesItselfIsNotResumedWhileItRuns) {
+    Run("ThreadStart(function() local me = GetCurrentThread() ThreadSleep(me) ThreadWake(me) "
+        "first = true Yield() second = true end)");
+    EXPECT_EQ("true nil", Run("return tostring(first) .. ' ' .. tostring(second)"));
+    EXPECT_FALSE(Logged("ScriptError", "cannot resume"));
+    Frame(0.02f);
+    EXPECT_EQ("true", Run("return tostring(second)"));
+}
+
+TEST_F(Threads, APlainSleepAfterAnInterruptedTimedSleepWaitsForItsWake) {
+    Run("t = ThreadStart(function() Sleep(10) woke = 1 Yield() ThreadSleep(GetCurrentThread()) Yield() woke = 2 end)");
+    Run("ThreadWake(t)");
+    EXPECT_EQ("1", Run("return woke"));
+    for (int i = 0; i < 3; ++i) Frame(0.25f);
+    EXPECT_EQ("1 true", Run("return woke .. ' ' .. tostring(ThreadIsSleeping(t))"));
+}
+
+TEST_F(Threads, IsRunningLooksAtEachArgumentButNotPastANil) {
+    Run("t = ThreadStart(function() Yield() end)");
+    EXPECT_EQ("true false false", Run("return tostring(ThreadIsRunning(t)) .. ' ' .. "
+                                      "tostring(ThreadIsRunning(nil, t)) .. ' ' .. tostring(ThreadIsRunning())"));
+}
+
+TEST_F(Threads, AThreadForbiddenToSleepLogsAndStillSleeps) {
+    Run("t = ThreadStart(function() Yield() Sleep(1) after = true end) ThreadAllowSleep(t, false)");
+    Frame(0.02f);
+    EXPECT_TRUE(Logged("ScriptError", "This thread is not allowed to sleep!"));
+    EXPECT_EQ("true nil", Run("return tostring(ThreadIsSleeping(t)) .. ' ' .. tostring(after)"));
+}
+
+TEST_F(Threads, StartWithoutAFunctionLogs) {
+    EXPECT_EQ("0", Run("return select('#', ThreadStart(5))"));
+    EXPECT_TRUE(Logged("ScriptError", "Parameter is not a function!"));
+}
+
+TEST_F(Threads, ErrorsInThreadsNameTheLineAndTheEngineGoesOn) {
+    Run("ThreadStart(function() Yield()\n local t\n t.x = 1 end)");
+    Frame(0.02f);
+    EXPECT_TRUE(Logged("ScriptError", "ScriptManager::RunThread: test:3: attempt to index local 't'"));
+    Run("ThreadStart(function() require('nothere') end)");
+    EXPECT_TRUE(Logged("ScriptError", "ScriptManager::CreateThread: test:1: error loading module 'nothere'"));
+    EXPECT_EQ("1", Run("return GetNumExecutingThreads()"));  // dead, removed by the next frame
+    Frame(0.02f);
+    EXPECT_EQ("0", Run("return GetNumExecutingThreads()"));
+}
+
+TEST_F(Threads, AnEndlessLoopEndsWithAnErrorAtItsLine) {
+    ScriptManager::SetScriptTimeLimit(0.2f);
+    Run("ThreadStart(function() Yield()\n while true do\n x = (x or 0) + 1\n end end)");
+    Frame(0.02f);
+    ScriptManager::SetScriptTimeLimit(10.0f);
+    EXPECT_TRUE(Logged("ScriptError", "ScriptManager::RunThread: test:"));
+    EXPECT_TRUE(Logged("ScriptError", "script ran too long (endless loop?)"));
+    Run("ThreadStart(function() Yield() fine = true end)");
+    Frame(0.02f);
+    EXPECT_EQ("true", Run("return tostring(fine)"));
+}
+
+TEST_F(Threads, SleepAllAndWakeAll) {
+    Run("n = 0 for i = 1, 3 do ThreadStart(function() while true do n = n + 1 Yield() end end) end ThreadSleepAll()");
+    Frame(0.02f);
+    EXPECT_EQ("3", Run("return n"));
+    ScriptManager::ThreadWakeAll();
+    EXPECT_EQ("6", Run("return n"));
+}
