@@ -1,5 +1,6 @@
-// What scenes use of playback controllers until animation is built: the list
-// of all controllers (empty), the time-set flag and the collector (a no-op).
+// What the engine and the scenes use of playback controllers until animation
+// is built: the frame operations (placeholder bodies in Game/EngineStubs.cpp),
+// the list of all controllers (empty) and the time-set flag.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,11 @@ public:
 
     static inline std::vector<PlaybackController*> msPlaybackControllerList;
 
+    static void UpdatePlaybackControllers(float frameTime, float actualFrameTime);
+    static void TerminateAll();
     // Deletes every controller whose reference count is zero.
-    static void GarbageCollect() {}
+    static void GarbageCollect();
+    static void SetTimeSetFlagOnTopParents();
     // The scene of the controller's top parent.
     Scene* GetScene() const { return nullptr; }
 

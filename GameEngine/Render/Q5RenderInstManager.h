@@ -6,6 +6,9 @@
 
 class Q5RenderInstManager {
 public:
+    // Empties the per-frame render arena (placeholder body in Game/EngineStubs.cpp).
+    static void FreeRenderHeap();
+
     void Clear() {}
     void SortPasses(const Q5RenderPasses&) {}
 };

@@ -1,5 +1,6 @@
-// The render device's values that scenes and cameras read, until the device
-// itself is built: plain statics with neutral values.
+// The render device as the engine's frame and the scenes see it, until the
+// device itself is built: the frame operations (placeholder bodies in
+// Game/EngineStubs.cpp) and plain statics with neutral values.
 #pragma once
 
 // An integer rectangle {left, top, right, bottom} in pixels.
@@ -12,10 +13,26 @@ struct CRect {
 
 class RenderDevice {
 public:
+    static bool Initialize(unsigned long window);
+    static void Shutdown();
+    static void ReleaseCursorObjects();
+    static void ResetStats();
+    static void ClearAll();
+    static void BeginFrame();
+    static bool BeginScene();
+    static void EndScene();
+    static void Present();
+    static void EndFrame();
+    static void GetBackBufferResolution(unsigned long& width, unsigned long& height);
+    static void UpdateDeviceOrientation();
+    static bool mbReInitializeDevice;
+    static bool mbEnableRendering;
+    // Frames still to skip before presenting.
+    static int  mRenderDelayFrames;
+    static int  mCurrentDeviceOrientation;
+
     // The game content is drawn at a forced aspect ratio inside the screen.
     static inline bool sbForceAspectRatio = false;
-    // Frames still to skip before presenting.
-    static inline int mRenderDelayFrames = 0;
     // The current viewport in the logical screen orientation.
     static inline CRect smLogicalViewport;
     // The forced content aspect ratio (used while sbForceAspectRatio is set).

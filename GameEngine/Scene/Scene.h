@@ -179,6 +179,9 @@ public:
     static String GetWorldSceneName();
 
     // ---- Frame hooks and render lists
+    // The render stage's calls for every active scene, in list order.
+    static void PrepareActiveScenesToRender();
+    static void RenderEndActiveScenes();
     void PrepareToRender();
     void Render(Camera* camera, Q5CullingModeInterface* culling, const Q5RenderPasses& passes);
     void RenderEnd();

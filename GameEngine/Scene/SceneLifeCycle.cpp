@@ -221,6 +221,14 @@ String Scene::GetWorldSceneName() { return GetBottomScene() ? msActiveSceneList.
 
 // ---- Frame hooks
 
+void Scene::PrepareActiveScenesToRender() {
+    for (Scene* s : msActiveSceneList) s->PrepareToRender();
+}
+
+void Scene::RenderEndActiveScenes() {
+    for (Scene* s : msActiveSceneList) s->RenderEnd();
+}
+
 void Scene::PrepareToRender() {
     if (mbPrepared) return;
     for (RenderObjectInterface* obj : mRenderObjects)
