@@ -47,7 +47,6 @@ Scene::~Scene() {
     }
     for (CameraLayer* layer : mCameraLayers) delete layer;
     mCameraLayers.clear();
-    for (RenderObjectInterface* obj : mRenderObjects) obj->SetAgent(nullptr);
     delete mpShadowLightManager;
 }
 
