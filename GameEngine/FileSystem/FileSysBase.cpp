@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Foundation/ConsoleBase.h"
+#include "ObjectModel/MetaClassDescription.h"
 
 FileSysBase* FileSysBase::pgFileSys = nullptr;
 
@@ -183,6 +184,11 @@ bool FileSysBase::CompleteFileName(String& name) {
 
 void FileSysBase::GetResourceNames(std::set<String>& names, const StringMask& mask) {
     for (FileSys_Directory* dir : mSearchList) dir->GetResourceNames(names, mask);
+}
+
+void FileSysBase::GetResourceNames(std::set<String>& names, const MetaClassDescription* type) {
+    if (!type) return;
+    GetResourceNames(names, StringMask(String("*.") + (type->mpExt ? type->mpExt : "")));
 }
 
 void FileSysBase::Shutdown() {

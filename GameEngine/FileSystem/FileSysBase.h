@@ -9,6 +9,8 @@
 #include "FileSystem/FileSys_Directory.h"
 #include "Foundation/TlsPtr.h"
 
+class MetaClassDescription;
+
 class FileSysBase {
 public:
     using ResourceInfo = FileResourceInfo;
@@ -65,6 +67,8 @@ public:
     Ptr<FileSys_Directory> CreateDir(const String& path);
     bool CompleteFileName(String& name);
     void GetResourceNames(std::set<String>& names, const StringMask& mask);
+    // The names with the type's extension; nothing for a null type.
+    void GetResourceNames(std::set<String>& names, const MetaClassDescription* type);
 
     void HandleCorruptFile() {}
     bool DoROMRetry() const { return false; }

@@ -500,6 +500,19 @@ int QVArchive::ReadChunked(char* buffer, int count) {
     std::vector<Straight> straight;
     std::vector<ZlibJobResult> results((size_t)(lastChunk - firstChunk + 1));
 
+    // A read that needs a single inflation has nothing to overlap it with, so it
+    // inflates on the calling thread instead of waiting for the worker.
+    int inflations = 0;
+    for (int i = firstChunk; i <= lastChunk && inflations < 2; ++i)
+        inflations += !mCacheValid[(size_t)i] && mChunkSizes[(size_t)i] < C;
+    auto inflate = [&](const char* src, int s, char* dest, ZlibJobResult* result) {
+        if (inflations > 1) return mpJobSet->AddJob_ZlibDecompress(src, s, dest, C, result);
+        unsigned long length = (unsigned long)C;
+        result->mCode = Q5ZlibUncompress(reinterpret_cast<unsigned char*>(dest), &length,
+                                         reinterpret_cast<const unsigned char*>(src), (unsigned long)s);
+        result->mLength = result->mCode == Z_OK ? length : 0;
+        mpJobSet->AddJob_Null();
+    };
     mpJobSet->Reset(lastChunk - firstChunk + 1);
     bool positioned = false, failed = false, inflateFailed = false;
     int fill = 0, o = (int)(r % C), remaining = n;
@@ -517,7 +530,7 @@ int QVArchive::ReadChunked(char* buffer, int count) {
         } else {
             if (!positioned) {
                 const long long at = mDataStart + mChunkStarts[(size_t)i];
-                mpFile->Seek((int)at, eSeek_Begin);
+                if (mpFile->Tell() != at) mpFile->Seek((int)at, eSeek_Begin);
                 long long ahead = 0;
                 for (int j = i; j <= lastChunk; ++j) ahead += mChunkSizes[(size_t)j];
                 mpFile->PrefetchRegion((int)at, (int)std::max<long long>(ahead, 262144), 1000);
@@ -542,7 +555,7 @@ int QVArchive::ReadChunked(char* buffer, int count) {
                 std::memcpy(out, src + o, (size_t)take);
                 mpJobSet->AddJob_Null();
             } else if (o == 0 && remaining >= C) {
-                mpJobSet->AddJob_ZlibDecompress(src, s, out, C, result);
+                inflate(src, s, out, result);
                 straight.push_back({i, result});
             } else {
                 std::list<CacheEntry>::iterator entry;
@@ -558,7 +571,7 @@ int QVArchive::ReadChunked(char* buffer, int count) {
                 entry->mChunk = i;
                 mCacheIndex[(size_t)i] = entry;
                 mCacheValid[(size_t)i] = true;
-                mpJobSet->AddJob_ZlibDecompress(src, s, entry->mpBuffer, C, result);
+                inflate(src, s, entry->mpBuffer, result);
                 parts.push_back({entry, o, take, out, result});
             }
         }

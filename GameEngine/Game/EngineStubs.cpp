@@ -37,6 +37,13 @@ void RenderDevice::GetBackBufferResolution(unsigned long& width, unsigned long& 
     width = (unsigned long)w;
     height = (unsigned long)h;
 }
+CRect RenderDevice::GetCurrentLogicalScreen() {
+    unsigned long w = 0, h = 0;
+    GetBackBufferResolution(w, h);
+    if (mCurrentDeviceOrientation == 2 || mCurrentDeviceOrientation == 3) std::swap(w, h);
+    return CRect{0, 0, int(w), int(h)};
+}
+void RenderDevice::DrawCursor() {}
 void RenderDevice::UpdateDeviceOrientation() {
     const int device = IPhone_GetDeviceOrientation();
     if (device >= 1 && device <= 4) mCurrentDeviceOrientation = device - 1;
@@ -111,39 +118,6 @@ void SaveLoadManager::Update() {}
 void SaveLoadManager::Shutdown() {}
 void GameLogic::Initialize() {}
 void GameLogic::Shutdown() {}
-
-// ---- Game window, input, commands, system messages
-GameWindow_iPhone* GameWindow_iPhone::smpGameWin = nullptr;
-GameWindow_iPhone::GameWindow_iPhone() { smpGameWin = this; }
-GameWindow_iPhone::~GameWindow_iPhone() { if (smpGameWin == this) smpGameWin = nullptr; }
-void GameWindow_iPhone::OnCreate() {
-    unsigned long w = 0, h = 0;
-    RenderDevice::GetBackBufferResolution(w, h);
-    mRight = mLeft + int(w);
-    mBottom = mTop + int(h);
-}
-bool GameWindow_iPhone::ProcessMessage(unsigned long, long, long, long) { return false; }
-void GameWindow_iPhone::ScreenAbsoluteToRelative(int x, int y, float& rx, float& ry) {
-    rx = ry = 0.0f;
-    const GameWindow_iPhone* win = smpGameWin;
-    if (!win) return;
-    int w = win->mRight - win->mLeft, h = win->mBottom - win->mTop;
-    if (RenderDevice::mCurrentDeviceOrientation >= 2) std::swap(w, h);
-    if (w > 0) rx = float(x) / float(w);
-    if (h > 0) ry = float(y) / float(h);
-}
-void GameWindow_iPhone::RenderOverlay() {}
-void GameWindow_iPhone::RenderOverlayPostEndScene() {}
-void InputMapper::ProcessEvents() {}
-void InputMapper::Shutdown() {}
-void InputMapper::QueueEvent(int, int, float, float) {}
-void PlatformInputMapper::Initialize() {}
-void SystemMessageCollectionBase::InitSystem() {}
-void PendingSystemMessages::ProcessPending() {}
-void GameEngineCommand::Initilaize() {}
-void GameEngineCommand::Shutdown() {}
-void GameEngineCommand::Execute(const char*, const std::vector<String>&) {}
-void Application::Shutdown() {}
 
 // ---- Localization
 void LanguageDB::SetGameLanguage(const String&) {}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Foundation/String.h"
+#include "Game/GameWindowRect.h"
 #include "ObjectModel/PropertySet.h"
 
 // ---- Foundation (built)
@@ -39,6 +40,9 @@ public:
     static void Present();
     static void EndFrame();
     static void GetBackBufferResolution(unsigned long& width, unsigned long& height);
+    // (0, 0, width, height) of the back buffer, turned for orientations 2 and 3.
+    static CRect GetCurrentLogicalScreen();
+    static void DrawCursor();
     static void UpdateDeviceOrientation();
     static bool mbReInitializeDevice;
     static bool mbEnableRendering;
@@ -127,37 +131,13 @@ class StyleGuide       { public: static void Shutdown(); };
 class SaveLoadManager  { public: static void Initialize(); static void Update(); static void Shutdown(); };
 class GameLogic        { public: static void Initialize(); static void Shutdown(); };
 
-// ---- Game window, input, commands, system messages
-class GameWindow_iPhone {
-public:
-    GameWindow_iPhone();
-    ~GameWindow_iPhone();
-    void OnCreate();
-    bool ProcessMessage(unsigned long message, long a, long b, long c);
-    void RenderOverlay();
-    void RenderOverlayPostEndScene();
-    // Divides by the logical screen: the device rectangle, turned in landscape.
-    static void ScreenAbsoluteToRelative(int x, int y, float& rx, float& ry);
-    // The device rectangle, all 0 until OnCreate.
-    int mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
-    static GameWindow_iPhone* smpGameWin;
-};
-class InputMapper {
-public:
-    static void ProcessEvents();
-    static void Shutdown();
-    static void QueueEvent(int code, int type, float x, float y);
-};
-class PlatformInputMapper         { public: static void Initialize(); };
-class SystemMessageCollectionBase { public: static void InitSystem(); };
-class PendingSystemMessages       { public: static void ProcessPending(); };
-class GameEngineCommand {
-public:
-    static void Initilaize();
-    static void Shutdown();
-    static void Execute(const char* commandLine, const std::vector<String>& arguments);
-};
-class Application                 { public: static void Shutdown(); };
+// ---- Game window, input, commands, system messages (built)
+#include "Game/Application.h"
+#include "Game/GameEngineCommand.h"
+#include "Game/GameWindow_iPhone.h"
+#include "Game/InputMapper.h"
+#include "Game/PendingSystemMessages.h"
+#include "Game/PlatformInputMapper.h"
 
 // ---- File system (built)
 #include "FileSystem/DirectoryiPhone.h"

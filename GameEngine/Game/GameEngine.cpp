@@ -8,6 +8,7 @@
 #include "Game/Platform.h"
 #include "Foundation/Vector.h"
 #include "ObjectModel/MetaStream.h"
+#include "Script/LuaFunctionCollection.h"
 
 GameEngineObjects* spGameEngineObjects = nullptr;
 
@@ -289,5 +290,12 @@ extern "C" int GameEngine_Stop() {
 }
 
 extern "C" void GameEngine_RequestQuit() { GameEngine::mbRequestedQuit = true; }
+
+// EngineQuit(...): a script asks the engine to quit; the arguments are ignored.
+static int luaEngineQuit(lua_State*) {
+    GameEngine_RequestQuit();
+    return 0;
+}
+static LuaFunctionRegObject sEngineQuit(gLuaCollectionLuaEngine, luaEngineQuit, "EngineQuit");
 
 extern "C" void GameEngine_SetExeFile(const char* path) { GameEngine::sExeName = path ? path : ""; }

@@ -54,6 +54,7 @@ public:
     static bool GetSuspendGameLoop() { return mbSuspendGameLoop; }
     static void SetDoPostUpdateScriptCall(bool on) { mbDoPostUpdateScriptCall = on; }
     static void DoPostUpdateScriptCall();
+    // Asks the reset handler, then the power handler (GameEngineSystem.h).
     static bool ProcessExitRequests(bool force);
 
     // ---- names, flags and callbacks
@@ -87,6 +88,36 @@ public:
     static void SetMixGroup_Ambient(const float& v) { mMixAmbient = v; }
     static float mUserMasterVolume, mUserVoiceVolume, mUserSFXVolume, mUserMusicVolume, mUserAmbientVolume;
     static float mMixMaster, mMixVoice, mMixSFX, mMixMusic, mMixAmbient;
+
+    // ---- hardware exits, the reset word, the last network error (GameEngineSystem.h)
+    class HardwareExit;
+    class HardwareExitReset;
+    class HardwareExitPower;
+    class HardwareExitChannel;
+    class HardwareExitDataScreen;
+    class HardwareExitManual;
+    static HardwareExitReset      msExitReset;
+    static HardwareExitPower      msExitPower;
+    static HardwareExitChannel    msExitChannel;
+    static HardwareExitDataScreen msExitDataScreen;
+    static HardwareExitManual     msExitManual;
+    enum ResetCode : unsigned { eResetCode_Start = 0x10, eResetCode_HardwareReset = 0x20 };
+    static void SetResetCode(ResetCode code, bool clearFirst);
+    static unsigned GetResetCode();
+    // User bits 0 to 7; other bits are ignored (and read false).
+    static void SetResetUserBit(int bit, bool value);
+    static bool GetResetUserBit(int bit);
+    static void SetScriptRequestingReset(bool requesting);
+    static bool mbScriptRequestingReset;
+    static void ClearLastNetworkError();
+    static int    msLastNetworkErrorCode;
+    static String msLastNetworkErrorText;
+
+    // ---- the engine's own run (GameEngineCommand.h)
+    // Keeps the command line in the engine record and runs the application loop.
+    static bool Run(const char* commandLine);
+    static bool mbUseQtFromMaya;
+    static bool mbRunningFromMaya;
 
     // ---- the calling thread's scratch buffers
     static void* AllocTempBuffer(int size) { return Thread::AllocTempBuffer(size); }

@@ -14,9 +14,6 @@ extern "C" int GameEngine_Loop() {
     return 0;
 }
 
-// The reset and power handlers are not wired on this platform: nothing to service.
-bool GameEngine::ProcessExitRequests(bool) { return false; }
-
 static void UpdateStages(float t) {
     GE_STEP(SoundSystem::Update());
     GE_STEP(PropertySet::UpdatePropertyChanges());

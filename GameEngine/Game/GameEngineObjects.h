@@ -5,6 +5,7 @@
 #include <list>
 #include <vector>
 
+#include "Containers/DCArray.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
 #include "ObjectModel/Handle.h"
@@ -16,7 +17,7 @@ struct GameEngineObjects {
     unsigned char                 mbRunning = 0;
     bool                          mbChoreFilterIncludesNonSkeleton = true;
     int                           mRunFinished = 0;
-    std::vector<String>           mCommandArguments;
+    DCArray<String>               mCommandArguments;
     ConsoleBase                   mConsole;
     std::list<FileSys_Directory*> mSystemDirectories;
     FileSysBase*                  mpFileSys = nullptr;

@@ -10,6 +10,7 @@
 
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
+#include "ObjectModel/Handle.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/HostSystem.h"
 #include "Platforms/Host/iPhone_Shell.h"
@@ -71,9 +72,31 @@ String Platform::GetSystemLanguageString() {
     return *kNames[n >= 1 && n <= 8 ? n : 0];
 }
 
+// Reads a text key into the value; an absent key leaves it unchanged.
+static void ReadText(PropertySet* set, const String& key, String& value) {
+    set->GetKeyValue(Symbol(key), value, PropertySet::eSearchParents);
+}
+
 void Platform::LoadPlatformProps() {
-    // No preference set can be loaded before property sets exist.
-    ConsoleMessage(0, "Platform") << "WARNING - Failed to load " << kPlatformPrefs << ", using default values\n";
+    Handle<PropertySet> props(kPlatformPrefs);
+    if (PropertySet* set = props.GetObject()) {
+        static const String* const kLanguages[9] = {
+            nullptr, &LanguageDB::msFrench, &LanguageDB::msItalian, &LanguageDB::msGerman, &LanguageDB::msSpanish,
+            &LanguageDB::msJapanese, &LanguageDB::msDutch, &LanguageDB::msSimpleChinese, &LanguageDB::msKorean,
+        };
+        for (int i = 0; i < 9; ++i) {
+            const String suffix = i == 0 ? String() : " " + *kLanguages[i];
+            ReadText(set, "Save Game Title" + suffix, mSaveGameTitle[i]);
+            ReadText(set, "Save Game Subtitle" + suffix, mSaveGameSubtitle[i]);
+            ReadText(set, "Save Game Description" + suffix, mSaveGameDesc[i]);
+        }
+        ReadText(set, "Save Game File", mSaveGameFile);
+        set->GetKeyValue(Symbol("Save Game Size"), mSaveGameSize, PropertySet::eSearchParents);
+        set->GetKeyValue(Symbol("Require Sign In"), mbRequireSignIn, PropertySet::eSearchParents);
+        ConsoleMessage(0, "Platform") << "Loaded " << kPlatformPrefs << "\n";
+    } else {
+        ConsoleMessage(0, "Platform") << "WARNING - Failed to load " << kPlatformPrefs << ", using default values\n";
+    }
 }
 
 // ---- Platform_Apple

@@ -3,6 +3,8 @@
 // calls into Lua from engine code, the per-frame step and teardown.
 #include "Script/ScriptManager.h"
 
+#include "Game/InputMapper.h"
+
 
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
@@ -425,6 +427,7 @@ static void ReleaseStateRefs(lua_State* L) {
 void ScriptManager::Shutdown() {
     sbShuttingDown = true;
     if (ExistFunction("InputMapperDeactivateAll")) Execute(String("InputMapperDeactivateAll()"));
+    InputMapper::ClearLuaReferences();
     LUAFunction::ClearLuaFunctions();
     DeleteAllScriptObjectsAndThreads();
     if (lua_State* L = spGlobalState) {

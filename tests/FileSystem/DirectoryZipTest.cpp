@@ -128,7 +128,9 @@ TEST_F(DirectoryZipTest, NinthOpenMemberFailsCleanlyAndSeeksMove) {
         EXPECT_TRUE(std::equal(buf, buf + n, text.begin() + s.expect));
     }
     for (FileInterface* file : open) zip->CloseFile(file);
-    EXPECT_NE(zip->OpenFile("top.txt", eFileMode_Read), nullptr);
+    FileInterface* again = zip->OpenFile("top.txt", eFileMode_Read);
+    EXPECT_NE(again, nullptr);
+    zip->CloseFile(again);
 }
 
 TEST_F(DirectoryZipTest, DamagedZipsAreEmpty) {

@@ -8,6 +8,7 @@
 #include "FileSystem/FileInterface_MemBuffer.h"
 #include "FileSystem/FileiPhone.h"
 #include "FileSystem/QVFileFunctions.h"
+#include "ObjectModel/MetaClassDescription.h"
 
 using namespace qvtest;
 namespace fs = std::filesystem;
@@ -144,7 +145,9 @@ TEST_F(FileSystemTest, ChmodKeepsTheOwnerReadBit) {
         struct stat st;
         ASSERT_EQ(stat((mRoot / "user" / "prefs.prop").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, c.bits) << c.mode;
-        if (geteuid() != 0) EXPECT_EQ(mFileSys->GetAccessMode("prefs.prop"), c.access);
+        if (geteuid() != 0) {
+            EXPECT_EQ(mFileSys->GetAccessMode("prefs.prop"), c.access);
+        }
     }
 }
 
@@ -194,6 +197,26 @@ TEST_F(FileSystemTest, HomesAndShutdown) {
     EXPECT_TRUE(mFileSys->CompleteFileName(withDrive));
     EXPECT_TRUE(mFileSys->CompleteFileName(withBackslash));
     EXPECT_FALSE(mFileSys->CompleteFileName(plain));
+}
+
+TEST_F(FileSystemTest, ResourceNamesByMaskAndByType) {
+    Text(Game() / "A.prop", "1");
+    Text(Game() / "sub" / "b.PROP", "2");
+    Text(Game() / "c.lua", "3");
+    Archive(Game() / "x.qvarch", "d.prop", "4");
+    DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
+    game->OpenArchives();
+    std::set<String> names;
+    MetaClassDescription props;
+    props.mpExt = "prop";
+    mFileSys->GetResourceNames(names, &props);
+    EXPECT_EQ(names, (std::set<String>{"a.prop", "b.prop", "d.prop"}));
+    names.clear();
+    mFileSys->GetResourceNames(names, static_cast<const MetaClassDescription*>(nullptr));
+    EXPECT_TRUE(names.empty());
+    std::map<String, String> where;
+    game->GetResourceNames(where, StringMask("*.lua"));
+    EXPECT_EQ(where["c.lua"], game->GetDirectoryName() + "c.lua");
 }
 
 TEST(MemBufferAndDummy, WindowsAndCounting) {

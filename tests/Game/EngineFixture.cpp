@@ -1,4 +1,5 @@
 // The engine-test fixture: folders, a headless view, the step trace.
+#include "TestTempDir.h"
 #include "EngineFixture.h"
 
 #include <unistd.h>
@@ -16,7 +17,7 @@ std::vector<std::string> EngineFixture::sSteps;
 static void RecordStep(const char* step) { EngineFixture::sSteps.push_back(step); }
 
 EngineFixture::EngineFixture(const char* name, bool withPack) {
-    mRoot = fs::path(QV_BINARY_DIR) / "test_tmp" / name;
+    mRoot = QVTestTempDir(name);
     fs::remove_all(mRoot);
     mResource = mRoot / "game";
     mUser = mRoot / "user";

@@ -1,5 +1,6 @@
 // Headless surface: a true ES 2.0 context, an off-screen framebuffer of the
 // back-buffer size, and captured frames that hold what was drawn.
+#include "TestTempDir.h"
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -24,7 +25,7 @@ std::unique_ptr<HostDisplay> MakeHeadless(int w, int h, const String& capture = 
 }
 
 fs::path TempFolder(const char* name) {
-    fs::path p = fs::path(QV_BINARY_DIR) / "test_tmp" / name;
+    fs::path p = QVTestTempDir(name);
     fs::remove_all(p);
     fs::create_directories(p);
     return p;

@@ -1,5 +1,6 @@
 // The qvengine program, run headless: options, exit codes, the console on
 // standard error, captured frames, scripted input and signals.
+#include "TestTempDir.h"
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -23,7 +24,7 @@ struct RunResult {
 };
 
 fs::path Temp(const char* name) {
-    fs::path p = fs::path(QV_BINARY_DIR) / "test_tmp" / name;
+    fs::path p = QVTestTempDir(name);
     fs::remove_all(p);
     fs::create_directories(p);
     return p;
@@ -138,4 +139,18 @@ TEST(Program, ScriptedQuitAndSignalsEndTheRunCleanly) {
     const RunResult s = Finish(pid, err);
     EXPECT_EQ(s.mExitCode, 0) << s.mStdErr;
     EXPECT_NE(s.mStdErr.find("[Shell] App will terminate\n"), std::string::npos);
+}
+
+TEST(Program, TheDemoBootsLogsAndQuitsByItself) {
+    const fs::path dir = Temp("demo-run");
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = RunEngine("demo-log", {"--data", std::string(QV_SOURCE_DIR) + "/demo", "--user",
+                                               (dir / "user").string(), "--headless", "--frames", "600"});
+    EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
+    EXPECT_NE(r.mStdErr.find("[Platform] Loaded prefs_platform.prop\n"), std::string::npos) << r.mStdErr;
+    EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: booting\n"), std::string::npos);
+    EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: asking to quit\n[Shell] App will terminate\n"), std::string::npos);
+    // A few frames at 60 Hz, far from the 10 s frame limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(fs::exists(dir / "user" / "prefs.prop"));
 }

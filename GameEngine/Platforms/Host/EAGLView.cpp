@@ -7,6 +7,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "Game/EngineStubs.h"
 #include "Game/GameEngine.h"
+#include "Game/InputCodes.h"
 #include "Game/Platform.h"
 #include "Platforms/Host/iPhone_Shell.h"
 
@@ -80,9 +81,11 @@ static void ViewPointOfWindowPixel(float px, float py, float& x, float& y) {
     const float W = float(backingWidth > 0 ? backingWidth : 1);
     const float H = float(backingHeight > 0 ? backingHeight : 1);
     float w = W, h = H;
-    if (GameWindow_iPhone* win = GameWindow_iPhone::smpGameWin; win && win->mRight > win->mLeft) {
-        w = float(win->mRight - win->mLeft);
-        h = float(win->mBottom - win->mTop);
+    CRect device;
+    if (GameWindow* win = GameWindow::smpGameWin) win->GetDeviceRect(&device);
+    if (device.Width() > 0) {
+        w = float(device.Width());
+        h = float(device.Height());
     }
     switch (RenderDevice::mCurrentDeviceOrientation) {
     case 3:  x = py * w / H;     y = h - px * h / W; break;
@@ -158,9 +161,11 @@ extern "C" void GetIPhoneCursorPosition(float* x, float* y) {
 
 extern "C" void SetIPhoneCursorPosition(float x, float y) {
     float w = 0.0f, h = 0.0f;
-    if (GameWindow_iPhone* win = GameWindow_iPhone::smpGameWin) {
-        w = float(win->mRight - win->mLeft);
-        h = float(win->mBottom - win->mTop);
+    if (GameWindow* win = GameWindow::smpGameWin) {
+        CRect device;
+        win->GetDeviceRect(&device);
+        w = float(device.Width());
+        h = float(device.Height());
         x = x < 0.0f ? 0.0f : x > w ? w : x;
         y = y < 0.0f ? 0.0f : y > h ? h : y;
     }
@@ -176,9 +181,9 @@ extern "C" void SetIPhoneCursorPosition(float x, float y) {
     case 3:  sx = h - y; sy = x;     break;
     default: sx = w - x; sy = h - y; break;
     }
-    float rx = 0.0f, ry = 0.0f;
-    GameWindow_iPhone::ScreenAbsoluteToRelative(int(sx), int(sy), rx, ry);
-    InputMapper::QueueEvent(784, 0, rx, ry);
+    const Vector2 rel = GameWindow::ScreenAbsoluteToRelative(CPoint(int(sx), int(sy)));
+    const float rx = rel.x, ry = rel.y;
+    InputMapper::QueueEvent(eInputCode_MouseMove, InputMapper::eEventType_Begin, rx, ry, nullptr, -1, nullptr);
     if (orientation == 1) {
         sCursorPosX = w - x;
         sCursorPosY = h - y;

@@ -1,0 +1,29 @@
+// The application loop.
+#include "Game/Application.h"
+
+#include "Foundation/PerfCounter.h"
+#include "Game/GameEngine.h"
+#include "Game/Platform.h"
+
+bool Application::mbQuit = false;
+bool Application::mbInitialized = false;
+bool Application::mbShutdown = false;
+
+void Application::Run() {
+    PostTimer("Application::Run");
+    mbQuit = false;
+    while (!mbQuit) InternalLoop();
+}
+
+void Application::InternalLoop() {
+    if (!GameEngine::GetSuspendGameLoop() || GameEngine::mbRunningFromMaya) GameEngine::Loop();
+    if (Platform::smInstance) Platform::smInstance->Update();
+    GameEngine::ProcessExitRequests(false);
+    if (GameEngine::mbRequestedQuit) mbQuit = true;
+}
+
+void Application::Shutdown() {
+    if (mbShutdown) return;
+    mbInitialized = false;
+    mbShutdown = true;
+}

@@ -1,0 +1,4 @@
+// The one system HUD.
+#include "Game/SystemHUD.h"
+
+SystemHUD SystemHUD::msHUD;

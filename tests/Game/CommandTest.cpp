@@ -1,0 +1,149 @@
+// Engine commands: the command line's words, the three commands, and the
+// engine's own application loop started by them and ended by a quit request.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "EngineFixture.h"
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/Metrics.h"
+#include "Game/Application.h"
+#include "Game/GameEngine.h"
+#include "Game/GameEngineCommand.h"
+#include "Game/GameEngineObjects.h"
+#include "Game/GameEngineSystem.h"
+#include "Script/ScriptManager.h"
+#include "lauxlib.h"
+
+namespace {
+
+struct CommandLines : ::testing::Test {
+    void SetUp() override {
+        ConsoleBase::Get().SetEchoToStdErr(false);
+        mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLines.push_back(l.mText); });
+        GameEngineCommand::Initilaize();
+        ScriptManager::smLoadFile.clear();
+    }
+    void TearDown() override {
+        GameEngineCommand::Shutdown();
+        ScriptManager::Shutdown();
+        ScriptManager::smLoadFile.clear();
+        ConsoleBase::Get().RemoveListener(mListener);
+        ConsoleBase::Get().SetEchoToStdErr(true);
+    }
+    bool Logged(const std::string& part) const {
+        for (const std::string& l : mLines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> mLines;
+    int mListener = 0;
+};
+
+}  // namespace
+
+TEST_F(CommandLines, WordsPickTheCommandExactly) {
+    DCArray<String> out;
+    const struct { const char* line; bool result; const char* scheduled; } cases[] = {
+        {nullptr, false, ""},
+        {"", false, ""},
+        {"  \t ", false, ""},
+        {"run start.lua", true, ""},            // names compare exactly
+        {"loadscript start.lua", true, ""},
+        {"Bogus start.lua", true, ""},          // unknown: not an error, nothing runs
+        {"LoadScript scripts/menu/start.lua extra", true, "scripts\\menu\\start.lua"},
+        {"  LoadScript   'my scripts/a.lua'", true, "my scripts\\a.lua"},
+        {"LoadScript", false, ""},              // no argument: nothing is read past the words
+    };
+    for (const auto& c : cases) {
+        ScriptManager::smLoadFile.clear();
+        out.Push_Back("stale");
+        EXPECT_EQ(GameEngineCommand::Execute(c.line, out), c.result) << (c.line ? c.line : "(null)");
+        EXPECT_TRUE(out.IsEmpty());
+        EXPECT_EQ(ScriptManager::smLoadFile, c.scheduled) << (c.line ? c.line : "(null)");
+    }
+    EXPECT_TRUE(Logged("Cmd_LoadScript::Execute: no script file given"));
+    // Without its builders no command is known.
+    GameEngineCommand::Shutdown();
+    ScriptManager::smLoadFile.clear();
+    EXPECT_TRUE(GameEngineCommand::Execute("LoadScript start.lua", out));
+    EXPECT_TRUE(ScriptManager::smLoadFile.empty());
+}
+
+TEST_F(CommandLines, TheLanguageDatabaseNameReachesTheScriptAsAValue) {
+    DCArray<String> out;
+    EXPECT_TRUE(GameEngineCommand::Execute("SetLanguageDatabase english.langdb", out));   // no state: nothing runs
+    ScriptManager::Initialize();
+    lua_State* L = ScriptManager::GetState();
+    ASSERT_EQ(luaL_dostring(L, "databases = {} function LanguageSetDatabase(name) databases[#databases + 1] = name end"), 0);
+    EXPECT_TRUE(GameEngineCommand::Execute("SetLanguageDatabase data/english.langdb", out));
+    EXPECT_TRUE(GameEngineCommand::Execute("SetLanguageDatabase 'x\") os.exit(3) --'", out));
+    EXPECT_FALSE(GameEngineCommand::Execute("SetLanguageDatabase", out));
+    ASSERT_EQ(luaL_dostring(L, "return table.concat(databases, '|')"), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "data\\english.langdb|x\") os.exit(3) --");
+    lua_pop(L, 1);
+}
+
+// The commands of a command line given to the start entry run the engine's
+// own loop; a quit request of the engine ends it.
+class RunCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Metrics::mFixedFrameTime = 1.0f / 60.0f;
+        GameEngine::mbRequestedQuit = false;
+        spFrames = 0;
+        GameEngine::smpStepHook = CountFrames;
+    }
+    void TearDown() override {
+        Metrics::mFixedFrameTime = 0.0f;
+        GameEngine::mbRequestedQuit = false;
+        GameEngine::smpStepHook = nullptr;
+    }
+    // After each frame: ask what the test wants, and never run forever.
+    static void CountFrames(const char* step) {
+        if (std::string(step) != "PerfCounter::NewFrame()") return;
+        ++spFrames;
+        if (spOnFrame) spOnFrame();
+        if (spFrames >= 200) Application::Quit();
+    }
+    static bool LuaFlag(const char* name) {
+        lua_State* L = ScriptManager::GetState();
+        if (!L) return false;
+        lua_getglobal(L, name);
+        const bool set = lua_toboolean(L, -1);
+        lua_pop(L, 1);
+        return set;
+    }
+    static inline int spFrames = 0;
+    static inline void (*spOnFrame)() = nullptr;
+};
+
+TEST_F(RunCommands, LoadScriptRunsTheScriptInTheApplicationLoop) {
+    EngineFixture fixture("cmd-loadscript");
+    std::ofstream(fixture.mResource / "Pack" / "start.lua") << "started = true\n";
+    GameEngine::smpStepHook = CountFrames;
+    // The game's script asks to quit once the loop has run it.
+    spOnFrame = [] {
+        if (LuaFlag("started")) GameEngine_RequestQuit();
+    };
+    ASSERT_EQ(GameEngine_Start("LoadScript start.lua", nullptr, nullptr, nullptr), 1);
+    spOnFrame = nullptr;
+    EXPECT_TRUE(LuaFlag("started"));
+    EXPECT_LT(spFrames, 200);
+    EXPECT_TRUE(Application::mbQuit);
+    EXPECT_EQ(spGameEngineObjects->mRunFinished, 1);
+    EXPECT_EQ(spGameEngineObjects->mbRunning, 0);
+}
+
+TEST_F(RunCommands, AHardwareResetEndsTheRunAfterTheFrame) {
+    EngineFixture fixture("cmd-run");
+    GameEngine::smpStepHook = CountFrames;
+    spOnFrame = [] {
+        if (spFrames == 3) GameEngine::msExitReset.Exit();
+    };
+    ASSERT_EQ(GameEngine_Start("Run", nullptr, nullptr, nullptr), 1);
+    spOnFrame = nullptr;
+    EXPECT_EQ(spFrames, 3);
+    EXPECT_TRUE(GameEngine::mbRequestedQuit);   // the platform's reset asks the engine to quit
+    EXPECT_FALSE(GameEngine::msExitReset.GetExit());
+}

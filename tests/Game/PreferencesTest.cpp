@@ -1,0 +1,160 @@
+// Preferences: the user's file made on first launch, values saved in one run
+// and read in the next, the game's defaults as parents that are never saved,
+// the values forced at start-up and the receivers that follow the keys.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "EngineFixture.h"
+#include "FileSystem/FileiPhone.h"
+#include "Foundation/Vector.h"
+#include "Game/GameEngine.h"
+#include "Containers/MetaInitialize.h"
+#include "Game/Platform.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "ObjectModel/PropertySet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Meta streams straight on disk, for files made or read while the engine is down.
+void UseDiskFiles() {
+    Meta::Initialize();
+    MetaStream::SetFileSystem(
+        [](const String& name, int mode) -> FileInterface* {
+            auto* file = new FileiPhone();
+            if (file->Open(name, mode, eFileType_Ordinary)) return file;
+            delete file;
+            return nullptr;
+        },
+        [](FileInterface* file) {
+            file->Close();
+            delete file;
+        });
+}
+
+void WriteProp(const fs::path& path, PropertySet& set) {
+    UseDiskFiles();
+    MetaStream out;
+    ASSERT_TRUE(out.Open(path.string(), MetaStream::eMetaStream_Write));
+    ASSERT_TRUE(PerformMetaSerialize(&out, &set));
+    ASSERT_TRUE(out.Close());
+}
+
+std::unique_ptr<PropertySet> ReadProp(const fs::path& path) {
+    UseDiskFiles();
+    auto set = std::make_unique<PropertySet>();
+    MetaStream in;
+    if (!in.Open(path.string(), MetaStream::eMetaStream_Read)) return nullptr;
+    PerformMetaSerialize(&in, set.get());
+    in.Close();
+    return set;
+}
+
+PropertySet* Live() { return GameEngine::GetPreferences().GetObject(); }
+
+// One launch of the engine in a child process, as every run of the program is
+// (types are described once per process). The child's failed checks fail the test.
+template <class F>
+void Launch(F&& run) {
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        run();
+        if (GameEngine::IsStarted()) GameEngine_Stop();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a launch failed";
+}
+
+template <class T>
+T Pref(const char* key, T fallback) {
+    Live()->GetKeyValue(Symbol(key), fallback, PropertySet::eSearchParents);
+    return fallback;
+}
+}  // namespace
+
+TEST(Preferences, FirstLaunchCreatesTheUserFileWithWindowedOff) {
+    EngineFixture f("prefs-first");
+    ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+    const fs::path file = f.mUser / "prefs.prop";
+    ASSERT_TRUE(fs::exists(file));
+    Handle<PropertySet> stored("game_prefs.prop");
+    ASSERT_TRUE(stored.GetObject());
+    EXPECT_EQ(stored->GetNumKeys(), 1);
+    bool windowed = true;
+    EXPECT_TRUE(stored->GetKeyValue(Symbol("Windowed"), windowed, PropertySet::eSearchLocal));
+    EXPECT_FALSE(windowed);
+    EXPECT_EQ(Pref("Usage Launch Count", 0), 1);
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);   // readable on the next launch
+}
+
+TEST(Preferences, AValueSavedInOneRunIsReadInTheNext) {
+    EngineFixture f("prefs-runs");
+    Launch([] {
+        ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+        Live()->SetKeyValue(Symbol("Demo Score"), 42);
+        Live()->SetKeyValue(Symbol("Timed Text Min Seconds"), 3.0f);
+    });
+    Launch([] {
+    ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(Pref("Demo Score", 0), 42);
+    EXPECT_EQ(Pref("Usage Launch Count", 0), 2);
+    EXPECT_EQ(Pref("Usage Shutdown Count", 0), 1);
+    EXPECT_EQ(Pref("Windowed", true), false);
+    // The timed-text values go back to their defaults before every save.
+    EXPECT_FLOAT_EQ(Pref("Timed Text Min Seconds", 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(Pref("Timed Text Seconds Per Letter", 0.0f), 0.075f);
+    EXPECT_FLOAT_EQ(GameEngine::GetTextMinSeconds(), 1.0f);
+    EXPECT_EQ(Pref("Usage OS", String()).rfind("Mac: ", 0), 0u);
+    });
+}
+
+TEST(Preferences, GameDefaultsAreParentsReceiversFollowAndDefaultsAreNeverSaved) {
+    EngineFixture f("prefs-defaults");
+    PropertySet general;
+    general.SetKeyValue(Symbol("Volume Master"), 0.5f);
+    general.SetKeyValue(Symbol("Enable Subtitles"), true);
+    general.SetKeyValue(Symbol("Quantize FPS"), 12.0f);
+    WriteProp(f.mResource / "Pack" / "prefs_general.prop", general);
+    PropertySet window;
+    window.SetKeyValue(Symbol("Windowed"), true);
+    WriteProp(f.mResource / "Pack" / "prefs_gamewindow.prop", window);
+    PropertySet platform;
+    platform.SetKeyValue(Symbol("Save Game Title"), String("Demo"));
+    WriteProp(f.mResource / "Pack" / "prefs_platform.prop", platform);
+
+    Launch([] {
+    ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+    EXPECT_FLOAT_EQ(GameEngine::mUserMasterVolume, 0.5f);   // called once at set-up
+    EXPECT_FLOAT_EQ(Metrics::mQuantizationFPS, 12.0f);
+    EXPECT_EQ(Pref("Enable Subtitles", true), false);         // forced off in the default file
+    EXPECT_EQ(Pref("Windowed", true), false);                 // the stored value beats the default
+    Vector2 fullscreen;
+    EXPECT_TRUE(Live()->GetKeyValue(Symbol("Fullscreen Size"), fullscreen, PropertySet::eSearchParents));
+    EXPECT_FLOAT_EQ(fullscreen.x, 1024.0f);
+    EXPECT_FLOAT_EQ(fullscreen.y, 768.0f);
+    EXPECT_EQ(Platform::mSaveGameTitle[0], "Demo");
+    EXPECT_EQ(Platform::mSaveGameFile, "QVN");                // absent: the default stays
+    EXPECT_EQ(Platform::GetSaveGameSize(), 3145728);
+
+    Live()->SetKeyValue(Symbol("Volume Master"), 0.25f);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_FLOAT_EQ(GameEngine::mUserMasterVolume, 0.25f);
+    });
+
+    auto saved = ReadProp(f.mUser / "prefs.prop");
+    ASSERT_TRUE(saved);
+    float volume = 0.0f;
+    EXPECT_TRUE(saved->GetKeyValue(Symbol("Volume Master"), volume, PropertySet::eSearchLocal));
+    EXPECT_FLOAT_EQ(volume, 0.25f);
+    EXPECT_FALSE(saved->ExistKey(Symbol("Quantize FPS"), false));    // only in a default file
+    EXPECT_FALSE(saved->ExistKey(Symbol("Enable Subtitles"), false));
+}

@@ -1,0 +1,59 @@
+// qvprop: writes a property-set file ("*.prop") from keys given on the command line.
+//   qvprop OUT.prop [KEY=TYPE:VALUE]...   TYPE is bool, int, float or string
+// Builds the demo game's preference files in the engine's own format.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "FileSystem/FileiPhone.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "ObjectModel/PropertySet.h"
+
+static bool SetKey(PropertySet& set, const String& spec) {
+    const size_t eq = spec.find('=');
+    const size_t colon = spec.find(':', eq == String::npos ? 0 : eq);
+    if (eq == String::npos || eq == 0 || colon == String::npos) return false;
+    const Symbol key(String(spec.substr(0, eq)));
+    const String type(spec.substr(eq + 1, colon - eq - 1));
+    const String value(spec.substr(colon + 1));
+    char* end = nullptr;
+    if (type == "bool" && (value == "true" || value == "false")) set.SetKeyValue(key, value == "true");
+    else if (type == "int") set.SetKeyValue(key, int(std::strtol(value.c_str(), &end, 10)));
+    else if (type == "float") set.SetKeyValue(key, std::strtof(value.c_str(), &end));
+    else if (type == "string") set.SetKeyValue(key, value);
+    else return false;
+    return !end || (*end == '\0' && end != value.c_str());
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: qvprop OUT.prop [KEY=TYPE:VALUE]...  (TYPE: bool, int, float, string)\n");
+        return 2;
+    }
+    PropertySet set;
+    for (int i = 2; i < argc; ++i) {
+        if (!SetKey(set, argv[i])) {
+            std::fprintf(stderr, "qvprop: cannot read \"%s\"\n", argv[i]);
+            return 2;
+        }
+    }
+    MetaStream::SetFileSystem(
+        [](const String& name, int mode) -> FileInterface* {
+            auto* file = new FileiPhone();
+            if (file->Open(name, mode, eFileType_Ordinary)) return file;
+            delete file;
+            return nullptr;
+        },
+        [](FileInterface* file) {
+            file->Close();
+            delete file;
+        });
+    MetaStream out;
+    const bool ok = out.Open(argv[1], MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &set);
+    if (!out.Close() || !ok) {
+        std::fprintf(stderr, "qvprop: cannot write \"%s\"\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
