@@ -134,7 +134,15 @@ TEST(Program, ScriptedQuitAndSignalsEndTheRunCleanly) {
 
     const fs::path err = dir / "signal.txt";
     const pid_t pid = Spawn(GameArgs(dir), err);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Signal only once the shell has its handlers (it logs the data folder after installing them);
+    // a fixed delay loses the race on a loaded machine or under the sanitizers.
+    for (int i = 0; i < 400; ++i) {
+        std::ifstream in(err);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (ss.str().find("Game Data directory is") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     kill(pid, SIGTERM);
     const RunResult s = Finish(pid, err);
     EXPECT_EQ(s.mExitCode, 0) << s.mStdErr;
