@@ -94,6 +94,7 @@ void MetaStream::ResetState() {
     mbWriteback = false;
     mErrorBits = 0;
     mNesting = 0;
+    mStoredMemberVisits = 0;
     mName.clear();
     mpFile = nullptr;
     mWindowStart = mReadPos = mReadLen = mDataEnd = 0;
@@ -314,6 +315,16 @@ void MetaStream::SetErrorBits(int bits) {
 }
 
 SymbolTable* MetaStream::GetSymbolTable() const { return mpFile ? mpFile->GetSymbolTable() : nullptr; }
+
+bool MetaStream::CountStoredMember() {
+    if (++mStoredMemberVisits <= kStoredMemberAllowance + 2 * (int64_t)mDataEnd) return true;
+    if (!mErrorBits) {
+        SetErrorBits(eMetaStreamError_Corrupt);
+        ConsoleMessage(0) << "MetaStream::CountStoredMember: the stored layouts of \"" << mName
+                          << "\" ask for more members than it holds\n";
+    }
+    return false;
+}
 
 bool MetaStream::EnterNesting() {
     if (++mNesting <= kMaxNesting) return true;

@@ -43,6 +43,8 @@ public:
     static constexpr uint32_t kHeaderVersion = 1;
     static constexpr uint32_t kMaxVersionRecords = 65536;
     static constexpr int kMaxNesting = 256;
+    // Stored-member visits allowed: this many, plus two per byte of the file.
+    static constexpr int64_t kStoredMemberAllowance = 1 << 16;
 
     // Opening by name goes through FileSysBase::pgFileSys, or through these
     // hooks when set (tools and tests).
@@ -132,6 +134,11 @@ public:
     // Writing: records the class's compiled layout for the header (once per class).
     void AddVersionInfo(MetaClassDescription* pDesc);
 
+    // Reading an older layout visits the stored members, which a hostile header
+    // can make multiply without reading data. Each visit is counted; past what
+    // the data can hold the stream is marked corrupt and this is false.
+    bool CountStoredMember();
+
     // Nesting of the generic walk; beyond kMaxNesting a read fails as corrupt.
     bool EnterNesting();
     void LeaveNesting() { --mNesting; }
@@ -180,6 +187,7 @@ private:
     bool   mbWriteback = false;
     int    mErrorBits = 0;
     int    mNesting = 0;
+    int64_t mStoredMemberVisits = 0;
     String mName;
     Ptr<FileInterface> mpFile;
 
