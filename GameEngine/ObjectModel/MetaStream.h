@@ -43,8 +43,8 @@ public:
     static constexpr uint32_t kHeaderVersion = 1;
     static constexpr uint32_t kMaxVersionRecords = 65536;
     static constexpr int kMaxNesting = 256;
-    // Stored-member visits allowed: this many, plus two per byte of the file.
-    static constexpr int64_t kStoredMemberAllowance = 1 << 16;
+    // Items read without data allowed: this many, plus two per byte of the file.
+    static constexpr int64_t kReadItemAllowance = 1 << 16;
 
     // Opening by name goes through FileSysBase::pgFileSys, or through these
     // hooks when set (tools and tests).
@@ -134,10 +134,11 @@ public:
     // Writing: records the class's compiled layout for the header (once per class).
     void AddVersionInfo(MetaClassDescription* pDesc);
 
-    // Reading an older layout visits the stored members, which a hostile header
-    // can make multiply without reading data. Each visit is counted; past what
-    // the data can hold the stream is marked corrupt and this is false.
-    bool CountStoredMember();
+    // Items a read makes without reading data for them: the stored members an
+    // older layout visits (a hostile header can make them multiply) and the
+    // elements of never-serialized types. They are counted; past what the data
+    // can account for the stream is marked corrupt and this is false.
+    bool CountReadItems(int count = 1);
 
     // Nesting of the generic walk; beyond kMaxNesting a read fails as corrupt.
     bool EnterNesting();
@@ -187,7 +188,7 @@ private:
     bool   mbWriteback = false;
     int    mErrorBits = 0;
     int    mNesting = 0;
-    int64_t mStoredMemberVisits = 0;
+    int64_t mReadItems = 0;
     String mName;
     Ptr<FileInterface> mpFile;
 

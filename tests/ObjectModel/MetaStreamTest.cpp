@@ -528,5 +528,5 @@ TEST(MetaStream, StoredLayoutsThatMultiplyWithoutDataAreCutShort) {
     int bits = 0;
     EXPECT_FALSE(ReadObjects(file, &bits, &top));
     EXPECT_TRUE(bits & MetaStream::eMetaStreamError_Corrupt);
-    EXPECT_TRUE(log.Has("ask for more members than it holds"));
+    EXPECT_TRUE(log.Has("asks for more members and elements than it holds"));
 }
