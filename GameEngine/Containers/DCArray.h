@@ -78,12 +78,15 @@ MetaOpResult DCArray<T>::MetaOperation_Serialize(void* obj, const MetaClassDescr
     if (!ContainerMeta::SerializeCount(stream, count, desc, ContainerMeta::DescOf<T>())) return eMetaOp_Fail;
     if (count == 0) return eMetaOp_Succeed;
     if constexpr (kContainerBulkSerialize<T>) return a.SerializeBulk(stream, reading, count);
-    const int first = reading ? a.GetSize() : 0;
-    if (reading && (int64_t)count * (int64_t)sizeof(T) <= ContainerMeta::kMaxReserveBytes) a.Resize(count);
-    for (int i = 0; i < count; ++i) {
-        if (reading) a.Push_Back();
-        if (!ContainerMeta::SerializeElement(stream, a[first + i])) return eMetaOp_Fail;
+    if (!reading) {
+        // Every element is written after a failure too, so the count stays true.
+        bool ok = true;
+        for (T& e : a) ok = ContainerMeta::SerializeElement(stream, e) && ok;
+        return ok ? eMetaOp_Succeed : eMetaOp_Fail;
     }
+    if ((int64_t)count * (int64_t)sizeof(T) <= ContainerMeta::kMaxReserveBytes) a.Resize(count);
+    for (int i = 0; i < count; ++i)
+        if (!ContainerMeta::SerializeElement(stream, a.Push_Back())) return eMetaOp_Fail;
     return eMetaOp_Succeed;
 }
 

@@ -65,6 +65,7 @@ private:
     static Node* Link(T* e) { return static_cast<Node*>(e); }
     static const Node* Link(const T* e) { return static_cast<const Node*>(e); }
     bool IsUnlinked(const T* e) const { return !Link(e)->mpNext && !Link(e)->mpPrev && mpHead != e; }
+    bool IsLinkedHere(const T* e) const;
 
     int mCount = 0;
     T*  mpHead = nullptr;
@@ -107,13 +108,21 @@ void LinkedListBase<T, N>::insert(iterator before, T* e) {
     ++mCount;
 }
 
+// Walks from e towards both ends at once and checks the end reached first is
+// this list's: O(1) at either end, and an element in another list on the
+// same links is never taken for one of ours.
+template <class T, int N>
+bool LinkedListBase<T, N>::IsLinkedHere(const T* e) const {
+    for (const T *fwd = e, *back = e;; fwd = Link(fwd)->mpNext, back = Link(back)->mpPrev) {
+        if (!Link(fwd)->mpNext) return fwd == mpTail;
+        if (!Link(back)->mpPrev) return back == mpHead;
+    }
+}
+
 template <class T, int N>
 void LinkedListBase<T, N>::remove(T* e) {
-    if (!e) return;
+    if (!e || !IsLinkedHere(e)) return;
     Node* n = Link(e);
-    // An element with no neighbour on a side must be this list's end there.
-    if (n->mpPrev ? Link(n->mpPrev)->mpNext != e : mpHead != e) return;
-    if (n->mpNext ? Link(n->mpNext)->mpPrev != e : mpTail != e) return;
     if (n->mpPrev) Link(n->mpPrev)->mpNext = n->mpNext;
     else mpHead = n->mpNext;
     if (n->mpNext) Link(n->mpNext)->mpPrev = n->mpPrev;

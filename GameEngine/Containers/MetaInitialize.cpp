@@ -9,6 +9,7 @@
 #include "Containers/DependencyLoader.h"
 #include "Containers/Map.h"
 #include "Containers/Set.h"
+#include "Containers/StdGlobals.h"
 #include "Foundation/Symbol.h"
 #include "ObjectModel/IntrinsicTypes.h"
 
@@ -16,12 +17,14 @@ namespace Meta {
 
 namespace {
 
+// Initialize and Initialize2 remember the generation of the type registry
+// they filled: after MetaClassDescription::Shutdown they register again.
 struct Registry {
     std::vector<Registration> mStages[eInstall_NumStages];
     std::vector<Registration> mTypes;
     std::vector<Registration> mResourceTypes;
-    bool mbInitialized = false;
-    bool mbInitialized2 = false;
+    int mInitializedGeneration = -1;
+    int mInitialized2Generation = -1;
 };
 
 Registry& GetRegistry() {
@@ -49,25 +52,30 @@ void RegisterContainers() {
 
 }  // namespace
 
+// Added after the registration ran: it runs at once, so it is not lost.
 void AddIntrinsicInstaller(InstallerStage stage, Registration fn) {
     assert(stage >= 0 && stage < eInstall_NumStages && fn);
     GetRegistry().mStages[stage].push_back(fn);
+    if (IsInitialized()) fn();
 }
 
 void AddTypeRegistration(Registration fn) {
     assert(fn);
     GetRegistry().mTypes.push_back(fn);
+    if (IsInitialized()) fn();
 }
 
 void AddResourceTypeRegistration(Registration fn) {
     assert(fn);
     GetRegistry().mResourceTypes.push_back(fn);
+    if (IsInitialized2()) fn();
 }
 
 void Initialize() {
     Registry& r = GetRegistry();
-    if (r.mbInitialized) return;
-    r.mbInitialized = true;
+    if (IsInitialized()) return;
+    r.mInitializedGeneration = MetaClassDescription::GetGeneration();
+    StdGlobals::Initialize();
     // Streams find types by symbol: the intrinsics exist before anything asks.
     MetaRegisterIntrinsicTypes();
     Register<PtrBase>();
@@ -79,12 +87,12 @@ void Initialize() {
 
 void Initialize2() {
     Registry& r = GetRegistry();
-    if (r.mbInitialized2) return;
-    r.mbInitialized2 = true;
+    if (IsInitialized2()) return;
+    r.mInitialized2Generation = MetaClassDescription::GetGeneration();
     for (Registration fn : r.mResourceTypes) fn();
 }
 
-bool IsInitialized() { return GetRegistry().mbInitialized; }
-bool IsInitialized2() { return GetRegistry().mbInitialized2; }
+bool IsInitialized() { return GetRegistry().mInitializedGeneration == MetaClassDescription::GetGeneration(); }
+bool IsInitialized2() { return GetRegistry().mInitialized2Generation == MetaClassDescription::GetGeneration(); }
 
 }  // namespace Meta

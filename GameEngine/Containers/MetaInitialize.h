@@ -1,6 +1,8 @@
 // Start-up registration of the engine's types. Subsystems add their
-// installers and registrations before the engine calls Meta::Initialize
-// (every type) and Meta::Initialize2 (the resource types); each runs once.
+// installers and registrations, and the engine calls Meta::Initialize (the
+// engine-wide globals and every type) and Meta::Initialize2 (the resource
+// types); each runs once per life of the type registry. What is added after
+// its registration ran runs at once.
 #pragma once
 
 namespace Meta {
@@ -33,7 +35,8 @@ void AddTypeRegistration(Registration fn);
 // Resource-type registrations Initialize2 runs, in the order added.
 void AddResourceTypeRegistration(Registration fn);
 
-// Runs the installers stage by stage, then registers every type.
+// Builds the engine-wide globals, runs the installers stage by stage, then
+// registers every type.
 void Initialize();
 // Registers the resource types.
 void Initialize2();

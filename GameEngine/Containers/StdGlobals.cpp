@@ -9,36 +9,36 @@
 
 namespace StdGlobals {
 
-String kSceneModuleFile;
-String kLightModuleFile;
-String kCameraModuleFile;
-String kSelectableModuleFile;
-String kSkeletonModuleFile;
-String kRenderableModuleFile;
-String kPathToModuleFile;
-String kNavCamModuleFile;
-String kTextModuleFile;
-String kRolloverModuleFile;
-String kTriggerModuleFile;
-String kDialogModuleFile;
-String kFootstepsModuleFile;
-String kWalkAnimatorModuleFile;
-String kStyleModuleFile;
-String kCursorModuleFile;
-String kLipSyncModuleFile;
-String kMoviePlayerModuleFile;
-String kViewportModuleFile;
-String kAfterEffectModuleFile;
-String kContextMenuModuleFile;
-String kDialogChoiceModuleFile;
+String kSceneModuleFile("module_scene.prop");
+String kLightModuleFile("module_light.prop");
+String kCameraModuleFile("module_camera.prop");
+String kSelectableModuleFile("module_selectable.prop");
+String kSkeletonModuleFile("module_skeleton.prop");
+String kRenderableModuleFile("module_renderable.prop");
+String kPathToModuleFile("module_path_to.prop");
+String kNavCamModuleFile("module_nav_cam.prop");
+String kTextModuleFile("module_text.prop");
+String kRolloverModuleFile("module_rollover.prop");
+String kTriggerModuleFile("module_trigger.prop");
+String kDialogModuleFile("module_dialog.prop");
+String kFootstepsModuleFile("module_footsteps.prop");
+String kWalkAnimatorModuleFile("module_walk_animator.prop");
+String kStyleModuleFile("module_style.prop");
+String kCursorModuleFile("module_cursor.prop");
+String kLipSyncModuleFile("module_lipsync.prop");
+String kMoviePlayerModuleFile("module_movieplayer.prop");
+String kViewportModuleFile("module_viewport.prop");
+String kAfterEffectModuleFile("module_after_effect.prop");
+String kContextMenuModuleFile("module_context_menu.prop");
+String kDialogChoiceModuleFile("module_dialog_choice.prop");
 
-Symbol kSceneStartPosKey;
-Symbol kSceneStartRotKey;
-Symbol kSceneStartVisibilityKey;
-Symbol kSceneTransientKey;
-Symbol kSceneAttachedKey;
-Symbol kSceneAttachedAgentKey;
-Symbol kSceneAttachedNodeKey;
+Symbol kSceneStartPosKey("Scene: Start Position");
+Symbol kSceneStartRotKey("Scene: Start Quaterion");
+Symbol kSceneStartVisibilityKey("Scene: Start Visibility");
+Symbol kSceneTransientKey("Scene: Transient");
+Symbol kSceneAttachedKey("Scene: Attached");
+Symbol kSceneAttachedAgentKey("Scene: Attach Agent");
+Symbol kSceneAttachedNodeKey("Scene: Attach Node");
 
 namespace {
 
@@ -67,41 +67,6 @@ struct State {
 State& GetState() {
     static State sState;
     return sState;
-}
-
-void BuildModuleFiles() {
-    kSceneModuleFile = "module_scene.prop";
-    kLightModuleFile = "module_light.prop";
-    kCameraModuleFile = "module_camera.prop";
-    kSelectableModuleFile = "module_selectable.prop";
-    kSkeletonModuleFile = "module_skeleton.prop";
-    kRenderableModuleFile = "module_renderable.prop";
-    kPathToModuleFile = "module_path_to.prop";
-    kNavCamModuleFile = "module_nav_cam.prop";
-    kTextModuleFile = "module_text.prop";
-    kRolloverModuleFile = "module_rollover.prop";
-    kTriggerModuleFile = "module_trigger.prop";
-    kDialogModuleFile = "module_dialog.prop";
-    kFootstepsModuleFile = "module_footsteps.prop";
-    kWalkAnimatorModuleFile = "module_walk_animator.prop";
-    kStyleModuleFile = "module_style.prop";
-    kCursorModuleFile = "module_cursor.prop";
-    kLipSyncModuleFile = "module_lipsync.prop";
-    kMoviePlayerModuleFile = "module_movieplayer.prop";
-    kViewportModuleFile = "module_viewport.prop";
-    kAfterEffectModuleFile = "module_after_effect.prop";
-    kContextMenuModuleFile = "module_context_menu.prop";
-    kDialogChoiceModuleFile = "module_dialog_choice.prop";
-}
-
-void BuildSceneKeys() {
-    kSceneStartPosKey = Symbol("Scene: Start Position");
-    kSceneStartRotKey = Symbol("Scene: Start Quaterion");
-    kSceneStartVisibilityKey = Symbol("Scene: Start Visibility");
-    kSceneTransientKey = Symbol("Scene: Transient");
-    kSceneAttachedKey = Symbol("Scene: Attached");
-    kSceneAttachedAgentKey = Symbol("Scene: Attach Agent");
-    kSceneAttachedNodeKey = Symbol("Scene: Attach Node");
 }
 
 }  // namespace
@@ -140,8 +105,6 @@ void Initialize() {
     State& s = GetState();
     if (s.mbInitialized) return;
     s.mbInitialized = true;
-    BuildModuleFiles();
-    BuildSceneKeys();
     for (const PoolSpec& p : kPools)
         if (p.mElementSize > 0) GetGlobalPool(p.mpName, p.mElementSize);
     for (size_t i = 0; i < s.mEntries.size(); ++i)

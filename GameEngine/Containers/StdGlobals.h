@@ -1,7 +1,7 @@
-// The engine-wide constants built once at start-up, before the shell runs:
-// the module property-file names, the scene keys, and the table of global
-// block pools. Other subsystems add their own globals through the
-// initializer list, in the fixed order they are added.
+// The engine-wide constants, made during static initialisation so they hold
+// before the shell runs: the module property-file names and the scene keys;
+// and the table of global block pools, built at start-up (Meta::Initialize)
+// with the globals other subsystems add, in the fixed order they are added.
 #pragma once
 
 #include "Foundation/String.h"
@@ -65,9 +65,9 @@ using Initializer = void (*)();
 // the built-in globals, in the order added.
 void AddInitializer(Initializer init, Initializer shutdown);
 
-// Builds every global once (the pools of fixed size among them); Shutdown
-// runs the added shutdowns in reverse order. Pools live on: blocks may be
-// freed during static teardown.
+// Builds the pools of fixed size and runs the added initializers, once;
+// Shutdown runs the added shutdowns in reverse order. Pools live on: blocks
+// may be freed during static teardown.
 void Initialize();
 void Shutdown();
 bool IsInitialized();

@@ -7,7 +7,8 @@
 
 unsigned long CRC32(unsigned long crc, const char* data, unsigned long len) {
     if (!data || len == 0) return crc;
-    return ::crc32(crc, reinterpret_cast<const Bytef*>(data), (uInt)len);
+    // crc32_z takes the whole length; crc32 would cut it to 32 bits.
+    return ::crc32_z(crc, reinterpret_cast<const Bytef*>(data), (z_size_t)len);
 }
 
 namespace {

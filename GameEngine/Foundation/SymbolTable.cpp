@@ -8,6 +8,7 @@
 
 #include "FileSystem/FileInterface.h"
 #include "Foundation/BitBuffer.h"
+#include "Foundation/ConsoleBase.h"
 
 static bool ReadRaw(FileInterface& f, void* out, int n) { return f.Read(static_cast<char*>(out), n) == n; }
 
@@ -97,7 +98,7 @@ void SymbolTable::BuildCode() {
         }
     }
     // Codes must fit 32 bits; pathological weights fall back to a flat code.
-    if (*std::max_element(length.begin(), length.end()) > 32) {
+    if (*std::max_element(length.begin(), length.end()) > kMaxCodeLength) {
         int flat = 1;
         while (((size_t)1 << flat) < n) ++flat;
         std::fill(length.begin(), length.end(), flat);
@@ -118,13 +119,17 @@ void SymbolTable::BuildCode() {
 Symbol SymbolTable::ReadSymbol(BitBuffer& bits) const {
     uint32_t code = 0;
     size_t first = 0;  // index of the first code of the current length
-    for (int length = 1; length <= 32 && first < mCodes.size(); ++length) {
-        if ((unsigned)bits.GetPosition() >= bits.GetSizeInBits()) break;
+    for (int length = 1; length <= kMaxCodeLength && first < mCodes.size(); ++length) {
+        if (bits.GetPosition() < 0 || (unsigned)bits.GetPosition() >= bits.GetSizeInBits()) {
+            ConsoleMessage(0) << "SymbolTable::ReadSymbol: the data ends inside a symbol code\n";
+            return Symbol::EmptySymbol;
+        }
         code = (code << 1) | bits.ReadBits(1);
         size_t count = 0;
         while (first + count < mCodes.size() && mCodes[first + count].mLength == length) ++count;
         if (count && code - mCodes[first].mBits < count) return mCodes[first + (code - mCodes[first].mBits)].mSymbol;
         first += count;
     }
+    ConsoleMessage(0) << "SymbolTable::ReadSymbol: no symbol of the table has the code read\n";
     return Symbol::EmptySymbol;
 }

@@ -26,7 +26,8 @@ public:
     bool Write(Ptr<FileInterface> file) const;
 
     // Decodes one symbol (its code read most significant bit first) and
-    // advances the reader; the empty symbol when no code matches.
+    // advances the reader. A code that no entry has, or one cut off by the
+    // end of the data, gives the empty symbol and is reported.
     Symbol ReadSymbol(BitBuffer& bits) const;
 
     void SetEntries(std::vector<Entry> entries);
@@ -43,6 +44,8 @@ public:
 
 private:
     void BuildCode();
+
+    static constexpr int kMaxCodeLength = 32;
 
     std::vector<Entry> mEntries;
     std::vector<Code>  mCodes;  // in (length, symbol) order

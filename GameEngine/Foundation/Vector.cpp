@@ -13,8 +13,11 @@ float Vector3::Normalize(float length) {
     return old;
 }
 
+// No 1e-20 floor as in Normalize; only a zero vector, which has no direction,
+// comes back as it is instead of as NaNs.
 Vector3 Vector3::Normalized(float length) const {
-    return *this * (length / Length());
+    const float old = Length();
+    return old == 0.0f ? *this : *this * (length / old);
 }
 
 bool Vector3::IsNormal() const {

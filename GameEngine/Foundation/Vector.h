@@ -72,7 +72,8 @@ public:
     // Scales in place to the given length and returns the old length; a vector
     // shorter than 1e-20 is left unchanged and 0 is returned.
     float Normalize(float length = 1.0f);
-    // A copy scaled to the given length, without the zero-vector check.
+    // A copy scaled to the given length, without Normalize's 1e-20 check;
+    // a zero vector comes back unchanged.
     Vector3 Normalized(float length = 1.0f) const;
     // Of unit length, within float rounding.
     bool IsNormal() const;

@@ -8,9 +8,6 @@
 
 #include "Platforms/Host/iPhone_Shell.h"
 
-// ---- Script host
-void LUAFunction::ClearLuaFunctions() {}
-
 // ---- Rendering and effects
 void Q5RenderStateBlock::Initialize() {}
 void Q5SamplerStateBlock::Initialize() {}
@@ -66,17 +63,9 @@ void SoundSystem::Mute(bool) {}
 void Sound::PauseAll(bool) {}
 
 // ---- Scenes, agents and modules
-void Scene::ShutdownAll() {}
-void Scene::UpdateScenes() {}
-void Scene::PrepareActiveScenesToRender() {}
-void Scene::RenderEndActiveScenes() {}
-void Agent::SetupNewAgents() {}
-void Camera::Shutdown() {}
 void Trigger::UpdateTriggers() {}
 void MoviePlayer::UpdateMoviePlayers() {}
 void MoviePlayer::PauseAll(bool) {}
-void InitializeAgentModules() {}
-void ShutdownAgentModules() {}
 
 // ---- Animation, chores, movement
 void PlaybackController::UpdatePlaybackControllers(float, float) {}

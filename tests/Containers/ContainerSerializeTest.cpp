@@ -266,3 +266,32 @@ TEST(ContainerSerialize, PointerElementsAreNotWritten) {
     EXPECT_EQ(back.size(), 2u);
     EXPECT_EQ(back.front().get(), nullptr);
 }
+
+namespace {
+
+// Writes its 4 bytes, but reports failure when marked.
+struct Flaky {
+    int mValue = 0;
+    bool mbFail = false;
+    static MetaOpResult Serialize(void* obj, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
+        auto* f = static_cast<Flaky*>(obj);
+        static_cast<MetaStream*>(ud)->serialize_int(f->mValue);
+        return f->mbFail ? eMetaOp_Fail : eMetaOp_Succeed;
+    }
+    static void InternalGetMetaClassDescription(MetaClassDescription* d) {
+        d->mFlags |= MetaFlag_NoBlock;
+        d->InstallSpecializedMetaOperation(eMetaOpSerialize, Serialize);
+    }
+};
+
+}  // namespace
+
+// A failing element still leaves every element in the stream, as the count says.
+TEST(ContainerSerialize, WritingGoesOnPastAFailingElement) {
+    QuietConsole console;
+    DCArray<Flaky> a;
+    for (int v : {1, 2, 3}) a.Push_Back(Flaky{v, v == 1});
+    PlainMemoryFile file;
+    EXPECT_FALSE(WriteObject(file, a));
+    EXPECT_TRUE(EndsWith(FileBytes(file), U32(3) + U32(1) + U32(2) + U32(3)));
+}

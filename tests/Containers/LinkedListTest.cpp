@@ -65,6 +65,22 @@ TEST(LinkedListBase, RemoveOfNonMemberDoesNothing) {
     EXPECT_EQ(list.size(), 1);
 }
 
+// An element in the middle of another list on the same links is not ours.
+TEST(LinkedListBase, RemoveOfAnotherListsMiddleElementLeavesBothIntact) {
+    Item a(1), b(2), x(7), y(8), z(9);
+    LinkedListBase<Item, 0> list, otherList;
+    list.push_back(&a);
+    list.push_back(&b);
+    for (Item* e : {&x, &y, &z}) otherList.push_back(e);
+    list.remove(&y);
+    EXPECT_EQ(list.size(), 2);
+    EXPECT_EQ(Values(list), (std::vector<int>{1, 2}));
+    EXPECT_EQ(otherList.size(), 3);
+    EXPECT_EQ(Values(otherList), (std::vector<int>{7, 8, 9}));
+    otherList.remove(&y);
+    EXPECT_EQ(Values(otherList), (std::vector<int>{7, 9}));
+}
+
 TEST(LinkedListBase, OneObjectInTwoLists) {
     Item a(1), b(2);
     LinkedListBase<Item, 0> first;

@@ -35,6 +35,26 @@ TEST(MetaInitialize, RunsStagesInOrderThenTypesOnce) {
     EXPECT_EQ(gOrder.size(), 6u);
 }
 
+TEST(MetaInitialize, RegistersAgainAfterShutdownAndRunsLateAdditionsAtOnce) {
+    static int sLate = 0;
+    sLate = 0;
+    Meta::Initialize();
+    Meta::AddTypeRegistration([] { ++sLate; });
+    EXPECT_EQ(sLate, 1);
+    EXPECT_TRUE(StdGlobals::IsInitialized());
+
+    StdGlobals::Shutdown();
+    MetaClassDescription::Shutdown();
+    EXPECT_FALSE(Meta::IsInitialized());
+    EXPECT_EQ(MetaClassDescription::FindMetaClassDescription(Symbol("Vector2")), nullptr);
+    Meta::Initialize();
+    EXPECT_TRUE(Meta::IsInitialized());
+    EXPECT_EQ(sLate, 2);
+    EXPECT_TRUE(StdGlobals::IsInitialized());
+    EXPECT_NE(MetaClassDescription::FindMetaClassDescription(Symbol("Vector2")), nullptr);
+    EXPECT_NE(MetaClassDescription::FindMetaClassDescription(Symbol("DCArray<String>")), nullptr);
+}
+
 TEST(StdGlobals, ModuleFilesAndSceneKeys) {
     StdGlobals::Initialize();
     EXPECT_EQ(StdGlobals::kSceneModuleFile, "module_scene.prop");

@@ -53,6 +53,11 @@ TEST(Vector3, NormalizeAndDistances) {
     EXPECT_EQ(tiny, Vector3(1e-21f, 0, 0));
     ExpectNear(Vector3(0, 2, 0).Normalized(), Vector3(0, 1, 0));
     EXPECT_TRUE(Vector3(0, 2, 0).Normalized().IsNormal());
+    // Normalized has no 1e-20 floor, but a zero vector has no direction and
+    // stays zero rather than turning into NaNs.
+    const Vector3 small = Vector3(5e-21f, 0, 0).Normalized();
+    EXPECT_NEAR(small.x, 1.0f, 1e-3f);
+    EXPECT_EQ(Vector3::Zero.Normalized(3.0f), Vector3::Zero);
     EXPECT_FALSE(Vector3(0, 1.01f, 0).IsNormal());
 
     EXPECT_FLOAT_EQ(Vector3(1, 2, 3).Distance2(Vector3(2, 4, 6)), 14.0f);

@@ -6,6 +6,7 @@
 
 #include "FileSystem/FileMemory.h"
 #include "Foundation/BitBuffer.h"
+#include "Foundation/ConsoleBase.h"
 #include "Foundation/SymbolTable.h"
 
 namespace {
@@ -40,10 +41,14 @@ TEST(SymbolTable, CodesDecodeWhatTheyEncode) {
         table.SetEntries(c.entries);
         // Prefix-free and the single entry takes one bit.
         const auto& codes = table.GetCodes();
-        if (codes.size() == 1) EXPECT_EQ(codes[0].mLength, 1);
+        if (codes.size() == 1) {
+            EXPECT_EQ(codes[0].mLength, 1);
+        }
         for (const auto& a : codes)
             for (const auto& b : codes)
-                if (&a != &b && a.mLength <= b.mLength) EXPECT_NE(b.mBits >> (b.mLength - a.mLength), a.mBits);
+                if (&a != &b && a.mLength <= b.mLength) {
+                    EXPECT_NE(b.mBits >> (b.mLength - a.mLength), a.mBits);
+                }
         std::vector<Symbol> run;
         for (int i = 0; i < 40; ++i) run.push_back(c.entries[(i * 7) % c.entries.size()].mSymbol);
         auto bytes = Encode(table, run);
@@ -74,6 +79,66 @@ TEST(SymbolTable, StoredFormRoundTripsAndShortTablesFail) {
     cut.Seek(0, eSeek_Begin);
     EXPECT_FALSE(back.Read(&cut));
     EXPECT_TRUE(back.GetEntries().empty());
+}
+
+SymbolTable MakeTable(const std::vector<std::pair<const char*, int>>& weights) {
+    std::vector<SymbolTable::Entry> entries;
+    for (const auto& [name, weight] : weights) entries.push_back({Symbol(name), weight});
+    SymbolTable table;
+    table.SetEntries(entries);
+    return table;
+}
+
+struct ConsoleCapture {
+    ConsoleCapture() {
+        ConsoleBase::Get().SetEchoToStdErr(false);
+        id = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { lines.push_back(l.mText); });
+    }
+    ~ConsoleCapture() {
+        ConsoleBase::Get().RemoveListener(id);
+        ConsoleBase::Get().SetEchoToStdErr(true);
+    }
+    int id;
+    std::vector<std::string> lines;
+};
+
+TEST(SymbolTable, ReadSymbolAdvancesPastEachCodeExactly) {
+    const SymbolTable table = MakeTable({{"walk", 50}, {"run", 20}, {"idle", 20}, {"jump", 5}, {"fall", 5}, {"sit", 1}});
+    const std::vector<Symbol> run = {Symbol("sit"), Symbol("walk"), Symbol("fall"), Symbol("walk"), Symbol("idle")};
+    auto bytes = Encode(table, run);
+    BitBuffer bits;
+    bits.SetBuffer(bytes.data(), (unsigned)bytes.size());
+    int expected = 0;
+    for (const Symbol& s : run) {
+        EXPECT_EQ(table.ReadSymbol(bits), s);
+        for (const auto& c : table.GetCodes())
+            if (c.mSymbol == s) expected += c.mLength;
+        EXPECT_EQ(bits.GetPosition(), expected);
+    }
+}
+
+TEST(SymbolTable, ReadSymbolReportsCodesItCannotDecode) {
+    ConsoleCapture console;
+    const SymbolTable one = MakeTable({{"only", 7}});
+    uint8_t ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    BitBuffer bits;
+    bits.SetBuffer(ones, sizeof ones);
+    EXPECT_EQ(one.ReadSymbol(bits), Symbol::EmptySymbol);  // "1..." is no code of this table
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_EQ(console.lines[0], "SymbolTable::ReadSymbol: no symbol of the table has the code read");
+
+    // Past the end of the data nothing is decoded, not even the all-zero code.
+    const SymbolTable many = MakeTable({{"walk", 50}, {"run", 20}, {"idle", 20}, {"jump", 5}, {"fall", 5}});
+    uint8_t empty = 0;
+    bits.SetBuffer(&empty, 0);
+    EXPECT_EQ(many.ReadSymbol(bits), Symbol::EmptySymbol);
+    ASSERT_EQ(console.lines.size(), 2u);
+    EXPECT_EQ(console.lines[1], "SymbolTable::ReadSymbol: the data ends inside a symbol code");
+
+    const SymbolTable none;
+    bits.SetBuffer(ones, sizeof ones);
+    EXPECT_EQ(none.ReadSymbol(bits), Symbol::EmptySymbol);
+    EXPECT_EQ(console.lines.size(), 3u);
 }
 
 }  // namespace
