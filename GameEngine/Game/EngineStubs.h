@@ -54,6 +54,7 @@ class GameRender                 { public: static void RenderFX_NoAfterEffects(b
 class Q5RenderInstManager        { public: static void FreeRenderHeap(); };
 class Q5EffectsManager           { public: static void PrepareToRender(); };
 class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static void ClearSkinCache(); };
+class Q5Texture {};
 
 // ---- Audio
 class SoundSystem {
