@@ -65,17 +65,9 @@ void SoundSystem::Mute(bool) {}
 void Sound::PauseAll(bool) {}
 
 // ---- Scenes, agents and modules
-void Scene::ShutdownAll() {}
-void Scene::UpdateScenes() {}
-void Scene::PrepareActiveScenesToRender() {}
-void Scene::RenderEndActiveScenes() {}
-void Agent::SetupNewAgents() {}
-void Camera::Shutdown() {}
 void Trigger::UpdateTriggers() {}
 void MoviePlayer::UpdateMoviePlayers() {}
 void MoviePlayer::PauseAll(bool) {}
-void InitializeAgentModules() {}
-void ShutdownAgentModules() {}
 
 // ---- Animation, chores, movement
 void PlaybackController::UpdatePlaybackControllers(float, float) {}

@@ -25,33 +25,13 @@
 #include "Script/ScriptManager.h"
 
 // ---- Rendering and effects
+#include "Render/Q5RenderInstManager.h"
+#include "Render/RenderDevice.h"
 class Q5RenderStateBlock  { public: static void Initialize(); };
 class Q5SamplerStateBlock { public: static void Initialize(); };
-class RenderDevice {
-public:
-    static bool Initialize(unsigned long window);
-    static void Shutdown();
-    static void ReleaseCursorObjects();
-    static void ResetStats();
-    static void ClearAll();
-    static void BeginFrame();
-    static bool BeginScene();
-    static void EndScene();
-    static void Present();
-    static void EndFrame();
-    static void GetBackBufferResolution(unsigned long& width, unsigned long& height);
-    // (0, 0, width, height) of the back buffer, turned for orientations 2 and 3.
-    static CRect GetCurrentLogicalScreen();
-    static void DrawCursor();
-    static void UpdateDeviceOrientation();
-    static bool mbReInitializeDevice;
-    static bool mbEnableRendering;
-    static int  mRenderDelayFrames;
-    static int  mCurrentDeviceOrientation;
-};
+#include "Render/RenderDevice.h"
 class RenderUtility              { public: static void DisplaySlashScreens(); };
 class GameRender                 { public: static void RenderFX_NoAfterEffects(bool); };
-class Q5RenderInstManager        { public: static void FreeRenderHeap(); };
 class Q5EffectsManager           { public: static void PrepareToRender(); };
 class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static void ClearSkinCache(); };
 class Q5Texture {};
@@ -67,28 +47,14 @@ public:
 class Sound { public: static void PauseAll(bool); };
 
 // ---- Scenes, agents and their modules
-class Scene {
-public:
-    static void ShutdownAll();
-    static void UpdateScenes();
-    static void PrepareActiveScenesToRender();
-    static void RenderEndActiveScenes();
-};
-class Agent        { public: static void SetupNewAgents(); };
-class Camera       { public: static void Shutdown(); };
+#include "Scene/AgentModules.h"
+#include "Scene/Camera.h"
+#include "Scene/Scene.h"
 class Trigger      { public: static void UpdateTriggers(); };
 class MoviePlayer  { public: static void UpdateMoviePlayers(); static void PauseAll(bool); };
-void InitializeAgentModules();
-void ShutdownAgentModules();
 
 // ---- Animation, chores, movement
-class PlaybackController {
-public:
-    static void UpdatePlaybackControllers(float frameTime, float actualFrameTime);
-    static void TerminateAll();
-    static void GarbageCollect();
-    static void SetTimeSetFlagOnTopParents();
-};
+#include "Animation/PlaybackController.h"
 class ChoreInst        { public: static void UpdateChoreInstances(); };
 class AnimationManager { public: static void UpdateAnimationManagers(int); };
 class NavCam           { public: static void UpdateNavCams(); };

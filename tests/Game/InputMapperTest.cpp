@@ -81,15 +81,15 @@ TEST_F(InputTest, EventsOutsidePlayModeOrForOtherMappersAreNotDelivered) {
 
 TEST_F(InputTest, ControllerOverrideAgentNamesAndUnresolvedFunctions) {
     Handlers({"Press", "Use_Old_Lamp"});
-    FakeAgent lamp("Old Lamp");
+    FakeAgent* lamp = NewAgent("Old Lamp");
     InputMapper* m = NewMapper("m");
     m->AddEvent(768, E::eEventType_Begin, "Use_<AGENT>", -1);
     m->AddEvent(769, E::eEventType_Begin, "Press", 2);
     m->AddEvent(770, E::eEventType_Begin, "Missing", -1);
     m->SetActive(true);
     E::ProcessEvents();
-    E::QueueEvent(768, E::eEventType_Begin, 0, 0, AsAgent(&lamp), 5, nullptr);
-    E::QueueEvent(769, E::eEventType_Begin, 0, 0, AsAgent(&lamp), 5, nullptr);
+    E::QueueEvent(768, E::eEventType_Begin, 0, 0, AsAgent(lamp), 5, nullptr);
+    E::QueueEvent(769, E::eEventType_Begin, 0, 0, AsAgent(lamp), 5, nullptr);
     E::QueueEvent(770, E::eEventType_Begin, 0, 0, nullptr, 5, nullptr);
     E::ProcessEvents();
     EXPECT_EQ(Log(), (Strings{"Use_Old_Lamp 768 0 0 0 5 Old Lamp table of Old Lamp",
@@ -123,15 +123,16 @@ TEST_F(InputTest, AnAgentThatDiesBeforeDispatchLeavesTheEventWithout) {
 TEST_F(InputTest, RolloverFollowsTheAgentUnderThePointer) {
     Handlers({"On", "Off", "Late"});
     MakeWindow();
-    FakeAgent a("A"), b("B");
+    FakeAgent* a = NewAgent("A");
+    FakeAgent* b = NewAgent("B");
     InputMapper* m = NewMapper("m");
     m->AddEvent(800, E::eEventType_Begin, "On", -1);
     m->AddEvent(800, E::eEventType_End, "Off", -1);
     m->SetActive(true);
     E::ProcessEvents();                       // nothing under the pointer
-    spAgentAtCursor = &a;
+    spAgentAtCursor = a;
     E::ProcessEvents();
-    spAgentAtCursor = &b;                     // straight from A to B
+    spAgentAtCursor = b;                     // straight from A to B
     E::ProcessEvents();
     E::ProcessEvents();                       // still B: nothing new
     EXPECT_EQ(Log(), (Strings{"On 800 0 0 0 -1 A table of A", "Off 800 1 0 0 -1 A table of A",
