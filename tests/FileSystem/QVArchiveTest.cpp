@@ -334,6 +334,26 @@ TEST_F(QVArchiveTest, EngineWriterArchivesReadBackIdentically) {
     }
 }
 
+TEST_F(QVArchiveTest, PackingToolArchivesReadBack) {
+    WriteFile(mRoot / "tree" / "Top.TXT", kText);
+    WriteFile(mRoot / "tree" / "sub" / "noise.bin", kNoise);
+    for (const char* opts : {"-m 1", "-m 1 -e", "-m 2", "-m 2 -e -c 16"}) {
+        SCOPED_TRACE(opts);
+        const fs::path out = Game() / "packed.qvarch";
+        ASSERT_EQ(RunCommand(std::string(QV_BINARY_DIR) + "/qvarch_pack " + opts + " " + (mRoot / "tree").string() + " " +
+                             out.string() + " 2>/dev/null"),
+                  0);
+        QVArchive* a = Open(out);
+        EXPECT_EQ(a->GetVersion(), 8);
+        EXPECT_EQ(a->IsEnciphered(), std::strstr(opts, "-e") != nullptr);
+        EXPECT_EQ(a->GetStorageMode(), opts[3] - '0');
+        EXPECT_EQ(Member(a, "top.txt", 4096), kText);
+        EXPECT_EQ(Member(a, "noise.bin", 5000), kNoise);
+        EXPECT_EQ(a->GetDirectoryNames(), (std::set<String>{"sub/"}));
+        mArchives.clear();
+    }
+}
+
 TEST_F(QVArchiveTest, WriteTOCOfAnEmptyTableReadsBack) {
     AddFolder(Game(), true, eFileType_Ordinary, false);
     QVArchiveBuilder::Options options;
