@@ -1,6 +1,7 @@
 // qvengine: runs a game from its data folder, in a window or headless.
 // Options choose the folders, the back-buffer size, a frame limit, frame capture
-// and scripted input; anything else gets the usage text and exit code 2.
+// and scripted input; an engine command may follow them. Anything else gets the
+// usage text and exit code 2.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,14 +14,16 @@
 
 static const char kUsage[] =
     "usage: qvengine [--data DIR] [--user DIR] [--headless] [--frames N] [--capture DIR]\n"
-    "                [--input FILE] [--size WxH]\n"
+    "                [--input FILE] [--size WxH] [COMMAND]\n"
     "  --data DIR     the game's resource folder (its game data in DIR/Pack)\n"
     "  --user DIR     the user folder (default: $XDG_DATA_HOME/qvengine/<game>)\n"
     "  --headless     draw off-screen, without a window\n"
     "  --frames N     stop after N display refreshes\n"
     "  --capture DIR  write each presented frame to DIR as frameNNNNNN.png\n"
     "  --input FILE   feed scripted input events from FILE\n"
-    "  --size WxH     the back-buffer size in pixels (default 1024x768)\n";
+    "  --size WxH     the back-buffer size in pixels (default 1024x768)\n"
+    "  COMMAND        an engine command, run at start-up in the engine's own loop:\n"
+    "                 Run | LoadScript FILE | SetLanguageDatabase NAME\n";
 
 static int Usage(const char* problem, const char* arg) {
     std::fprintf(stderr, "qvengine: %s%s%s\n%s", problem, arg ? " " : "", arg ? arg : "", kUsage);
@@ -47,10 +50,36 @@ static String Absolute(const char* path) {
     return getcwd(cwd, sizeof cwd) ? String(cwd) + "/" + path : String(path);
 }
 
+// The engine commands and how many arguments each takes.
+static int CommandArguments(const char* word) {
+    static const struct { const char* mName; int mArgs; } kCommands[] = {
+        {"Run", 0}, {"LoadScript", 1}, {"SetLanguageDatabase", 1},
+    };
+    for (const auto& c : kCommands)
+        if (!std::strcmp(word, c.mName)) return c.mArgs;
+    return -1;
+}
+
+// The command and its arguments as one command line; quoted so blanks survive.
+static bool ParseCommand(int argc, char** argv, int first, String& line) {
+    const int args = CommandArguments(argv[first]);
+    if (args < 0 || argc - first - 1 != args) return false;
+    line = argv[first];
+    for (int i = first + 1; i < argc; ++i) {
+        if (!*argv[i] || std::strpbrk(argv[i], "\"'")) return false;
+        line += String(" \"") + argv[i] + "\"";
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     HostOptions options;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
+        if (opt[0] != '-') {
+            if (!ParseCommand(argc, argv, i, options.mCommandLine)) return Usage("bad command", opt);
+            break;
+        }
         if (!std::strcmp(opt, "--headless")) {
             options.mDisplay.mbHeadless = true;
             continue;

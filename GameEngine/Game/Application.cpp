@@ -8,6 +8,7 @@
 bool Application::mbQuit = false;
 bool Application::mbInitialized = false;
 bool Application::mbShutdown = false;
+bool (*Application::smpHostPump)() = nullptr;
 
 void Application::Run() {
     PostTimer("Application::Run");
@@ -19,7 +20,7 @@ void Application::InternalLoop() {
     if (!GameEngine::GetSuspendGameLoop() || GameEngine::mbRunningFromMaya) GameEngine::Loop();
     if (Platform::smInstance) Platform::smInstance->Update();
     GameEngine::ProcessExitRequests(false);
-    if (GameEngine::mbRequestedQuit) mbQuit = true;
+    if (GameEngine::mbRequestedQuit || (smpHostPump && !smpHostPump())) mbQuit = true;
 }
 
 void Application::Shutdown() {

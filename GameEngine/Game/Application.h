@@ -6,13 +6,18 @@ class Application {
 public:
     // Repeats InternalLoop until the quit flag is set.
     static void Run();
-    // One frame unless suspended, the platform's update, the exit requests; a
-    // quit request of the engine (a reset on this platform) sets the quit flag.
+    // One frame unless suspended, the platform's update, the exit requests and
+    // the host's events; a quit request of the engine (a reset on this
+    // platform) or of the host sets the quit flag.
     static void InternalLoop();
     // Ends the loop after the current pass.
     static void Quit() { mbQuit = true; }
     // The first call marks the application shut down; later calls do nothing.
     static void Shutdown();
+
+    // Set by the host shell: hands on its events between passes and keeps the
+    // pace; false when the host asks to quit (a closed window, a signal).
+    static bool (*smpHostPump)();
 
     static bool mbQuit;
     static bool mbInitialized;

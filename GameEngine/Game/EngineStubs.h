@@ -20,40 +20,21 @@
 // ---- Object model and the start-up type lists (built)
 #include "Containers/MetaInitialize.h"
 
-// ---- Script host (built, apart from the Lua callbacks)
+// ---- Script host (built)
+#include "Script/LUAFunction.h"
 #include "Script/ScriptManager.h"
-class LUAFunction { public: static void ClearLuaFunctions(); };
 
 // ---- Rendering and effects
+#include "Render/Q5RenderInstManager.h"
+#include "Render/RenderDevice.h"
 class Q5RenderStateBlock  { public: static void Initialize(); };
 class Q5SamplerStateBlock { public: static void Initialize(); };
-class RenderDevice {
-public:
-    static bool Initialize(unsigned long window);
-    static void Shutdown();
-    static void ReleaseCursorObjects();
-    static void ResetStats();
-    static void ClearAll();
-    static void BeginFrame();
-    static bool BeginScene();
-    static void EndScene();
-    static void Present();
-    static void EndFrame();
-    static void GetBackBufferResolution(unsigned long& width, unsigned long& height);
-    // (0, 0, width, height) of the back buffer, turned for orientations 2 and 3.
-    static CRect GetCurrentLogicalScreen();
-    static void DrawCursor();
-    static void UpdateDeviceOrientation();
-    static bool mbReInitializeDevice;
-    static bool mbEnableRendering;
-    static int  mRenderDelayFrames;
-    static int  mCurrentDeviceOrientation;
-};
+#include "Render/RenderDevice.h"
 class RenderUtility              { public: static void DisplaySlashScreens(); };
 class GameRender                 { public: static void RenderFX_NoAfterEffects(bool); };
-class Q5RenderInstManager        { public: static void FreeRenderHeap(); };
 class Q5EffectsManager           { public: static void PrepareToRender(); };
 class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static void ClearSkinCache(); };
+class Q5Texture {};
 
 // ---- Audio
 class SoundSystem {
@@ -66,28 +47,14 @@ public:
 class Sound { public: static void PauseAll(bool); };
 
 // ---- Scenes, agents and their modules
-class Scene {
-public:
-    static void ShutdownAll();
-    static void UpdateScenes();
-    static void PrepareActiveScenesToRender();
-    static void RenderEndActiveScenes();
-};
-class Agent        { public: static void SetupNewAgents(); };
-class Camera       { public: static void Shutdown(); };
+#include "Scene/AgentModules.h"
+#include "Scene/Camera.h"
+#include "Scene/Scene.h"
 class Trigger      { public: static void UpdateTriggers(); };
 class MoviePlayer  { public: static void UpdateMoviePlayers(); static void PauseAll(bool); };
-void InitializeAgentModules();
-void ShutdownAgentModules();
 
 // ---- Animation, chores, movement
-class PlaybackController {
-public:
-    static void UpdatePlaybackControllers(float frameTime, float actualFrameTime);
-    static void TerminateAll();
-    static void GarbageCollect();
-    static void SetTimeSetFlagOnTopParents();
-};
+#include "Animation/PlaybackController.h"
 class ChoreInst        { public: static void UpdateChoreInstances(); };
 class AnimationManager { public: static void UpdateAnimationManagers(int); };
 class NavCam           { public: static void UpdateNavCams(); };
@@ -98,6 +65,8 @@ class WalkAnimator     { public: static void UpdateWalkAnimators(float); };
 class Subtitle { public: static void Enable(const bool& enable); };
 class DlgPrefs { public: static void SetDebuggingMode(const bool& on); };
 class Dlg      { public: static void SetGameLanguage(const String& language); };
+template <class T> class Handle;
+class DlgNodeChoices { public: static void OnProjectPresentationPropsChanged(Handle<PropertySet> props); };
 
 // ---- Dialogs, localization, acting, game rules
 class DlgUtils {
@@ -144,10 +113,19 @@ class GameLogic        { public: static void Initialize(); static void Shutdown(
 #include "FileSystem/FileSysBase.h"
 #include "FileSystem/QVArchive.h"
 
-// ---- Localization: the language name texts
+// ---- Localization: the language names and the game language
 class LanguageDB {
 public:
     static void SetGameLanguage(const String& language);
-    static const String msEnglish, msFrench, msItalian, msGerman, msSpanish, msJapanese, msDutch,
-        msSimpleChinese, msKorean;
+    // The preference "Game Language" (parents searched); empty when unset.
+    static String GetGameLanguage();
+    // One of the fifteen language names, ignoring case.
+    static bool IsLanguageName(const String& name);
+    static const String msEnglish, msGerman, msFrench, msItalian, msJapanese, msKorean, msPolish, msRussian,
+        msCzech, msSpanish, msPortuguese, msDutch, msHungarian, msSimpleChinese, msTraditionalChinese;
+};
+class LocalizeInfo {
+public:
+    // The language number (1 to 15) of an exact language name, else 0.
+    static int EnumerateLanguage(const String& name);
 };

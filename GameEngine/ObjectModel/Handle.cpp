@@ -25,6 +25,13 @@ HandleBase::HandleBase(const String& name, MetaClassDescription* desc) {
 
 HandleBase::HandleBase(HandleObjectInfo* info) { SetObject(info); }
 
+HandleObjectInfo* HandleBase::RecordOfType(const HandleBase& other, MetaClassDescription* desc) {
+    HandleObjectInfo* info = other.mpHandleObjectInfo;
+    if (!info || info == kNotFound || !info->mpObjectDescription || info->mpObjectDescription == desc) return info;
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    return cache ? cache->RetrieveObject(info->GetObjectName(), desc) : kNotFound;
+}
+
 HandleBase::~HandleBase() { SetObject(nullptr); }
 
 HandleBase& HandleBase::operator=(const HandleBase& other) {

@@ -6,8 +6,10 @@
 #include "Containers/Ptr.h"
 #include "Foundation/String.h"
 #include "ObjectModel/HandleObjectInfo.h"
+#include "ObjectModel/MetaOperationDescription.h"
 
 class MetaClassDescription;
+class MetaMemberDescription;
 
 class HandleBase {
 public:
@@ -49,6 +51,9 @@ public:
 
 protected:
     static HandleObjectInfo* MakeNotFoundRecord();
+    // The record of other when it is of type desc, else the record of its name
+    // for desc: a handle converts from a handle of another type by name.
+    static HandleObjectInfo* RecordOfType(const HandleBase& other, MetaClassDescription* desc);
 
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
     bool              mbHoldsLock = false;   // a HandleLock: one lock on the record it refers to
@@ -61,7 +66,12 @@ public:
     Handle(const String& name) : HandleBase(name, GetTypeDescription()) {}
     Handle(const char* name) : Handle(String(name)) {}
     explicit Handle(HandleObjectInfo* info) : HandleBase(info) {}
-    Handle(const HandleBase& other) : HandleBase(other) {}
+    Handle(const HandleBase& other) : HandleBase(RecordOfType(other, GetTypeDescription())) {}
+    // A new record for an object that exists only in memory, under the name
+    // (empty for a generated object); the record is not cached and does not own
+    // the object. The flag is not used here.
+    Handle(const T* obj, const String& name, bool)
+        : HandleBase(HandleObjectInfo::Alloc(name, GetTypeDescription(), const_cast<T*>(obj))) {}
 
     T* GetObject() const { return static_cast<T*>(GetHandleObjectPointer()); }
     T* operator->() const { return GetObject(); }
@@ -72,6 +82,16 @@ public:
     bool operator&&(bool b) const { return static_cast<bool>(*this) && b; }
 
     static MetaClassDescription* GetTypeDescription();
+
+    // Stored as the resource name; reading a non-empty name points the handle
+    // at that resource, an empty one leaves it empty.
+    static MetaOpResult MetaOperation_Serialize(void* pObj, const MetaClassDescription*,
+                                                const MetaMemberDescription*, void* pUserData);
+    // Mixers of handle values (operations 7 and 47).
+    static MetaOpResult MetaOperation_CreateAnimMixer(void* pObj, const MetaClassDescription* pDesc,
+                                                      const MetaMemberDescription*, void* pUserData);
+    static MetaOpResult MetaOperation_CreateAnimAdditiveMixer(void* pObj, const MetaClassDescription* pDesc,
+                                                              const MetaMemberDescription*, void* pUserData);
 };
 
 template <class T>
@@ -80,11 +100,13 @@ public:
     HandleLock() { this->mbHoldsLock = true; }
     HandleLock(const String& name) : HandleLock() { this->SetObject(Handle<T>(name).GetHandleObjectInfo()); }
     HandleLock(const char* name) : HandleLock(String(name)) {}
-    HandleLock(const HandleBase& other) : HandleLock() { this->SetObject(other.GetHandleObjectInfo()); }
+    HandleLock(const HandleBase& other) : HandleLock() {
+        this->SetObject(HandleBase::RecordOfType(other, Handle<T>::GetTypeDescription()));
+    }
     HandleLock(const HandleLock& other) : HandleLock() { this->SetObject(other.GetHandleObjectInfo()); }
 
     HandleLock& operator=(const HandleBase& other) {
-        HandleBase::operator=(other);
+        this->SetObject(HandleBase::RecordOfType(other, Handle<T>::GetTypeDescription()));
         return *this;
     }
     HandleLock& operator=(const HandleLock& other) { return operator=(static_cast<const HandleBase&>(other)); }

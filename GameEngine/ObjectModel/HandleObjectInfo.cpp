@@ -29,7 +29,7 @@ HandleObjectInfo::HandleObjectInfo(const String& name, MetaClassDescription* des
     : mObjectName(name), mObjectNameSymbol(name), mpObjectDescription(desc) {}
 
 HandleObjectInfo::~HandleObjectInfo() {
-    assert(!mbInCache);
+    assert(!mpCache);
     DestroyObject();
 }
 
@@ -69,7 +69,7 @@ bool HandleObjectInfo::Load(const String& name) {
     mFlags &= ~(eLoading | eReloadPending);
     if (!ok) {
         mFlags |= eLoadFailed;
-        mFlags &= ~(eLoaded | eResourceExists);
+        mFlags &= ~(eLoaded | eResourceExists | eLoadable);
         ConsoleMessage(0, "Cache") << "Load: Unable to load \"" << loadName << "\"\n";
         return false;
     }
@@ -118,11 +118,15 @@ void HandleObjectInfo::SetHandleObjectPointer(void* obj) {
     mFlags &= ~(eObjectNotOwned | eReloadPending | eLoadFailed);
     if (obj) mFlags |= eLoaded;
     else mFlags &= ~eLoaded;
+    if (obj && mLockCount > 0) RunLockOperation(eMetaOpResourceLock);
 }
 
 void HandleObjectInfo::SetObjectName(const String& name) {
+    const uint64_t oldKey = mObjectNameSymbol.GetCRC();
     mObjectName = name;
     mObjectNameSymbol = Symbol(name);
+    // The cache finds records by name: a cached record moves to its new bucket.
+    if (mpCache) mpCache->MoveToBucket(this, oldKey);
 }
 
 void HandleObjectInfo::ModifyLockCount(int delta) {
@@ -137,7 +141,7 @@ void HandleObjectInfo::ModifyHandleCount(int delta) {
     if (mbIsNotFoundRecord) return;
     mHandleCount += delta;
     assert(mHandleCount >= 0);
-    if (mHandleCount == 0 && !mbInCache) delete this;
+    if (mHandleCount == 0 && !mpCache) delete this;
 }
 
 void HandleObjectInfo::LockAsNotUnloadable(bool lock) {
@@ -188,7 +192,10 @@ static uint16_t BytesToKB(unsigned bytes) {
 void HandleObjectInfo::SetHeapUsage(unsigned bytes) { mHeapUsageKB = BytesToKB(bytes); }
 void HandleObjectInfo::SetVramUsage(unsigned bytes) { mVramUsageKB = BytesToKB(bytes); }
 
+// A locked object is unlocked before it goes, so that its lock and unlock
+// operations stay paired.
 void HandleObjectInfo::DestroyObject() {
+    if (mpObject && mLockCount > 0) RunLockOperation(eMetaOpResourceUnlock);
     void* obj = mpObject;
     mpObject = nullptr;
     if (obj && !(mFlags & eObjectNotOwned) && mpObjectDescription) mpObjectDescription->Delete(obj);

@@ -9,6 +9,7 @@
 #include "Foundation/Symbol.h"
 
 class MetaClassDescription;
+class ObjCacheMgr;
 
 class HandleObjectInfo {
 public:
@@ -109,7 +110,7 @@ private:
     void RunLockOperation(int opId);
     bool LoadObject(const String& name);
 
-    bool              mbInCache = false;
+    ObjCacheMgr*      mpCache = nullptr;       // the cache whose buckets hold the record
     bool              mbIsNotFoundRecord = false;
     HandleObjectInfo* mpCachePrev = nullptr;   // the cache's list of all records
     HandleObjectInfo* mpCacheNext = nullptr;

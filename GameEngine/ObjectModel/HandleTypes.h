@@ -28,9 +28,6 @@ struct HandleFamily {
     static MetaClassDescription* ObjDesc() { return Handle<T>::GetTypeDescription(); }
     static HandleBase* H(void* p) { return static_cast<HandleBase*>(static_cast<Handle<T>*>(p)); }
 
-    static MetaOpResult Serialize(void* p, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
-        return HandleMeta::Serialize(H(p), ObjDesc(), ud);
-    }
     static MetaOpResult ToString(void* p, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
         return HandleMeta::ToString(H(p), ud);
     }
@@ -47,34 +44,28 @@ struct HandleFamily {
                                                void*) {
         return HandleMeta::LoadDependentResources(H(p));
     }
-    static MetaOpResult CreateAnimMixer(void*, const MetaClassDescription* d, const MetaMemberDescription*, void* ud) {
-        return HandleMeta::spCreateAnimMixer ? HandleMeta::spCreateAnimMixer(d, ud) : eMetaOp_Fail;
-    }
-    static MetaOpResult CreateAnimAdditiveMixer(void*, const MetaClassDescription* d, const MetaMemberDescription*,
-                                                void* ud) {
-        return HandleMeta::spCreateAnimAdditiveMixer ? HandleMeta::spCreateAnimAdditiveMixer(d, ud) : eMetaOp_Fail;
-    }
     static MetaOpResult GetObjectName(void* p, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
         return HandleMeta::ToString(H(p), ud);
     }
 
     static void DescribeHandle(MetaClassDescription* pDesc) {
         pDesc->mFlags |= MetaFlag_HandleType | MetaFlag_ValueType;
-        pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &Serialize);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &Handle<T>::MetaOperation_Serialize);
         pDesc->InstallSpecializedMetaOperation(eMetaOpObjectState, &HandleMeta::ObjectState);
         pDesc->InstallSpecializedMetaOperation(eMetaOpToString, &ToString);
         pDesc->InstallSpecializedMetaOperation(eMetaOpFromString, &FromString);
         pDesc->InstallSpecializedMetaOperation(eMetaOpEquivalence, &Equivalence);
         pDesc->InstallSpecializedMetaOperation(eMetaOpConvertFrom, &ConvertFrom);
         pDesc->InstallSpecializedMetaOperation(eMetaOpLoadDependentResources, &LoadDependentResources);
-        pDesc->InstallSpecializedMetaOperation(eMetaOpCreateAnimMixer, &CreateAnimMixer);
-        pDesc->InstallSpecializedMetaOperation(eMetaOpCreateAnimAdditiveMixer, &CreateAnimAdditiveMixer);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpCreateAnimMixer, &Handle<T>::MetaOperation_CreateAnimMixer);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpCreateAnimAdditiveMixer,
+                                               &Handle<T>::MetaOperation_CreateAnimAdditiveMixer);
         pDesc->InstallSpecializedMetaOperation(eMetaOpGetObjectName, &GetObjectName);
     }
     // A HandleLock reads like a handle; its lock follows the record it is pointed at.
     static void DescribeHandleLock(MetaClassDescription* pDesc) {
         pDesc->mFlags |= MetaFlag_ValueType;
-        pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &Serialize);
+        pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &Handle<T>::MetaOperation_Serialize);
         pDesc->InstallSpecializedMetaOperation(eMetaOpObjectState, &HandleMeta::ObjectState);
         pDesc->InstallSpecializedMetaOperation(eMetaOpToString, &ToString);
         pDesc->InstallSpecializedMetaOperation(eMetaOpFromString, &FromString);
@@ -96,4 +87,23 @@ struct MetaClassDescriber<HandleLock<T>> {
 template <class T>
 MetaClassDescription* Handle<T>::GetTypeDescription() {
     return MetaClassDescription_Typed<T>::GetMetaClassDescription();
+}
+
+template <class T>
+MetaOpResult Handle<T>::MetaOperation_Serialize(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
+                                                void* pUserData) {
+    return HandleMeta::Serialize(HandleFamily<T>::H(pObj), GetTypeDescription(), pUserData);
+}
+
+template <class T>
+MetaOpResult Handle<T>::MetaOperation_CreateAnimMixer(void*, const MetaClassDescription* pDesc,
+                                                      const MetaMemberDescription*, void* pUserData) {
+    return HandleMeta::spCreateAnimMixer ? HandleMeta::spCreateAnimMixer(pDesc, pUserData) : eMetaOp_Fail;
+}
+
+template <class T>
+MetaOpResult Handle<T>::MetaOperation_CreateAnimAdditiveMixer(void*, const MetaClassDescription* pDesc,
+                                                              const MetaMemberDescription*, void* pUserData) {
+    return HandleMeta::spCreateAnimAdditiveMixer ? HandleMeta::spCreateAnimAdditiveMixer(pDesc, pUserData)
+                                                 : eMetaOp_Fail;
 }

@@ -70,6 +70,7 @@ static bool SerializeStoredMembers(MetaStream* stream, void* pObj, const MetaCla
     bool ok = true;
     for (const SerializedVersionInfo::MemberDesc& sm : stored->mMembers) {
         if (sm.mFlags & MetaMemberFlag_NotSerialized) continue;
+        if (!stream->CountReadItems()) return false;
         const bool blocked = IsBlocked(stream, sm.mFlags);
         const MetaMemberDescription* m = pDesc->GetMemberDescription(sm.mName);
         if (m && !(SerializedVersionInfo::GetStreamedMemberFlags(m) & MetaMemberFlag_NotSerialized) &&
@@ -121,7 +122,8 @@ MetaOpResult MetaOperation_Equivalence(void* pObj, const MetaClassDescription* p
     }
     eq->mbEqual = true;
     for (const MetaMemberDescription* m = pDesc->mpFirstMember; m && eq->mbEqual; m = m->mpNextMember) {
-        if (m->mFlags & MetaMemberFlag_NotSerialized) continue;
+        // Members a stream never holds (pointers among them) take no part.
+        if (SerializedVersionInfo::GetStreamedMemberFlags(m) & MetaMemberFlag_NotSerialized) continue;
         const char* a = static_cast<const char*>(pObj) + m->mOffset;
         const char* b = static_cast<const char*>(eq->mpOther) + m->mOffset;
         eq->mbEqual = PerformMeta_Equivalence(m->GetMemberClassDescription(), a, b);

@@ -48,7 +48,8 @@ struct ArithmeticInfo {
 MetaOpResult MetaOperation_Serialize(void*, const MetaClassDescription*, const MetaMemberDescription*, void*);
 // True only when every member's ObjectState succeeds.
 MetaOpResult MetaOperation_ObjectState(void*, const MetaClassDescription*, const MetaMemberDescription*, void*);
-// Member by member; a type without members compares its bytes.
+// Member by member, over the members streams hold; a type without members
+// compares its bytes.
 MetaOpResult MetaOperation_Equivalence(void*, const MetaClassDescription*, const MetaMemberDescription*, void*);
 MetaOpResult MetaOperation_CollectTyped(void*, const MetaClassDescription*, const MetaMemberDescription*, void*);
 MetaOpResult MetaOperation_GenerateID(void*, const MetaClassDescription*, const MetaMemberDescription*, void*);

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/StringMask.h"
 #include "ObjectModel/Handle.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
@@ -59,8 +60,8 @@ HandleObjectInfo* ObjCacheMgr::FindCachedObject(const String& name) const {
 }
 
 void ObjCacheMgr::Link(HandleObjectInfo* info) {
-    assert(!info->mbInCache);
-    info->mbInCache = true;
+    assert(!info->mpCache);
+    info->mpCache = this;
     info->mpCachePrev = mpLast;
     info->mpCacheNext = nullptr;
     if (mpLast) mpLast->mpCacheNext = info;
@@ -70,19 +71,30 @@ void ObjCacheMgr::Link(HandleObjectInfo* info) {
     ++mNumRecords;
 }
 
-void ObjCacheMgr::Unlink(HandleObjectInfo* info) {
-    assert(info->mbInCache);
-    auto range = mBuckets.equal_range(info->mObjectNameSymbol.GetCRC());
+void ObjCacheMgr::EraseFromBucket(HandleObjectInfo* info, uint64_t key) {
+    auto range = mBuckets.equal_range(key);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second == info) {
             mBuckets.erase(it);
-            break;
+            return;
         }
+    assert(false && "record missing from its bucket");
+}
+
+void ObjCacheMgr::MoveToBucket(HandleObjectInfo* info, uint64_t oldKey) {
+    assert(info->mpCache == this);
+    EraseFromBucket(info, oldKey);
+    mBuckets.emplace(info->mObjectNameSymbol.GetCRC(), info);
+}
+
+void ObjCacheMgr::Unlink(HandleObjectInfo* info) {
+    assert(info->mpCache == this);
+    EraseFromBucket(info, info->mObjectNameSymbol.GetCRC());
     if (mpIterNext == info) mpIterNext = info->mpCacheNext;
     (info->mpCachePrev ? info->mpCachePrev->mpCacheNext : mpFirst) = info->mpCacheNext;
     (info->mpCacheNext ? info->mpCacheNext->mpCachePrev : mpLast) = info->mpCachePrev;
     info->mpCachePrev = info->mpCacheNext = nullptr;
-    info->mbInCache = false;
+    info->mpCache = nullptr;
     --mNumRecords;
 }
 
@@ -133,25 +145,9 @@ HandleObjectInfo* ObjCacheMgr::GetNextObject() {
     return info;
 }
 
-// '*' matches any run, '?' one character other than '.'; case is ignored.
-static bool MatchesMask(const char* name, const char* mask) {
-    for (; *mask; ++mask, ++name) {
-        if (*mask == '*') {
-            for (const char* p = name;; ++p) {
-                if (MatchesMask(p, mask + 1)) return true;
-                if (!*p) return false;
-            }
-        }
-        if (!*name) return false;
-        if (*mask == '?' ? *name == '.' : std::tolower((unsigned char)*mask) != std::tolower((unsigned char)*name))
-            return false;
-    }
-    return *name == 0;
-}
-
 void ObjCacheMgr::GetCachedObjects(std::set<String>& names, const String& mask) const {
     for (HandleObjectInfo* r = mpFirst; r; r = r->mpCacheNext)
-        if (mask.empty() || MatchesMask(r->GetObjectName().c_str(), mask.c_str())) names.insert(r->GetObjectName());
+        if (mask.empty() || StringMask(mask) == r->GetObjectName()) names.insert(r->GetObjectName());
 }
 
 bool ObjCacheMgr::RenameCachedObject(const String& oldName, const String& newName) {
@@ -159,18 +155,14 @@ bool ObjCacheMgr::RenameCachedObject(const String& oldName, const String& newNam
     if (!info || newName.empty()) return false;
     HandleObjectInfo* other = Find(newName);
     if (other && other != info) return false;
-    HandleObjectInfo* iterNext = mpIterNext;
-    Unlink(info);
     info->SetObjectName(newName);
-    Link(info);
-    mpIterNext = iterNext == info ? nullptr : iterNext;
     return true;
 }
 
 // Flushing and unloading
 
 void ObjCacheMgr::FlushCachedObject(HandleObjectInfo* info) {
-    if (!info || !info->mbInCache) return;
+    if (!info || info->mpCache != this) return;
     info->Unload();
     Unlink(info);
     info->ModifyHandleCount(-1);

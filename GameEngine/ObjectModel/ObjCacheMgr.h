@@ -101,9 +101,13 @@ public:
     static double GetTime();
 
 private:
+    friend class HandleObjectInfo;
     HandleObjectInfo* Find(const String& lowerName) const;
     void Link(HandleObjectInfo* info);
     void Unlink(HandleObjectInfo* info);
+    void EraseFromBucket(HandleObjectInfo* info, uint64_t key);
+    // After a record's name changed from the one hashed to oldKey.
+    void MoveToBucket(HandleObjectInfo* info, uint64_t oldKey);
     HandleObjectInfo* NewRecord(const String& name, MetaClassDescription* desc);
     bool FlushableInFrame(const HandleObjectInfo* info) const;
     uint32_t CountedUsageKB(const HandleObjectInfo* info, bool vramAsHeap) const;

@@ -3,17 +3,21 @@
 // deletes them through their descriptions, last attached first.
 #pragma once
 
-#include <vector>
-
 #include "Foundation/Symbol.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 
 class ObjOwner {
 public:
+    // One record, from the pool "ObjData", in a list in order of attachment.
     struct ObjData {
         Symbol                mName;
         MetaClassDescription* mpDescription;
         void*                 mpObject;
+        ObjData*              mpPrev;
+        ObjData*              mpNext;
+
+        static void* operator new(size_t size);
+        static void operator delete(void* p);
     };
 
     ObjOwner() = default;
@@ -46,8 +50,11 @@ public:
     void* GetObjData(MetaClassDescription* desc, const Symbol& name, bool create);
     void  DestroyObjData(MetaClassDescription* desc, const Symbol& name);
     void  FreeOwnedObjects();
-    int   GetNumObjData() const { return (int)mObjData.size(); }
+    int   GetNumObjData() const;
 
 private:
-    std::vector<ObjData> mObjData;
+    void Unlink(ObjData* data);
+
+    ObjData* mpFirst = nullptr;
+    ObjData* mpLast = nullptr;
 };

@@ -388,6 +388,15 @@ bool PropertySet::IsMyParent(const Handle<PropertySet>& set, bool recursive) con
     return false;
 }
 
+// Every ancestor once, depth first in list order.
+void PropertySet::CollectAncestors(std::vector<Handle<PropertySet>>& out) const {
+    for (size_t i = 0; i < mParentList.size(); ++i) {
+        if (std::find(out.begin(), out.end(), mParentList[i]) != out.end()) continue;
+        out.emplace_back(mParentList[i]);
+        if (const PropertySet* p = ParentSet(i)) p->CollectAncestors(out);
+    }
+}
+
 Handle<PropertySet> PropertySet::GetPropertySetKeyIsRetrievedFrom(const Symbol& key) {
     const KeyInfo* local = mKeyMap.Find(key);
     if (local && local->HasValue()) return GetHandle();
@@ -419,14 +428,11 @@ void PropertySet::ImportKeysValuesAndParents(const PropertySet& source, bool wit
             SetKeyValue(key, info->mValue.GetValue(), info->mValue.GetDescription());
     }
     if (!importParents) return;
+    // In search order, so that the imported parents answer lookups as they did
+    // for the source.
     std::vector<Handle<PropertySet>> parents;
-    if (withAncestors) {
-        std::set<Handle<PropertySet>> all;
-        source.GetParents(all, true);
-        parents.assign(all.begin(), all.end());
-    } else {
-        parents.assign(source.mParentList.begin(), source.mParentList.end());
-    }
+    if (withAncestors) source.CollectAncestors(parents);
+    else parents.assign(source.mParentList.begin(), source.mParentList.end());
     for (const Handle<PropertySet>& parent : parents) {
         if (filterSet && parent.GetHandleObjectInfo() != filterInfo) continue;
         if (!IsMyParent(parent, true)) AddParent(parent, false);
@@ -661,6 +667,8 @@ void PropertySet::LinkParentsByName(const std::vector<String>& names) {
     if (!cache) return;
     for (const String& name : names) {
         Handle<PropertySet> parent(cache->RetrieveObject(name, MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription()));
+        // A set read again keeps the parents it has.
+        if (std::find(mParentList.begin(), mParentList.end(), parent) != mParentList.end()) continue;
         if (!AddParent(parent, false))
             ConsoleMessage(0) << "PropertySet: parent \"" << name << "\" could not be added\n";
     }

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Containers/Function1.h"
 #include "Containers/FunctionBase.h"
 #include "Containers/Method1.h"
 #include "Foundation/Symbol.h"
@@ -143,7 +144,26 @@ public:
     bool AddCallback(const Symbol& key, C* obj, void (C::*method)(T&)) {
         return AddCallback(key, new Method1<C, T>(obj, method));
     }
+    // A callback calling a plain function with the key's value (of type T).
+    template <class T>
+    bool AddCallback(const Symbol& key, void (*fn)(T)) {
+        return AddCallback(key, new Function1<T>(fn));
+    }
+    template <class T>
+    bool AddCallback(const Symbol& key, void (*fn)(const T&)) {
+        return AddCallback(key, new Function1<T>(fn));
+    }
     bool RemoveCallback(const Symbol& key, FunctionBase* callback);
+    template <class T>
+    bool RemoveCallback(const Symbol& key, void (*fn)(T)) {
+        Function1<T> probe(fn);
+        return RemoveCallback(key, &probe);
+    }
+    template <class T>
+    bool RemoveCallback(const Symbol& key, void (*fn)(const T&)) {
+        Function1<T> probe(fn);
+        return RemoveCallback(key, &probe);
+    }
     bool HasCallback(const Symbol& key) const;
     bool HasCallback(const Symbol& key, const FunctionBase* callback) const;
     void RemoveAllCallbacks(void* obj);
@@ -226,6 +246,7 @@ private:
     const KeyInfo* FindKeyInfo(const Symbol& key, bool searchParents) const;
     const KeyInfo* FindInParents(const Symbol& key) const;
     bool IsAncestor(const PropertySet* set) const;
+    void CollectAncestors(std::vector<Handle<PropertySet>>& out) const;
     PropertySet* ParentSet(size_t i) const;
     KeyInfo* LocalRecord(const Symbol& key);
     void EraseKey(const Symbol& key);

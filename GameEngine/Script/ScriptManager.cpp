@@ -6,8 +6,12 @@
 #include "Game/InputMapper.h"
 
 
+#include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
+#include "Game/GameEngine.h"
+#include "ObjectModel/PropertySet.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Script/LUAFunction.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/LuaHeap.h"
 #include "Script/ScriptLoader.h"
@@ -191,9 +195,38 @@ void ScriptManager::Initialize() {
     SetSystemScript();
 }
 
-void ScriptManager::SetSystemScript() {}
+// A text preference of the engine (parents searched); false when there is none.
+static bool GetPreferenceText(const char* key, String& text) {
+    PropertySet* prefs = GameEngine::GetPreferences().GetObject();
+    return prefs && prefs->GetKeyValue<String>(Symbol(key), text, PropertySet::eSearchParents);
+}
 
-void ScriptManager::SetProjectScript() {}
+void ScriptManager::SetSystemScript() {
+    String file;
+    lua_State* L = spGlobalState;
+    if (!L || !GetPreferenceText("LUA System File", file) || file.empty() || !ExistsLuaFile(file)) return;
+    LuaTimeBox box(smScriptTimeLimit);
+    lua_getglobal(L, "qvDoSystemFile");
+    lua_pushlstring(L, file.data(), file.size());
+    if (lua_pcall(L, 1, 0, 0) == 0) return;
+    ConsoleMessage(0, "ScriptError") << "ScriptManager::SetSystemScript: " << lua_tostring(L, -1) << "\n";
+    lua_pop(L, 1);
+}
+
+void ScriptManager::SetProjectScript() {
+    String file;
+    if (!GetPreferenceText("Project Script", file)) return;
+    Initialize();
+    if (!file.empty()) DoLoad(file);
+}
+
+bool ScriptManager::ExistsLuaFile(const String& file) {
+    FileSysBase* fs = FileSysBase::pgFileSys;
+    if (!fs) return false;
+    String enciphered = file;
+    enciphered.SetExtention("lenc");
+    return fs->ExistResource(file) || fs->ExistResource(enciphered);
+}
 
 void ScriptManager::Load(const String& file, bool fromLoadGame) {
     smLoadFile = file;
@@ -395,10 +428,13 @@ void ScriptManager::Shutdown() {
     sbShuttingDown = true;
     if (ExistFunction("InputMapperDeactivateAll")) Execute(String("InputMapperDeactivateAll()"));
     InputMapper::ClearLuaReferences();
+    LUAFunction::ClearLuaFunctions();
     DeleteAllScriptObjectsAndThreads();
     if (lua_State* L = spGlobalState) {
         ReleaseStateRefs(L);
         lua_close(L);
+        // Files reach Lua only while the engine's state exists.
+        luaL_setloadfilehook(nullptr);
     }
     spGlobalState = nullptr;
     smpExecutingState = nullptr;

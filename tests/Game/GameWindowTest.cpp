@@ -53,8 +53,7 @@ static std::vector<Queued> TakeQueued() {
 TEST_F(GameWindowTest, PlayModeTurnsWindowMessagesIntoRawEvents) {
     MakeWindow();
     mWindow->mCursor = CPoint(16, 36);   // (0.25, 0.75) of the screen
-    FakeAgent lamp("Lamp");
-    spAgentAtCursor = &lamp;
+    spAgentAtCursor = NewAgent("Lamp");
     const struct { unsigned long msg; long a; bool handled; int code, type; bool atCursor, withAgent; } cases[] = {
         {1, 'a', true, 65, 0, true, true},     {1, 0xF704, true, 112, 0, true, true},
         {1, 300, true, 0, 0, false, false},    {2, 'b', true, 66, 1, true, true},
@@ -139,11 +138,12 @@ TEST_F(GameWindowTest, TheCursorComesFromTheWindowWhileEnabled) {
 TEST_F(GameWindowTest, AgentsArePickedThroughTheSelectableServices) {
     EXPECT_EQ(GameWindow::GetAgentAtCursorPos(true), nullptr);   // no window
     MakeWindow();
-    FakeAgent chest("Chest"), door("Door");
-    spAgentAtCursor = &chest;
-    EXPECT_EQ(GameWindow::GetAgentAtCursorPos(true), AsAgent(&chest));
-    EXPECT_TRUE(GameWindow::IsAgentUnderCursor(AsAgent(&chest)));
-    EXPECT_FALSE(GameWindow::IsAgentUnderCursor(AsAgent(&door)));
+    FakeAgent* chest = NewAgent("Chest");
+    FakeAgent* door = NewAgent("Door");
+    spAgentAtCursor = chest;
+    EXPECT_EQ(GameWindow::GetAgentAtCursorPos(true), AsAgent(chest));
+    EXPECT_TRUE(GameWindow::IsAgentUnderCursor(AsAgent(chest)));
+    EXPECT_FALSE(GameWindow::IsAgentUnderCursor(AsAgent(door)));
     EXPECT_FALSE(GameWindow::IsAgentUnderDevicePos(nullptr, CPoint(1, 1)));
     mWindow->mbActive = false;   // an inactive window finds nothing
     EXPECT_EQ(GameWindow::GetAgentAtScreenPos(CPoint(1, 1), true), nullptr);

@@ -100,10 +100,16 @@ protected:
         return false;
     }
     void MakeWindow() { mWindow = std::make_unique<TestWindow>(); }
+    // An agent that lives until the test ends.
+    FakeAgent* NewAgent(const char* name) {
+        mAgents.push_back(std::make_unique<FakeAgent>(name));
+        return mAgents.back().get();
+    }
 
     lua_State* L = nullptr;
     std::vector<std::unique_ptr<InputMapper>> mMappers;   // destroyed after Shutdown
     std::unique_ptr<TestWindow> mWindow;
+    std::vector<std::unique_ptr<FakeAgent>> mAgents;
     std::vector<std::string> mLines;
     int mListener = 0;
     static inline FakeAgent* spAgentAtCursor = nullptr;

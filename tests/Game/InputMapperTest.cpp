@@ -4,6 +4,7 @@
 #include "InputFixture.h"
 
 #include "Game/InputCodes.h"
+#include "Scene/Agent.h"
 
 using Strings = std::vector<std::string>;
 using E = InputMapper;
@@ -81,15 +82,15 @@ TEST_F(InputTest, EventsOutsidePlayModeOrForOtherMappersAreNotDelivered) {
 
 TEST_F(InputTest, ControllerOverrideAgentNamesAndUnresolvedFunctions) {
     Handlers({"Press", "Use_Old_Lamp"});
-    FakeAgent lamp("Old Lamp");
+    FakeAgent* lamp = NewAgent("Old Lamp");
     InputMapper* m = NewMapper("m");
     m->AddEvent(768, E::eEventType_Begin, "Use_<AGENT>", -1);
     m->AddEvent(769, E::eEventType_Begin, "Press", 2);
     m->AddEvent(770, E::eEventType_Begin, "Missing", -1);
     m->SetActive(true);
     E::ProcessEvents();
-    E::QueueEvent(768, E::eEventType_Begin, 0, 0, AsAgent(&lamp), 5, nullptr);
-    E::QueueEvent(769, E::eEventType_Begin, 0, 0, AsAgent(&lamp), 5, nullptr);
+    E::QueueEvent(768, E::eEventType_Begin, 0, 0, AsAgent(lamp), 5, nullptr);
+    E::QueueEvent(769, E::eEventType_Begin, 0, 0, AsAgent(lamp), 5, nullptr);
     E::QueueEvent(770, E::eEventType_Begin, 0, 0, nullptr, 5, nullptr);
     E::ProcessEvents();
     EXPECT_EQ(Log(), (Strings{"Use_Old_Lamp 768 0 0 0 5 Old Lamp table of Old Lamp",
@@ -123,15 +124,16 @@ TEST_F(InputTest, AnAgentThatDiesBeforeDispatchLeavesTheEventWithout) {
 TEST_F(InputTest, RolloverFollowsTheAgentUnderThePointer) {
     Handlers({"On", "Off", "Late"});
     MakeWindow();
-    FakeAgent a("A"), b("B");
+    FakeAgent* a = NewAgent("A");
+    FakeAgent* b = NewAgent("B");
     InputMapper* m = NewMapper("m");
     m->AddEvent(800, E::eEventType_Begin, "On", -1);
     m->AddEvent(800, E::eEventType_End, "Off", -1);
     m->SetActive(true);
     E::ProcessEvents();                       // nothing under the pointer
-    spAgentAtCursor = &a;
+    spAgentAtCursor = a;
     E::ProcessEvents();
-    spAgentAtCursor = &b;                     // straight from A to B
+    spAgentAtCursor = b;                     // straight from A to B
     E::ProcessEvents();
     E::ProcessEvents();                       // still B: nothing new
     EXPECT_EQ(Log(), (Strings{"On 800 0 0 0 -1 A table of A", "Off 800 1 0 0 -1 A table of A",
@@ -316,4 +318,27 @@ TEST_F(InputTest, ANewScriptStateNeverSeesTheOldStatesReferences) {
     Queue(768, E::eEventType_Begin);
     E::ProcessEvents();
     EXPECT_EQ(Log(), (Strings{"new 768"}));
+}
+
+// The default agent services reach the scene's agents: the event names the
+// agent and carries its script table, and a freed agent leaves the event without.
+TEST_F(InputTest, EventsCarryTheScenesAgents) {
+    InputAgentServices::sServices = InputAgentServices();
+    Lua("function Touch(e) Record('Touch', e) log[#log + 1] = type(e.agent) end");
+    InputMapper* m = NewMapper("m");
+    m->AddEvent(768, E::eEventType_Begin, "Touch", -1);
+    m->SetActive(true);
+    Ptr<Agent> agent = Agent::AllocateAgent("Real Agent", nullptr);
+    Ptr<Agent> gone = Agent::AllocateAgent("Gone", nullptr);
+    Queue(768, E::eEventType_Begin, agent);
+    Queue(768, E::eEventType_Begin, gone);
+    Agent::FreeAgent(gone);
+    E::ProcessEvents();
+    const Strings log = Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].rfind("Touch 768 0 0 0 -1 Real Agent table: ", 0), 0u) << log[0];
+    EXPECT_EQ(log[1], "table");
+    EXPECT_EQ(log[2], "Touch 768 0 0 0 -1  nil");
+    EXPECT_EQ(log[3], "nil");
+    Agent::FreeAgent(agent);
 }

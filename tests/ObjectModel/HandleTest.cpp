@@ -149,6 +149,82 @@ TEST_F(HandleTest, FailedLoadIsRememberedAndReported) {
     EXPECT_TRUE(prop.LoadFailed());
 }
 
+TEST_F(HandleTest, FailedReloadOfAnOnceLoadedRecordCannotHaveItsObject) {
+    Handle<TestResource> h("r.tres");
+    HandleObjectInfo* info = h.GetHandleObjectInfo();
+    ASSERT_NE(h.GetObject(), nullptr);
+    ASSERT_TRUE(info->Unload());
+    info->SetObjectName("missing.tres");   // its file is gone
+    EXPECT_EQ(h.GetObject(), nullptr);
+    EXPECT_TRUE(h.LoadFailed());
+    EXPECT_FALSE(h.HasObject());
+    EXPECT_TRUE(!h);
+}
+
+TEST_F(HandleTest, ReplacingALockedObjectKeepsLockAndUnlockPaired) {
+    Handle<TestResource> h("r.tres");
+    HandleLock<TestResource> lock(h);
+    ASSERT_NE(h.GetObject(), nullptr);
+    ASSERT_EQ(TestResource::sLocks, 1);
+    EXPECT_TRUE(h.GetHandleObjectInfo()->Revert(""));
+    EXPECT_EQ(TestResource::sUnlocks, 1);   // the old object let go before the new one locked
+    EXPECT_EQ(TestResource::sLocks, 2);
+    h.GetHandleObjectInfo()->SetHandleObjectPointer(new TestResource());
+    EXPECT_EQ(TestResource::sUnlocks, 2);
+    EXPECT_EQ(TestResource::sLocks, 3);
+    lock.Clear();
+    EXPECT_EQ(TestResource::sUnlocks, 3);
+}
+
+TEST_F(HandleTest, RenamingACachedRecordMovesItsLookup) {
+    HandleObjectInfo* info = nullptr;
+    {
+        Handle<TestResource> h("old.tres");
+        info = h.GetHandleObjectInfo();
+        info->SetObjectName("new.tres");
+        EXPECT_EQ(mpCache->FindCachedObject("NEW.tres"), info);
+        EXPECT_EQ(mpCache->FindCachedObject("old.tres"), nullptr);
+        EXPECT_TRUE(mpCache->RenameCachedObject("new.tres", "third.tres"));
+        EXPECT_EQ(mpCache->FindCachedObject("third.tres"), info);
+    }
+    mpCache->FlushAll();   // frees the record: no stale bucket entry may remain
+    EXPECT_EQ(mpCache->FindCachedObject("third.tres"), nullptr);
+    EXPECT_EQ(mpCache->FindCachedObject("new.tres"), nullptr);
+    EXPECT_EQ(mpCache->FindCachedObject("old.tres"), nullptr);
+}
+
+TEST_F(HandleTest, HandleOfAnotherTypeConvertsByName) {
+    Handle<TestResource> res("shared.tres");
+    Handle<PropertySet> set(res);   // the name is a TestResource's: no set can be had
+    EXPECT_EQ(set.GetHandleObjectInfo(), HandleBase::kNotFound);
+    EXPECT_EQ(set.GetObject(), nullptr);
+    HandleLock<PropertySet> lock(res);
+    EXPECT_EQ(lock.GetHandleObjectInfo(), HandleBase::kNotFound);
+    lock = res;
+    EXPECT_EQ(lock.GetHandleObjectInfo(), HandleBase::kNotFound);
+    EXPECT_EQ(res.GetHandleObjectInfo()->mLockCount, 0);
+
+    Handle<PropertySet> named = MakeSet("named.prop");
+    HandleLock<PropertySet> same(named);   // the same type shares the record
+    EXPECT_EQ(same, named);
+    EXPECT_EQ(named.GetHandleObjectInfo()->mLockCount, 1);
+}
+
+TEST_F(HandleTest, HandleToAnInMemoryObject) {
+    TestResource* obj = new TestResource();
+    {
+        Handle<TestResource> h(obj, String(), true);
+        EXPECT_EQ(h.GetObject(), obj);
+        EXPECT_TRUE(h.Loaded());
+        EXPECT_EQ(h.GetObjectName(), "");
+        EXPECT_EQ(mpCache->FindLoadedCachedObject(obj).get(), nullptr);   // not cached
+        Handle<TestResource> copy = h;
+        EXPECT_EQ(copy.GetObject(), obj);
+    }
+    EXPECT_EQ(TestResource::sLive, 1);   // the record did not own it
+    delete obj;
+}
+
 TEST_F(HandleTest, UnloadAndRevert) {
     Handle<TestResource> h("r.tres");
     HandleObjectInfo* info = h.GetHandleObjectInfo();

@@ -1,10 +1,12 @@
 // The keyframed float channel's stream layout, written by the generic walk,
-// byte for byte. Local stand-ins carry the member lists of the animation types.
+// byte for byte. Local stand-ins carry the member lists of the animation types;
+// the samples are a real DCArray.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "Containers/DCArray.h"
 #include "FileSystem/FileMemory.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -47,31 +49,10 @@ struct Sample {
     }
 };
 
-// Stands for DCArray<Sample>: a 32-bit count, then the elements.
-struct SampleArray {
-    std::vector<Sample> mItems;
-    static MetaOpResult Serialize(void* obj, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
-        MetaStream* s = static_cast<MetaStream*>(ud);
-        auto& items = static_cast<SampleArray*>(obj)->mItems;
-        int count = (int)items.size();
-        s->serialize_int(count);
-        if (s->IsRead()) {
-            if (!s->CheckCount(count, 1, "DCArray<Sample>")) return eMetaOp_Fail;
-            items.resize(count);
-        }
-        bool ok = true;
-        for (Sample& e : items) ok = PerformMetaSerialize(s, &e) && ok;
-        return ok ? eMetaOp_Succeed : eMetaOp_Fail;
-    }
-    static void InternalGetMetaClassDescription(MetaClassDescription* d) {
-        d->InstallSpecializedMetaOperation(eMetaOpSerialize, Serialize);
-    }
-};
-
 struct KeyframedValueFloat : KeyframedValueInterface, AnimatedValueInterfaceFloat {
     float       mMinVal = 0;
     float       mMaxVal = 0;
-    SampleArray mSamples;
+    DCArray<Sample> mSamples;
     static void InternalGetMetaClassDescription(MetaClassDescription* d) {
         d->AddMember("Baseclass_AnimatedValueInterface<T>",
                      MetaBaseClassOffset<KeyframedValueFloat, AnimatedValueInterfaceFloat>(), MetaMemberFlag_BaseClass,
@@ -108,7 +89,8 @@ TEST(KeyframedValueLayout, FloatChannelMatchesTheFastReadersTable) {
     value.mFlags = 0x03000000;
     value.mMinVal = -1.0f;
     value.mMaxVal = 2.0f;
-    value.mSamples.mItems = {{0.0f, 9.0f, true, 2, 0.5f}, {1.5f, 9.0f, false, 4, 1.25f}};
+    value.mSamples.Push_Back({0.0f, 9.0f, true, 2, 0.5f});
+    value.mSamples.Push_Back({1.5f, 9.0f, false, 4, 1.25f});
 
     NoDebugFile file;
     MetaStream s;
@@ -139,9 +121,9 @@ TEST(KeyframedValueLayout, FloatChannelMatchesTheFastReadersTable) {
     ASSERT_TRUE(s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read));
     ASSERT_TRUE(PerformMetaSerialize(&s, &back));
     EXPECT_TRUE(s.Close());
-    ASSERT_EQ(back.mSamples.mItems.size(), 2u);
-    EXPECT_EQ(back.mSamples.mItems[1].mTangentMode, 4);
-    EXPECT_FALSE(back.mSamples.mItems[1].mbInterpolateToNextKey);
-    EXPECT_EQ(back.mSamples.mItems[1].mRecipTimeToNextSample, 1.0f);   // never streamed
+    ASSERT_EQ(back.mSamples.GetSize(), 2);
+    EXPECT_EQ(back.mSamples[1].mTangentMode, 4);
+    EXPECT_FALSE(back.mSamples[1].mbInterpolateToNextKey);
+    EXPECT_EQ(back.mSamples[1].mRecipTimeToNextSample, 1.0f);   // never streamed
     EXPECT_EQ(back.mName, value.mName);
 }

@@ -3,6 +3,10 @@
 
 #include "PropertySetFixture.h"
 
+#include <algorithm>
+
+#include "Containers/Set.h"
+
 namespace {
 
 class PropertySetTest : public ObjectModelFixture {};
@@ -235,7 +239,7 @@ TEST_F(PropertySetTest, AddParentRefusesSelfAncestorsAndCycles) {
     EXPECT_TRUE(a->IsMyParent(a, false));
     EXPECT_TRUE(a->IsMyParent(c, true));
     EXPECT_FALSE(a->IsMyParent(c, false));
-    std::set<Handle<PropertySet>> all;
+    Set<Handle<PropertySet>> all;
     a->GetParents(all, true);
     EXPECT_EQ(all.size(), 2u);
 }
@@ -293,7 +297,7 @@ TEST_F(PropertySetTest, PromoteRedundantAndKeySources) {
     set->SetKeyValue(kB, 3);    // equal to the inherited value
     set->SetKeyValue(kC, 4);    // not inherited
     set->RemoveRedundantKeys();
-    std::set<Symbol> local, all;
+    Set<Symbol> local, all;
     set->GetKeys(local, false);
     set->GetKeys(all, true);
     EXPECT_EQ(local, (std::set<Symbol>{kC}));   // a (equal to the parent's 2) and b went
@@ -327,6 +331,54 @@ TEST_F(PropertySetTest, ImportKeysValuesAndParents) {
     int out = 0;
     EXPECT_TRUE(dest->GetKeyValue(kA, out, PropertySet::eSearchLocal));
     EXPECT_EQ(out, 1);
+}
+
+TEST_F(PropertySetTest, ImportedAncestorsKeepTheSourceSearchOrder) {
+    // Made in both orders, so that the order of the sets in memory cannot stand in for the list order.
+    for (bool firstMadeLast : {false, true}) {
+        const String n = firstMadeLast ? "1" : "0";
+        Handle<PropertySet> madeFirst = MakeSet("madefirst" + n + ".prop");
+        Handle<PropertySet> first = firstMadeLast ? MakeSet("first" + n + ".prop") : madeFirst;
+        Handle<PropertySet> second = firstMadeLast ? madeFirst : MakeSet("second" + n + ".prop");
+        Handle<PropertySet> grand = MakeSet("grand" + n + ".prop");
+        Handle<PropertySet> src = MakeSet("src" + n + ".prop"), dest = MakeSet("dest" + n + ".prop");
+        ASSERT_TRUE(first->AddParent(grand, false));
+        ASSERT_TRUE(src->AddParent(first, false));
+        ASSERT_TRUE(src->AddParent(second, false));
+
+        dest->ImportKeysValuesAndParents(*src.GetObject(), true, true, Handle<PropertySet>());
+        // The grandparent is reached through the first parent, as in the source.
+        ASSERT_EQ(dest->GetParentList().size(), 2u) << firstMadeLast;
+        EXPECT_EQ(dest->GetParentList()[0], first) << firstMadeLast;
+        EXPECT_EQ(dest->GetParentList()[1], second) << firstMadeLast;
+        second->SetKeyValue(kShared, 2);
+        grand->SetKeyValue(kShared, 1);
+        int out = 0;
+        EXPECT_TRUE(dest->GetKeyValue(kShared, out, PropertySet::eSearchParents));
+        EXPECT_EQ(out, 1) << firstMadeLast;
+    }
+}
+
+static std::vector<float> sFunctionCalls;
+static void TakeFloat(float v) { sFunctionCalls.push_back(v); }
+static void TakeBoolRef(const bool& v) { sFunctionCalls.push_back(v ? 1.f : 0.f); }
+
+TEST_F(PropertySetTest, FunctionCallbacksAreAddedAndRemovedByFunction) {
+    sFunctionCalls.clear();
+    PropertySet set;
+    EXPECT_TRUE(set.AddCallback<float>(kA, &TakeFloat));
+    EXPECT_TRUE(set.AddCallback(kB, &TakeBoolRef));
+    set.SetKeyValue(kA, 0.5f);
+    set.SetKeyValue(kB, true);
+    PropertySet::UpdatePropertyChanges();
+    std::sort(sFunctionCalls.begin(), sFunctionCalls.end());
+    EXPECT_EQ(sFunctionCalls, (std::vector<float>{0.5f, 1.f}));
+
+    EXPECT_FALSE(set.RemoveCallback<bool>(kA, &TakeBoolRef));   // not on that key
+    EXPECT_TRUE(set.RemoveCallback<float>(kA, &TakeFloat));
+    EXPECT_TRUE(set.RemoveCallback<bool>(kB, &TakeBoolRef));
+    EXPECT_FALSE(set.HasCallback(kA));
+    EXPECT_FALSE(set.HasCallback(kB));
 }
 
 struct Receiver {
@@ -417,6 +469,28 @@ TEST_F(PropertySetTest, SavedSetReloadsAndLinksParentsAfterPostLoad) {
     EXPECT_EQ(h, base);
     EXPECT_EQ(i, 1);
     EXPECT_EQ(read.mPropertyFlags, (uint32_t)PropertySet::eStandsForParents);   // only persistent bits
+}
+
+TEST_F(PropertySetTest, ReadingASetAgainKeepsItsParentsQuietly) {
+    Handle<PropertySet> base = MakeSet("base.prop"), other = MakeSet("other.prop");
+    PropertySet set;
+    set.AddParent(base, false);
+    ASSERT_TRUE(Save(set, "set.prop"));
+    PropertySet read;
+    read.AddParent(other, false);
+    ASSERT_TRUE(Read(read, "set.prop"));
+    mLog.clear();
+    ASSERT_TRUE(Read(read, "set.prop"));
+    EXPECT_TRUE(mLog.empty());
+    ASSERT_EQ(read.GetParentList().size(), 2u);
+    EXPECT_EQ(read.GetParentList()[0], other);
+    EXPECT_EQ(read.GetParentList()[1], base);
+    // A parent that would make a cycle is still refused, with a message.
+    PropertySet third;
+    ASSERT_TRUE(base->AddParent(third.GetHandle(), false));
+    ASSERT_TRUE(Read(third, "set.prop"));
+    EXPECT_TRUE(third.GetParentList().empty());
+    EXPECT_TRUE(Logged("PropertySet: parent \"base.prop\" could not be added"));
 }
 
 TEST_F(PropertySetTest, HandleLoadsPropFileAndLinksParentsByName) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 
+#include "Containers/Ptr.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -214,4 +216,34 @@ TEST(MetaOperations, NumbersCompareAddConvertAndText) {
     unsigned int u = 5;
     EXPECT_FALSE(PerformMeta_FromString(u, "-1"));
     EXPECT_EQ(u, 5u);
+}
+
+namespace {
+
+struct Target {};
+void PtrModifyRefCount(Target*, int) {}
+
+struct Linked {
+    int         mA = 0;
+    Ptr<Target> mpTarget;
+    static void InternalGetMetaClassDescription(MetaClassDescription* d) {
+        META_MEMBER(d, Linked, mA);
+        META_MEMBER(d, Linked, mpTarget);
+    }
+};
+
+}  // namespace
+
+// A record equals its stream copy: pointers, never streamed, are left out.
+TEST(MetaOperations, EquivalenceLeavesOutMembersNoStreamHolds) {
+    static char storage[512];
+    char* at = storage;
+    while (((uintptr_t)at & 0xFF) == 0) ++at;   // an address whose low byte is not 0
+    Linked a, b;
+    a.mA = b.mA = 4;
+    a.mpTarget = reinterpret_cast<Target*>(at);
+    const MetaClassDescription* d = MetaClassDescription_Typed<Linked>::GetMetaClassDescription();
+    EXPECT_TRUE(PerformMeta_Equivalence(d, &a, &b));
+    b.mA = 5;
+    EXPECT_FALSE(PerformMeta_Equivalence(d, &a, &b));
 }

@@ -210,7 +210,8 @@ TEST_F(Conversion, ObjectsPushAsTheTableOfTheirOneWrapper) {
     lua_pop(L, 1);
     Run("print(a, b)");
     EXPECT_EQ((std::vector<std::string>{"\"Barrel\"\"Barrel\""}), Texts("ScriptOutput"));
-    ScriptManager::DestroyScriptObject(ScriptManager::FindScriptObject(&obj));
+    ScriptObject* wrapper = ScriptManager::FindScriptObject(&obj).get();
+    ScriptManager::DestroyScriptObject(wrapper);
     EXPECT_EQ(0, obj.mLocks);
     lua_getglobal(L, "a");
     EXPECT_EQ(nullptr, ScriptManager::GetScriptObject<Counted>(L, -1, false));

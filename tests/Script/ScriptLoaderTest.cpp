@@ -62,3 +62,33 @@ TEST_F(Loader, SystemFileRunsThroughThePrelude) {
     ASSERT_EQ(0, lua_pcall(L, 1, 0, 0));
     EXPECT_EQ("true", Run("return tostring(sys)"));
 }
+
+// Archives made by the packing tool, plain and chunked, their tables of
+// contents enciphered or not, holding plain and "lenc" scripts and a module.
+TEST_F(Loader, ScriptsLoadFromArchives) {
+    const std::filesystem::path source = mRoot.string() + "_src";
+    for (const char* options : {"-m 1", "-m 2", "-m 2 -e -c 1"}) {
+        SCOPED_TRACE(options);
+        std::filesystem::remove_all(source);
+        std::filesystem::create_directories(source);
+        std::string sealed = "return 'sealed ' .. require('amod').word";
+        Blowfish cipher;
+        cipher.Reset();
+        cipher.Encrypt(sealed.data(), (unsigned)(sealed.size() - sealed.size() % 8));
+        std::ofstream(source / "arch.lua") << "archived = true\nfunction OnSetupAgent() end\n";
+        std::ofstream(source / "sealed.lenc", std::ios::binary) << sealed;
+        std::ofstream(source / "amod") << "return {word = 'module'}";
+        const std::string pack = std::string(QV_BINARY_DIR) + "/qvarch_pack " + options + " " + source.string() +
+                                 " " + (mRoot / "scripts.qvarch").string() + " >/dev/null";
+        ASSERT_EQ(0, std::system(pack.c_str()));
+        Reindex();
+        mFolder->OpenArchives();
+        ScriptManager::Initialize();
+        L = ScriptManager::GetState();
+        EXPECT_TRUE(ScriptManager::DoLoad("arch.lua"));
+        EXPECT_EQ("true", Run("return tostring(archived)"));
+        EXPECT_EQ("sealed module", Run("return dofile('sealed.lua')"));
+        EXPECT_TRUE(ScriptManager::ExistsLuaFile("sealed.lua"));
+    }
+    std::filesystem::remove_all(source);
+}

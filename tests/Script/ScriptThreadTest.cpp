@@ -140,3 +140,101 @@ TEST_F(Threads, SleepAllAndWakeAll) {
     ScriptManager::ThreadWakeAll();
     EXPECT_EQ("6", Run("return n"));
 }
+
+// ---- Waiting on a controller or a dialog
+
+// A controller or dialog stand-in: completion wakes the threads that wait for it.
+class FakeWaitable : public ScriptWaitable {
+public:
+    void AddCompletionCallback(ScriptObject* thread) override { mWaiting.push_back(thread); }
+    void RemoveCompletionCallback(ScriptObject* thread) override {
+        mWaiting.erase(std::remove(mWaiting.begin(), mWaiting.end(), thread), mWaiting.end());
+    }
+    void ModifyWaitRefCount(int delta) override { mRefs += delta; }
+    void Complete() {
+        const std::vector<Ptr<ScriptObject>> waiting = mWaiting;
+        for (const Ptr<ScriptObject>& t : waiting) t->PlaybackCompleted(nullptr);
+    }
+    std::vector<Ptr<ScriptObject>> mWaiting;
+    int mRefs = 0;
+};
+
+static FakeWaitable sController;
+static std::map<int, FakeWaitable> sDialogs;
+
+// WaitFor(n): the calling thread sleeps on the controller (0) or on dialog n.
+static int luaWaitFor(lua_State* L) {
+    const int id = (int)lua_tonumber(L, 1);
+    if (id == 0) ScriptManager::SleepThread(ScriptManager::smpExecutingThread, Ptr<ScriptWaitable>(&sController));
+    else ScriptManager::SleepThread(ScriptManager::smpExecutingThread, id);
+    return ScriptManager::DoYield(L);
+}
+
+class Waits : public Threads {
+protected:
+    void SetUp() override {
+        Threads::SetUp();
+        lua_register(L, "WaitFor", luaWaitFor);
+        ScriptManager::smpGetDialogInstance = [](int id) -> ScriptWaitable* {
+            const auto it = sDialogs.find(id);
+            return it == sDialogs.end() ? nullptr : &it->second;
+        };
+        sDialogs[7];
+    }
+    void TearDown() override {
+        Threads::TearDown();
+        ScriptManager::smpGetDialogInstance = nullptr;
+        sDialogs.clear();
+        EXPECT_TRUE(sController.mWaiting.empty());
+        EXPECT_EQ(0, sController.mRefs);
+    }
+};
+
+TEST_F(Waits, AThreadSleepsUntilItsControllerCompletes) {
+    Run("ThreadStart(function() WaitFor(0) done = true end)");
+    EXPECT_EQ(1u, sController.mWaiting.size());
+    EXPECT_EQ(1, sController.mRefs);
+    for (int i = 0; i < 3; ++i) Frame(1.0f);
+    EXPECT_EQ("nil", Run("return tostring(done)"));
+    sController.Complete();
+    EXPECT_EQ("true", Run("return tostring(done)"));
+    EXPECT_TRUE(sController.mWaiting.empty());
+    EXPECT_EQ(0, sController.mRefs);
+}
+
+TEST_F(Waits, AWaitThatIsAlsoSleptOnNeedsBothWakes) {
+    Run("t = ThreadStart(function() WaitFor(7) done = true end) ThreadSleep(t)");
+    EXPECT_EQ(1u, sDialogs[7].mWaiting.size());
+    sDialogs[7].Complete();
+    EXPECT_EQ("nil", Run("return tostring(done)"));
+    Run("ThreadWake(t)");
+    EXPECT_EQ("true", Run("return tostring(done)"));
+    EXPECT_TRUE(sDialogs[7].mWaiting.empty());   // the last wake detaches
+}
+
+TEST_F(Waits, KillingOrWakingAWaitingThreadLeavesTheCallbacks) {
+    Run("a = ThreadStart(function() WaitFor(0) end) b = ThreadStart(function() WaitFor(7) end) "
+        "c = ThreadStart(function() WaitFor(0) woke = true end)");
+    EXPECT_EQ(2u, sController.mWaiting.size());
+    Run("ThreadKill(a) ThreadKill(b) ThreadWake(c)");
+    EXPECT_EQ("true", Run("return tostring(woke)"));
+    EXPECT_TRUE(sController.mWaiting.empty());
+    EXPECT_TRUE(sDialogs[7].mWaiting.empty());
+    Frame(0.02f);
+    EXPECT_EQ(0, ScriptObject::msThreadList.mCount);
+}
+
+TEST_F(Waits, AWaitForADialogThatIsGoneSleepsUntilWoken) {
+    Run("t = ThreadStart(function() WaitFor(99) done = true end)");
+    Frame(1.0f);
+    EXPECT_EQ("true nil", Run("return tostring(ThreadIsSleeping(t)) .. ' ' .. tostring(done)"));
+    Run("ThreadWake(t)");
+    EXPECT_EQ("true", Run("return tostring(done)"));
+}
+
+TEST_F(Waits, ShutdownDropsTheWaits) {
+    Run("ThreadStart(function() WaitFor(0) end) ThreadStart(function() WaitFor(7) end)");
+    ScriptManager::Shutdown();
+    EXPECT_TRUE(sController.mWaiting.empty());
+    EXPECT_TRUE(sDialogs[7].mWaiting.empty());
+}

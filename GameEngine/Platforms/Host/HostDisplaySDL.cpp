@@ -1,10 +1,12 @@
 // Windowed surface: an SDL2 window with a vsync'd OpenGL ES context. The pointer
 // stands in for touches: left button one finger, right button or key "2" two
-// fingers, middle button or key "3" three fingers; closing the window quits.
+// fingers, middle button or key "3" three fingers; other keys are the keyboard;
+// closing the window quits.
 #include <SDL.h>
 
 #include "Foundation/ConsoleBase.h"
 #include "Platforms/Host/HostDisplay.h"
+#include "Platforms/Host/HostKeyCodes.h"
 
 namespace {
 
@@ -126,6 +128,9 @@ void HostDisplaySDL::PollEvents(std::vector<HostEvent>& out) {
             if (ev.key.repeat) break;
             if (int n = FingersOfKey(ev.key.keysym.sym))
                 Press(out, ev.type == SDL_KEYDOWN ? HostEvent::kFingerDown : HostEvent::kFingerUp, n);
+            else if (int key = HostKeyToDesktopKey(ev.key.keysym.sym))
+                out.push_back(HostEvent{ev.type == SDL_KEYDOWN ? HostEvent::kKeyDown : HostEvent::kKeyUp, 0, 0.0f,
+                                        0.0f, key});
             break;
         default:
             break;

@@ -1,5 +1,6 @@
 // One event of the host for the shell: a finger group pressed, moved or lifted,
-// or a system notification (memory warning, alert shown or dismissed, quit).
+// a key pressed or released, or a system notification (memory warning, alert
+// shown or dismissed, quit).
 #pragma once
 
 struct HostEvent {
@@ -11,9 +12,12 @@ struct HostEvent {
         kSuspend,         // a system alert is about to show
         kResume,          // the alert was dismissed
         kQuit,            // window closed, SIGINT/SIGTERM or a scripted quit
+        kKeyDown,         // the key mKey goes down
+        kKeyUp,
     };
     Kind  mKind = kQuit;
     int   mFingers = 1;   // 1 (left button), 2 or 3
     float mX = 0.0f;      // window pixels
     float mY = 0.0f;
+    int   mKey = 0;       // a desktop character code (HostKeyCodes.h)
 };

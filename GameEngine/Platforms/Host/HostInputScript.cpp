@@ -2,27 +2,45 @@
 #include "Platforms/Host/HostInputScript.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "Foundation/ConsoleBase.h"
 
-struct VerbInfo { const char* mName; HostEvent::Kind mKind; int mFingers; bool mbPoint; };
+enum Argument { kNone, kPoint, kKey };
+struct VerbInfo { const char* mName; HostEvent::Kind mKind; int mFingers; Argument mArgument; };
 
 static const VerbInfo kVerbs[] = {
-    {"down", HostEvent::kFingerDown, 1, true},   {"move", HostEvent::kFingerMove, 1, true},
-    {"up", HostEvent::kFingerUp, 1, false},      {"down2", HostEvent::kFingerDown, 2, false},
-    {"up2", HostEvent::kFingerUp, 2, false},     {"down3", HostEvent::kFingerDown, 3, false},
-    {"up3", HostEvent::kFingerUp, 3, false},     {"memwarn", HostEvent::kMemoryWarning, 0, false},
-    {"suspend", HostEvent::kSuspend, 0, false},  {"resume", HostEvent::kResume, 0, false},
-    {"quit", HostEvent::kQuit, 0, false},
+    {"down", HostEvent::kFingerDown, 1, kPoint},   {"move", HostEvent::kFingerMove, 1, kPoint},
+    {"up", HostEvent::kFingerUp, 1, kNone},        {"down2", HostEvent::kFingerDown, 2, kNone},
+    {"up2", HostEvent::kFingerUp, 2, kNone},       {"down3", HostEvent::kFingerDown, 3, kNone},
+    {"up3", HostEvent::kFingerUp, 3, kNone},       {"memwarn", HostEvent::kMemoryWarning, 0, kNone},
+    {"suspend", HostEvent::kSuspend, 0, kNone},    {"resume", HostEvent::kResume, 0, kNone},
+    {"quit", HostEvent::kQuit, 0, kNone},          {"keydown", HostEvent::kKeyDown, 0, kKey},
+    {"keyup", HostEvent::kKeyUp, 0, kKey},
 };
 
 static const VerbInfo* FindVerb(const std::string& name) {
     for (const VerbInfo& v : kVerbs)
         if (name == v.mName) return &v;
     return nullptr;
+}
+
+// One character stands for itself; longer words are numbers (decimal or 0x...).
+static bool ReadKey(std::istringstream& words, int& key) {
+    std::string word;
+    if (!(words >> word)) return false;
+    if (word.size() == 1) {
+        key = (unsigned char)word[0];
+        return true;
+    }
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 0);
+    if (*end || v <= 0 || v > 0xFFFF) return false;
+    key = int(v);
+    return true;
 }
 
 bool HostInputScript::Load(const String& path) {
@@ -51,7 +69,8 @@ void HostInputScript::Parse(const String& text) {
         const VerbInfo* info = (words >> verb) ? FindVerb(verb) : nullptr;
         Timed t{tick, HostEvent{}};
         bool ok = tickOk && info;
-        if (ok && info->mbPoint) ok = bool(words >> t.mEvent.mX >> t.mEvent.mY);
+        if (ok && info->mArgument == kPoint) ok = bool(words >> t.mEvent.mX >> t.mEvent.mY);
+        if (ok && info->mArgument == kKey) ok = ReadKey(words, t.mEvent.mKey);
         if (ok && (words >> rest)) ok = false;
         if (!ok) {
             ConsoleMessage(0, "Host") << "HostInputScript::Parse: line " << number << ": cannot read \"" << line << "\"\n";

@@ -2,6 +2,8 @@
 // Line format (blank lines and lines starting with "#" are skipped):
 //   TICK down X Y | TICK move X Y | TICK up     one finger (window pixels)
 //   TICK down2 | TICK up2 | TICK down3 | TICK up3   two- and three-finger presses
+//   TICK keydown KEY | TICK keyup KEY     KEY: one character, or a desktop key code
+//                                         as a number (0xF700 and up: arrows, F keys...)
 //   TICK memwarn | TICK suspend | TICK resume | TICK quit
 // TICK counts display-link ticks from 1; events of one tick keep their file order.
 #pragma once

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Foundation/ConsoleBase.h"
+#include "Game/Application.h"
 #include "Game/GameEngine.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/EAGLView.h"
@@ -20,7 +21,7 @@ bool iPhone_GameAppDelegate::applicationDidFinishLaunching() {
     glView->layoutSubviews();
     int width = 0, height = 0;
     bool windowed = false;
-    const bool started = GameEngine_Start("", &width, &height, &windowed) != 0;
+    const bool started = GameEngine_Start(commandLine.c_str(), &width, &height, &windowed) != 0;
     glView->animationInterval = 1.0 / 60.0;
     glView->startAnimation();
     return started;
@@ -36,12 +37,14 @@ void iPhone_GameAppDelegate::applicationWillTerminate() {
     IPhone_OnAppWillTerminate();
 }
 
-// Hands one host event to the view or the delegate; false for a quit.
+// Hands one host event to the view, the delegate or the window; false for a quit.
 static bool Dispatch(iPhone_GameAppDelegate& app, const HostEvent& e) {
     switch (e.mKind) {
     case HostEvent::kFingerDown:
     case HostEvent::kFingerMove:
     case HostEvent::kFingerUp: app.glView->HandleTouchEvent(e); return true;
+    case HostEvent::kKeyDown: GameEngine_Event(1, e.mKey, 0, 0); return true;
+    case HostEvent::kKeyUp: GameEngine_Event(2, e.mKey, 0, 0); return true;
     case HostEvent::kMemoryWarning: app.applicationDidReceiveMemoryWarning(); return true;
     case HostEvent::kSuspend: Apple_GetAlertDelegate()->willPresentAlertView(); return true;
     case HostEvent::kResume: Apple_GetAlertDelegate()->alertViewDidDismiss(); return true;
@@ -50,35 +53,70 @@ static bool Dispatch(iPhone_GameAppDelegate& app, const HostEvent& e) {
     return true;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The run's ticks, shared by the display link and, while an engine command
+// runs the engine's own application loop, by that loop's host pump.
+struct HostRun {
+    iPhone_GameAppDelegate* mpApp = nullptr;
+    HostInputScript*        mpScript = nullptr;
+    int                     mFrames = 0;
+    int                     mTick = 0;
+    bool                    mbEnded = false;
+    Clock::duration         mInterval{};
+    Clock::time_point       mNextTick;
+};
+static HostRun sRun;
+
+// Takes and hands on the next tick's events; false once the host asks to quit.
+static bool BeginTick() {
+    ++sRun.mTick;
+    std::vector<HostEvent> events;
+    sRun.mpApp->glView->GetDisplay()->PollEvents(events);
+    HostSignals::TakeEvents(events);
+    sRun.mpScript->TakeEvents(sRun.mTick, events);
+    for (const HostEvent& e : events) sRun.mbEnded = sRun.mbEnded || !Dispatch(*sRun.mpApp, e);
+    return !sRun.mbEnded;
+}
+
+// After the tick's frame: false once the run is over, else waits for the next tick.
+static bool EndTick() {
+    // Scripts ask to quit through the engine; here a program may end itself.
+    if (GameEngine::mbRequestedQuit || (sRun.mFrames > 0 && sRun.mTick >= sRun.mFrames)) sRun.mbEnded = true;
+    if (sRun.mbEnded) return false;
+    sRun.mNextTick += sRun.mInterval;
+    const auto now = Clock::now();
+    if (sRun.mNextTick > now) std::this_thread::sleep_for(sRun.mNextTick - now);
+    else sRun.mNextTick = now;
+    return true;
+}
+
+// The application loop has run a frame: end its tick, then begin the next.
+static bool PumpApplicationLoop() { return EndTick() && BeginTick(); }
+
 int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     HostInputScript script;
     if (!options.mInputFile.empty() && !script.Load(options.mInputFile)) return 2;
     iPhone_GameAppDelegate app;
     app.glView = EAGLView::initWithConfig(options.mDisplay);
     if (!app.glView) return 1;
+    app.commandLine = options.mCommandLine;
     HostSignals::Install();
+    sRun = HostRun();
+    sRun.mpApp = &app;
+    sRun.mpScript = &script;
+    sRun.mFrames = options.mFrames;
+    sRun.mInterval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(app.glView->animationInterval));
+    sRun.mNextTick = Clock::now();
+    Application::smpHostPump = PumpApplicationLoop;
     const bool started = app.applicationDidFinishLaunching();
     // A half-started engine is not run: no frames, straight to termination.
-    using Clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(app.glView->animationInterval));
-    auto nextTick = Clock::now();
-    for (int tick = 1; started; ++tick) {
-        std::vector<HostEvent> events;
-        app.glView->GetDisplay()->PollEvents(events);
-        HostSignals::TakeEvents(events);
-        script.TakeEvents(tick, events);
-        bool quit = false;
-        for (const HostEvent& e : events) quit = quit || !Dispatch(app, e);
-        if (quit) break;
+    while (started && !sRun.mbEnded) {
+        if (!BeginTick()) break;
         if (app.glView->IsAnimating()) app.glView->drawView();
-        // Scripts ask to quit through the engine; here a program may end itself.
-        if (GameEngine::mbRequestedQuit || (options.mFrames > 0 && tick >= options.mFrames)) break;
-        nextTick += interval;
-        const auto now = Clock::now();
-        if (nextTick > now) std::this_thread::sleep_for(nextTick - now);
-        else nextTick = now;
+        if (!EndTick()) break;
     }
+    Application::smpHostPump = nullptr;
     app.applicationWillTerminate();
     HostSignals::Uninstall();
     delete app.glView;

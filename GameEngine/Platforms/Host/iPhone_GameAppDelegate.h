@@ -12,6 +12,7 @@ struct HostOptions {
     HostDisplayConfig mDisplay;
     int    mFrames = 0;      // stop after this many ticks; 0: run until told to quit
     String mInputFile;       // scripted input; empty: none
+    String mCommandLine;     // the engine's command line (an engine command and its arguments)
 };
 
 // The delegate of system alerts: the game loop is suspended while one shows.
@@ -33,4 +34,5 @@ public:
     void applicationWillTerminate();
 
     EAGLView* glView = nullptr;
+    String    commandLine;   // handed to the start entry
 };

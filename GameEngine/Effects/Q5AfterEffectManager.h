@@ -1,0 +1,17 @@
+// The after-effect state a scene hands its settings to before it renders.
+// Plain statics until the after-effect chain is built.
+#pragma once
+
+#include "Foundation/Color.h"
+
+class Q5AfterEffectManager {
+public:
+    static inline float m2DShadowIntensityB = 0.0f;
+    static inline float m2DShadowIntensityC = 0.0f;
+    static inline Color mFXColorTint{0.0f, 0.0f, 0.0f, 1.0f};
+    static inline float mFXColorOpacity = 0.0f;
+    static inline float mFXLevelsBlackPoint = 0.0f;
+    static inline float mFXLevelsWhitePoint = 0.0f;
+    static inline float mFXIntensity = 0.0f;
+    static inline bool  mFXCartoonEnabled = false;
+};

@@ -1,0 +1,105 @@
+// Agents: the named actors of a scene. An agent has a root node, a runtime
+// property set whose parent is its record's scene properties, and the module
+// objects hung on its node. Agents live in the global lists and the name map
+// from their allocation until FreeAgent.
+#pragma once
+
+#include <set>
+
+#include "Containers/Callbacks.h"
+#include "Containers/IntrusiveSet.h"
+#include "Containers/LinkedListBase.h"
+#include "Containers/Ptr.h"
+#include "Foundation/String.h"
+#include "Foundation/Symbol.h"
+#include "ObjectModel/Handle.h"
+#include "ObjectModel/PropertySet.h"
+#include "Scene/Node.h"
+
+class Camera;
+class Scene;
+
+struct AgentTagByName;
+
+class Agent : public WeakPointerID,
+              public ListNode<Agent, 0>,
+              public ListNode<Agent, 1>,
+              public IntrusiveSetHook<AgentTagByName> {
+public:
+    // ---- Lifetime and lookup
+    static Ptr<Agent> AllocateAgent(const String& name, Scene* scene);
+    // Deletes the agent and empties the pointer.
+    static void FreeAgent(Ptr<Agent>& agent);
+    static Agent* FindAgent(const Symbol& name);
+    // Sets up every new agent whose scene is active (guarded against re-entry).
+    static void SetupNewAgents();
+    void SetupAgent();
+    void InitializeRuntimeProperties();
+
+    // ---- State
+    void SetVisibile(bool visible);
+    void SetHidden(bool hidden) { SetVisibile(!hidden); }
+    bool IsHidden() const { return mbHidden; }
+    void HideChildren(bool hide, Node* node = nullptr);
+    void SetName(const String& name);
+    const String& GetName() const { return mName; }
+    const Symbol& GetNameSymbol() const { return mNameSymbol; }
+
+    // ---- Nodes
+    Ptr<Node> GetChildNode(const Symbol& name);
+    void DetatchNode();
+    Node* GetNode() const { return mpNode; }
+    Vector3 GetWorldPosition() { return mpNode->GetWorldPosition(); }
+    Transform GetWorldTransform() { return mpNode->GetGlobalTransform(); }
+    Ptr<Camera> GetViewCamera();
+
+    // ---- Properties
+    Handle<PropertySet>& GetProps() { return mhProps; }
+    PropertySet* GetPropertySet() const { return mhProps.GetObject(); }
+    // The first parent of the runtime set: the record's scene properties.
+    Handle<PropertySet> GetSceneProperties() const;
+    std::set<Handle<PropertySet>> GetClassProperties() const;
+    Scene* GetScene() const { return mpScene; }
+    bool IsFromReferencedScene() const { return mbFromReferencedScene; }
+    void SetFromReferencedScene(bool on) { mbFromReferencedScene = on; }
+
+    // ---- Type glue: ScriptLock/ScriptUnlock count script objects; GetName.
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+
+    static void* operator new(size_t size);
+    static void  operator delete(void* p);
+
+    static LinkedListBase<Agent, 0> msAgentList;
+    static LinkedListBase<Agent, 1> msNewAgentList;
+    static IntrusiveSet<Symbol, Agent, AgentTagByName> msAgentMap;
+    static const String kRuntimeVisibilityKey;   // "Runtime: Visible"
+
+    String                   mName;
+    Symbol                   mNameSymbol;
+    bool                     mbHidden = false;
+    bool                     mbFromReferencedScene = false;
+    Ptr<Node>                mpNode;
+    Ptr<Scene>               mpScene;
+    HandleLock<PropertySet>  mhProps;
+    int                      mScriptLockCount = 0;
+    Callbacks<Agent>         mDestroyCallbacks;
+
+private:
+    Agent() = default;
+    ~Agent() override;
+    Agent(const Agent&) = delete;
+    Agent& operator=(const Agent&) = delete;
+
+    void AttachFromSceneProperties();
+    void CallSetupScriptFunctions();
+};
+
+struct AgentTagByName {
+    static const Symbol& GetKey(const Agent& a) { return a.mNameSymbol; }
+};
+
+// Agents, scenes and cameras are pointed at, never counted: scenes belong to
+// the object cache, cameras to their agents' nodes.
+inline void PtrModifyRefCount(Agent*, int) {}
+inline void PtrModifyRefCount(Scene*, int) {}
+inline void PtrModifyRefCount(Camera*, int) {}

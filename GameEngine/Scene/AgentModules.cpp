@@ -1,0 +1,86 @@
+// The module property files, the fixed module set-up order and the renderable module.
+#include "Scene/AgentModules.h"
+
+#include <cassert>
+#include <utility>
+
+#include "Containers/StdGlobals.h"
+#include "ObjectModel/PropertySet.h"
+#include "Render/RenderObject_Mesh.h"
+#include "Scene/Agent.h"
+#include "Scene/Camera.h"
+#include "Scene/Scene.h"
+
+Handle<PropertySet> shSceneProps, shLightProps, shCameraProps, shSelectableProps, shSkeletonProps, shRenderableProps,
+    shPathToProps, shNavCamProps, shTextProps, shRolloverProps, shTriggerProps, shDialogProps, shFootstepProps,
+    shWalkAnimatorProps, shStyleProps, shLipSyncProps, shMoviePlayerProps, shViewportProps, shAfterEffectProps,
+    shCursorProps;
+
+static void SceneModuleSetup(Ptr<Agent>& agent, Handle<PropertySet>& props) { Scene::OnSetupAgent(agent, props); }
+
+// Modules whose objects are not built yet keep a null set-up function.
+static AgentModule sModules[kNumAgentModules] = {
+    {&shSceneProps, &SceneModuleSetup},
+    {&shLightProps, nullptr},
+    {&shCameraProps, &Camera::OnSetupAgent},
+    {&shSelectableProps, nullptr},
+    {&shSkeletonProps, nullptr},
+    {&shRenderableProps, &Renderable::OnSetupAgent},
+    {&shPathToProps, nullptr},
+    {&shNavCamProps, nullptr},
+    {&shTextProps, nullptr},
+    {&shRolloverProps, nullptr},
+    {&shTriggerProps, nullptr},
+    {&shDialogProps, nullptr},
+    {&shFootstepProps, nullptr},
+    {&shWalkAnimatorProps, nullptr},
+    {&shStyleProps, nullptr},
+    {&shLipSyncProps, nullptr},
+    {&shMoviePlayerProps, nullptr},
+    {&shViewportProps, nullptr},
+    {&shAfterEffectProps, nullptr},
+};
+
+AgentModule& GetAgentModule(int index) {
+    assert(index >= 0 && index < kNumAgentModules);
+    return sModules[index];
+}
+
+void InitializeAgentModules() {
+    using namespace StdGlobals;
+    // The order in which the files are named (the cursor's set is loaded, never used).
+    const std::pair<Handle<PropertySet>*, const String*> files[] = {
+        {&shSceneProps, &kSceneModuleFile},           {&shLightProps, &kLightModuleFile},
+        {&shCameraProps, &kCameraModuleFile},         {&shSelectableProps, &kSelectableModuleFile},
+        {&shSkeletonProps, &kSkeletonModuleFile},     {&shRenderableProps, &kRenderableModuleFile},
+        {&shPathToProps, &kPathToModuleFile},         {&shNavCamProps, &kNavCamModuleFile},
+        {&shTextProps, &kTextModuleFile},             {&shRolloverProps, &kRolloverModuleFile},
+        {&shTriggerProps, &kTriggerModuleFile},       {&shDialogProps, &kDialogModuleFile},
+        {&shFootstepProps, &kFootstepsModuleFile},    {&shWalkAnimatorProps, &kWalkAnimatorModuleFile},
+        {&shStyleProps, &kStyleModuleFile},           {&shCursorProps, &kCursorModuleFile},
+        {&shLipSyncProps, &kLipSyncModuleFile},       {&shMoviePlayerProps, &kMoviePlayerModuleFile},
+        {&shViewportProps, &kViewportModuleFile},     {&shAfterEffectProps, &kAfterEffectModuleFile},
+    };
+    for (const auto& [handle, name] : files) *handle = Handle<PropertySet>(*name);
+}
+
+void SetupAgentModules(Ptr<Agent> agent) {
+    WeakPtr<Agent> alive(agent);
+    for (AgentModule& m : sModules) {
+        if (!alive) return;
+        if (m.mpSetup) m.mpSetup(agent, *m.mpProps);
+    }
+}
+
+void ShutdownAgentModules() {
+    for (AgentModule& m : sModules) m.mpProps->Clear();
+    shCursorProps.Clear();
+}
+
+void Renderable::OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps) {
+    PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
+    if (!props || moduleProps.IsEmpty() || !props->IsMyParent(moduleProps, true)) return;
+    RenderObject_Mesh* mesh = new RenderObject_Mesh(agent->GetScene());
+    mesh->SetAgent(agent);
+    agent->GetNode()->AddObjData(mesh, Symbol::EmptySymbol);
+}

@@ -1,0 +1,324 @@
+// Scenes: at once the "scene" resource (presentation settings, referenced
+// scenes and one record per agent) and the run-time home of its agents, render
+// objects, viewports and camera layers. Requests to open, add and remove scenes
+// are deferred to UpdateScenes.
+#pragma once
+
+#include <functional>
+#include <list>
+#include <vector>
+
+#include "Audio/SoundReverbPreset.h"
+#include "Containers/DCArray.h"
+#include "Containers/IntrusiveSet.h"
+#include "Containers/LinkedListBase.h"
+#include "Foundation/Color.h"
+#include "Movement/WalkBoxes.h"
+#include "ObjectModel/Handle.h"
+#include "ObjectModel/PropertySet.h"
+#include "Render/Q5RenderInstManager.h"
+#include "Render/Q5RenderShadowLightManager.h"
+#include "Scene/Agent.h"
+
+class Q5CullingModeInterface;
+class RenderObjectInterface;
+class RenderObject_Viewport;
+
+class Scene : public WeakPointerID, public ListNode<Scene, 0> {
+public:
+    struct AgentInfoTagByName;
+
+    // One record per agent name: the agent's scene properties and, once made, the agent.
+    struct AgentInfo : public ListNode<AgentInfo, 0>, public IntrusiveSetHook<AgentInfoTagByName> {
+        AgentInfo() = default;
+        AgentInfo(const AgentInfo&) = delete;
+        AgentInfo& operator=(const AgentInfo&) = delete;
+
+        // Gives, at every level of the reference tree below scene, the record
+        // named like this one its source scene (target: the record of scene).
+        void DeepReferenceFixUp(Handle<Scene> scene, AgentInfo* target);
+        // Forgets the runtime set, or keeps it for the next visit and for saving.
+        void ReleaseRuntimeProperties(Ptr<Scene> scene);
+        bool IsTransient() const;
+
+        static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+        static MetaOpResult MetaOperation_Serialize(void* pObj, const MetaClassDescription*,
+                                                    const MetaMemberDescription*, void* pUserData);
+
+        // The walk itself; path holds the scenes above x, so loops are refused.
+        void DeepReferenceFixUp(const Handle<Scene>& handle, Scene* x, AgentInfo* target,
+                                std::vector<const Scene*>& path);
+
+        Ptr<Agent>          mpAgent;
+        String              mAgentName;
+        Symbol              mAgentNameSymbol;
+        PropertySet         mAgentSceneProps;
+        Handle<PropertySet> mhRuntimeProps;
+        Handle<Scene>       mhSourceScene;
+    };
+    struct AgentInfoTagByName {
+        static const Symbol& GetKey(const AgentInfo& r) { return r.mAgentNameSymbol; }
+    };
+
+    struct AddSceneInfo {
+        String mSceneName;
+        String mEntryPoint;
+    };
+
+    // A named stack of cameras; the current camera is the front one.
+    class CameraLayer {
+    public:
+        // The front camera that still exists (dead ones are dropped on the way).
+        Ptr<Camera> GetCamera();
+        void PushCamera(Ptr<Camera> camera);
+        void PopCamera(Ptr<Camera> camera);
+        void SetCamera(Ptr<Camera> camera);
+        // The camera of the scene's agent of that name.
+        void SetCamera(const String& agentName);
+
+        static void* operator new(size_t size);
+        static void  operator delete(void* p);
+
+        Scene*                    mpScene = nullptr;
+        String                    mName;
+        int                       mOwner = 0;
+        std::list<WeakPtr<Camera>> mCameraStack;
+    };
+
+    // Services of subsystems not built here, injected by the engine and tests.
+    // Unset services do nothing; runtime properties then live in the object cache.
+    struct Services {
+        std::function<Handle<PropertySet>(const String& name)> mGetRuntimeProperties;
+        std::function<void(Handle<PropertySet>& set)>         mReleaseRuntimeProperties;
+        std::function<void()>                                 mRestoreAgents;           // save-game agent state
+        std::function<void(Agent*)>                           mClearTriggerAgent;       // Trigger::ClearAgent
+        std::function<void()>                                 mClearAllTriggerAgents;   // Trigger::ClearAllAgents
+        std::function<void()>                                 mDeleteAllPaletteClassStatus;
+        std::function<void()>                                 mShutdownDialogs;         // classic or node-based
+        std::function<void()>                                 mStopAllMovingAgents;     // physics
+        std::function<void()>                                 mResetSubtitleSequences;
+        std::function<void(Agent*, bool)>                     mSetWalkAnimatorHidden;
+    };
+    static Services sServices;
+
+    // Flags word bits.
+    enum : int { eExcludeFromSaveGames = 0x1, eStopMotion = 0x2 };
+
+    Scene();
+    // A copy is a scene in the start state: nothing is copied.
+    Scene(const Scene&);
+    Scene& operator=(const Scene&) = delete;
+    ~Scene() override;
+
+    // ---- Records and names
+    AgentInfo* FindAgentInfo(const Symbol& name);
+    void InsertAgentInfo(const String& name, const String& before);
+    void GetAgentNames(std::set<String>& names) const;
+    Handle<PropertySet> GetAgentSceneProperties(const String& name);
+    Handle<PropertySet> GetAgentRuntimeProperties(const String& name);
+    String GetRuntimePropertiesName(const AgentInfo* info) const;
+    String GetScenePropertiesName(const AgentInfo* info) const;
+    // The scene agent: the agent of the record named like the scene (case ignored).
+    Agent* GetAgent();
+    Handle<Scene> GetSceneHandle() const;
+    const String& GetName() const { return mName; }
+    void SetName(const String& name) { mName = name; }
+    int  GetPriority() const { return mPriority; }
+    void SetHidden(bool hidden) { mbHidden = hidden; }
+    bool IsHidden() const { return mbHidden; }
+    bool IsActive() const { return mbActive; }
+    int  GetFlags() const { return mFlags; }
+    LinkedListBase<AgentInfo, 0>& GetAgentList() { return mAgentList; }
+    const DCArray<HandleLock<Scene>>& GetReferencedScenes() const { return mReferencedScenes; }
+
+    // ---- Agents in scenes
+    AgentInfo* AddAgent(const String& name, Handle<PropertySet>& classProps, const Vector3& pos,
+                        const Quaternion& rot, bool transient);
+    AgentInfo* AddAgent(const String& name, Handle<PropertySet>& classProps);
+    void SetAgentInfoProperties(AgentInfo* info, Handle<PropertySet>& classProps);
+    Ptr<Agent> CreateAgent(const String& name, Handle<PropertySet>& classProps, const Vector3& pos,
+                           const Quaternion& rot, bool transient);
+    void CreateAgentFromAgentInfo(AgentInfo* info);
+    void RenameAgent(Ptr<Agent> agent, const String& name);
+    // Flag bits: 0x1 position, orientation and attachment; 0x2 visibility;
+    // any of bits 28-31: the data of the scene the agent comes from.
+    void SetAgentInitial(Ptr<Agent> agent, int flags);
+    void RestoreAgentToInitial(Ptr<Agent> agent, int flags);
+    void RestoreAllAgentsToInitial(int flags);
+    void RequestDeleteAgent(Ptr<Agent> agent);
+    void DeleteQueuedAgents();
+    // The record of this scene whose agent is exactly this one (names may clash in case).
+    AgentInfo* FindAgentInfoOf(const Agent* agent);
+    // Indexes the record unless another holds its name Symbol.
+    void IndexAgentInfo(AgentInfo* info);
+
+    // ---- Referenced scenes
+    void Reference(Handle<Scene> scene);
+    void CreateReferencedAgents();
+    void BuildDeepReferenceAgentParents(AgentInfo* info);
+    void ClearDeepReferencedAgents(AgentInfo* info);
+    void ClearReferencedAgents();
+    void LockReferencedScenes();
+    void UnlockReferencedScenes();
+
+    // ---- Life cycle
+    static void OpenScene(const String& name, const String& entryPoint);
+    static void AddScene(const String& name, const String& entryPoint);
+    static void DoPreSceneOpenCallback();
+    static void UpdateScenes();
+    static void ShutdownAll();
+    void Initialize();
+    void Shutdown();
+    void Preload();
+    void SetPriority(int priority);
+
+    // ---- Queries over the active scenes
+    static Scene* FindScene(const String& name);
+    static bool IsActiveScene(const String& name) { return FindScene(name) != nullptr; }
+    static Scene* GetBottomScene();
+    static String GetWorldSceneName();
+
+    // ---- Frame hooks and render lists
+    // The render stage's calls for every active scene, in list order.
+    static void PrepareActiveScenesToRender();
+    static void RenderEndActiveScenes();
+    void PrepareToRender();
+    void Render(Camera* camera, Q5CullingModeInterface* culling, const Q5RenderPasses& passes);
+    void RenderEnd();
+    int  GetViewportCount() const;
+    void AddRenderObject(RenderObjectInterface* obj);
+    void RemoveRenderObject(RenderObjectInterface* obj);
+    const std::list<RenderObjectInterface*>& GetRenderObjects() const { return mRenderObjects; }
+    void AddRenderViewport(RenderObject_Viewport* viewport);
+    void RemoveRenderViewport(RenderObject_Viewport* viewport);
+
+    // ---- The scene module: key setters
+    static void OnSetupAgent(Ptr<Agent> agent, Handle<PropertySet>& moduleProps);
+    void SetAmbientColor(const Color& c) { mAmbientColor = c; }
+    void SetShadowColor(const Color& c) { mShadowColor = c; }
+    void SetStopMotion(bool on) { SetFlag(eStopMotion, on); }
+    void SetViewCamera(const String& value);
+    void SetWalkBoxes(Handle<WalkBoxes> boxes);
+    void SetExcludeFromSaveGames(bool on) { SetFlag(eExcludeFromSaveGames, on); }
+    void SetTimeScale(float scale);
+    void SetInputEnabled(bool on) { mbInputEnabled = on; }
+    void SetSceneGroup_Master(float v);
+    void SetSceneGroup_Voice(float v);
+    void SetSceneGroup_SFX(float v);
+    void SetSceneGroup_Music(float v);
+    void SetSceneGroup_Ambient(float v);
+    void SetSceneReverb(SoundReverbPreset preset);
+    void SetSceneReverbScale(float scale);
+    void SetPreloadable(bool on) { mbPreloadable = on; }
+    void SetAfterEffectEnabled(bool on) { mbAfterEffectEnabled = on; }
+    void SetGlowClearColor(const Color& c) { mGlowClearColor = c; }
+    void Set2DShadowEnabled(bool on) { mb2DShadowEnabled = on; }
+    void Set2DShadowSize(float v) { m2DShadowSize = v; }
+    void Set2DShadowBIntensity(float v) { m2DShadowBIntensity = v; }
+    void Set2DShadowCIntensity(float v) { m2DShadowCIntensity = v; }
+    void Set2DShadowZNear(float v) { m2DShadowZMin = v; }
+    void Set2DShadowZFar(float v) { m2DShadowZMax = v; }
+    void SetFXColorActive(bool on) { mFXColorActive = on; }
+    void SetFXColor(const Color& c) { mFXColor = c; }
+    void SetFXColorOpacity(float v) { mFXColorOpacity = v; }
+    void SetFXLevelsActive(bool on) { mFXLevelsActive = on; }
+    void SetFXLevelsBlack(float v) { mFXLevelsBlack = v; }
+    void SetFXLevelsWhite(float v) { mFXLevelsWhite = v; }
+    void SetFXLevelsIntensity(float v) { mFXLevelsIntensity = v; }
+    void SetFogEnabled(bool on) { mbFogEnabled = on; }
+    void SetFogColor(const Color& c) { mFogColor = c; }
+    void SetFogMinDistance(float v) { mFogNear = v; }
+    void SetFogMaxDistance(float v) { mFogFar = v; }
+    void SetFXCartoonActive(bool on) { mbFXCartoonEnabled = on; }
+    void SetFXCartoonSize(float v) { mFXCartoonSize = v; }
+
+    // ---- Camera layers and the view camera
+    CameraLayer* CreateCameraLayer(const String& name, int owner);
+    void DestroyCameraLayer(const String& name, int owner);
+    Ptr<Camera> GetViewCamera();
+    void SetViewCamera(Ptr<Camera> camera);
+    void PushViewCamera(Ptr<Camera> camera);
+    void PopViewCamera(Ptr<Camera> camera);
+    void DoCameraChangeCallback();
+    std::vector<String>& GetCameraChangeCallbacks() { return mCameraChangeCallbacks; }
+    const std::vector<CameraLayer*>& GetCameraLayers() const { return mCameraLayers; }
+
+    // ---- Type glue: the "scene" resource
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+    static MetaOpResult MetaOperation_Serialize(void* pObj, const MetaClassDescription* pDesc,
+                                                const MetaMemberDescription* pMember, void* pUserData);
+
+    // ---- Statics
+    static LinkedListBase<Scene, 0> msActiveSceneList;
+    static String mDoOpenSceneName;
+    static String mDoOpenSceneNameEntryPoint;
+    static std::vector<AddSceneInfo> mAddedSceneInfo;
+    static std::vector<String> mRemoveScenes;
+
+    static const Symbol& kSceneStartPosKey;
+    static const Symbol& kSceneStartRotKey;
+    static const Symbol& kSceneStartVisibilityKey;
+    static const Symbol& kSceneTransientKey;
+    static const Symbol& kSceneAttachedKey;
+    static const Symbol& kSceneAttachedAgentKey;
+    static const Symbol& kSceneAttachedNodeKey;
+
+    // ---- Described members (file order for those written)
+    float  mTimeScale = 1.0f;
+    bool   mbActive = false;
+    bool   mbHidden = false;
+    String mName;
+    LinkedListBase<AgentInfo, 0> mAgentList;
+    DCArray<HandleLock<Scene>> mReferencedScenes;
+    bool   mbAfterEffectEnabled = false;
+    Color  mGlowClearColor = Color::Black;
+    bool   mb2DShadowEnabled = false;
+    float  m2DShadowSize = 0.0f;
+    float  m2DShadowCIntensity = 0.0f;
+    float  m2DShadowBIntensity = 0.0f;
+    float  m2DShadowZMin = 0.0f;
+    float  m2DShadowZMax = 0.0f;
+    bool   mFXColorActive = false;
+    Color  mFXColor{0.0f, 0.0f, 0.0f, 1.0f};
+    float  mFXColorOpacity = 0.0f;
+    bool   mFXLevelsActive = false;
+    float  mFXLevelsBlack = 0.0f;
+    float  mFXLevelsWhite = 0.0f;
+    float  mFXLevelsIntensity = 0.0f;
+
+private:
+    void SetFlag(int bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
+    void RemoveAgentInfo(AgentInfo* info);
+    void FreeRecordAgent(AgentInfo* info);
+    bool SerializeAgentInfos(MetaStream* stream);
+    void LockReferencedScenes(int delta, std::vector<const Scene*>& path);
+    void CallSceneFunction(const char* function);
+    CameraLayer* GetOwnCameraLayer() const { return mCameraLayers.empty() ? nullptr : mCameraLayers.back(); }
+
+    std::vector<String> mCameraChangeCallbacks;
+    bool   mbInputEnabled = true;
+    bool   mbPreloadable = true;
+    bool   mbPrepared = false;
+    bool   mbShuttingDown = false;
+    Q5RenderInstManager mRenderInstManager;
+    Q5RenderShadowLightManager* mpShadowLightManager;
+    IntrusiveSet<Symbol, AgentInfo, AgentInfoTagByName> mAgentIndex;
+    int    mFlags = 0;
+    Color  mAmbientColor{0.0f, 0.0f, 0.0f, 1.0f};
+    Color  mShadowColor{0.0f, 0.0f, 0.0f, 1.0f};
+    int    mPriority = 0;
+    WeakPtr<Camera> mpViewCamera;
+    std::vector<CameraLayer*> mCameraLayers;   // newest first; the scene's own layer last
+    // Weak: a second request for one agent, or an agent freed meanwhile, reads empty.
+    std::vector<WeakPtr<Agent>> mDeleteQueue;
+    std::list<RenderObjectInterface*> mRenderObjects;
+    std::vector<RenderObject_Viewport*> mViewports;
+    HandleLock<WalkBoxes> mhWalkBoxes;
+    HandleObjectInfo* mpCacheRecord = nullptr;
+    bool   mbFXCartoonEnabled = false;
+    float  mFXCartoonSize = 0.0f;
+    bool   mbFogEnabled = false;
+    Color  mFogColor{0.0f, 0.0f, 0.0f, 1.0f};
+    float  mFogNear = 0.0f;
+    float  mFogFar = 0.0f;
+};

@@ -1,0 +1,114 @@
+// Shared fixture of the scene tests: an object cache over in-memory files, the
+// engine-wide globals, the module property sets, a 640x480 game window and a
+// fresh script state; the console's lines are kept.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Containers/StdGlobals.h"
+#include "Foundation/ConsoleBase.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "ObjectModel/PropertySet.h"
+#include "ObjectModel/PropertySetFixture.h"
+#include "Scene/AgentModules.h"
+#include "Scene/Camera.h"
+#include "Scene/Scene.h"
+#include "Script/ScriptManager.h"
+#include "lauxlib.h"
+
+class SceneFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConsoleBase::Get().SetEchoToStdErr(false);
+        mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLog.push_back(l.mText); });
+        StdGlobals::Initialize();
+        MetaStream::Initialize();
+        mFiles.Install();
+        mpCache = new ObjCacheMgr();
+        for (const char* module : {"module_scene.prop", "module_camera.prop", "module_renderable.prop"}) {
+            PropertySet set;
+            ASSERT_TRUE(Save(set, module));
+        }
+        InitializeAgentModules();
+        Camera::sGetDeviceRect = [this](CRect& r) {
+            r = mDeviceRect;
+            return mbHasWindow;
+        };
+        luaL_setloadfilehook(nullptr);
+        ScriptManager::Initialize();
+        L = ScriptManager::GetState();
+    }
+    void TearDown() override {
+        Scene::ShutdownAll();
+        Scene::mDoOpenSceneName.clear();
+        Scene::mAddedSceneInfo.clear();
+        Scene::mRemoveScenes.clear();
+        for (Scene* s : mOwnedScenes) delete s;
+        ScriptManager::sOnAgentCreateFuncId.clear();
+        ScriptManager::Shutdown();
+        ShutdownAgentModules();
+        Camera::Shutdown();
+        Camera::sGetDeviceRect = nullptr;
+        Scene::sServices = Scene::Services();
+        RenderDevice::sbForceAspectRatio = false;
+        delete mpCache;
+        MemoryFiles::Uninstall();
+        ConsoleBase::Get().RemoveListener(mListener);
+        ConsoleBase::Get().SetEchoToStdErr(true);
+    }
+
+    bool Logged(const std::string& part) const {
+        for (const std::string& line : mLog)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+    template <class T>
+    bool Save(T& obj, const String& name) {
+        MetaStream stream;
+        if (!stream.Open(name, MetaStream::eMetaStream_Write)) return false;
+        const bool ok = PerformMetaSerialize(&stream, &obj);
+        return stream.Close() && ok;
+    }
+    // A class set cached under the name, inheriting from the named module sets.
+    Handle<PropertySet> ClassSet(const String& name, std::initializer_list<const char*> modules) {
+        Handle<PropertySet> set(mpCache->AddCachedObject(name, new PropertySet()));
+        for (const char* m : modules) set->AddParent(Handle<PropertySet>(m), false);
+        return set;
+    }
+    // A scene owned by the test (not cached).
+    Scene* NewScene(const String& name) {
+        Scene* s = new Scene();
+        s->SetName(name);
+        mOwnedScenes.push_back(s);
+        return s;
+    }
+    // Runs a chunk directly and gives its result as text.
+    std::string Run(const std::string& code) {
+        const int top = lua_gettop(L);
+        std::string r;
+        if (luaL_loadbuffer(L, code.data(), code.size(), "=test") || lua_pcall(L, 0, 1, 0)) r = "error: ";
+        const char* s = lua_tostring(L, -1);
+        r += s ? s : "nil";
+        lua_settop(L, top);
+        return r;
+    }
+    // What "EngineAddOnAgentSetupCallback" does with a function.
+    void AddAgentSetupCallback(const char* global) {
+        lua_getglobal(L, global);
+        ScriptManager::sOnAgentCreateFuncId.push_back(luaL_ref(L, LUA_GLOBALSINDEX));
+    }
+
+    MemoryFiles              mFiles;
+    ObjCacheMgr*             mpCache = nullptr;
+    std::vector<std::string> mLog;
+    int                      mListener = 0;
+    lua_State*               L = nullptr;
+    CRect                    mDeviceRect{0, 0, 640, 480};
+    bool                     mbHasWindow = true;
+    std::vector<Scene*>      mOwnedScenes;
+};

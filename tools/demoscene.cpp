@@ -1,0 +1,104 @@
+// Writes the demo's scene into a folder, with the module and class property
+// sets it needs: "demo.scene" holds a scene agent, a camera and a prop.
+// Usage: demoscene <folder>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "Containers/StdGlobals.h"
+#include "FileSystem/FileMemory.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "Scene/Scene.h"
+
+static String sFolder;
+static std::map<FileInterface*, String> sWriting;   // streams written to memory, saved when closed
+
+static FileInterface* OpenFile(const String& name, int mode) {
+    FileMemory* file = new FileMemory();
+    file->Open(name, mode, 0);
+    file->SetFilename(name);
+    if (mode & eFileMode_Write) {
+        sWriting[file] = name;
+        return file;
+    }
+    std::FILE* in = std::fopen((sFolder + "/" + name).c_str(), "rb");
+    if (!in) {
+        delete file;
+        return nullptr;
+    }
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) file->Write(buf, (int)n);
+    std::fclose(in);
+    file->Seek(0, eSeek_Begin);
+    return file;
+}
+
+static void CloseFile(FileInterface* file) {
+    const auto it = sWriting.find(file);
+    if (it != sWriting.end()) {
+        std::string bytes((size_t)file->FileSize(), '\0');
+        file->Seek(0, eSeek_Begin);
+        file->Read(bytes.data(), (int)bytes.size());
+        if (std::FILE* out = std::fopen((sFolder + "/" + it->second).c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+            std::fclose(out);
+        }
+        sWriting.erase(it);
+    }
+    file->Close();
+    delete file;
+}
+
+template <class T>
+static bool Write(T& obj, const String& name) {
+    MetaStream stream;
+    if (!stream.Open(name, MetaStream::eMetaStream_Write)) return false;
+    const bool ok = PerformMetaSerialize(&stream, &obj);
+    return stream.Close() && ok;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: demoscene <folder>\n");
+        return 2;
+    }
+    sFolder = argv[1];
+    StdGlobals::Initialize();
+    MetaStream::Initialize();
+    MetaStream::SetFileSystem(&OpenFile, &CloseFile);
+    ObjCacheMgr cache;
+    bool ok = true;
+    for (const String* module :
+         {&StdGlobals::kSceneModuleFile, &StdGlobals::kCameraModuleFile, &StdGlobals::kRenderableModuleFile}) {
+        PropertySet set;
+        ok &= Write(set, *module);
+    }
+    const struct { const char* name; const String* module; } classes[] = {
+        {"demo_scene_class.prop", &StdGlobals::kSceneModuleFile},
+        {"demo_camera_class.prop", &StdGlobals::kCameraModuleFile},
+        {"demo_prop_class.prop", &StdGlobals::kRenderableModuleFile},
+    };
+    for (const auto& c : classes) {
+        Handle<PropertySet> set(cache.AddCachedObject(c.name, new PropertySet()));
+        set->AddParent(Handle<PropertySet>(*c.module), false);
+        if (c.module == &StdGlobals::kCameraModuleFile) {
+            set->SetKeyValue(Symbol("Field of View"), 60.0f);
+            set->SetKeyValue(Symbol("Clip Plane - Near"), 0.1f);
+            set->SetKeyValue(Symbol("Clip Plane - Far"), 100.0f);
+        }
+        ok &= Write(*set.GetObject(), c.name);
+    }
+    Scene scene;
+    scene.SetName("Demo");
+    Handle<PropertySet> sceneClass("demo_scene_class.prop"), cameraClass("demo_camera_class.prop"),
+        propClass("demo_prop_class.prop");
+    Scene::AgentInfo* own = scene.AddAgent("Demo", sceneClass);
+    own->mAgentSceneProps.SetKeyValue(Symbol("Active Camera"), String("Demo:Camera"));
+    scene.AddAgent("Camera", cameraClass, Vector3(0, 1.5f, -5), Quaternion::kIdentity, false);
+    scene.AddAgent("Crate", propClass, Vector3(0, 0, 2), Quaternion(Vector3::Up, 0.4f), false);
+    ok &= Write(scene, "demo.scene");
+    std::printf("demoscene: %s \"%s/demo.scene\"\n", ok ? "wrote" : "failed to write", sFolder.c_str());
+    return ok ? 0 : 1;
+}
