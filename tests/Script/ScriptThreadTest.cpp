@@ -139,11 +139,16 @@ TEST_F(Threads, ErrorsInThreadsNameTheLineAndTheEngineGoesOn) {
 
 TEST_F(Threads, AnEndlessLoopEndsWithAnErrorAtItsLine) {
     ScriptManager::SetScriptTimeLimit(0.2f);
-    Run("ThreadStart(function() Yield()\n while true do\n x = (x or 0) + 1\n end end)");
+    // The thread after the endless one, in the same pass, runs long enough to meet the time check.
+    Run("ThreadStart(function() Yield()\n while true do\n x = (x or 0) + 1\n end end) "
+        "ThreadStart(function() Yield() for i = 1, 100000 do end after = true end)");
     Frame(0.02f);
     ScriptManager::SetScriptTimeLimit(10.0f);
     EXPECT_TRUE(Logged("ScriptError", "ScriptManager::RunThread: test:"));
-    EXPECT_TRUE(Logged("ScriptError", "script ran too long (endless loop?)"));
+    EXPECT_EQ(1, std::count_if(mLines.begin(), mLines.end(), [](const Line& l) {
+                  return l.text.find("script ran too long (endless loop?)") != std::string::npos;
+              }));
+    EXPECT_EQ("true", Run("return tostring(after)"));
     Run("ThreadStart(function() Yield() fine = true end)");
     Frame(0.02f);
     EXPECT_EQ("true", Run("return tostring(fine)"));
