@@ -418,8 +418,9 @@ TEST_F(Conversion, AgentsAndScenesAsArguments) {
 
     // Attached to something else, the table no longer holds the agent's properties.
     Counted other;
-    ScriptManager::FindScriptObject(agent)->SetObjectPtr(&other, MetaClassDescription_Typed<Counted>::GetMetaClassDescription());
+    ScriptObject* wrapper = ScriptManager::FindScriptObject(agent).get();
+    wrapper->SetObjectPtr(&other, MetaClassDescription_Typed<Counted>::GetMetaClassDescription());
     EXPECT_EQ("nil", Run("return tostring(hero.mProps)"));
-    ScriptManager::DestroyScriptObject(ScriptManager::FindScriptObject(&other));
+    ScriptManager::DestroyScriptObject(wrapper);
     Agent::FreeAgent(agent);
 }
