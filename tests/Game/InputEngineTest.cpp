@@ -39,7 +39,8 @@ static void WriteImap(const fs::path& path, const char* name, std::initializer_l
     InputMapper mapper;
     mapper.mName = name;
     for (const Mapping& m : mappings) mapper.AddEvent(m.code, E::EventType(m.type), m.function, -1);
-    Ptr<FileInterface> file = new FileiPhone();
+    FileiPhone device;   // the stream's pointers count nothing the test must free
+    Ptr<FileInterface> file(&device);
     ASSERT_TRUE(file->Open(path.string(), eFileMode_Write, 0));
     MetaStream stream;
     ASSERT_TRUE(stream.Open(file, MetaStream::eMetaStream_Write));

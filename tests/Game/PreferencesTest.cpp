@@ -14,6 +14,7 @@
 #include "Containers/MetaInitialize.h"
 #include "Game/Platform.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 
@@ -157,4 +158,34 @@ TEST(Preferences, GameDefaultsAreParentsReceiversFollowAndDefaultsAreNeverSaved)
     EXPECT_FLOAT_EQ(volume, 0.25f);
     EXPECT_FALSE(saved->ExistKey(Symbol("Quantize FPS"), false));    // only in a default file
     EXPECT_FALSE(saved->ExistKey(Symbol("Enable Subtitles"), false));
+}
+
+TEST(Preferences, PlatformTextsByLanguageAndTheResetTextureComeFromThePlatformFile) {
+    EngineFixture f("prefs-platform");
+    {
+        ObjCacheMgr cache;   // names the texture's record
+        PropertySet platform;
+        platform.SetKeyValue(Symbol("Save Game Title"), String("Plain"));
+        platform.SetKeyValue(Symbol("Save Game Title french"), String("Titre"));
+        platform.SetKeyValue(Symbol("Save Game Subtitle korean"), String("Sub"));
+        platform.SetKeyValue(Symbol("Save Game Description simple chinese"), String("Desc"));
+        platform.SetKeyValue(Symbol("Save Game Size"), 1024);
+        platform.SetKeyValue(Symbol("Require Sign In"), true);
+        platform.SetKeyValue(Symbol("Reset Texture"), Handle<Q5Texture>("reset_screen.tex"));
+        WriteProp(f.mResource / "Pack" / "prefs_platform.prop", platform);
+    }
+    Launch([] {
+    ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(Platform::mSaveGameTitle[0], "Plain");
+    EXPECT_EQ(Platform::mSaveGameTitle[1], "Titre");
+    EXPECT_EQ(Platform::mSaveGameTitle[2], "");
+    EXPECT_EQ(Platform::mSaveGameSubtitle[8], "Sub");
+    EXPECT_EQ(Platform::mSaveGameDesc[7], "Desc");
+    EXPECT_EQ(Platform::mSaveGameFile, "QVN");
+    EXPECT_EQ(Platform::GetSaveGameSize(), 1024);
+    EXPECT_TRUE(Platform::mbRequireSignIn);
+    EXPECT_EQ(Platform::mhResetTexture.GetObjectName(), "reset_screen.tex");
+    GameEngine_Stop();
+    EXPECT_TRUE(Platform::mhResetTexture.IsEmpty());   // let go with the platform object
+    });
 }
