@@ -17,6 +17,7 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/Host/EAGLView.h"
 #include "Platforms/Host/HostInputScript.h"
+#include "Platforms/Host/iPhone_Shell.h"
 #include "Script/ScriptManager.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +55,7 @@ protected:
     void Start() {
         std::ofstream(mFixture.mResource / "Pack" / "_boot.lua") << kBoot;
         Metrics::mFixedFrameTime = 1.0f / 60.0f;
+        SetIPhoneCursorPosition(0.0f, 0.0f);   // the shell's cursor outlives earlier tests' engines
         ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
         for (int i = 0; i < 10 && !Global("booted"); ++i) Tick();
         ASSERT_TRUE(Global("booted"));
