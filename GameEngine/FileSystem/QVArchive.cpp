@@ -89,6 +89,15 @@ void Encipher(void* data, int size) {
     cipher.Encrypt(data, (unsigned)(size - size % 8));
 }
 
+// The most raw deflate at level 9 can produce from n bytes in one call.
+unsigned long RawDeflateBound(unsigned long n) {
+    z_stream s = {};
+    if (deflateInit2(&s, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return compressBound(n);
+    const unsigned long bound = deflateBound(&s, n);
+    deflateEnd(&s);
+    return bound;
+}
+
 // Re-enables an archive on every exit path of a rewrite.
 struct DisabledWhileRewriting {
     QVArchive& mArchive;
@@ -670,8 +679,8 @@ bool QVArchive::WriteTOC(Ptr<FileInterface> out) {
     if (ok && mpSymbolTable) ok = mpSymbolTable->Write(out);
     ok = ok && WriteInt32(f, T);
     if (mMode == 2) {
-        // deflateBound: a small or enciphered table may not shrink.
-        unsigned long packed = compressBound((uLong)T) + 64;
+        // A small or enciphered table may not shrink: room for the worst case.
+        unsigned long packed = RawDeflateBound((unsigned long)T);
         std::vector<unsigned char> buffer((size_t)packed);
         const int err = Q5ZlibCompress(buffer.data(), &packed, reinterpret_cast<const unsigned char*>(table.data()), (unsigned long)T, 9);
         if (err != Z_OK) {

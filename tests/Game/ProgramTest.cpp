@@ -156,7 +156,15 @@ TEST(Program, TheDemoBootsLogsAndQuitsByItself) {
     const RunResult r = RunEngine("demo-log", {"--data", std::string(QV_SOURCE_DIR) + "/demo", "--user",
                                                (dir / "user").string(), "--headless", "--frames", "600"});
     EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
-    EXPECT_NE(r.mStdErr.find("[Platform] Loaded prefs_platform.prop\n"), std::string::npos) << r.mStdErr;
+    // The start-up's folders, preferences and scripts, in their order.
+    size_t at = 0;
+    for (const char* line : {"Game Data directory is: ", "[Platform] Loaded prefs_platform.prop\n",
+                             "User directory is: ", "[GameEngine] Creating preferences!\n", "Project directory is: ",
+                             "[ScriptOutput] demo: system script\n"}) {
+        const size_t found = r.mStdErr.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << " after " << at << ":\n" << r.mStdErr;
+        if (found != std::string::npos) at = found;
+    }
     // System script before the project script; the boot script in a fresh state, after the system script again.
     EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: system script\n[ScriptOutput] demo: project script\n"
                              "[ScriptOutput] demo: system script\n"
