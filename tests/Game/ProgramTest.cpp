@@ -48,15 +48,19 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& errFile) {
     return pid;
 }
 
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 RunResult Finish(pid_t pid, const fs::path& errFile) {
     int status = 0;
     waitpid(pid, &status, 0);
     RunResult r;
     r.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.mStdErr = ss.str();
+    r.mStdErr = ReadFile(errFile);
     return r;
 }
 
@@ -135,7 +139,9 @@ TEST(Program, ScriptedQuitAndSignalsEndTheRunCleanly) {
 
     const fs::path err = dir / "signal.txt";
     const pid_t pid = Spawn(GameArgs(dir), err);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The handlers are in place before the engine starts, so its first line says they are.
+    for (int i = 0; i < 200 && ReadFile(err).find("Game Data directory is") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(pid, SIGTERM);
     const RunResult s = Finish(pid, err);
     EXPECT_EQ(s.mExitCode, 0) << s.mStdErr;
