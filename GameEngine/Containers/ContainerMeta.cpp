@@ -7,7 +7,8 @@
 namespace ContainerMeta {
 
 // Elements of never-serialized types take no bytes, so nothing in the stream
-// bounds their count: this does.
+// bounds their count: this does, per container, and the stream's count of
+// items read without data does over all of them.
 static constexpr int kMaxUnserializedElements = 1 << 16;
 
 String IndexName(int index) { return String(index); }
@@ -24,7 +25,7 @@ bool SerializeCount(MetaStream* stream, int& count, const MetaClassDescription* 
     if (stream->GetErrorBits() != 0) return false;
     if (!stream->IsRead()) return true;
     if (elementDesc && (elementDesc->mFlags & MetaFlag_NotSerialized)) {
-        if (count >= 0 && count <= kMaxUnserializedElements) return true;
+        if (count >= 0 && count <= kMaxUnserializedElements) return stream->CountReadItems(count);
         stream->SetErrorBits(MetaStream::eMetaStreamError_Corrupt);
         ConsoleMessage(0) << "SerializeCount: bad element count " << count << " for \""
                           << containerDesc->mpTypeInfoName << "\"\n";

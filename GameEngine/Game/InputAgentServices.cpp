@@ -1,7 +1,21 @@
 // The installed agent services and the weak agent reference built on them.
 #include "Game/InputAgentServices.h"
 
+#include "Scene/Agent.h"
+#include "Script/ScriptManager.h"
+
 InputAgentServices InputAgentServices::sServices;
+
+WeakPointerID* InputAgentServices::AgentToWeakID(Agent* agent) { return agent; }
+
+Agent* InputAgentServices::WeakIDToAgent(WeakPointerID* id) { return static_cast<Agent*>(id); }
+
+String InputAgentServices::GetAgentName(Agent* agent) { return agent->GetName(); }
+
+void InputAgentServices::PushAgentTable(lua_State* L, Agent* agent) {
+    ScriptManager::RetrieveScriptObject(agent, MetaClassDescription_Typed<Agent>::GetMetaClassDescription())
+        ->PushTable(L, false);
+}
 
 void InputAgentRef::Set(Agent* agent) {
     const InputAgentServices& s = InputAgentServices::sServices;

@@ -1,6 +1,7 @@
 // What the game window and the input mappers need of agents and of their
-// selectable module, as functions the scene subsystem installs. Until it does,
-// no agent is ever found under the pointer and events carry none.
+// selectable module, as replaceable functions. The agent functions default to
+// the scene subsystem's agents; picking waits for the selectable module to
+// install its two functions, and until then no agent is found under a point.
 #pragma once
 
 #include "Containers/Ptr.h"
@@ -17,11 +18,16 @@ struct InputAgentServices {
     // Whether the agent's selectable lies beneath the device point; false when it has none.
     bool (*mpIsAgentUnderDevicePos)(Agent* agent, const CPoint& point) = nullptr;
     // An agent is a WeakPointerID: the conversions both ways.
-    WeakPointerID* (*mpAgentToWeakID)(Agent* agent) = nullptr;
-    Agent* (*mpWeakIDToAgent)(WeakPointerID* id) = nullptr;
-    String (*mpGetAgentName)(Agent* agent) = nullptr;
+    WeakPointerID* (*mpAgentToWeakID)(Agent* agent) = &AgentToWeakID;
+    Agent* (*mpWeakIDToAgent)(WeakPointerID* id) = &WeakIDToAgent;
+    String (*mpGetAgentName)(Agent* agent) = &GetAgentName;
     // Pushes the table of the agent's script object.
-    void (*mpPushAgentTable)(lua_State* L, Agent* agent) = nullptr;
+    void (*mpPushAgentTable)(lua_State* L, Agent* agent) = &PushAgentTable;
+
+    static WeakPointerID* AgentToWeakID(Agent* agent);
+    static Agent* WeakIDToAgent(WeakPointerID* id);
+    static String GetAgentName(Agent* agent);
+    static void PushAgentTable(lua_State* L, Agent* agent);
 
     static InputAgentServices sServices;
 };

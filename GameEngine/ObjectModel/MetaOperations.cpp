@@ -70,6 +70,7 @@ static bool SerializeStoredMembers(MetaStream* stream, void* pObj, const MetaCla
     bool ok = true;
     for (const SerializedVersionInfo::MemberDesc& sm : stored->mMembers) {
         if (sm.mFlags & MetaMemberFlag_NotSerialized) continue;
+        if (!stream->CountReadItems()) return false;
         const bool blocked = IsBlocked(stream, sm.mFlags);
         const MetaMemberDescription* m = pDesc->GetMemberDescription(sm.mName);
         if (m && !(SerializedVersionInfo::GetStreamedMemberFlags(m) & MetaMemberFlag_NotSerialized) &&

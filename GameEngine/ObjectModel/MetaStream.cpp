@@ -94,6 +94,7 @@ void MetaStream::ResetState() {
     mbWriteback = false;
     mErrorBits = 0;
     mNesting = 0;
+    mReadItems = 0;
     mName.clear();
     mpFile = nullptr;
     mWindowStart = mReadPos = mReadLen = mDataEnd = 0;
@@ -314,6 +315,18 @@ void MetaStream::SetErrorBits(int bits) {
 }
 
 SymbolTable* MetaStream::GetSymbolTable() const { return mpFile ? mpFile->GetSymbolTable() : nullptr; }
+
+bool MetaStream::CountReadItems(int count) {
+    if (mMode == eMetaStream_Write) return true;
+    mReadItems += std::max(count, 0);
+    if (mReadItems <= kReadItemAllowance + 2 * (int64_t)mDataEnd) return true;
+    if (!mErrorBits) {
+        SetErrorBits(eMetaStreamError_Corrupt);
+        ConsoleMessage(0) << "MetaStream::CountReadItems: \"" << mName
+                          << "\" asks for more members and elements than it holds\n";
+    }
+    return false;
+}
 
 bool MetaStream::EnterNesting() {
     if (++mNesting <= kMaxNesting) return true;

@@ -43,6 +43,8 @@ public:
     static constexpr uint32_t kHeaderVersion = 1;
     static constexpr uint32_t kMaxVersionRecords = 65536;
     static constexpr int kMaxNesting = 256;
+    // Items read without data allowed: this many, plus two per byte of the file.
+    static constexpr int64_t kReadItemAllowance = 1 << 16;
 
     // Opening by name goes through FileSysBase::pgFileSys, or through these
     // hooks when set (tools and tests).
@@ -132,6 +134,12 @@ public:
     // Writing: records the class's compiled layout for the header (once per class).
     void AddVersionInfo(MetaClassDescription* pDesc);
 
+    // Items a read makes without reading data for them: the stored members an
+    // older layout visits (a hostile header can make them multiply) and the
+    // elements of never-serialized types. They are counted; past what the data
+    // can account for the stream is marked corrupt and this is false.
+    bool CountReadItems(int count = 1);
+
     // Nesting of the generic walk; beyond kMaxNesting a read fails as corrupt.
     bool EnterNesting();
     void LeaveNesting() { --mNesting; }
@@ -180,6 +188,7 @@ private:
     bool   mbWriteback = false;
     int    mErrorBits = 0;
     int    mNesting = 0;
+    int64_t mReadItems = 0;
     String mName;
     Ptr<FileInterface> mpFile;
 

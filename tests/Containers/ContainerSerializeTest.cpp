@@ -295,3 +295,29 @@ TEST(ContainerSerialize, WritingGoesOnPastAFailingElement) {
     EXPECT_FALSE(WriteObject(file, a));
     EXPECT_TRUE(EndsWith(FileBytes(file), U32(3) + U32(1) + U32(2) + U32(3)));
 }
+
+// Elements of never-serialized types take no bytes: a stream cannot make more
+// of them than its own size accounts for, however many containers claim them.
+TEST(ContainerSerialize, PointerElementsWithoutDataAreBoundedByTheStream) {
+    QuietConsole console;
+    List<Ptr<Pointee>> big;
+    for (int i = 0; i < 60000; ++i) big.push_back(nullptr);
+    PlainMemoryFile file;
+    MetaStream out;
+    ASSERT_TRUE(out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(PerformMetaSerialize(&out, &big));
+    ASSERT_TRUE(out.Close());
+    EXPECT_LT(file.FileSize(), 64);
+
+    file.Seek(0, eSeek_Begin);
+    MetaStream in;
+    ASSERT_TRUE(in.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read));
+    List<Ptr<Pointee>> back;
+    EXPECT_TRUE(PerformMetaSerialize(&in, &back));
+    EXPECT_EQ(back.size(), 60000u);
+    List<Ptr<Pointee>> more;
+    EXPECT_FALSE(PerformMetaSerialize(&in, &more));
+    EXPECT_TRUE(in.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt);
+    EXPECT_TRUE(console.Mentions("more members and elements than it holds"));
+    in.Close();
+}

@@ -4,6 +4,7 @@
 #include "InputFixture.h"
 
 #include "Game/InputCodes.h"
+#include "Scene/Agent.h"
 
 using Strings = std::vector<std::string>;
 using E = InputMapper;
@@ -317,4 +318,27 @@ TEST_F(InputTest, ANewScriptStateNeverSeesTheOldStatesReferences) {
     Queue(768, E::eEventType_Begin);
     E::ProcessEvents();
     EXPECT_EQ(Log(), (Strings{"new 768"}));
+}
+
+// The default agent services reach the scene's agents: the event names the
+// agent and carries its script table, and a freed agent leaves the event without.
+TEST_F(InputTest, EventsCarryTheScenesAgents) {
+    InputAgentServices::sServices = InputAgentServices();
+    Lua("function Touch(e) Record('Touch', e) log[#log + 1] = type(e.agent) end");
+    InputMapper* m = NewMapper("m");
+    m->AddEvent(768, E::eEventType_Begin, "Touch", -1);
+    m->SetActive(true);
+    Ptr<Agent> agent = Agent::AllocateAgent("Real Agent", nullptr);
+    Ptr<Agent> gone = Agent::AllocateAgent("Gone", nullptr);
+    Queue(768, E::eEventType_Begin, agent);
+    Queue(768, E::eEventType_Begin, gone);
+    Agent::FreeAgent(gone);
+    E::ProcessEvents();
+    const Strings log = Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].rfind("Touch 768 0 0 0 -1 Real Agent table: ", 0), 0u) << log[0];
+    EXPECT_EQ(log[1], "table");
+    EXPECT_EQ(log[2], "Touch 768 0 0 0 -1  nil");
+    EXPECT_EQ(log[3], "nil");
+    Agent::FreeAgent(agent);
 }

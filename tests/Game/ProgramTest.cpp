@@ -48,19 +48,15 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& errFile) {
     return pid;
 }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 RunResult Finish(pid_t pid, const fs::path& errFile) {
     int status = 0;
     waitpid(pid, &status, 0);
     RunResult r;
     r.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.mStdErr = ReadFile(errFile);
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.mStdErr = ss.str();
     return r;
 }
 
@@ -139,9 +135,15 @@ TEST(Program, ScriptedQuitAndSignalsEndTheRunCleanly) {
 
     const fs::path err = dir / "signal.txt";
     const pid_t pid = Spawn(GameArgs(dir), err);
-    // The handlers are in place before the engine starts, so its first line says they are.
-    for (int i = 0; i < 200 && ReadFile(err).find("Game Data directory is") == std::string::npos; ++i)
+    // Signal only once the shell has its handlers (it logs the data folder after installing them);
+    // a fixed delay loses the race on a loaded machine or under the sanitizers.
+    for (int i = 0; i < 400; ++i) {
+        std::ifstream in(err);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (ss.str().find("Game Data directory is") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     kill(pid, SIGTERM);
     const RunResult s = Finish(pid, err);
     EXPECT_EQ(s.mExitCode, 0) << s.mStdErr;

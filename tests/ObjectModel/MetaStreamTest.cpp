@@ -486,3 +486,47 @@ TEST(MetaStream, StoredLayoutThatContainsItselfEndsQuickly) {
     EXPECT_TRUE(bits & MetaStream::eMetaStreamError_Corrupt);
     EXPECT_TRUE(log.Has("nested too deeply"));
 }
+
+namespace {
+template <int N>
+struct Chain {
+    static void InternalGetMetaClassDescription(MetaClassDescription*) {}
+};
+}  // namespace
+
+// Stored layouts where each of three types holds 300 unblocked members of the
+// next ask for 27 million empty members from 15 KB: the read stops early.
+TEST(MetaStream, StoredLayoutsThatMultiplyWithoutDataAreCutShort) {
+    QuietLog log;
+    std::vector<char> b;
+    auto put = [&b](const void* p, size_t n) { b.insert(b.end(), (const char*)p, (const char*)p + n); };
+    auto u32 = [&put](uint32_t v) { put(&v, 4); };
+    auto u64 = [&put](uint64_t v) { put(&v, 8); };
+    const uint64_t types[] = {MetaClassDescription_Typed<Chain<0>>::GetMetaClassDescription()->mHash,
+                              MetaClassDescription_Typed<Chain<1>>::GetMetaClassDescription()->mHash,
+                              MetaClassDescription_Typed<Chain<2>>::GetMetaClassDescription()->mHash,
+                              MetaClassDescription_Typed<Chain<3>>::GetMetaClassDescription()->mHash};
+    const int kFanOut = 300;
+    u32(MetaStream::kMagic);
+    u32(MetaStream::kHeaderVersion);
+    u32(0);
+    u32(4);
+    for (int level = 0; level < 4; ++level) {
+        u64(types[level]);
+        u32(0x12345678);   // differs from the compiled layout
+        u32(level < 3 ? kFanOut : 0);
+        for (int i = 0; level < 3 && i < kFanOut; ++i) {
+            u32(1);
+            put("m", 1);
+            u64(types[level + 1]);
+            u32(MetaMemberFlag_NoBlock);
+        }
+    }
+    TestFile file;
+    file.SetBytes(b);
+    Chain<0> top;
+    int bits = 0;
+    EXPECT_FALSE(ReadObjects(file, &bits, &top));
+    EXPECT_TRUE(bits & MetaStream::eMetaStreamError_Corrupt);
+    EXPECT_TRUE(log.Has("asks for more members and elements than it holds"));
+}
