@@ -119,8 +119,8 @@ TEST_F(CallbacksTest, ClearDeletesOnlyOwnedRecords) {
 }
 
 TEST_F(CallbacksTest, ScriptFunctionsComeFromTheScriptHostsHook) {
-    // The script host installs its hook when it is linked in: keep this test independent of that.
-    auto* const installed = CallbacksBase::smpMakeScriptFunction;
+    // The script host installs its hook when it is linked in; this test sets its own.
+    const auto installed = CallbacksBase::smpMakeScriptFunction;
     CallbacksBase::smpMakeScriptFunction = nullptr;
     list.AddCallback(String("OnThing"));  // no hook: nothing
     EXPECT_TRUE(list.IsEmpty());
