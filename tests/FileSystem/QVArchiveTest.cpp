@@ -466,4 +466,25 @@ TEST_F(QVArchiveTest, GlobalArchivesServeAsParents) {
     EXPECT_EQ(game->FindResourceDirectory("SHARED.TXT").get(), game);
 }
 
+TEST_F(QVArchiveTest, SameBareNameReadsTheFileFoundFirstAndShutsDownCleanly) {
+    fs::create_directories(Game() / "a");
+    fs::create_directories(Game() / "b");
+    MakeArchive("a/pack.qvarch", "--version 8 --mode 2", {{"from_a.txt", kSmall}});
+    MakeArchive("b/pack.qvarch", "--version 8 --mode 1", {{"from_b.txt", kSmall}});
+    DirectoryiPhone* game = new DirectoryiPhone;
+    game->Init(Game().string(), true, eFileType_ROM);
+    mFileSys->AddDirectory(game, true);
+    game->OpenArchives();
+    // Both archives open "pack.qvarch" through the search, which finds a/ first.
+    FileInterface* f = mFileSys->OpenFile("from_a.txt", eFileMode_Read, eFileType_Ordinary);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f, 50), kSmall);
+    mFileSys->CloseFile(f);
+    EXPECT_FALSE(mFileSys->ExistResource("from_b.txt"));
+    // The archive in b/ holds a file that a/ opened; closing files first keeps
+    // the later deletion of the folders sound in any order.
+    QVArchive::Shutdown();
+    delete game;
+}
+
 }  // namespace
