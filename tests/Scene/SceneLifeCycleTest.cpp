@@ -8,20 +8,6 @@
 
 namespace {
 
-// A scene-API double: what the script function that opens scenes does.
-int luaSceneOpen(lua_State* L) {
-    const String name = lua_tostring(L, 1), entry = lua_isstring(L, 2) ? lua_tostring(L, 2) : "";
-    Scene::mDoOpenSceneName = name;
-    Scene::DoPreSceneOpenCallback();
-    Scene::OpenScene(name, entry);
-    return 0;
-}
-
-int luaSceneAdd(lua_State* L) {
-    Scene::AddScene(lua_tostring(L, 1), lua_isstring(L, 2) ? lua_tostring(L, 2) : "");
-    return 0;
-}
-
 // Module set-up recorder: which module ran for which agent, in order.
 std::vector<std::pair<int, std::string>> gModuleCalls;
 AgentModuleSetupFn gOriginal[kNumAgentModules];
@@ -42,8 +28,6 @@ class SceneLife : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        lua_register(L, "SceneOpen", luaSceneOpen);
-        lua_register(L, "SceneAdd", luaSceneAdd);
         Run("events = {} function log(e) events[#events + 1] = e end");
     }
     std::string Events() { return Run("return table.concat(events, ',')"); }
@@ -87,7 +71,7 @@ TEST_F(SceneLife, OpenedByScriptThroughTheDeferredPath) {
         ASSERT_TRUE(Save(s, "world.scene"));
     }
     Run("function EngineOnScenePreOpen(name) log('pre ' .. name) end "
-        "function EngineOnSceneOpenFinished(s) log('open ' .. type(s)) end "
+        "function EngineOnSceneOpenFinished(s) log('open ' .. table.concat(SceneGetAgentNames(s), ' ')) end "
         "agents = {} function OnSetupAgent(a) log('setup') agents[#agents + 1] = a end "
         "function Second(a) log('second') end");
     AddAgentSetupCallback("OnSetupAgent");
@@ -104,7 +88,7 @@ TEST_F(SceneLife, OpenedByScriptThroughTheDeferredPath) {
     ASSERT_NE(world, nullptr);
     EXPECT_TRUE(world->IsActive());
     EXPECT_EQ(world->GetPriority(), 3);
-    EXPECT_EQ(Events(), "pre world.scene,setup,second,setup,second,setup,second,entry,open table");
+    EXPECT_EQ(Events(), "pre world.scene,setup,second,setup,second,setup,second,entry,open Box Cam World");
     // The agents' script objects reached OnSetupAgent, the scene agent first.
     std::vector<String> setUp;
     lua_getglobal(L, "agents");
