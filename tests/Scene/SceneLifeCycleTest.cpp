@@ -3,7 +3,7 @@
 // and case-clashing requests), referenced scenes and their loops, bad records.
 #include "SceneFixture.h"
 
-#include "Audio/SceneAudioLevels.h"
+#include "Game/GameEngine.h"
 #include "Render/RenderObject_Mesh.h"
 
 namespace {
@@ -359,20 +359,20 @@ TEST_F(SceneLife, SceneKeysDriveTheScene) {
     own->mAgentSceneProps.SetKeyValue(Symbol("FX Levels Black Point"), 0.2f);
     own->mAgentSceneProps.SetKeyValue(Symbol("Exclude From Save Games"), true);
     s->Initialize();
-    EXPECT_EQ(SceneAudioLevels::mSceneMaster, 0.5f);
+    EXPECT_EQ(GameEngine::mSceneMaster, 0.5f);
     EXPECT_EQ(s->mFXLevelsBlack, 0.2f);
     EXPECT_EQ(s->GetFlags() & Scene::eExcludeFromSaveGames, Scene::eExcludeFromSaveGames);
     PropertySet* props = own->mpAgent->GetPropertySet();
     props->SetKeyValue(Symbol("Scene Audio: Master"), -1.0f);
     props->SetKeyValue(Symbol("Scene Time Scale"), 2.0f);
     PropertySet::UpdatePropertyChanges();
-    EXPECT_EQ(SceneAudioLevels::mSceneMaster, 0.5f);
+    EXPECT_EQ(GameEngine::mSceneMaster, 0.5f);
     EXPECT_EQ(s->mTimeScale, 2.0f);
     // Hiding the scene agent hides the scene.
     own->mpAgent->SetHidden(true);
     EXPECT_TRUE(s->IsHidden());
     s->Shutdown();
-    SceneAudioLevels::mSceneMaster = 1.0f;
+    GameEngine::mSceneMaster = 1.0f;
 }
 
 }  // namespace
