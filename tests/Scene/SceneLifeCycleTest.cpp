@@ -250,6 +250,13 @@ TEST_F(SceneLife, ReferencedScenesCreateTheirAgentsOnceAndLoopsAreRefused) {
     EXPECT_TRUE(Logged("CreateReferencedAgents: Can't create referenced agent."));
     EXPECT_TRUE(Agent::FindAgent(Symbol("N"))->IsFromReferencedScene());
     EXPECT_GE(Handle<Scene>("r1.scene").GetHandleObjectInfo()->mLockCount, 2);
+    // Writing a scene whose referenced agents live keeps their inheritance, with no loop reported.
+    Scene::AgentInfo* n = top->FindAgentInfo(Symbol("OnlyR1"));
+    const size_t parents = n->mAgentSceneProps.GetParentList().size();
+    ASSERT_EQ(parents, 1u);
+    ASSERT_TRUE(Save(*top, "top_live.scene"));
+    EXPECT_EQ(n->mAgentSceneProps.GetParentList().size(), parents);
+    EXPECT_FALSE(Logged("references it back"));
     top->Shutdown();
     EXPECT_EQ(Handle<Scene>("r1.scene").GetHandleObjectInfo()->mLockCount, 1);   // the file's own lock
     // Writing keeps only the record's own parents.
