@@ -220,6 +220,58 @@ TEST_F(SceneLife, RepeatedAndCaseClashingDeleteRequestsFreeOnlyTheirAgent) {
     EXPECT_EQ(s->GetAgentList().size(), 1);
 }
 
+TEST_F(SceneLife, AgentsMadeDuringSetUpAreSetUpInTheSamePass) {
+    static std::vector<String> setUp;
+    static Scene* scene = nullptr;
+    setUp.clear();
+    scene = NewScene("S");
+    AgentModuleSetupFn saved = GetAgentModule(1).mpSetup;
+    GetAgentModule(1).mpSetup = [](Ptr<Agent>& a, Handle<PropertySet>&) {
+        setUp.push_back(a->GetName());
+        Handle<PropertySet> none;
+        if (a->GetName() == "Maker") scene->CreateAgent("Made", none, Vector3::Zero, Quaternion::kIdentity, false);
+    };
+    Handle<PropertySet> none;
+    scene->AddAgent("Maker", none);
+    scene->AddAgent("Rider", none);
+    Scene::AgentInfo* rider = scene->FindAgentInfo(Symbol("Rider"));
+    rider->mAgentSceneProps.SetKeyValue(Scene::kSceneAttachedKey, true);
+    rider->mAgentSceneProps.SetKeyValue(Scene::kSceneAttachedAgentKey, String("Made"));
+    rider->mAgentSceneProps.SetKeyValue(Scene::kSceneAttachedNodeKey, Symbol("Made"));
+    scene->Initialize();
+    GetAgentModule(1).mpSetup = saved;
+    EXPECT_EQ(setUp, (std::vector<String>{"Maker", "Rider", "Made"}));
+    EXPECT_TRUE(Agent::msNewAgentList.empty());
+    // The agent made during the pass is there to be attached to.
+    EXPECT_EQ(rider->mpAgent->GetNode()->GetParent(), Agent::FindAgent(Symbol("Made"))->GetNode());
+}
+
+TEST_F(SceneLife, AnAgentNameStaysFindableWhileAnAgentCarriesIt) {
+    Scene* first = NewScene("First");
+    Scene* second = NewScene("Second");
+    Handle<PropertySet> none;
+    for (Scene* s : {first, second}) {
+        s->AddAgent("Door", none);
+        s->Initialize();
+    }
+    Agent* door1 = first->FindAgentInfo(Symbol("Door"))->mpAgent;
+    Agent* door2 = second->FindAgentInfo(Symbol("Door"))->mpAgent;
+    EXPECT_EQ(Agent::FindAgent(Symbol("Door")), door1);   // the first of the name
+    first->Shutdown();
+    EXPECT_EQ(Agent::FindAgent(Symbol("Door")), door2);
+    second->RenameAgent(door2, "Gate");
+    EXPECT_EQ(Agent::FindAgent(Symbol("Door")), nullptr);
+    first->Initialize();
+    door1 = first->FindAgentInfo(Symbol("Door"))->mpAgent;
+    second->RenameAgent(door2, "door");                   // joins the name as the newer one
+    EXPECT_EQ(Agent::FindAgent(Symbol("Door")), door1);
+    first->RenameAgent(door1, "DOOR");                    // a change of case keeps its place
+    EXPECT_EQ(Agent::FindAgent(Symbol("door")), door1);
+    EXPECT_EQ(door1->GetName(), "DOOR");
+    first->Shutdown();
+    EXPECT_EQ(Agent::FindAgent(Symbol("Door")), door2);
+}
+
 TEST_F(SceneLife, TransientAgentsLeaveWithTheirScene) {
     Scene* s = NewScene("S");
     s->Initialize();
@@ -313,6 +365,13 @@ TEST_F(SceneLife, MissingClassSetsAndParentNodesAreReportedAndSkipped) {
     self->mAgentSceneProps.GetKeyValue(Scene::kSceneAttachedAgentKey, target, PropertySet::eSearchLocal);
     EXPECT_EQ(target, "");
     EXPECT_EQ(self->mpAgent->GetNode()->GetParent(), nullptr);
+    // The cleared attachment names nothing on the next visit, and nothing is reported.
+    s->Shutdown();
+    mLog.clear();
+    s->Initialize();
+    EXPECT_FALSE(Logged("SetupNewAgents: \"Self\""));
+    car = s->FindAgentInfo(Symbol("Car"));
+    rider = s->FindAgentInfo(Symbol("Rider"));
 
     // Rider restored after moving; then the car is renamed and the rider's keys follow.
     rider->mpAgent->GetNode()->UnAttach(true);
