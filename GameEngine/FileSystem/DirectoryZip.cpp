@@ -92,7 +92,9 @@ bool DirectoryZip::InitZip(const String& path) {
         const String dir = String(folder + member.PathName()).Lowered();
         if (!dir.empty()) mDirectoryNames.insert(dir);
         const String bare = member.FileName();
-        if (!bare.empty()) mMembers[bare] = zipFileInfo{position, info.uncompressed_size};
+        if (!bare.empty())
+            mMembers[bare] = zipFileInfo{(uint32_t)position.pos_in_zip_directory, (uint32_t)position.num_of_file,
+                                         (uint32_t)info.uncompressed_size};
     }
     unzClose(zip);
     mFindIt = mMembers.end();
@@ -110,7 +112,7 @@ FileInterface* DirectoryZip::OpenFile(const String& name, int mode) {
     FileZip* file = new FileZip;
     file->SetFilename(name);
     file->SetOwningDirectory(this);
-    if (!file->Init(mpPool, it->second.mPosition, it->second.mSize)) {
+    if (!file->Init(mpPool, it->second.GetFilePos(), it->second.mSize)) {
         ConsoleMessage(0, "FileSystem") << "DirectoryZip::OpenFile: Unable to open \"" << name << "\" in " << mpPool->mZipPath << "\n";
         delete file;
         return nullptr;

@@ -4,21 +4,29 @@
 // zip's own pool of eight.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 
 #include <unzip.h>
 
+#include "Containers/Map.h"
 #include "FileSystem/FileSys_Directory.h"
 
 class DirectoryZip : public FileSys_Directory {
 public:
-    // A member: its place in the central directory and its uncompressed size.
+    // A member: its place in the central directory as minizip reports it
+    // (offset of its directory record, member number) and its uncompressed
+    // size. A plain 12-byte record: zips without 64-bit extensions fit.
     struct zipFileInfo {
-        unz_file_pos mPosition;
-        unsigned long mSize;
+        uint32_t mPosInZipDirectory;
+        uint32_t mNumOfFile;
+        uint32_t mSize;
+
+        unz_file_pos GetFilePos() const { return {mPosInZipDirectory, mNumOfFile}; }
     };
+    using MemberMap = Map<String, zipFileInfo>;
 
     // Reader handles on this zip; shared with open members, which may outlive it.
     struct ReaderPool {
@@ -60,15 +68,17 @@ public:
     Ptr<FileSys_Directory> FindResourceDirectory(const String& name) override;
     bool CompleteFileName(String&) override { return false; }
 
-    const std::map<String, zipFileInfo>& GetMembers() const { return mMembers; }
+    const MemberMap& GetMembers() const { return mMembers; }
     const std::set<String>& GetDirectoryNames() const { return mDirectoryNames; }
 
     // The engine's file callbacks for minizip.
     static void FillFileFuncs(zlib_filefunc_def& funcs);
 
 private:
-    std::map<String, zipFileInfo> mMembers;
-    std::map<String, zipFileInfo>::const_iterator mFindIt;
+    MemberMap mMembers;
+    MemberMap::const_iterator mFindIt;
     std::set<String> mDirectoryNames;
     std::shared_ptr<ReaderPool> mpPool;
 };
+
+static_assert(sizeof(DirectoryZip::zipFileInfo) == 12, "zip member records are 12 bytes");

@@ -74,8 +74,10 @@ static std::set<String> CollectMatches(FileSys_Directory& dir, const StringMask&
 void FileSys_Directory::OpenArchives() {
     SetCWD();
     const String base = GetDirectoryName();
-    for (const String& match : CollectMatches(*this, StringMask("*.qvarch"))) {
-        if (FindDirectory(base + match + "\\")) continue;
+    // Archives already hung here (an earlier call) are not opened again.
+    std::set<String> archives = CollectMatches(*this, StringMask("*.qvarch"));
+    std::erase_if(archives, [&](const String& match) { return FindDirectory(base + match + "\\") != nullptr; });
+    for (const String& match : archives) {
         QVArchive* archive = new QVArchive;
         archive->SetFileType(GetFileType());
         archive->InitAchive(base + match);

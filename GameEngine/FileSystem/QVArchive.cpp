@@ -19,6 +19,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/JobManager_Async.h"
 #include "Foundation/SymbolTable.h"
+#include "Game/Platform.h"
 
 char* QVArchive::smpCompressedBuffer = nullptr;
 std::recursive_mutex QVArchive::smCompressedBufferLock;
@@ -86,6 +87,15 @@ void Encipher(void* data, int size) {
     Blowfish cipher;
     cipher.Reset();
     cipher.Encrypt(data, (unsigned)(size - size % 8));
+}
+
+// The most raw deflate at level 9 can produce from n bytes in one call.
+unsigned long RawDeflateBound(unsigned long n) {
+    z_stream s = {};
+    if (deflateInit2(&s, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return compressBound(n);
+    const unsigned long bound = deflateBound(&s, n);
+    deflateEnd(&s);
+    return bound;
 }
 
 // Re-enables an archive on every exit path of a rewrite.
@@ -346,9 +356,18 @@ FileInterface* QVArchive::OpenFile(const String& name, int mode) {
     if (IsDisabled()) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(mLock);
     if (mode == eFileMode_Write) return nullptr;
-    const String key = name.Lowered();
-    auto [first, last] = mFiles.equal_range(key);
-    if (first == last) return mpParent ? mpParent->OpenFile(name, mode) : nullptr;
+    const auto chosen = PickEntry(name.Lowered());
+    if (chosen == mFiles.end()) return mpParent ? mpParent->OpenFile(name, mode) : nullptr;
+    QVArchive_File* file = new QVArchive_File;
+    file->Open(name, mode, GetFileType());
+    file->SetMember(this, mDataStart + chosen->second.mOffset, chosen->second.mSize);
+    return file;
+}
+
+QVArchive::FileMap::const_iterator QVArchive::PickEntry(const String& lowerName) const {
+    auto [first, last] = mFiles.equal_range(lowerName);
+    if (first == last) return mFiles.end();
+    // The archive's own position: the file's in mode 1, the data stream's in mode 2.
     const long long here = (mMode == 2 ? mPosition : (mpFile ? mpFile->Tell() : 0)) - (long long)mDataStart;
     auto chosen = first;
     long long best = std::llabs(first->second.mOffset - here);
@@ -356,10 +375,7 @@ FileInterface* QVArchive::OpenFile(const String& name, int mode) {
         const long long d = std::llabs(it->second.mOffset - here);
         if (d < best) best = d, chosen = it;
     }
-    QVArchive_File* file = new QVArchive_File;
-    file->Open(name, mode, GetFileType());
-    file->SetMember(this, mDataStart + chosen->second.mOffset, chosen->second.mSize);
-    return file;
+    return chosen;
 }
 
 bool QVArchive::CloseFile(FileInterface* file) {
@@ -372,7 +388,7 @@ bool QVArchive::CloseFile(FileInterface* file) {
 
 bool QVArchive::PrefetchFile(const String& name, int priority) {
     std::lock_guard<std::recursive_mutex> hold(mLock);
-    auto it = mFiles.find(name.Lowered());
+    const auto it = PickEntry(name.Lowered());
     if (it == mFiles.end()) return mpParent ? mpParent->PrefetchFile(name, priority) : false;
     return PrefetchRegion(mDataStart + it->second.mOffset, it->second.mSize, priority);
 }
@@ -663,8 +679,8 @@ bool QVArchive::WriteTOC(Ptr<FileInterface> out) {
     if (ok && mpSymbolTable) ok = mpSymbolTable->Write(out);
     ok = ok && WriteInt32(f, T);
     if (mMode == 2) {
-        // deflateBound: a small or enciphered table may not shrink.
-        unsigned long packed = compressBound((uLong)T) + 64;
+        // A small or enciphered table may not shrink: room for the worst case.
+        unsigned long packed = RawDeflateBound((unsigned long)T);
         std::vector<unsigned char> buffer((size_t)packed);
         const int err = Q5ZlibCompress(buffer.data(), &packed, reinterpret_cast<const unsigned char*>(table.data()), (unsigned long)T, 9);
         if (err != Z_OK) {
@@ -694,6 +710,7 @@ bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float))
     } else {
         mDataSize = data->FileSize();
     }
+    ClearCache();
     CloseArchiveFile();
     Ptr<FileInterface> out = OpenArchiveFile(mName, eFileMode_Write, GetFileType());
     if (!out) {
@@ -711,6 +728,7 @@ bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float))
         done += want;
         if (progress) progress(1.0f - (float)(total - done) / (float)total);
     }
+    if (ok) ok = PadSaveArchive(*out);
     FileInterface* written = out.get();
     out = nullptr;
     ok = FileSysBase::pgFileSys->CloseFile(written) && ok;
@@ -721,6 +739,24 @@ bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float))
         return false;
     }
     if (mMode == 2) PrepareChunkedReading();
+    return true;
+}
+
+// A user folder kept as an archive is padded to the save-game size.
+bool QVArchive::PadSaveArchive(FileInterface& out) const {
+    const int padTo = Platform::GetSaveGameSize();
+    if (mName.FileName() != "user.qvarch" || padTo <= 0) return true;
+    const int size = out.Tell();
+    if (size > padTo) {
+        ConsoleMessage(0) << "******** Archive is bigger than pad size!\n";
+        return true;
+    }
+    const std::vector<char> zeros(65536, 0);
+    for (int left = padTo - size; left > 0;) {
+        const int n = std::min<int>(left, (int)zeros.size());
+        if (out.Write(zeros.data(), n) != n) return false;
+        left -= n;
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "Containers/Map.h"
 #include "FileSystem/FileSys_Directory.h"
 
 class JobManager;
@@ -19,12 +20,16 @@ class SymbolTable;
 
 class QVArchive : public FileSys_Directory {
 public:
-    // One member: offset in the data stream and size.
+    // One member: offset in the data stream and size. A plain record.
     struct FileInfo {
         int mOffset;
         int mSize;
     };
-    using FileMap = std::multimap<String, FileInfo>;  // byte order, equal names in table order
+    // Member names in byte order.
+    struct FileMapCompare {
+        bool operator()(const String& a, const String& b) const { return a.compare(b) < 0; }
+    };
+    using FileMap = MultiMap<String, FileInfo, FileMapCompare>;  // equal names in table order
 
     // One decompressed chunk.
     struct CacheEntry {
@@ -150,6 +155,9 @@ private:
     int ReadChunked(char* buffer, int count);
     void CloseArchiveFile();
     bool CopyDataRange(FileInterface& to, int from, int size);
+    bool PadSaveArchive(FileInterface& out) const;
+    // Among the entries of a name, the one nearest the current data position.
+    FileMap::const_iterator PickEntry(const String& lowerName) const;
     String StripHomePrefix(const String& dirName) const;
 
     // Header and table of contents.

@@ -34,6 +34,7 @@ class RenderUtility              { public: static void DisplaySlashScreens(); };
 class GameRender                 { public: static void RenderFX_NoAfterEffects(bool); };
 class Q5EffectsManager           { public: static void PrepareToRender(); };
 class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static void ClearSkinCache(); };
+class Q5Texture {};
 
 // ---- Audio
 class SoundSystem {
@@ -64,6 +65,8 @@ class WalkAnimator     { public: static void UpdateWalkAnimators(float); };
 class Subtitle { public: static void Enable(const bool& enable); };
 class DlgPrefs { public: static void SetDebuggingMode(const bool& on); };
 class Dlg      { public: static void SetGameLanguage(const String& language); };
+template <class T> class Handle;
+class DlgNodeChoices { public: static void OnProjectPresentationPropsChanged(Handle<PropertySet> props); };
 
 // ---- Dialogs, localization, acting, game rules
 class DlgUtils {
@@ -110,10 +113,19 @@ class GameLogic        { public: static void Initialize(); static void Shutdown(
 #include "FileSystem/FileSysBase.h"
 #include "FileSystem/QVArchive.h"
 
-// ---- Localization: the language name texts
+// ---- Localization: the language names and the game language
 class LanguageDB {
 public:
     static void SetGameLanguage(const String& language);
-    static const String msEnglish, msFrench, msItalian, msGerman, msSpanish, msJapanese, msDutch,
-        msSimpleChinese, msKorean;
+    // The preference "Game Language" (parents searched); empty when unset.
+    static String GetGameLanguage();
+    // One of the fifteen language names, ignoring case.
+    static bool IsLanguageName(const String& name);
+    static const String msEnglish, msGerman, msFrench, msItalian, msJapanese, msKorean, msPolish, msRussian,
+        msCzech, msSpanish, msPortuguese, msDutch, msHungarian, msSimpleChinese, msTraditionalChinese;
+};
+class LocalizeInfo {
+public:
+    // The language number (1 to 15) of an exact language name, else 0.
+    static int EnumerateLanguage(const String& name);
 };

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "Audio/SoundReverbPreset.h"
+#include "Containers/Map.h"
+#include "Containers/Set.h"
 #include "Foundation/String.h"
 #include "Game/EngineStubs.h"
 #include "ObjectModel/Handle.h"
@@ -46,6 +48,22 @@ public:
     static void AddSystemDirectory(FileSys_Directory* dir);
     static float GetTextSecondsPerLetter();
     static float GetTextMinSeconds();
+
+    // ---- localized folders and sub-projects
+    // Adds (enable) or removes the lower-cased name in "Open Localizations".
+    static void EnabledLocalizedData(const String& name, bool enable);
+    // A language: it is the game language. Another name: its folder under "Localized/" is enabled.
+    static bool IsLocalizationEnabled(const String& name);
+    // Keeps only the current language among the languages in "Open Localizations".
+    static void ResetAllLanguageLocalizations();
+    // The folders of "Localized/" by lower-cased name with their enabled state: languages, then the others.
+    static void GetAvailableLocalizations(Map<String, bool>& languages, Map<String, bool>& others);
+    // The receiver of "Open Localizations": enables exactly the named folders of "Localized/".
+    static void SetEnabledLocalizations(const Set<String>& names);
+    // Stores the 1-based index of the project folder's sub-directory of that name in the reset word.
+    static void SetSubProject(const String& name);
+    // The user folder's first sub-directory when it is an archive, else null.
+    static QVArchive* GetUserSpaceArchive();
 
     // ---- the frame
     static bool Loop();
@@ -113,6 +131,8 @@ public:
     // User bits 0 to 7; other bits are ignored (and read false).
     static void SetResetUserBit(int bit, bool value);
     static bool GetResetUserBit(int bit);
+    // Bits 0 to 3: the selected sub-project (1 to 15; 0 none).
+    static void SetResetSubProject(unsigned index);
     static void SetScriptRequestingReset(bool requesting);
     static bool mbScriptRequestingReset;
     static void ClearLastNetworkError();

@@ -135,6 +135,10 @@ template <class T>
 static void AddReceiver(PropertySet* prefs, const char* key, void (*fn)(const T&)) {
     prefs->AddCallback(Symbol(key), new Function1<T>(fn));
 }
+template <class T>
+static void AddReceiver(PropertySet* prefs, const char* key, void (*fn)(T)) {
+    prefs->AddCallback(Symbol(key), new Function1<T>(fn));
+}
 
 static void SetChoreFilter(const bool& include) { GameEngine::SetChoreAgentGroupFilterIncludesNonSkeleton(include); }
 static void SetQuantizationFPS(const float& fps) { Metrics::SetQuantizationFPS(fps); }
@@ -157,9 +161,12 @@ static void RegisterReceivers(PropertySet* prefs) {
     AddReceiver<bool>(prefs, "Enable Dialog System 2.0", DlgUtils::Dialog20SetEnabled);
     AddReceiver<String>(prefs, "Game Language", Dlg::SetGameLanguage);
     AddReceiver<bool>(prefs, "Chore Agent Group Filter Includes Nonskeleton", SetChoreFilter);
+    AddReceiver<Set<String>>(prefs, "Open Localizations", GameEngine::SetEnabledLocalizations);
     AddReceiver<float>(prefs, "Quantize FPS", SetQuantizationFPS);
     AddReceiver<float>(prefs, "Quantize Noise", SetQuantizationNoise);
     AddReceiver<bool>(prefs, "Dialog Debugging Mode", DlgPrefs::SetDebuggingMode);
+    AddReceiver<Handle<PropertySet>>(prefs, "Choice Presentation Properties",
+                                     DlgNodeChoices::OnProjectPresentationPropsChanged);
 }
 
 static void LockIfCached(const char* name) {
@@ -206,6 +213,7 @@ void GameEngine::ImportSystemPrefs() {
                                         << "\" to match system language setting \"" << language << "\".\n";
         LanguageDatabase::SetGameLangDB(db);
         live->SetKeyValue(Symbol("Game Language Database"), db);
+        ResetAllLanguageLocalizations();
     } else {
         ConsoleMessage(0, "GameEngine") << "Warning, unable to find language database \"" << db
                                         << "\" to match system language setting \"" << language << "\".\n";

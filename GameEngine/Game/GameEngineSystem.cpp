@@ -1,6 +1,8 @@
 // Hardware exits, the reset word and the network error state.
 #include "Game/GameEngineSystem.h"
 
+#include <cassert>
+
 #include "Game/Platform.h"
 
 GameEngine::HardwareExitReset      GameEngine::msExitReset;
@@ -16,6 +18,7 @@ String GameEngine::msLastNetworkErrorText;
 // Bits 0-3 the selected sub-project (1-based), 4-6 the reset code, 8-15 user bits.
 static unsigned sResetCode = GameEngine::eResetCode_Start;
 static const unsigned kResetCodeBits = 0x70;
+static const unsigned kSubProjectBits = 0xF;
 static const int kUserBitShift = 8;
 static const int kNumUserBits = 8;
 
@@ -53,6 +56,11 @@ void GameEngine::SetResetUserBit(int bit, bool value) {
 
 bool GameEngine::GetResetUserBit(int bit) {
     return bit >= 0 && bit < kNumUserBits && (sResetCode & (1u << (kUserBitShift + bit))) != 0;
+}
+
+void GameEngine::SetResetSubProject(unsigned index) {
+    assert(index <= kSubProjectBits);
+    sResetCode = (sResetCode & ~kSubProjectBits) | index;
 }
 
 void GameEngine::SetScriptRequestingReset(bool requesting) { mbScriptRequestingReset = requesting; }

@@ -1,20 +1,10 @@
-// The installed agent services and the weak agent reference built on them.
+// The installed picking services and the weak agent reference.
 #include "Game/InputAgentServices.h"
+
+#include "Scene/Agent.h"
 
 InputAgentServices InputAgentServices::sServices;
 
-void InputAgentRef::Set(Agent* agent) {
-    const InputAgentServices& s = InputAgentServices::sServices;
-    mID = agent && s.mpAgentToWeakID ? s.mpAgentToWeakID(agent) : nullptr;
-}
+void InputAgentRef::Set(Agent* agent) { mID = agent; }
 
-Agent* InputAgentRef::Get() const {
-    const InputAgentServices& s = InputAgentServices::sServices;
-    WeakPointerID* id = mID.get();
-    return id && s.mpWeakIDToAgent ? s.mpWeakIDToAgent(id) : nullptr;
-}
-
-String GetInputAgentName(Agent* agent) {
-    const InputAgentServices& s = InputAgentServices::sServices;
-    return agent && s.mpGetAgentName ? s.mpGetAgentName(agent) : String();
-}
+Agent* InputAgentRef::Get() const { return static_cast<Agent*>(mID.get()); }

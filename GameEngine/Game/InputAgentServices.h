@@ -1,14 +1,12 @@
-// What the game window and the input mappers need of agents and of their
-// selectable module, as functions the scene subsystem installs. Until it does,
-// no agent is ever found under the pointer and events carry none.
+// What the game window and the input mappers need of the selectable module, as
+// replaceable functions: picking waits for that module to install them, and
+// until then no agent is found under a point. Agents are the scene's.
 #pragma once
 
 #include "Containers/Ptr.h"
-#include "Foundation/String.h"
 #include "Game/GameWindowRect.h"
 
 class Agent;
-struct lua_State;
 
 struct InputAgentServices {
     // The agent of the selectable object found at a screen point
@@ -16,12 +14,6 @@ struct InputAgentServices {
     Agent* (*mpFindAgentAtScreenPos)(const CPoint& point, bool flag) = nullptr;
     // Whether the agent's selectable lies beneath the device point; false when it has none.
     bool (*mpIsAgentUnderDevicePos)(Agent* agent, const CPoint& point) = nullptr;
-    // An agent is a WeakPointerID: the conversions both ways.
-    WeakPointerID* (*mpAgentToWeakID)(Agent* agent) = nullptr;
-    Agent* (*mpWeakIDToAgent)(WeakPointerID* id) = nullptr;
-    String (*mpGetAgentName)(Agent* agent) = nullptr;
-    // Pushes the table of the agent's script object.
-    void (*mpPushAgentTable)(lua_State* L, Agent* agent) = nullptr;
 
     static InputAgentServices sServices;
 };
@@ -39,6 +31,3 @@ public:
 private:
     WeakPtr<WeakPointerID> mID;
 };
-
-// The agent's name, empty without an agent.
-String GetInputAgentName(Agent* agent);

@@ -13,8 +13,8 @@
 
 #include "Game/GameWindow.h"
 #include "Game/InputCodes.h"
-#include "Game/ScriptInputEvent.h"
 #include "ObjectModel/HandleObjectInfo.h"
+#include "Scene/Agent.h"
 #include "Script/ScriptManager.h"
 
 bool                           InputMapper::smbInputMappingEnabled = false;
@@ -126,7 +126,7 @@ static String FunctionNameFor(const String& function, Agent* agent) {
     const size_t at = function.find(kAgentMarker);
     if (!agent || at == String::npos) return function;
     String name = function;
-    name.replace(at, sizeof(kAgentMarker) - 1, GetInputAgentName(agent));
+    name.replace(at, sizeof(kAgentMarker) - 1, agent->GetName());
     for (char& c : name)
         if (c == ' ') c = '_';
     return name;
@@ -144,14 +144,16 @@ void InputMapper::CallMapping(int index, const RawEvent& event) {
     const int controller = mapping.mControllerIndexOverride == -1 ? event.mController : mapping.mControllerIndexOverride;
     const std::shared_ptr<Callbacks<RawEvent>> listeners = mapping.mpListeners;
     lua_State* L = ScriptManager::GetState();
-    if (toHandlers) {
+    const Ptr<Agent> agentPtr(agent);
+    if (L && toHandlers) {
         const Set<int> tables = mHandlingTables;
+        String method = function;
         for (int table : tables)
             if (table != -1)
-                ScriptInputEvent::PushInputEventToHandler(L, code, type, event.mX, event.mY, agent, controller, table,
-                                                          function);
-    } else if (ref != 0) {
-        ScriptInputEvent::PushInputEvent(L, ref, code, type, event.mX, event.mY, agent, controller);
+                ScriptManager::PushInputEventToHandler(L, code, type, event.mX, event.mY, agentPtr, controller, table,
+                                                       method);
+    } else if (L && ref != 0) {
+        ScriptManager::PushInputEvent(L, ref, code, type, event.mX, event.mY, agentPtr, controller);
     }
     if (listeners) (*listeners)(event);
 }

@@ -2,10 +2,8 @@
 // record only (this platform captures nothing).
 #pragma once
 
+#include "ObjectModel/EnumBase.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
-
-// The base every registered enumeration record names as "Baseclass_EnumBase".
-struct EnumBase {};
 
 class MovieCaptureInfo {
 public:

@@ -23,6 +23,7 @@ String Platform::mSaveGameDesc[9];
 String Platform::mSaveGameFile;
 int    Platform::mSaveGameSize = 3145728;
 bool   Platform::mbRequireSignIn = false;
+Handle<Q5Texture> Platform::mhResetTexture;
 const String Platform::kPlatformPrefs = "prefs_platform.prop";
 
 // Device folder file types.
@@ -37,9 +38,10 @@ Platform::Platform() {
     mSaveGameFile = "QVN";
     mSaveGameSize = 3145728;
     mbRequireSignIn = false;
+    mhResetTexture = Handle<Q5Texture>();
 }
 
-Platform::~Platform() = default;
+Platform::~Platform() { mhResetTexture = Handle<Q5Texture>(); }
 
 void Platform::Initialize() {
     smInstance = new Platform_iPhone();
@@ -72,12 +74,18 @@ String Platform::GetSystemLanguageString() {
     return *kNames[n >= 1 && n <= 8 ? n : 0];
 }
 
+void Platform::GetAchievements(Ptr<ScriptObject>) {
+    if (lua_State* L = ScriptManager::smpExecutingState) lua_pushnil(L);
+}
+
 // Reads a text key into the value; an absent key leaves it unchanged.
 static void ReadText(PropertySet* set, const String& key, String& value) {
     set->GetKeyValue(Symbol(key), value, PropertySet::eSearchParents);
 }
 
 void Platform::LoadPlatformProps() {
+    // The key's type must be known before a stored reset texture can be read.
+    MetaClassDescription_Typed<Handle<Q5Texture>>::GetMetaClassDescription();
     Handle<PropertySet> props(kPlatformPrefs);
     if (PropertySet* set = props.GetObject()) {
         static const String* const kLanguages[9] = {
@@ -93,10 +101,12 @@ void Platform::LoadPlatformProps() {
         ReadText(set, "Save Game File", mSaveGameFile);
         set->GetKeyValue(Symbol("Save Game Size"), mSaveGameSize, PropertySet::eSearchParents);
         set->GetKeyValue(Symbol("Require Sign In"), mbRequireSignIn, PropertySet::eSearchParents);
+        set->GetKeyValue(Symbol("Reset Texture"), mhResetTexture, PropertySet::eSearchParents);
         ConsoleMessage(0, "Platform") << "Loaded " << kPlatformPrefs << "\n";
     } else {
         ConsoleMessage(0, "Platform") << "WARNING - Failed to load " << kPlatformPrefs << ", using default values\n";
     }
+    if (smInstance) smInstance->InternalLoadPlatformProps(props);
 }
 
 // ---- Platform_Apple
@@ -123,6 +133,21 @@ int Platform_Apple::GetSystemLanguage() {
     for (const auto& l : kLanguages)
         if (preferred.IsEquivalentTo(l.mCode)) return l.mNumber;
     return 0;
+}
+
+bool Platform_Apple::GlobalData_Set(const String& store, const String& key, const String& value) {
+    return Apple_GlobalData_Set(store.c_str(), key.c_str(), value.c_str());
+}
+
+bool Platform_Apple::GlobalData_Set(const String& store, const String& key, int value) {
+    return Apple_GlobalData_Set_Int(store.c_str(), key.c_str(), value);
+}
+
+bool Platform_Apple::GlobalData_Get(const String& store, const String& key, String& value) {
+    char buffer[1024];
+    if (!Apple_GlobalData_Get(store.c_str(), key.c_str(), buffer, int(sizeof buffer))) return false;
+    value = buffer;
+    return true;
 }
 
 bool Platform_Apple::IsKeyPressed(int code) { return code == 768 && IPhone_IsTrackingTouch(); }

@@ -5,8 +5,11 @@
 
 #include "Containers/Ptr.h"
 #include "Foundation/JobManager_Async.h"
+#include "Foundation/Color.h"
 #include "Foundation/String.h"
 #include "Game/EngineStubs.h"
+#include "ObjectModel/Handle.h"
+#include "Script/ScriptObject.h"
 
 struct SystemInformation {
     int mWorkerThreads = 1;
@@ -28,6 +31,7 @@ public:
 
     virtual void GetSystemInformation(SystemInformation&) {}
     virtual bool IsNetworkAvailable() { return false; }
+    virtual void SetRequestSignIn(bool, Ptr<ScriptObject>) {}
     virtual bool IsUserSpaceAvailable() { return true; }
     virtual void SetUserDirectoryEnable(bool) {}
     virtual void OpenURL(const String&) {}
@@ -52,6 +56,8 @@ public:
     virtual bool GlobalData_Set(const String&, const String&, int) { return false; }
     virtual bool GlobalData_Get(const String&, const String&, String&) { return false; }
     virtual void UnlockAchievement(const String&) {}
+    // Pushes nil on the running script thread's stack: there is no achievement service.
+    virtual void GetAchievements(Ptr<ScriptObject>);
     virtual void OpenAchivementUI() {}
     virtual void SetUserContext(const String&, const String&) {}
     virtual Ptr<FileSys_Directory> CreateUserDirectory() { return nullptr; }
@@ -62,9 +68,12 @@ public:
     virtual bool SaveComplete() { return true; }
     virtual void PrepareSavePreferences(PropertySet&) {}
     virtual void OnApplicationWillTerminate() {}
+    virtual void DrawDebugText(float, float, float, const Color&, const char*) {}
     virtual void PrintDebugText(const char*) {}
     virtual bool PlatformPresentAssert(const char*, const char*, int, const char*) { return true; }
     virtual ~Platform();
+    // What a platform reads from "prefs_platform.prop" beyond the shared keys.
+    virtual void InternalLoadPlatformProps(Handle<PropertySet>&) {}
 
     // Save-game texts: index 0 plain, 1 to 8 by language (french … korean).
     static String mSaveGameTitle[9];
@@ -73,6 +82,7 @@ public:
     static String mSaveGameFile;
     static int    mSaveGameSize;
     static bool   mbRequireSignIn;
+    static Handle<Q5Texture> mhResetTexture;
     static const String kPlatformPrefs;
 
 protected:
@@ -97,9 +107,9 @@ public:
     bool IsRunningFromPack() override { return mbRunningFromPack; }
     bool IsDebuggerActive() override { return false; }
     bool IsKeyPressed(int code) override;
-    bool GlobalData_Set(const String&, const String&, const String&) override { return false; }
-    bool GlobalData_Set(const String&, const String&, int) override { return false; }
-    bool GlobalData_Get(const String&, const String&, String&) override { return false; }
+    bool GlobalData_Set(const String& store, const String& key, const String& value) override;
+    bool GlobalData_Set(const String& store, const String& key, int value) override;
+    bool GlobalData_Get(const String& store, const String& key, String& value) override;
     Ptr<FileSys_Directory> CreateGameDirectory() override;
     Ptr<FileSys_Directory> CreateProjectDirectory() override;
     void OnApplicationWillTerminate() override;

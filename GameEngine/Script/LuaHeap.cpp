@@ -91,12 +91,36 @@ bool LuaHeapGettingFull() {
            ScriptManager::LuaGetRemainingPoolObjects() < 128;
 }
 
+namespace {
+struct CollectRequest {
+    int mWhat, mData, mResult;
+};
+}  // namespace
+
+static int CollectStep(lua_State* L) {
+    CollectRequest* r = static_cast<CollectRequest*>(lua_touserdata(L, 1));
+    r->mResult = lua_gc(L, r->mWhat, r->mData);
+    return 0;
+}
+
+// A "__gc" a script gave a userdata (through newproxy) may raise an error;
+// outside a protected call that would end the program. Non-zero when the
+// request finished a cycle, or failed.
+static int Collect(lua_State* L, int what, int data) {
+    CollectRequest r{what, data, 0};
+    if (lua_cpcall(L, CollectStep, &r) == 0) return r.mResult;
+    const char* text = lua_tostring(L, -1);
+    ConsoleMessage(0, "ScriptError") << "ScriptManager::GarbageCollect: " << (text ? text : "") << "\n";
+    lua_pop(L, 1);
+    return 1;
+}
+
 void ScriptManager::GarbageCollect(int code) {
     lua_State* L = spGlobalState;
     if (!L) return;
     if (code != 0) {
         ConsoleMessage(2) << "Forcing full Lua garbage collection...\n";
-        lua_gc(L, LUA_GCCOLLECT, 0);
+        Collect(L, LUA_GCCOLLECT, 0);
         RecordCollect();
         return;
     }
@@ -107,7 +131,7 @@ void ScriptManager::GarbageCollect(int code) {
     ConsoleMessage(1) << "  LuaGetRemainingPoolObjects() " << LuaGetRemainingPoolObjects() << "\n";
     const TimeStamp slice;
     while (slice.Elapsed() < 1.0 / 30.0) {
-        if (lua_gc(L, LUA_GCSTEP, 1) || !LuaHeapGettingFull()) break;
+        if (Collect(L, LUA_GCSTEP, 1) || !LuaHeapGettingFull()) break;
     }
     RecordCollect();
 }

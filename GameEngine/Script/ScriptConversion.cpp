@@ -182,10 +182,25 @@ bool ScriptManager::LuaIsString(lua_State* L, int index) { return lua_isstring(L
 
 // ---- Input events
 
+// t[k] with metamethods, protected: a failing "__index" or a handler that is
+// not a table must not reach the panic handler.
+static int GetHandlerField(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+// A method that cannot be read is pushed as nil: running it reports the error.
 void ScriptManager::PushHandlerMethod(lua_State* L, int handlerRef, const String& method) {
     lua_rawgeti(L, LUA_GLOBALSINDEX, handlerRef);
+    lua_pushcfunction(L, GetHandlerField);
+    lua_pushvalue(L, -2);
     lua_pushlstring(L, method.data(), method.size());
-    lua_gettable(L, -2);
+    if (lua_pcall(L, 2, 1, 0) != 0) {
+        const char* error = LuaToString(L, -1);
+        ConsoleMessage(0, "ScriptError") << "PushInputEventToHandler: " << (error ? error : "?") << "\n";
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
     lua_pushvalue(L, -2);
 }
 

@@ -3,12 +3,12 @@
 // calls into Lua from engine code, the per-frame step and teardown.
 #include "Script/ScriptManager.h"
 
-#include "Game/InputMapper.h"
-
-
+#include "Animation/PlaybackController.h"
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
+#include "Game/InputMapper.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PropertySet.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Script/LUAFunction.h"
@@ -165,8 +165,23 @@ static void MakeMetaTables(lua_State* L) {
         L, "GarbageCollectedScriptObjectMetaTable", {{"__gc", ScriptManager::ScriptObjectHasBeenGarbageCollected}});
 }
 
+// The object cache asks for full collections, and runs its loading-screen
+// command as a plain call so that the command cannot leave a live thread.
+static void ConnectObjectCache() {
+    ObjCacheMgr::Services& services = ObjCacheMgr::sServices;
+    if (!services.mGarbageCollect) services.mGarbageCollect = ScriptManager::GarbageCollect;
+    if (!services.mExecute)
+        services.mExecute = [](const String& command) {
+            const bool allow = ScriptManager::sbAllowYield;
+            ScriptManager::sbAllowYield = false;
+            ScriptManager::Execute(command);
+            ScriptManager::sbAllowYield = allow;
+        };
+}
+
 void ScriptManager::Initialize() {
     Shutdown();
+    ConnectObjectCache();
     sLuaHeap.Initialize();
     lua_State* L = lua_newstate(LuaReallocFunc, nullptr);
     spGlobalState = L;
@@ -426,6 +441,7 @@ static void ReleaseStateRefs(lua_State* L) {
 
 void ScriptManager::Shutdown() {
     sbShuttingDown = true;
+    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->ClearLoadingCallback();
     if (ExistFunction("InputMapperDeactivateAll")) Execute(String("InputMapperDeactivateAll()"));
     InputMapper::ClearLuaReferences();
     LUAFunction::ClearLuaFunctions();
@@ -439,6 +455,7 @@ void ScriptManager::Shutdown() {
     spGlobalState = nullptr;
     smpExecutingState = nullptr;
     while (ScriptObject* o = ScriptObject::msGarbageCollectedObjectList.mpHead) DestroyScriptObject(o);
+    PlaybackController::GarbageCollect();
     ScriptObject::Shutdown();
     sbShuttingDown = false;
 }

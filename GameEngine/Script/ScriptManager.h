@@ -12,10 +12,12 @@
 #include "Script/ScriptObject.h"
 #include "lua.h"
 
+class Agent;
 class Color;
 class Polar;
 class PropertySet;
 class Quaternion;
+class Scene;
 class Vector2;
 class Vector3;
 template <class T> class TRange;
@@ -173,6 +175,11 @@ public:
         return PushHandleRecord(L, handle.GetHandleObjectInfo());
     }
     static int PushHandleRecord(lua_State* L, HandleObjectInfo* info);
+    // An agent by name, or the agent's table.
+    static Ptr<Agent> GetAgentObject(lua_State* L, int index);
+    // A scene by name (the "scene" extension forced), a scene's table, or the
+    // scene of an agent's table; null for nil.
+    static Ptr<Scene> GetSceneObject(lua_State* L, int index);
 
     // Input events: runs the referenced function, or the named method of the
     // referenced handler table (with the table first), with an event table

@@ -4,10 +4,12 @@
 
 #include <cassert>
 
+#include "Animation/PlaybackController.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
+#include "Scene/Agent.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
@@ -81,8 +83,21 @@ static void RunScriptLockOperation(void* obj, MetaClassDescription* type, int id
     if (type) PerformMetaOperation(obj, type, nullptr, id, nullptr, nullptr);
 }
 
+static MetaClassDescription* AgentType() { return MetaClassDescription_Typed<Agent>::GetMetaClassDescription(); }
+
+static void PushPropsKey(lua_State* L) { lua_pushliteral(L, "mProps"); }
+
 void ScriptObject::SetObjectPtr(void* obj, MetaClassDescription* type) {
     if (mpObject) {
+        // The agent's property table must not outlive the agent in this table.
+        lua_State* L = ScriptManager::GetState();
+        if (L && mTableRef != -1 && mpObjectType == AgentType()) {
+            lua_rawgeti(L, LUA_GLOBALSINDEX, mTableRef);
+            PushPropsKey(L);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+            lua_pop(L, 1);
+        }
         RunScriptLockOperation(mpObject, mpObjectType, eMetaOpScriptUnlock);
         const auto it = smScriptObjectMap.find(mpObject);
         if (it != smScriptObjectMap.end() && it->second == this) smScriptObjectMap.erase(it);
@@ -113,6 +128,11 @@ void ScriptObject::AllocTable() {
     ScriptManager::PushKey(L, ScriptManager::kKeyScriptObject);
     *static_cast<ScriptObject**>(lua_newuserdata(L, sizeof(ScriptObject*))) = this;
     lua_rawset(L, -3);
+    if (mpObject && mpObjectType == AgentType()) {
+        PushPropsKey(L);
+        if (ScriptManager::PushHandle(L, static_cast<Agent*>(mpObject)->GetProps())) lua_rawset(L, -3);
+        else lua_pop(L, 1);
+    }
     int metaTable = -1;
     if (mType == kScriptObjectSymbol) metaTable = ScriptManager::qvSymbolMetaTableId;
     else if (WrapsPropertySetRecord()) metaTable = ScriptManager::qvPropertySetMetaTableId;
@@ -324,4 +344,5 @@ void ScriptManager::DeleteAllScriptObjectsAndThreads() {
         t->SetType(ScriptObject::kScriptObjectDead);
         DestroyThread(t);
     }
+    PlaybackController::GarbageCollect();
 }

@@ -9,6 +9,7 @@
 #include "Foundation/Polar.h"
 #include "Foundation/TRect.h"
 #include "Foundation/Vector.h"
+#include "Game/GameEngine.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "Script/ScriptManager.h"
@@ -194,7 +195,8 @@ static void StoreTableValue(lua_State* L, PropertySet* set, const Symbol& key, i
 void ScriptManager::SetPropertyValue(lua_State* L, PropertySet* set, const Symbol& key, int index) {
     if (!set) return;
     if (!set->ExistKey(key, true)) {
-        ConsoleMessage(0) << "Key \"" << key.GetToolString() << "\" not found in property set\n";
+        if (!GameEngine::GetRunningFromCommandLine())
+            ConsoleMessage(0) << "Key \"" << key.GetToolString() << "\" not found in property set\n";
         return;
     }
     if (!(set->mPropertyFlags & (PropertySet::eNeverSaved | PropertySet::eRuntimeProperties)))

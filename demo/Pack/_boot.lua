@@ -1,7 +1,8 @@
--- The demo game's boot script: greets through the engine's console, opens the
--- demo's scene and lists its agents once it is open, then asks the engine to
--- quit a few frames later.
-print("demo: booting")
+-- The demo game's boot script: runs in the fresh state of the first frame
+-- (after the system script again), greets through the engine's console, opens
+-- the demo's scene and lists its agents once it is open, then asks the engine
+-- to quit a few frames later.
+print("demo: booting in a fresh state: ", DemoProjectLoaded == nil)
 
 -- The scene's entry function (SceneOpen names it after the scene).
 function demo()
@@ -17,7 +18,7 @@ end
 SceneOpen("demo")
 
 ThreadStart(function()
-    for frame = 1, DemoFramesBeforeQuit or 5 do
+    for frame = 1, DemoFramesBeforeQuit do
         Yield()
     end
     print("demo: asking to quit")

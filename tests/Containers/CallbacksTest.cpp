@@ -119,11 +119,14 @@ TEST_F(CallbacksTest, ClearDeletesOnlyOwnedRecords) {
 }
 
 TEST_F(CallbacksTest, ScriptFunctionsComeFromTheScriptHostsHook) {
-    list.AddCallback(String("OnThing"));  // no hook yet: nothing
+    // The script host installs its hook when it is linked in; this test sets its own.
+    const auto installed = CallbacksBase::smpMakeScriptFunction;
+    CallbacksBase::smpMakeScriptFunction = nullptr;
+    list.AddCallback(String("OnThing"));  // no hook: nothing
     EXPECT_TRUE(list.IsEmpty());
     CallbacksBase::smpMakeScriptFunction = [](const String&) -> FunctionBase* { return new CountedRecord(); };
     list.AddCallback(String("OnThing"));
-    CallbacksBase::smpMakeScriptFunction = nullptr;
+    CallbacksBase::smpMakeScriptFunction = installed;
     EXPECT_EQ(list.GetNumCallbacks(), 1);
 }
 

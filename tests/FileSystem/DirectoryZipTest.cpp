@@ -133,6 +133,18 @@ TEST_F(DirectoryZipTest, NinthOpenMemberFailsCleanlyAndSeeksMove) {
     zip->CloseFile(again);
 }
 
+TEST_F(DirectoryZipTest, MemberRecordIsARegistered12BytePlainType) {
+    ASSERT_EQ(RunCommand("cd " + mTree.string() + " && zip -q " + (Game() / "z.zip").string() + " top.txt"), 0);
+    DirectoryZip* zip = OpenZip("z.zip");
+    const MetaClassDescription* info = zip->GetMembers().GetContainerDataClassDescription();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info, MetaClassDescription_Typed<DirectoryZip::zipFileInfo>::GetMetaClassDescription());
+    EXPECT_STREQ(info->mpTypeInfoName, "DirectoryZip::zipFileInfo");
+    EXPECT_EQ(info->mClassSize, 12u);
+    EXPECT_EQ(info->GetNumMembers(), 0);
+    EXPECT_EQ(zip->GetMembers().at("top.txt").mSize, 20000u);
+}
+
 TEST_F(DirectoryZipTest, DamagedZipsAreEmpty) {
     ASSERT_EQ(RunCommand("cd " + mTree.string() + " && zip -q " + (Game() / "z.zip").string() + " top.txt dup.txt"), 0);
     auto bytes = ReadFile(Game() / "z.zip");

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 #include "FileSystem/DummyFile.h"
 #include "FileSystem/FileInterface_MemBuffer.h"
 #include "FileSystem/FileiPhone.h"
@@ -55,6 +57,10 @@ TEST_F(FileSystemTest, SearchOrderUserThenGameFilesThenArchivesAndSubFolders) {
     EXPECT_EQ(order[1], "a2.qvarch");
     EXPECT_EQ(order[2], "B.qvarch");
     EXPECT_EQ(order[3], (Game() / "m").string() + "/");
+
+    // A second pass opens nothing twice.
+    game->OpenArchives();
+    EXPECT_EQ(game->GetSubDirectoryList().size(), 4u);
 
     struct { const char* name; const char* expect; } lookups[] = {
         {"SHARED.TXT", "user"}, {"Loose.Txt", "game"}, {"deep.txt", "archive a"}, {"missing.txt", "<none>"},
@@ -159,6 +165,22 @@ TEST_F(FileSystemTest, CreateDirMakesMissingLevels) {
     EXPECT_EQ(made->GetDirectoryName(), (Game() / "saves" / "slot1").string() + "/");
     EXPECT_EQ(made->GetFileType(), eFileType_ROM);
     EXPECT_EQ(mFileSys->CreateDir("/not/known/"), nullptr);
+}
+
+TEST_F(FileSystemTest, EachThreadHasItsOwnWorkingDirectory) {
+    DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
+    DirectoryiPhone* user = AddFolder(mRoot / "user", true, eFileType_Flash, false);
+    ASSERT_TRUE(mFileSys->ChangeDir(game));
+    Ptr<FileSys_Directory> seenFirst, seenAfter;
+    std::thread other([&] {
+        seenFirst = mFileSys->GetWorkingDirectoryPtr();
+        mFileSys->SetWorkingDirectory(user);
+        seenAfter = mFileSys->GetWorkingDirectoryPtr();
+    });
+    other.join();
+    EXPECT_EQ(seenFirst, nullptr);
+    EXPECT_EQ(seenAfter.get(), user);
+    EXPECT_EQ(mFileSys->GetWorkingDirectoryPtr().get(), game);
 }
 
 TEST_F(FileSystemTest, CStyleFunctions) {

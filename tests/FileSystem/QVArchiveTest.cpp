@@ -7,6 +7,7 @@
 
 #include "FileSystem/QVArchiveBuilder.h"
 #include "Foundation/SymbolTable.h"
+#include "Game/Platform.h"
 
 using namespace qvtest;
 namespace fs = std::filesystem;
@@ -333,6 +334,26 @@ TEST_F(QVArchiveTest, EngineWriterArchivesReadBackIdentically) {
     }
 }
 
+TEST_F(QVArchiveTest, PackingToolArchivesReadBack) {
+    WriteFile(mRoot / "tree" / "Top.TXT", kText);
+    WriteFile(mRoot / "tree" / "sub" / "noise.bin", kNoise);
+    for (const char* opts : {"-m 1", "-m 1 -e", "-m 2", "-m 2 -e -c 16"}) {
+        SCOPED_TRACE(opts);
+        const fs::path out = Game() / "packed.qvarch";
+        ASSERT_EQ(RunCommand(std::string(QV_BINARY_DIR) + "/qvarch_pack " + opts + " " + (mRoot / "tree").string() + " " +
+                             out.string() + " 2>/dev/null"),
+                  0);
+        QVArchive* a = Open(out);
+        EXPECT_EQ(a->GetVersion(), 8);
+        EXPECT_EQ(a->IsEnciphered(), std::strstr(opts, "-e") != nullptr);
+        EXPECT_EQ(a->GetStorageMode(), opts[3] - '0');
+        EXPECT_EQ(Member(a, "top.txt", 4096), kText);
+        EXPECT_EQ(Member(a, "noise.bin", 5000), kNoise);
+        EXPECT_EQ(a->GetDirectoryNames(), (std::set<String>{"sub/"}));
+        mArchives.clear();
+    }
+}
+
 TEST_F(QVArchiveTest, WriteTOCOfAnEmptyTableReadsBack) {
     AddFolder(Game(), true, eFileType_Ordinary, false);
     QVArchiveBuilder::Options options;
@@ -380,6 +401,49 @@ TEST_F(QVArchiveTest, RewritesKeepTheArchiveEnabled) {
     EXPECT_FALSE(chunked->IsDisabled());
     EXPECT_EQ(Member(chunked, "a.txt", 100), kSmall);
     EXPECT_TRUE(log.Contains("Only open, plain archives can be rewritten"));
+}
+
+TEST_F(QVArchiveTest, UserArchiveIsPaddedToTheSaveGameSize) {
+    AddFolder(Game(), true, eFileType_Ordinary, false);
+    const int savedSize = Platform::mSaveGameSize;
+    QVArchiveBuilder::Options options;
+    options.mMode = 1;
+    QVArchiveBuilder builder(options);
+    builder.AddFile("save.dat", kText.data(), (int)kText.size());
+    struct Case { const char* name; int padTo; long long expectSize; bool tooBig; };
+    const long long plain = [&] {
+        QVArchive writer;
+        EXPECT_TRUE(builder.Compose(writer, (Game() / "plain.qvarch").string()));
+        return (long long)fs::file_size(Game() / "plain.qvarch");
+    }();
+    for (const Case& c : {Case{"user.qvarch", 400000, 400000, false}, Case{"user.qvarch", 100, plain, true},
+                          Case{"user.qvarch", 0, plain, false}, Case{"other.qvarch", 400000, plain, false}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.padTo));
+        Platform::mSaveGameSize = c.padTo;
+        ConsoleCapture log;
+        {
+            QVArchive writer;
+            ASSERT_TRUE(builder.Compose(writer, (Game() / c.name).string()));
+        }
+        EXPECT_EQ((long long)fs::file_size(Game() / c.name), c.expectSize);
+        EXPECT_EQ(log.Contains("******** Archive is bigger than pad size!"), c.tooBig);
+        QVArchive reader;
+        ASSERT_TRUE(reader.InitAchive((Game() / c.name).string()));
+        EXPECT_EQ(Member(&reader, "save.dat", 4096), kText);
+        fs::remove(Game() / c.name);
+    }
+    Platform::mSaveGameSize = savedSize;
+}
+
+TEST_F(QVArchiveTest, MemberRecordsAreRegisteredPlainTypes) {
+    QVArchive* a = Open(MakeArchive("t.qvarch", "--version 8 --mode 1", {{"a.txt", kSmall}}));
+    const MetaClassDescription* info = a->GetFiles().GetContainerDataClassDescription();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info, MetaClassDescription_Typed<QVArchive::FileInfo>::GetMetaClassDescription());
+    EXPECT_STREQ(info->mpTypeInfoName, "QVArchive::FileInfo");
+    EXPECT_EQ(info->mClassSize, sizeof(QVArchive::FileInfo));
+    EXPECT_EQ(info->GetNumMembers(), 0);
+    EXPECT_EQ(MetaClassDescription::FindMetaClassDescription(Symbol("QVArchive::FileInfo")), info);
 }
 
 TEST_F(QVArchiveTest, GlobalArchivesServeAsParents) {

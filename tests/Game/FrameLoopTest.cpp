@@ -4,7 +4,9 @@
 
 #include "EngineFixture.h"
 #include "Game/GameEngine.h"
+#include "Foundation/ConsoleBase.h"
 #include "Foundation/Periodic.h"
+#include "Script/ScriptManager.h"
 #include "Platforms/Host/EAGLView.h"
 
 using Steps = std::vector<std::string>;
@@ -62,6 +64,37 @@ TEST_F(FrameLoop, StagesRunInOrderAndTheFrameCounterAdvances) {
         EXPECT_EQ(EngineFixture::Count("PropertySet::UpdatePropertyChanges()"), 6);
     }
     EXPECT_EQ(Presented(), 3);
+}
+
+TEST_F(FrameLoop, AFrameWithoutTimeUpdatesOnlyCachesAndControllers) {
+    Tick(mFixture.mpView);
+    const int presented = Presented();
+    EngineFixture::Clear();
+    Metrics::mNextFrameTime = 0.0f;
+    Tick(mFixture.mpView);
+    const Steps idle = {"Metrics::NewFrame(sbImagePresented ? 0.02f : 0.0f)", "GPool::ManageMemory()",
+                        "PendingSystemMessages::ProcessPending()", "cache->UpdateCache()",
+                        "PlaybackController::UpdatePlaybackControllers(t, actual)", "PerfCounter::NewFrame()"};
+    EXPECT_EQ(EngineFixture::sSteps, idle);
+    EXPECT_EQ(Presented(), presented);
+}
+
+TEST_F(FrameLoop, ThePostUpdateFunctionRunsEachFrameWhileSwitchedOn) {
+    Tick(mFixture.mpView);   // the boot state (this game has no boot script)
+    std::vector<std::string> errors;
+    const int id = ConsoleBase::Get().AddListener([&](const ConsoleBase::Line& l) {
+        if (l.mChannel == "ScriptError") errors.push_back(l.mText);
+    });
+    GameEngine::SetDoPostUpdateScriptCall(true);
+    Tick(mFixture.mpView);   // undefined: nothing happens, nothing is reported
+    EXPECT_TRUE(errors.empty());
+    ScriptManager::Execute(String("function EnginePostUpdate() posts = (posts or 0) + 1 end"));
+    Tick(mFixture.mpView);
+    Tick(mFixture.mpView);
+    GameEngine::SetDoPostUpdateScriptCall(false);
+    Tick(mFixture.mpView);
+    EXPECT_EQ(ScriptManager::Execute(String("return posts")), std::vector<String>{"2"});
+    ConsoleBase::Get().RemoveListener(id);
 }
 
 TEST_F(FrameLoop, ResumeWithholdsFourFrames) {

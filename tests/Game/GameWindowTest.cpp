@@ -42,7 +42,7 @@ static std::vector<Queued> TakeQueued() {
     std::vector<Queued> out;
     for (const E::RawEvent& e : E::smPendingEvents) {
         Agent* a = e.mAgent.Get();
-        out.push_back({e.mKey, e.mType, e.mX, e.mY, a ? AsFake(a)->mName.c_str() : ""});
+        out.push_back({e.mKey, e.mType, e.mX, e.mY, a ? a->GetName().c_str() : ""});
         EXPECT_EQ(e.mController, -1);
         EXPECT_TRUE(e.mIMAPFilter.IsEmpty());
     }
@@ -138,12 +138,12 @@ TEST_F(GameWindowTest, TheCursorComesFromTheWindowWhileEnabled) {
 TEST_F(GameWindowTest, AgentsArePickedThroughTheSelectableServices) {
     EXPECT_EQ(GameWindow::GetAgentAtCursorPos(true), nullptr);   // no window
     MakeWindow();
-    FakeAgent* chest = NewAgent("Chest");
-    FakeAgent* door = NewAgent("Door");
+    Agent* chest = NewAgent("Chest");
+    Agent* door = NewAgent("Door");
     spAgentAtCursor = chest;
-    EXPECT_EQ(GameWindow::GetAgentAtCursorPos(true), AsAgent(chest));
-    EXPECT_TRUE(GameWindow::IsAgentUnderCursor(AsAgent(chest)));
-    EXPECT_FALSE(GameWindow::IsAgentUnderCursor(AsAgent(door)));
+    EXPECT_EQ(GameWindow::GetAgentAtCursorPos(true), chest);
+    EXPECT_TRUE(GameWindow::IsAgentUnderCursor(chest));
+    EXPECT_FALSE(GameWindow::IsAgentUnderCursor(door));
     EXPECT_FALSE(GameWindow::IsAgentUnderDevicePos(nullptr, CPoint(1, 1)));
     mWindow->mbActive = false;   // an inactive window finds nothing
     EXPECT_EQ(GameWindow::GetAgentAtScreenPos(CPoint(1, 1), true), nullptr);

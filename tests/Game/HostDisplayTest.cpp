@@ -1,5 +1,5 @@
-// Headless surface: a true ES 2.0 context, an off-screen framebuffer of the
-// back-buffer size, and captured frames that hold what was drawn.
+// Headless surface: a true ES 2.0 context (ES 1.1 when 2.0 is refused), an
+// off-screen framebuffer of the back-buffer size, and captured frames that hold what was drawn.
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
 
@@ -9,18 +9,21 @@
 #include <filesystem>
 #include <memory>
 
+#include "Platforms/Host/EAGLView.h"
 #include "Platforms/Host/HostDisplay.h"
+#include "Platforms/Host/iPhone_Shell.h"
 #include "Platforms/Host/HostPNG.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::unique_ptr<HostDisplay> MakeHeadless(int w, int h, const String& capture = String()) {
+std::unique_ptr<HostDisplay> MakeHeadless(int w, int h, const String& capture = String(), bool refuseES2 = false) {
     HostDisplayConfig config;
     config.mbHeadless = true;
     config.mWidth = w;
     config.mHeight = h;
     config.mCaptureDir = capture;
+    config.mbRefuseOpenGL2 = refuseES2;
     return std::unique_ptr<HostDisplay>(HostDisplay::Create(config));
 }
 
@@ -73,6 +76,41 @@ TEST(HostDisplay, ClearedFrameIsPresentedAndCaptured) {
     EXPECT_EQ((std::vector<int>{top[0], top[1], top[2], top[3]}), (std::vector<int>{0, 255, 0, 255}));
     EXPECT_EQ((std::vector<int>{bottom[0], bottom[1], bottom[2], bottom[3]}), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(display->ReadPixels(), rgba);
+}
+
+TEST(HostDisplay, RefusedES2FallsBackToAnES11ContextThatDrawsAndPresents) {
+    const fs::path dir = TempFolder("capture-es1");
+    auto display = MakeHeadless(16, 8, dir.string(), true);
+    ASSERT_TRUE(display);
+    EXPECT_FALSE(display->IsOpenGL2());
+    EXPECT_NE(display->GetFramebuffer(), 0u);   // the OES framebuffer object
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(String(version).substr(0, 16), "OpenGL ES-CM 1.1") << version;
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    display->Present();
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    ASSERT_TRUE(HostPNG_Read((dir / "frame000001.png").string(), w, h, rgba));
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 8);
+    EXPECT_EQ((std::vector<int>{rgba[0], rgba[1], rgba[2], rgba[3]}), (std::vector<int>{0, 0, 255, 255}));
+}
+
+TEST(HostDisplay, TheViewReportsWhichContextItGot) {
+    for (bool refuse : {false, true}) {
+        HostDisplayConfig config;
+        config.mbHeadless = true;
+        config.mWidth = 8;
+        config.mHeight = 8;
+        config.mbRefuseOpenGL2 = refuse;
+        EAGLView* view = EAGLView::initWithConfig(config);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(iPhone_IsOpenGL2(), !refuse);
+        EXPECT_NE(iPhone_GetDefaultRenderTarget(), 0u);
+        delete view;
+    }
 }
 
 TEST(HostDisplay, UnwritableCaptureFolderIsReportedNotFatal) {

@@ -17,6 +17,7 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/Host/EAGLView.h"
 #include "Platforms/Host/HostInputScript.h"
+#include "Platforms/Host/iPhone_Shell.h"
 #include "Script/ScriptManager.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,8 @@ static void WriteImap(const fs::path& path, const char* name, std::initializer_l
     InputMapper mapper;
     mapper.mName = name;
     for (const Mapping& m : mappings) mapper.AddEvent(m.code, E::EventType(m.type), m.function, -1);
-    Ptr<FileInterface> file = new FileiPhone();
+    FileiPhone device;   // the stream's pointers count nothing the test must free
+    Ptr<FileInterface> file(&device);
     ASSERT_TRUE(file->Open(path.string(), eFileMode_Write, 0));
     MetaStream stream;
     ASSERT_TRUE(stream.Open(file, MetaStream::eMetaStream_Write));
@@ -53,6 +55,7 @@ protected:
     void Start() {
         std::ofstream(mFixture.mResource / "Pack" / "_boot.lua") << kBoot;
         Metrics::mFixedFrameTime = 1.0f / 60.0f;
+        SetIPhoneCursorPosition(0.0f, 0.0f);   // the shell's cursor outlives earlier tests' engines
         ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
         for (int i = 0; i < 10 && !Global("booted"); ++i) Tick();
         ASSERT_TRUE(Global("booted"));

@@ -1,6 +1,6 @@
 // Input tests: a fresh script state, a game window whose cursor the test moves,
-// agents that are plain test objects reached through the agent services, and
-// a Lua log of the events handlers received.
+// scene agents picked through stand-in selectable services, and a Lua log of
+// the events handlers received.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "Game/GameWindow.h"
 #include "Game/InputAgentServices.h"
 #include "Game/InputMapper.h"
+#include "Scene/Agent.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
@@ -26,14 +27,6 @@ public:
     bool   mbActive = true;
 };
 
-struct FakeAgent : WeakPointerID {
-    explicit FakeAgent(const char* name) : mName(name) {}
-    String mName;
-};
-
-inline Agent* AsAgent(FakeAgent* a) { return reinterpret_cast<Agent*>(a); }
-inline FakeAgent* AsFake(Agent* a) { return reinterpret_cast<FakeAgent*>(a); }
-
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,21 +36,19 @@ protected:
         L = ScriptManager::GetState();
         Lua("log = {} "
             "function Record(name, e) log[#log + 1] = string.format('%s %d %d %g %g %d %s %s', name, e.code, "
-            "e.type, e.x, e.y, e.controller, e.agentName, tostring(e.agent)) end");
+            "e.type, e.x, e.y, e.controller, e.agentName, type(e.agent)) end");
         spAgentAtCursor = nullptr;
         InputAgentServices& s = InputAgentServices::sServices;
-        s.mpFindAgentAtScreenPos = [](const CPoint&, bool) { return spAgentAtCursor ? AsAgent(spAgentAtCursor) : nullptr; };
-        s.mpIsAgentUnderDevicePos = [](Agent* a, const CPoint&) { return AsFake(a) == spAgentAtCursor; };
-        s.mpAgentToWeakID = [](Agent* a) -> WeakPointerID* { return AsFake(a); };
-        s.mpWeakIDToAgent = [](WeakPointerID* id) { return AsAgent(static_cast<FakeAgent*>(id)); };
-        s.mpGetAgentName = [](Agent* a) { return AsFake(a)->mName; };
-        s.mpPushAgentTable = [](lua_State* L, Agent* a) { lua_pushstring(L, ("table of " + AsFake(a)->mName).c_str()); };
+        s.mpFindAgentAtScreenPos = [](const CPoint&, bool) { return spAgentAtCursor; };
+        s.mpIsAgentUnderDevicePos = [](Agent* a, const CPoint&) { return a == spAgentAtCursor; };
         InputMapper::EnableInputMapping(true);
     }
     void TearDown() override {
         InputMapper::Shutdown();
         InputMapper::EnableInputMapping(false);
         mWindow.reset();
+        for (Ptr<Agent>& a : mAgents) Agent::FreeAgent(a);
+        mAgents.clear();
         InputAgentServices::sServices = InputAgentServices();
         ScriptManager::Shutdown();
         ConsoleBase::Get().RemoveListener(mListener);
@@ -67,7 +58,7 @@ protected:
     void Lua(const std::string& code) {
         ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
     }
-    // The handlers' log, one text per call: "function code type x y controller agentName agent".
+    // The handlers' log, one text per call: "function code type x y controller agentName type(agent)".
     std::vector<std::string> Log() {
         std::vector<std::string> out;
         lua_getglobal(L, "log");
@@ -100,17 +91,17 @@ protected:
         return false;
     }
     void MakeWindow() { mWindow = std::make_unique<TestWindow>(); }
-    // An agent that lives until the test ends.
-    FakeAgent* NewAgent(const char* name) {
-        mAgents.push_back(std::make_unique<FakeAgent>(name));
-        return mAgents.back().get();
+    // A scene agent that lives until the test ends.
+    Agent* NewAgent(const char* name) {
+        mAgents.push_back(Agent::AllocateAgent(name, nullptr));
+        return mAgents.back();
     }
 
     lua_State* L = nullptr;
     std::vector<std::unique_ptr<InputMapper>> mMappers;   // destroyed after Shutdown
     std::unique_ptr<TestWindow> mWindow;
-    std::vector<std::unique_ptr<FakeAgent>> mAgents;
+    std::vector<Ptr<Agent>> mAgents;
     std::vector<std::string> mLines;
     int mListener = 0;
-    static inline FakeAgent* spAgentAtCursor = nullptr;
+    static inline Agent* spAgentAtCursor = nullptr;
 };

@@ -77,7 +77,8 @@ TEST(HostKeys, ScriptedKeysReachLuaHandlersAsInputCodes) {
         InputMapper keys;
         for (int code : {65, 38, 112, 16})
             for (int type : {0, 1}) keys.AddEvent(code, InputMapper::EventType(type), "Key", -1);
-        Ptr<FileInterface> file = new FileiPhone();
+        FileiPhone device;   // the stream's pointers count nothing the test must free
+        Ptr<FileInterface> file(&device);
         ASSERT_TRUE(file->Open((fixture.mResource / "Pack" / "keys.imap").string(), eFileMode_Write, 0));
         MetaStream stream;
         ASSERT_TRUE(stream.Open(file, MetaStream::eMetaStream_Write));

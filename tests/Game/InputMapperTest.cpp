@@ -4,6 +4,7 @@
 #include "InputFixture.h"
 
 #include "Game/InputCodes.h"
+#include "Scene/Agent.h"
 
 using Strings = std::vector<std::string>;
 using E = InputMapper;
@@ -81,19 +82,19 @@ TEST_F(InputTest, EventsOutsidePlayModeOrForOtherMappersAreNotDelivered) {
 
 TEST_F(InputTest, ControllerOverrideAgentNamesAndUnresolvedFunctions) {
     Handlers({"Press", "Use_Old_Lamp"});
-    FakeAgent* lamp = NewAgent("Old Lamp");
+    Agent* lamp = NewAgent("Old Lamp");
     InputMapper* m = NewMapper("m");
     m->AddEvent(768, E::eEventType_Begin, "Use_<AGENT>", -1);
     m->AddEvent(769, E::eEventType_Begin, "Press", 2);
     m->AddEvent(770, E::eEventType_Begin, "Missing", -1);
     m->SetActive(true);
     E::ProcessEvents();
-    E::QueueEvent(768, E::eEventType_Begin, 0, 0, AsAgent(lamp), 5, nullptr);
-    E::QueueEvent(769, E::eEventType_Begin, 0, 0, AsAgent(lamp), 5, nullptr);
+    E::QueueEvent(768, E::eEventType_Begin, 0, 0, lamp, 5, nullptr);
+    E::QueueEvent(769, E::eEventType_Begin, 0, 0, lamp, 5, nullptr);
     E::QueueEvent(770, E::eEventType_Begin, 0, 0, nullptr, 5, nullptr);
     E::ProcessEvents();
-    EXPECT_EQ(Log(), (Strings{"Use_Old_Lamp 768 0 0 0 5 Old Lamp table of Old Lamp",
-                              "Press 769 0 0 0 2 Old Lamp table of Old Lamp"}));
+    EXPECT_EQ(Log(), (Strings{"Use_Old_Lamp 768 0 0 0 5 Old Lamp table",
+                              "Press 769 0 0 0 2 Old Lamp table"}));
     EXPECT_FALSE(Logged("Missing"));   // skipped silently
     EXPECT_EQ(m->GetMappedEvents()[2].mScriptFunctionRef, 0);
 
@@ -113,9 +114,9 @@ TEST_F(InputTest, AnAgentThatDiesBeforeDispatchLeavesTheEventWithout) {
     InputMapper* m = NewMapper("m");
     m->AddEvent(768, E::eEventType_Begin, "Touch", -1);
     m->SetActive(true);
-    auto agent = std::make_unique<FakeAgent>("Ghost");
-    Queue(768, E::eEventType_Begin, AsAgent(agent.get()));
-    agent.reset();
+    Ptr<Agent> agent = Agent::AllocateAgent("Ghost", nullptr);
+    Queue(768, E::eEventType_Begin, agent);
+    Agent::FreeAgent(agent);
     E::ProcessEvents();
     EXPECT_EQ(Log(), (Strings{"Touch 768 0 0 0 -1  nil"}));
 }
@@ -123,8 +124,8 @@ TEST_F(InputTest, AnAgentThatDiesBeforeDispatchLeavesTheEventWithout) {
 TEST_F(InputTest, RolloverFollowsTheAgentUnderThePointer) {
     Handlers({"On", "Off", "Late"});
     MakeWindow();
-    FakeAgent* a = NewAgent("A");
-    FakeAgent* b = NewAgent("B");
+    Agent* a = NewAgent("A");
+    Agent* b = NewAgent("B");
     InputMapper* m = NewMapper("m");
     m->AddEvent(800, E::eEventType_Begin, "On", -1);
     m->AddEvent(800, E::eEventType_End, "Off", -1);
@@ -135,19 +136,19 @@ TEST_F(InputTest, RolloverFollowsTheAgentUnderThePointer) {
     spAgentAtCursor = b;                     // straight from A to B
     E::ProcessEvents();
     E::ProcessEvents();                       // still B: nothing new
-    EXPECT_EQ(Log(), (Strings{"On 800 0 0 0 -1 A table of A", "Off 800 1 0 0 -1 A table of A",
-                              "On 800 0 0 0 -1 B table of B"}));
+    EXPECT_EQ(Log(), (Strings{"On 800 0 0 0 -1 A table", "Off 800 1 0 0 -1 A table",
+                              "On 800 0 0 0 -1 B table"}));
     // A mapper activated now starts with a rollover for the agent under the pointer, for it alone.
     ClearLog();
     InputMapper* late = NewMapper("late");
     late->AddEvent(800, E::eEventType_Begin, "Late", -1);
     late->SetActive(true);
     E::ProcessEvents();
-    EXPECT_EQ(Log(), (Strings{"Late 800 0 0 0 -1 B table of B"}));
+    EXPECT_EQ(Log(), (Strings{"Late 800 0 0 0 -1 B table"}));
     ClearLog();
     spAgentAtCursor = nullptr;
     E::ProcessEvents();
-    EXPECT_EQ(Log(), (Strings{"Off 800 1 0 0 -1 B table of B"}));
+    EXPECT_EQ(Log(), (Strings{"Off 800 1 0 0 -1 B table"}));
     EXPECT_EQ(E::smMouseOverAgent.Get(), nullptr);
 }
 
@@ -155,18 +156,19 @@ TEST_F(InputTest, HandlerTablesGetTheMethodCalledWithThemselves) {
     Lua("Menu = { name = 'menu' } "
         "function Menu:OnTap(e) Record(self.name, e) end "
         "Other = setmetatable({ name = 'other' }, { __index = Menu }) "
-        "Broken = setmetatable({}, { __index = function() error('no') end })");
+        "Broken = setmetatable({}, { __index = function() error('no') end }) NotATable = 7");
     auto ref = [&](const char* name) {
         lua_getglobal(L, name);
         return luaL_ref(L, LUA_GLOBALSINDEX);
     };
-    const int menu = ref("Menu"), other = ref("Other"), broken = ref("Broken");
+    const int menu = ref("Menu"), other = ref("Other"), broken = ref("Broken"), number = ref("NotATable");
     InputMapper* m = NewMapper("m");
     m->AddEvent(1280, E::eEventType_Begin, "OnTap", -1);
     m->AddHandlingTableRef(menu);
     EXPECT_TRUE(m->IsActive());   // the first table activates
     m->AddHandlingTableRef(other);
     m->AddHandlingTableRef(broken);
+    m->AddHandlingTableRef(number);
     m->AddHandlingTableRef(-1);   // never called
     E::ProcessEvents();
     Queue(1280, E::eEventType_Begin);
@@ -174,8 +176,10 @@ TEST_F(InputTest, HandlerTablesGetTheMethodCalledWithThemselves) {
     Strings expected{"menu 1280 0 0 0 -1  nil", "other 1280 0 0 0 -1  nil"};
     if (menu > other) std::swap(expected[0], expected[1]);   // ascending references
     EXPECT_EQ(Log(), expected);
-    EXPECT_TRUE(Logged("has no function \"OnTap\""));
-    for (int r : {menu, other, broken, -1}) m->RemoveHandlingTableRef(r);
+    // A handler without the method, or one that cannot be indexed, is reported, not run.
+    EXPECT_TRUE(Logged("(Lua function expected)"));
+    EXPECT_TRUE(Logged("PushInputEventToHandler: attempt to index a number value"));
+    for (int r : {menu, other, broken, number, -1}) m->RemoveHandlingTableRef(r);
     EXPECT_FALSE(m->IsActive());   // the last one deactivates
     EXPECT_TRUE(E::smActiveInputMapperList.empty());
 }
@@ -317,4 +321,29 @@ TEST_F(InputTest, ANewScriptStateNeverSeesTheOldStatesReferences) {
     Queue(768, E::eEventType_Begin);
     E::ProcessEvents();
     EXPECT_EQ(Log(), (Strings{"new 768"}));
+}
+
+// The event names the agent and carries its script table, the one scripts
+// see for that agent; a freed agent leaves the event without.
+TEST_F(InputTest, EventsCarryTheScenesAgents) {
+    Lua("function Touch(e) Record('Touch', e) log[#log + 1] = tostring(e.agent == seen) end");
+    InputMapper* m = NewMapper("m");
+    m->AddEvent(768, E::eEventType_Begin, "Touch", -1);
+    m->SetActive(true);
+    Ptr<Agent> agent = Agent::AllocateAgent("Real Agent", nullptr);
+    Ptr<Agent> gone = Agent::AllocateAgent("Gone", nullptr);
+    ScriptManager::RetrieveScriptObject(agent.get(), MetaClassDescription_Typed<Agent>::GetMetaClassDescription())
+        ->PushTable(L, false);
+    lua_setglobal(L, "seen");
+    Queue(768, E::eEventType_Begin, agent);
+    Queue(768, E::eEventType_Begin, gone);
+    Agent::FreeAgent(gone);
+    E::ProcessEvents();
+    const Strings log = Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0], "Touch 768 0 0 0 -1 Real Agent table");
+    EXPECT_EQ(log[1], "true");
+    EXPECT_EQ(log[2], "Touch 768 0 0 0 -1  nil");
+    EXPECT_EQ(log[3], "false");
+    Agent::FreeAgent(agent);
 }

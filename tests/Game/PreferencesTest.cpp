@@ -11,9 +11,11 @@
 #include "FileSystem/FileiPhone.h"
 #include "Foundation/Vector.h"
 #include "Game/GameEngine.h"
+#include "Game/GameEngineObjects.h"
 #include "Containers/MetaInitialize.h"
 #include "Game/Platform.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 
@@ -157,4 +159,81 @@ TEST(Preferences, GameDefaultsAreParentsReceiversFollowAndDefaultsAreNeverSaved)
     EXPECT_FLOAT_EQ(volume, 0.25f);
     EXPECT_FALSE(saved->ExistKey(Symbol("Quantize FPS"), false));    // only in a default file
     EXPECT_FALSE(saved->ExistKey(Symbol("Enable Subtitles"), false));
+}
+
+TEST(Preferences, PlatformTextsByLanguageAndTheResetTextureComeFromThePlatformFile) {
+    EngineFixture f("prefs-platform");
+    {
+        ObjCacheMgr cache;   // names the texture's record
+        PropertySet platform;
+        platform.SetKeyValue(Symbol("Save Game Title"), String("Plain"));
+        platform.SetKeyValue(Symbol("Save Game Title french"), String("Titre"));
+        platform.SetKeyValue(Symbol("Save Game Subtitle korean"), String("Sub"));
+        platform.SetKeyValue(Symbol("Save Game Description simple chinese"), String("Desc"));
+        platform.SetKeyValue(Symbol("Save Game Size"), 1024);
+        platform.SetKeyValue(Symbol("Require Sign In"), true);
+        platform.SetKeyValue(Symbol("Reset Texture"), Handle<Q5Texture>("reset_screen.tex"));
+        WriteProp(f.mResource / "Pack" / "prefs_platform.prop", platform);
+    }
+    Launch([] {
+    ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(Platform::mSaveGameTitle[0], "Plain");
+    EXPECT_EQ(Platform::mSaveGameTitle[1], "Titre");
+    EXPECT_EQ(Platform::mSaveGameTitle[2], "");
+    EXPECT_EQ(Platform::mSaveGameSubtitle[8], "Sub");
+    EXPECT_EQ(Platform::mSaveGameDesc[7], "Desc");
+    EXPECT_EQ(Platform::mSaveGameFile, "QVN");
+    EXPECT_EQ(Platform::GetSaveGameSize(), 1024);
+    EXPECT_TRUE(Platform::mbRequireSignIn);
+    EXPECT_EQ(Platform::mhResetTexture.GetObjectName(), "reset_screen.tex");
+    GameEngine_Stop();
+    EXPECT_TRUE(Platform::mhResetTexture.IsEmpty());   // let go with the platform object
+    });
+}
+
+TEST(Preferences, ResetSetUpEmptiesTheStoredSetsAndCallsEveryReceiverAgain) {
+    EngineFixture f("prefs-reset");
+    PropertySet general;
+    general.SetKeyValue(Symbol("Volume Music"), 0.5f);
+    WriteProp(f.mResource / "Pack" / "prefs_general.prop", general);
+    PropertySet window;
+    window.SetKeyValue(Symbol("Windowed"), true);
+    WriteProp(f.mResource / "Pack" / "prefs_gamewindow.prop", window);
+    Launch([] {
+        ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+        Live()->SetKeyValue(Symbol("Volume Voice"), 0.75f);
+    });
+    Launch([] {
+    ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+    Handle<PropertySet> stored("game_prefs.prop");
+    EXPECT_TRUE(stored->ExistKey(Symbol("Volume Voice"), false));
+    EXPECT_EQ(Pref("Windowed", true), false);                 // the stored value
+    ObjCacheMgr& cache = spGameEngineObjects->mObjectCache;
+    auto* tool = new PropertySet();
+    tool->SetKeyValue(Symbol("Tool Key"), 1);
+    HandleObjectInfo* toolInfo = cache.AddCachedObject("tool_prefs.prop", tool);
+    Handle<PropertySet> general("prefs_general.prop");
+    general->SetKeyValue(Symbol("Enable Subtitles"), true);
+    Live()->SetKeyValue(Symbol("Volume Master"), 0.25f);     // not yet delivered
+    GameEngine::mUserMasterVolume = GameEngine::mUserVoiceVolume = GameEngine::mUserMusicVolume = 0.0f;
+
+    GameEngine::SetupPreferences(true);
+    EXPECT_EQ(stored->GetNumKeys(), 0);                         // stored keys gone
+    EXPECT_EQ(tool->GetNumKeys(), 0);
+    EXPECT_TRUE(Live()->IsMyParent(Handle<PropertySet>(toolInfo), false));
+    EXPECT_TRUE(Live()->IsMyParent(stored, false));
+    EXPECT_FALSE(toolInfo->IsUnloadable());
+    EXPECT_EQ(Pref("Windowed", false), true);                 // now from the game's default
+    EXPECT_EQ(Pref("Enable Subtitles", true), false);         // forced off again
+    // Every receiver heard the present value once more: the live key, and the default under it.
+    EXPECT_FLOAT_EQ(GameEngine::mUserMasterVolume, 0.25f);
+    EXPECT_FLOAT_EQ(GameEngine::mUserMusicVolume, 0.5f);
+    EXPECT_FLOAT_EQ(GameEngine::mUserVoiceVolume, 0.0f);      // its stored value is gone
+    // The receivers are the start-up's, not a second set: one change, one delivery.
+    Live()->SetKeyValue(Symbol("Volume Master"), 0.125f);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_FLOAT_EQ(GameEngine::mUserMasterVolume, 0.125f);
+    EXPECT_TRUE(Live()->RemoveCallback(Symbol("Volume Master"), &GameEngine::SetUserGroup_Master));
+    EXPECT_FALSE(Live()->RemoveCallback(Symbol("Volume Master"), &GameEngine::SetUserGroup_Master));
+    });
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,10 +156,64 @@ TEST(Program, TheDemoBootsLogsAndQuitsByItself) {
     const RunResult r = RunEngine("demo-log", {"--data", std::string(QV_SOURCE_DIR) + "/demo", "--user",
                                                (dir / "user").string(), "--headless", "--frames", "600"});
     EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
-    EXPECT_NE(r.mStdErr.find("[Platform] Loaded prefs_platform.prop\n"), std::string::npos) << r.mStdErr;
-    EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: booting\n"), std::string::npos);
+    // The start-up's folders, preferences and scripts, in their order.
+    size_t at = 0;
+    for (const char* line : {"Game Data directory is: ", "[Platform] Loaded prefs_platform.prop\n",
+                             "User directory is: ", "[GameEngine] Creating preferences!\n", "Project directory is: ",
+                             "[ScriptOutput] demo: system script\n"}) {
+        const size_t found = r.mStdErr.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << " after " << at << ":\n" << r.mStdErr;
+        if (found != std::string::npos) at = found;
+    }
+    // System script before the project script; the boot script in a fresh state, after the system script again.
+    EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: system script\n[ScriptOutput] demo: project script\n"
+                             "[ScriptOutput] demo: system script\n"
+                             "[ScriptOutput] demo: booting in a fresh state: true\n"),
+              std::string::npos)
+        << r.mStdErr;
     EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: asking to quit\n[Shell] App will terminate\n"), std::string::npos);
     // A few frames at 60 Hz, far from the 10 s frame limit.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(fs::exists(dir / "user" / "prefs.prop"));
+}
+
+// The game's preference files, made by the project's own tool.
+static void WriteProp(const fs::path& file, const std::vector<std::string>& keys) {
+    std::string command = std::string(QV_BINARY_DIR) + "/qvprop '" + file.string() + "'";
+    for (const std::string& k : keys) command += " '" + k + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(Program, SystemScriptRunsBeforeTheProjectScriptAndAgainBeforeTheBootScript) {
+    const fs::path dir = Temp("script-order");
+    std::vector<std::string> args = GameArgs(dir);
+    const fs::path pack = dir / "game" / "Pack";
+    WriteProp(pack / "prefs_gamewindow.prop", {"Windowed=bool:false"});
+    WriteProp(pack / "prefs_general.prop", {"Project Script=string:project.lua", "LUA System File=string:system.lua"});
+    std::ofstream(pack / "system.lua") << "print('system: ', SystemRuns, ' ', ProjectGlobal)\nSystemRuns = 1\n";
+    std::ofstream(pack / "project.lua") << "print('project: ', SystemRuns)\nProjectGlobal = 'kept'\n";
+    std::ofstream(pack / "_boot.lua") << "print('boot: ', SystemRuns, ' ', ProjectGlobal)\nEngineQuit()\n";
+    args.insert(args.end(), {"--frames", "100"});
+    const RunResult r = RunEngine("script-order-run", args);
+    EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
+    // The boot state is a new one: the first state's globals are gone, and the system script ran there first.
+    EXPECT_NE(r.mStdErr.find("[ScriptOutput] system: nil nil\n[ScriptOutput] project: 1\n"
+                             "[ScriptOutput] system: nil nil\n[ScriptOutput] boot: 1 nil\n"),
+              std::string::npos)
+        << r.mStdErr;
+}
+
+TEST(Program, WithoutAProjectScriptOnlyTheBootStateRunsTheSystemScript) {
+    const fs::path dir = Temp("script-none");
+    std::vector<std::string> args = GameArgs(dir);
+    const fs::path pack = dir / "game" / "Pack";
+    WriteProp(pack / "prefs_gamewindow.prop", {"LUA System File=string:system.lua"});
+    std::ofstream(pack / "system.lua") << "print('system')\n";
+    std::ofstream(pack / "_boot.lua") << "print('boot')\nEngineQuit()\n";
+    args.insert(args.end(), {"--frames", "100"});
+    const RunResult r = RunEngine("script-none-run", args);
+    EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
+    const size_t first = r.mStdErr.find("[ScriptOutput] system\n[ScriptOutput] boot\n");
+    EXPECT_NE(first, std::string::npos) << r.mStdErr;
+    EXPECT_EQ(r.mStdErr.find("[ScriptOutput] system\n"), first);   // once: no start-up state was built
 }

@@ -210,7 +210,8 @@ TEST(MovieCapture, CompressorNamesConvertBothWaysAndUnknownOnesAreReported) {
 
 TEST(ToolPropsStream, WrittenAsAbsentAndAnEmbeddedSetIsSkipped) {
     Log log;
-    Ptr<FileInterface> file = new FileMemory();
+    FileMemory memory;   // the stream's pointers count nothing the test must free
+    Ptr<FileInterface> file(&memory);
     ToolProps props;
     props.mbHasProps = true;
     int sentinel = 1234;
@@ -237,7 +238,8 @@ TEST(ToolPropsStream, WrittenAsAbsentAndAnEmbeddedSetIsSkipped) {
     EXPECT_EQ(back, 1234);
 
     // A stream from the tools: the flag true, a property set, then the next value.
-    Ptr<FileInterface> tools = new FileMemory();
+    FileMemory toolsMemory;
+    Ptr<FileInterface> tools(&toolsMemory);
     {
         MetaStream w;
         ASSERT_TRUE(w.Open(tools, MetaStream::eMetaStream_Write));

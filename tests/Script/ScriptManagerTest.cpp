@@ -23,6 +23,34 @@ TEST_F(Manager, NewStateHoldsPreludeLoggersAndCollections) {
     EXPECT_EQ(0, lua_gettop(L));
 }
 
+// A fresh state's references are the globals' integer keys in the order they
+// were taken: the key strings, coroutine.resume, the metatables, then the
+// prelude's two functions; each holds what it names.
+TEST_F(Manager, StateIsBuiltInOrder) {
+    using SM = ScriptManager;
+    std::vector<int> refs(std::begin(SM::smKeyRefs), std::end(SM::smKeyRefs));
+    for (int ref : {SM::smCoroutineResumeRef, SM::qvPropertySetMetaTableId, SM::qvSymbolMetaTableId,
+                    SM::qvGarbageCollectedScriptObjectMetaTableId, SM::smCreateCoroutineRef, SM::smResumeCoroutineRef})
+        refs.push_back(ref);
+    for (size_t i = 0; i < refs.size(); ++i) EXPECT_EQ(int(i + 1), refs[i]) << i;
+    const char* keys[] = {"__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code", "type",
+                          "controller", "agent", "agentName", "yaw", "pitch", "min", "max"};
+    for (int i = 0; i < SM::kNumKeyRefs; ++i) {
+        SM::PushKey(L, SM::KeyRef(i));
+        EXPECT_STREQ(keys[i], lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_pushinteger(L, SM::smCoroutineResumeRef);
+    lua_setglobal(L, "resumeRef");
+    EXPECT_EQ("true true true true",
+              Run("local g = getfenv(0) local r = debug.getregistry() "
+                  "return tostring(g[resumeRef] == coroutine.resume) .. ' ' .. "
+                  "tostring(g[resumeRef + 1] == r.PropertySetMetaTable and g[resumeRef + 3] == "
+                  "r.GarbageCollectedScriptObjectMetaTable) .. ' ' .. "
+                  "tostring(g[resumeRef + 4] == qvCreateCoroutine and g[resumeRef + 5] == qvResumeCoroutine) .. ' ' .. "
+                  "tostring(loaded == false and sceneOpenedFromTool == false)"));
+}
+
 TEST_F(Manager, PrintJoinsItsArgumentsOnScriptOutput) {
     Run("print('a', 1, nil) print(true, 0.1, {} ~= nil)");
     EXPECT_EQ((std::vector<std::string>{"a1nil", "true0.1true"}), Texts("ScriptOutput"));
@@ -192,4 +220,12 @@ TEST_F(Manager, ShutdownReleasesTheStatesReferences) {
 TEST_F(Manager, RegisteredOrderHoldsFortySixCollections) {
     for (const LuaFunctionCollection* c : gLuaCollectionRegisterOrder) EXPECT_NE(&gLuaCollectionLuaWizard, c);
     EXPECT_EQ(&gLuaCollectionLuaThread, gLuaCollectionRegisterOrder[22]);
+}
+
+// A "__gc" a script installed may fail; the collection goes on and so does the engine.
+TEST_F(Manager, AFailingCollectorMethodIsReported) {
+    Run("local p = newproxy(true) getmetatable(p).__gc = function() error2('in gc') end p = nil");
+    ScriptManager::GarbageCollect(1);
+    EXPECT_TRUE(Logged("ScriptError", "ScriptManager::GarbageCollect: "));
+    EXPECT_EQ("still here", Run("return 'still here'"));
 }

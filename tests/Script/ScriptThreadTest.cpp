@@ -14,6 +14,22 @@ TEST_F(Threads, TimedSleepResumesWhenTheFrameTimesReachIt) {
     EXPECT_EQ("0", Run("return GetNumExecutingThreads()"));
 }
 
+// Each pass walks the threads in the order they were started; a thread that
+// wakes from a timed sleep runs in its place in the walk.
+TEST_F(Threads, ThreadsRunInTheirOrderAcrossFrames) {
+    Run("order = '' "
+        "ThreadStart(function() order = order .. 'a0 ' Sleep(0.05) order = order .. 'a1 ' Yield() order = order .. 'a2 ' end) "
+        "ThreadStart(function() order = order .. 'b0 ' Yield() order = order .. 'b1 ' Sleep(0.03) order = order .. 'b2 ' end) "
+        "ThreadStart(function() order = order .. 'c0 ' Sleep(0.01) order = order .. 'c1 ' end)");
+    const char* expected[] = {"a0 b0 c0 ", "a0 b0 c0 b1 c1 ", "a0 b0 c0 b1 c1 ", "a0 b0 c0 b1 c1 a1 b2 ",
+                              "a0 b0 c0 b1 c1 a1 b2 a2 "};
+    for (const char* e : expected) {
+        EXPECT_EQ(e, Run("return order"));
+        Frame(0.02f);
+    }
+    EXPECT_EQ("0", Run("return GetNumExecutingThreads()"));
+}
+
 TEST_F(Threads, SleepOfZeroOrNothingResumesInTheNextPass) {
     Run("ThreadStart(function() n = 1 Sleep(0) n = 2 Sleep() n = 3 Yield() n = 4 end)");
     for (const char* e : {"1", "2", "3", "4"}) {
@@ -123,11 +139,16 @@ TEST_F(Threads, ErrorsInThreadsNameTheLineAndTheEngineGoesOn) {
 
 TEST_F(Threads, AnEndlessLoopEndsWithAnErrorAtItsLine) {
     ScriptManager::SetScriptTimeLimit(0.2f);
-    Run("ThreadStart(function() Yield()\n while true do\n x = (x or 0) + 1\n end end)");
+    // The thread after the endless one, in the same pass, runs long enough to meet the time check.
+    Run("ThreadStart(function() Yield()\n while true do\n x = (x or 0) + 1\n end end) "
+        "ThreadStart(function() Yield() for i = 1, 100000 do end after = true end)");
     Frame(0.02f);
     ScriptManager::SetScriptTimeLimit(10.0f);
     EXPECT_TRUE(Logged("ScriptError", "ScriptManager::RunThread: test:"));
-    EXPECT_TRUE(Logged("ScriptError", "script ran too long (endless loop?)"));
+    EXPECT_EQ(1, std::count_if(mLines.begin(), mLines.end(), [](const Line& l) {
+                  return l.text.find("script ran too long (endless loop?)") != std::string::npos;
+              }));
+    EXPECT_EQ("true", Run("return tostring(after)"));
     Run("ThreadStart(function() Yield() fine = true end)");
     Frame(0.02f);
     EXPECT_EQ("true", Run("return tostring(fine)"));

@@ -59,4 +59,7 @@ const char* Apple_GetOSString() {
 const char* Apple_GetCPUString() { return ""; }
 const char* Apple_GetGPUString() { return ""; }
 bool Apple_IsNetworkAvailable() { return false; }
+bool Apple_GlobalData_Set(const char*, const char*, const char*) { return false; }
+bool Apple_GlobalData_Set_Int(const char*, const char*, int) { return false; }
+bool Apple_GlobalData_Get(const char*, const char*, char*, int) { return false; }
 void Apple_OpenURL(const char*) {}

@@ -15,6 +15,10 @@ const char* Apple_GetOSString();
 const char* Apple_GetCPUString();
 const char* Apple_GetGPUString();
 bool        Apple_IsNetworkAvailable();
+// No global data store here: every call fails and leaves the output as it was.
+bool        Apple_GlobalData_Set(const char* store, const char* key, const char* value);
+bool        Apple_GlobalData_Set_Int(const char* store, const char* key, int value);
+bool        Apple_GlobalData_Get(const char* store, const char* key, char* buffer, int size);
 void        Apple_OpenURL(const char* url);
 }
 

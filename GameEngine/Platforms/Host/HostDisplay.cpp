@@ -27,7 +27,8 @@ HostDisplay* HostDisplay::Create(const HostDisplayConfig& config) {
 }
 
 HostDisplay::HostDisplay(const HostDisplayConfig& config)
-    : mWidth(config.mWidth), mHeight(config.mHeight), mCaptureDir(config.mCaptureDir) {}
+    : mbRefuseOpenGL2(config.mbRefuseOpenGL2), mWidth(config.mWidth), mHeight(config.mHeight),
+      mCaptureDir(config.mCaptureDir) {}
 
 HostDisplay::~HostDisplay() = default;
 

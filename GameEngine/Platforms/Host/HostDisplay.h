@@ -13,6 +13,7 @@ struct HostDisplayConfig {
     int    mHeight = 768;
     bool   mbHeadless = false;
     String mCaptureDir;         // each presented frame goes there as frameNNNNNN.png; empty: none
+    bool   mbRefuseOpenGL2 = false;   // behave as a device without ES 2.0 (tests of the 1.1 path)
 };
 
 class HostDisplay {
@@ -46,6 +47,7 @@ protected:
     void DestroyFramebuffer();
 
     bool     mbOpenGL2 = false;
+    bool     mbRefuseOpenGL2;
     int      mWidth;
     int      mHeight;
 

@@ -71,7 +71,7 @@ bool HostDisplayEGL::Open() {
         return false;
     }
     eglBindAPI(EGL_OPENGL_ES_API);
-    mbOpenGL2 = CreateContext(2);
+    mbOpenGL2 = !mbRefuseOpenGL2 && CreateContext(2);
     if (!mbOpenGL2 && !CreateContext(1)) {
         ConsoleMessage(0, "Host") << String::Format("HostDisplayEGL::Open: no OpenGL ES context (0x%x)", eglGetError()) << "\n";
         return false;

@@ -80,7 +80,7 @@ bool HostDisplaySDL::Open() {
         ConsoleMessage(0, "Host") << "HostDisplaySDL::Open: " << SDL_GetError() << "\n";
         return false;
     }
-    mbOpenGL2 = CreateContext(2, 0);
+    mbOpenGL2 = !mbRefuseOpenGL2 && CreateContext(2, 0);
     if (!mbOpenGL2 && !CreateContext(1, 1)) {
         ConsoleMessage(0, "Host") << "HostDisplaySDL::Open: no OpenGL ES context: " << SDL_GetError() << "\n";
         return false;

@@ -86,8 +86,9 @@ static bool EndTick() {
     if (sRun.mbEnded) return false;
     sRun.mNextTick += sRun.mInterval;
     const auto now = Clock::now();
-    if (sRun.mNextTick > now) std::this_thread::sleep_for(sRun.mNextTick - now);
-    else sRun.mNextTick = now;
+    // A late tick does not fire twice at once: the display refreshes once per interval.
+    if (sRun.mNextTick <= now) sRun.mNextTick = now + sRun.mInterval;
+    std::this_thread::sleep_for(sRun.mNextTick - now);
     return true;
 }
 
