@@ -3,6 +3,7 @@
 // the plain entry points the application shell calls.
 #pragma once
 
+#include "Audio/SoundReverbPreset.h"
 #include "Containers/Map.h"
 #include "Containers/Set.h"
 #include "Foundation/String.h"
@@ -106,6 +107,11 @@ public:
     static void SetMixGroup_Ambient(const float& v) { mMixAmbient = v; }
     static float mUserMasterVolume, mUserVoiceVolume, mUserSFXVolume, mUserMusicVolume, mUserAmbientVolume;
     static float mMixMaster, mMixVoice, mMixSFX, mMixMusic, mMixAmbient;
+    // The scene levels: set by the scene agent's keys (the last one wins), read by the sound system.
+    static inline float mSceneMaster = 1.0f, mSceneVoice = 1.0f, mSceneSFX = 1.0f, mSceneMusic = 1.0f,
+                        mSceneAmbient = 1.0f;
+    static inline SoundReverbPreset mSceneReverb = eSoundReverbPreset_Off;
+    static inline float mSceneReverbScale = 1.0f;
 
     // ---- hardware exits, the reset word, the last network error (GameEngineSystem.h)
     class HardwareExit;

@@ -3,6 +3,7 @@
 // renaming and node helpers.
 #include "Scene/Agent.h"
 
+#include <set>
 #include <vector>
 
 #include "Containers/Method1.h"
@@ -49,7 +50,19 @@ Ptr<Agent> Agent::AllocateAgent(const String& name, Scene* scene) {
     return Ptr<Agent>(a);
 }
 
+// An agent leaving the map hands its name to the oldest live agent that shares it.
+void Agent::LeaveAgentMap() {
+    if (!is_linked()) return;
+    unlink();
+    for (Agent* a : msAgentList)
+        if (a != this && a->mNameSymbol == mNameSymbol && !a->is_linked()) {
+            msAgentMap.insert_unique(*a);
+            return;
+        }
+}
+
 Agent::~Agent() {
+    LeaveAgentMap();
     if (mpNode) {
         mpNode->FreeOwnedObjects();
         mpNode->SetAgent(nullptr);
@@ -77,22 +90,38 @@ Agent* Agent::FindAgent(const Symbol& name) { return msAgentMap.FindElement(name
 
 // ---- Set-up
 
+// The new agents not yet met in this pass, in list order.
+static std::vector<WeakPtr<Agent>> NotYetSeen(const std::vector<WeakPtr<Agent>>& seen) {
+    std::set<const Agent*> met;
+    for (const WeakPtr<Agent>& a : seen)
+        if (a) met.insert(a.get());
+    std::vector<WeakPtr<Agent>> fresh;
+    for (Agent* a : Agent::msNewAgentList)
+        if (!met.count(a)) fresh.emplace_back(a);
+    return fresh;
+}
+
 void Agent::SetupNewAgents() {
     static bool sbRunning = false;
     if (sbRunning || msNewAgentList.empty()) return;
     sbRunning = true;
-    // Weak: set-up callbacks run scripts, and nothing they do may leave us a dangling agent.
-    std::vector<WeakPtr<Agent>> pending;
-    for (Agent* a : msNewAgentList) pending.emplace_back(a);
-    for (WeakPtr<Agent>& a : pending)
-        if (a) a->InitializeRuntimeProperties();
-    std::vector<WeakPtr<Agent>> setUp;
-    for (WeakPtr<Agent>& a : pending) {
-        if (!a || !a->mpScene || !a->mpScene->IsActive()) continue;
-        a->SetupAgent();
-        if (!a) continue;
-        msNewAgentList.remove(a);
-        setUp.push_back(a);
+    // Weak: set-up callbacks run scripts, and nothing they do may leave us a
+    // dangling agent. Agents they create join the pass at the end of the list.
+    std::vector<WeakPtr<Agent>> seen, setUp;
+    for (bool first = true;; first = false) {
+        const std::vector<WeakPtr<Agent>> batch = NotYetSeen(seen);
+        if (batch.empty()) break;
+        if (first)
+            for (const WeakPtr<Agent>& a : batch)
+                if (a) a->InitializeRuntimeProperties();
+        for (const WeakPtr<Agent>& a : batch) {
+            seen.push_back(a);
+            if (!a || !a->mpScene || !a->mpScene->IsActive()) continue;
+            a->SetupAgent();
+            if (!a) continue;
+            msNewAgentList.remove(a.get());
+            setUp.push_back(a);
+        }
     }
     for (WeakPtr<Agent>& a : setUp)
         if (a) a->AttachFromSceneProperties();
@@ -121,12 +150,15 @@ void Agent::AttachFromSceneProperties() {
     Symbol nodeName;
     props->GetKeyValue(Scene::kSceneAttachedAgentKey, targetName, PropertySet::eSearchParents);
     props->GetKeyValue(Scene::kSceneAttachedNodeKey, nodeName, PropertySet::eSearchParents);
+    // Empty names name nothing (a cleared attachment keeps "Scene: Attached").
+    if (targetName.empty()) return;
     Agent* target = FindAgent(Symbol(targetName));
     if (!target) {
         ConsoleMessage(0) << "SetupNewAgents: \"" << mName << "\" is to be attached to the missing agent \""
                           << targetName << "\"; not attached\n";
         return;
     }
+    if (nodeName == Symbol::EmptySymbol) return;
     Ptr<Node> node = target->GetChildNode(nodeName);
     if (!node) {
         ConsoleMessage(0) << "SetupNewAgents: \"" << mName << "\" is to be attached to the missing node \""
@@ -208,7 +240,9 @@ void Agent::HideChildren(bool hide, Node* node) {
 void Agent::SetName(const String& name) {
     Scene::AgentInfo* info = mpScene ? mpScene->FindAgentInfoOf(this) : nullptr;
     if (info && info->is_linked()) info->unlink();
-    if (is_linked()) unlink();
+    // A change of case only keeps the agent's place in the map.
+    const bool sameKey = Symbol(name) == mNameSymbol && is_linked();
+    if (!sameKey) LeaveAgentMap();
     if (info) {
         info->mAgentName = name;
         info->mAgentNameSymbol = Symbol(name);
@@ -216,7 +250,7 @@ void Agent::SetName(const String& name) {
     mName = name;
     mNameSymbol = Symbol(name);
     mpNode->mName = mNameSymbol;
-    msAgentMap.insert_unique(*this);
+    if (!sameKey) msAgentMap.insert_unique(*this);
     if (info) mpScene->IndexAgentInfo(info);
 }
 

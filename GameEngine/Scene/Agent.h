@@ -71,6 +71,7 @@ public:
 
     static LinkedListBase<Agent, 0> msAgentList;
     static LinkedListBase<Agent, 1> msNewAgentList;
+    // Live agents by name Symbol; of agents sharing a name, the oldest.
     static IntrusiveSet<Symbol, Agent, AgentTagByName> msAgentMap;
     static const String kRuntimeVisibilityKey;   // "Runtime: Visible"
 
@@ -91,6 +92,7 @@ private:
     Agent& operator=(const Agent&) = delete;
 
     void AttachFromSceneProperties();
+    void LeaveAgentMap();
     void CallSetupScriptFunctions();
 };
 

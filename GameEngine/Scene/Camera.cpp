@@ -8,12 +8,12 @@
 
 #include "Containers/Method1.h"
 #include "Foundation/Metrics.h"
+#include "Game/GameWindow.h"
 #include "ObjectModel/PropertySet.h"
 #include "Scene/Scene.h"
 
 LinkedListBase<Camera, 0> Camera::smCameraList;
 LinkedListBase<Camera, 1> Camera::smOrthoCameraList;
-std::function<bool(CRect&)> Camera::sGetDeviceRect;
 
 // The nominal field of view is horizontal for a 4:3 screen.
 static constexpr float kFOVAspect = 1.3333334f;
@@ -108,9 +108,16 @@ void Camera::PushCamera(bool push) {
 
 // ---- Reference rectangle and field of view
 
+// The game window's device rectangle; false without a game window.
+static bool GetDeviceRect(CRect& rect) {
+    if (!GameWindow::smpGameWin) return false;
+    GameWindow::smpGameWin->GetDeviceRect(&rect);
+    return true;
+}
+
 bool Camera::GetReferenceRect(CRect& rect, float& aspect) {
     CRect device;
-    if (!sGetDeviceRect || !sGetDeviceRect(device)) return false;
+    if (!GetDeviceRect(device)) return false;
     if (RenderDevice::sbForceAspectRatio) {
         rect = RenderDevice::GetCurrentLogicalViewport();
         aspect = RenderDevice::GetGameContentAspectRatio();
@@ -259,8 +266,7 @@ float Camera::GetPixelScale(const Vector3& worldPos, float maxDepth, float minDe
 }
 
 Vector2 Camera::DeviceToViewport(const Vector2& p) const {
-    CRect device;
-    if (!sGetDeviceRect || !sGetDeviceRect(device)) return Vector2(0.0f, 0.0f);
+    if (!GameWindow::smpGameWin) return Vector2(0.0f, 0.0f);
     const CRect vp = RenderDevice::GetCurrentLogicalViewport();
     return Vector2(p.x - (float)vp.left, p.y - (float)vp.top);
 }

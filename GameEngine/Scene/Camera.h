@@ -4,8 +4,6 @@
 // conversions, depth of field and the colour settings that override its scene's.
 #pragma once
 
-#include <functional>
-
 #include "Containers/LinkedListBase.h"
 #include "Containers/Ptr.h"
 #include "Foundation/BoundingBox.h"
@@ -83,9 +81,6 @@ public:
     static Camera* GetOrthoCamera(const Matrix4& projection);
     static void ResetAllCamerasFOV();
     static void Shutdown();
-
-    // The game window's device rectangle; unset or false: there is no game window.
-    static std::function<bool(CRect&)> sGetDeviceRect;
 
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 

@@ -182,12 +182,13 @@ MetaOpResult Scene::AgentInfo::MetaOperation_Serialize(void* pObj, const MetaCla
                                                        const MetaMemberDescription* pMember, void* pUserData) {
     AgentInfo* info = static_cast<AgentInfo*>(pObj);
     const bool writing = static_cast<MetaStream*>(pUserData)->IsWrite();
-    Scene* source = writing ? info->mhSourceScene.GetObject() : nullptr;
-    if (source) source->ClearDeepReferencedAgents(info);
+    // The record's own scene is not known here: the walks start at the record.
+    const bool deep = writing && info->mhSourceScene.GetObject();
+    if (deep) ClearDeepParents(info, nullptr);
     const MetaOpResult r = Meta::MetaOperation_Serialize(pObj, pDesc, pMember, pUserData);
     info->mAgentNameSymbol = Symbol(info->mAgentName);
     info->mAgentSceneProps.mPropertyFlags |= PropertySet::eAgentRecordSerialized;
-    if (source) source->BuildDeepReferenceAgentParents(info);
+    if (deep) BuildDeepParents(info, nullptr);
     return r;
 }
 
@@ -335,12 +336,18 @@ void Scene::AgentInfo::DeepReferenceFixUp(const Handle<Scene>& handle, Scene* x,
     if (mine && target) target->mhSourceScene = handle;
 }
 
-void Scene::BuildDeepReferenceAgentParents(AgentInfo* info) {
-    std::vector<const Scene*> seen{this};
+void Scene::BuildDeepReferenceAgentParents(AgentInfo* info) { BuildDeepParents(info, this); }
+
+void Scene::BuildDeepParents(AgentInfo* info, const Scene* owner) {
+    std::vector<const Scene*> seen;
+    if (owner) seen.push_back(owner);
     for (AgentInfo* cur = info;;) {
         Scene* source = cur->mhSourceScene.GetObject();
         if (!source) return;
-        if (OnPath(seen, source)) { ReportCycle("BuildDeepReferenceAgentParents", seen.back(), source); return; }
+        if (OnPath(seen, source)) {
+            ReportCycle("BuildDeepReferenceAgentParents", seen.empty() ? source : seen.back(), source);
+            return;
+        }
         seen.push_back(source);
         AgentInfo* b = source->FindAgentInfo(info->mAgentNameSymbol);
         if (!b) return;
@@ -350,9 +357,12 @@ void Scene::BuildDeepReferenceAgentParents(AgentInfo* info) {
     }
 }
 
-void Scene::ClearDeepReferencedAgents(AgentInfo* info) {
+void Scene::ClearDeepReferencedAgents(AgentInfo* info) { ClearDeepParents(info, this); }
+
+void Scene::ClearDeepParents(AgentInfo* info, const Scene* owner) {
     std::vector<std::pair<AgentInfo*, AgentInfo*>> levels;   // (record, the record it inherits from)
-    std::vector<const Scene*> seen{this};
+    std::vector<const Scene*> seen;
+    if (owner) seen.push_back(owner);
     for (AgentInfo* cur = info;;) {
         Scene* source = cur->mhSourceScene.GetObject();
         AgentInfo* b = source ? source->FindAgentInfo(info->mAgentNameSymbol) : nullptr;

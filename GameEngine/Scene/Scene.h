@@ -292,6 +292,9 @@ private:
     void FreeRecordAgent(AgentInfo* info);
     bool SerializeAgentInfos(MetaStream* stream);
     void LockReferencedScenes(int delta, std::vector<const Scene*>& path);
+    // The deep-reference walks; owner (when known) is the scene holding the record.
+    static void BuildDeepParents(AgentInfo* info, const Scene* owner);
+    static void ClearDeepParents(AgentInfo* info, const Scene* owner);
     void CallSceneFunction(const char* function);
     CameraLayer* GetOwnCameraLayer() const { return mCameraLayers.empty() ? nullptr : mCameraLayers.back(); }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "Animation/PlaybackController.h"
-#include "Audio/SceneAudioLevels.h"
 #include "Containers/Method1.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/GPool.h"
+#include "Game/GameEngine.h"
 #include "Render/RenderDevice.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
@@ -92,15 +92,15 @@ static void SetIfNotNegative(float& target, float v) {
     if (v >= 0.0f) target = v;
 }
 
-void Scene::SetSceneGroup_Master(float v) { SetIfNotNegative(SceneAudioLevels::mSceneMaster, v); }
-void Scene::SetSceneGroup_Voice(float v) { SetIfNotNegative(SceneAudioLevels::mSceneVoice, v); }
-void Scene::SetSceneGroup_SFX(float v) { SetIfNotNegative(SceneAudioLevels::mSceneSFX, v); }
-void Scene::SetSceneGroup_Music(float v) { SetIfNotNegative(SceneAudioLevels::mSceneMusic, v); }
-void Scene::SetSceneGroup_Ambient(float v) { SetIfNotNegative(SceneAudioLevels::mSceneAmbient, v); }
-void Scene::SetSceneReverbScale(float v) { SetIfNotNegative(SceneAudioLevels::mSceneReverbScale, v); }
+void Scene::SetSceneGroup_Master(float v) { SetIfNotNegative(GameEngine::mSceneMaster, v); }
+void Scene::SetSceneGroup_Voice(float v) { SetIfNotNegative(GameEngine::mSceneVoice, v); }
+void Scene::SetSceneGroup_SFX(float v) { SetIfNotNegative(GameEngine::mSceneSFX, v); }
+void Scene::SetSceneGroup_Music(float v) { SetIfNotNegative(GameEngine::mSceneMusic, v); }
+void Scene::SetSceneGroup_Ambient(float v) { SetIfNotNegative(GameEngine::mSceneAmbient, v); }
+void Scene::SetSceneReverbScale(float v) { SetIfNotNegative(GameEngine::mSceneReverbScale, v); }
 
 void Scene::SetSceneReverb(SoundReverbPreset preset) {
-    if ((int)preset >= 0) SceneAudioLevels::mSceneReverb = preset;
+    if ((int)preset >= 0) GameEngine::mSceneReverb = preset;
 }
 
 void Scene::SetViewCamera(const String& value) {

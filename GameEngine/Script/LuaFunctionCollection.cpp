@@ -34,7 +34,7 @@ LuaFunctionCollection gLuaCollectionLuaActing, gLuaCollectionLuaAgent, gLuaColle
     gLuaCollectionLuaCursor, gLuaCollectionLuaDialog, gLuaCollectionLuaFile, gLuaCollectionLuaInput,
     gLuaCollectionLuaMail, gLuaCollectionLuaMisc, gLuaCollectionLuaPlaybackController,
     gLuaCollectionLuaPropertySet, gLuaCollectionLuaResource, gLuaCollectionLuaRollover,
-    gLuaCollectionLuaScene, gLuaCollectionLuaShader, gLuaCollectionLuaSkeleton, gLuaCollectionLuaLanguage,
+    gLuaCollectionLuaShader, gLuaCollectionLuaSkeleton, gLuaCollectionLuaLanguage,
     gLuaCollectionLuaText, gLuaCollectionLuaWalkBoxes, gLuaCollectionLuaRender,
     gLuaCollectionLuaSubtitle, gLuaCollectionLuaContainer, gLuaCollectionLuaMesh,
     gLuaCollectionLuaGameLogic, gLuaCollectionLuaRules, gLuaCollectionLuaPath, gLuaCollectionLuaTexture,

@@ -59,7 +59,7 @@ TEST_F(CameraTest, AdjustedFieldOfViewOnFourThree) {
     cam->GetAdjustedFOV(h, v);
     EXPECT_NEAR(v, 45.0f * (float)M_PI / 180.0f, 1e-6f);
     EXPECT_NEAR(h, v * 4.0f / 3.0f, 1e-6f);
-    mbHasWindow = false;
+    CloseWindow();
     float h2 = -7, v2 = -7;
     cam->GetAdjustedFOV(h2, v2);
     EXPECT_EQ(h2, -7.0f);
@@ -133,7 +133,7 @@ TEST_F(CameraTest, SidePlanesAreTheClosedFormsAndFollowTheNode) {
 }
 
 TEST_F(CameraTest, CornerRaysLieOnTheSidePlanesWhenTheAspectIsOne) {
-    mDeviceRect = CRect{0, 0, 480, 480};
+    SetDeviceRect(CRect{0, 0, 480, 480});
     Camera* cam = MakeCamera(Transform::kIdentity, 70.0f);
     cam->ResetAllCamerasFOV();
     const struct { int x, y, plane; } edges[] = {{0, 240, 0}, {480, 240, 1}, {240, 0, 2}, {240, 480, 3}};
@@ -235,10 +235,10 @@ TEST_F(CameraTest, DegenerateInputsHaveTheirFallbacks) {
     Camera* cam = MakeCamera(Transform::kIdentity, 60.0f);
     const Vector3 atEye = cam->WorldPosToViewportPos(Vector3(1, 1, 0));
     EXPECT_EQ(atEye.z, -0.000001f);
-    mDeviceRect = CRect{0, 0, 640, 0};
+    SetDeviceRect(CRect{0, 0, 640, 0});
     ExpectNear(cam->ViewportPosToDirVector(10, 10), Vector3::Forward);
     ExpectNear(cam->ScreenPosToViewportPos(10, 10, 5.0f, true), Vector3::Forward);
-    mbHasWindow = false;
+    CloseWindow();
     ExpectNear(cam->WorldPosToViewportPos(Vector3(1, 2, 3)), Vector3::Zero);
     ExpectNear(cam->ScreenPosToViewportPos(1, 2, 3.0f, false), Vector3::Zero);
     EXPECT_EQ(cam->DeviceToViewport(Vector2(5, 5)), Vector2(0, 0));

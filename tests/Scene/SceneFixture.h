@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Containers/StdGlobals.h"
+#include "Game/GameWindow.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
@@ -35,10 +36,7 @@ protected:
             ASSERT_TRUE(Save(set, module));
         }
         InitializeAgentModules();
-        Camera::sGetDeviceRect = [this](CRect& r) {
-            r = mDeviceRect;
-            return mbHasWindow;
-        };
+        mpWindow = new TestWindow(mDeviceRect);
         luaL_setloadfilehook(nullptr);
         ScriptManager::Initialize();
         L = ScriptManager::GetState();
@@ -53,13 +51,25 @@ protected:
         ScriptManager::Shutdown();
         ShutdownAgentModules();
         Camera::Shutdown();
-        Camera::sGetDeviceRect = nullptr;
+        CloseWindow();
         Scene::sServices = Scene::Services();
         RenderDevice::sbForceAspectRatio = false;
         delete mpCache;
         MemoryFiles::Uninstall();
         ConsoleBase::Get().RemoveListener(mListener);
         ConsoleBase::Get().SetEchoToStdErr(true);
+    }
+
+    // A game window whose device rectangle is the test's.
+    class TestWindow : public GameWindow {
+    public:
+        explicit TestWindow(const CRect& rect) { mDeviceRect = rect; }
+        void SetDeviceRect(const CRect& rect) { mDeviceRect = rect; }
+    };
+    void SetDeviceRect(const CRect& rect) { mpWindow->SetDeviceRect(rect); }
+    void CloseWindow() {
+        delete mpWindow;
+        mpWindow = nullptr;
     }
 
     bool Logged(const std::string& part) const {
@@ -109,6 +119,6 @@ protected:
     int                      mListener = 0;
     lua_State*               L = nullptr;
     CRect                    mDeviceRect{0, 0, 640, 480};
-    bool                     mbHasWindow = true;
+    TestWindow*              mpWindow = nullptr;
     std::vector<Scene*>      mOwnedScenes;
 };

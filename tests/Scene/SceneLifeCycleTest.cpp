@@ -3,24 +3,10 @@
 // and case-clashing requests), referenced scenes and their loops, bad records.
 #include "SceneFixture.h"
 
-#include "Audio/SceneAudioLevels.h"
+#include "Game/GameEngine.h"
 #include "Render/RenderObject_Mesh.h"
 
 namespace {
-
-// A scene-API double: what the script function that opens scenes does.
-int luaSceneOpen(lua_State* L) {
-    const String name = lua_tostring(L, 1), entry = lua_isstring(L, 2) ? lua_tostring(L, 2) : "";
-    Scene::mDoOpenSceneName = name;
-    Scene::DoPreSceneOpenCallback();
-    Scene::OpenScene(name, entry);
-    return 0;
-}
-
-int luaSceneAdd(lua_State* L) {
-    Scene::AddScene(lua_tostring(L, 1), lua_isstring(L, 2) ? lua_tostring(L, 2) : "");
-    return 0;
-}
 
 // Module set-up recorder: which module ran for which agent, in order.
 std::vector<std::pair<int, std::string>> gModuleCalls;
@@ -42,8 +28,6 @@ class SceneLife : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        lua_register(L, "SceneOpen", luaSceneOpen);
-        lua_register(L, "SceneAdd", luaSceneAdd);
         Run("events = {} function log(e) events[#events + 1] = e end");
     }
     std::string Events() { return Run("return table.concat(events, ',')"); }
@@ -87,7 +71,7 @@ TEST_F(SceneLife, OpenedByScriptThroughTheDeferredPath) {
         ASSERT_TRUE(Save(s, "world.scene"));
     }
     Run("function EngineOnScenePreOpen(name) log('pre ' .. name) end "
-        "function EngineOnSceneOpenFinished(s) log('open ' .. type(s)) end "
+        "function EngineOnSceneOpenFinished(s) log('open ' .. table.concat(SceneGetAgentNames(s), ' ')) end "
         "agents = {} function OnSetupAgent(a) log('setup') agents[#agents + 1] = a end "
         "function Second(a) log('second') end");
     AddAgentSetupCallback("OnSetupAgent");
@@ -104,7 +88,7 @@ TEST_F(SceneLife, OpenedByScriptThroughTheDeferredPath) {
     ASSERT_NE(world, nullptr);
     EXPECT_TRUE(world->IsActive());
     EXPECT_EQ(world->GetPriority(), 3);
-    EXPECT_EQ(Events(), "pre world.scene,setup,second,setup,second,setup,second,entry,open table");
+    EXPECT_EQ(Events(), "pre world.scene,setup,second,setup,second,setup,second,entry,open Box Cam World");
     // The agents' script objects reached OnSetupAgent, the scene agent first.
     std::vector<String> setUp;
     lua_getglobal(L, "agents");
@@ -236,6 +220,58 @@ TEST_F(SceneLife, RepeatedAndCaseClashingDeleteRequestsFreeOnlyTheirAgent) {
     EXPECT_EQ(s->GetAgentList().size(), 1);
 }
 
+TEST_F(SceneLife, AgentsMadeDuringSetUpAreSetUpInTheSamePass) {
+    static std::vector<String> setUp;
+    static Scene* scene = nullptr;
+    setUp.clear();
+    scene = NewScene("S");
+    AgentModuleSetupFn saved = GetAgentModule(1).mpSetup;
+    GetAgentModule(1).mpSetup = [](Ptr<Agent>& a, Handle<PropertySet>&) {
+        setUp.push_back(a->GetName());
+        Handle<PropertySet> none;
+        if (a->GetName() == "Maker") scene->CreateAgent("Made", none, Vector3::Zero, Quaternion::kIdentity, false);
+    };
+    Handle<PropertySet> none;
+    scene->AddAgent("Maker", none);
+    scene->AddAgent("Rider", none);
+    Scene::AgentInfo* rider = scene->FindAgentInfo(Symbol("Rider"));
+    rider->mAgentSceneProps.SetKeyValue(Scene::kSceneAttachedKey, true);
+    rider->mAgentSceneProps.SetKeyValue(Scene::kSceneAttachedAgentKey, String("Made"));
+    rider->mAgentSceneProps.SetKeyValue(Scene::kSceneAttachedNodeKey, Symbol("Made"));
+    scene->Initialize();
+    GetAgentModule(1).mpSetup = saved;
+    EXPECT_EQ(setUp, (std::vector<String>{"Maker", "Rider", "Made"}));
+    EXPECT_TRUE(Agent::msNewAgentList.empty());
+    // The agent made during the pass is there to be attached to.
+    EXPECT_EQ(rider->mpAgent->GetNode()->GetParent(), Agent::FindAgent(Symbol("Made"))->GetNode());
+}
+
+TEST_F(SceneLife, AnAgentNameStaysFindableWhileAnAgentCarriesIt) {
+    Scene* first = NewScene("First");
+    Scene* second = NewScene("Second");
+    Handle<PropertySet> none;
+    for (Scene* s : {first, second}) {
+        s->AddAgent("Door", none);
+        s->Initialize();
+    }
+    Agent* door1 = first->FindAgentInfo(Symbol("Door"))->mpAgent;
+    Agent* door2 = second->FindAgentInfo(Symbol("Door"))->mpAgent;
+    EXPECT_EQ(Agent::FindAgent(Symbol("Door")), door1);   // the first of the name
+    first->Shutdown();
+    EXPECT_EQ(Agent::FindAgent(Symbol("Door")), door2);
+    second->RenameAgent(door2, "Gate");
+    EXPECT_EQ(Agent::FindAgent(Symbol("Door")), nullptr);
+    first->Initialize();
+    door1 = first->FindAgentInfo(Symbol("Door"))->mpAgent;
+    second->RenameAgent(door2, "door");                   // joins the name as the newer one
+    EXPECT_EQ(Agent::FindAgent(Symbol("Door")), door1);
+    first->RenameAgent(door1, "DOOR");                    // a change of case keeps its place
+    EXPECT_EQ(Agent::FindAgent(Symbol("door")), door1);
+    EXPECT_EQ(door1->GetName(), "DOOR");
+    first->Shutdown();
+    EXPECT_EQ(Agent::FindAgent(Symbol("Door")), door2);
+}
+
 TEST_F(SceneLife, TransientAgentsLeaveWithTheirScene) {
     Scene* s = NewScene("S");
     s->Initialize();
@@ -266,6 +302,13 @@ TEST_F(SceneLife, ReferencedScenesCreateTheirAgentsOnceAndLoopsAreRefused) {
     EXPECT_TRUE(Logged("CreateReferencedAgents: Can't create referenced agent."));
     EXPECT_TRUE(Agent::FindAgent(Symbol("N"))->IsFromReferencedScene());
     EXPECT_GE(Handle<Scene>("r1.scene").GetHandleObjectInfo()->mLockCount, 2);
+    // Writing a scene whose referenced agents live keeps their inheritance, with no loop reported.
+    Scene::AgentInfo* n = top->FindAgentInfo(Symbol("OnlyR1"));
+    const size_t parents = n->mAgentSceneProps.GetParentList().size();
+    ASSERT_EQ(parents, 1u);
+    ASSERT_TRUE(Save(*top, "top_live.scene"));
+    EXPECT_EQ(n->mAgentSceneProps.GetParentList().size(), parents);
+    EXPECT_FALSE(Logged("references it back"));
     top->Shutdown();
     EXPECT_EQ(Handle<Scene>("r1.scene").GetHandleObjectInfo()->mLockCount, 1);   // the file's own lock
     // Writing keeps only the record's own parents.
@@ -322,6 +365,13 @@ TEST_F(SceneLife, MissingClassSetsAndParentNodesAreReportedAndSkipped) {
     self->mAgentSceneProps.GetKeyValue(Scene::kSceneAttachedAgentKey, target, PropertySet::eSearchLocal);
     EXPECT_EQ(target, "");
     EXPECT_EQ(self->mpAgent->GetNode()->GetParent(), nullptr);
+    // The cleared attachment names nothing on the next visit, and nothing is reported.
+    s->Shutdown();
+    mLog.clear();
+    s->Initialize();
+    EXPECT_FALSE(Logged("SetupNewAgents: \"Self\""));
+    car = s->FindAgentInfo(Symbol("Car"));
+    rider = s->FindAgentInfo(Symbol("Rider"));
 
     // Rider restored after moving; then the car is renamed and the rider's keys follow.
     rider->mpAgent->GetNode()->UnAttach(true);
@@ -375,20 +425,20 @@ TEST_F(SceneLife, SceneKeysDriveTheScene) {
     own->mAgentSceneProps.SetKeyValue(Symbol("FX Levels Black Point"), 0.2f);
     own->mAgentSceneProps.SetKeyValue(Symbol("Exclude From Save Games"), true);
     s->Initialize();
-    EXPECT_EQ(SceneAudioLevels::mSceneMaster, 0.5f);
+    EXPECT_EQ(GameEngine::mSceneMaster, 0.5f);
     EXPECT_EQ(s->mFXLevelsBlack, 0.2f);
     EXPECT_EQ(s->GetFlags() & Scene::eExcludeFromSaveGames, Scene::eExcludeFromSaveGames);
     PropertySet* props = own->mpAgent->GetPropertySet();
     props->SetKeyValue(Symbol("Scene Audio: Master"), -1.0f);
     props->SetKeyValue(Symbol("Scene Time Scale"), 2.0f);
     PropertySet::UpdatePropertyChanges();
-    EXPECT_EQ(SceneAudioLevels::mSceneMaster, 0.5f);
+    EXPECT_EQ(GameEngine::mSceneMaster, 0.5f);
     EXPECT_EQ(s->mTimeScale, 2.0f);
     // Hiding the scene agent hides the scene.
     own->mpAgent->SetHidden(true);
     EXPECT_TRUE(s->IsHidden());
     s->Shutdown();
-    SceneAudioLevels::mSceneMaster = 1.0f;
+    GameEngine::mSceneMaster = 1.0f;
 }
 
 }  // namespace
