@@ -54,10 +54,10 @@ struct PoolSpec {
 };
 // The global pools, in the order they are built.
 const PoolSpec* GetPoolTable(int* count);
-// The spec of a named pool, or null.
+// The table entry of a named pool, or null.
 const PoolSpec* FindPoolSpec(const char* name);
-// The named global pool, made from its spec on first request with blocks of
-// at least recordSize bytes; null for a name the table does not hold.
+// The named global pool, made from its table entry on first request with
+// blocks of at least recordSize bytes; null for a name the table does not hold.
 GPool* GetGlobalPool(const char* name, int recordSize);
 
 using Initializer = void (*)();

@@ -153,7 +153,7 @@ static std::vector<std::string> ListedFolders(const fs::path& folder) {
 
 TEST(SubProjects, TheIndexOfTheNamedFolderGoesIntoTheResetWord) {
     EngineFixture f("subproject");
-    for (int i = 0; i < 20; ++i) fs::create_directories(f.mResource / ("episode" + std::to_string(i)));
+    for (int i = 0; i < 20; ++i) fs::create_directories(f.mResource / ("subgame" + std::to_string(i)));
     ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
     const std::vector<std::string> listed = ListedFolders(f.mResource);
     const unsigned base = GameEngine::GetResetCode() & ~0xFu;
