@@ -6,6 +6,7 @@
 
 #include "Game/GameEngineObjects.h"
 #include "Game/Platform.h"
+#include "Game/QVNMail.h"
 #include "Foundation/Vector.h"
 #include "ObjectModel/MetaStream.h"
 #include "Script/LuaFunctionCollection.h"
@@ -241,6 +242,7 @@ void GameEngine::Shutdown() {
     }
     GE_STEP(SoundSystem::Shutdown());
     GE_STEP(NoteCategory::ClearCategories());
+    if (QVNMail* mail = QVNMail::GetMailObj()) GE_STEP(mail->Shutdown());
     GE_STEP(Application::Shutdown());
     GE_STEP(QVArchive::Shutdown());
     delete spGW;

@@ -179,7 +179,8 @@ public:
     static String GetWorldSceneName();
 
     // ---- Frame hooks and render lists
-    // The render stage's calls for every active scene, in list order.
+    // The render stage's calls for the active scenes, in list order: a hidden
+    // scene is not prepared, but every scene ends its frame.
     static void PrepareActiveScenesToRender();
     static void RenderEndActiveScenes();
     void PrepareToRender();

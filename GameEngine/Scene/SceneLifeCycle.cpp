@@ -222,7 +222,8 @@ String Scene::GetWorldSceneName() { return GetBottomScene() ? msActiveSceneList.
 // ---- Frame hooks
 
 void Scene::PrepareActiveScenesToRender() {
-    for (Scene* s : msActiveSceneList) s->PrepareToRender();
+    for (Scene* s : msActiveSceneList)
+        if (!s->IsHidden()) s->PrepareToRender();
 }
 
 void Scene::RenderEndActiveScenes() {

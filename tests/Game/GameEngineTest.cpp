@@ -56,7 +56,7 @@ static const Steps kShutdown = {
     "RenderDevice::Shutdown()",
     "SavePrefs(true)", "spGameEngineObjects->mObjectCache.UnlockAll()",
     "spGameEngineObjects->mObjectCache.FlushAll()",
-    "SoundSystem::Shutdown()", "NoteCategory::ClearCategories()",
+    "SoundSystem::Shutdown()", "NoteCategory::ClearCategories()", "mail->Shutdown()",
     "Application::Shutdown()", "QVArchive::Shutdown()",
     "spGameEngineObjects->mpFileSys->Shutdown()",
     "MetaStream::Shutdown()", "Platform::Shutdown()", "MetaClassDescription::Shutdown()",

@@ -441,4 +441,23 @@ TEST_F(SceneLife, SceneKeysDriveTheScene) {
     GameEngine::mSceneMaster = 1.0f;
 }
 
+// The render stage prepares only the visible active scenes.
+TEST_F(SceneLife, HiddenScenesAreNotPreparedToRender) {
+    struct Counter : RenderObjectInterface {
+        using RenderObjectInterface::RenderObjectInterface;
+        void PrepareToRender() override { ++mPrepared; }
+        int mPrepared = 0;
+    };
+    Scene* s = NewScene("S");
+    s->Initialize();
+    Counter counter(s);
+    s->SetHidden(true);
+    Scene::PrepareActiveScenesToRender();
+    EXPECT_EQ(counter.mPrepared, 0);
+    s->SetHidden(false);
+    Scene::PrepareActiveScenesToRender();
+    EXPECT_EQ(counter.mPrepared, 1);
+    s->Shutdown();
+}
+
 }  // namespace
