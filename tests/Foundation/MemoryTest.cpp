@@ -1,3 +1,4 @@
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,16 +18,6 @@
 
 namespace {
 
-// Collects console lines for the duration of a test.
-struct ConsoleCapture {
-    std::vector<std::string> lines;
-    int id;
-    ConsoleCapture() {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        id = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { lines.push_back(l.mText); });
-    }
-    ~ConsoleCapture() { ConsoleBase::Get().RemoveListener(id); }
-};
 
 bool Aligned(const void* p, size_t a) { return uintptr_t(p) % a == 0; }
 

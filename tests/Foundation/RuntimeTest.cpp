@@ -1,3 +1,4 @@
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,15 +23,6 @@
 
 namespace {
 
-struct ConsoleCapture {
-    std::vector<std::string> lines;
-    int id;
-    ConsoleCapture() {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        id = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { lines.push_back(l.mText); });
-    }
-    ~ConsoleCapture() { ConsoleBase::Get().RemoveListener(id); }
-};
 
 // A hand-driven clock and pause switch for Metrics.
 double gNow = 0.0;

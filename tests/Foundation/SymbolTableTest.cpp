@@ -1,5 +1,6 @@
 // Symbol tables: storage round trip and the canonical Huffman code, checked by
 // encoding symbol runs bit by bit and decoding them with ReadSymbol.
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -89,18 +90,6 @@ SymbolTable MakeTable(const std::vector<std::pair<const char*, int>>& weights) {
     return table;
 }
 
-struct ConsoleCapture {
-    ConsoleCapture() {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        id = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { lines.push_back(l.mText); });
-    }
-    ~ConsoleCapture() {
-        ConsoleBase::Get().RemoveListener(id);
-        ConsoleBase::Get().SetEchoToStdErr(true);
-    }
-    int id;
-    std::vector<std::string> lines;
-};
 
 TEST(SymbolTable, ReadSymbolAdvancesPastEachCodeExactly) {
     const SymbolTable table = MakeTable({{"walk", 50}, {"run", 20}, {"idle", 20}, {"jump", 5}, {"fall", 5}, {"sit", 1}});
