@@ -38,17 +38,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    MetaStream::SetFileSystem(
-        [](const String& name, int mode) -> FileInterface* {
-            auto* file = new FileiPhone();
-            if (file->Open(name, mode, eFileType_Ordinary)) return file;
-            delete file;
-            return nullptr;
-        },
-        [](FileInterface* file) {
-            file->Close();
-            delete file;
-        });
+    FileiPhone::UseForMetaStreams();
     MetaStream out;
     const bool ok = out.Open(argv[1], MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &set);
     if (!out.Close() || !ok) {

@@ -1,6 +1,8 @@
 // Device files: stdio streams on "/"-separated paths.
 #include "FileSystem/FileiPhone.h"
 
+#include "ObjectModel/MetaStream.h"
+
 #include <sys/stat.h>
 
 FileiPhone::~FileiPhone() { Close(); }
@@ -56,3 +58,17 @@ int FileiPhone::Write(const char* buffer, int count) {
 }
 
 int FileiPhone::Flush() { return mpStream ? fflush(mpStream) : 0; }
+
+void FileiPhone::UseForMetaStreams() {
+    MetaStream::SetFileSystem(
+        [](const String& name, int mode) -> FileInterface* {
+            auto* file = new FileiPhone();
+            if (file->Open(name, mode, eFileType_Ordinary)) return file;
+            delete file;
+            return nullptr;
+        },
+        [](FileInterface* file) {
+            file->Close();
+            delete file;
+        });
+}

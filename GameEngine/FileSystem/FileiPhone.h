@@ -10,6 +10,10 @@ public:
     FileiPhone() = default;
     ~FileiPhone() override;
 
+    // Points meta streams straight at plain files on disk, for tools and for
+    // files made or read while the file system is down.
+    static void UseForMetaStreams();
+
     // Mode 2 reads ("r"), 1 creates or truncates ("w"), 4 appends ("a").
     bool Open(const String& name, int mode, FileFlags flags) override;
     bool Close() override;

@@ -25,17 +25,7 @@ namespace {
 // Meta streams straight on disk, for files made or read while the engine is down.
 void UseDiskFiles() {
     Meta::Initialize();
-    MetaStream::SetFileSystem(
-        [](const String& name, int mode) -> FileInterface* {
-            auto* file = new FileiPhone();
-            if (file->Open(name, mode, eFileType_Ordinary)) return file;
-            delete file;
-            return nullptr;
-        },
-        [](FileInterface* file) {
-            file->Close();
-            delete file;
-        });
+    FileiPhone::UseForMetaStreams();
 }
 
 void WriteProp(const fs::path& path, PropertySet& set) {

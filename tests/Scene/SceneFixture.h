@@ -3,6 +3,8 @@
 // fresh script state; the console's lines are kept.
 #pragma once
 
+#include "LuaRunChunk.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,16 +99,7 @@ protected:
         mOwnedScenes.push_back(s);
         return s;
     }
-    // Runs a chunk directly and gives its result as text.
-    std::string Run(const std::string& code) {
-        const int top = lua_gettop(L);
-        std::string r;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "=test") || lua_pcall(L, 0, 1, 0)) r = "error: ";
-        const char* s = lua_tostring(L, -1);
-        r += s ? s : "nil";
-        lua_settop(L, top);
-        return r;
-    }
+    std::string Run(const std::string& code) { return LuaRunChunk(L, code); }
     // What "EngineAddOnAgentSetupCallback" does with a function.
     void AddAgentSetupCallback(const char* global) {
         lua_getglobal(L, global);

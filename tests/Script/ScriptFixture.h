@@ -2,6 +2,8 @@
 // folder in the file system's search list), and the console's lines collected.
 #pragma once
 
+#include "LuaRunChunk.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -74,16 +76,7 @@ protected:
         mFileSys->AddDirectory(mFolder, false);
     }
 
-    // Runs a chunk directly (not as a thread) and gives its result as text.
-    std::string Run(const std::string& code) {
-        const int top = lua_gettop(L);
-        std::string r;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "=test") || lua_pcall(L, 0, 1, 0)) r = "error: ";
-        const char* s = lua_tostring(L, -1);
-        r += s ? s : "nil";
-        lua_settop(L, top);
-        return r;
-    }
+    std::string Run(const std::string& code) { return LuaRunChunk(L, code); }
     std::vector<std::string> Texts(const std::string& channel) const {
         std::vector<std::string> out;
         for (const Line& l : mLines)
