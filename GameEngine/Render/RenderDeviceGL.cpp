@@ -461,15 +461,9 @@ void RenderDevice::ResetStats() { mNumPrimitiveDrawCalls = mNumPrimitivesDrawn =
 
 // ---- state
 
-void RenderDevice::SetRenderStateBlock(const Q5RenderStateBlock& block) {
+void RenderDevice::SendRenderStateBlock(const Q5RenderStateBlock& block) {
     Q5RenderStateBlock& cur = mCurrentRenderState;
     const bool force = cur == Q5RenderStateBlock::kInvalid;
-    if (!force) {
-        const uint32_t* ex = kExcludedRenderState.mData;
-        if (((block.mData[0] ^ cur.mData[0]) & ~ex[0]) == 0 && ((block.mData[1] ^ cur.mData[1]) & ~ex[1]) == 0 &&
-            ((block.mData[2] ^ cur.mData[2]) & ~ex[2]) == 0)
-            return;
-    }
     auto changed = [&](unsigned int field) {
         return force || block.InternalGetRenderState(field) != cur.InternalGetRenderState(field);
     };

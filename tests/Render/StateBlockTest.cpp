@@ -2,6 +2,13 @@
 // the named blocks, the blend-mode table and the state CRC.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "FileSystem/FileMemory.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
+
+#include "Render/Q5ContentHash.h"
 #include "Render/Q5RenderPasses.h"
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5SamplerStateBlock.h"
@@ -151,4 +158,40 @@ TEST(RenderPasses, SetsHoldTheirPassesOnceTheEffectsFillThem) {
     EXPECT_TRUE(five.TestPass(RenderPass(5)));
     EXPECT_FALSE(five.TestPass(RenderPass(4)));
     EXPECT_FALSE(five.TestPass(RenderPass(6)));
+}
+
+TEST(ContentHash, PointersFoldBothHalves) {
+    EXPECT_EQ(Q5HashStep(kQ5HashStart, 7u), (0x811C9DC5u * 0x01000193u) ^ 7u);
+    // Addresses equal in their low 32 bits hash apart.
+    const auto* a = reinterpret_cast<const void*>(uintptr_t(0x0000000112345678ull));
+    const auto* b = reinterpret_cast<const void*>(uintptr_t(0x0000000212345678ull));
+    EXPECT_NE(Q5HashStepPointer(kQ5HashStart, a), Q5HashStepPointer(kQ5HashStart, b));
+    EXPECT_EQ(Q5HashStepPointer(kQ5HashStart, a), Q5HashStep(Q5HashStep(kQ5HashStart, 0x12345678u), 1u));
+    EXPECT_EQ(Q5HashStepFloat(kQ5HashStart, 1.0f), Q5HashStep(kQ5HashStart, 0x3F800000u));
+}
+
+TEST(StateBlockFiles, BlocksStreamAsTheirPackedWordsAndReadBack) {
+    Q5RenderStateBlock::Initialize();
+    Q5RenderStateBlock block = Q5RenderStateBlock::kDefault;
+    block.InternalSetRenderState(15, 0xA1B2C3D4u);
+    FileMemory file;
+    MetaStream s;
+    ASSERT_TRUE(s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
+    ASSERT_TRUE(PerformMetaSerialize(&s, &block));
+    ASSERT_TRUE(s.Close());
+    std::vector<char> got(file.FileSize());
+    file.Seek(0, eSeek_Begin);
+    file.Read(got.data(), int(got.size()));
+    ASSERT_GE(got.size(), 12u);
+    uint32_t words[3];
+    std::memcpy(words, got.data() + got.size() - 12, 12);
+    EXPECT_EQ(words[0], block.mData[0]);
+    EXPECT_EQ(words[1], block.mData[1]);
+    EXPECT_EQ(words[2], 0xA1B2C3D4u);
+    Q5RenderStateBlock back;
+    file.Seek(0, eSeek_Begin);
+    ASSERT_TRUE(s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read));
+    ASSERT_TRUE(PerformMetaSerialize(&s, &back));
+    EXPECT_TRUE(s.Close());
+    EXPECT_EQ(back, block);
 }
