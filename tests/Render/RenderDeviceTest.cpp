@@ -7,6 +7,7 @@
 
 #include "ConsoleCapture.h"
 #include "Foundation/Metrics.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "Platforms/GL/GLCallRecorder.h"
 #include "Render/Q5RenderTarget.h"
 #include "Render/RenderDevice.h"
@@ -300,4 +301,99 @@ TEST(RenderStatics, StartUpValues) {
         EXPECT_EQ(RenderDevice::mWorldTransform[i], (i % 5 == 0) ? 1.0f : 0.0f);
         EXPECT_EQ(RenderDevice::mProjTransform[i], (i % 5 == 0) ? 1.0f : 0.0f);
     }
+}
+
+TEST(DevicePreferences, InitializeReadsAndWritesThePreferencesAndFollowsThem) {
+    RenderContext ctx(64, 48, true);
+    ASSERT_TRUE(ctx.Ok());
+    PropertySet& prefs = ctx.mPrefs;
+    prefs.SetKeyValue(Symbol("Lightmaps only"), true);
+    prefs.SetKeyValue(Symbol("Low Quality Render"), true);
+    prefs.SetKeyValue(Symbol("Background Color"), Color{0.25f, 0.5f, 0.75f, 0.125f});
+    RenderDevice::mbForceLowQualityRender = true;
+    ConsoleCapture console;
+    ASSERT_TRUE(RenderDevice::Initialize(0));
+    EXPECT_FALSE(RenderDevice::sbForcedAlphaEnablesZWrite);   // no "rendering_system.prop"
+    {
+        ObjCacheMgr cache;
+        auto* rendering = new PropertySet();
+        rendering->SetKeyValue(Symbol("Forced Alpha Enables Z Writes"), true);
+        cache.AddCachedObject("rendering_system.prop", rendering);
+        ASSERT_TRUE(RenderDevice::Initialize(0));
+        EXPECT_TRUE(RenderDevice::sbForcedAlphaEnablesZWrite);
+    }
+    RenderDevice::sbForcedAlphaEnablesZWrite = false;
+    EXPECT_TRUE(RenderDevice::mbLightmapsOnly);
+    EXPECT_FALSE(RenderDevice::mbBaseTextureOnly);
+    EXPECT_TRUE(RenderDevice::mbLowQualityRender);
+    EXPECT_FALSE(RenderDevice::mbForceLowQualityRender);
+    Vector2 size;
+    ASSERT_TRUE(prefs.GetKeyValue(Symbol("Window Size"), size, PropertySet::eSearchParents));
+    EXPECT_EQ(size.x, 64.0f);
+    EXPECT_EQ(size.y, 48.0f);
+    ASSERT_TRUE(prefs.GetKeyValue(Symbol("Fullscreen Size"), size, PropertySet::eSearchParents));
+    EXPECT_EQ(size.x, 64.0f);
+    // The stored background colour applies at once, without its alpha.
+    EXPECT_EQ(RenderDevice::mClearColor.r, 0.25f);
+    EXPECT_EQ(RenderDevice::mClearColor.b, 0.75f);
+    EXPECT_EQ(RenderDevice::mClearColor.a, 1.0f);
+    EXPECT_NE(std::find(console.lines.begin(), console.lines.end(), "sBackbufferWidth=64,sBackbufferHeight=48,"),
+              console.lines.end());
+    // Later edits reach the device through the callbacks, once each, not twice.
+    prefs.SetKeyValue(Symbol("Base Texture only"), true);
+    prefs.SetKeyValue(Symbol("Low Quality Render"), false);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_TRUE(RenderDevice::mbBaseTextureOnly);
+    EXPECT_FALSE(RenderDevice::mbLowQualityRender);
+    EXPECT_EQ(prefs.GetKeyInfo(Symbol("Background Color"), false, false)->mCallbacks.size(), 1u);
+    prefs.SetKeyValue(Symbol("Fullscreen anti-aliasing quality"), 2);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_TRUE(RenderDevice::mbReInitializeDevice);
+    RenderDevice::Present();   // rebuilt here
+    EXPECT_FALSE(RenderDevice::mbReInitializeDevice);
+    EXPECT_NO_GL_ERRORS(ctx);
+}
+
+TEST_P(DeviceTest, TargetBindingAndItsClearsWaitForTheNextDrawAndMerge) {
+    RenderDevice::SetRenderStateBlock(Q5RenderStateBlock::kDefault);
+    auto* target = new Q5RenderTarget();
+    target->mTexture.CreateTexture(32, 16, true, false);
+    Q5ZBuffer depth;
+    ASSERT_TRUE(depth.CreateZBuffer(32, 16));
+    const Color blue{0.0f, 0.0f, 1.0f, 1.0f};
+    GLCallRecorder rec;
+    RenderDevice::SetCurrentRenderTarget(target, false, true, blue, 0);
+    RenderDevice::SetCurrentZBuffer(&depth, true);
+    // Only the target's viewport is sent so far.
+    EXPECT_EQ(rec.GetNames(), (std::vector<std::string>{"glViewport", "glScissor", "glDepthRangef"}));
+    EXPECT_EQ(RenderDevice::smRenderTargetClearMask, 0x4100u);
+    rec.Clear();
+    RenderDevice::DrawPrimitive(GL_TRIANGLES, 0, 1);
+    const std::vector<Call> want = {
+        {"glBindFramebuffer", {GL_FRAMEBUFFER, double(RenderDevice::mRenderTargetFBO)}},
+        {"glFramebufferTexture2D", {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, double(target->mTexture.mGLTexture), 0}},
+        {"glFramebufferRenderbuffer", {GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, double(depth.mGLRenderbuffer)}},
+        {"glDepthMask", {1}},   // the default block writes no depth; the clear must
+        {"glClearColor", {0, 0, 1, 0}},
+        {"glClearDepthf", {0}},
+        {"glClear", {0x4100}},
+        {"glDepthMask", {0}},
+        {"glDrawArrays", {GL_TRIANGLES, 0, 3}},
+    };
+    EXPECT_EQ(ToStrings(rec.GetCalls()), ToStrings(want));
+    EXPECT_EQ(RenderDevice::smRenderTargetClearMask, 0u);
+    rec.Clear();
+    RenderDevice::DrawPrimitive(GL_TRIANGLES, 0, 1);   // bound: only the draw
+    EXPECT_EQ(rec.GetNames(), (std::vector<std::string>{"glDrawArrays"}));
+    // Without a depth buffer of its own the target gets the default one of its size.
+    RenderDevice::SetCurrentZBuffer(nullptr, false);
+    rec.Clear();
+    RenderDevice::_BindCurrentFrameBuffer();
+    ASSERT_EQ(rec.Count("glFramebufferRenderbuffer"), 1);
+    const auto attach = std::find_if(rec.GetCalls().begin(), rec.GetCalls().end(),
+                                     [](const Call& c) { return c.mName == "glFramebufferRenderbuffer"; });
+    EXPECT_EQ(attach->mArgs[3], double(RenderDevice::_GetDefaultZBuffer(32, 16)->mGLRenderbuffer));
+    RenderDevice::SetCurrentRenderTarget(Q5RenderTargetManager::GetDefaultRenderTarget(), true, false, Color::Black, 0);
+    RenderDevice::_BindCurrentFrameBuffer();
+    delete target;
 }
