@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "ObjectModel/HandleObjectInfo.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/GL/GLCallRecorder.h"
 #include "Render/Q5RenderShadowLightManager.h"
 #include "Render/Q5RenderTarget.h"
@@ -233,4 +236,18 @@ TEST(ShadowLights, ANewSceneHasNoShadowCastingLightAndNoLightMaps) {
     EXPECT_EQ(manager.GetLightCastingShadows(), b);
     EXPECT_TRUE(manager.GetProducedLightMapsOneLight(maps));
     EXPECT_EQ(maps, (List<Q5RenderTarget*>{t1, t2}));
+}
+
+TEST_F(TextureTest, CachedTexturesCountTheirEstimateAsVideoMemory) {
+    ObjCacheMgr cache;
+    auto* texture = new Q5Texture();
+    texture->CreateHorizontalGradientTexture(64, 64, Color::Black, Color::White, 2);
+    HandleObjectInfo* info = cache.AddCachedObject("ramp.d3dtx", texture);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mVramUsageKB, 16u);
+    EXPECT_EQ(MetaClassDescription_Typed<Q5Texture>::GetMetaClassDescription()->mpExt, std::string("d3dtx"));
+    float length = 0.0f;
+    PerformMetaOperation(texture, MetaClassDescription_Typed<Q5Texture>::GetMetaClassDescription(), nullptr,
+                         eMetaOpGetLength, nullptr, &length);
+    EXPECT_EQ(length, -1.0f);
 }
