@@ -3,11 +3,14 @@
 // buffer on both GL versions, and re-initialisation without leaked GL objects.
 #include <gtest/gtest.h>
 
+#include <EGL/egl.h>
+
 #include <filesystem>
 
 #include "Foundation/Metrics.h"
 #include "Platforms/GL/GLCallRecorder.h"
 #include "Platforms/Host/HostPNG.h"
+#include "Platforms/Host/iPhone_Shell.h"
 #include "Render/Q5RenderTarget.h"
 #include "Render/RenderDevice.h"
 #include "RenderFixture.h"
@@ -176,6 +179,41 @@ TEST(RenderFrame, DepthClearsReachTheBufferWhateverTheDepthWriteState) {
     ctx.DrawQuad(-1.0f, 1.0f, 0.8f, kGreen);   // far: passes only against a cleared buffer
     const auto pixels = RenderContext::ReadPixels(0, 0, 64, 48);
     EXPECT_EQ(RenderContext::PixelAt(pixels, 64, 32, 24), (std::array<int, 4>{0, 255, 0, 255}));
+    RenderDevice::sbForceAspectRatio = true;
+    EXPECT_NO_GL_ERRORS(ctx);
+}
+
+TEST(RenderFrameES1, AlphaTestAndTheBlendEquationReallyWorkOnTheFixedFunctionPipeline) {
+    RenderContext ctx(64, 48, false);
+    ASSERT_TRUE(ctx.Ok());
+    ASSERT_FALSE(iPhone_IsOpenGL2());
+    EXPECT_EQ((void*)gGL.BlendEquation, (void*)eglGetProcAddress("glBlendEquationOES"));
+    RenderDevice::sbForceAspectRatio = false;
+    RenderDevice::SetCurrentViewport(0, 0, 64, 48, 0.0f, 1.0f);
+    ctx.mPrefs.SetKeyValue(Symbol("Background Color"), Color{0.5f, 0.5f, 0.5f, 1.0f});
+    ctx.mPrefs.CallAllCallbacks();
+    Q5RenderStateBlock state = Q5RenderStateBlock::kDefault;
+    state.InternalSetRenderState(2, 0);   // no depth test
+    state.InternalSetRenderState(5, 1);   // no culling
+    // alpha-tested quads: alpha 0.3 fails "greater than 127", 0.8 passes
+    Q5RenderStateBlock tested = state;
+    tested.SetBlendMode(RenderDevice::kBlendAlphaTest, false);
+    RenderDevice::ClearAll();
+    RenderDevice::SetRenderStateBlock(tested);
+    ctx.DrawQuad(-1.0f, 0.0f, 0.0f, Color{1.0f, 0.0f, 0.0f, 0.3f});
+    ctx.DrawQuad(0.0f, 1.0f, 0.0f, Color{1.0f, 0.0f, 0.0f, 0.8f});
+    auto pixels = RenderContext::ReadPixels(0, 0, 64, 48);
+    EXPECT_NEAR(RenderContext::PixelAt(pixels, 64, 10, 24)[0], 128, 1);   // discarded: the clear shows
+    EXPECT_EQ(RenderContext::PixelAt(pixels, 64, 50, 24)[0], 255);
+    // Reverse subtract: destination minus source × alpha.
+    Q5RenderStateBlock subtract = state;
+    subtract.SetBlendMode(RenderDevice::kBlendAlphaSubtract, false);
+    RenderDevice::ClearAll();
+    RenderDevice::SetRenderStateBlock(subtract);
+    ctx.DrawQuad(-1.0f, 1.0f, 0.0f, Color{0.25f, 0.0f, 0.0f, 1.0f});
+    pixels = RenderContext::ReadPixels(0, 0, 64, 48);
+    EXPECT_NEAR(RenderContext::PixelAt(pixels, 64, 32, 24)[0], 128 - 64, 1);
+    EXPECT_NEAR(RenderContext::PixelAt(pixels, 64, 32, 24)[1], 128, 1);
     RenderDevice::sbForceAspectRatio = true;
     EXPECT_NO_GL_ERRORS(ctx);
 }
