@@ -75,7 +75,7 @@ static void BM_FrameStateSends(benchmark::State& state) {
         rec.Clear();
         for (int i = 0; i < draws; ++i) {
             RenderDevice::SetRenderStateBlock(blocks[size_t(i % 8)]);
-            BindTexture(&textures[(i / 2) % 4]);
+            BindTexture(&textures[i % 4]);
             RenderDevice::DrawPrimitive(GL_TRIANGLES, 0, 1);
         }
         stateCalls += rec.GetNumStateCalls();
