@@ -125,21 +125,28 @@ protected:
     static inline void (*spOnFrame)() = nullptr;
 };
 
+// The script may be named with its folder: the command's back slashes find it as the slashes would.
 TEST_F(RunCommands, LoadScriptRunsTheScriptInTheApplicationLoop) {
-    EngineFixture fixture("cmd-loadscript");
-    std::ofstream(fixture.mResource / "Pack" / "start.lua") << "started = true\n";
-    GameEngine::smpStepHook = CountFrames;
-    // The game's script asks to quit once the loop has run it.
-    spOnFrame = [] {
-        if (LuaFlag("started")) GameEngine_RequestQuit();
-    };
-    ASSERT_EQ(GameEngine_Start("LoadScript start.lua", nullptr, nullptr, nullptr), 1);
-    spOnFrame = nullptr;
-    EXPECT_TRUE(LuaFlag("started"));
-    EXPECT_LT(spFrames, 200);
-    EXPECT_TRUE(Application::mbQuit);
-    EXPECT_EQ(spGameEngineObjects->mRunFinished, 1);
-    EXPECT_EQ(spGameEngineObjects->mbRunning, 0);
+    for (const char* name : {"start.lua", "scripts/start.lua"}) {
+        SCOPED_TRACE(name);
+        EngineFixture fixture("cmd-loadscript");
+        std::filesystem::create_directories(fixture.mResource / "Pack" / "scripts");
+        std::ofstream(fixture.mResource / "Pack" / "scripts" / "start.lua") << "started = true\n";
+        GameEngine::smpStepHook = CountFrames;
+        spFrames = 0;
+        // The game's script asks to quit once the loop has run it.
+        spOnFrame = [] {
+            if (LuaFlag("started")) GameEngine_RequestQuit();
+        };
+        ASSERT_EQ(GameEngine_Start((std::string("LoadScript ") + name).c_str(), nullptr, nullptr, nullptr), 1);
+        spOnFrame = nullptr;
+        EXPECT_TRUE(LuaFlag("started"));
+        EXPECT_LT(spFrames, 200);
+        EXPECT_TRUE(Application::mbQuit);
+        EXPECT_EQ(spGameEngineObjects->mRunFinished, 1);
+        EXPECT_EQ(spGameEngineObjects->mbRunning, 0);
+        GameEngine::mbRequestedQuit = false;
+    }
 }
 
 TEST_F(RunCommands, AHardwareResetEndsTheRunAfterTheFrame) {
