@@ -138,6 +138,11 @@ TEST(Program, HeadlessRunCapturesEachPresentedFrame) {
     EXPECT_LE(count, 4);
     EXPECT_TRUE(fs::exists(dir / "frames" / "frame000001.png"));
     EXPECT_TRUE(fs::is_directory(dir / "user"));
+    // The empty game has no boot script, and says so.
+    EXPECT_NE(r.mStdErr.find("[ScriptError] ScriptManager::DoLoad( _boot.lua ) Error: cannot read _boot.lua: "
+                             "No such file or directory\n"),
+              std::string::npos)
+        << r.mStdErr;
 }
 
 TEST(Program, ScriptedQuitAndSignalsEndTheRunCleanly) {
