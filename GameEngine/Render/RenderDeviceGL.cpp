@@ -169,6 +169,8 @@ bool RenderDevice::Initialize(unsigned long window) {
         smbDirtyRenderTarget = true;
     }
     mTotalVram = openGL2 ? 0x1E00000u : 0x1600000u;
+    // The recorded orientation decides the logical screen the viewport and the cameras are set up for.
+    UpdateDeviceOrientation();
     iPhone_GetBackBufferSize(sBackbufferWidth, sBackbufferHeight);
     mFullScreenSize = Vector2(float(sBackbufferWidth), float(sBackbufferHeight));
     mPixelShaderVersion = 1;

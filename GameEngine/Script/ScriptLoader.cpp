@@ -66,6 +66,14 @@ int qvn_luaL_loadfile(lua_State* L, const char* filename) {
         FileSysBase::pgFileSys->CloseFile(file);
         file = nullptr;
         const int length = got > 0 ? got : 0;
+        // A script that does not read whole is not run in part (or as nothing).
+        if (got != size) {
+            if (scratch) Thread::ReleaseTempBuffer();
+            else iPhoneHeap::Free(buffer);
+            lua_pushfstring(L, "cannot read %s: %d of %d bytes read", lua_tostring(L, nameIndex) + 1, length, size);
+            lua_remove(L, nameIndex);
+            return LUA_ERRFILE;
+        }
         if (enciphered) {
             Blowfish cipher;
             cipher.Reset();
