@@ -9,6 +9,8 @@
 #include "Foundation/Metrics.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "Platforms/GL/GLCallRecorder.h"
+#include "Effects/Q5AfterEffectManager.h"
+#include "Render/Q5RenderInstManager.h"
 #include "Render/Q5RenderTarget.h"
 #include "Render/RenderDevice.h"
 #include "RenderFixture.h"
@@ -297,6 +299,12 @@ TEST(RenderStatics, StartUpValues) {
     EXPECT_EQ(RenderDevice::mTotalVram, 0u);   // the cache counts video memory as heap until the device is up
     EXPECT_EQ(RenderDevice::kExcludedRenderState, Q5RenderStateBlock::kEmpty);
     EXPECT_TRUE(RenderDevice::mLightEnvMap.empty());
+    EXPECT_TRUE(Q5AfterEffectManager::mAfterEffectQueue.empty());
+    EXPECT_TRUE(Q5AfterEffectManager::m3DAfterEffectQueue.empty());
+    const Color tint = Q5AfterEffectManager::mFXColorTint;
+    EXPECT_EQ((std::vector<float>{tint.r, tint.g, tint.b, tint.a}), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(Q5RenderInstManager::smRenderHeap.GetNumPages(), 0);   // no page before the first draw record
+    EXPECT_EQ(Q5SamplerStateBlock::kInvalid.mData, 0xFFFFFFFFu);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(RenderDevice::mWorldTransform[i], (i % 5 == 0) ? 1.0f : 0.0f);
         EXPECT_EQ(RenderDevice::mProjTransform[i], (i % 5 == 0) ? 1.0f : 0.0f);
