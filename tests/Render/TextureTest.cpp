@@ -58,6 +58,12 @@ TEST_F(TextureTest, GradientBandsOf64PixelsIn3ShadesAre22_22_20) {
     const auto pixels = Read(t);
     for (int y = 0; y < 4; ++y)
         EXPECT_EQ(RedRuns(pixels, 64, y), (std::vector<std::pair<int, int>>{{0, 22}, {127, 22}, {255, 20}}));
+    // Fewer than two shades would divide by zero: they make the two-shade ramp.
+    for (unsigned long shades : {0ul, 1ul}) {
+        Q5Texture few;
+        few.CreateHorizontalGradientTexture(8, 1, Color::Black, Color::White, shades);
+        EXPECT_EQ(RedRuns(Read(few), 8, 0), (std::vector<std::pair<int, int>>{{0, 4}, {255, 4}})) << shades;
+    }
     // The toon ramps: from 0.7 grey to white, clamped both ways.
     const Q5Texture* two = RenderDevice::GetToonTexture(2);
     EXPECT_EQ(RedRuns(Read(*two), 64, 10), (std::vector<std::pair<int, int>>{{178, 32}, {255, 32}}));
