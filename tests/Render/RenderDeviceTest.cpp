@@ -359,6 +359,9 @@ TEST(DevicePreferences, InitializeReadsAndWritesThePreferencesAndFollowsThem) {
     EXPECT_TRUE(RenderDevice::mbReInitializeDevice);
     RenderDevice::Present();   // rebuilt here
     EXPECT_FALSE(RenderDevice::mbReInitializeDevice);
+    // Writing the quality back does not call the callback again: no rebuild every frame.
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_FALSE(RenderDevice::mbReInitializeDevice);
     EXPECT_NO_GL_ERRORS(ctx);
 }
 
