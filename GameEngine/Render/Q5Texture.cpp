@@ -13,8 +13,10 @@
 
 const unsigned int Q5Texture::kTextureWrapTable[3] = {GL_CLAMP_TO_EDGE, GL_REPEAT, GL_CLAMP_TO_EDGE};
 
-Q5Texture::GLStorageScope::GLStorageScope() { GlobalMemObj<iPhoneHeap>::Get().mbExternalAlloc = 1; }
-Q5Texture::GLStorageScope::~GLStorageScope() { GlobalMemObj<iPhoneHeap>::Get().mbExternalAlloc = 0; }
+Q5Texture::GLStorageScope::GLStorageScope() : mPrevious(GlobalMemObj<iPhoneHeap>::Get().mbExternalAlloc) {
+    GlobalMemObj<iPhoneHeap>::Get().mbExternalAlloc = 1;
+}
+Q5Texture::GLStorageScope::~GLStorageScope() { GlobalMemObj<iPhoneHeap>::Get().mbExternalAlloc = mPrevious; }
 
 namespace {
 
