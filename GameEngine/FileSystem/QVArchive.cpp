@@ -29,6 +29,7 @@ JobManager* QVArchive::spJobManager = nullptr;
 namespace {
 
 constexpr int kMaxTOCSize = 256 * 1024 * 1024;
+constexpr long long kMaxInflateRatio = 1032;
 
 char* AllocAligned128(size_t size) {
     return static_cast<char*>(::operator new[](size, std::align_val_t(128)));
@@ -262,7 +263,10 @@ bool QVArchive::ReadTOC(FileInterface& file, int tocSize, String& damage) {
     std::vector<unsigned char> toc;
     if (mVersion >= 6 && mMode == 2) {
         int packed = 0;
-        if (!ReadInt32(file, packed) || packed < 0 || packed > fileSize) return damage = "bad packed table size", false;
+        if (!ReadInt32(file, packed) || packed < 0 || packed > fileSize - file.Tell()) return damage = "bad packed table size", false;
+        // Raw deflate shrinks at most 1032:1, so a larger table is damage, not a reason to allocate it.
+        if ((long long)tocSize > (long long)packed * kMaxInflateRatio)
+            return damage = "table of " + String(tocSize) + " bytes cannot inflate from " + String(packed), false;
         std::vector<unsigned char> in((size_t)packed);
         if (file.Read(reinterpret_cast<char*>(in.data()), packed) != packed) return damage = "short table", false;
         toc.resize((size_t)tocSize);
@@ -270,7 +274,7 @@ bool QVArchive::ReadTOC(FileInterface& file, int tocSize, String& damage) {
         if (Q5ZlibUncompress(toc.data(), &outLen, in.data(), (unsigned long)packed) != Z_OK || outLen != (unsigned long)tocSize)
             return damage = "table does not inflate to its size", false;
     } else {
-        if ((long long)tocSize > fileSize) return damage = "table larger than the file", false;
+        if ((long long)tocSize > fileSize - file.Tell()) return damage = "table larger than the file", false;
         toc.resize((size_t)tocSize);
         if (file.Read(reinterpret_cast<char*>(toc.data()), tocSize) != tocSize) return damage = "short table", false;
     }
