@@ -42,11 +42,11 @@ int FileiPhone::Seek(int offset, int whence) {
 
 int FileiPhone::Tell() { return mpStream ? (int)ftell(mpStream) : 0; }
 
-int FileiPhone::FileSize() {
+int64_t FileiPhone::FileSize() {
     if (!mpStream) return 0;
     if (IsWrite()) fflush(mpStream);
     struct stat st;
-    return fstat(fileno(mpStream), &st) == 0 ? (int)st.st_size : 0;
+    return fstat(fileno(mpStream), &st) == 0 ? (int64_t)st.st_size : 0;
 }
 
 int FileiPhone::Read(char* buffer, int count) {

@@ -21,7 +21,7 @@ public:
     int Seek(int offset, int whence) override;
     int Tell() override;
     // Flushes pending writes first, so the size counts them.
-    int FileSize() override;
+    int64_t FileSize() override;
     int Read(char* buffer, int count) override;
     int Write(const char* buffer, int count) override;
     int Flush() override;

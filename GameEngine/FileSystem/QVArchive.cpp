@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -703,6 +704,11 @@ bool QVArchive::WriteTOC(Ptr<FileInterface> out) {
 bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float)) {
     std::lock_guard<std::recursive_mutex> hold(mLock);
     if (!data) return false;
+    if (data->FileSize() > INT_MAX) {
+        ConsoleMessage(0) << "QVArchive::ComposeArchive: The data of \"" << mName
+                          << "\" is larger than an archive holds; nothing written.\n";
+        return false;
+    }
     if (mMode == 2) {
         long long stored = 0;
         for (int s : mChunkSizes) stored += s;
@@ -712,7 +718,7 @@ bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float))
             return false;
         }
     } else {
-        mDataSize = data->FileSize();
+        mDataSize = (int)data->FileSize();
     }
     ClearCache();
     CloseArchiveFile();
@@ -721,7 +727,7 @@ bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float))
         ConsoleMessage(0) << "QVArchive::ComposeArchive: Unable to write \"" << mName << "\".\n";
         return false;
     }
-    const int total = data->FileSize();
+    const int total = (int)data->FileSize();
     bool ok = WriteTOC(out);
     data->Seek(0, eSeek_Begin);
     std::vector<char> piece(1048576);
@@ -814,7 +820,14 @@ bool QVArchive::ReplaceFiles(const std::map<String, String>& files) {
             ConsoleMessage(0) << "QVArchive::ReplaceFiles: Unable to open \"" << loose << "\"; \"" << mName << "\" is unchanged.\n";
             return false;
         }
-        Source src{member.Lowered().FileName(), std::vector<char>((size_t)std::max(0, in->FileSize()))};
+        const int64_t size = in->FileSize();
+        if (size > INT_MAX) {
+            FileSysBase::pgFileSys->CloseFile(in);
+            ConsoleMessage(0) << "QVArchive::ReplaceFiles: \"" << loose << "\" is larger than an archive member holds; \""
+                              << mName << "\" is unchanged.\n";
+            return false;
+        }
+        Source src{member.Lowered().FileName(), std::vector<char>((size_t)std::max<int64_t>(0, size))};
         const bool read = in->Read(src.bytes.data(), (int)src.bytes.size()) == (int)src.bytes.size();
         FileSysBase::pgFileSys->CloseFile(in);
         if (!read) {
@@ -858,7 +871,7 @@ bool QVArchive::ReplaceFiles(const std::map<String, String>& files) {
     }
     for (const auto& [it, src] : replaced) it->second.mSize = (int)src->bytes.size();
     for (const Source* src : added) {
-        mFiles.emplace(src->member, FileInfo{temp.FileSize(), (int)src->bytes.size()});
+        mFiles.emplace(src->member, FileInfo{(int)temp.FileSize(), (int)src->bytes.size()});
         temp.Seek(0, eSeek_End);
         temp.Write(src->bytes.data(), (int)src->bytes.size());
     }
