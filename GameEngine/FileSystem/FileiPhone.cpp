@@ -53,7 +53,10 @@ int FileiPhone::Read(char* buffer, int count) {
     return mpStream && count > 0 ? (int)fread(buffer, 1, count, mpStream) : 0;
 }
 
+void (*FileiPhone::smpWriteHook)(FileiPhone&) = nullptr;
+
 int FileiPhone::Write(const char* buffer, int count) {
+    if (smpWriteHook) smpWriteHook(*this);
     return mpStream && count > 0 ? (int)fwrite(buffer, 1, count, mpStream) : 0;
 }
 

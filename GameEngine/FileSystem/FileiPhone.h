@@ -27,6 +27,10 @@ public:
     int Flush() override;
     bool DoRetry() override { return true; }
 
+    // Called with the file before each write; null (the default) does nothing.
+    // Tests hold a process inside a write with it, to kill it there.
+    static void (*smpWriteHook)(FileiPhone& file);
+
 private:
     FILE* mpStream = nullptr;
 };
