@@ -64,6 +64,16 @@ int Launch(F&& run, const fs::path& console = {}) {
     return status;
 }
 
+// The main heap is a shared mapping of one file: children forked after it came up
+// share it, and one killed inside a write leaves it torn for the next. CTest runs
+// every test in a fresh process, where it is not up yet.
+bool MainHeapIsUp() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/qvheap-") != std::string::npos) return true;
+    return false;
+}
+
 ::testing::AssertionResult Clean(int status) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the launch ended with " << (WIFEXITED(status) ? "exit code " : "signal ")
@@ -107,6 +117,7 @@ void HoldPreferenceWrite(FileiPhone& file) {
 // The engine is killed with SIGKILL while it writes its preferences (held inside
 // the write by the test hook): the next start finds the previous ones intact.
 TEST(PreferencesStorage, AKillDuringTheWriteLeavesThePreviousPreferencesIntact) {
+    if (MainHeapIsUp()) GTEST_SKIP() << "the main heap is up in this process: run the test alone (as CTest does)";
     EngineFixture f("prefs-kill");
     const fs::path file = f.mUser / "prefs.prop";
     ASSERT_TRUE(Clean(Launch([] { SaveScore(42); })));
@@ -155,6 +166,7 @@ TEST(PreferencesStorage, AKillDuringTheWriteLeavesThePreviousPreferencesIntact) 
 // A preference file that does not read is kept beside the new one under another
 // name, with a message; the game starts on fresh preferences.
 TEST(PreferencesStorage, AnUnreadableFileIsKeptAsideAndNewPreferencesAreMade) {
+    if (MainHeapIsUp()) GTEST_SKIP() << "the main heap is up in this process: run the test alone (as CTest does)";
     EngineFixture f("prefs-unreadable");
     const fs::path file = f.mUser / "prefs.prop";
     ASSERT_TRUE(Clean(Launch([] { SaveScore(42); })));
