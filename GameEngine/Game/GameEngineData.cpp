@@ -132,8 +132,7 @@ static void KeepUnreadablePreferences() {
 bool GameEngine::CreatePreferences() {
     EnableToolAndUserSpace(true);
     auto* stored = new PropertySet();
-    bool read = FileSys()->ExistResource("prefs.prop") && ReadSet("prefs.prop", stored);
-    if (!read && FileSys()->ExistResource("prefs.prop")) {
+    if (FileSys()->ExistResource("prefs.prop") && !ReadSet("prefs.prop", stored)) {
         delete stored;
         stored = new PropertySet();
         KeepUnreadablePreferences();
