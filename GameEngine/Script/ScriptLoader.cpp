@@ -98,9 +98,9 @@ int qvn_luaL_loadfile(lua_State* L, const char* filename) {
     }
     if (scratch) Thread::ReleaseTempBuffer();
     else iPhoneHeap::Free(buffer);
-    // A damaged or truncated file never runs as a shorter script.
+    // A script that does not read whole is not run in part (or as nothing).
     if (got != size)
-        return FileError(L, nameIndex, "read " + String(std::max(got, 0)) + " of " + String(size) + " bytes");
+        return FileError(L, nameIndex, String(std::max(got, 0)) + " of " + String(size) + " bytes read");
     lua_remove(L, nameIndex);
     return status;
 }

@@ -84,6 +84,24 @@ TEST_F(FileSystemTest, SearchOrderUserThenGameFilesThenArchivesAndSubFolders) {
     EXPECT_EQ(ReadResource("deep.txt"), "archive a");
 }
 
+// A resource name's folder part, with either separator, does not hide the file:
+// folders, archives and zips know bare names, and the name reads like its bare name.
+TEST_F(FileSystemTest, ResourceNamesWithEitherSeparatorReadLikeTheirBareName) {
+    Text(Game() / "Sub" / "File.TXT", "in folder");
+    Archive(Game() / "a.qvarch", "deep.txt", "in archive");
+    AddFolder(Game(), true, eFileType_ROM)->OpenArchives();
+    const struct { const char* name; const char* text; } cases[] = {
+        {"file.txt", "in folder"},      {"sub/file.txt", "in folder"},  {"sub\\file.txt", "in folder"},
+        {"SUB\\FILE.TXT", "in folder"}, {"x\\y/file.txt", "in folder"}, {"deep.txt", "in archive"},
+        {"sub/deep.txt", "in archive"}, {"sub\\deep.txt", "in archive"}, {"sub\\", "<none>"},
+        {"sub\\missing.txt", "<none>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadResource(c.name), c.text) << c.name;
+        EXPECT_EQ(mFileSys->ExistResource(c.name), std::string(c.text) != "<none>") << c.name;
+    }
+}
+
 TEST_F(FileSystemTest, FoldersFoundWithEitherSlashAndAnyCase) {
     Text(Game() / "Sub" / "File.TXT", "x");
     Text(Game() / ".hidden" / "secret.txt", "x");

@@ -52,7 +52,7 @@ TEST_F(LoaderDamage, DamagedBootScriptFailsToLoadWithMessages) {
         ZipScript("_boot.lua", text, c.field, c.value);
         EXPECT_FALSE(ScriptManager::DoLoad("_boot.lua"));
         EXPECT_TRUE(Logged("FileSystem", std::string("FileZip::Read: Damaged member \"_boot.lua\" in scripts.zip (") + c.why));
-        EXPECT_TRUE(Logged("ScriptError", "cannot read _boot.lua: read "));
+        EXPECT_TRUE(Logged("ScriptError", "cannot read _boot.lua: 0 of " + std::to_string(c.field == zippatch::eUncompressedSize ? text.size() + 1 : text.size()) + " bytes read"));
         EXPECT_EQ("nil", Run("return tostring(booted)"));
     }
 }
