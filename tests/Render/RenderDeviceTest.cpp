@@ -408,3 +408,30 @@ TEST_P(DeviceTest, TargetBindingAndItsClearsWaitForTheNextDrawAndMerge) {
     RenderDevice::_BindCurrentFrameBuffer();
     delete target;
 }
+
+TEST_P(DeviceTest, LeavingATargetWithAPendingClearPerformsItFirst) {
+    RenderDevice::SetRenderStateBlock(Q5RenderStateBlock::kDefault);
+    auto* a = new Q5RenderTarget();
+    auto* b = new Q5RenderTarget();
+    a->mTexture.CreateTexture(16, 16, true, false);
+    b->mTexture.CreateTexture(8, 8, true, false);
+    RenderDevice::SetCurrentRenderTarget(a, true, true, Color::Red, 0);
+    GLCallRecorder rec;
+    RenderDevice::SetCurrentRenderTarget(b, true, false, Color::Black, 0);
+    const auto& calls = rec.GetCalls();
+    const auto attachA = std::find_if(calls.begin(), calls.end(), [&](const Call& c) {
+        return c.mName == "glFramebufferTexture2D" && c.mArgs[3] == double(a->mTexture.mGLTexture);
+    });
+    const auto clear = std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.mName == "glClear"; });
+    ASSERT_NE(attachA, calls.end());
+    ASSERT_NE(clear, calls.end());
+    EXPECT_LT(attachA, clear);
+    EXPECT_EQ(clear->mArgs, (std::vector<double>{0x4000}));
+    EXPECT_EQ(RenderDevice::smRenderTargetClearMask, 0u);
+    EXPECT_TRUE(RenderDevice::smbDirtyRenderTarget);   // b is bound at the next draw
+    EXPECT_EQ(RenderDevice::mViewport, Q5RenderViewport(8, 8, 0, 0, RenderDevice::mViewport.mMinZ, RenderDevice::mViewport.mMaxZ));
+    RenderDevice::SetCurrentRenderTarget(Q5RenderTargetManager::GetDefaultRenderTarget(), true, false, Color::Black, 0);
+    RenderDevice::_BindCurrentFrameBuffer();
+    delete a;
+    delete b;
+}
