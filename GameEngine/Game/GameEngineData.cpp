@@ -107,14 +107,20 @@ bool GameEngine::CreatePreferences() {
         WriteSet(FileSys()->GetHomeDirName(kHomeUser) + "prefs.prop", &initial);
     }
     auto* stored = new PropertySet();
+    // The file's own parents are linked once the stored set is cached and the
+    // live set inherits from it, so that a file naming either set is refused
+    // as a loop instead of cutting the live set off from the defaults.
+    PropertySet::DelayPostLoadOperations();
     MetaStream in;
     if (in.Open("prefs.prop", MetaStream::eMetaStream_Read)) {
-        PerformMetaSerialize(&in, stored);
+        PropertySet::ReadFile(&in, stored);
         in.Close();
     }
     EnableToolAndUserSpace(false);
     spGameEngineObjects->mGamePreferences =
         Handle<PropertySet>(spGameEngineObjects->mObjectCache.AddCachedObject("game_prefs.prop", stored));
+    GameEngine_LivePreferences()->AddParent(spGameEngineObjects->mGamePreferences, false);
+    PropertySet::CompletePostLoadOperations();
     // The game's defaults: every "prefs_*" set beside "prefs_gamewindow.prop" becomes a parent.
     if (Ptr<FileSys_Directory> defaults = FileSys()->FindResourceDirectory("prefs_gamewindow.prop"))
         FileSys()->ChangeDir(defaults);
@@ -126,7 +132,6 @@ bool GameEngine::CreatePreferences() {
         Handle<PropertySet> parent(name);
         if (parent.GetObject() && !stored->IsMyParent(parent, true)) stored->AddParent(parent, false);
     }
-    GameEngine_LivePreferences()->AddParent(spGameEngineObjects->mGamePreferences, false);
     return true;
 }
 
