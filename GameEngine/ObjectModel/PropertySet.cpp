@@ -174,39 +174,51 @@ PropertySet* PropertySet::ParentSet(size_t i) const {
 }
 
 // Iterative, so that deep chains cannot exhaust the stack; the marks make a
-// lattice cost one visit per set and a loop that slipped in harmless. Popping
-// in reverse push order gives the same preorder as the recursive search.
+// lattice cost one visit per set and a loop that slipped in harmless. The
+// first unvisited parent is visited next and the others are stacked in
+// reverse, which gives the preorder of the recursive search.
 template <class F>
 bool PropertySet::WalkSets(F&& visit) const {
-    static std::vector<const PropertySet*> sStack;
     // A walk started from a visit cannot share the marks of the running one.
-    std::vector<const PropertySet*> nestedSeen;
-    const bool nested = sWalkDepth > 0;
-    const uint64_t epoch = nested ? 0 : ++sWalkEpoch;
     ++sWalkDepth;
+    const bool found = sWalkDepth > 1 ? WalkSetsWith<true>(visit) : WalkSetsWith<false>(visit);
+    --sWalkDepth;
+    return found;
+}
+
+template <bool kNested, class F>
+bool PropertySet::WalkSetsWith(F& visit) const {
+    static std::vector<const PropertySet*> sStack;
+    std::vector<const PropertySet*> nestedSeen;
+    const uint64_t epoch = kNested ? 0 : ++sWalkEpoch;
+    const auto seen = [&](const PropertySet* s) {
+        if constexpr (kNested) return std::find(nestedSeen.begin(), nestedSeen.end(), s) != nestedSeen.end();
+        else return s->mWalkMark == epoch;
+    };
     const size_t base = sStack.size();
-    sStack.push_back(this);
     bool found = false;
-    while (sStack.size() > base) {
-        const PropertySet* s = sStack.back();
-        sStack.pop_back();
-        if (nested) {
-            if (std::find(nestedSeen.begin(), nestedSeen.end(), s) != nestedSeen.end()) continue;
-            nestedSeen.push_back(s);
-        } else {
-            if (s->mWalkMark == epoch) continue;
-            s->mWalkMark = epoch;
-        }
+    for (const PropertySet* s = this; s;) {
+        if constexpr (kNested) nestedSeen.push_back(s);
+        else s->mWalkMark = epoch;
         if (visit(s)) {
             found = true;
             break;
         }
-        for (size_t i = s->mParentList.size(); i-- > 0;)
-            if (const PropertySet* p = s->ParentSet(i))
-                if (nested || p->mWalkMark != epoch) sStack.push_back(p);
+        const PropertySet* next = nullptr;
+        for (size_t i = s->mParentList.size(); i-- > 0;) {
+            const PropertySet* p = s->ParentSet(i);
+            if (!p || seen(p)) continue;
+            if (next) sStack.push_back(next);
+            next = p;
+        }
+        while (!next && sStack.size() > base) {
+            next = sStack.back();
+            sStack.pop_back();
+            if (seen(next)) next = nullptr;
+        }
+        s = next;
     }
     sStack.resize(base);
-    --sWalkDepth;
     return found;
 }
 
@@ -217,9 +229,20 @@ const PropertySet::KeyInfo* PropertySet::FindKeyInfo(const Symbol& key, bool sea
 }
 
 const PropertySet::KeyInfo* PropertySet::FindInParents(const Symbol& key) const {
+    // The common single-parent chain first, a bounded number of steps (a loop
+    // of single parents ends up in the marked walk).
+    const PropertySet* from = this;
+    for (int step = 0; step < 64 && from->mParentList.size() == 1; ++step) {
+        const PropertySet* p = from->ParentSet(0);
+        if (!p) return nullptr;
+        const KeyInfo* info = p->mKeyMap.Find(key);
+        if (info && info->HasValue()) return info;
+        from = p;
+    }
+    if (from->mParentList.empty()) return nullptr;
     const KeyInfo* found = nullptr;
-    WalkSets([&](const PropertySet* s) {
-        if (s == this) return false;
+    from->WalkSets([&](const PropertySet* s) {
+        if (s == from) return false;
         const KeyInfo* info = s->mKeyMap.Find(key);
         if (!info || !info->HasValue()) return false;
         found = info;

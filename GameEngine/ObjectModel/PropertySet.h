@@ -257,6 +257,8 @@ private:
     // once, until visit returns true; true then.
     template <class F>
     bool WalkSets(F&& visit) const;
+    template <bool kNested, class F>
+    bool WalkSetsWith(F& visit) const;
     const KeyInfo* FindKeyInfo(const Symbol& key, bool searchParents) const;
     const KeyInfo* FindInParents(const Symbol& key) const;
     bool ReachesSet(const PropertySet* set) const;
