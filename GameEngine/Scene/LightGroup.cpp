@@ -9,8 +9,17 @@
 
 GPool* LightGroup::smMyGPool = nullptr;
 
+// The engine-wide pool, unless records are larger on this build than its
+// blocks: then a pool of the same name with blocks of the record's size.
+static GPool* MakePool() {
+    const StdGlobals::PoolSpec* spec = StdGlobals::FindPoolSpec("LightGroup");
+    if (spec && spec->mElementSize >= (int)sizeof(LightGroup))
+        return StdGlobals::GetGlobalPool("LightGroup", (int)sizeof(LightGroup));
+    return new GPool(true, "LightGroup", (int)sizeof(LightGroup), spec ? spec->mInitialCount : 32, spec ? spec->mGrowCount : 32);
+}
+
 void* LightGroup::operator new(size_t size) {
-    if (!smMyGPool) smMyGPool = StdGlobals::GetGlobalPool("LightGroup", (int)sizeof(LightGroup));
+    if (!smMyGPool) smMyGPool = MakePool();
     return smMyGPool->Alloc((int)size, "LightGroup");
 }
 

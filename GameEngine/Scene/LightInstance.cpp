@@ -48,8 +48,17 @@ void LightType::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
 
 GPool* LightInstance::smMyGPool = nullptr;
 
+// The engine-wide pool, unless records are larger on this build than its
+// blocks: then a pool of the same name with blocks of the record's size.
+static GPool* MakePool() {
+    const StdGlobals::PoolSpec* spec = StdGlobals::FindPoolSpec("LightInstance");
+    if (spec && spec->mElementSize >= (int)sizeof(LightInstance))
+        return StdGlobals::GetGlobalPool("LightInstance", (int)sizeof(LightInstance));
+    return new GPool(true, "LightInstance", (int)sizeof(LightInstance), spec ? spec->mInitialCount : 32, spec ? spec->mGrowCount : 32);
+}
+
 void* LightInstance::operator new(size_t size) {
-    if (!smMyGPool) smMyGPool = StdGlobals::GetGlobalPool("LightInstance", (int)sizeof(LightInstance));
+    if (!smMyGPool) smMyGPool = MakePool();
     return smMyGPool->Alloc((int)size, "LightInstance");
 }
 
