@@ -15,7 +15,8 @@ static GPool* MakePool() {
     const StdGlobals::PoolSpec* spec = StdGlobals::FindPoolSpec("LightGroup");
     if (spec && spec->mElementSize >= (int)sizeof(LightGroup))
         return StdGlobals::GetGlobalPool("LightGroup", (int)sizeof(LightGroup));
-    return new GPool(true, "LightGroup", (int)sizeof(LightGroup), spec ? spec->mInitialCount : 32, spec ? spec->mGrowCount : 32);
+    return new GPool(true, "LightGroup", (int)sizeof(LightGroup), spec ? spec->mInitialCount : 32,
+                     spec ? spec->mGrowCount : 32);
 }
 
 void* LightGroup::operator new(size_t size) {

@@ -54,7 +54,8 @@ static GPool* MakePool() {
     const StdGlobals::PoolSpec* spec = StdGlobals::FindPoolSpec("LightInstance");
     if (spec && spec->mElementSize >= (int)sizeof(LightInstance))
         return StdGlobals::GetGlobalPool("LightInstance", (int)sizeof(LightInstance));
-    return new GPool(true, "LightInstance", (int)sizeof(LightInstance), spec ? spec->mInitialCount : 32, spec ? spec->mGrowCount : 32);
+    return new GPool(true, "LightInstance", (int)sizeof(LightInstance), spec ? spec->mInitialCount : 32,
+                     spec ? spec->mGrowCount : 32);
 }
 
 void* LightInstance::operator new(size_t size) {

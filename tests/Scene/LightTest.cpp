@@ -239,9 +239,9 @@ TEST_F(LightTest, WorldPlaceByType) {
 // ranked distance (stable, so earlier members win ties).
 struct Oracle {
     struct Entry { LightInstance* light; float d; };
+    using Adjust = std::function<std::optional<float>(LightInstance*, float)>;
     static std::vector<LightInstance*> Rank(const std::vector<LightInstance*>& members, const Vector3& p, int type,
-                                            float bound, const std::function<std::optional<float>(LightInstance*, float)>& adjust,
-                                            size_t count) {
+                                            float bound, const Adjust& adjust, size_t count) {
         std::vector<Entry> v;
         for (LightInstance* l : members) {
             if (!l->mbOn || l->mLightType.mLightType != type) continue;
@@ -279,7 +279,8 @@ TEST_F(LightTest, QueriesMatchASortingOracle) {
     ASSERT_NE(g, nullptr);
     const auto plain = [](LightInstance*, float d) { return std::optional<float>(d); };
     const auto radii2 = [](LightInstance* l, float d) {
-        return std::optional<float>(d > l->mMaxDistance ? 9999999.0f : d > l->mMinDistance ? d - l->mMinDistance : 0.0f);
+        if (d > l->mMaxDistance) return std::optional<float>(9999999.0f);
+        return std::optional<float>(d > l->mMinDistance ? d - l->mMinDistance : 0.0f);
     };
     for (int trial = 0; trial < 200; ++trial) {
         const Vector3 p(coord(rng), coord(rng), coord(rng));
@@ -301,7 +302,8 @@ TEST_F(LightTest, QueriesMatchASortingOracle) {
             EXPECT_EQ((std::vector<LightInstance*>{r1, r2}),
                       Oracle::Rank(lights, p, 1, 1e7f, radii ? std::function(radii2) : std::function(plain), 2));
             g->FindLight3PointLights(p, tol, r1, r2, r3, radii);
-            EXPECT_EQ((std::vector<LightInstance*>{r1, r2, r3}), Oracle::Rank(lights, p, 1, 1e7f, lit3(radii, tol), 3));
+            EXPECT_EQ((std::vector<LightInstance*>{r1, r2, r3}),
+                      Oracle::Rank(lights, p, 1, 1e7f, lit3(radii, tol), 3));
         }
         Ptr<LightInstance> d = lights[0], a = lights[0];
         g->FindDirectionalLight(p, d);
