@@ -56,7 +56,8 @@ void LUAFunction::Call(void* obj, MetaClassDescription* type) {
 }
 
 void LUAFunction::SetLuaFunction(const String& name) {
-    Clear();
+    // Not the virtual Clear: a key callback's Clear uninstalls (deletes) it.
+    LUAFunction::Clear();
     lua_State* L = ScriptManager::GetState();
     if (name.empty() || !L) return;
     lua_getglobal(L, name.c_str());

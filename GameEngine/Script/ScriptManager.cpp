@@ -34,6 +34,7 @@ int               ScriptManager::smResumeCoroutineRef = -1;
 int               ScriptManager::qvPropertySetMetaTableId = -1;
 int               ScriptManager::qvSymbolMetaTableId = -1;
 int               ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = -1;
+int               ScriptManager::qvScriptObjectMetaTableId = -1;
 bool              ScriptManager::sbShuttingDown = false;
 ScriptWaitable* (*ScriptManager::smpGetDialogInstance)(int) = nullptr;
 float             ScriptManager::smScriptTimeLimit = 10.0f;
@@ -163,6 +164,16 @@ static void MakeMetaTables(lua_State* L) {
     ScriptManager::qvSymbolMetaTableId = MakeMetaTable(L, "SymbolMetaTable", {{"__eq", ScriptManager::SymbolEqual}});
     ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = MakeMetaTable(
         L, "GarbageCollectedScriptObjectMetaTable", {{"__gc", ScriptManager::ScriptObjectHasBeenGarbageCollected}});
+    // Every "__ScriptObject" userdata carries one of these two, which scripts
+    // cannot get or give, so a userdata of their own is never taken for a wrapper.
+    ScriptManager::qvScriptObjectMetaTableId =
+        MakeMetaTable(L, "ScriptObjectMetaTable", {{"__gc", ScriptManager::ScriptObjectHasBeenGarbageCollected}});
+    for (int ref : {ScriptManager::qvScriptObjectMetaTableId, ScriptManager::qvGarbageCollectedScriptObjectMetaTableId}) {
+        lua_rawgeti(L, LUA_GLOBALSINDEX, ref);
+        lua_pushboolean(L, false);
+        lua_setfield(L, -2, "__metatable");
+        lua_pop(L, 1);
+    }
 }
 
 // The object cache asks for full collections, and runs its loading-screen
@@ -431,7 +442,8 @@ static void ReleaseStateRefs(lua_State* L) {
     for (int& ref : ScriptManager::smKeyRefs) luaL_unref(L, LUA_GLOBALSINDEX, ref);
     for (int* ref : {&ScriptManager::smCoroutineResumeRef, &ScriptManager::smCreateCoroutineRef,
                      &ScriptManager::smResumeCoroutineRef, &ScriptManager::qvPropertySetMetaTableId,
-                     &ScriptManager::qvSymbolMetaTableId, &ScriptManager::qvGarbageCollectedScriptObjectMetaTableId}) {
+                     &ScriptManager::qvSymbolMetaTableId, &ScriptManager::qvGarbageCollectedScriptObjectMetaTableId,
+                     &ScriptManager::qvScriptObjectMetaTableId}) {
         luaL_unref(L, LUA_GLOBALSINDEX, *ref);
         *ref = -1;
     }

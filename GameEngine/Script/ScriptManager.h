@@ -236,6 +236,7 @@ public:
     static int               qvPropertySetMetaTableId;
     static int               qvSymbolMetaTableId;
     static int               qvGarbageCollectedScriptObjectMetaTableId;
+    static int               qvScriptObjectMetaTableId;   // the userdata of wrappers the engine holds
     static bool              sbShuttingDown;
     // The dialog instance of an id, or null (set by the dialog system).
     static ScriptWaitable* (*smpGetDialogInstance)(int dialogID);

@@ -30,7 +30,8 @@ TEST_F(Manager, StateIsBuiltInOrder) {
     using SM = ScriptManager;
     std::vector<int> refs(std::begin(SM::smKeyRefs), std::end(SM::smKeyRefs));
     for (int ref : {SM::smCoroutineResumeRef, SM::qvPropertySetMetaTableId, SM::qvSymbolMetaTableId,
-                    SM::qvGarbageCollectedScriptObjectMetaTableId, SM::smCreateCoroutineRef, SM::smResumeCoroutineRef})
+                    SM::qvGarbageCollectedScriptObjectMetaTableId, SM::qvScriptObjectMetaTableId,
+                    SM::smCreateCoroutineRef, SM::smResumeCoroutineRef})
         refs.push_back(ref);
     for (size_t i = 0; i < refs.size(); ++i) EXPECT_EQ(int(i + 1), refs[i]) << i;
     const char* keys[] = {"__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code", "type",
@@ -46,8 +47,8 @@ TEST_F(Manager, StateIsBuiltInOrder) {
               Run("local g = getfenv(0) local r = debug.getregistry() "
                   "return tostring(g[resumeRef] == coroutine.resume) .. ' ' .. "
                   "tostring(g[resumeRef + 1] == r.PropertySetMetaTable and g[resumeRef + 3] == "
-                  "r.GarbageCollectedScriptObjectMetaTable) .. ' ' .. "
-                  "tostring(g[resumeRef + 4] == qvCreateCoroutine and g[resumeRef + 5] == qvResumeCoroutine) .. ' ' .. "
+                  "r.GarbageCollectedScriptObjectMetaTable and g[resumeRef + 4] == r.ScriptObjectMetaTable) .. ' ' .. "
+                  "tostring(g[resumeRef + 5] == qvCreateCoroutine and g[resumeRef + 6] == qvResumeCoroutine) .. ' ' .. "
                   "tostring(loaded == false and sceneOpenedFromTool == false)"));
 }
 
