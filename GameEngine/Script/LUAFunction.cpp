@@ -60,7 +60,7 @@ void LUAFunction::SetLuaFunction(const String& name) {
     LUAFunction::Clear();
     lua_State* L = ScriptManager::GetState();
     if (name.empty() || !L) return;
-    lua_getglobal(L, name.c_str());
+    ScriptManager::PushGlobal(L, name.c_str(), "LUAFunction::SetLuaFunction");
     mLuaFunctionRef = luaL_ref(L, LUA_GLOBALSINDEX);   // nil gives -1
 }
 

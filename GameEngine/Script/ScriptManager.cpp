@@ -111,6 +111,22 @@ static int PanicHandler(lua_State* L) {
     return 0;
 }
 
+// _G[name] with the globals table's metamethods, called protected by PushGlobal.
+static int GetGlobalField(lua_State* L) {
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    return 1;
+}
+
+void ScriptManager::PushGlobal(lua_State* L, const char* name, const char* caller) {
+    lua_pushcfunction(L, GetGlobalField);
+    lua_pushstring(L, name);
+    if (lua_pcall(L, 1, 1, 0) == 0) return;
+    const char* error = lua_tostring(L, -1);
+    ConsoleMessage(0, "ScriptError") << caller << ": " << (error ? error : "?") << "\n";
+    lua_pop(L, 1);
+    lua_pushnil(L);
+}
+
 // The position of the nearest script frame, put in front of an error text
 // that lacks it (errors raised by engine functions, such as require's).
 static int AddErrorPosition(lua_State* L) {
@@ -125,8 +141,8 @@ static int AddErrorPosition(lua_State* L) {
 
 // ---- Building the state
 
-static int TakeGlobalRef(lua_State* L, const char* name) {
-    lua_getglobal(L, name);
+static int TakeGlobalRef(lua_State* L, const char* name, const char* caller) {
+    ScriptManager::PushGlobal(L, name, caller);
     return luaL_ref(L, LUA_GLOBALSINDEX);
 }
 
@@ -135,8 +151,10 @@ static void TakeKeyRefs(lua_State* L) {
         lua_pushstring(L, kKeyTexts[i]);
         ScriptManager::smKeyRefs[i] = luaL_ref(L, LUA_GLOBALSINDEX);
     }
-    lua_getglobal(L, "coroutine");
-    lua_getfield(L, -1, "resume");
+    lua_pushliteral(L, "coroutine");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_pushliteral(L, "resume");
+    lua_rawget(L, -2);
     ScriptManager::smCoroutineResumeRef = luaL_ref(L, LUA_GLOBALSINDEX);
     lua_pop(L, 1);
 }
@@ -208,8 +226,8 @@ void ScriptManager::Initialize() {
     RunPrelude(L);
     MakeMetaTables(L);
     lua_settop(L, 0);
-    smCreateCoroutineRef = TakeGlobalRef(L, "qvCreateCoroutine");
-    smResumeCoroutineRef = TakeGlobalRef(L, "qvResumeCoroutine");
+    smCreateCoroutineRef = TakeGlobalRef(L, "qvCreateCoroutine", "ScriptManager::Initialize");
+    smResumeCoroutineRef = TakeGlobalRef(L, "qvResumeCoroutine", "ScriptManager::Initialize");
     smpExecutingState = nullptr;
     smpExecutingThread = nullptr;
     lua_pushboolean(L, smLoadFileFromLoadGame);
@@ -232,7 +250,7 @@ void ScriptManager::SetSystemScript() {
     lua_State* L = spGlobalState;
     if (!L || !GetPreferenceText("LUA System File", file) || file.empty() || !ExistsLuaFile(file)) return;
     LuaTimeBox box(smScriptTimeLimit);
-    lua_getglobal(L, "qvDoSystemFile");
+    PushGlobal(L, "qvDoSystemFile", "ScriptManager::SetSystemScript");
     lua_pushlstring(L, file.data(), file.size());
     if (lua_pcall(L, 1, 0, 0) == 0) return;
     ConsoleMessage(0, "ScriptError") << "ScriptManager::SetSystemScript: " << lua_tostring(L, -1) << "\n";
@@ -272,8 +290,9 @@ bool ScriptManager::DoLoad(const String& file) {
     const char* text = ran ? nullptr : lua_tostring(L, -1);
     const String error = text ? text : "";
     lua_settop(L, top);
-    sOnAgentCreateFuncId.push_back(TakeGlobalRef(L, "OnSetupAgent"));
-    lua_getglobal(L, "qvSetErrorOnGlobalCreation");
+    // Read protected: a script may make reading its globals raise.
+    sOnAgentCreateFuncId.push_back(TakeGlobalRef(L, "OnSetupAgent", "ScriptManager::DoLoad"));
+    PushGlobal(L, "qvSetErrorOnGlobalCreation", "ScriptManager::DoLoad");
     if (lua_pcall(L, 0, 0, 0) != 0) lua_pop(L, 1);
     if (ran) {
         sMostRecentFile = file;
@@ -305,7 +324,7 @@ std::vector<String> ScriptManager::Execute(const String& command) {
     lua_State* L = smpExecutingState ? smpExecutingState : spGlobalState;
     if (!L) return results;
     const int top = lua_gettop(L);
-    lua_getglobal(L, "loadstring");
+    PushGlobal(L, "loadstring", "ScriptManager::Execute");
     lua_pushlstring(L, command.data(), command.size());
     if (lua_pcall(L, 1, 1, 0) != 0 || !lua_isfunction(L, -1)) {
         ConsoleMessage(0, "ScriptOutput") << "Command \"" << command << "\" failed to compile.\n";
@@ -314,7 +333,7 @@ std::vector<String> ScriptManager::Execute(const String& command) {
         return results;
     }
     const Ptr<ScriptObject> thread = CreateThread(L, top + 1, false);
-    lua_getglobal(L, "tostring");
+    PushGlobal(L, "tostring", "ScriptManager::Execute");
     const int tostring = lua_gettop(L);
     for (int i = top + 1; i < tostring; ++i) {
         lua_pushvalue(L, tostring);
@@ -392,7 +411,7 @@ const char* ScriptManager::CallFunctionNoThread(int ref, const String& text) {
 bool ScriptManager::ExistFunction(const String& name) {
     lua_State* L = spGlobalState;
     if (!L || name.empty()) return false;
-    lua_getglobal(L, name.c_str());
+    PushGlobal(L, name.c_str(), "ScriptManager::ExistFunction");
     const bool exists = lua_isfunction(L, -1);
     lua_pop(L, 1);
     return exists;
@@ -401,7 +420,7 @@ bool ScriptManager::ExistFunction(const String& name) {
 int ScriptManager::ReferenceFunction(const String& name) {
     lua_State* L = spGlobalState;
     if (!L || name.empty()) return 0;
-    lua_getglobal(L, name.c_str());
+    PushGlobal(L, name.c_str(), "ScriptManager::ReferenceFunction");
     if (!lua_isfunction(L, -1)) ConsoleMessage(0, "ScriptOutput") << "Lua Function " << name << " can not be found!\n";
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);

@@ -50,6 +50,10 @@ public:
     // Protected call keeping all results; the error text (left on the stack) or null.
     static const char* ExecuteNoThread(lua_State* L, int index);
     static bool PushFunction(lua_State* L, const String& name, int& index);
+    // Pushes the global of that name as a script reads it, but protected: when
+    // reading raises (a metamethod of the globals table), nil, and the error
+    // logged on "ScriptError" after the caller's name.
+    static void PushGlobal(lua_State* L, const char* name, const char* caller);
     static void CallFunction(const String& name);
     static void CallFunction(const String& name, Ptr<ScriptObject> a, Ptr<ScriptObject> b);
     static const char* CallFunctionNoThread(const String& name);

@@ -84,7 +84,7 @@ Ptr<ScriptObject> ScriptManager::CreateThread(const String& text) {
     lua_State* L = spGlobalState;
     if (!L) return nullptr;
     const int top = lua_gettop(L);
-    lua_getglobal(L, "loadstring");
+    PushGlobal(L, "loadstring", "ScriptManager::CreateThread");
     lua_pushlstring(L, text.data(), text.size());
     Ptr<ScriptObject> thread;
     if (lua_pcall(L, 1, 1, 0) == 0 && lua_isfunction(L, -1)) thread = CreateThread(L, top + 1, false);
