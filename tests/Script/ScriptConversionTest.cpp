@@ -240,6 +240,8 @@ TEST_F(Conversion, AScriptsOwnUserdataIsNotAWrapper) {
     Global("a", obj);
     EXPECT_EQ("false nil", Run("return tostring(getmetatable(a.__ScriptObject)) .. ' ' .. "
                                "tostring(getmetatable(fakes[2].__ScriptObject) == getmetatable(a.__ScriptObject) or nil)"));
+    ScriptObject* wrapper = ScriptManager::FindScriptObject(&obj).get();
+    ScriptManager::DestroyScriptObject(wrapper);
 }
 
 // A userdata kept from a deleted wrapper leads nowhere, even once a new
@@ -264,7 +266,8 @@ TEST_F(Conversion, AUserdataKeptFromADeletedWrapperLeadsNowhere) {
     // A userdata a script drops from a live wrapper's table may be collected; the wrapper lives on.
     Run("b.__ScriptObject = nil kept = nil forged = nil");
     lua_gc(L, LUA_GCCOLLECT, 0);
-    ScriptManager::DestroyScriptObject(ScriptManager::FindScriptObject(&second).get());
+    wrapper = ScriptManager::FindScriptObject(&second).get();
+    ScriptManager::DestroyScriptObject(wrapper);
     EXPECT_EQ(0, second.mLocks);
 }
 
