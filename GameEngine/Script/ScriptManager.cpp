@@ -15,7 +15,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/LuaHeap.h"
 #include "Script/ScriptLoader.h"
-#include "Script/LuaTimeBox.h"
+#include "Script/LuaInterrupt.h"
 #include "lauxlib.h"
 #include "lualib.h"
 
@@ -37,7 +37,6 @@ int               ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = -1;
 int               ScriptManager::qvScriptObjectMetaTableId = -1;
 bool              ScriptManager::sbShuttingDown = false;
 ScriptWaitable* (*ScriptManager::smpGetDialogInstance)(int) = nullptr;
-float             ScriptManager::smScriptTimeLimit = 10.0f;
 
 static const char* const kKeyTexts[ScriptManager::kNumKeyRefs] = {
     "__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code", "type",
@@ -216,7 +215,7 @@ void ScriptManager::Initialize() {
     spGlobalState = L;
     lua_atpanic(L, PanicHandler);
     luaL_setloadfilehook(qvn_luaL_loadfile);
-    LuaTimeBox::Install(L);
+    LuaInterrupt::Install(L);
     luaL_openlibs(L);
     lua_register(L, "_ALERT", AlertLogger);
     lua_register(L, "print", OutputLogger);
@@ -249,7 +248,7 @@ void ScriptManager::SetSystemScript() {
     String file;
     lua_State* L = spGlobalState;
     if (!L || !GetPreferenceText("LUA System File", file) || file.empty() || !ExistsLuaFile(file)) return;
-    LuaTimeBox box(smScriptTimeLimit);
+    LuaInterrupt::Call call;
     PushGlobal(L, "qvDoSystemFile", "ScriptManager::SetSystemScript");
     lua_pushlstring(L, file.data(), file.size());
     if (lua_pcall(L, 1, 0, 0) == 0) return;
@@ -283,7 +282,7 @@ bool ScriptManager::DoLoad(const String& file) {
     const int top = lua_gettop(L);
     bool ran = false;
     {
-        LuaTimeBox box(smScriptTimeLimit);
+        LuaInterrupt::Call call;
         lua_pushcfunction(L, AddErrorPosition);
         ran = luaL_loadfile(L, file.c_str()) == 0 && lua_pcall(L, 0, LUA_MULTRET, top + 1) == 0;
     }
@@ -353,7 +352,7 @@ void ScriptManager::Execute(lua_State* L, int index) {
 }
 
 const char* ScriptManager::ExecuteNoThread(lua_State* L, int index) {
-    LuaTimeBox box(smScriptTimeLimit);
+    LuaInterrupt::Call call;
     if (lua_pcall(L, lua_gettop(L) - index, LUA_MULTRET, 0) == 0) return nullptr;
     const char* text = lua_tostring(L, -1);
     return text ? text : "";

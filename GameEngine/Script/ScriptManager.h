@@ -105,9 +105,6 @@ public:
     static int  DoYield(lua_State* L);
     // Whether the calling OS thread may suspend script threads (the one that runs scripts).
     static bool CanYield();
-    // An engine call into Lua (a file, a thread step, a protected call) that
-    // runs longer than this ends with an error: an endless loop must not hang the engine.
-    static void SetScriptTimeLimit(float seconds) { smScriptTimeLimit = seconds; }
 
     // ---- Value conversion. Readers never raise Lua errors: a wrong argument
     // is logged (on "ScriptError", after the current line) and gives a default.
@@ -266,5 +263,4 @@ private:
 
     // Resumes the threads due this frame (step 3 of Update).
     static void SchedulerPass();
-    static float smScriptTimeLimit;
 };

@@ -80,6 +80,15 @@ static inline LUA_INTEGER luaqv_number2integer (LUA_NUMBER n) {
   set(${var} "${t}" PARENT_SCOPE)
 endfunction()
 
+# --- ldebug.c: a message handler runs watched by hooks even for an error a hook
+# raised (the engine's interrupt), so that xpcall's handler cannot loop unseen.
+function(change_ldebug var)
+  set(t "${${var}}")
+  qv_replace(t "    incr_top(L);\n    luaD_call(L, L->top - 2, 1);  /* call it */"
+               "    incr_top(L);\n    L->allowhook = 1;  /* also when a hook raised the error */\n    luaD_call(L, L->top - 2, 1);  /* call it */")
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
 # --- ltable.c, lstrlib.c, loslib.c: no int overflow at the ends of the range --
 # key - 1 overflowed for the key INT_MIN (t[-2^31], or the constant -2^31).
 function(change_ltable var)
@@ -241,6 +250,7 @@ endfunction()
 set(changes
   luaconf.h change_luaconf
   liolib.c change_liolib
+  ldebug.c change_ldebug
   ltable.c change_ltable
   lstrlib.c change_lstrlib
   loslib.c change_loslib
