@@ -98,6 +98,14 @@ function(change_ltable var)
   set(${var} "${t}" PARENT_SCOPE)
 endfunction()
 
+# e - i overflowed for the widest ranges of unpack.
+function(change_lbaselib var)
+  set(t "${${var}}")
+  qv_replace(t "  n = e - i + 1;  /* number of elements */"
+               "  n = (unsigned int)e - (unsigned int)i < (unsigned int)INT_MAX ? e - i + 1 : 0;  /* number of elements */")
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
 # n-- overflowed for a count of INT_MIN; format and date converted by plain casts.
 function(change_lstrlib var)
   set(t "${${var}}")
@@ -250,6 +258,7 @@ endfunction()
 set(changes
   luaconf.h change_luaconf
   liolib.c change_liolib
+  lbaselib.c change_lbaselib
   ldebug.c change_ldebug
   ltable.c change_ltable
   lstrlib.c change_lstrlib

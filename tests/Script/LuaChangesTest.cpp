@@ -184,6 +184,8 @@ TEST(EngineLua, NumbersConvertToIntegersForEveryFloat) {
         {"local r = math.random(-2^31, 2^31 - 2^8) return tostring(r >= -2^31 and r <= 2^31 - 2^8)", "true"},
         {"return tostring(os.difftime(1e30, -1e30) > 0) .. type(os.date('!%Y', 0))", "truestring"},
         {"return #string.rep('ab', 3.9) .. #string.rep('x', 1/0 > 0 and -1/0 or 0)", "60"},
+        {"local ok, e = pcall(unpack, {}, -2147483392, 2147483392) return tostring(ok) .. ' ' .. e",
+         "false too many results to unpack"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.ours, RunOurs(c.script)) << c.script;
 }
