@@ -203,6 +203,25 @@ TEST_P(DeviceTest, AllocationThatSucceedsOnTheThirdReclaimReturnsTrue) {
             EXPECT_EQ(console.lines.back().rfind(c.last, 0), 0u) << console.lines.back();
         }
     }
+    // Each retry first asks for twice the size, at least 20 MiB.
+    std::vector<unsigned> asked;
+    RenderDevice::sServices.mReclaimVram = [&](unsigned bytes) { asked.push_back(bytes); };
+    const struct { unsigned size; unsigned reclaim; } sizes[] = {{64, 0x1400000u}, {0xC00000u, 0x1800000u}};
+    for (const auto& c : sizes) {
+        asked.clear();
+        ConsoleCapture console;
+        GLCallRecorder rec;
+        rec.FailBufferData({GL_OUT_OF_MEMORY, GL_OUT_OF_MEMORY});
+        EXPECT_TRUE(RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, c.size, nullptr, GL_STATIC_DRAW));
+        EXPECT_EQ(asked, (std::vector<unsigned>{c.reclaim, c.reclaim})) << c.size;
+    }
+    asked.clear();
+    {
+        GLCallRecorder rec;   // room at once: nothing is reclaimed
+        EXPECT_TRUE(RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, sizeof data, (void*)data, GL_STATIC_DRAW));
+    }
+    EXPECT_TRUE(asked.empty());
+    RenderDevice::sServices.mReclaimVram = nullptr;
     gGL.DeleteBuffers(1, &buffer);
 }
 
