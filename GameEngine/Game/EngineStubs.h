@@ -37,13 +37,7 @@ class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static 
 class Q5Texture {};
 
 // ---- Audio
-class SoundSystem {
-public:
-    static bool Initialize();
-    static void Update();
-    static void Shutdown();
-    static void Mute(bool);
-};
+#include "Audio/SoundSystem.h"
 class Sound { public: static void PauseAll(bool); };
 
 // ---- Scenes, agents and their modules
