@@ -64,9 +64,19 @@ bool AudioData::PayloadStartsAt(FileInterface* file, int64_t offset) {
 }
 
 AudioData* AudioData::Load(const String& name) {
-    auto* a = new AudioData();
     MetaStream stream;
-    bool ok = stream.Open(name, MetaStream::eMetaStream_Read);
+    const bool opened = stream.Open(name, MetaStream::eMetaStream_Read);
+    return Read(stream, opened, name);
+}
+
+AudioData* AudioData::Load(Ptr<FileInterface> file) {
+    MetaStream stream;
+    const bool opened = stream.Open(file, MetaStream::eMetaStream_Read);
+    return Read(stream, opened, file ? file->GetFilename() : String());
+}
+
+AudioData* AudioData::Read(MetaStream& stream, bool ok, const String& name) {
+    auto* a = new AudioData();
     bool payload = false;
     if (ok) {
         ok = PerformMetaSerialize(&stream, a) && !(stream.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt);

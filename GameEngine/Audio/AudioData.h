@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "Containers/Ptr.h"
 #include "Foundation/String.h"
 #include "ObjectModel/MetaOperationDescription.h"
 
 class FileInterface;
+class MetaStream;
 class HandleObjectInfo;
 
 class AudioData {
@@ -15,6 +17,7 @@ public:
     // Reads the header of the named file; null after one console message
     // when it is damaged or no Ogg stream starts where the header ends.
     static AudioData* Load(const String& name);
+    static AudioData* Load(Ptr<FileInterface> file);
     // Whether an Ogg stream starts at `offset` of the file (and fits in it).
     static bool PayloadStartsAt(FileInterface* file, int64_t offset);
 
@@ -37,4 +40,7 @@ public:
     String            mStreamName;
     int               mPayloadOffset = 0;
     int               mPayloadSize = 0;
+
+private:
+    static AudioData* Read(MetaStream& stream, bool ok, const String& name);
 };

@@ -147,9 +147,19 @@ void VoiceData::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
 }
 
 VoiceData* VoiceData::Load(const String& name) {
-    auto* v = new VoiceData();
     MetaStream stream;
-    bool ok = stream.Open(name, MetaStream::eMetaStream_Read);
+    const bool opened = stream.Open(name, MetaStream::eMetaStream_Read);
+    return Read(stream, opened, name);
+}
+
+VoiceData* VoiceData::Load(Ptr<FileInterface> file) {
+    MetaStream stream;
+    const bool opened = stream.Open(file, MetaStream::eMetaStream_Read);
+    return Read(stream, opened, file ? file->GetFilename() : String());
+}
+
+VoiceData* VoiceData::Read(MetaStream& stream, bool ok, const String& name) {
+    auto* v = new VoiceData();
     int64_t fileSize = 0;
     if (ok) {
         ok = PerformMetaSerialize(&stream, v) && !(stream.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt);

@@ -7,10 +7,12 @@
 
 #include "Containers/DCArray.h"
 #include "Foundation/CriticalSection.h"
+#include "Containers/Ptr.h"
 #include "Foundation/String.h"
 #include "ObjectModel/MetaOperationDescription.h"
 
 class FileInterface;
+class MetaStream;
 class HandleObjectInfo;
 struct SpeexBits;
 
@@ -32,6 +34,7 @@ public:
     // Reads the header of the named file and checks it against the file;
     // null after one console message when it is damaged.
     static VoiceData* Load(const String& name);
+    static VoiceData* Load(Ptr<FileInterface> file);
     // Whether the header describes packets the decoder can take from this
     // payload; `why` names the first problem.
     bool Validate(int64_t fileSize, String& why) const;
@@ -74,6 +77,7 @@ public:
     int               mPayloadOffset = 0;
 
 private:
+    static VoiceData* Read(MetaStream& stream, bool ok, const String& name);
     bool OpenFile();
     void ResetDecoder(void* decoder);
 };
