@@ -40,7 +40,6 @@ MetaOpResult AudioData::MetaOperation_Serialize(void* pObj, const MetaClassDescr
 }
 
 void AudioData::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    pDesc->mpExt = "aud";
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &AudioData::MetaOperation_Serialize);
     pDesc->InstallSpecializedMetaOperation(
         eMetaOpAddToCache, [](void* obj, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {

@@ -1,6 +1,8 @@
 #include "Audio/SoundSystem.h"
 
 #include "Audio/Kit/AudioKitOutputs.h"
+#include "Audio/SoundData.h"
+#include "Audio/VoiceData.h"
 
 #include "FileSystem/FileInterface.h"
 #include "FileSystem/FileSysBase.h"
@@ -187,6 +189,9 @@ bool SoundSystem::Initialize() {
         sgMaxFmodAllocBytes = 0;
     }
     Memory_Initialize(&FmodAlloc, &FmodRealloc, &FmodFree);
+    // The locks of the audio units (the sounds' channel lock comes with sounds).
+    VoiceData::Initialize();
+    SoundData::Initialize();
 
     if (System::Create(&pSystem) != eResult_OK) {
         pSystem = nullptr;
@@ -234,8 +239,8 @@ void SoundSystem::Update() {
     if (pSFXGroup) pSFXGroup->setVolume(GameEngine::mMixSFX * GameEngine::mUserSFXVolume * GameEngine::mSceneSFX);
 
     pSystem->update();
-    // The sounds' update and the memory policy (forced after an allocation
-    // failure) come with the sound data and sounds.
+    // The sounds' update comes with sounds.
+    SoundData::ManageMemory(sbFModOutOfMemory);
     sbFModOutOfMemory = false;
 }
 

@@ -125,7 +125,6 @@ MetaOpResult VoiceData::MetaOperation_Serialize(void* pObj, const MetaClassDescr
 }
 
 void VoiceData::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    pDesc->mpExt = "vox";
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &VoiceData::MetaOperation_Serialize);
     pDesc->InstallSpecializedMetaOperation(
         eMetaOpGetLength, [](void* obj, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
