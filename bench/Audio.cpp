@@ -10,7 +10,12 @@
 #include <vector>
 
 #include <unistd.h>
+#include <speex/speex.h>
 #include <vorbis/vorbisfile.h>
+
+#include "Audio/VoiceData.h"
+#include "FileSystem/FileiPhone.h"
+#include "ObjectModel/MetaStream.h"
 
 #include "Audio/Kit/AudioKit.h"
 
@@ -23,7 +28,10 @@ std::string Fixture(const char* ext) {
     static const bool made = [] {
         const std::string wav = base + ".wav";
         return std::system(("sox -D -n -r 44100 -c 1 -b 16 " + wav + " synth 20 sine 300-3000 vol 0.5 >/dev/null 2>&1 && "
-                            "oggenc -Q -q 4 -o " + base + ".ogg " + wav + " >/dev/null 2>&1")
+                            "oggenc -Q -q 4 -o " + base + ".ogg " + wav + " >/dev/null 2>&1 && "
+                            "sox -D " + wav + " -r 16000 " + base + "-16k.wav && "
+                            "speexenc -w " + base + "-16k.wav " + base + ".spx >/dev/null 2>&1 && " +
+                            QV_BINARY_DIR "/audpack vox " + base + ".spx " + base + ".vox")
                                .c_str()) == 0;
     }();
     if (!made) std::fprintf(stderr, "bench: sox or oggenc failed\n");
@@ -121,5 +129,72 @@ void BM_Mix24Channels(benchmark::State& state) {
     sys->release();
 }
 BENCHMARK(BM_Mix24Channels)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// 20 s of wideband Speex: every packet decoded by a bare speex_decode_int loop
+// over packets held in memory ...
+void BM_SpeexBareDecode(benchmark::State& state) {
+    MetaStream::Initialize();
+    FileiPhone::UseForMetaStreams();
+    VoiceData* v = VoiceData::Load(Fixture(".vox"));
+    if (!v) {
+        state.SkipWithError("vox");
+        return;
+    }
+    std::vector<char> payload(size_t(v->mAllPacketsSize));
+    FILE* f = std::fopen(Fixture(".vox").c_str(), "rb");
+    std::fseek(f, v->mPayloadOffset, SEEK_SET);
+    const size_t got = std::fread(payload.data(), 1, payload.size(), f);
+    std::fclose(f);
+    if (got != payload.size()) state.SkipWithError("payload");
+    std::vector<int16_t> out(640);
+    for (auto _ : state) {
+        for (int r = 0; r < state.range(0); ++r) {
+            SpeexBits bits;
+            speex_bits_init(&bits);
+            void* dec = speex_decoder_init(speex_mode_list[v->mMode]);
+            int enh = 1;
+            speex_decoder_ctl(dec, SPEEX_SET_ENH, &enh);
+            const int n = v->mPacketPositions.GetSize();
+            for (int i = 0; i < n; ++i) {
+                const int start = v->mPacketPositions[i];
+                const int end = i + 1 < n ? v->mPacketPositions[i + 1] : v->mAllPacketsSize;
+                speex_bits_read_from(&bits, payload.data() + start, end - start);
+                speex_decode_int(dec, &bits, out.data());
+            }
+            benchmark::DoNotOptimize(out.data());
+            speex_decoder_destroy(dec);
+            speex_bits_destroy(&bits);
+        }
+    }
+    delete v;
+}
+BENCHMARK(BM_SpeexBareDecode)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// ... and through the voice data's on-demand path, in the 4 KB reads a stream makes.
+void BM_SpeexThroughVoiceData(benchmark::State& state) {
+    MetaStream::Initialize();
+    FileiPhone::UseForMetaStreams();
+    VoiceData::Initialize();
+    VoiceData* v = VoiceData::Load(Fixture(".vox"));
+    if (!v) {
+        state.SkipWithError("vox");
+        return;
+    }
+    std::vector<int16_t> out(2048);
+    const int64_t total = v->GetSampleCount();
+    for (auto _ : state) {
+        for (int r = 0; r < state.range(0); ++r) {
+            SpeexBits bits;
+            void* dec = nullptr;
+            v->Initialize(&bits, &dec);
+            int last = -1;
+            for (int64_t s = 0; s < total; s += 2048) v->GetPCMData(&bits, dec, last, s, out.data(), 4096);
+            benchmark::DoNotOptimize(out.data());
+            VoiceData::Release(&bits, &dec);
+        }
+    }
+    delete v;
+}
+BENCHMARK(BM_SpeexThroughVoiceData)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

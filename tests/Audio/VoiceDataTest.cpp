@@ -164,7 +164,6 @@ TEST_F(VoiceDataTest, DamagedHeadersAreRefusedWithOneMessage) {
         {"negative position", [](VoiceData& v) { v.mPacketPositions[0] = -4; }},
         {"position past payload", [](VoiceData& v) { v.mPacketPositions[3] = v.mAllPacketsSize + 10; }},
         {"huge packet", [](VoiceData& v) { v.mPacketPositions.Clear(1); }},
-        {"payload past file", [](VoiceData& v) { v.mAllPacketsSize += 100000; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -177,6 +176,13 @@ TEST_F(VoiceDataTest, DamagedHeadersAreRefusedWithOneMessage) {
     VoiceData* v = VoiceData::Load(Damaged(good, Path("same.vox"), [](VoiceData&) {}));
     EXPECT_TRUE(v);
     delete v;
+    // A file cut short: the header's packets run past its end.
+    auto bytes = ReadBytes(good);
+    bytes.resize(bytes.size() - 10);
+    WriteBytes(Path("short.vox"), bytes);
+    ConsoleCapture console;
+    EXPECT_EQ(VoiceData::Load(Path("short.vox")), nullptr);
+    EXPECT_EQ(console.lines.size(), 1u);
 }
 
 TEST_F(VoiceDataTest, AudHeadersLocateAnOggStreamOrAreRefused) {
