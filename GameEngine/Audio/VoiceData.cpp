@@ -231,7 +231,8 @@ int VoiceData::GetPCMPacket(SpeexBits* bits, void* decoder, int i, int16_t* out)
     int got = 0;
     if (mpFile && size) {
         mpFile->Lock();
-        mpFile->Seek(mPayloadOffset + start, eSeek_Begin);
+        // Sequential packets need no seek (a seek drops the file's read buffer).
+        if (mpFile->Tell() != mPayloadOffset + start) mpFile->Seek(mPayloadOffset + start, eSeek_Begin);
         got = mpFile->Read(buf, size);
         mpFile->Unlock();
         if (got < 0) got = 0;
