@@ -14,6 +14,7 @@
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaOperations.h"
+#include "ObjectModel/PropertySet.h"
 
 using namespace AudioKit;
 
@@ -420,6 +421,18 @@ void SoundData::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     const MetaOperation nothing = [](void*, const MetaClassDescription*, const MetaMemberDescription*, void*) {
         return eMetaOp_Succeed;
     };
+    pDesc->InstallSpecializedMetaOperation(
+        eMetaOpGatherStats, [](void* obj, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
+            auto* stats = static_cast<PropertySet*>(ud);
+            if (!stats) return eMetaOp_Fail;
+            int count = 0;
+            float length = 0.0f;
+            stats->GetKeyValue(Symbol(kStatsKeySounds), count, PropertySet::eSearchLocal);
+            stats->GetKeyValue(Symbol(kStatsKeySoundLength), length, PropertySet::eSearchLocal);
+            stats->SetKeyValue(Symbol(kStatsKeySounds), count + 1);
+            stats->SetKeyValue(Symbol(kStatsKeySoundLength), length + static_cast<SoundData*>(obj)->GetLength());
+            return eMetaOp_Succeed;
+        });
     pDesc->InstallSpecializedMetaOperation(eMetaOpPrepareToArchive, nothing);
     pDesc->InstallSpecializedMetaOperation(eMetaOpOpenEditor, nothing);
     pDesc->InstallSpecializedMetaOperation(

@@ -14,7 +14,10 @@
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileSysBase.h"
 #include "ObjectModel/HandleObjectInfo.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "ObjectModel/PropertySet.h"
 
 namespace {
 
@@ -136,6 +139,21 @@ TEST_F(SoundDataTest, FlagsChooseSampleOrStreamAndVoiceLengthChoosesLooping) {
         EXPECT_NEAR(d.GetLength(), c.mLength, 0.03f);
     }
     EXPECT_EQ(SoundData::GetSoundObjectCount(), 0);
+
+    // Statistics add up the sounds and their lengths.
+    PropertySet stats;
+    MetaClassDescription* desc = MetaClassDescription_Typed<SoundData>::GetMetaClassDescription();
+    for (const char* name : {"tone.wav", "long.vox"}) {
+        SoundData d;
+        d.SetData(name);
+        EXPECT_EQ(PerformMetaOperation(&d, desc, nullptr, eMetaOpGatherStats, nullptr, &stats), eMetaOp_Succeed);
+    }
+    int count = 0;
+    float length = 0;
+    stats.GetKeyValue(Symbol("Number of Sounds"), count, PropertySet::eSearchLocal);
+    stats.GetKeyValue(Symbol("Sound Length"), length, PropertySet::eSearchLocal);
+    EXPECT_EQ(count, 2);
+    EXPECT_NEAR(length, 3.0f, 0.05f);
 }
 
 TEST_F(SoundDataTest, AVoiceLinePlaysAsItsDecodedSamples) {
