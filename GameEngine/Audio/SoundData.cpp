@@ -337,6 +337,12 @@ void SoundData::RemoveSoundChannel(::Sound*, bool voice) {
 
 void SoundData::SetMemoryStatsSource(int (*current)()) { sStats = current ? current : &KitBytes; }
 int  SoundData::GetSoundObjectCount() { return sCount; }
+
+void SoundData::ReleaseAllKitSounds() {
+    EnsureLocks();
+    ScopedCriticalSection lock(&sFMODListLock);
+    while (sFirst) sFirst->ClearFMODSound();
+}
 SoundDataImpl* SoundData::GetFirstSoundObject() { return sFirst; }
 
 int SoundData::ManageMemory(bool force) {

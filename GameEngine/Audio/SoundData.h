@@ -113,6 +113,8 @@ public:
     static void SetMemoryStatsSource(int (*current)());
     // Open back ends holding a kit sound, least recently played first.
     static int            GetSoundObjectCount();
+    // Releases every kit sound before the kit goes; the data stay open without one.
+    static void ReleaseAllKitSounds();
     static SoundDataImpl* GetFirstSoundObject();
 
     static MetaOpResult MetaOperation_Load(void*, const MetaClassDescription*, const MetaMemberDescription*, void*);

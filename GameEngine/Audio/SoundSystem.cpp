@@ -253,6 +253,8 @@ void SoundSystem::Mute(bool mute) {
 void SoundSystem::Shutdown() {
     Debug_SetLevel(1);
     if (pSystem) {
+        // Sound data outlive the kit: their kit sounds go first.
+        SoundData::ReleaseAllKitSounds();
         for (ChannelGroup** g : {&pVoiceGroup, &pMusicGroup, &pAmbientGroup, &pSFXGroup}) {
             if (*g) (*g)->release();
             *g = nullptr;

@@ -231,6 +231,19 @@ TEST_F(SoundDataTest, ChannelsAreCountedAndAThirdStreamChannelOnlyWarns) {
     EXPECT_FALSE(voice.IsOpen());
 }
 
+TEST_F(SoundDataTest, DataOutliveTheKitWithoutTheirSounds) {
+    SoundData d;
+    d.SetData("tone.wav");
+    ASSERT_TRUE(d.GetFMODSound());
+    SoundSystem::Shutdown();
+    EXPECT_TRUE(d.IsOpen());
+    EXPECT_EQ(d.GetImpl()->mpFMODSound, nullptr);
+    EXPECT_EQ(SoundData::GetSoundObjectCount(), 0);
+    d.Close();
+    ASSERT_TRUE(SoundSystem::Initialize());
+    EXPECT_TRUE(d.GetFMODSound());   // and open again on the new kit
+}
+
 int sFakeBytes = 0;
 int FakeStats() { return sFakeBytes; }
 
