@@ -315,10 +315,10 @@ float SoundData::GetLength() {
     return mpImpl ? mpImpl->GetLength() : 0.0f;
 }
 
-void SoundData::AddSoundChannel(::Sound*) {
+bool SoundData::AddSoundChannel(::Sound*) {
     if (mpImpl && mpImpl->mbStreaming && mChannelCount > 1) {
         ConsoleMessage(0, "Sound") << "Sound \"" << mName << "\" is streamed multiple times!\n";
-        return;
+        return false;
     }
     if (mpImpl && mpImpl->mpFMODSound) {
         EnsureLocks();
@@ -327,6 +327,7 @@ void SoundData::AddSoundChannel(::Sound*) {
         Append(mpImpl);
     }
     ++mChannelCount;
+    return true;
 }
 
 void SoundData::RemoveSoundChannel(::Sound*, bool voice) {

@@ -101,8 +101,10 @@ public:
     SoundDataImpl* GetImpl() const { return mpImpl; }
 
     // Channel accounting, under the sounds' channel lock. `voice`: the sound's
-    // controller is a voice, whose data closes with its last channel.
-    void AddSoundChannel(Sound* sound);
+    // controller is a voice, whose data closes with its last channel. A channel
+    // that was not counted (a stream played a third time) returns false and
+    // must not be removed again, or the data would close under a playing channel.
+    bool AddSoundChannel(Sound* sound);
     void RemoveSoundChannel(Sound* sound, bool voice);
     int  GetChannelCount() const { return mChannelCount; }
 

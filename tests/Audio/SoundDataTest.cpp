@@ -206,9 +206,9 @@ TEST_F(SoundDataTest, ChannelsAreCountedAndAThirdStreamChannelOnlyWarns) {
     d.SetData("tone.wav");
     d.Open();
     ConsoleCapture console;
-    d.AddSoundChannel(nullptr);
-    d.AddSoundChannel(nullptr);
-    d.AddSoundChannel(nullptr);
+    EXPECT_TRUE(d.AddSoundChannel(nullptr));
+    EXPECT_TRUE(d.AddSoundChannel(nullptr));
+    EXPECT_FALSE(d.AddSoundChannel(nullptr));
     EXPECT_EQ(d.GetChannelCount(), 2);
     ASSERT_EQ(console.lines.size(), 1u);
     EXPECT_EQ(console.lines[0], "Sound \"tone.wav\" is streamed multiple times!");
