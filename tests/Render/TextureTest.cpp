@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ObjectModel/HandleObjectInfo.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/GL/GLCallRecorder.h"
@@ -264,6 +265,13 @@ TEST(ShadowLights, ANewSceneHasNoShadowCastingLightAndNoLightMaps) {
     EXPECT_EQ(manager.GetLightCastingShadows(), b);
     EXPECT_TRUE(manager.GetProducedLightMapsOneLight(maps));
     EXPECT_EQ(maps, (List<Q5RenderTarget*>{t1, t2}));
+    // Both value types are registered without members, with the glue the maps' values need.
+    for (const MetaClassDescription* d : {MetaClassDescription_Typed<Q5LightObjects>::GetMetaClassDescription(),
+                                          MetaClassDescription_Typed<Q5ShadowLight>::GetMetaClassDescription()}) {
+        EXPECT_EQ(d->mpFirstMember, nullptr);
+        EXPECT_TRUE(d->mGlue.New && d->mGlue.Delete && d->mGlue.Construct && d->mGlue.CopyConstruct &&
+                    d->mGlue.Destroy);
+    }
 }
 
 TEST_F(TextureTest, CachedTexturesCountTheirEstimateAsVideoMemory) {
