@@ -19,6 +19,7 @@
 LinkedListBase<Agent, 0> Agent::msAgentList;
 LinkedListBase<Agent, 1> Agent::msNewAgentList;
 IntrusiveSet<Symbol, Agent, AgentTagByName> Agent::msAgentMap;
+IntrusiveSet<Agent::WaitingKey, Agent, AgentTagWaiting> Agent::msWaitingAgents;
 const String Agent::kRuntimeVisibilityKey = "Runtime: Visible";
 
 static const Symbol& RuntimeVisibleKey() {
@@ -46,19 +47,30 @@ Ptr<Agent> Agent::AllocateAgent(const String& name, Scene* scene) {
     a->mpNode = Node::Allocate();
     a->mpNode->SetAgent(a);
     a->mpNode->mName = a->mNameSymbol;
-    msAgentMap.insert_unique(*a);
+    static unsigned long long sSerial = 0;
+    a->mWaitingKey.mSerial = ++sSerial;
+    a->JoinAgentMap();
     return Ptr<Agent>(a);
+}
+
+void Agent::JoinAgentMap() {
+    if (msAgentMap.insert_unique(*this).second) return;
+    mWaitingKey.mName = mNameSymbol;
+    msWaitingAgents.insert_unique(*this);
 }
 
 // An agent leaving the map hands its name to the oldest live agent that shares it.
 void Agent::LeaveAgentMap() {
-    if (!is_linked()) return;
-    unlink();
-    for (Agent* a : msAgentList)
-        if (a != this && a->mNameSymbol == mNameSymbol && !a->is_linked()) {
-            msAgentMap.insert_unique(*a);
-            return;
-        }
+    if (!InAgentMap()) {
+        IntrusiveSetHook<AgentTagWaiting>::unlink();
+        return;
+    }
+    IntrusiveSetHook<AgentTagByName>::unlink();
+    auto next = msWaitingAgents.lower_bound(WaitingKey{mNameSymbol, 0});
+    if (next == msWaitingAgents.end() || !(next->mNameSymbol == mNameSymbol)) return;
+    Agent& heir = *next;
+    msWaitingAgents.erase(heir);
+    msAgentMap.insert_unique(heir);
 }
 
 Agent::~Agent() {
@@ -241,7 +253,7 @@ void Agent::SetName(const String& name) {
     Scene::AgentInfo* info = mpScene ? mpScene->FindAgentInfoOf(this) : nullptr;
     if (info && info->is_linked()) info->unlink();
     // A change of case only keeps the agent's place in the map.
-    const bool sameKey = Symbol(name) == mNameSymbol && is_linked();
+    const bool sameKey = Symbol(name) == mNameSymbol && InAgentMap();
     if (!sameKey) LeaveAgentMap();
     if (info) {
         info->mAgentName = name;
@@ -250,7 +262,7 @@ void Agent::SetName(const String& name) {
     mName = name;
     mNameSymbol = Symbol(name);
     mpNode->mName = mNameSymbol;
-    if (!sameKey) msAgentMap.insert_unique(*this);
+    if (!sameKey) JoinAgentMap();
     if (info) mpScene->IndexAgentInfo(info);
 }
 

@@ -20,11 +20,13 @@ class Camera;
 class Scene;
 
 struct AgentTagByName;
+struct AgentTagWaiting;
 
 class Agent : public WeakPointerID,
               public ListNode<Agent, 0>,
               public ListNode<Agent, 1>,
-              public IntrusiveSetHook<AgentTagByName> {
+              public IntrusiveSetHook<AgentTagByName>,
+              public IntrusiveSetHook<AgentTagWaiting> {
 public:
     // ---- Lifetime and lookup
     static Ptr<Agent> AllocateAgent(const String& name, Scene* scene);
@@ -73,6 +75,16 @@ public:
     static LinkedListBase<Agent, 1> msNewAgentList;
     // Live agents by name Symbol; of agents sharing a name, the oldest.
     static IntrusiveSet<Symbol, Agent, AgentTagByName> msAgentMap;
+    // The live agents whose name another holds in the map, by name and age:
+    // the first under a name takes the map's place when its holder leaves.
+    struct WaitingKey {
+        Symbol             mName;
+        unsigned long long mSerial;
+        bool operator<(const WaitingKey& o) const {
+            return mName < o.mName || (!(o.mName < mName) && mSerial < o.mSerial);
+        }
+    };
+    static IntrusiveSet<WaitingKey, Agent, AgentTagWaiting> msWaitingAgents;
     static const String kRuntimeVisibilityKey;   // "Runtime: Visible"
 
     String                   mName;
@@ -92,12 +104,21 @@ private:
     Agent& operator=(const Agent&) = delete;
 
     void AttachFromSceneProperties();
+    // Takes the map's place under the agent's name, or waits for it.
+    void JoinAgentMap();
     void LeaveAgentMap();
+    bool InAgentMap() const { return IntrusiveSetHook<AgentTagByName>::is_linked(); }
+
+    WaitingKey mWaitingKey;  // allocation order: msAgentList keeps it
+    friend struct AgentTagWaiting;
     void CallSetupScriptFunctions();
 };
 
 struct AgentTagByName {
     static const Symbol& GetKey(const Agent& a) { return a.mNameSymbol; }
+};
+struct AgentTagWaiting {
+    static const Agent::WaitingKey& GetKey(const Agent& a) { return a.mWaitingKey; }
 };
 
 // Agents, scenes and cameras are pointed at, never counted: scenes belong to
