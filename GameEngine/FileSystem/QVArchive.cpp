@@ -149,6 +149,7 @@ void QVArchive::MakeEmpty() {
     ClearCache();
     CloseArchiveFile();
     mFiles.clear();
+    TableChanged();
     mbLowerCaseNames = true;
     mDirectoryNames.clear();
     mChunkSizes.clear();
@@ -232,6 +233,7 @@ bool QVArchive::ParseTOC(const unsigned char* toc, int size, long long dataBound
 }
 
 void QVArchive::NoteEntryName(const String& name) {
+    TableChanged();
     if (mbLowerCaseNames && std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
         mbLowerCaseNames = false;
 }
@@ -388,14 +390,36 @@ FileInterface* QVArchive::OpenFile(const String& name, int mode) {
     return file;
 }
 
+QVArchive::FileMap::const_iterator QVArchive::FindFirstEntry(const String& lowerName) const {
+    const std::hash<std::string_view> hash;
+    if (mbNameIndexStale) {
+        size_t slots = 16;
+        while (slots < 2 * mFiles.size()) slots *= 2;
+        mNameIndex.assign(slots, NameSlot{0, mFiles.end(), false});
+        for (auto it = mFiles.begin(); it != mFiles.end(); ++it) {
+            if (it != mFiles.begin() && std::prev(it)->first == it->first) continue;  // the first of equal names
+            const size_t h = hash(std::string_view(it->first));
+            size_t i = h & (slots - 1);
+            while (mNameIndex[i].mbUsed) i = (i + 1) & (slots - 1);
+            mNameIndex[i] = NameSlot{h, it, true};
+        }
+        mbNameIndexStale = false;
+    }
+    const size_t h = hash(std::string_view(lowerName));
+    const size_t mask = mNameIndex.size() - 1;
+    for (size_t i = h & mask; mNameIndex[i].mbUsed; i = (i + 1) & mask)
+        if (mNameIndex[i].mHash == h && mNameIndex[i].mFirst->first == lowerName) return mNameIndex[i].mFirst;
+    return mFiles.end();
+}
+
 QVArchive::FileMap::const_iterator QVArchive::PickEntry(const String& lowerName) const {
-    auto [first, last] = mFiles.equal_range(lowerName);
-    if (first == last) return mFiles.end();
+    const auto first = FindFirstEntry(lowerName);
+    if (first == mFiles.end()) return mFiles.end();
     // The archive's own position: the file's in mode 1, the data stream's in mode 2.
     const long long here = (mMode == 2 ? mPosition : (mpFile ? mpFile->Tell() : 0)) - (long long)mDataStart;
     auto chosen = first;
     long long best = std::llabs(first->second.mOffset - here);
-    for (auto it = std::next(first); it != last && best != 0; ++it) {
+    for (auto it = std::next(first); best != 0 && it != mFiles.end() && it->first == first->first; ++it) {
         const long long d = std::llabs(it->second.mOffset - here);
         if (d < best) best = d, chosen = it;
     }
@@ -488,7 +512,7 @@ Ptr<FileSys_Directory> QVArchive::FindResourceDirectory(const String& name) {
     std::lock_guard<std::recursive_mutex> hold(mLock);
     const String key = name.Lowered();
     for (QVArchive* a = this; a; a = a->mpParent)
-        if (a->mFiles.count(key)) return mpFile && mpFile->Validate() ? this : nullptr;
+        if (a->FindFirstEntry(key) != a->mFiles.end()) return mpFile && mpFile->Validate() ? this : nullptr;
     return nullptr;
 }
 
@@ -504,7 +528,7 @@ bool QVArchive::CompleteOwnFileName(const String& mask, String& name) const {
         // An exact name: the first entry under it, or under another case of it
         // when the table holds upper-case names.
         if (mbLowerCaseNames) {
-            auto it = mFiles.find(mask);
+            auto it = FindFirstEntry(mask);
             if (it == mFiles.end()) return false;
             name = it->first;
             return true;
@@ -885,6 +909,7 @@ bool QVArchive::RemoveFile(const String& name) {
         return false;
     }
     mFiles.erase(it);
+    TableChanged();
     for (auto& [other, info] : mFiles)
         if (info.mOffset >= end) info.mOffset -= removed.mSize;
     return ComposeArchive(&temp, nullptr);

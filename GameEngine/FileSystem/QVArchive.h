@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "Containers/Map.h"
@@ -178,6 +179,10 @@ private:
     // lower case, those starting with its literal head; else all of them.
     std::pair<FileMap::const_iterator, FileMap::const_iterator> Candidates(const String& mask) const;
     void NoteEntryName(const String& name);
+    // The first entry (table order) under a name, or end: a hash look-up, so
+    // scattered opens in a large table do not walk the tree.
+    FileMap::const_iterator FindFirstEntry(const String& lowerName) const;
+    void TableChanged() { mbNameIndexStale = true; }
     void CloseArchiveFile();
     bool CopyDataRange(FileInterface& to, int from, int size);
     bool PadSaveArchive(FileInterface& out) const;
@@ -212,6 +217,15 @@ private:
     FileMap::const_iterator mFindIt;
     std::recursive_mutex mLock;
     bool mbLowerCaseNames = true;  // no entry name holds an upper-case letter
+    // Open addressing over the names' hashes, half full: a look-up touches one
+    // slot and the entry it names.
+    struct NameSlot {
+        size_t mHash;
+        FileMap::const_iterator mFirst;
+        bool mbUsed;
+    };
+    mutable std::vector<NameSlot> mNameIndex;
+    mutable bool mbNameIndexStale = true;
     std::unique_ptr<JobSet_Async> mpJobSet;
     JobManager* mpJobSetManager = nullptr;
     enum : unsigned char { eChunkNotCached, eChunkCached, eChunkKept };

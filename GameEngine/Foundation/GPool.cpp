@@ -42,6 +42,7 @@ bool GPool::AddPage(int count) {
         *(void**)b = page.freeList;
         page.freeList = b;
     }
+    mPageByEnd.emplace(page.end, mPages.size());
     mPages.push_back(page);
     mNumPooledBlocks += count;
     return true;
@@ -74,9 +75,11 @@ void* GPool::AllocOverflow(int size) {
 }
 
 int GPool::FindPage(const void* block) const {
-    for (size_t i = 0; i < mPages.size(); ++i)
-        if (block >= mPages[i].begin && block < mPages[i].end) return int(i);
-    return -1;
+    // The first page ending after the block is the only one that can hold it.
+    const auto it = mPageByEnd.upper_bound(static_cast<const char*>(block));
+    if (it == mPageByEnd.end()) return -1;
+    const Page& page = mPages[it->second];
+    return block >= page.begin ? int(it->second) : -1;
 }
 
 void GPool::Free(void* block) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 #include "Foundation/HeapType.h"
@@ -57,6 +58,7 @@ private:
     HeapType          mHeapType;
     bool              mbGlobal;
     std::vector<Page> mPages;
+    std::map<const char*, size_t> mPageByEnd;  // page ends: frees find their page by look-up
     size_t            mFirstWithFree = 0;   // no page before this one has a free block
     int               mNumPooledBlocks = 0;
     int               mNumAllocatedBlocks = 0;
