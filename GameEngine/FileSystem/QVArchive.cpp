@@ -390,31 +390,41 @@ FileInterface* QVArchive::OpenFile(const String& name, int mode) {
     return file;
 }
 
-QVArchive::FileMap::const_iterator QVArchive::FindFirstEntry(const String& lowerName) const {
+QVArchive::FileMap::const_iterator QVArchive::FindFirstEntry(const String& lowerName, bool* repeated) const {
     const std::hash<std::string_view> hash;
     if (mbNameIndexStale) {
         size_t slots = 16;
         while (slots < 2 * mFiles.size()) slots *= 2;
-        mNameIndex.assign(slots, NameSlot{0, mFiles.end(), false});
+        mNameIndex.assign(slots, NameSlot{0, mFiles.end(), false, false});
+        size_t last = 0;
         for (auto it = mFiles.begin(); it != mFiles.end(); ++it) {
-            if (it != mFiles.begin() && std::prev(it)->first == it->first) continue;  // the first of equal names
+            if (it != mFiles.begin() && std::prev(it)->first == it->first) {
+                mNameIndex[last].mbRepeated = true;  // the slot keeps the first of equal names
+                continue;
+            }
             const size_t h = hash(std::string_view(it->first));
             size_t i = h & (slots - 1);
             while (mNameIndex[i].mbUsed) i = (i + 1) & (slots - 1);
-            mNameIndex[i] = NameSlot{h, it, true};
+            mNameIndex[i] = NameSlot{h, it, true, false};
+            last = i;
         }
         mbNameIndexStale = false;
     }
     const size_t h = hash(std::string_view(lowerName));
     const size_t mask = mNameIndex.size() - 1;
-    for (size_t i = h & mask; mNameIndex[i].mbUsed; i = (i + 1) & mask)
-        if (mNameIndex[i].mHash == h && mNameIndex[i].mFirst->first == lowerName) return mNameIndex[i].mFirst;
+    for (size_t i = h & mask; mNameIndex[i].mbUsed; i = (i + 1) & mask) {
+        const NameSlot& slot = mNameIndex[i];
+        if (slot.mHash != h || slot.mFirst->first != lowerName) continue;
+        if (repeated) *repeated = slot.mbRepeated;
+        return slot.mFirst;
+    }
     return mFiles.end();
 }
 
 QVArchive::FileMap::const_iterator QVArchive::PickEntry(const String& lowerName) const {
-    const auto first = FindFirstEntry(lowerName);
-    if (first == mFiles.end()) return mFiles.end();
+    bool repeated = false;
+    const auto first = FindFirstEntry(lowerName, &repeated);
+    if (first == mFiles.end() || !repeated) return first;
     // The archive's own position: the file's in mode 1, the data stream's in mode 2.
     const long long here = (mMode == 2 ? mPosition : (mpFile ? mpFile->Tell() : 0)) - (long long)mDataStart;
     auto chosen = first;

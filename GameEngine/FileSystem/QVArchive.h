@@ -181,7 +181,7 @@ private:
     void NoteEntryName(const String& name);
     // The first entry (table order) under a name, or end: a hash look-up, so
     // scattered opens in a large table do not walk the tree.
-    FileMap::const_iterator FindFirstEntry(const String& lowerName) const;
+    FileMap::const_iterator FindFirstEntry(const String& lowerName, bool* repeated = nullptr) const;
     void TableChanged() { mbNameIndexStale = true; }
     void CloseArchiveFile();
     bool CopyDataRange(FileInterface& to, int from, int size);
@@ -223,6 +223,7 @@ private:
         size_t mHash;
         FileMap::const_iterator mFirst;
         bool mbUsed;
+        bool mbRepeated;  // more entries under the name follow mFirst
     };
     mutable std::vector<NameSlot> mNameIndex;
     mutable bool mbNameIndexStale = true;
