@@ -42,7 +42,8 @@ bool GPool::AddPage(int count) {
         *(void**)b = page.freeList;
         page.freeList = b;
     }
-    mPageByEnd.emplace(page.end, mPages.size());
+    const std::pair<const char*, size_t> end(page.end, mPages.size());
+    mPageEnds.insert(std::upper_bound(mPageEnds.begin(), mPageEnds.end(), end), end);
     mPages.push_back(page);
     mNumPooledBlocks += count;
     return true;
@@ -76,8 +77,10 @@ void* GPool::AllocOverflow(int size) {
 
 int GPool::FindPage(const void* block) const {
     // The first page ending after the block is the only one that can hold it.
-    const auto it = mPageByEnd.upper_bound(static_cast<const char*>(block));
-    if (it == mPageByEnd.end()) return -1;
+    const char* at = static_cast<const char*>(block);
+    const auto it = std::upper_bound(mPageEnds.begin(), mPageEnds.end(), at,
+                                     [](const char* p, const std::pair<const char*, size_t>& e) { return std::less<const char*>()(p, e.first); });
+    if (it == mPageEnds.end()) return -1;
     const Page& page = mPages[it->second];
     return block >= page.begin ? int(it->second) : -1;
 }

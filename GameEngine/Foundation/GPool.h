@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "Foundation/HeapType.h"
@@ -58,7 +58,8 @@ private:
     HeapType          mHeapType;
     bool              mbGlobal;
     std::vector<Page> mPages;
-    std::map<const char*, size_t> mPageByEnd;  // page ends: frees find their page by look-up
+    // Page ends in address order with their page: frees find their page by a binary search.
+    std::vector<std::pair<const char*, size_t>> mPageEnds;
     size_t            mFirstWithFree = 0;   // no page before this one has a free block
     int               mNumPooledBlocks = 0;
     int               mNumAllocatedBlocks = 0;

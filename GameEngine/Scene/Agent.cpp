@@ -18,7 +18,7 @@
 
 LinkedListBase<Agent, 0> Agent::msAgentList;
 LinkedListBase<Agent, 1> Agent::msNewAgentList;
-IntrusiveSet<Symbol, Agent, AgentTagByName> Agent::msAgentMap;
+std::unordered_map<Symbol, Agent*> Agent::msAgentMap;
 IntrusiveSet<Agent::WaitingKey, Agent, AgentTagWaiting> Agent::msWaitingAgents;
 const String Agent::kRuntimeVisibilityKey = "Runtime: Visible";
 
@@ -53,24 +53,32 @@ Ptr<Agent> Agent::AllocateAgent(const String& name, Scene* scene) {
     return Ptr<Agent>(a);
 }
 
+bool Agent::InAgentMap() const {
+    const auto it = msAgentMap.find(mNameSymbol);
+    return it != msAgentMap.end() && it->second == this;
+}
+
 void Agent::JoinAgentMap() {
-    if (msAgentMap.insert_unique(*this).second) return;
+    if (msAgentMap.try_emplace(mNameSymbol, this).second) return;
     mWaitingKey.mName = mNameSymbol;
     msWaitingAgents.insert_unique(*this);
 }
 
 // An agent leaving the map hands its name to the oldest live agent that shares it.
 void Agent::LeaveAgentMap() {
-    if (!InAgentMap()) {
-        IntrusiveSetHook<AgentTagWaiting>::unlink();
+    const auto it = msAgentMap.find(mNameSymbol);
+    if (it == msAgentMap.end() || it->second != this) {
+        if (IntrusiveSetHook<AgentTagWaiting>::is_linked()) msWaitingAgents.erase(*this);
         return;
     }
-    IntrusiveSetHook<AgentTagByName>::unlink();
     auto next = msWaitingAgents.lower_bound(WaitingKey{mNameSymbol, 0});
-    if (next == msWaitingAgents.end() || !(next->mNameSymbol == mNameSymbol)) return;
+    if (next == msWaitingAgents.end() || !(next->mNameSymbol == mNameSymbol)) {
+        msAgentMap.erase(it);
+        return;
+    }
     Agent& heir = *next;
     msWaitingAgents.erase(heir);
-    msAgentMap.insert_unique(heir);
+    it->second = &heir;
 }
 
 Agent::~Agent() {
@@ -98,7 +106,10 @@ void Agent::FreeAgent(Ptr<Agent>& agent) {
     delete a;
 }
 
-Agent* Agent::FindAgent(const Symbol& name) { return msAgentMap.FindElement(name); }
+Agent* Agent::FindAgent(const Symbol& name) {
+    const auto it = msAgentMap.find(name);
+    return it == msAgentMap.end() ? nullptr : it->second;
+}
 
 // ---- Set-up
 

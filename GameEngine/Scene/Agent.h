@@ -5,6 +5,7 @@
 #pragma once
 
 #include <set>
+#include <unordered_map>
 
 #include "Containers/Callbacks.h"
 #include "Containers/IntrusiveSet.h"
@@ -19,13 +20,11 @@
 class Camera;
 class Scene;
 
-struct AgentTagByName;
 struct AgentTagWaiting;
 
 class Agent : public WeakPointerID,
               public ListNode<Agent, 0>,
               public ListNode<Agent, 1>,
-              public IntrusiveSetHook<AgentTagByName>,
               public IntrusiveSetHook<AgentTagWaiting> {
 public:
     // ---- Lifetime and lookup
@@ -74,7 +73,7 @@ public:
     static LinkedListBase<Agent, 0> msAgentList;
     static LinkedListBase<Agent, 1> msNewAgentList;
     // Live agents by name Symbol; of agents sharing a name, the oldest.
-    static IntrusiveSet<Symbol, Agent, AgentTagByName> msAgentMap;
+    static std::unordered_map<Symbol, Agent*> msAgentMap;
     // The live agents whose name another holds in the map, by name and age:
     // the first under a name takes the map's place when its holder leaves.
     struct WaitingKey {
@@ -107,16 +106,13 @@ private:
     // Takes the map's place under the agent's name, or waits for it.
     void JoinAgentMap();
     void LeaveAgentMap();
-    bool InAgentMap() const { return IntrusiveSetHook<AgentTagByName>::is_linked(); }
+    bool InAgentMap() const;
 
     WaitingKey mWaitingKey;  // allocation order: msAgentList keeps it
     friend struct AgentTagWaiting;
     void CallSetupScriptFunctions();
 };
 
-struct AgentTagByName {
-    static const Symbol& GetKey(const Agent& a) { return a.mNameSymbol; }
-};
 struct AgentTagWaiting {
     static const Agent::WaitingKey& GetKey(const Agent& a) { return a.mWaitingKey; }
 };
