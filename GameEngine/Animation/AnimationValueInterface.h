@@ -67,6 +67,9 @@ public:
     uint32_t mFlags = 0;
 };
 
+// Remaps a transition's time; no caller in the engine gives one yet.
+inline void PtrModifyRefCount(TransitionRemapper*, int) {}
+
 // Holders count no references on values: whoever removes one destroys it.
 inline void PtrModifyRefCount(AnimationValueInterfaceBase*, int) {}
 
