@@ -17,6 +17,7 @@
 
 template <class T> struct IsHandle : std::false_type {};
 template <class T> struct IsHandle<Handle<T>> : std::true_type {};
+template <> struct IsHandle<HandleBase> : std::true_type {};
 
 // Moves v towards g by t, in place.
 template <class T>
