@@ -209,7 +209,10 @@ bool KeyframedValue<T>::ReadFast(MetaStream* stream) {
     if (stream->GetErrorBits()) return false;
     if (count <= 0) return true;
     // Each sample takes at least its time, flag and mode.
-    if (!stream->CheckCount(count, 9, "KeyframedValue")) return false;
+    if ((int64_t)count * 9 > stream->GetBytesRemaining()) {
+        stream->SetErrorBits(MetaStream::eMetaStreamError_Corrupt);
+        return false;
+    }
     mSamples.Clear();
     mSamples.AllocateElements(count);
     for (int i = 0; i < count; ++i) {
