@@ -33,8 +33,8 @@ protected:
 };
 
 TEST_F(AdditiveTest, FloatAddsTheChildMixWeighedByItsContribution) {
+    SingleValue<float> base(2.0f), add(0.5f);   // values outlive the mixer's entries
     AnimationAdditiveMixer<float, 0> mixer;
-    SingleValue<float> base(2.0f), add(0.5f);
     Feed(mixer, &base, 1.0f, false);
     Feed(mixer, &add, 0.5f, true);
     ASSERT_NE(mixer.mpAdditiveMixer, nullptr);
@@ -49,9 +49,9 @@ TEST_F(AdditiveTest, TransformAdditiveAppliesItsRotationByItsWeight) {
     const Quaternion ry90(0, 0.70710678f, 0, 0.70710678f);
     struct Case { float kr; Quaternion expect; };
     for (const Case& k : {Case{1.0f, ry90}, Case{0.5f, Quaternion(0, 0.3826834f, 0, 0.9238795f)}}) {
-        AnimationAdditiveMixer<Transform, 0> mixer;
         SingleValue<Transform> base(Transform::kIdentity);
         SingleValue<Transform> add(Transform(ry90, Vector3(2, 0, 0)));
+        AnimationAdditiveMixer<Transform, 0> mixer;
         Feed(mixer, &base, 1.0f, false);
         Feed(mixer, &add, k.kr, true);
         Transform t;
@@ -67,10 +67,10 @@ TEST_F(AdditiveTest, TransformAdditiveAppliesItsRotationByItsWeight) {
 // Two equal-priority rotations mix to a quaternion shorter than 1: the
 // additive offset must not be scaled by that length.
 TEST_F(AdditiveTest, TransformAdditiveOffsetIsNotShrunkByAnUnnormalisedMix) {
-    AnimationAdditiveMixer<Transform, 0> mixer;
     SingleValue<Transform> a(Transform(Quaternion(Vector3(0, 1, 0), 1.2f), Vector3()));
     SingleValue<Transform> b(Transform(Quaternion(Vector3(0, 1, 0), -1.2f), Vector3()));
     SingleValue<Transform> add(Transform(Quaternion::kIdentity, Vector3(1, 0, 0)));
+    AnimationAdditiveMixer<Transform, 0> mixer;
     Feed(mixer, &a, 1.0f, false);
     Feed(mixer, &b, 1.0f, false);
     Feed(mixer, &add, 1.0f, true);
