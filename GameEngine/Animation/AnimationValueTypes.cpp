@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Animation/Animation.h"
+#include "Animation/CompressedKeys.h"
 #include "Animation/KeyframedValue.h"
 #include "Animation/SingleValue.h"
 
@@ -32,6 +33,7 @@ template <class T>
 static void AddFamily() {
     Add<SingleValue<T>>();
     Add<KeyframedValue<T>>();
+    Add<CompressedKeys<T>>();
 }
 
 void RegisterAll() {
