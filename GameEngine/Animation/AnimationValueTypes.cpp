@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Animation/Animation.h"
+#include "Animation/CompressedDeltaKeys.h"
 #include "Animation/CompressedKeys.h"
 #include "Animation/KeyframedValue.h"
 #include "Animation/SingleValue.h"
@@ -51,6 +52,9 @@ void RegisterAll() {
     Add<SingleContributionValue<float>>();
     Add<SingleVector3Value>();
     Add<SingleQuaternionValue>();
+    Add<CompressedVector3Keys2>();
+    Add<CompressedQuaternionKeys2>();
+    Add<CompressedTransformKeys>();
 }
 
 AnimationValueInterfaceBase* AsValue(void* obj, const MetaClassDescription* desc) {
