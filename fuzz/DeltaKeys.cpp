@@ -24,7 +24,7 @@ static void Run(const uint8_t* values, uint16_t valueBytes, const uint8_t* times
             w.serialize_uint8(escape);
             w.serialize_uint16(size);
             std::vector<uint8_t> copy(data, data + n);
-            w.serialize_bytes(copy.data(), n);
+            if (n) w.serialize_bytes(copy.data(), n);
         }
         w.Close();
     }

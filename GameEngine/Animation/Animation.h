@@ -34,6 +34,8 @@ public:
     void AddAnimatedValue(AnimationValueInterfaceBase* value) { mValues.Push_Back(value); }
     int  GetNumValues() const { return mValues.GetSize(); }
     AnimationValueInterfaceBase* GetValue(int i) const { return mValues[i].get(); }
+    // The object-cache record, when the animation was loaded as a resource.
+    HandleObjectInfo* GetHandleObjectInfo() const { return mpHandleObjectInfo; }
 
     // Reads or writes the whole resource; false (after one message naming the
     // file) when a read found the value section damaged.

@@ -70,7 +70,7 @@ static const uint8_t* ReadStream(AnimationValueSerializeContext* context, int& b
     if (s->GetErrorBits()) return nullptr;
     uint8_t* data = static_cast<uint8_t*>(context->Allocate(bytes));
     if (!data) return nullptr;
-    s->serialize_bytes(data, bytes);
+    if (bytes > 0) s->serialize_bytes(data, bytes);
     return s->GetErrorBits() ? nullptr : data;
 }
 

@@ -71,7 +71,6 @@ void MoviePlayer::PauseAll(bool) {}
 
 // ---- Animation, chores, movement
 void ChoreInst::UpdateChoreInstances() {}
-void AnimationManager::UpdateAnimationManagers(int) {}
 void NavCam::UpdateNavCams() {}
 void Mover::UpdateMovers(float) {}
 void WalkAnimator::UpdateWalkAnimators(float) {}

@@ -23,7 +23,7 @@ void PutStream(MetaStream& s, const std::vector<uint8_t>& bytes) {
         s.serialize_uint16(n);
     }
     std::vector<uint8_t> copy = bytes;
-    s.serialize_bytes(copy.data(), (int)copy.size());
+    if (!copy.empty()) s.serialize_bytes(copy.data(), (int)copy.size());
 }
 
 int Padded(size_t n) { return (int)(n + 3) / 4 * 4; }

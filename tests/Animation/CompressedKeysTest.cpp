@@ -48,7 +48,7 @@ anm::Body CompressedFloatBody(const std::vector<Key>& keys) {
         BitWriter modes;
         for (Key k : keys) modes.Put((uint32_t)k.code, 2);
         std::vector<uint8_t> bytes = modes.Bytes();
-        s.serialize_bytes(bytes.data(), (int)(keys.size() + 3) / 4);
+        if (!keys.empty()) s.serialize_bytes(bytes.data(), (int)(keys.size() + 3) / 4);
     };
 }
 int CompressedFloatData(size_t n) { return (int)(n * 8 + (n + 3) / 4 + 3) / 4 * 4 + 4; }
