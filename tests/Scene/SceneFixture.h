@@ -27,13 +27,15 @@
 class SceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        RenderDevice::sbForceAspectRatio = false;   // the device starts forced; these tests start unforced
         ConsoleBase::Get().SetEchoToStdErr(false);
         mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLog.push_back(l.mText); });
         StdGlobals::Initialize();
         MetaStream::Initialize();
         mFiles.Install();
         mpCache = new ObjCacheMgr();
-        for (const char* module : {"module_scene.prop", "module_camera.prop", "module_renderable.prop"}) {
+        for (const char* module :
+             {"module_scene.prop", "module_camera.prop", "module_renderable.prop", "module_light.prop"}) {
             PropertySet set;
             ASSERT_TRUE(Save(set, module));
         }

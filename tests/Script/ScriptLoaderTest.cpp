@@ -99,7 +99,7 @@ TEST_F(Loader, ScriptsLoadFromArchives) {
 TEST_F(Loader, AScriptThatDoesNotReadWholeIsReportedAndNotRun) {
     struct ShortFile : DummyFile {
         explicit ShortFile(int got) : mGot(got) {}
-        int FileSize() override { return 32; }
+        int64_t FileSize() override { return 32; }
         int Read(char* buffer, int) override {
             if (mGot > 0) std::memcpy(buffer, "ran = true --", size_t(mGot));
             return mGot;
