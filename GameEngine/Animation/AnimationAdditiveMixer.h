@@ -62,6 +62,7 @@ public:
 
     // Blocks of the global pool for the additive mixer's size.
     static void* operator new(size_t size) {
+        static_assert(sizeof(AnimationAdditiveMixer) == sizeof(AnimationAdditiveMixerBase), "mixers add no field");
         return GPoolForSize<sizeof(AnimationAdditiveMixerBase)>::Get()->Alloc((int)size, "AnimationAdditiveMixer");
     }
     static void operator delete(void* block) {

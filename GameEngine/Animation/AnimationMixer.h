@@ -101,7 +101,10 @@ public:
     }
 
     // Mixers made through the type system share one pool of mixer-sized blocks.
-    static void* operator new(size_t size) { return GetMixerPool().Alloc((int)size, "AnimationMixer"); }
+    static void* operator new(size_t size) {
+        static_assert(sizeof(AnimationMixer) == sizeof(AnimationMixerBase), "mixers add no field");
+        return GetMixerPool().Alloc((int)size, "AnimationMixer");
+    }
     static void  operator delete(void* block) { if (block) GetMixerPool().Free(block); }
     static void* operator new(size_t, void* place) { return place; }
     static void  operator delete(void*, void*) {}
