@@ -18,15 +18,25 @@ protected:
         SceneFixture::SetUp();
         Animation_RegisterTypes();
         AnimationValueTypes::RegisterAll();
-        Scene* scene = NewScene("street.scene");
-        Handle<PropertySet> none;
-        mAgent = scene->CreateAgent("hero", none, Vector3::Zero, Quaternion::kIdentity, false);
+        // The agent comes from a scene file; "Alpha" is inherited from its class set.
+        Handle<PropertySet> cls = ClassSet("hero_class.prop", {});
+        cls->SetKeyValue(Symbol("Alpha"), 0.0f);
+        Scene* written = NewScene("street.scene");
+        written->AddAgent("hero", cls);
+        ASSERT_TRUE(Save(*written, "street.scene"));
+        Scene* scene = Handle<Scene>(String("street.scene")).GetObject();
+        ASSERT_NE(scene, nullptr);
+        Scene::AgentInfo* info = scene->FindAgentInfo(Symbol("hero"));
+        ASSERT_NE(info, nullptr);
+        scene->CreateAgentFromAgentInfo(info);
+        mAgent = info->mpAgent;
         ASSERT_TRUE(mAgent && mAgent->GetPropertySet());
-        mAgent->GetPropertySet()->SetKeyValue(Symbol("Alpha"), 0.0f);
+        mClass = cls;
     }
     void TearDown() override {
         PC::TerminateAll();
-        mAgent = nullptr;
+        mAgent = nullptr;   // the scene frees its agents
+        mClass = nullptr;
         SceneFixture::TearDown();
         PC::GarbageCollect();
     }
@@ -55,6 +65,7 @@ protected:
         AnimationManager::UpdateAnimationManagers(-2);
     }
     Ptr<Agent> mAgent;
+    Handle<PropertySet> mClass;
 };
 
 TEST_F(AnimationManagerTest, AFilePlayedOnAnAgentMovesItsPropertyFrameByFrame) {
@@ -79,6 +90,10 @@ TEST_F(AnimationManagerTest, AFilePlayedOnAnAgentMovesItsPropertyFrameByFrame) {
         last = Alpha();
     }
     EXPECT_NEAR(Alpha(), 0.5f, 1e-6f);   // the first update only cleared just-started
+    // The animation wrote a local copy; the class set keeps its own value.
+    float inherited = -1;
+    mClass->GetKeyValue(Symbol("Alpha"), inherited, PropertySet::eSearchLocal);
+    EXPECT_EQ(inherited, 0.0f);
 
     // Run to the end: the key keeps its last value once the controller completes.
     for (int frame = 0; frame < 20; ++frame) Frame();
