@@ -162,4 +162,49 @@ TEST_F(AnimationManagerTest, RemoveAllGivesUpOnAControllerThatStays) {
     manager->mpControllers.clear();
 }
 
+// Counts the writes of a key, then makes them.
+struct CountingKeyFunction : FunctionBase {
+    explicit CountingKeyFunction(FunctionBase* inner) : mpInner(inner) {}
+    ~CountingKeyFunction() override { delete mpInner; }
+    unsigned long GetID() const override { return 1; }
+    void Call(void* value, MetaClassDescription* type) override {
+        ++mCalls;
+        mpInner->Call(value, type);
+    }
+    using FunctionBase::Call;
+    FunctionBase* mpInner;
+    int mCalls = 0;
+};
+
+TEST_F(AnimationManagerTest, KeysAreWrittenOnChangeAndOnceAfterEachApply) {
+    Animation a;
+    auto* constant = new SingleValue<float>(0.0f);   // equal to the key's value
+    constant->mName = Symbol("Alpha");
+    constant->mFlags = AnimationValueInterfaceBase::ePropertyKey;
+    a.AddAnimatedValue(constant);
+    Ptr<PC> c = new PC();
+    c->SetLength(10.0f);
+    AnimationManager* manager = AnimationManager::GetManager(mAgent, true);
+    manager->ApplyAnimation(c, &a, -1);
+    c->Play();
+    AnimationManager::AnimatedPropertyValue* record = manager->mAnimatedProperties.at(Symbol("Alpha"));
+    auto* counter = new CountingKeyFunction(record->mpKeyFunction);
+    record->mpKeyFunction = counter;
+    Frame();
+    EXPECT_EQ(counter->mCalls, 1);   // forced, although equal
+    Frame();
+    Frame();
+    EXPECT_EQ(counter->mCalls, 1);   // equal values are not written again
+    constant->mValue = 0.5f;
+    Frame();
+    EXPECT_EQ(counter->mCalls, 2);
+    EXPECT_FLOAT_EQ(Alpha(), 0.5f);
+    c->SetContribution(0.0f);        // no contribution: the key keeps its value
+    constant->mValue = 0.9f;
+    Frame();
+    EXPECT_EQ(counter->mCalls, 2);
+    EXPECT_FLOAT_EQ(Alpha(), 0.5f);
+    manager->RemoveAll();
+}
+
 }  // namespace
