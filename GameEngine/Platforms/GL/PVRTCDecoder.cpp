@@ -63,10 +63,18 @@ constexpr uint8_t kFromHV = 0x20, kFromH = 0x40, kFromV = 0x80;
 constexpr uint8_t kStep4[4] = {0, 3, 5, 8};
 constexpr uint8_t kPunchStep[4] = {0, 4, 4 | kPunch, 8};
 
+// Scratch arrays kept per thread: every level overwrites what it uses.
+template <class T>
+T* Scratch(std::vector<T>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
+
 struct Image {
     unsigned w, h, nbx, nby, bw;
-    std::vector<uint64_t> a, b;   // per block, row-major
-    std::vector<uint8_t> mod;     // per pixel, row-major
+    uint64_t* a;       // colour A per block, row-major
+    uint64_t* b;       // colour B
+    uint8_t* mod;      // modulation per pixel, row-major
 };
 
 void UnpackModulation4(Image& im, unsigned bx, unsigned by, uint32_t bits, bool punch) {
@@ -129,35 +137,44 @@ void FillInterpolated(Image& im) {
     }
 }
 
+// The pixels between four block centres share their four corner colours; along
+// a row of such a cell A and B change by a constant step. The lanes of every
+// sum stay within 16 bits, so the u64 steps may wrap without harm.
 void Blend(const Image& im, bool hasAlpha, uint8_t* out, unsigned outW, unsigned outH) {
     const unsigned bw = im.bw, bh = 4;
     const unsigned shift = bw == 8 ? 8 : 7;   // total weight: 8 x 4 x 8 or 4 x 4 x 8
-    const uint64_t round = Lanes(1u << (shift - 1), 1u << (shift - 1), 1u << (shift - 1), 1u << (shift - 1));
+    const uint64_t half = 1ull << (shift - 1);
+    const uint64_t round = half | half << 16 | half << 32 | half << 48;
+    const uint64_t alphaOr = hasAlpha ? 0 : kAlphaLane;
     const unsigned wm = im.w - 1, hm = im.h - 1;
     for (unsigned cy = 0; cy < im.nby; ++cy) {
         const unsigned cy1 = (cy + 1) % im.nby;
-        for (unsigned cx = 0; cx < im.nbx; ++cx) {
-            const unsigned cx1 = (cx + 1) % im.nbx;
-            const uint64_t pa = im.a[cy * im.nbx + cx], qa = im.a[cy * im.nbx + cx1];
-            const uint64_t ra = im.a[cy1 * im.nbx + cx], sa = im.a[cy1 * im.nbx + cx1];
-            const uint64_t pb = im.b[cy * im.nbx + cx], qb = im.b[cy * im.nbx + cx1];
-            const uint64_t rb = im.b[cy1 * im.nbx + cx], sb = im.b[cy1 * im.nbx + cx1];
-            for (unsigned dy = 0; dy < bh; ++dy) {
-                const unsigned y = (cy * bh + bh / 2 + dy) & hm;
-                if (y >= outH) continue;
-                const uint64_t la = pa * (bh - dy) + ra * dy, rta = qa * (bh - dy) + sa * dy;
-                const uint64_t lb = pb * (bh - dy) + rb * dy, rtb = qb * (bh - dy) + sb * dy;
-                const uint8_t* mrow = &im.mod[size_t(y) * im.w];
-                uint8_t* orow = out + size_t(y) * outW * 4;
-                for (unsigned dx = 0; dx < bw; ++dx) {
-                    const unsigned x = (cx * bw + bw / 2 + dx) & wm;
+        const uint64_t* rowA0 = im.a + size_t(cy) * im.nbx;
+        const uint64_t* rowA1 = im.a + size_t(cy1) * im.nbx;
+        const uint64_t* rowB0 = im.b + size_t(cy) * im.nbx;
+        const uint64_t* rowB1 = im.b + size_t(cy1) * im.nbx;
+        for (unsigned dy = 0; dy < bh; ++dy) {
+            const unsigned y = (cy * bh + bh / 2 + dy) & hm;
+            if (y >= outH) continue;
+            const uint8_t* mrow = &im.mod[size_t(y) * im.w];
+            uint8_t* orow = out + size_t(y) * outW * 4;
+            for (unsigned cx = 0; cx < im.nbx; ++cx) {
+                const unsigned cx1 = cx + 1 == im.nbx ? 0 : cx + 1;
+                const uint64_t la = rowA0[cx] * (bh - dy) + rowA1[cx] * dy;
+                const uint64_t ra = rowA0[cx1] * (bh - dy) + rowA1[cx1] * dy;
+                const uint64_t lb = rowB0[cx] * (bh - dy) + rowB1[cx] * dy;
+                const uint64_t rb = rowB0[cx1] * (bh - dy) + rowB1[cx1] * dy;
+                uint64_t ca = la * bw, cb = lb * bw;
+                const uint64_t da = ra - la, db = rb - lb;
+                const unsigned x0 = cx * bw + bw / 2;
+                for (unsigned dx = 0; dx < bw; ++dx, ca += da, cb += db) {
+                    const unsigned x = (x0 + dx) & wm;
                     if (x >= outW) continue;
-                    const uint64_t ca = la * (bw - dx) + rta * dx;
-                    const uint64_t cb = lb * (bw - dx) + rtb * dx;
-                    const unsigned m = mrow[x] & 15;
-                    uint64_t c = ((ca * (8 - m) + cb * m + round) >> shift) & kLaneMask;
-                    if (!hasAlpha) c |= kAlphaLane;
-                    else if (mrow[x] & kPunch) c &= ~kAlphaLane;
+                    const unsigned code = mrow[x];
+                    const unsigned m = code & 15;
+                    uint64_t c = (((ca << 3) + (cb - ca) * m + round) >> shift) & kLaneMask;
+                    c |= alphaOr;
+                    if (code & kPunch) c &= ~kAlphaLane | alphaOr;
                     const uint64_t packed = c | (c >> 8);
                     const uint32_t px = uint32_t(packed & 0xFFFF) | uint32_t((packed >> 16) & 0xFFFF0000u);
                     std::memcpy(orow + size_t(x) * 4, &px, 4);
@@ -186,13 +203,21 @@ bool PVRTCDecoder::DecodeLevel(const uint8_t* data, size_t size, unsigned width,
     im.w = im.nbx * im.bw;
     im.h = im.nby * 4;
     const size_t blocks = size_t(im.nbx) * im.nby;
-    im.a.resize(blocks);
-    im.b.resize(blocks);
-    im.mod.resize(size_t(im.w) * im.h);
+    thread_local std::vector<uint64_t> colourScratch;
+    thread_local std::vector<uint8_t> modScratch;
+    thread_local std::vector<uint32_t> mortonScratch;
+    im.a = Scratch(colourScratch, blocks * 2);
+    im.b = im.a + blocks;
+    im.mod = Scratch(modScratch, size_t(im.w) * im.h);
+    // Morton indices split into an x part and a y part that add up.
+    uint32_t* mortonX = Scratch(mortonScratch, size_t(im.nbx) + im.nby);
+    uint32_t* mortonY = mortonX + im.nbx;
+    for (unsigned bx = 0; bx < im.nbx; ++bx) mortonX[bx] = Morton(bx, 0, im.nbx, im.nby);
+    for (unsigned by = 0; by < im.nby; ++by) mortonY[by] = Morton(0, by, im.nbx, im.nby);
     bool anyInterpolated = false;
     for (unsigned by = 0; by < im.nby; ++by) {
         for (unsigned bx = 0; bx < im.nbx; ++bx) {
-            const uint8_t* block = data + size_t(Morton(bx, by, im.nbx, im.nby)) * 8;
+            const uint8_t* block = data + size_t(mortonX[bx] + mortonY[by]) * 8;
             uint32_t modBits, colour;
             std::memcpy(&modBits, block, 4);
             std::memcpy(&colour, block + 4, 4);
