@@ -8,7 +8,7 @@ class Q5AfterEffectManager {
 public:
     static inline float m2DShadowIntensityB = 0.0f;
     static inline float m2DShadowIntensityC = 0.0f;
-    static inline Color mFXColorTint{0.0f, 0.0f, 0.0f, 1.0f};
+    static inline Color mFXColorTint{1.0f, 0.0f, 0.0f, 1.0f};   // red at start-up
     static inline float mFXColorOpacity = 0.0f;
     static inline float mFXLevelsBlackPoint = 0.0f;
     static inline float mFXLevelsWhitePoint = 0.0f;

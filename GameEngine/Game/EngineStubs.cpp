@@ -2,8 +2,6 @@
 // behaviour do only what the frame and the shell cannot run without.
 #include "Game/EngineStubs.h"
 
-#include <GLES2/gl2.h>
-
 #include <iterator>
 #include <utility>
 
@@ -11,48 +9,10 @@
 #include "Platforms/Host/iPhone_Shell.h"
 
 // ---- Rendering and effects
-void Q5RenderStateBlock::Initialize() {}
-void Q5SamplerStateBlock::Initialize() {}
-bool RenderDevice::mbReInitializeDevice = false;
-bool RenderDevice::mbEnableRendering = true;
-int  RenderDevice::mRenderDelayFrames = 0;
-int  RenderDevice::mCurrentDeviceOrientation = 0;
-bool RenderDevice::Initialize(unsigned long) {
-    UpdateDeviceOrientation();
-    return true;
-}
-void RenderDevice::Shutdown() {}
 void RenderDevice::ReleaseCursorObjects() {}
-void RenderDevice::ResetStats() {}
-void RenderDevice::ClearAll() {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-void RenderDevice::BeginFrame() {}
-bool RenderDevice::BeginScene() { return true; }
-void RenderDevice::EndScene() {}
-void RenderDevice::Present() { iPhone_Present(); }
-void RenderDevice::EndFrame() {}
-void RenderDevice::GetBackBufferResolution(unsigned long& width, unsigned long& height) {
-    int w = 0, h = 0;
-    iPhone_GetBackBufferSize(w, h);
-    width = (unsigned long)w;
-    height = (unsigned long)h;
-}
-CRect RenderDevice::GetCurrentLogicalScreen() {
-    unsigned long w = 0, h = 0;
-    GetBackBufferResolution(w, h);
-    if (mCurrentDeviceOrientation == 2 || mCurrentDeviceOrientation == 3) std::swap(w, h);
-    return CRect{0, 0, int(w), int(h)};
-}
 void RenderDevice::DrawCursor() {}
-void RenderDevice::UpdateDeviceOrientation() {
-    const int device = IPhone_GetDeviceOrientation();
-    if (device >= 1 && device <= 4) mCurrentDeviceOrientation = device - 1;
-}
 void RenderUtility::DisplaySlashScreens() {}
 void GameRender::RenderFX_NoAfterEffects(bool) {}
-void Q5RenderInstManager::FreeRenderHeap() {}
 void Q5EffectsManager::PrepareToRender() {}
 void Q5EffectSkinningInterface::ResetSkinCache() {}
 void Q5EffectSkinningInterface::ClearSkinCache() {}

@@ -26,15 +26,14 @@
 
 // ---- Rendering and effects
 #include "Render/Q5RenderInstManager.h"
-#include "Render/RenderDevice.h"
-class Q5RenderStateBlock  { public: static void Initialize(); };
-class Q5SamplerStateBlock { public: static void Initialize(); };
+#include "Render/Q5RenderStateBlock.h"
+#include "Render/Q5SamplerStateBlock.h"
+#include "Render/Q5Texture.h"
 #include "Render/RenderDevice.h"
 class RenderUtility              { public: static void DisplaySlashScreens(); };
 class GameRender                 { public: static void RenderFX_NoAfterEffects(bool); };
 class Q5EffectsManager           { public: static void PrepareToRender(); };
 class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static void ClearSkinCache(); };
-class Q5Texture {};
 
 // ---- Audio
 class SoundSystem {

@@ -98,6 +98,15 @@ static void ConnectServices() {
     services.mIsPreferences = [](const HandleObjectInfo* info) {
         return spGameEngineObjects && info && info == spGameEngineObjects->mPreferences.GetHandleObjectInfo();
     };
+    services.mTotalVram = [] { return uint64_t(RenderDevice::mTotalVram); };
+    services.mEstimatedVramUsage = [] { return uint64_t(Q5RenderResource::smTotalEstimatedVramUsage); };
+    RenderDevice::Services& render = RenderDevice::sServices;
+    render.mGetPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
+    render.mGetGameWindowRect = [](CRect& rect) {
+        if (!GameWindow::smpGameWin) return false;
+        GameWindow::smpGameWin->GetDeviceRect(&rect);
+        return true;
+    };
 }
 
 // "prefs.prop": an empty set in the cache, never unloaded and never serialised generically.

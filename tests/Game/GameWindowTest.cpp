@@ -24,11 +24,13 @@ protected:
         ASSERT_NE(mpView, nullptr);
         mOrientation = RenderDevice::mCurrentDeviceOrientation;
         RenderDevice::mCurrentDeviceOrientation = 0;
+        iPhone_GetBackBufferSize(RenderDevice::sBackbufferWidth, RenderDevice::sBackbufferHeight);
         GameWindow::msLastCursorPos = CPoint(-1, -1);
         GameWindow::msbCursorEnabled = true;
     }
     void TearDown() override {
         RenderDevice::mCurrentDeviceOrientation = mOrientation;
+        RenderDevice::sBackbufferWidth = RenderDevice::sBackbufferHeight = 0;
         delete mpView;
         InputTest::TearDown();
     }

@@ -131,8 +131,8 @@ TEST(Preferences, GameDefaultsAreParentsReceiversFollowAndDefaultsAreNeverSaved)
     EXPECT_EQ(Pref("Windowed", true), false);                 // the stored value beats the default
     Vector2 fullscreen;
     EXPECT_TRUE(Live()->GetKeyValue(Symbol("Fullscreen Size"), fullscreen, PropertySet::eSearchParents));
-    EXPECT_FLOAT_EQ(fullscreen.x, 1024.0f);
-    EXPECT_FLOAT_EQ(fullscreen.y, 768.0f);
+    EXPECT_FLOAT_EQ(fullscreen.x, 64.0f);    // the render device writes the key window's size
+    EXPECT_FLOAT_EQ(fullscreen.y, 48.0f);
     EXPECT_EQ(Platform::mSaveGameTitle[0], "Demo");
     EXPECT_EQ(Platform::mSaveGameFile, "QVN");                // absent: the default stays
     EXPECT_EQ(Platform::GetSaveGameSize(), 3145728);

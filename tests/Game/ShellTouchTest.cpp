@@ -69,9 +69,11 @@ TEST(ShellTouches, LeftButtonKeyIsPressedExactlyWhileASingleTouchIsTracked) {
 }
 
 TEST(ShellCursor, LandscapePointerGivesItsWindowRelativePosition) {
+    EAGLView::SetHostDeviceOrientation(4);                   // turned to landscape right
     EngineFixture f("cursor");
     ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
-    EXPECT_EQ(IPhone_GetDeviceOrientation(), 4);            // landscape right
+    RenderDevice::ForceUpdateDeviceOrientation();
+    EXPECT_EQ(IPhone_GetDeviceOrientation(), 4);
     EXPECT_EQ(RenderDevice::mCurrentDeviceOrientation, 3);
     const float w = 64.0f, h = 48.0f;                        // the fixture's back buffer
     f.mpView->HandleTouchEvent(HostEvent{HostEvent::kFingerDown, 1, 16.0f, 36.0f});
@@ -87,6 +89,8 @@ TEST(ShellCursor, LandscapePointerGivesItsWindowRelativePosition) {
     EXPECT_FLOAT_EQ(x, 0.0f);
     EXPECT_FLOAT_EQ(y, 0.0f);
     f.mpView->HandleTouchEvent(HostEvent{HostEvent::kFingerUp, 1, 0.0f, 0.0f});
+    EAGLView::SetHostDeviceOrientation(1);
+    RenderDevice::ForceUpdateDeviceOrientation();
 }
 
 TEST(PlatformLanguage, PreferredLanguageChoosesTheLanguageName) {

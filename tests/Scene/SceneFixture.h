@@ -27,6 +27,7 @@
 class SceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        RenderDevice::sbForceAspectRatio = false;   // the device starts forced; these tests start unforced
         ConsoleBase::Get().SetEchoToStdErr(false);
         mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLog.push_back(l.mText); });
         StdGlobals::Initialize();

@@ -24,8 +24,13 @@ static int          currentDeviceOrientation = 0;
 static float        sCursorPosX = 0.0f;
 static float        sCursorPosY = 0.0f;
 
-// The host has no orientation sensor: the device is held landscape right.
-static const int kHostDeviceOrientation = 4;
+// The host has no orientation sensor: the device is upright (1) with a
+// landscape back buffer; tests turn it to 3 or 4 to run the turn code.
+static int sHostDeviceOrientation = 1;
+
+void EAGLView::SetHostDeviceOrientation(int orientation) {
+    if (orientation >= 1 && orientation <= 4) sHostDeviceOrientation = orientation;
+}
 
 // Window messages the touches become.
 enum { kMsgMouseDown = 3, kMsgMouseUp = 4, kMsgTwoDown = 15, kMsgTwoUp = 16, kMsgThreeDown = 17, kMsgThreeUp = 18 };
@@ -141,9 +146,8 @@ extern "C" bool IPhone_IsTrackingTouch() { return trackingTouch; }
 extern "C" int IPhone_GetDeviceOrientation() { return currentDeviceOrientation; }
 
 extern "C" void IPhone_RecordDeviceOrientation() {
-    if (currentDeviceOrientation == 0) currentDeviceOrientation = 4;
-    const int device = kHostDeviceOrientation;
-    if ((device == 3 || device == 4) && device != currentDeviceOrientation) currentDeviceOrientation = device;
+    // The host's orientation is the one to follow, whichever it is.
+    currentDeviceOrientation = sHostDeviceOrientation;
 }
 
 extern "C" bool IPhone_GetKeyWindowSize(float& width, float& height) {
