@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Platforms/GL/GLApi.h"
+
 namespace {
 
 GLuint Compile(GLenum type, const char* text) {
@@ -33,15 +35,16 @@ GLuint Program(const char* vs, const char* fs) {
 
 }  // namespace
 
-std::unique_ptr<HostDisplay> GLQuad::MakeDisplay(int width, int height, const String& captureDir) {
+std::unique_ptr<EAGLView> GLQuad::MakeView(int width, int height, const String& captureDir) {
     HostDisplayConfig config;
     config.mbHeadless = true;
     config.mWidth = width;
     config.mHeight = height;
     config.mCaptureDir = captureDir;
-    std::unique_ptr<HostDisplay> d(HostDisplay::Create(config));
-    if (d && !d->IsOpenGL2()) d.reset();
-    return d;
+    std::unique_ptr<EAGLView> v(EAGLView::initWithConfig(config));
+    if (v && !v->GetDisplay()->IsOpenGL2()) v.reset();
+    if (v) gGL.Load(true);
+    return v;
 }
 
 void GLQuad::DrawTexture(unsigned texture) {

@@ -7,12 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "Platforms/Host/EAGLView.h"
 #include "Platforms/Host/HostDisplay.h"
 
 namespace GLQuad {
 
-// A headless ES 2.0 surface of the given size (null when none can be made).
-std::unique_ptr<HostDisplay> MakeDisplay(int width, int height, const String& captureDir = String());
+// The shell's view on a headless ES 2.0 surface of the given size, with the
+// engine's GL table loaded for it (null when none can be made).
+std::unique_ptr<EAGLView> MakeView(int width, int height, const String& captureDir = String());
 
 // Draws the bound 2D texture over the whole viewport, texture row 0 at the top.
 void DrawTexture(unsigned texture);

@@ -89,8 +89,9 @@ TEST(PVRTCDecoder, SamplePicturesMatchMesasDXT1AndETC1Decodes) {
         GTEST_FAIL() << "sample files missing: run scripts/setup";
     ASSERT_EQ(dxt1.internalFormat, unsigned(GL_COMPRESSED_RGB_S3TC_DXT1_EXT));
     ASSERT_EQ(etc1.internalFormat, unsigned(GL_ETC1_RGB8_OES));
-    auto display = GLQuad::MakeDisplay(512, 512);
-    ASSERT_TRUE(display);
+    auto view = GLQuad::MakeView(512, 512);
+    ASSERT_TRUE(view);
+    HostDisplay* display = view->GetDisplay();
     const auto refDXT = GLQuad::DecodeWithGL(*display, dxt1.internalFormat, 512, 512, dxt1.data.data(),
                                              int(dxt1.data.size()));
     const auto refETC = GLQuad::DecodeWithGL(*display, etc1.internalFormat, 512, 512, etc1.data.data(),

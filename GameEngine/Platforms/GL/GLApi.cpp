@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 
+#include <cstring>
 #include <string>
 
 GLApi gGL;
@@ -53,4 +54,13 @@ void GLApi::Load(bool openGL2) {
     // Present in the library either way, but not part of the other version.
     if (openGL2) AlphaFunc = &Missing<void, GLenum, GLfloat>;
     else BlendColor = &Missing<void, GLfloat, GLfloat, GLfloat, GLfloat>;
+}
+
+bool GLHasExtension(const char* name) {
+    const char* list = reinterpret_cast<const char*>(gGL.GetString(GL_EXTENSIONS));
+    if (!list || !name || !*name) return false;
+    const size_t n = strlen(name);
+    for (const char* p = strstr(list, name); p; p = strstr(p + n, name))
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+    return false;
 }
