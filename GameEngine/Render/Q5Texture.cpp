@@ -293,4 +293,5 @@ bool Q5Texture::CreateFromDeviceDefaultRenderTarget() {
 void Q5Texture::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mpExt = "d3dtx";
     pDesc->mFlags |= 0x200000;
+    DescribeFileFormat(pDesc);
 }

@@ -8,13 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "GLQuad.h"
+#include "KTXSamples.h"
 #include "Platforms/GL/PVRTCDecoder.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,25 +20,13 @@ struct KTXLevel0 {
     std::vector<uint8_t> data;
 };
 
-const fs::path kSamples = fs::path(QV_SOURCE_DIR) / ".deps/texture-compressor-1.0.2/docs/data/flippedY-mipmaps";
-
-// KTX 1: 12-byte identifier, 13 header words, key/value bytes, then per level
-// a u32 size and the data.
 bool ReadKTX(const char* file, KTXLevel0& out) {
-    std::ifstream in(kSamples / file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 68) return false;
-    uint32_t h[13];
-    std::memcpy(h, bytes.data() + 12, sizeof h);
-    out.internalFormat = h[4];
-    out.width = h[6];
-    out.height = h[7];
-    const size_t at = 64 + h[12];
-    if (at + 4 > bytes.size()) return false;
-    uint32_t size;
-    std::memcpy(&size, bytes.data() + at, 4);
-    if (at + 4 + size > bytes.size()) return false;
-    out.data.assign(bytes.begin() + at + 4, bytes.begin() + at + 4 + size);
+    KTXSamples::File f;
+    if (!KTXSamples::Read(file, f) || f.levels.empty()) return false;
+    out.internalFormat = f.internalFormat;
+    out.width = f.width;
+    out.height = f.height;
+    out.data = f.levels[0];
     return true;
 }
 
