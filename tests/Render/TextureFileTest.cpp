@@ -2,7 +2,9 @@
 // PVRTC forms drawn into captured frames, short and damaged files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "ConsoleCapture.h"
 #include "D3DTXWriter.h"
@@ -45,11 +47,17 @@ protected:
     }
 
     // Draws the texture over the whole 64 x 64 frame and captures it.
-    std::vector<unsigned char> Draw(const Q5Texture& tex) {
+    // With blend, over a blue background by the texture's alpha.
+    std::vector<unsigned char> Draw(const Q5Texture& tex, bool blend = false) {
         glViewport(0, 0, 64, 64);
-        glClearColor(0, 0, 0, 1);
+        glClearColor(0, 0, blend ? 1.0f : 0.0f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
+        if (blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
         GLQuad::DrawTexture(tex.GetGLTexture());
+        glDisable(GL_BLEND);
         mView->GetDisplay()->Present();
         int w = 0, h = 0;
         std::vector<unsigned char> rgba;
@@ -271,5 +279,48 @@ TEST_F(TextureFileTest, DamagedFilesAreRefusedWithAMessageAndLoadNothing) {
             << (log.lines.empty() ? "" : log.lines.front());
         EXPECT_EQ(tex.GetGLTexture(), 0u) << "nothing is loaded";
         EXPECT_EQ(tex.mpSecondTexture, nullptr);
+    }
+}
+
+// The content tool: a PNG becomes a 16-bit texture file that loads and draws.
+TEST_F(TextureFileTest, TheToolWritesALoadableTextureFromAPNG) {
+    std::vector<unsigned char> png(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            unsigned char* p = &png[(size_t(y) * 8 + x) * 4];
+            p[0] = x < 4 ? 255 : 0;
+            p[1] = y < 4 ? 255 : 0;
+            p[2] = 0;
+            p[3] = (x < 4 && y >= 4) ? 0 : 255;
+        }
+    const fs::path in = mDir / "in.png", out = mDir / "out.d3dtx";
+    ASSERT_TRUE(HostPNG_Write(in.string(), 8, 8, png.data()));
+    const struct { const char* format; unsigned glFormat; std::vector<int> bottomLeft; } cases[] = {
+        {"565", GL_RGB, {255, 0, 0, 255}},
+        {"5551", GL_RGBA, {0, 0, 255, 255}},
+        {"4444", GL_RGBA, {0, 0, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string command = std::string(QV_BINARY_DIR) + "/qvtexture '" + in.string() + "' '" + out.string() +
+                                    "' --format " + c.format + " --mipmaps --nearest";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream f(out, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        StreamFile file("out.d3dtx");
+        file.SetBytes(bytes);
+        MetaStream s;
+        ASSERT_TRUE(file.OpenRead(s));
+        Q5Texture tex;
+        ASSERT_TRUE(PerformMetaSerialize(&s, &tex));
+        EXPECT_EQ(tex.mName, "out.d3dtx");
+        EXPECT_EQ(tex.mNumMipLevels, 4u);
+        EXPECT_EQ(tex.mD3DFormat, int(c.glFormat));
+        EXPECT_EQ(tex.GetEstimatedVramUsage(), (64u + 16u + 4u + 1u) * 2u);
+        const auto rgba = Draw(tex, true);
+        EXPECT_EQ(At(rgba, 4, 4), (std::vector<int>{255, 255, 0, 255}));
+        EXPECT_EQ(At(rgba, 60, 60), (std::vector<int>{0, 0, 0, 255}));
+        // Transparent where the PNG was, in the formats with alpha.
+        EXPECT_EQ(At(rgba, 4, 60), c.bottomLeft);
     }
 }
