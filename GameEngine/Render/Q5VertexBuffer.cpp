@@ -27,6 +27,17 @@ unsigned int VTypeToGLenum(int type) {
     }
 }
 
+namespace {
+
+// Scratch floats for a whole stream; a size the file cannot hold was refused before.
+struct Floats {
+    TempBuffer mBuffer;
+    Floats(int count, int perVertex) : mBuffer(int(std::min<int64_t>(int64_t(count) * perVertex * 4, 0x7FFFFFF0))) {}
+    float* Get() const { return static_cast<float*>(mBuffer.Get()); }
+};
+
+}  // namespace
+
 Q5VertexBuffer::Q5VertexBuffer() = default;
 
 Q5VertexBuffer::Q5VertexBuffer(const Q5VertexBuffer&) : Q5RenderResource() {
@@ -116,27 +127,47 @@ bool Q5VertexBuffer::CheckDestination(MetaStream& s, const char* who, Q5VertexBu
     return true;
 }
 
-bool Q5VertexBuffer::DecodeFloats(MetaStream& s, const char* who, int floats, const float* predicted, float* out) {
-    const int stride = floats * 4;
+bool Q5VertexBuffer::DecodeFloats(MetaStream& s, const char* who, int floats, const float* predicted, float* out,
+                                  int outStride) {
     if (StoreCompressed()) {
         switch (floats) {
         case 3:
-            if (predicted) return PackedStream::ReadPairs(s, who, PackedStream::eNormals, mNumVerts, predicted, out, stride);
-            return PackedStream::ReadPositions(s, who, mNumVerts, out, stride);
+            if (predicted) return PackedStream::ReadPairs(s, who, PackedStream::eNormals, mNumVerts, predicted, out, outStride);
+            return PackedStream::ReadPositions(s, who, mNumVerts, out, outStride);
         default:
-            return PackedStream::ReadPairs(s, who, PackedStream::eUVs, mNumVerts, nullptr, out, stride);
+            return PackedStream::ReadPairs(s, who, PackedStream::eUVs, mNumVerts, nullptr, out, outStride);
         }
     }
-    if (mVertSize < stride) {
+    if (mVertSize < floats * 4) {
         ConsoleMessage(0) << who << ": " << s.GetName() << ": vertices of " << mVertSize << " bytes hold no "
                           << floats << " floats\n";
         return false;
     }
-    TempBuffer raw(int(std::min<int64_t>(int64_t(mNumVerts) * mVertSize, 0x7FFFFFFF)));
+    TempBuffer raw{int(std::min<int64_t>(int64_t(mNumVerts) * mVertSize, 0x7FFFFFFF))};
     if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
-    for (int i = 0; i < mNumVerts; ++i)
-        std::memcpy(out + size_t(i) * floats, static_cast<char*>(raw.Get()) + size_t(i) * mVertSize, size_t(stride));
+    const char* src = static_cast<const char*>(raw.Get());
+    char* dst = reinterpret_cast<char*>(out);
+    for (int i = 0; i < mNumVerts; ++i, src += mVertSize, dst += outStride) std::memcpy(dst, src, size_t(floats) * 4);
     return true;
+}
+
+bool Q5VertexBuffer::ReadFloatsInto(MetaStream& s, const char* who, int floats, const float* predicted,
+                                    Q5VertexBuffer* dst, int offset, int dstStride, float* outFloats) {
+    if (outFloats) {
+        // The caller keeps the floats: decode there, then copy them over.
+        if (!DecodeFloats(s, who, floats, predicted, outFloats, floats * 4)) return false;
+        CopyToDst(dst, offset, floats * 4, dstStride, mNumVerts, outFloats);
+        return true;
+    }
+    if (!dst->Lock()) {
+        // The stream is still consumed; nothing is written.
+        Floats scratch(mNumVerts, floats);
+        return scratch.Get() && DecodeFloats(s, who, floats, predicted, scratch.Get(), floats * 4);
+    }
+    const bool ok = DecodeFloats(s, who, floats, predicted,
+                                 reinterpret_cast<float*>(static_cast<char*>(dst->mpData) + offset), dstStride);
+    dst->Unlock();
+    return ok;
 }
 
 bool Q5VertexBuffer::CopyToDst(Q5VertexBuffer* dst, int offset, int bytesPerVertex, int dstStride, int count,
@@ -152,13 +183,6 @@ bool Q5VertexBuffer::CopyToDst(Q5VertexBuffer* dst, int offset, int bytesPerVert
 }
 
 namespace {
-
-// Scratch floats for a whole stream; a size the file cannot hold was refused before.
-struct Floats {
-    TempBuffer mBuffer;
-    Floats(int count, int perVertex) : mBuffer(int(std::min<int64_t>(int64_t(count) * perVertex * 4, 0x7FFFFFF0))) {}
-    float* Get() const { return static_cast<float*>(mBuffer.Get()); }
-};
 
 // Packed data is smaller than its output; a count the file cannot account for
 // even at one bit per vertex is refused before scratch memory is taken.
@@ -187,11 +211,7 @@ bool Q5VertexBuffer::SerializePositionToBufferFloat(MetaStream& s, D3DMesh*, Q5V
                                                     int dstStride, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializePositionToBufferFloat";
     if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 12, dstStride)) return false;
-    Floats f(mNumVerts, 3);
-    if (!f.Get() || !DecodeFloats(s, who, 3, nullptr, f.Get())) return false;
-    if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 12);
-    CopyToDst(dst, offset, 12, dstStride, mNumVerts, f.Get());
-    return true;
+    return ReadFloatsInto(s, who, 3, nullptr, dst, offset, dstStride, outFloats);
 }
 
 bool Q5VertexBuffer::SerializePositionToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
@@ -199,7 +219,7 @@ bool Q5VertexBuffer::SerializePositionToBufferFixed(MetaStream& s, D3DMesh*, Q5V
     const char* who = "Q5VertexBuffer::SerializePositionToBufferFixed";
     if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 6, dstStride)) return false;
     Floats f(mNumVerts, 3);
-    if (!f.Get() || !DecodeFloats(s, who, 3, nullptr, f.Get())) return false;
+    if (!f.Get() || !DecodeFloats(s, who, 3, nullptr, f.Get(), 12)) return false;
     if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 12);
     float lo = -0.5f, hi = 0.5f;
     for (int i = 0; i < mNumVerts * 3; ++i) {
@@ -224,11 +244,7 @@ bool Q5VertexBuffer::SerializeNormalToBufferFloat(MetaStream& s, D3DMesh*, Q5Ver
                                                   int dstStride, const float* predicted, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializeNormalToBufferFloat";
     if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 12, dstStride)) return false;
-    Floats f(mNumVerts, 3);
-    if (!f.Get() || !DecodeFloats(s, who, 3, StoreCompressed() ? predicted : nullptr, f.Get())) return false;
-    if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 12);
-    CopyToDst(dst, offset, 12, dstStride, mNumVerts, f.Get());
-    return true;
+    return ReadFloatsInto(s, who, 3, StoreCompressed() ? predicted : nullptr, dst, offset, dstStride, outFloats);
 }
 
 bool Q5VertexBuffer::SerializeNormalToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
@@ -236,7 +252,7 @@ bool Q5VertexBuffer::SerializeNormalToBufferFixed(MetaStream& s, D3DMesh*, Q5Ver
     const char* who = "Q5VertexBuffer::SerializeNormalToBufferFixed";
     if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 3, dstStride)) return false;
     Floats f(mNumVerts, 3);
-    if (!f.Get() || !DecodeFloats(s, who, 3, StoreCompressed() ? predicted : nullptr, f.Get())) return false;
+    if (!f.Get() || !DecodeFloats(s, who, 3, StoreCompressed() ? predicted : nullptr, f.Get(), 12)) return false;
     if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 12);
     const float* n = f.Get();
     WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
@@ -249,11 +265,7 @@ bool Q5VertexBuffer::SerializeUVToBufferFloat(MetaStream& s, D3DMesh*, Q5VertexB
                                               int dstStride, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializeUVToBufferFloat";
     if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 8, dstStride)) return false;
-    Floats f(mNumVerts, 2);
-    if (!f.Get() || !DecodeFloats(s, who, 2, nullptr, f.Get())) return false;
-    if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 8);
-    CopyToDst(dst, offset, 8, dstStride, mNumVerts, f.Get());
-    return true;
+    return ReadFloatsInto(s, who, 2, nullptr, dst, offset, dstStride, outFloats);
 }
 
 bool Q5VertexBuffer::SerializeUVToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
@@ -261,7 +273,7 @@ bool Q5VertexBuffer::SerializeUVToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexB
     const char* who = "Q5VertexBuffer::SerializeUVToBufferFixed";
     if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 4, dstStride)) return false;
     Floats f(mNumVerts, 2);
-    if (!f.Get() || !DecodeFloats(s, who, 2, nullptr, f.Get())) return false;
+    if (!f.Get() || !DecodeFloats(s, who, 2, nullptr, f.Get(), 8)) return false;
     if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 8);
     const float* uv = f.Get();
     float su = 1.0f, sv = 1.0f;

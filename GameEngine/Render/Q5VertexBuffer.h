@@ -155,8 +155,11 @@ private:
     // Where dst can take count vertices of bytes at offset; logs when it cannot.
     bool CheckDestination(MetaStream& s, const char* who, Q5VertexBuffer* dst, int offset, int bytes,
                           int dstStride) const;
-    // Decodes this stream as `floats` floats per vertex into out (count x floats).
-    bool DecodeFloats(MetaStream& s, const char* who, int floats, const float* predicted, float* out);
+    // Decodes this stream as `floats` floats per vertex into out at outStride bytes.
+    bool DecodeFloats(MetaStream& s, const char* who, int floats, const float* predicted, float* out, int outStride);
+    // Decodes straight into dst's component, or through outFloats when given.
+    bool ReadFloatsInto(MetaStream& s, const char* who, int floats, const float* predicted, Q5VertexBuffer* dst,
+                        int offset, int dstStride, float* outFloats);
     // The raw bytes of this stream into scratch memory of mNumVerts x mVertSize.
     bool ReadRaw(MetaStream& s, const char* who, void* out);
     bool RawSize(MetaStream& s, const char* who, int64_t& bytes) const;

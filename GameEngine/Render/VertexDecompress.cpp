@@ -18,9 +18,10 @@ namespace {
 // the reader stays overrun.
 class Bits {
 public:
-    Bits(const uint8_t* data, uint64_t bytes, uint64_t position)
-        : mpData(data), mBytes(bytes), mSize(bytes * 8), mPos(std::min(position, bytes * 8)),
-          mbOverrun(position > bytes * 8) {}
+    // spare: readable bytes after the data (at least 8 lets every load be whole).
+    Bits(const uint8_t* data, uint64_t bytes, uint64_t position, uint64_t spare = 0)
+        : mpData(data), mBytes(bytes), mLoadable(bytes + spare), mSize(bytes * 8),
+          mPos(std::min(position, bytes * 8)), mbOverrun(position > bytes * 8) {}
     explicit Bits(const BitBuffer& b)
         : Bits(b.GetData(), b.GetBufferSizeInBytes(), uint64_t(std::max(0, b.GetPosition()))) {
         mSize = b.GetSizeInBits();
@@ -42,6 +43,16 @@ public:
         mPos += n;
         return uint32_t(w & (~0ull >> (64 - n)));
     }
+    // Whether the next `bits` bits lie inside the data and can be read unchecked.
+    bool Fits(uint64_t bits) const { return mPos + bits <= mSize && ((mPos + bits) >> 3) + 8 <= mLoadable; }
+    // A field of at most 32 bits known to fit.
+    uint32_t ReadFast(unsigned n) {
+        uint64_t w;
+        std::memcpy(&w, mpData + (mPos >> 3), 8);
+        w >>= (mPos & 7);
+        mPos += n;
+        return uint32_t(w & ((uint64_t(1) << n) - 1));
+    }
     bool Flag() { return Read(1) != 0; }
     float Float() {
         const uint32_t v = Read(32);
@@ -57,9 +68,16 @@ public:
 
 private:
     const uint8_t* mpData;
-    uint64_t mBytes, mSize, mPos;
+    uint64_t mBytes, mLoadable, mSize, mPos;
     bool mbOverrun;
 };
+
+// The delta of an n-bit code: (v / m) (2r) + (-r), m = 2^n - 1.
+inline float Delta(uint32_t v, unsigned n, float r) {
+    if (n == 0) return 0.0f;
+    const uint32_t m = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u;
+    return (float(v & m) / float(m)) * (2.0f * r) + (-r);
+}
 
 float* At(float* base, int stride, int i) {
     return reinterpret_cast<float*>(reinterpret_cast<char*>(base) + size_t(i) * size_t(stride));
@@ -116,7 +134,7 @@ Group3 ReadGroup3(Bits& in, const Header3& h) {
 
 Vector3 Delta3(Bits& in, const Group3& g) {
     const uint32_t vx = in.Read(g.wx), vy = in.Read(g.wy), vz = in.Read(g.wz);
-    return DecompressDelta(vx, int(g.wx), vy, int(g.wy), vz, int(g.wz), g.r);
+    return Vector3(Delta(vx, g.wx, g.r), Delta(vy, g.wy, g.r), Delta(vz, g.wz, g.r));
 }
 
 bool DecodePositions(Bits& in, float* out, int count, int stride) {
@@ -127,6 +145,17 @@ bool DecodePositions(Bits& in, float* out, int count, int stride) {
         const Group3 g = ReadGroup3(in, h);
         if (in.Overrun()) return false;
         const int end = int(std::min<int64_t>(count, int64_t(i) + g.size));
+        const unsigned perVertex = 1 + g.wx + g.wy + g.wz;
+        if (g.wx <= 32 && g.wy <= 32 && g.wz <= 32 && in.Fits(uint64_t(end - i) * perVertex)) {
+            for (; i < end; ++i) {
+                if (!in.ReadFast(1)) {
+                    const uint32_t vx = in.ReadFast(g.wx), vy = in.ReadFast(g.wy), vz = in.ReadFast(g.wz);
+                    p += Vector3(Delta(vx, g.wx, g.r), Delta(vy, g.wy, g.r), Delta(vz, g.wz, g.r));
+                }
+                Put3(At(out, stride, i), p);
+            }
+            continue;
+        }
         for (; i < end; ++i) {
             if (!in.Flag()) p += Delta3(in, g);
             Put3(At(out, stride, i), p);
@@ -145,11 +174,7 @@ float DecompressBounds(uint32_t v, int n, float lo, float hi) {
     return std::clamp(f, std::min(lo, hi), std::max(lo, hi));
 }
 
-float DecompressDelta(uint32_t v, int n, float r) {
-    if (n <= 0) return 0.0f;
-    const uint32_t m = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u;
-    return (float(v & m) / float(m)) * (2.0f * r) + (-r);
-}
+float DecompressDelta(uint32_t v, int n, float r) { return n <= 0 ? 0.0f : Delta(v, unsigned(n), r); }
 
 Vector2 DecompressDelta(uint32_t v0, int n0, uint32_t v1, int n1, float r) {
     return Vector2(DecompressDelta(v0, n0, r), DecompressDelta(v1, n1, r));
@@ -184,7 +209,7 @@ bool VertexDecompressNormal(float* out, int count, int stride, BitBuffer& bits) 
         const int end = int(std::min<int64_t>(count, int64_t(i) + g.size));
         for (; i < end; ++i) {
             const uint32_t vt = in.Read(g.wx), vp = in.Read(g.wy);
-            angles += DecompressDelta(vt, int(g.wx), vp, int(g.wy), g.r);
+            angles += Vector2(Delta(vt, g.wx, g.r), Delta(vp, g.wy, g.r));
             Put3(At(out, stride, i), SphericalToNormal(angles));
         }
     }
@@ -263,13 +288,51 @@ public:
     }
     ~PackedBlock() { delete mpTemp; }
     bool Ok() const { return mbOk; }
-    Bits Reader() const { return Bits(static_cast<const uint8_t*>(mpTemp->Get()), mLength, 0); }
+    Bits Reader() const { return Bits(static_cast<const uint8_t*>(mpTemp->Get()), mLength, 0, 8); }
 
 private:
     TempBuffer* mpTemp = nullptr;
     uint32_t mLength = 0;
     bool mbOk = false;
 };
+
+}  // namespace
+
+namespace {
+
+void PutPair(PackedStream::PairKind kind, float* p, const Vector2& v) {
+    if (kind == PackedStream::eNormals) {
+        Put3(p, SphericalToNormal(v));
+    } else {
+        p[0] = v.x;
+        p[1] = v.y;
+    }
+}
+
+// One group of a two-value layout, vertices i to end; returns end.
+template <PackedStream::PairKind kKind, bool kFast>
+int PairGroup(Bits& in, int i, int end, unsigned wa, unsigned wb, float r, Vector2& running, const float* predicted,
+              float* out, int stride) {
+    auto read = [&in](unsigned n) { return kFast ? in.ReadFast(n) : in.Read(n); };
+    for (; i < end; ++i) {
+        if constexpr (kKind == PackedStream::eWeights) {
+            if (!read(1)) {
+                const uint32_t v0 = read(wa), v1 = read(wb);
+                running += Vector2(Delta(v0, wa, r), Delta(v1, wb, r));
+            }
+        } else if constexpr (kKind == PackedStream::eUVs) {
+            const uint32_t v0 = read(wa), v1 = read(wb);
+            running += Vector2(Delta(v0, wa, r), Delta(v1, wb, r));
+        } else {
+            const bool fromRunning = read(1);
+            const uint32_t v0 = read(wa), v1 = read(wb);
+            const Vector2 base = fromRunning || !predicted ? running : Vector2(predicted[2 * i], predicted[2 * i + 1]);
+            running = base + Vector2(Delta(v0, wa, r), Delta(v1, wb, r));
+        }
+        PutPair(kKind, At(out, stride, i), running);
+    }
+    return end;
+}
 
 }  // namespace
 
@@ -324,16 +387,7 @@ bool PackedStream::ReadPairs(MetaStream& stream, const char* who, PairKind kind,
     if (!block.Ok() || count < 0) return Fail(stream, who, "packed vertex data is cut short");
     if (count == 0) return true;
     Vector2 running(first0, first1);
-    auto put = [&](int i, const Vector2& v) {
-        float* p = At(out, stride, i);
-        if (kind == eNormals) {
-            Put3(p, SphericalToNormal(v));
-        } else {
-            p[0] = v.x;
-            p[1] = v.y;
-        }
-    };
-    put(0, running);
+    PutPair(kind, At(out, stride, 0), running);
     Bits in = block.Reader();
     int i = 1;
     while (i < count) {
@@ -343,28 +397,15 @@ bool PackedStream::ReadPairs(MetaStream& stream, const char* who, PairKind kind,
         if (in.Overrun()) break;
         if (wa > 32 || wb > 32) return Fail(stream, who, "a packed field is wider than 32 bits");
         const int end = int(std::min<int64_t>(count, int64_t(i) + size));
-        for (; i < end; ++i) {
-            switch (kind) {
-            case eWeights:
-                if (!in.Flag()) {
-                    const uint32_t v0 = in.Read(wa), v1 = in.Read(wb);
-                    running += DecompressDelta(v0, int(wa), v1, int(wb), r);
-                }
-                break;
-            case eUVs: {
-                const uint32_t v0 = in.Read(wa), v1 = in.Read(wb);
-                running += DecompressDelta(v0, int(wa), v1, int(wb), r);
-                break;
-            }
-            case eNormals: {
-                const bool fromRunning = in.Flag();
-                const uint32_t v0 = in.Read(wa), v1 = in.Read(wb);
-                const Vector2 base = fromRunning || !predicted ? running : Vector2(predicted[2 * i], predicted[2 * i + 1]);
-                running = base + DecompressDelta(v0, int(wa), v1, int(wb), r);
-                break;
-            }
-            }
-            put(i, running);
+        // A group that fits is read without per-field checks.
+        const bool fast = in.Fits(uint64_t(end - i) * (1 + wa + wb));
+        switch (kind) {
+        case eWeights: i = fast ? PairGroup<eWeights, true>(in, i, end, wa, wb, r, running, predicted, out, stride)
+                                : PairGroup<eWeights, false>(in, i, end, wa, wb, r, running, predicted, out, stride); break;
+        case eUVs: i = fast ? PairGroup<eUVs, true>(in, i, end, wa, wb, r, running, predicted, out, stride)
+                            : PairGroup<eUVs, false>(in, i, end, wa, wb, r, running, predicted, out, stride); break;
+        case eNormals: i = fast ? PairGroup<eNormals, true>(in, i, end, wa, wb, r, running, predicted, out, stride)
+                                : PairGroup<eNormals, false>(in, i, end, wa, wb, r, running, predicted, out, stride); break;
         }
     }
     if (in.Overrun()) return Fail(stream, who, "packed vertices use more bits than they hold");
