@@ -69,7 +69,7 @@ void GLQuad::DrawTexture(unsigned texture) {
     glDeleteProgram(p);
 }
 
-void GLQuad::DrawColoured(int count, int stride, int colourOffset, const void* vertices) {
+unsigned GLQuad::BeginColoured(int stride, int colourOffset, const void* vertices) {
     static const char* vs =
         "attribute vec3 a0; attribute vec4 a1; varying vec4 c;"
         "void main() { c = a1; gl_Position = vec4(a0, 1.0); }";
@@ -81,11 +81,20 @@ void GLQuad::DrawColoured(int count, int stride, int colourOffset, const void* v
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base);
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + colourOffset);
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    return p;
+}
+
+void GLQuad::EndColoured(unsigned program) {
     glDisableVertexAttribArray(0);
     glDisableVertexAttribArray(1);
     glUseProgram(0);
-    glDeleteProgram(p);
+    glDeleteProgram(program);
+}
+
+void GLQuad::DrawColoured(int count, int stride, int colourOffset, const void* vertices) {
+    const unsigned p = BeginColoured(stride, colourOffset, vertices);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    EndColoured(p);
 }
 
 std::vector<unsigned char> GLQuad::DecodeWithGL(HostDisplay& display, unsigned internalFormat, int width,

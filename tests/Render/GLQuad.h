@@ -23,6 +23,9 @@ void DrawTexture(unsigned texture);
 // vertices is not null): 3 floats of clip-space position at offset 0 and 4
 // unsigned bytes of colour at colourOffset, stride bytes per vertex.
 void DrawColoured(int count, int stride, int colourOffset, const void* vertices = nullptr);
+// The same program and attributes, left set for a draw by the caller; then EndColoured.
+unsigned BeginColoured(int stride, int colourOffset, const void* vertices = nullptr);
+void EndColoured(unsigned program);
 
 // Reads a level through Mesa: uploads it compressed, draws it at its size
 // with nearest filtering, reads the pixels (top row = texture row 0).

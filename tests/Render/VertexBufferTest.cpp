@@ -13,6 +13,7 @@
 #include "Platforms/Host/HostPNG.h"
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5VertexBuffer.h"
+#include "Render/RenderDevice.h"
 #include "StreamFile.h"
 #include "TestTempDir.h"
 
@@ -340,4 +341,38 @@ TEST(BufferCapture, StaticAndDynamicTrianglesAreDrawn) {
                   (std::vector<int>(frameColours[frame], frameColours[frame] + 4)));
         EXPECT_EQ((std::vector<int>(Pixel(rgba, w, 30, 4), Pixel(rgba, w, 30, 4) + 4)), (std::vector<int>{0, 0, 0, 255}));
     }
+}
+
+// A 32-bit index buffer is drawn with 32-bit indices: the triangle lives past
+// vertex 65535, every other vertex is degenerate.
+TEST(BufferCapture, ThirtyTwoBitIndicesDrawThroughTheDevice) {
+    auto view = GLQuad::MakeView(32, 32);
+    ASSERT_TRUE(view);
+    if (!Q5IndexBuffer::SupportsIndex32()) GTEST_SKIP() << "no 32-bit indices in this context";
+    const int count = 70003;
+    Q5VertexBuffer vb;
+    ASSERT_TRUE(vb.CreateStream(count, sizeof(ColouredVertex), 0, eVBUsage_Static));
+    ASSERT_TRUE(vb.Lock());
+    std::memset(vb.GetData(), 0, size_t(count) * sizeof(ColouredVertex));
+    const ColouredVertex tri[3] = {{-1, -1, 0, {0, 255, 0, 255}}, {3, -1, 0, {0, 255, 0, 255}}, {-1, 3, 0, {0, 255, 0, 255}}};
+    for (int i = 0; i < 3; ++i) vb.SetData(70000 + i, &tri[i]);
+    ASSERT_TRUE(vb.Unlock());
+    Q5IndexBuffer ib;
+    ASSERT_TRUE(ib.CreateIndexBuffer(3, Q5IndexBuffer::kFormatIndex32, eIBUsage_Static));
+    ASSERT_TRUE(ib.Lock());
+    for (int i = 0; i < 3; ++i) ib.SetIndexValue(i, 70000u + unsigned(i));
+    ASSERT_TRUE(ib.Unlock());
+
+    glViewport(0, 0, 32, 32);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, vb.GetGLBuffer());
+    const unsigned program = GLQuad::BeginColoured(sizeof(ColouredVertex), 12);
+    RenderDevice::SetIndexBuffer(&ib);
+    RenderDevice::DrawIndexedPrimitive(GL_TRIANGLES, 0, 3, 0, 1);
+    RenderDevice::SetIndexBuffer(nullptr);
+    GLQuad::EndColoured(program);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    const auto rgba = view->GetDisplay()->ReadPixels();
+    EXPECT_EQ((std::vector<int>(Pixel(rgba, 32, 16, 16), Pixel(rgba, 32, 16, 16) + 4)), (std::vector<int>{0, 255, 0, 255}));
 }
