@@ -10,6 +10,7 @@
 #include "GLQuad.h"
 #include "PackedEncoder.h"
 #include "Platforms/GL/GLApi.h"
+#include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/Host/HostPNG.h"
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5VertexBuffer.h"
@@ -375,4 +376,74 @@ TEST(BufferCapture, ThirtyTwoBitIndicesDrawThroughTheDevice) {
     gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
     const auto rgba = view->GetDisplay()->ReadPixels();
     EXPECT_EQ((std::vector<int>(Pixel(rgba, 32, 16, 16), Pixel(rgba, 32, 16, 16) + 4)), (std::vector<int>{0, 255, 0, 255}));
+}
+
+TEST_F(BufferTest, WeightIndexAndAlphaReadersAndTheHeaders) {
+    StreamFile file("streams.d3dmesh");
+    ASSERT_TRUE(file.Write([&](MetaStream& s) {
+        // The headers of a vertex and an index buffer, by their type descriptions.
+        Q5VertexBuffer vh;
+        vh.mNumVerts = 2;
+        vh.mVertSize = 12;
+        vh.mType = 7;
+        vh.mFlags.mFlags = 0;
+        PerformMetaSerialize(&s, &vh);
+        Q5IndexBuffer ih;
+        ih.mFormat = Q5IndexBuffer::kFormatIndex16;
+        ih.mNumIndicies = 3;
+        PerformMetaSerialize(&s, &ih);
+        PutRawFloats(s, {0.25f, 0.5f, 0.25f, 0.7f, 0.1f, 0.2f});    // weights: three a vertex
+        const uint8_t indices[8] = {8, 1, 2, 3, 255, 5, 6, 7};       // blend index: first byte of 4
+        s.serialize_bytes(const_cast<uint8_t*>(indices), 8);
+        const uint8_t alpha[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        s.serialize_bytes(const_cast<uint8_t*>(alpha), 8);
+    }));
+    MetaStream in;
+    ASSERT_TRUE(file.OpenRead(in));
+    Q5VertexBuffer header;
+    ASSERT_TRUE(PerformMetaSerialize(&in, &header));
+    EXPECT_EQ(header.mNumVerts, 2);
+    EXPECT_EQ(header.mVertSize, 12);
+    EXPECT_EQ(header.mType, 7);
+    Q5IndexBuffer iheader;
+    ASSERT_TRUE(PerformMetaSerialize(&in, &iheader));
+    EXPECT_EQ(iheader.mNumIndicies, 3);
+    EXPECT_EQ(iheader.mFormat, Q5IndexBuffer::kFormatIndex16);
+
+    Q5VertexBuffer dst;
+    ASSERT_TRUE(dst.CreateStream(2, 16, 0, eVBUsage_Memory));
+    ASSERT_TRUE(header.SerializeWeightToBuffer(in, nullptr, &dst, 0, 16));
+    Q5VertexBuffer idx, alpha;
+    idx.mNumVerts = alpha.mNumVerts = 2;
+    idx.mVertSize = alpha.mVertSize = 4;
+    ASSERT_TRUE(idx.SerializeSingleIndexToBuffer(in, nullptr, &dst, 8, 16));
+    ASSERT_TRUE(alpha.SerializeAlphaToBuffer(in, nullptr, &dst, 12, 16));
+    EXPECT_EQ(in.GetBytesRemaining(), 0);
+    ASSERT_TRUE(dst.Lock());
+    EXPECT_EQ(At<float>(dst, 0, 0), 0.25f);
+    EXPECT_EQ(At<float>(dst, 0, 4), 0.5f);
+    EXPECT_EQ(At<float>(dst, 1, 0), 0.7f);
+    EXPECT_EQ(At<float>(dst, 1, 4), 0.1f) << "the third weight is dropped";
+    EXPECT_EQ(At<float>(dst, 0, 8), 2.0f);
+    EXPECT_EQ(At<float>(dst, 1, 8), 63.75f);
+    EXPECT_EQ(At<uint32_t>(dst, 1, 12), 0x08070605u);
+}
+
+TEST(BufferES1, DynamicBuffersKeepTheirStoreOnTheFixedFunctionPath) {
+    HostDisplayConfig config;
+    config.mbHeadless = true;
+    config.mWidth = config.mHeight = 16;
+    config.mbRefuseOpenGL2 = true;
+    std::unique_ptr<EAGLView> view(EAGLView::initWithConfig(config));
+    if (!view || view->GetDisplay()->IsOpenGL2()) GTEST_SKIP() << "no ES 1.1 context";
+    gGL.Load(false);
+    Q5VertexBuffer b;
+    ASSERT_TRUE(b.CreateStream(4, 16, 0, eVBUsage_Dynamic));
+    EXPECT_EQ(b.GetEstimatedVramUsage(), 64u);
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(b.Lock()) << frame;
+        std::memset(b.GetData(), frame, 64);
+        ASSERT_TRUE(b.Unlock()) << frame;
+    }
+    gGL.Load(true);
 }
