@@ -8,7 +8,8 @@
 bool Application::mbQuit = false;
 bool Application::mbInitialized = false;
 bool Application::mbShutdown = false;
-bool (*Application::smpHostPump)() = nullptr;
+bool (*Application::smpHostTickBegin)() = nullptr;
+bool (*Application::smpHostTickEnd)() = nullptr;
 
 void Application::Run() {
     PostTimer("Application::Run");
@@ -17,10 +18,16 @@ void Application::Run() {
 }
 
 void Application::InternalLoop() {
+    if (smpHostTickBegin && !smpHostTickBegin()) {
+        mbQuit = true;
+        return;
+    }
     if (!GameEngine::GetSuspendGameLoop() || GameEngine::mbRunningFromMaya) GameEngine::Loop();
     if (Platform::smInstance) Platform::smInstance->Update();
     GameEngine::ProcessExitRequests(false);
-    if (GameEngine::mbRequestedQuit || (smpHostPump && !smpHostPump())) mbQuit = true;
+    // The tick ends even after a quit request, so the host knows the run is over.
+    const bool hostGoesOn = !smpHostTickEnd || smpHostTickEnd();
+    if (GameEngine::mbRequestedQuit || !hostGoesOn) mbQuit = true;
 }
 
 void Application::Shutdown() {

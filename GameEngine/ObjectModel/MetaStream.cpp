@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <mutex>
 #include <set>
 
@@ -153,7 +154,7 @@ bool MetaStream::Open(Ptr<FileInterface> file, int mode, int offset) {
 bool MetaStream::OpenRead(int offset) {
     mbBlocking = mpFile->HasBlocking();
     mbDebugStrings = mpFile->HasDebugStrings();
-    mDataEnd = std::max(0, mpFile->FileSize());
+    mDataEnd = (int)std::clamp<int64_t>(mpFile->FileSize(), 0, INT_MAX);   // positions are int
     mReadBuf.resize(kWindowSize);
     mbOpen = true;
     const int start = offset > 0 ? offset : 0;
@@ -181,7 +182,7 @@ bool MetaStream::Close() {
             ok = false;
         } else {
             ok = WriteHeader(target) && ok;
-            const int size = mpBody->FileSize();
+            const int size = (int)mpBody->FileSize();   // a FileMemory: int-sized
             ok = (size == 0 || mpBody->Copy(Ptr<FileInterface>(target)) == size) && ok;
             if (!ok) ConsoleMessage(0) << "MetaStream::Close: \"" << mName << "\" was not written completely\n";
         }
@@ -272,7 +273,7 @@ int MetaStream::Tell() const {
 void MetaStream::Seek(int position) {
     if (mMode == eMetaStream_Write) {
         FlushWriteBuffer();
-        mWriteBufStart = std::clamp(position, 0, mpBody ? mpBody->FileSize() : 0);
+        mWriteBufStart = std::clamp(position, 0, mpBody ? (int)mpBody->FileSize() : 0);
         return;
     }
     if (position < 0 || position > mDataEnd) {

@@ -174,21 +174,22 @@ extern "C" void SetIPhoneCursorPosition(float x, float y) {
         y = y < 0.0f ? 0.0f : y > h ? h : y;
     }
     const int orientation = RenderDevice::mCurrentDeviceOrientation;
-    if (orientation == 0) {
-        sCursorPosX = x;
-        sCursorPosY = y;
-        return;
-    }
-    float sx = 0.0f, sy = 0.0f;
+    // Unturned (the host's own orientation), the screen point is the view point;
+    // its moves are queued too, or the pointer's moves would never reach the game.
+    float sx = x, sy = y;
     switch (orientation) {
     case 2:  sx = y;     sy = w - x; break;
     case 3:  sx = h - y; sy = x;     break;
-    default: sx = w - x; sy = h - y; break;
+    case 1:  sx = w - x; sy = h - y; break;
+    default: break;
     }
     const Vector2 rel = GameWindow::ScreenAbsoluteToRelative(CPoint(int(sx), int(sy)));
     const float rx = rel.x, ry = rel.y;
     InputMapper::QueueEvent(eInputCode_MouseMove, InputMapper::eEventType_Begin, rx, ry, nullptr, -1, nullptr);
-    if (orientation == 1) {
+    if (orientation == 0) {
+        sCursorPosX = x;
+        sCursorPosY = y;
+    } else if (orientation == 1) {
         sCursorPosX = w - x;
         sCursorPosY = h - y;
     } else {

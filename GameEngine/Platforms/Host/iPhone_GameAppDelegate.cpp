@@ -56,7 +56,7 @@ static bool Dispatch(iPhone_GameAppDelegate& app, const HostEvent& e) {
 using Clock = std::chrono::steady_clock;
 
 // The run's ticks, shared by the display link and, while an engine command
-// runs the engine's own application loop, by that loop's host pump.
+// runs the engine's own application loop, by that loop's tick hooks.
 struct HostRun {
     iPhone_GameAppDelegate* mpApp = nullptr;
     HostInputScript*        mpScript = nullptr;
@@ -92,9 +92,6 @@ static bool EndTick() {
     return true;
 }
 
-// The application loop has run a frame: end its tick, then begin the next.
-static bool PumpApplicationLoop() { return EndTick() && BeginTick(); }
-
 int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     HostInputScript script;
     if (!options.mInputFile.empty() && !script.Load(options.mInputFile)) return 2;
@@ -109,7 +106,8 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     sRun.mFrames = options.mFrames;
     sRun.mInterval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(app.glView->animationInterval));
     sRun.mNextTick = Clock::now();
-    Application::smpHostPump = PumpApplicationLoop;
+    Application::smpHostTickBegin = BeginTick;
+    Application::smpHostTickEnd = EndTick;
     const bool started = app.applicationDidFinishLaunching();
     // A half-started engine is not run: no frames, straight to termination.
     while (started && !sRun.mbEnded) {
@@ -117,7 +115,8 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
         if (app.glView->IsAnimating()) app.glView->drawView();
         if (!EndTick()) break;
     }
-    Application::smpHostPump = nullptr;
+    Application::smpHostTickBegin = nullptr;
+    Application::smpHostTickEnd = nullptr;
     app.applicationWillTerminate();
     HostSignals::Uninstall();
     delete app.glView;
