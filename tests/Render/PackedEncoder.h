@@ -76,6 +76,10 @@ struct Indices {
     std::vector<uint8_t> packed;
 };
 
+// The step from a to b in 16-bit arithmetic, the shorter way round (at most
+// 15 bits of magnitude fit the 4-bit width field; 32768 itself does not).
+inline int Step(uint16_t a, uint16_t b) { return int(int16_t(uint16_t(b - a))); }
+
 // Groups of groupSize (at most 127) entries, each group as wide as its largest step.
 inline Indices EncodeIndices(const std::vector<uint16_t>& idx, unsigned groupSize = 100) {
     Indices out;
@@ -85,12 +89,12 @@ inline Indices EncodeIndices(const std::vector<uint16_t>& idx, unsigned groupSiz
     for (size_t i = 1; i < idx.size(); i += groupSize) {
         const size_t end = std::min(idx.size(), i + groupSize);
         uint32_t widest = 0;
-        for (size_t k = i; k < end; ++k) widest = std::max<uint32_t>(widest, std::abs(int(idx[k]) - int(idx[k - 1])));
+        for (size_t k = i; k < end; ++k) widest = std::max<uint32_t>(widest, std::abs(Step(idx[k - 1], idx[k])));
         const unsigned width = BitsFor(widest);
         w.Put(width, 4);
         w.Put(end - i, 7);
         for (size_t k = i; k < end; ++k) {
-            const int d = int(idx[k]) - int(idx[k - 1]);
+            const int d = Step(idx[k - 1], idx[k]);
             w.Put(d < 0 ? 1 : 0, 1);
             w.Put(uint32_t(std::abs(d)), width);
         }

@@ -447,3 +447,39 @@ TEST(BufferES1, DynamicBuffersKeepTheirStoreOnTheFixedFunctionPath) {
     }
     gGL.Load(true);
 }
+
+TEST_F(BufferTest, RawDataThroughTheBuffersOwnStorageAndPackedWideIndices) {
+    const float verts[6] = {1, 2, 3, 4, 5, 6};
+    std::vector<uint16_t> idx = {7, 9, 8, 40000, 3};
+    const PackedEncoder::Indices packed = PackedEncoder::EncodeIndices(idx);
+    StreamFile file("raw.d3dmesh");
+    ASSERT_TRUE(file.Write([&](MetaStream& s) {
+        s.serialize_bytes(const_cast<float*>(verts), sizeof verts);
+        uint16_t first = packed.first;
+        uint32_t length = uint32_t(packed.packed.size());
+        s.serialize_uint16(first);
+        s.serialize_uint32(length);
+        s.serialize_bytes(const_cast<uint8_t*>(packed.packed.data()), int(length));
+    }));
+    MetaStream in;
+    ASSERT_TRUE(file.OpenRead(in));
+    Q5VertexBuffer vb;
+    vb.mNumVerts = 2;
+    vb.mVertSize = 12;
+    ASSERT_TRUE(vb.Serialize(in));
+    ASSERT_NE(vb.GetGLBuffer(), 0u);
+    // Packed indices of a file that says 32 bits are 16-bit values: kept as such.
+    Q5IndexBuffer ib;
+    ib.mFormat = Q5IndexBuffer::kFormatIndex32;
+    ib.mNumIndicies = int(idx.size());
+    ib.mFlags.mFlags = 1;
+    void* out = nullptr;
+    ASSERT_TRUE(ib.Serialize(in, &out));
+    EXPECT_EQ(ib.GetIndexSize(), 2);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::vector<uint16_t>(static_cast<uint16_t*>(out), static_cast<uint16_t*>(out) + idx.size()), idx);
+    ASSERT_TRUE(ib.Lock());
+    EXPECT_EQ(ib.GetIndexValue(3), 40000u);
+    ib.Unlock();
+    EXPECT_EQ(in.GetBytesRemaining(), 0);
+}
