@@ -167,6 +167,21 @@ void Blend(const Image& im, bool hasAlpha, uint8_t* out, unsigned outW, unsigned
                 uint64_t ca = la * bw, cb = lb * bw;
                 const uint64_t da = ra - la, db = rb - lb;
                 const unsigned x0 = cx * bw + bw / 2;
+                if (x0 + bw <= outW) {
+                    // Inside the image: no wrap, no crop.
+                    const uint8_t* m = mrow + x0;
+                    uint8_t* o = orow + size_t(x0) * 4;
+                    for (unsigned dx = 0; dx < bw; ++dx, ca += da, cb += db, o += 4) {
+                        const unsigned code = m[dx];
+                        uint64_t c = (((ca << 3) + (cb - ca) * (code & 15) + round) >> shift) & kLaneMask;
+                        c |= alphaOr;
+                        if (code & kPunch) c &= ~kAlphaLane | alphaOr;
+                        const uint64_t packed = c | (c >> 8);
+                        const uint32_t px = uint32_t(packed & 0xFFFF) | uint32_t((packed >> 16) & 0xFFFF0000u);
+                        std::memcpy(o, &px, 4);
+                    }
+                    continue;
+                }
                 for (unsigned dx = 0; dx < bw; ++dx, ca += da, cb += db) {
                     const unsigned x = (x0 + dx) & wm;
                     if (x >= outW) continue;
