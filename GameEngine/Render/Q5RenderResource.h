@@ -32,6 +32,7 @@ public:
     void SetEstimatedVramUsage(unsigned int bytes);
     void AddEstimatedVramUsage(unsigned int bytes);
     uint32_t GetEstimatedVramUsage() const { return mEstimatedVramUsage; }
+    Q5RenderResource* GetNext() const { return mpNext; }
 
 private:
     Q5RenderResource* mpPrev = nullptr;

@@ -43,9 +43,9 @@ public:
 
     // The states the mask selects come from other, the rest from this block.
     Q5RenderStateBlock Merge(const Q5RenderStateBlock& other, const Q5RenderStateBlock& mask) const {
-        Q5RenderStateBlock r;
-        for (int i = 0; i < kNumWords; ++i) r.mData[i] = (mData[i] & ~mask.mData[i]) | (other.mData[i] & mask.mData[i]);
-        return r;
+        return Q5RenderStateBlock{{(mData[0] & ~mask.mData[0]) | (other.mData[0] & mask.mData[0]),
+                                   (mData[1] & ~mask.mData[1]) | (other.mData[1] & mask.mData[1]),
+                                   (mData[2] & ~mask.mData[2]) | (other.mData[2] & mask.mData[2])}};
     }
 
     // Blend and alpha-test fields of a RenderDevice::eBlendMode; modes above 9 change nothing.

@@ -6,14 +6,17 @@
 
 #include "Foundation/Color.h"
 #include "Foundation/iPhoneHeap.h"
+#include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "Platforms/GL/GLApi.h"
 #include "Render/RenderDevice.h"
 
 const unsigned int Q5Texture::kTextureWrapTable[3] = {GL_CLAMP_TO_EDGE, GL_REPEAT, GL_CLAMP_TO_EDGE};
 
-Q5Texture::GLStorageScope::GLStorageScope() { GlobalMemObj<iPhoneHeap>::Get().mbExternalAlloc = 1; }
-Q5Texture::GLStorageScope::~GLStorageScope() { GlobalMemObj<iPhoneHeap>::Get().mbExternalAlloc = 0; }
+Q5Texture::GLStorageScope::GLStorageScope() : mPrevious(GlobalMemObj<iPhoneHeap>::Get().mbExternalAlloc) {
+    GlobalMemObj<iPhoneHeap>::Get().mbExternalAlloc = 1;
+}
+Q5Texture::GLStorageScope::~GLStorageScope() { GlobalMemObj<iPhoneHeap>::Get().mbExternalAlloc = mPrevious; }
 
 namespace {
 
@@ -290,8 +293,40 @@ bool Q5Texture::CreateFromDeviceDefaultRenderTarget() {
     return true;
 }
 
+namespace {
+
+MetaOpResult TextureSetObjectName(void* obj, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
+    static_cast<Q5Texture*>(obj)->mName = *static_cast<const String*>(ud);
+    return eMetaOp_Succeed;
+}
+
+// A texture has no length.
+MetaOpResult TextureGetLength(void*, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
+    *static_cast<float*>(ud) = -1.0f;
+    return eMetaOp_Succeed;
+}
+
+MetaOpResult TextureAddToChoreInst(void*, const MetaClassDescription*, const MetaMemberDescription*, void*) {
+    return eMetaOp_Succeed;
+}
+
+// The cache record counts the object as heap and the texture's estimate as video memory.
+MetaOpResult TextureAddToCache(void* obj, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
+    auto* info = static_cast<HandleObjectInfo*>(ud);
+    info->SetHeapUsage(unsigned(sizeof(Q5Texture)));
+    info->SetVramUsage(static_cast<Q5Texture*>(obj)->GetEstimatedVramUsage());
+    return eMetaOp_Succeed;
+}
+
+}  // namespace
+
+// The texture-file reader installs the serialize operation and the members.
 void Q5Texture::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mpExt = "d3dtx";
     pDesc->mFlags |= 0x200000;
+    pDesc->InstallSpecializedMetaOperation(eMetaOpSetObjectName, &TextureSetObjectName);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpGetLength, &TextureGetLength);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToChoreInst, &TextureAddToChoreInst);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToCache, &TextureAddToCache);
     DescribeFileFormat(pDesc);
 }

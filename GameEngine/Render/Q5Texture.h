@@ -37,6 +37,9 @@ public:
         ~GLStorageScope();
         GLStorageScope(const GLStorageScope&) = delete;
         GLStorageScope& operator=(const GLStorageScope&) = delete;
+
+    private:
+        unsigned char mPrevious;
     };
 
     Q5Texture();

@@ -109,7 +109,17 @@ public:
     static void ResetStats();
 
     // State.
-    static void SetRenderStateBlock(const Q5RenderStateBlock& block);
+    // Sends the groups that differ from the current block; the check that nothing
+    // differs (outside the excluded states) is inline, since most sends end there.
+    static void SetRenderStateBlock(const Q5RenderStateBlock& block) {
+        const uint32_t* cur = mCurrentRenderState.mData;
+        const uint32_t* ex = kExcludedRenderState.mData;
+        const bool same = (((block.mData[0] ^ cur[0]) & ~ex[0]) | ((block.mData[1] ^ cur[1]) & ~ex[1]) |
+                           ((block.mData[2] ^ cur[2]) & ~ex[2])) == 0;
+        if (same && !(cur[0] == 0xFFFFFFFFu && mCurrentRenderState == Q5RenderStateBlock::kInvalid)) return;
+        SendRenderStateBlock(block);
+    }
+    static void SendRenderStateBlock(const Q5RenderStateBlock& block);
     static void InternalSetRenderState(int state, int value);
     static void SetBlendMode(eBlendMode mode);
     static void SetDepthMode(const ZTestFunction& function);

@@ -169,6 +169,8 @@ bool RenderDevice::Initialize(unsigned long window) {
         smbDirtyRenderTarget = true;
     }
     mTotalVram = openGL2 ? 0x1E00000u : 0x1600000u;
+    // The recorded orientation decides the logical screen the viewport and the cameras are set up for.
+    UpdateDeviceOrientation();
     iPhone_GetBackBufferSize(sBackbufferWidth, sBackbufferHeight);
     mFullScreenSize = Vector2(float(sBackbufferWidth), float(sBackbufferHeight));
     mPixelShaderVersion = 1;
@@ -462,15 +464,9 @@ void RenderDevice::ResetStats() { mNumPrimitiveDrawCalls = mNumPrimitivesDrawn =
 
 // ---- state
 
-void RenderDevice::SetRenderStateBlock(const Q5RenderStateBlock& block) {
+void RenderDevice::SendRenderStateBlock(const Q5RenderStateBlock& block) {
     Q5RenderStateBlock& cur = mCurrentRenderState;
     const bool force = cur == Q5RenderStateBlock::kInvalid;
-    if (!force) {
-        const uint32_t* ex = kExcludedRenderState.mData;
-        if (((block.mData[0] ^ cur.mData[0]) & ~ex[0]) == 0 && ((block.mData[1] ^ cur.mData[1]) & ~ex[1]) == 0 &&
-            ((block.mData[2] ^ cur.mData[2]) & ~ex[2]) == 0)
-            return;
-    }
     auto changed = [&](unsigned int field) {
         return force || block.InternalGetRenderState(field) != cur.InternalGetRenderState(field);
     };

@@ -77,7 +77,6 @@ TEST(ShellTouches, LeftButtonKeyIsPressedExactlyWhileASingleTouchIsTracked) {
 TEST(ShellCursor, APointerPixelIsTheCursorPositionOnTheLandscapeHost) {
     EngineFixture f("cursor");
     ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
-    RenderDevice::ForceUpdateDeviceOrientation();            // the device follows the host from its first frame
     EXPECT_EQ(IPhone_GetDeviceOrientation(), 1);             // the host's own, unturned
     EXPECT_EQ(RenderDevice::mCurrentDeviceOrientation, 0);
     EXPECT_EQ(RenderDevice::GetCurrentLogicalScreen(), (CRect{0, 0, 64, 48}));   // the fixture's back buffer

@@ -8,6 +8,7 @@
 #include <string>
 
 GLApi gGL;
+void (*GLApi::spInterposer)(const GLApi& real) = nullptr;
 
 namespace {
 
@@ -47,13 +48,16 @@ GLApi::GLApi() {
 }
 
 void GLApi::Load(bool openGL2) {
+    GLApi real;
 #define QV_GL_RESOLVE(ret, name, params, args) \
-    Resolve(name, #name, !openGL2 && IsOESOnES1(#name) ? "OES" : "");
+    Resolve(real.name, #name, !openGL2 && IsOESOnES1(#name) ? "OES" : "");
     QV_GL_CALLS(QV_GL_RESOLVE)
 #undef QV_GL_RESOLVE
     // Present in the library either way, but not part of the other version.
-    if (openGL2) AlphaFunc = &Missing<void, GLenum, GLfloat>;
-    else BlendColor = &Missing<void, GLfloat, GLfloat, GLfloat, GLfloat>;
+    if (openGL2) real.AlphaFunc = &Missing<void, GLenum, GLfloat>;
+    else real.BlendColor = &Missing<void, GLfloat, GLfloat, GLfloat, GLfloat>;
+    if (this == &gGL && spInterposer) spInterposer(real);
+    else *this = real;
 }
 
 bool GLHasExtension(const char* name) {

@@ -75,6 +75,10 @@ struct GLApi {
     // Resolves every entry for the current context. Entries the context lacks
     // (the blend colour on ES 1.1, the alpha test on ES 2.0) become no-ops.
     void Load(bool openGL2);
+
+    // When set (by a recorder standing between the device and GL), the table that
+    // Load resolves for gGL goes to it instead, so the recorder keeps its place.
+    static void (*spInterposer)(const GLApi& real);
 };
 
 // Whether the current context lists the extension (whole names only).

@@ -24,13 +24,11 @@ static int          currentDeviceOrientation = 0;
 static float        sCursorPosX = 0.0f;
 static float        sCursorPosY = 0.0f;
 
-// The host has no orientation sensor: the device is upright (1) with a
-// landscape back buffer; tests turn it to 3 or 4 to run the turn code.
-static int sHostDeviceOrientation = 1;
-
-void EAGLView::SetHostDeviceOrientation(int orientation) {
-    if (orientation >= 1 && orientation <= 4) sHostDeviceOrientation = orientation;
-}
+// The host has no orientation sensor, and its landscape window is the screen as
+// it stands: the device reports its natural orientation (1), which the render
+// device does not turn. A second quarter turn would put the pointer in a
+// portrait space.
+static const int kHostDeviceOrientation = 1;
 
 // Window messages the touches become.
 enum { kMsgMouseDown = 3, kMsgMouseUp = 4, kMsgTwoDown = 15, kMsgTwoUp = 16, kMsgThreeDown = 17, kMsgThreeUp = 18 };
@@ -146,8 +144,9 @@ extern "C" bool IPhone_IsTrackingTouch() { return trackingTouch; }
 extern "C" int IPhone_GetDeviceOrientation() { return currentDeviceOrientation; }
 
 extern "C" void IPhone_RecordDeviceOrientation() {
-    // The host's orientation is the one to follow, whichever it is.
-    currentDeviceOrientation = sHostDeviceOrientation;
+    if (currentDeviceOrientation == 0) currentDeviceOrientation = kHostDeviceOrientation;
+    const int device = kHostDeviceOrientation;
+    if ((device == 3 || device == 4) && device != currentDeviceOrientation) currentDeviceOrientation = device;
 }
 
 extern "C" bool IPhone_GetKeyWindowSize(float& width, float& height) {

@@ -22,8 +22,6 @@ public:
     void HandleTouchEvent(const HostEvent& event);
 
     HostDisplay* GetDisplay() const { return mpDisplay; }
-    // The platform orientation (1 to 4) the view records from now on; 1 unless a test turns it.
-    static void SetHostDeviceOrientation(int orientation);
     double animationInterval = 1.0 / 60.0;
 
 private:
