@@ -10,6 +10,7 @@
 #include "GLQuad.h"
 #include "PackedEncoder.h"
 #include "Platforms/GL/GLApi.h"
+#include "Platforms/GL/GLCallRecorder.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/Host/HostPNG.h"
 #include "Render/Q5IndexBuffer.h"
@@ -482,4 +483,33 @@ TEST_F(BufferTest, RawDataThroughTheBuffersOwnStorageAndPackedWideIndices) {
     EXPECT_EQ(ib.GetIndexValue(3), 40000u);
     ib.Unlock();
     EXPECT_EQ(in.GetBytesRemaining(), 0);
+}
+
+// Each lock of a dynamic buffer gets a fresh store before the mapping; a static
+// buffer is given its store once, at creation.
+TEST_F(BufferTest, DynamicLocksTakeAFreshStoreStaticOnesDoNot) {
+    GLCallRecorder recorder;
+    auto storeCalls = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : recorder.GetCalls())
+            if (c.mName == "glBufferData")
+                out.push_back(c.mArgs[3] == GL_STREAM_DRAW ? "BufferData:stream"
+                              : c.mArgs[3] == GL_STATIC_DRAW ? "BufferData:static" : "BufferData");
+            else if (c.mName == "glMapBufferOES" || c.mName == "glUnmapBufferOES")
+                out.push_back(c.mName.substr(2));
+        recorder.Clear();
+        return out;
+    };
+    Q5VertexBuffer dynamic, fixed;
+    ASSERT_TRUE(dynamic.CreateStream(8, 16, 0, eVBUsage_Dynamic));
+    ASSERT_TRUE(fixed.CreateStream(8, 16, 0, eVBUsage_Static));
+    EXPECT_EQ(storeCalls(), (std::vector<std::string>{"BufferData:static"})) << "a dynamic buffer gets no store yet";
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(dynamic.Lock());
+        ASSERT_TRUE(dynamic.Unlock());
+        ASSERT_TRUE(fixed.Lock());
+        ASSERT_TRUE(fixed.Unlock());
+        EXPECT_EQ(storeCalls(), (std::vector<std::string>{"BufferData:stream", "MapBufferOES", "UnmapBufferOES",
+                                                          "MapBufferOES", "UnmapBufferOES"}));
+    }
 }
