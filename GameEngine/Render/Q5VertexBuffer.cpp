@@ -143,7 +143,9 @@ bool Q5VertexBuffer::DecodeFloats(MetaStream& s, const char* who, int floats, co
                           << floats << " floats\n";
         return false;
     }
-    TempBuffer raw{int(std::min<int64_t>(int64_t(mNumVerts) * mVertSize, 0x7FFFFFFF))};
+    int64_t bytes = 0;
+    if (!RawSize(s, who, bytes)) return false;
+    TempBuffer raw{int(bytes)};
     if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
     const char* src = static_cast<const char*>(raw.Get());
     char* dst = reinterpret_cast<char*>(out);
@@ -184,11 +186,13 @@ bool Q5VertexBuffer::CopyToDst(Q5VertexBuffer* dst, int offset, int bytesPerVert
 
 namespace {
 
-// Packed data is smaller than its output; a count the file cannot account for
-// even at one bit per vertex is refused before scratch memory is taken.
-bool PlausibleCount(MetaStream& s, const char* who, int count) {
-    if (count >= 0 && int64_t(count) <= int64_t(s.GetBytesRemaining()) * 8 + 1) return true;
-    ConsoleMessage(0) << who << ": " << s.GetName() << ": " << count << " vertices do not fit the file\n";
+// A count the file cannot account for (raw: its bytes; packed: at least one
+// bit a vertex) is refused before scratch memory is taken.
+bool PlausibleCount(MetaStream& s, const char* who, const Q5VertexBuffer& b) {
+    const int64_t left = s.GetBytesRemaining();
+    const int64_t need = b.StoreCompressed() ? (int64_t(b.mNumVerts) + 7) / 8 : int64_t(b.mNumVerts) * b.mVertSize;
+    if (b.mNumVerts >= 0 && b.mVertSize >= 0 && need <= left + 1) return true;
+    ConsoleMessage(0) << who << ": " << s.GetName() << ": " << b.mNumVerts << " vertices do not fit the file\n";
     return false;
 }
 
@@ -210,14 +214,14 @@ void Put16(char* d, int v) {
 bool Q5VertexBuffer::SerializePositionToBufferFloat(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                                     int dstStride, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializePositionToBufferFloat";
-    if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 12, dstStride)) return false;
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 12, dstStride)) return false;
     return ReadFloatsInto(s, who, 3, nullptr, dst, offset, dstStride, outFloats);
 }
 
 bool Q5VertexBuffer::SerializePositionToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                                     int dstStride, float* outLo, float* outHi, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializePositionToBufferFixed";
-    if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 6, dstStride)) return false;
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 6, dstStride)) return false;
     Floats f(mNumVerts, 3);
     if (!f.Get() || !DecodeFloats(s, who, 3, nullptr, f.Get(), 12)) return false;
     if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 12);
@@ -243,14 +247,14 @@ bool Q5VertexBuffer::SerializePositionToBufferFixed(MetaStream& s, D3DMesh*, Q5V
 bool Q5VertexBuffer::SerializeNormalToBufferFloat(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                                   int dstStride, const float* predicted, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializeNormalToBufferFloat";
-    if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 12, dstStride)) return false;
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 12, dstStride)) return false;
     return ReadFloatsInto(s, who, 3, StoreCompressed() ? predicted : nullptr, dst, offset, dstStride, outFloats);
 }
 
 bool Q5VertexBuffer::SerializeNormalToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                                   int dstStride, const float* predicted, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializeNormalToBufferFixed";
-    if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 3, dstStride)) return false;
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 3, dstStride)) return false;
     Floats f(mNumVerts, 3);
     if (!f.Get() || !DecodeFloats(s, who, 3, StoreCompressed() ? predicted : nullptr, f.Get(), 12)) return false;
     if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 12);
@@ -264,14 +268,14 @@ bool Q5VertexBuffer::SerializeNormalToBufferFixed(MetaStream& s, D3DMesh*, Q5Ver
 bool Q5VertexBuffer::SerializeUVToBufferFloat(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                               int dstStride, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializeUVToBufferFloat";
-    if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 8, dstStride)) return false;
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 8, dstStride)) return false;
     return ReadFloatsInto(s, who, 2, nullptr, dst, offset, dstStride, outFloats);
 }
 
 bool Q5VertexBuffer::SerializeUVToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                               int dstStride, float range, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializeUVToBufferFixed";
-    if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 4, dstStride)) return false;
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 4, dstStride)) return false;
     Floats f(mNumVerts, 2);
     if (!f.Get() || !DecodeFloats(s, who, 2, nullptr, f.Get(), 8)) return false;
     if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 8);
@@ -294,7 +298,7 @@ bool Q5VertexBuffer::SerializeUVToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexB
 bool Q5VertexBuffer::SerializeWeightToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                              int dstStride) {
     const char* who = "Q5VertexBuffer::SerializeWeightToBuffer";
-    if (!PlausibleCount(s, who, mNumVerts) || !CheckDestination(s, who, dst, offset, 8, dstStride)) return false;
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 8, dstStride)) return false;
     Floats f(mNumVerts, 2);
     if (!f.Get()) return false;
     if (StoreCompressed()) {
