@@ -82,7 +82,8 @@ bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices) {
     }
     // Packed data holds 16-bit values whatever the format says.
     const int fileBytes = (mFormat == kFormatIndex16 || packed) ? 2 : 4;
-    if (count < 0 || (!packed && int64_t(count) * fileBytes > stream.GetBytesRemaining()) ||
+    if (count < 0 || int64_t(count) * 4 > 0x7FFFFFFF ||
+        (!packed && int64_t(count) * fileBytes > stream.GetBytesRemaining()) ||
         (packed && int64_t(count) > int64_t(stream.GetBytesRemaining()) * 8 + 1)) {
         ConsoleMessage(0) << "Q5IndexBuffer::Serialize: " << stream.GetName() << ": " << count
                           << " indices do not fit the file\n";
