@@ -31,6 +31,7 @@ public:
     uint32_t Read(unsigned n) {
         if (n == 0) return 0;
         if (n > 32 || mPos + n > mSize) {
+            mbTooWide |= n > 32;
             mbOverrun = true;
             mPos = mSize;
             return 0;
@@ -61,6 +62,8 @@ public:
         return f;
     }
     bool Overrun() const { return mbOverrun; }
+    // Whether the overrun came from a width above 32 rather than missing bits.
+    bool TooWide() const { return mbTooWide; }
     void Store(BitBuffer& b) const {
         b.SetPosition(int(mPos));
         if (mbOverrun) b.SetOverrun();
@@ -70,6 +73,7 @@ private:
     const uint8_t* mpData;
     uint64_t mBytes, mLoadable, mSize, mPos;
     bool mbOverrun;
+    bool mbTooWide = false;
 };
 
 // The delta of an n-bit code: (v / m) (2r) + (-r), m = 2^n - 1.
@@ -366,7 +370,8 @@ bool PackedStream::ReadPositions(MetaStream& stream, const char* who, int count,
     if (!block.Ok() || count < 0) return Fail(stream, who, "packed position data is cut short");
     Bits in = block.Reader();
     if (!DecodePositions(in, out, count, stride))
-        return Fail(stream, who, "packed positions use more bits than they hold");
+        return Fail(stream, who, in.TooWide() ? "a packed field is wider than 32 bits"
+                                              : "packed positions use more bits than they hold");
     return true;
 }
 

@@ -345,7 +345,7 @@ TEST(VertexDecompress, DamagedBlocksAreRefusedWithAMessage) {
         StreamFile f("wide.d3dmesh");
         ASSERT_TRUE(f.Write([&](MetaStream& s) { putBlock(s, w.Bytes(), uint32_t(w.Bytes().size())); }));
         EXPECT_FALSE(readPositions(f, 1));
-        EXPECT_TRUE(Logged(log, "wide.d3dmesh"));
+        EXPECT_TRUE(Logged(log, "wide.d3dmesh: a packed field is wider than 32 bits"));
     }
     {
         // Width fields of the pair layouts above 32 bits.
