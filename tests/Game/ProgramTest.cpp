@@ -247,3 +247,27 @@ TEST(Program, WithoutAProjectScriptOnlyTheBootStateRunsTheSystemScript) {
     EXPECT_NE(first, std::string::npos) << r.mStdErr;
     EXPECT_EQ(r.mStdErr.find("[ScriptOutput] system\n"), first);   // once: no start-up state was built
 }
+
+// Property files whose parents loop once overflowed the stack while the scene
+// opened: the loop is refused with a message and the demo runs to its end.
+TEST(Program, TheDemoRunsWhenItsPropertyFilesNameThemselvesOrEachOther) {
+    struct Case { const char* what; const char* file; std::vector<std::string> parents; };
+    const Case cases[] = {
+        {"itself", "demo_prop_class.prop", {"module_renderable.prop", "demo_prop_class.prop"}},
+        {"each other", "module_renderable.prop", {"demo_prop_class.prop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = Temp("demo-loop");
+        fs::copy(fs::path(QV_SOURCE_DIR) / "demo", dir / "game", fs::copy_options::recursive);
+        std::vector<std::string> args;
+        for (const std::string& p : c.parents) args.insert(args.end(), {"--parent", p});
+        WriteProp(dir / "game" / "Pack" / c.file, args);
+        const RunResult r = RunEngine("demo-loop-log", {"--data", (dir / "game").string(), "--user",
+                                                        (dir / "user").string(), "--headless", "--frames", "600"});
+        EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
+        EXPECT_NE(r.mStdErr.find("\" is refused: that would make a loop\n"), std::string::npos) << r.mStdErr;
+        EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: asking to quit\n[Shell] App will terminate\n"), std::string::npos)
+            << r.mStdErr;
+    }
+}
