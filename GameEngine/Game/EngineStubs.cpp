@@ -18,10 +18,6 @@ void Q5EffectSkinningInterface::ResetSkinCache() {}
 void Q5EffectSkinningInterface::ClearSkinCache() {}
 
 // ---- Audio
-bool SoundSystem::Initialize() { return true; }
-void SoundSystem::Update() {}
-void SoundSystem::Shutdown() {}
-void SoundSystem::Mute(bool) {}
 void Sound::PauseAll(bool) {}
 
 // ---- Scenes, agents and modules

@@ -36,13 +36,7 @@ class Q5EffectsManager           { public: static void PrepareToRender(); };
 class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static void ClearSkinCache(); };
 
 // ---- Audio
-class SoundSystem {
-public:
-    static bool Initialize();
-    static void Update();
-    static void Shutdown();
-    static void Mute(bool);
-};
+#include "Audio/SoundSystem.h"
 class Sound { public: static void PauseAll(bool); };
 
 // ---- Scenes, agents and their modules
