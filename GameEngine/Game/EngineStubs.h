@@ -32,7 +32,7 @@
 #include "Render/RenderDevice.h"
 class RenderUtility              { public: static void DisplaySlashScreens(); };
 class GameRender                 { public: static void RenderFX_NoAfterEffects(bool); };
-class Q5EffectsManager           { public: static void PrepareToRender(); };
+#include "Effects/Q5EffectsManager.h"
 class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static void ClearSkinCache(); };
 
 // ---- Audio
