@@ -6,6 +6,7 @@
 #include "Effects/Q5EffectBinary.h"
 #include "Effects/Q5EffectManagerFFImpl_GL.h"
 #include "Effects/Q5EffectParameters.h"
+#include "Effects/Q5EffectSkinningInterface.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "Platforms/Host/iPhone_Shell.h"
@@ -114,6 +115,7 @@ void Q5EffectsManager::Q5ReleaseEffectsSystem() {
     if (!mpImpl) return;
     if (ObjCacheMgr::spGlobalObjCache)
         ObjCacheMgr::spGlobalObjCache->UnloadAllOfType(MetaClassDescription_Typed<Q5EffectBinary>::GetMetaClassDescription());
+    Q5EffectSkinningInterface::ClearSkinCache();
     delete mpImpl;
     mpImpl = nullptr;
 }

@@ -13,8 +13,6 @@ void RenderDevice::ReleaseCursorObjects() {}
 void RenderDevice::DrawCursor() {}
 void RenderUtility::DisplaySlashScreens() {}
 void GameRender::RenderFX_NoAfterEffects(bool) {}
-void Q5EffectSkinningInterface::ResetSkinCache() {}
-void Q5EffectSkinningInterface::ClearSkinCache() {}
 
 // ---- Audio
 bool SoundSystem::Initialize() { return true; }

@@ -33,7 +33,7 @@
 class RenderUtility              { public: static void DisplaySlashScreens(); };
 class GameRender                 { public: static void RenderFX_NoAfterEffects(bool); };
 #include "Effects/Q5EffectsManager.h"
-class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static void ClearSkinCache(); };
+#include "Effects/Q5EffectSkinningInterface.h"
 
 // ---- Audio
 class SoundSystem {
