@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "CaptureEffect.h"
+#include "Effects/Q5AfterEffectManager.h"
+#include "Effects/Q5EffectAEScreenSpaceInterface.h"
 #include "Effects/Q5EffectLightSource.h"
 #include "Effects/Q5EffectLightsInterface.h"
 #include "Effects/Q5EffectShadowsInterface.h"
@@ -228,4 +230,32 @@ TEST_F(LightsShadowsTexturesTest, TextureMatrixVarianceAndRepeatedTransformsUplo
     EXPECT_EQ(effect.mCount[eFXParam_sTextureMatrix], 1);
     EXPECT_EQ(effect.mCount[eFXParam_sLightMapTransform], 2);   // the light-map scale differs
     EXPECT_EQ(effect.mValues[eFXParam_sLightMapTransform], (std::vector<float>{2.0f, 2.0f, 1.0f, 1.0f}));
+}
+
+TEST_F(LightsShadowsTexturesTest, ScreenSpaceRaisesTheWhitePointAndSkipsOutlinesWithoutCartoon) {
+    Q5AfterEffectManager::mFXLevelsWhitePoint = 0.5f;
+    Q5AfterEffectManager::mFXLevelsBlackPoint = 0.45f;
+    Q5AfterEffectManager::mFXCartoonEnabled = false;
+    Q5AfterEffectManager::mOutlineDistanceFader = 3.0f;
+    static Q5Texture buffers[18];
+    Q5EffectAEScreenSpaceInterface::spBufferTexture = [](int type) { return type >= 0 ? &buffers[type] : &buffers[5]; };
+    Q5EffectAEScreenSpaceInterface ae;
+    ae.SetParameters();
+    EXPECT_FLOAT_EQ(ae.mLevelsWhite, 0.55f);
+    CaptureEffect effect;
+    ae.Apply(&effect, Q5EffectParameters::smAllParameters, nullptr);
+    EXPECT_EQ(effect.mValues[eFXParam_sOutlineDistFader], (std::vector<float>{0.0f}));
+    EXPECT_FALSE(effect.Has(eFXParam_sDepthtTargetMap));
+    EXPECT_EQ(effect.mTextures[eFXParam_sGaussX1Map], &buffers[1]);
+    EXPECT_EQ(effect.mTextures[eFXParam_sRenderTargetMap], &buffers[0]);
+    EXPECT_EQ(effect.mTextures[eFXParam_sTempTextureMap], &buffers[5]);
+    Q5AfterEffectManager::mFXCartoonEnabled = true;
+    ae.SetParameters();
+    CaptureEffect cartoon;
+    ae.Apply(&cartoon, Q5EffectParameters::smAllParameters, nullptr);
+    EXPECT_EQ(cartoon.mTextures[eFXParam_sDepthtTargetMap], &buffers[17]);
+    EXPECT_EQ(cartoon.mValues[eFXParam_sOutlineDistFader], (std::vector<float>{3.0f}));
+    Q5AfterEffectManager::mFXCartoonEnabled = false;
+    Q5AfterEffectManager::mFXLevelsWhitePoint = Q5AfterEffectManager::mFXLevelsBlackPoint = 0.0f;
+    Q5EffectAEScreenSpaceInterface::spBufferTexture = nullptr;
 }
