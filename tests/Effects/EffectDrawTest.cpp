@@ -3,6 +3,8 @@
 // a later buffer does not feed; interfaces of equal hash applied once a pass.
 #include "EffectsFixture.h"
 
+#include "Effects/Q5EffectMaterialInterface.h"
+#include "Effects/Q5EffectMatricesInterface.h"
 #include "Effects/Q5EffectParameterInterface.h"
 #include "Platforms/GL/GLCallRecorder.h"
 #include "Render/Q5RenderInst.h"
@@ -258,4 +260,43 @@ TEST_F(EffectDrawTest, AnInterfaceOfEqualHashIsAppliedOncePerPass) {
     effect->EndPass();
     effect->End();
     EXPECT_EQ(matrices.mApplied, 0);
+}
+
+// 1,000 instances sharing one effect and one material, each with its own world
+// matrix: one matrix upload per instance, the material once for the pass.
+TEST_F(EffectDrawTest, InstancesThatDifferOnlyInTheirWorldMatrixUploadOnlyThatMatrix) {
+    const char* vs =
+        "attribute vec3 a0;\n"
+        "uniform vec4 p1b[4];\n"   // sWorldViewProjectionMatrix as four rows
+        "void main() { gl_Position = mat4(p1b[0], p1b[1], p1b[2], p1b[3]) * vec4(a0, 1.0); }\n";
+    Q5CgEffect_GL* effect = Effect(vs, kFlatFragment);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(effect->ValidateTechnique(0));
+    QuadBuffer quad;
+    Q5EffectMaterialInterface material;
+    material.mDiffuseColor = Color(0.0f, 1.0f, 0.0f, 1.0f);
+    material.Commit();
+    std::vector<Q5EffectMatricesInterface> matrices(1000);
+    std::vector<Q5RenderInst> insts;
+    for (int i = 0; i < 1000; ++i) {
+        matrices[size_t(i)].SetWorldTransform(Vector3(float(i % 10) * 0.01f, float(i / 10) * 0.001f, 0.0f),
+                                              Quaternion::kIdentity, Vector3(0.5f, 0.5f, 0.5f));
+        matrices[size_t(i)].Commit();
+        insts.push_back(Inst(&quad));
+        insts.back().mpInterfaces[eEffectInterface_Matrices] = &matrices[size_t(i)];
+        insts.back().mpInterfaces[eEffectInterface_Material] = &material;
+    }
+    GLCallRecorder recorder;
+    effect->Begin();
+    effect->BeginPass(0);
+    for (const Q5RenderInst& inst : insts) effect->DrawPrimitives(inst, 0);
+    effect->EndPass();
+    effect->End();
+    EXPECT_EQ(recorder.Count("glDrawArrays"), 1000);
+    EXPECT_EQ(recorder.Count("glUniform4fv"), 1000 + 1);   // a matrix each, the colour once
+    EXPECT_EQ(recorder.Count("glUniform1f"), 0);
+    EXPECT_EQ(recorder.Count("glVertexAttribPointer"), 1);   // the same buffer keeps feeding a0
+    const auto pixels = RenderContext::ReadPixels(0, 0, 64, 64);
+    EXPECT_EQ(RenderContext::PixelAt(pixels, 64, 20, 40)[1], 255);
+    EXPECT_NO_GL_ERRORS(*mpContext);
 }
