@@ -182,4 +182,6 @@ void Q5EffectBinary::InternalGetMetaClassDescription(MetaClassDescription* pDesc
     META_MEMBER(pDesc, Q5EffectBinary, mEffectType);
     META_MEMBER(pDesc, Q5EffectBinary, mEffectFeatures);
     META_MEMBER(pDesc, Q5EffectBinary, mEffectVariance);
+    // Data blocks are found by their symbol while reading: their types must be known by then.
+    MetaClassDescription_Typed<Q5EffectBinaryDataCg_GL>::GetMetaClassDescription();
 }

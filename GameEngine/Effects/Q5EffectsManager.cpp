@@ -102,6 +102,7 @@ bool Q5EffectsManager::Q5InitEffectsSystem() {
     Q5RenderPasses::Initialize();
     Q5EffectParameters::Initialize();
     _CalculateStateCrc();
+    MetaClassDescription_Typed<Q5EffectBinary>::GetMetaClassDescription();
     if (iPhone_IsOpenGL2()) mpImpl = new Q5EffectManagerFXBImpl();
     else mpImpl = new Q5EffectManagerFFImpl_GL();
     if (mpImpl->Initialize()) return true;
