@@ -7,7 +7,7 @@ endif()
 # Every effect binary the engine can ask for, built from the authored sources
 # into one global archive beside the program, where every run finds it.
 file(GLOB QV_EFFECT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/GameEngine/Effects/Shaders/*.glsl)
-set(QV_EFFECTS_ARCHIVE ${CMAKE_CURRENT_BINARY_DIR}/global_effects.qvarch)
+set(QV_EFFECTS_ARCHIVE ${CMAKE_CURRENT_BINARY_DIR}/effects.qvarch)
 add_custom_command(
   OUTPUT ${QV_EFFECTS_ARCHIVE}
   COMMAND ${CMAKE_COMMAND} -E env MESA_GLES_VERSION_OVERRIDE=2.0

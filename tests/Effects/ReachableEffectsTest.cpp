@@ -47,7 +47,7 @@ TEST(ReachableEffects, TheEnumerationHoldsTheNamesTheManagerBuilds) {
 }
 
 TEST(ReachableEffects, EveryReachableEffectIsInTheArchiveAndValidates) {
-    const fs::path archive = fs::path(QV_BINARY_DIR) / "global_effects.qvarch";
+    const fs::path archive = fs::path(QV_BINARY_DIR) / "effects.qvarch";
     ASSERT_TRUE(fs::exists(archive)) << archive;
     ConsoleBase::Get().SetEchoToStdErr(false);
     RenderContext ctx(16, 16, true);
