@@ -4,6 +4,7 @@
 #include "Effects/Q5EffectBinaryData.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Effects/Q5CgEffect_GL.h"
@@ -124,6 +125,25 @@ unsigned Compile(GLenum kind, const BinaryBuffer& text) {
     return 0;
 }
 
+// The parameter a uniform name stands for ("p" and the number in lower-case
+// hexadecimal without leading zeros, "[0]" after an array), else -1.
+int ParameterOfUniform(const char* name) {
+    if (name[0] != 'p' || !name[1]) return -1;
+    int value = 0, digits = 0;
+    const char* c = name + 1;
+    for (; *c && *c != '['; ++c, ++digits) {
+        int d;
+        if (*c >= '0' && *c <= '9') d = *c - '0';
+        else if (*c >= 'a' && *c <= 'f') d = *c - 'a' + 10;
+        else return -1;
+        if (digits == 0 && d == 0 && c[1] && c[1] != '[') return -1;   // leading zero
+        value = value * 16 + d;
+        if (value >= eFXParam_Count) return -1;
+    }
+    if (*c && std::strcmp(c, "[0]") != 0) return -1;
+    return digits ? value : -1;
+}
+
 const char* const kAttributeNames[10] = {"a0", "a1", "a2", "a3", "a4", "a5", "", "a7", "a8", "a9"};
 
 void BuildPass(Q5CgEffect_GL::Pass& pass, const Q5EffectBinaryDataCg::Pass& data) {
@@ -144,10 +164,18 @@ void BuildPass(Q5CgEffect_GL::Pass& pass, const Q5EffectBinaryDataCg::Pass& data
     }
     if (linked && validated) {
         gGL.UseProgram(pass.mProgram);
-        char name[8];
-        for (int i = 0; i < eFXParam_Count; ++i) {
-            std::snprintf(name, sizeof name, "p%x", i);
-            pass.mUniformLocations[i] = gGL.GetUniformLocation(pass.mProgram, name);
+        // Only the program's active uniforms can have a location: look up those
+        // named "p" + a parameter number in hexadecimal, not all 108 names.
+        GLint active = 0;
+        gGL.GetProgramiv(pass.mProgram, GL_ACTIVE_UNIFORMS, &active);
+        for (GLint u = 0; u < active; ++u) {
+            char name[64] = "";
+            GLsizei length = 0;
+            GLint size = 0;
+            GLenum kind = 0;
+            gGL.GetActiveUniform(pass.mProgram, GLuint(u), GLsizei(sizeof name), &length, &size, &kind, name);
+            const int i = ParameterOfUniform(name);
+            if (i >= 0) pass.mUniformLocations[i] = gGL.GetUniformLocation(pass.mProgram, name);
         }
         for (int s = 0; s < 10; ++s)
             pass.mAttributeLocations[s] = kAttributeNames[s][0] ? gGL.GetAttribLocation(pass.mProgram, kAttributeNames[s]) : -1;

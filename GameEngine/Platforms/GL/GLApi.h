@@ -39,6 +39,7 @@
     X(void, DrawArrays, (GLenum a, GLint b, GLsizei c), (a, b, c))                            \
     X(void, DrawElements, (GLenum a, GLsizei b, GLenum c, const void* d), (a, b, c, d))       \
     X(void, Enable, (GLenum a), (a))                                                          \
+    X(void, Finish, (), ())                                                                    \
     X(void, FramebufferRenderbuffer, (GLenum a, GLenum b, GLenum c, GLuint d), (a, b, c, d))  \
     X(void, FramebufferTexture2D, (GLenum a, GLenum b, GLenum c, GLuint d, GLint e), (a, b, c, d, e)) \
     X(void, FrontFace, (GLenum a), (a))                                                       \
@@ -69,6 +70,7 @@
     X(void, DisableVertexAttribArray, (GLuint a), (a))                                        \
     X(void, EnableVertexAttribArray, (GLuint a), (a))                                         \
     X(GLint, GetAttribLocation, (GLuint a, const GLchar* b), (a, b))                          \
+    X(void, GetActiveUniform, (GLuint a, GLuint b, GLsizei c, GLsizei* d, GLint* e, GLenum* f, GLchar* g), (a, b, c, d, e, f, g)) \
     X(void, GetProgramInfoLog, (GLuint a, GLsizei b, GLsizei* c, GLchar* d), (a, b, c, d))    \
     X(void, GetProgramiv, (GLuint a, GLenum b, GLint* c), (a, b, c))                          \
     X(void, GetShaderInfoLog, (GLuint a, GLsizei b, GLsizei* c, GLchar* d), (a, b, c, d))     \
