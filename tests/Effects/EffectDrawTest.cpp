@@ -6,6 +6,7 @@
 #include "Effects/Q5EffectMaterialInterface.h"
 #include "Effects/Q5EffectMatricesInterface.h"
 #include "Effects/Q5EffectParameterInterface.h"
+#include <cstring>
 #include "Platforms/GL/GLCallRecorder.h"
 #include "Render/Q5RenderInst.h"
 #include "Render/Q5Texture.h"
@@ -299,4 +300,84 @@ TEST_F(EffectDrawTest, InstancesThatDifferOnlyInTheirWorldMatrixUploadOnlyThatMa
     const auto pixels = RenderContext::ReadPixels(0, 0, 64, 64);
     EXPECT_EQ(RenderContext::PixelAt(pixels, 64, 20, 40)[1], 255);
     EXPECT_NO_GL_ERRORS(*mpContext);
+}
+
+// A portrait 320 x 480 frame drawn with device orientation 2 is the landscape
+// 480 x 320 frame of orientation 0 turned a quarter: landscape (x, y) lands on
+// portrait (319 - y, x).
+TEST(EffectOrientation, Orientation2IsTheLandscapeFrameTurnedAQuarter) {
+    const char* vs =
+        "attribute vec3 a0;\n"
+        "uniform vec4 p1b[4];\n"
+        "void main() { gl_Position = mat4(p1b[0], p1b[1], p1b[2], p1b[3]) * vec4(a0, 1.0); }\n";
+    auto render = [vs](int w, int h, int orientation) {
+        RenderContext ctx(w, h, true);
+        EXPECT_TRUE(ctx.Ok());
+        Q5EffectParameters::Initialize();
+        Q5EffectBinaryDataCg::Pass pass;
+        pass.mVertexProgram.SetData(int(strlen(vs)), vs);
+        pass.mFragmentProgram.SetData(int(strlen(kFlatFragment)), kFlatFragment);
+        pass.mStateMask = Q5RenderStateBlock::kEmpty;
+        auto* data = new Q5EffectBinaryDataCg_GL();
+        Q5EffectBinaryDataCg::Technique t;
+        t.mPasses.Push_Back(pass);
+        data->mTechniques.Push_Back(t);
+        Q5EffectBinary binary;
+        binary.mEffectType = eEffect_Text;
+        binary.AddData(data);
+        auto* effect = dynamic_cast<Q5CgEffect_GL*>(binary.GetEffect());
+        EXPECT_NE(effect, nullptr);
+        RenderDevice::sbForceAspectRatio = false;
+        RenderDevice::SetCurrentViewport(0, 0, w, h, 0.0f, 1.0f);
+        RenderDevice::ClearColor(false, Color(0.0f, 0.0f, 0.0f, 1.0f));
+        RenderDevice::_BindCurrentFrameBuffer();
+        RenderDevice::mCurrentDeviceOrientation = orientation;
+        // An asymmetric triangle, and a square off to one side.
+        class Shape : public Q5VertexBuffer {
+        public:
+            Shape() {
+                const float v[] = {-0.8f, -0.6f, 0, 0.5f, -0.6f, 0, -0.8f, 0.7f, 0,
+                                   0.4f, 0.2f, 0, 0.7f, 0.2f, 0, 0.7f, 0.6f, 0,
+                                   0.4f, 0.2f, 0, 0.7f, 0.6f, 0, 0.4f, 0.6f, 0};
+                gGL.GenBuffers(1, &mGLBuffer);
+                gGL.BindBuffer(GL_ARRAY_BUFFER, mGLBuffer);
+                gGL.BufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STATIC_DRAW);
+                mVertSize = 12;
+                AddVertexComponent(eVertexStream_Position, 0, 3, eVCT_Float);
+            }
+            ~Shape() override { gGL.DeleteBuffers(1, &mGLBuffer); }
+        } shape;
+        Q5EffectMatricesInterface matrices;
+        matrices.Commit();
+        Q5EffectMaterialInterface material;
+        material.mDiffuseColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
+        material.Commit();
+        Q5RenderInst inst;
+        inst.mRenderState = Q5RenderStateBlock::kDefault;
+        inst.mVertexBuffers.push_back(&shape);
+        inst.mDrawCalls.push_back({GL_TRIANGLES, 0, 3});
+        inst.mpInterfaces[eEffectInterface_Matrices] = &matrices;
+        inst.mpInterfaces[eEffectInterface_Material] = &material;
+        effect->Begin();
+        effect->BeginPass(0);
+        effect->DrawPrimitives(inst, 0);
+        effect->EndPass();
+        effect->End();
+        std::vector<unsigned char> pixels = RenderContext::ReadPixels(0, 0, w, h);
+        RenderContext::SavePNG("effect-orientation-" + std::to_string(orientation), w, h, pixels);
+        RenderDevice::mCurrentDeviceOrientation = 0;
+        return pixels;
+    };
+    const auto landscape = render(480, 320, 0);
+    const auto portrait = render(320, 480, 2);
+    int lit = 0, differ = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const int a = RenderContext::PixelAt(landscape, 480, x, y)[0];
+            const int b = RenderContext::PixelAt(portrait, 320, 319 - y, x)[0];
+            lit += a > 128;
+            differ += (a > 128) != (b > 128);
+        }
+    EXPECT_GT(lit, 20000);
+    EXPECT_LT(differ, 400) << "of " << lit << " lit pixels";
 }
