@@ -3,6 +3,11 @@
 // light selection and the bump-light order, attenuation.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "CaptureEffect.h"
@@ -15,6 +20,19 @@
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
+#include "Effects/Q5CgEffect_GL.h"
+#include "Effects/Q5EffectBinary.h"
+#include "Effects/Q5EffectEnumerator.h"
+#include "Effects/Q5EffectMaterialInterface.h"
+#include "Effects/Q5EffectMatricesInterface.h"
+#include "Effects/Q5EffectsManager.h"
+#include "Platforms/GL/GLApi.h"
+#include "Render/Q5RenderInst.h"
+#include "Render/Q5VertexBuffer.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderFixture.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -258,4 +276,100 @@ TEST_F(LightsShadowsTexturesTest, ScreenSpaceRaisesTheWhitePointAndSkipsOutlines
     Q5AfterEffectManager::mFXCartoonEnabled = false;
     Q5AfterEffectManager::mFXLevelsWhitePoint = Q5AfterEffectManager::mFXLevelsBlackPoint = 0.0f;
     Q5EffectAEScreenSpaceInterface::spBufferTexture = nullptr;
+}
+
+// The authored mesh effect with one point light to the right: the right side
+// of a lit sphere is brighter than its left.
+TEST_F(LightsShadowsTexturesTest, ALitSphereIsBrighterOnTheSideOfItsLight) {
+    RenderContext ctx(128, 128, true);
+    ASSERT_TRUE(ctx.Ok());
+    Q5EffectsManager::FillTables();
+    const fs::path shaders = fs::path(QV_SOURCE_DIR) / "GameEngine" / "Effects" / "Shaders";
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return String(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    };
+    const String common = read(shaders / "Common.glsl"), text = read(shaders / "NormalMap3Lights.glsl");
+    const Q5EffectRequest r{eEffect_NormalMap3Lights, 0, 0x14, "NormalMap3Lights_1LGT_VNTM.q5fxb"};
+    std::unique_ptr<Q5EffectBinary> binary(Q5EffectEnumerator::MakeBinary(
+        r, Q5EffectEnumerator::ComposeSource(r, true, common, text), Q5EffectEnumerator::ComposeSource(r, false, common, text)));
+    Q5Effect* effect = binary->GetEffect();
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(effect->ValidateTechnique(0));
+
+    // A sphere of radius 0.8 as triangles: position and normal per vertex.
+    class Sphere : public Q5VertexBuffer {
+    public:
+        Sphere() {
+            std::vector<float> v;
+            const int rings = 16, segments = 32;
+            auto point = [&](int i, int j) {
+                const float theta = 3.14159265f * float(i) / rings, phi = 6.2831853f * float(j) / segments;
+                const float n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+                for (float c : n) v.push_back(0.8f * c);
+                for (float c : n) v.push_back(c);
+            };
+            for (int i = 0; i < rings; ++i)
+                for (int j = 0; j < segments; ++j) {
+                    point(i, j); point(i + 1, j); point(i + 1, j + 1);
+                    point(i, j); point(i + 1, j + 1); point(i, j + 1);
+                }
+            mNumVerts = int(v.size() / 6);
+            gGL.GenBuffers(1, &mGLBuffer);
+            gGL.BindBuffer(GL_ARRAY_BUFFER, mGLBuffer);
+            gGL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * 4), v.data(), GL_STATIC_DRAW);
+            mVertSize = 24;
+            AddVertexComponent(eVertexStream_Position, 0, 3, eVCT_Float);
+            AddVertexComponent(eVertexStream_Normal, 12, 3, eVCT_Float);
+        }
+        ~Sphere() override { gGL.DeleteBuffers(1, &mGLBuffer); }
+    } sphere;
+
+    FakeLight light(Q5EffectLightSource::eKind_Point, Vector3(2.0f, 0.0f, 0.0f));
+    light.mColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    light.mIntensity = 1.0f;
+    light.mDimmer = 1.0f;
+    light.mMin = 0.0f;
+    light.mMax = 100.0f;
+    mGroup.mPoints = {&light};
+    Q5EffectLightsInterface lights;
+    lights.SetLightsForAgent(mpAgent.get(), {}, 1.0f, Symbol("group"));
+    lights.Commit();
+    ASSERT_EQ(lights.GetVariance(), 0x4u);
+    Q5EffectMatricesInterface matrices;
+    matrices.Commit();
+    Q5EffectMaterialInterface material;
+    material.mDiffuseColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    material.Commit();
+    Q5EffectTexturesInterface textures;
+    textures.SetDiffuseTexture(RenderDevice::mpWhiteTx);
+    textures.SetTextureMatrix({0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f);
+    textures.Commit();
+
+    Q5RenderInst inst;
+    inst.mRenderState = Q5RenderStateBlock::kDefault;
+    inst.mVertexBuffers.push_back(&sphere);
+    inst.mDrawCalls.push_back({GL_TRIANGLES, 0, sphere.mNumVerts / 3});
+    inst.mpInterfaces[eEffectInterface_Matrices] = &matrices;
+    inst.mpInterfaces[eEffectInterface_Material] = &material;
+    inst.mpInterfaces[eEffectInterface_Textures] = &textures;
+    inst.mpInterfaces[eEffectInterface_Lights] = &lights;
+    RenderDevice::sbForceAspectRatio = false;
+    RenderDevice::SetCurrentViewport(0, 0, 128, 128, 0.0f, 1.0f);
+    RenderDevice::ClearColor(false, Color(0.0f, 0.0f, 0.0f, 1.0f));
+    RenderDevice::_BindCurrentFrameBuffer();
+    effect->Begin();
+    effect->BeginPass(0);
+    effect->DrawPrimitives(inst, 0);
+    effect->EndPass();
+    effect->End();
+    const auto pixels = RenderContext::ReadPixels(0, 0, 128, 128);
+    RenderContext::SavePNG("effect-lit-sphere", 128, 128, pixels);
+    const int right = RenderContext::PixelAt(pixels, 128, 100, 64)[0];
+    const int left = RenderContext::PixelAt(pixels, 128, 28, 64)[0];
+    const int outside = RenderContext::PixelAt(pixels, 128, 2, 2)[0];
+    EXPECT_GT(right, 80);
+    EXPECT_LT(left, right / 4);
+    EXPECT_EQ(outside, 0);
+    EXPECT_NO_GL_ERRORS(ctx);
 }
