@@ -226,3 +226,44 @@ TEST_F(EffectBinaryTest, VariantsAreCachedAndRefusedVariancesGiveTheBinaryItself
     EXPECT_EQ(v.GetObject()->mEffectVariance, 0x1u);
     EXPECT_EQ(b->GetVariance(0x1), v);
 }
+
+TEST_F(EffectBinaryTest, ATextureUsedByTwoPassesGetsOneUnitInBoth) {
+    const char* fs =
+        "precision mediump float;\n"
+        "uniform sampler2D p2b;\n"   // sLightMap
+        "uniform sampler2D p27;\n"   // sDiffuseMap
+        "void main() { gl_FragColor = texture2D(p27, vec2(0.5)) * texture2D(p2b, vec2(0.5)); }\n";
+    const char* fsDiffuseOnly =
+        "precision mediump float;\n"
+        "uniform sampler2D p2b;\n"
+        "void main() { gl_FragColor = texture2D(p2b, vec2(0.5)); }\n";
+    std::unique_ptr<Q5EffectBinary> binary(MakeBinary(5, 0, 0, MakeData({{0, {MakePass(kFlatVertex, fs), MakePass(kFlatVertex, fsDiffuseOnly)}}})));
+    auto* effect = dynamic_cast<Q5CgEffect_GL*>(binary->GetEffect());
+    ASSERT_NE(effect, nullptr);
+    const auto& passes = effect->mTechniques[0].mPasses;
+    // Units in parameter order: sDiffuseMap (39) is 0, sLightMap (43) is 1, in both passes.
+    EXPECT_EQ(passes[0].mUniformLocations[eFXParam_sDiffuseMap], 0);
+    EXPECT_EQ(passes[0].mUniformLocations[eFXParam_sLightMap], 1);
+    EXPECT_EQ(passes[1].mUniformLocations[eFXParam_sLightMap], 1);
+    EXPECT_EQ(passes[1].mUniformLocations[eFXParam_sDiffuseMap], -1);
+}
+
+TEST_F(EffectBinaryTest, ADeviceResetRereadsTheFileAndRebuildsTheEffect) {
+    std::unique_ptr<Q5EffectBinary> written(MakeBinary(5, 0, 0, MakeData({{0, {MakePass(kFlatVertex, kFlatFragment)}}})));
+    ASSERT_TRUE(Write(written.get(), "Text.q5fxb"));
+    Handle<Q5EffectBinary> h("Text.q5fxb");
+    Q5EffectBinary* b = h.GetObject();
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->GetEffect(), nullptr);
+    b->OnDeviceReset();
+    Q5EffectBinary* again = h.GetObject();
+    ASSERT_NE(again, nullptr);
+    Q5Effect* effect = again->GetEffect();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->ValidateTechnique(0));
+    // A binary made in memory has no file to go back to: the reset leaves it as it is.
+    std::unique_ptr<Q5EffectBinary> inMemory(MakeBinary(5, 0, 0, MakeData({{0, {MakePass(kFlatVertex, kFlatFragment)}}})));
+    Q5Effect* kept = inMemory->GetEffect();
+    inMemory->OnDeviceReset();
+    EXPECT_EQ(inMemory->GetEffect(), kept);
+}
