@@ -15,10 +15,6 @@ void RenderUtility::DisplaySlashScreens() {}
 void GameRender::RenderFX_NoAfterEffects(bool) {}
 
 // ---- Audio
-bool SoundSystem::Initialize() { return true; }
-void SoundSystem::Update() {}
-void SoundSystem::Shutdown() {}
-void SoundSystem::Mute(bool) {}
 void Sound::PauseAll(bool) {}
 
 // ---- Scenes, agents and modules

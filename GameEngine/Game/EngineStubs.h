@@ -36,13 +36,7 @@ class GameRender                 { public: static void RenderFX_NoAfterEffects(b
 #include "Effects/Q5EffectSkinningInterface.h"
 
 // ---- Audio
-class SoundSystem {
-public:
-    static bool Initialize();
-    static void Update();
-    static void Shutdown();
-    static void Mute(bool);
-};
+#include "Audio/SoundSystem.h"
 class Sound { public: static void PauseAll(bool); };
 
 // ---- Scenes, agents and their modules

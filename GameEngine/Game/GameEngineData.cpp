@@ -119,7 +119,7 @@ static bool WriteSet(const String& path, PropertySet* set) {
 static bool ReadSet(const String& name, PropertySet* set) {
     MetaStream in;
     if (!in.Open(name, MetaStream::eMetaStream_Read)) return false;
-    const bool ok = PerformMetaSerialize(&in, set);
+    const bool ok = PropertySet::ReadFile(&in, set);
     return in.Close() && ok;
 }
 
@@ -149,6 +149,10 @@ static void KeepUnreadablePreferences() {
 
 bool GameEngine::CreatePreferences() {
     EnableToolAndUserSpace(true);
+    // The file's own parents are linked once the stored set is cached and the
+    // live set inherits from it, so that a file naming either set is refused
+    // as a loop instead of cutting the live set off from the defaults.
+    PropertySet::DelayPostLoadOperations();
     auto* stored = new PropertySet();
     if (FileSys()->ExistResource("prefs.prop") && !ReadSet("prefs.prop", stored)) {
         delete stored;
@@ -165,6 +169,8 @@ bool GameEngine::CreatePreferences() {
     EnableToolAndUserSpace(false);
     spGameEngineObjects->mGamePreferences =
         Handle<PropertySet>(spGameEngineObjects->mObjectCache.AddCachedObject("game_prefs.prop", stored));
+    GameEngine_LivePreferences()->AddParent(spGameEngineObjects->mGamePreferences, false);
+    PropertySet::CompletePostLoadOperations();
     // The game's defaults: every "prefs_*" set beside "prefs_gamewindow.prop" becomes a parent.
     if (Ptr<FileSys_Directory> defaults = FileSys()->FindResourceDirectory("prefs_gamewindow.prop"))
         FileSys()->ChangeDir(defaults);
@@ -176,7 +182,6 @@ bool GameEngine::CreatePreferences() {
         Handle<PropertySet> parent(name);
         if (parent.GetObject() && !stored->IsMyParent(parent, true)) stored->AddParent(parent, false);
     }
-    GameEngine_LivePreferences()->AddParent(spGameEngineObjects->mGamePreferences, false);
     return true;
 }
 

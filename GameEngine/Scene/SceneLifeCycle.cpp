@@ -136,6 +136,7 @@ void Scene::Initialize() {
     msActiveSceneList.push_back(this);
     SetPriority(mPriority);
     Agent::SetupNewAgents();
+    GetLightGroup(Symbol("default"), true);
 }
 
 void Scene::FreeRecordAgent(AgentInfo* info) {
@@ -149,6 +150,7 @@ void Scene::Shutdown() {
     mbShuttingDown = true;
     mCameraChangeCallbacks.clear();
     PlaybackController::GarbageCollect();
+    DeleteLightGroups();
     if (mbActive) UnlockReferencedScenes();
     ClearReferencedAgents();
     DeleteQueuedAgents();

@@ -227,3 +227,41 @@ TEST(Preferences, ResetSetUpEmptiesTheStoredSetsAndCallsEveryReceiverAgain) {
     EXPECT_FALSE(Live()->RemoveCallback(Symbol("Volume Master"), &GameEngine::SetUserGroup_Master));
     });
 }
+
+// A user file naming the live or the stored set as its parent once cut the
+// live preferences off from the game's defaults, and was saved back that way.
+TEST(Preferences, AUserFileNamingThePreferenceSetsAsParentsKeepsTheDefaults) {
+    for (const char* loop : {"prefs.prop", "game_prefs.prop"}) {
+        SCOPED_TRACE(loop);
+        EngineFixture f((std::string("prefs-loop-") + loop).c_str());
+        PropertySet general;
+        general.SetKeyValue(Symbol("Volume Music"), 0.5f);
+        WriteProp(f.mResource / "Pack" / "prefs_general.prop", general);
+        PropertySet window;
+        WriteProp(f.mResource / "Pack" / "prefs_gamewindow.prop", window);
+        {
+            ObjCacheMgr names;
+            Handle<PropertySet> parent(names.AddCachedObject(loop, new PropertySet()));
+            PropertySet user;
+            user.SetKeyValue(Symbol("Demo Score"), 42);
+            ASSERT_TRUE(user.AddParent(parent, false));
+            fs::create_directories(f.mUser);
+            WriteProp(f.mUser / "prefs.prop", user);
+            user.ClearParents();
+        }
+        // The refusal's message is the property set's own (tested with the object model).
+        Launch([] {
+            ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+            Handle<PropertySet> stored("game_prefs.prop");
+            ASSERT_TRUE(stored.GetObject());
+            EXPECT_TRUE(Live()->IsMyParent(stored, false));
+            EXPECT_FALSE(stored->IsMyParent(GameEngine::GetPreferences(), true));
+            EXPECT_EQ(Pref("Demo Score", 0), 42);
+            EXPECT_FLOAT_EQ(Pref("Volume Music", 0.0f), 0.5f);   // the default, through the stored set
+        });
+        auto saved = ReadProp(f.mUser / "prefs.prop");
+        ASSERT_TRUE(saved);
+        for (const HandleLock<PropertySet>& parent : saved->GetParentList())
+            EXPECT_NE(std::string(parent.GetObjectName().c_str()), loop);
+    }
+}

@@ -9,9 +9,11 @@
 #include "Game/GameEngine.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/EAGLView.h"
+#include "Platforms/Host/HostAudio.h"
 #include "Platforms/Host/HostInputScript.h"
 #include "Platforms/Host/HostSignals.h"
 #include "Platforms/Host/iPhone_Shell.h"
+#include "Script/LuaInterrupt.h"
 
 void QVN_AlertDelegate::willPresentAlertView() { Apple_SetSuspendGameLoop(true); }
 void QVN_AlertDelegate::alertViewDidDismiss() { Apple_SetSuspendGameLoop(false); }
@@ -92,6 +94,9 @@ static bool EndTick() {
     return true;
 }
 
+// Asked by a long-running script: a closed window interrupts it as a signal does.
+static bool WindowClosing() { return sRun.mpApp->glView->GetDisplay()->QuitPending(); }
+
 int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     HostInputScript script;
     if (!options.mInputFile.empty() && !script.Load(options.mInputFile)) return 2;
@@ -99,7 +104,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     app.glView = EAGLView::initWithConfig(options.mDisplay);
     if (!app.glView) return 1;
     app.commandLine = options.mCommandLine;
-    HostSignals::Install();
+    HostSignals::Install(LuaInterrupt::Request);
     sRun = HostRun();
     sRun.mpApp = &app;
     sRun.mpScript = &script;
@@ -108,6 +113,10 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     sRun.mNextTick = Clock::now();
     Application::smpHostTickBegin = BeginTick;
     Application::smpHostTickEnd = EndTick;
+    LuaInterrupt::SetHostPoll(WindowClosing);
+    // The WAV output's clock is the run's tick count: the same ticks give the same mix.
+    const double tick = std::chrono::duration<double>(sRun.mInterval).count();
+    HostAudio_Start(options.mDisplay.mbHeadless, options.mAudioOut, &sRun.mTick, tick > 0 ? tick : 1.0 / 60.0);
     const bool started = app.applicationDidFinishLaunching();
     // A half-started engine is not run: no frames, straight to termination.
     while (started && !sRun.mbEnded) {
@@ -117,7 +126,11 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     }
     Application::smpHostTickBegin = nullptr;
     Application::smpHostTickEnd = nullptr;
+    LuaInterrupt::SetHostPoll(nullptr);
+    // The quit is taken: what runs of the scripts while the engine stops runs normally.
+    LuaInterrupt::Clear();
     app.applicationWillTerminate();
+    HostAudio_Stop();
     HostSignals::Uninstall();
     delete app.glView;
     return started ? 0 : 1;
