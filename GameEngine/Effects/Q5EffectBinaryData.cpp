@@ -15,33 +15,6 @@
 
 extern GLApi gGL;
 
-namespace {
-
-MetaOpResult SerializeBinaryBuffer(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
-                                   void* pUserData) {
-    auto* buffer = static_cast<BinaryBuffer*>(pObj);
-    auto* stream = static_cast<MetaStream*>(pUserData);
-    int size = buffer->GetDataSize();
-    stream->serialize_int(size);
-    if (stream->IsWrite()) {
-        if (size > 0) stream->serialize_bytes(buffer->GetData(), size);
-        return stream->GetErrorBits() ? eMetaOp_Fail : eMetaOp_Succeed;
-    }
-    if (stream->GetErrorBits() || size < 0 || !stream->CheckCount(size, 1, "BinaryBuffer")) {
-        stream->SetErrorBits(MetaStream::eMetaStreamError_Corrupt);
-        return eMetaOp_Fail;
-    }
-    buffer->SetData(size, nullptr);
-    if (size > 0) stream->serialize_bytes(buffer->GetData(), size);
-    return stream->GetErrorBits() ? eMetaOp_Fail : eMetaOp_Succeed;
-}
-
-}  // namespace
-
-void MetaClassDescriber<BinaryBuffer>::Describe(MetaClassDescription* pDesc) {
-    pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &SerializeBinaryBuffer);
-}
-
 void MetaClassDescriber<Q5VertexDeclaration>::Describe(MetaClassDescription* pDesc) {
     pDesc->AddMember("mMask", 0, 0, &MetaClassDescription_Typed<uint32_t>::GetMetaClassDescription);
 }

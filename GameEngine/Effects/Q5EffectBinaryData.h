@@ -14,11 +14,6 @@
 
 class Q5Effect;
 
-// A signed 32-bit byte count, then the bytes.
-template <>
-struct MetaClassDescriber<BinaryBuffer> {
-    static void Describe(MetaClassDescription* pDesc);
-};
 template <>
 struct MetaClassDescriber<Q5VertexDeclaration> {
     static void Describe(MetaClassDescription* pDesc);

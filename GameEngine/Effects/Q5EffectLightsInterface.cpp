@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "Effects/Q5Effect.h"
-#include "Effects/Q5EffectLightSource.h"
 #include "Foundation/Transform.h"
 #include "Scene/Agent.h"
+#include "Scene/LightGroup.h"
+#include "Scene/LightInstance.h"
 #include "Scene/Node.h"
 #include "Scene/Scene.h"
 
-Q5EffectLightGroupView* (*Q5EffectLightsInterface::spGetLightGroup)(Scene*, const Symbol&) = nullptr;
 bool Q5EffectLightsInterface::smLightRadiusForDistanceComp = false;
 
 float LightDistanceAttenuation(float distance, float maxDistance, float minDistance) {
@@ -24,9 +24,9 @@ float LightDistanceAttenuation(float distance, float maxDistance, float minDista
 namespace {
 
 Color Scaled(const Color& c, float s) { return Color(c.r * s, c.g * s, c.b * s, c.a * s); }
-Color LightColor(const Q5EffectLightSource* l) { return Scaled(l->GetColor(), l->GetDimmer() * l->GetIntensity()); }
-float Range(const Q5EffectLightSource* l) { return std::max(l->GetMaxDistance() - l->GetMinDistance(), 0.001f); }
-float DynamicFlag(const Q5EffectLightSource* l) { return l->IsDynamicOnLightMap() ? 1.0f : 0.0f; }
+Color LightColor(const LightInstance* l) { return Scaled(l->mColor, l->mDimmer * l->mIntensity); }
+float Range(const LightInstance* l) { return std::max(l->mMaxDistance - l->mMinDistance, 0.001f); }
+float DynamicFlag(const LightInstance* l) { return l->mbDynamicOnLightMap ? 1.0f : 0.0f; }
 
 }  // namespace
 
@@ -37,12 +37,13 @@ void Q5EffectLightsInterface::SetLightsForAgent(Agent* agent, const Params& para
     mbSimpleLighting = params.mbSimpleLighting;
     Scene* scene = agent ? agent->GetScene() : nullptr;
     if (!mpLightGroup || mLightGroupName != groupName) {
-        Q5EffectLightGroupView* group = scene && spGetLightGroup ? spGetLightGroup(scene, groupName) : nullptr;
+        LightGroup* group = scene ? scene->GetLightGroup(groupName, false) : nullptr;
         if (group && group != mpLightGroup) {
             mpLightGroup = group;
             mLightGroupName = groupName;
             mQueryPosition = Vector3(0.0f, 0.0f, 0.0f);
             mChangeCount = 0;
+            mbChosen = false;
         }
     }
     if (!mpLightGroup) return;
@@ -55,36 +56,45 @@ void Q5EffectLightsInterface::SetLightsForAgent(Agent* agent, const Params& para
         std::fill(std::begin(mpPointLights), std::end(mpPointLights), nullptr);
         mpDirectional = nullptr;
         mQueryPosition = Vector3(0.0f, 0.0f, 0.0f);
+        mbChosen = false;
     } else {
         const Vector3 d = p - mQueryPosition;
-        const bool same = mpLightGroup->GetChangeCount() == mChangeCount && d.x * d.x + d.y * d.y + d.z * d.z < 1e-8f;
+        const bool same = mbChosen && mpLightGroup->GetChangeCount() == mChangeCount &&
+                          d.x * d.x + d.y * d.y + d.z * d.z < 1e-8f;
         if (!same) {
-            std::fill(std::begin(mpPointLights), std::end(mpPointLights), nullptr);
-            if (params.mbCartoon) mpLightGroup->FindPointLights(p, 0.0f, false, 2, mpPointLights);
-            else mpLightGroup->FindPointLights(p, mLightGroupRadius, smLightRadiusForDistanceComp, 3, mpPointLights);
-            mpDirectional = mpLightGroup->FindDirectionalLight(p);
+            Ptr<LightInstance> found[3], directional;
+            if (params.mbCartoon) mpLightGroup->FindLight2PointLights(p, found[0], found[1], false);
+            else
+                mpLightGroup->FindLight3PointLights(p, mLightGroupRadius, found[0], found[1], found[2],
+                                                    smLightRadiusForDistanceComp);
+            for (int i = 0; i < 3; ++i) mpPointLights[i] = found[i];
+            mpLightGroup->FindDirectionalLight(p, directional);
+            mpDirectional = directional;
             mQueryPosition = p;
             mChangeCount = mpLightGroup->GetChangeCount();
+            mbChosen = true;
             // The first bump light goes first; the others keep their order.
             for (int i = 0; i < 3; ++i)
-                if (mpPointLights[i] && mpPointLights[i]->IsBumpLight()) {
+                if (mpPointLights[i] && mpPointLights[i]->mbBumpLight) {
                     std::rotate(mpPointLights, mpPointLights + i, mpPointLights + i + 1);
                     break;
                 }
         }
     }
 
-    Q5EffectLightSource* local = mpLightGroup->FindLightLocalAmbient(p);
+    Ptr<LightInstance> localAmbient;
+    mpLightGroup->FindLightLocalAmbient(p, localAmbient);
+    LightInstance* local = localAmbient;
     const Color sceneAmbient = scene ? scene->GetAmbientColor() : Color(0.0f, 0.0f, 0.0f, 1.0f);
     if (mbLightMapped) {
-        mAmbient = local && local->IsDynamicOnLightMap() ? Scaled(local->GetColor(), local->GetIntensity())
+        mAmbient = local && local->mbDynamicOnLightMap ? Scaled(local->mColor, local->mIntensity)
                                                          : Color(0.0f, 0.0f, 0.0f, 0.0f);
     } else if (params.mbSelfIlluminated) {
         mAmbient = Color(1.0f, 1.0f, 1.0f, 1.0f);
     } else if (params.mbCartoon) {
         mAmbient = sceneAmbient;
     } else {
-        const Color add = local ? Scaled(local->GetColor(), local->GetIntensity()) : params.mAmbientColor;
+        const Color add = local ? Scaled(local->mColor, local->mIntensity) : params.mAmbientColor;
         mAmbient = Color(sceneAmbient.r + add.r, sceneAmbient.g + add.g, sceneAmbient.b + add.b, sceneAmbient.a + add.a);
     }
     mAmbient.a = alpha;
@@ -99,14 +109,14 @@ void Q5EffectLightsInterface::Commit() {
     h.Float(mAmbient.g);
     h.Float(mAmbient.b);
     h.Float(mAmbient.a);
-    for (Q5EffectLightSource* l : mpHashLights) h.Pointer(l);
+    for (LightInstance* l : mpHashLights) h.Pointer(l);
     mHash = h.mValue;
     int points = 0;
-    bool dynamic = mpDirectional && mpDirectional->IsDynamicOnLightMap();
-    for (Q5EffectLightSource* l : mpPointLights)
+    bool dynamic = mpDirectional && mpDirectional->mbDynamicOnLightMap;
+    for (LightInstance* l : mpPointLights)
         if (l) {
             ++points;
-            dynamic = dynamic || l->IsDynamicOnLightMap();
+            dynamic = dynamic || l->mbDynamicOnLightMap;
         }
     if (points == 0) mVariance = mpDirectional ? 0x4u : 0x8u;
     else mVariance = (points == 2 ? 0x2u : points == 1 ? 0x4u : 0u) | (mbLightMapped && !dynamic ? 0x1u : 0u);
@@ -124,12 +134,12 @@ void Q5EffectLightsInterface::Apply(Q5Effect* effect, const Q5EffectParameters& 
         const auto color = EffectParameters(eFXParam_sLight0Color + 3 * i);
         const auto position = EffectParameters(eFXParam_sLight0Position + 3 * i);
         const auto params = EffectParameters(eFXParam_sLight0Params + 3 * i);
-        const Q5EffectLightSource* l = mpPointLights[i];
+        LightInstance* l = mpPointLights[i];
         if (l && mbSimpleLighting) {
             const Vector3 d = l->GetWorldPosition() - mQueryPosition;
             const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
             const float att = LightDistanceAttenuation(std::max(len - 0.6f * mLightGroupRadius, 0.0f),
-                                                       l->GetMaxDistance(), l->GetMinDistance());
+                                                       l->mMaxDistance, l->mMinDistance);
             const Vector3 dir = len > 0.0f ? d / len : Vector3(0.0f, 0.0f, 0.0f);
             effect->SetFXConst(params, dir, DynamicFlag(l));
             effect->SetFXConst(color, Scaled(LightColor(l), att));
@@ -137,18 +147,18 @@ void Q5EffectLightsInterface::Apply(Q5Effect* effect, const Q5EffectParameters& 
             effect->SetFXConst(position, l->GetWorldPosition() / r, 1.0f);
             if (!previous || previous->mpPointLights[i] != l) {
                 effect->SetFXConst(color, LightColor(l));
-                effect->SetFXConst(params, Vector4(1.0f / Range(l), l->GetMinDistance(), l->GetIntensity(), DynamicFlag(l)));
+                effect->SetFXConst(params, Vector4(1.0f / Range(l), l->mMinDistance, l->mIntensity, DynamicFlag(l)));
             }
         } else if (!previous || previous->mpPointLights[i]) {
             effect->SetFXConst(color, Color(0.0f, 0.0f, 0.0f, 0.0f));
             effect->SetFXConst(params, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
         }
     }
-    if (const Q5EffectLightSource* d = mpDirectional) {
-        effect->SetFXConst(eFXParam_sLightDirDirection, -(d->GetWorldForward() * r.mRot.Conjugate()), 1.0f);
+    if (LightInstance* d = mpDirectional) {
+        effect->SetFXConst(eFXParam_sLightDirDirection, -(d->GetDirection() * r.mRot.Conjugate()), 1.0f);
         if (!previous || previous->mpDirectional != d) {
             effect->SetFXConst(eFXParam_sLightDirColor, LightColor(d));
-            effect->SetFXConst(eFXParam_sLightDirParams, Vector4(0.0f, DynamicFlag(d), d->GetIntensity(), 0.0f));
+            effect->SetFXConst(eFXParam_sLightDirParams, Vector4(0.0f, DynamicFlag(d), d->mIntensity, 0.0f));
         }
     } else {
         effect->SetFXConst(eFXParam_sLightDirDirection, Vector3::Up, 1.0f);

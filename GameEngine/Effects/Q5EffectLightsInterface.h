@@ -10,9 +10,8 @@
 #include "Foundation/Vector.h"
 
 class Agent;
-class Scene;
-class Q5EffectLightGroupView;
-class Q5EffectLightSource;
+class LightGroup;
+class LightInstance;
 
 // Attenuation of a light at a distance between its minimum and maximum distance.
 float LightDistanceAttenuation(float distance, float maxDistance, float minDistance);
@@ -30,8 +29,6 @@ public:
         Color   mAmbientColor{0.0f, 0.0f, 0.0f, 1.0f};
     };
 
-    // The scene's light group of that name, not created; the scene subsystem sets it.
-    static Q5EffectLightGroupView* (*spGetLightGroup)(Scene* scene, const Symbol& name);
     // Distances compared against each light's falloff radii in the three-light search.
     static bool smLightRadiusForDistanceComp;
 
@@ -42,15 +39,18 @@ public:
     void ApplyFixed(Q5Effect* effect, const Q5EffectParameterInterface* previous) override;
 
     Agent*                  mpAgent = nullptr;
-    Q5EffectLightGroupView* mpLightGroup = nullptr;
+    LightGroup*             mpLightGroup = nullptr;
     Symbol                  mLightGroupName;
     Color                   mAmbient{0.0f, 0.0f, 0.0f, 0.0f};
-    Q5EffectLightSource*    mpHashLights[3] = {};
-    Q5EffectLightSource*    mpPointLights[3] = {};
-    Q5EffectLightSource*    mpDirectional = nullptr;
+    LightInstance*          mpHashLights[3] = {};
+    LightInstance*          mpPointLights[3] = {};
+    LightInstance*          mpDirectional = nullptr;
     bool                    mbLightMapped = false;
     bool                    mbSimpleLighting = false;
     Vector3                 mQueryPosition{0.0f, 0.0f, 0.0f};
     float                   mLightGroupRadius = 0.0f;
-    unsigned int            mChangeCount = 0;
+    int                     mChangeCount = 0;
+    // Whether lights were chosen from the current group: a fresh group of change
+    // count 0 and an object at the origin must still be searched once.
+    bool                    mbChosen = false;
 };
