@@ -3,18 +3,21 @@
 #include "Effects/Q5EffectShadowsInterface.h"
 
 #include "Effects/Q5Effect.h"
-#include "Effects/Q5EffectLightSource.h"
+#include "Render/Q5RenderShadowLightManager.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
+#include "Scene/LightInstance.h"
 #include "Scene/Node.h"
+#include "Scene/Scene.h"
 
-Q5EffectLightSource* (*Q5EffectShadowsInterface::spShadowLightOf)(Agent*) = nullptr;
 Q5Texture* (*Q5EffectShadowsInterface::spShadowMap)(int) = nullptr;
 
 bool Q5EffectShadowsInterface::SetShadowsForAgent(Agent* agent, Camera* camera, bool allVisible) {
     mpAgent = agent;
     mpCamera = camera;
-    mpLight = spShadowLightOf ? spShadowLightOf(agent) : nullptr;
+    Scene* scene = agent ? agent->GetScene() : nullptr;
+    Q5RenderShadowLightManager* manager = scene ? scene->GetShadowLightManager() : nullptr;
+    mpLight = manager ? manager->GetLightCastingShadows() : nullptr;
     for (int i = 0; i < 4; ++i) {
         mpShadowMaps[i] = nullptr;
         mbVisible[i] = allVisible;
@@ -50,12 +53,15 @@ void Q5EffectShadowsInterface::Apply(Q5Effect* effect, const Q5EffectParameters&
     int k = 0;
     for (int i = 0; i < n; ++i) {
         if (!mbVisible[i]) continue;
-        const Matrix4 m = inverseView * mpLight->GetLightCameraViewMatrix(i) * (mpLight->GetLightCameraProjectionMatrix(i) * flip);
+        Camera* lightCamera = mpLight->GetLightCameraNum((unsigned long)i);
+        if (!lightCamera) continue;
+        const Matrix4 m = inverseView * lightCamera->GetViewMatrix() * (lightCamera->GetProjectionMatrix() * flip);
         effect->SetFXConst(EffectParameters(eFXParam_sLightDirShadow0Matrix + k), m);
-        effect->SetFXConst(EffectParameters(eFXParam_sLightDirShadow0Intensity + k), mpLight->GetIntensity());
+        effect->SetFXConst(EffectParameters(eFXParam_sLightDirShadow0Intensity + k), mpLight->mIntensity);
         if (mpShadowMaps[i]) effect->SetTexture(EffectParameters(eFXParam_sShadowMap + k), mpShadowMaps[i]);
-        effect->SetFXConst(EffectParameters(eFXParam_sLightDirShadow0Direction + k),
-                           mpLight->GetLightCameraForward(i) * objectInverse, 1.0f);
+        Node* cameraNode = lightCamera->GetAgent() ? lightCamera->GetAgent()->GetNode() : nullptr;
+        const Vector3 forward = cameraNode ? cameraNode->Forward() : Vector3::Forward;
+        effect->SetFXConst(EffectParameters(eFXParam_sLightDirShadow0Direction + k), forward * objectInverse, 1.0f);
         ++k;
     }
 }

@@ -8,14 +8,13 @@
 
 class Agent;
 class Camera;
-class Q5EffectLightSource;
+class LightInstance;
 class Q5Texture;
 
 class Q5EffectShadowsInterface : public Q5EffectParameterInterface {
 public:
-    // The scene's shadow-casting light and the shadow-map buffers, from the
-    // scene and after-effect subsystems; unset: no shadows.
-    static Q5EffectLightSource* (*spShadowLightOf)(Agent* agent);
+    // The shadow map of light camera i: after-effect buffer 11 + i as input,
+    // from the after-effect buffers once they exist; unset: no map.
     static Q5Texture* (*spShadowMap)(int lightCamera);
 
     // True when at least one light camera is visible.
@@ -28,7 +27,7 @@ public:
     Agent*               mpAgent = nullptr;
     Camera*              mpCamera = nullptr;
     bool                 mbVisible[4] = {};
-    Q5EffectLightSource* mpLight = nullptr;
+    LightInstance*       mpLight = nullptr;
     Q5Texture*           mpShadowMaps[4] = {};
     int                  mVisibleCount = 0;
 };

@@ -209,6 +209,7 @@ public:
     static void OnSetupAgent(Ptr<Agent> agent, Handle<PropertySet>& moduleProps);
     void SetAmbientColor(const Color& c) { mAmbientColor = c; }
     const Color& GetAmbientColor() const { return mAmbientColor; }
+    Q5RenderShadowLightManager* GetShadowLightManager() const { return mpShadowLightManager; }
     void SetShadowColor(const Color& c) { mShadowColor = c; }
     void SetStopMotion(bool on) { SetFlag(eStopMotion, on); }
     void SetViewCamera(const String& value);

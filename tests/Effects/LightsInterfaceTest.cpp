@@ -15,6 +15,9 @@
 #include "Effects/Q5EffectEnumerator.h"
 #include "Effects/Q5EffectLightsInterface.h"
 #include "Effects/Q5EffectMaterialInterface.h"
+#include "Effects/Q5EffectShadowsInterface.h"
+#include "Render/Q5RenderShadowLightManager.h"
+#include "Render/Q5Texture.h"
 #include "Effects/Q5EffectMatricesInterface.h"
 #include "Effects/Q5EffectTexturesInterface.h"
 #include "Effects/Q5EffectsManager.h"
@@ -295,4 +298,53 @@ TEST_F(LightsInterfaceTest, ALitSphereIsBrighterOnTheSideOfItsLight) {
     EXPECT_EQ(RenderContext::PixelAt(pixels, 128, 2, 2)[0], 0);
     EXPECT_NO_GL_ERRORS(ctx);
     lit->Shutdown();
+}
+
+// The scene's shadow-casting light with cameras 0 and 2 visible, 1 not: slots
+// 0 and 1 are filled from cameras 0 and 2, and the variance is "_2SL".
+TEST_F(LightsInterfaceTest, ShadowSlotsArePackedByVisibleCamera) {
+    Scene* room = Room(false);
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(room->GetShadowLightManager(), nullptr);
+    Agent* object = AgentOf(room, "Object");
+    Camera viewer;
+    Q5EffectShadowsInterface none;
+    EXPECT_FALSE(none.SetShadowsForAgent(object, &viewer, true));   // no light casts shadows
+    none.Commit();
+    EXPECT_EQ(none.GetVariance(), 0u);
+    CaptureEffect nothing;
+    none.Apply(&nothing, Q5EffectParameters::smAllParameters, nullptr);
+    EXPECT_TRUE(nothing.mValues.empty());
+
+    LightInstance* light = Light(room, "Near");
+    Camera cameras[3];
+    light->mNumLightCameras = 3;
+    for (int i = 0; i < 3; ++i) light->mpLightCameras[i] = &cameras[i];
+    light->mbLightCameraVisible[0] = true;
+    light->mbLightCameraVisible[2] = true;
+    room->GetShadowLightManager()->mLightObjects[light];
+    static Q5Texture maps[3];
+    Q5EffectShadowsInterface::spShadowMap = [](int i) { return &maps[i]; };
+    Q5EffectShadowsInterface shadows;
+    EXPECT_TRUE(shadows.SetShadowsForAgent(object, &viewer, false));
+    shadows.Commit();
+    EXPECT_EQ(shadows.GetVariance(), 0x40u);
+    CaptureEffect effect;
+    shadows.Apply(&effect, Q5EffectParameters::smAllParameters, nullptr);
+    EXPECT_EQ(effect.mTextures[eFXParam_sShadowMap], &maps[0]);
+    EXPECT_EQ(effect.mTextures[eFXParam_sShadowMap1], &maps[2]);
+    EXPECT_FALSE(effect.Has(eFXParam_sShadowMap2));
+    EXPECT_FALSE(effect.Has(eFXParam_sLightDirShadow2Matrix));
+    EXPECT_EQ(effect.mValues[eFXParam_sLightDirShadow1Intensity], (std::vector<float>{2.0f}));
+    EXPECT_EQ(effect.mValues[eFXParam_sLightDirShadow1Direction], (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+
+    light->mbLightCameraVisible[1] = true;
+    light->mNumLightCameras = 3;
+    EXPECT_TRUE(shadows.SetShadowsForAgent(object, &viewer, false));
+    shadows.Commit();
+    EXPECT_EQ(shadows.GetVariance(), 0x20u);   // three: "_3SL"
+    Q5EffectShadowsInterface::spShadowMap = nullptr;
+    room->GetShadowLightManager()->mLightObjects.clear();
+    light->mNumLightCameras = 0;
+    room->Shutdown();
 }
