@@ -57,7 +57,8 @@ struct Device {
         Q5EffectsManager::Q5InitEffectsSystem();
         const Q5EffectRequest r{eEffect_Text, 0, 0, "Text.q5fxb"};
         std::unique_ptr<Q5EffectBinary> binary(Q5EffectEnumerator::MakeBinary(r, kVertex, kFragment));
-        auto* file = new FileMemory();
+        FileMemory memory;
+        FileMemory* file = &memory;
         Ptr<FileInterface> keep(file);
         MetaStream out;
         out.Open(keep, MetaStream::eMetaStream_Write);
@@ -78,7 +79,8 @@ void LoadBinaries(benchmark::State& state) {
     Device& d = TheDevice();
     for (auto _ : state) {
         for (int i = 0; i < state.range(0); ++i) {
-            auto* file = new FileMemory();
+            FileMemory memory;
+            FileMemory* file = &memory;
             Ptr<FileInterface> keep(file);
             file->Write(d.mFile.data(), int(d.mFile.size()));
             file->Seek(0, eSeek_Begin);

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<Q5EffectBinary> binary(Q5EffectEnumerator::MakeBinary(
             r, Q5EffectEnumerator::ComposeSource(r, true, common, text),
             Q5EffectEnumerator::ComposeSource(r, false, common, text)));
-        FileMemory* file = new FileMemory();
+        FileMemory memory;
+        FileMemory* file = &memory;
         file->Open(r.mName, eFileMode_Write | eFileMode_Read, 0);
         Ptr<FileInterface> keep(file);
         MetaStream stream;
