@@ -12,6 +12,8 @@
 #include "Foundation/TLSF.h"
 #include "Foundation/iPhoneHeap.h"
 #include "Game/GameEngine.h"
+#include "Game/Platform.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
 
 using namespace AudioKit;
 
@@ -124,7 +126,7 @@ void SoundSystem::FmodFree(void* ptr, unsigned int) {
 
 Result SoundSystem::systemcallback(System*, int type, void*, void*) {
     if (type == eSystemCallback_MemoryAllocationFailed) {
-        ConsoleMessage(0, "Sound") << "FMOD has run out of memory!\n";
+        Platform::PrintDebugTextf("FMOD has run out of memory!\n");
         sbFModOutOfMemory = true;
     }
     return eResult_OK;
@@ -192,6 +194,8 @@ bool SoundSystem::Initialize() {
     // The locks of the audio units (the sounds' channel lock comes with sounds).
     VoiceData::Initialize();
     SoundData::Initialize();
+    // Names of sound files find their resource class by extension from now on.
+    MetaClassDescription_Typed<SoundData>::GetMetaClassDescription();
 
     if (System::Create(&pSystem) != eResult_OK) {
         pSystem = nullptr;

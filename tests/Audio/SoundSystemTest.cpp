@@ -7,10 +7,18 @@
 #include "Foundation/String.h"
 #include "Foundation/TLSF.h"
 #include "Game/GameEngine.h"
+#include "Game/Platform.h"
 
 using namespace AudioKit;
 
 namespace {
+
+// Keeps what the engine writes as debug text.
+class DebugTextPlatform : public Platform {
+public:
+    void PrintDebugText(const char* text) override { mText += text; }
+    std::string mText;
+};
 
 class SoundSystemTest : public ::testing::Test {
 protected:
@@ -114,7 +122,21 @@ TEST_F(SoundSystemTest, AllocationFailureSetsTheFlagUntilTheNextUpdate) {
     EXPECT_EQ(SoundSystem::FmodAlloc(SoundSystem::kPoolSize * 2u, 0), nullptr);
     EXPECT_TRUE(SoundSystem::IsOutOfMemory());
     EXPECT_GE(SoundSystem::GetMaxAllocBytes(), SoundSystem::GetAllocBytes());
-    SoundSystem::systemcallback(SoundSystem::pSystem, eSystemCallback_MemoryAllocationFailed, nullptr, nullptr);
+    SoundSystem::Update();
+    EXPECT_FALSE(SoundSystem::IsOutOfMemory());
+
+    // The kit's report goes to the platform's debug output and also sets the flag.
+    DebugTextPlatform platform;
+    Platform* const before = Platform::smInstance;
+    Platform::smInstance = &platform;
+    EXPECT_EQ(SoundSystem::systemcallback(SoundSystem::pSystem, 2, nullptr, nullptr), eResult_OK);
+    EXPECT_FALSE(SoundSystem::IsOutOfMemory());
+    EXPECT_EQ(SoundSystem::systemcallback(SoundSystem::pSystem, eSystemCallback_MemoryAllocationFailed, nullptr,
+                                          nullptr),
+              eResult_OK);
+    Platform::smInstance = before;
+    EXPECT_EQ(platform.mText, "FMOD has run out of memory!\n");
+    EXPECT_TRUE(SoundSystem::IsOutOfMemory());
     SoundSystem::Update();
     EXPECT_FALSE(SoundSystem::IsOutOfMemory());
 }
