@@ -50,8 +50,7 @@ ReverbProperties Environment(int environment) {
 
 }  // namespace
 
-namespace SoundReverbPresets {
-const SoundReverbPresetEntry msPresets[kCount] = {
+const SoundReverbPresetEntry SoundReverbPreset::msPresets[SoundReverbPreset::kCount] = {
     {"Off", Off()},
     {"Generic", Environment(0)},
     {"Padded Cell", Environment(1)},
@@ -80,7 +79,10 @@ const SoundReverbPresetEntry msPresets[kCount] = {
     {"Dizzy", Environment(24)},
     {"Psychotic", Environment(25)},
 };
-}  // namespace SoundReverbPresets
+
+void SoundReverbPreset::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, SoundReverbPreset, mPreset);
+}
 
 int  SoundSystem::GetAllocBytes() { return sgFmodAllocBytes; }
 int  SoundSystem::GetMaxAllocBytes() { return sgMaxFmodAllocBytes; }
@@ -225,9 +227,9 @@ void SoundSystem::Update() {
     if (!pSystem) return;
     Debug_SetLevel(2);
     // An index past the table (the scene's setter lets any non-negative through) is "Off".
-    int preset = int(GameEngine::mSceneReverb);
-    if (preset < 0 || preset >= SoundReverbPresets::kCount) preset = 0;
-    const ReverbProperties props = SoundReverbPresets::msPresets[preset].mProperties;
+    int preset = GameEngine::mSceneReverb.mPreset;
+    if (preset < 0 || preset >= SoundReverbPreset::kCount) preset = 0;
+    const ReverbProperties props = SoundReverbPreset::msPresets[preset].mProperties;
     pSystem->setReverbProperties(props);
 
     ChannelGroup* master = nullptr;
