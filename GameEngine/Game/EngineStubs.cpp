@@ -26,12 +26,7 @@ void MoviePlayer::UpdateMoviePlayers() {}
 void MoviePlayer::PauseAll(bool) {}
 
 // ---- Animation, chores, movement
-void PlaybackController::UpdatePlaybackControllers(float, float) {}
-void PlaybackController::TerminateAll() {}
-void PlaybackController::GarbageCollect() {}
-void PlaybackController::SetTimeSetFlagOnTopParents() {}
 void ChoreInst::UpdateChoreInstances() {}
-void AnimationManager::UpdateAnimationManagers(int) {}
 void NavCam::UpdateNavCams() {}
 void Mover::UpdateMovers(float) {}
 void WalkAnimator::UpdateWalkAnimators(float) {}

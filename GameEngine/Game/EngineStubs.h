@@ -49,7 +49,7 @@ class MoviePlayer  { public: static void UpdateMoviePlayers(); static void Pause
 // ---- Animation, chores, movement
 #include "Animation/PlaybackController.h"
 class ChoreInst        { public: static void UpdateChoreInstances(); };
-class AnimationManager { public: static void UpdateAnimationManagers(int); };
+#include "Animation/AnimationManager.h"
 class NavCam           { public: static void UpdateNavCams(); };
 class Mover            { public: static void UpdateMovers(float); };
 class WalkAnimator     { public: static void UpdateWalkAnimators(float); };

@@ -436,8 +436,9 @@ void RenderDevice::DrawIndexedPrimitive(unsigned int mode, int, int vertexCount,
     mNumVertsDrawn += vertexCount;
     _BindCurrentFrameBuffer();
     const int indexSize = mpIndexBuffer ? mpIndexBuffer->GetIndexSize() : 2;
+    // 4-byte index buffers exist only where GL draws 32-bit indices.
     if (count > 0)
-        gGL.DrawElements(mode, count, GL_UNSIGNED_SHORT,
+        gGL.DrawElements(mode, count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                          reinterpret_cast<const void*>(intptr_t(startIndex) * indexSize));
 }
 
@@ -545,7 +546,8 @@ bool RenderDevice::AllocateGLBuffer(unsigned int target, unsigned int size, void
     GLenum last = error;
     const unsigned long reclaim = std::max<unsigned long>(2ul * size, 0x1400000ul);
     for (int attempt = 0; attempt < 10 && last == GL_OUT_OF_MEMORY; ++attempt) {
-        if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->ReclaimVram(reclaim, false);
+        if (sServices.mReclaimVram) sServices.mReclaimVram(unsigned(reclaim));
+        else if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->ReclaimVram(reclaim, false);
         gGL.BufferData(target, GLsizeiptr(size), data, usage);
         last = gGL.GetError();
     }
