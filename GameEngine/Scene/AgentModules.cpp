@@ -9,7 +9,10 @@
 #include "Render/RenderObject_Mesh.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
+#include "Game/InputAgentServices.h"
 #include "Scene/LightInstance.h"
+#include "Scene/Rollover.h"
+#include "Scene/Selectable.h"
 #include "Scene/Scene.h"
 
 Handle<PropertySet> shSceneProps, shLightProps, shCameraProps, shSelectableProps, shSkeletonProps, shRenderableProps,
@@ -24,13 +27,13 @@ static AgentModule sModules[kNumAgentModules] = {
     {&shSceneProps, &SceneModuleSetup},
     {&shLightProps, &Light::OnSetupAgent},
     {&shCameraProps, &Camera::OnSetupAgent},
-    {&shSelectableProps, nullptr},
+    {&shSelectableProps, &Selectable::OnSetupAgent},
     {&shSkeletonProps, nullptr},
     {&shRenderableProps, &Renderable::OnSetupAgent},
     {&shPathToProps, nullptr},
     {&shNavCamProps, nullptr},
     {&shTextProps, nullptr},
-    {&shRolloverProps, nullptr},
+    {&shRolloverProps, &Rollover::OnSetupAgent},
     {&shTriggerProps, nullptr},
     {&shDialogProps, nullptr},
     {&shFootstepProps, nullptr},
@@ -45,6 +48,17 @@ static AgentModule sModules[kNumAgentModules] = {
 AgentModule& GetAgentModule(int index) {
     assert(index >= 0 && index < kNumAgentModules);
     return sModules[index];
+}
+
+// The game window's picking, through the selectable module.
+static Agent* AgentAtScreenPos(const CPoint& point, bool gameOnly) {
+    Ptr<Selectable> s = Selectable::FindSelectableObject(point.x, point.y, gameOnly);
+    return s ? s->GetAgent() : nullptr;
+}
+
+static bool AgentUnderDevicePos(Agent* agent, const CPoint& point) {
+    Selectable* s = Selectable::GetSelectable(agent);
+    return s && s->IsBeneathDevicePos(point.x, point.y);
 }
 
 void InitializeAgentModules() {
@@ -63,6 +77,9 @@ void InitializeAgentModules() {
         {&shViewportProps, &kViewportModuleFile},     {&shAfterEffectProps, &kAfterEffectModuleFile},
     };
     for (const auto& [handle, name] : files) *handle = Handle<PropertySet>(*name);
+    InputAgentServices& picking = InputAgentServices::sServices;
+    picking.mpFindAgentAtScreenPos = &AgentAtScreenPos;
+    picking.mpIsAgentUnderDevicePos = &AgentUnderDevicePos;
 }
 
 void SetupAgentModules(Ptr<Agent> agent) {
@@ -74,6 +91,7 @@ void SetupAgentModules(Ptr<Agent> agent) {
 }
 
 void ShutdownAgentModules() {
+    InputAgentServices::sServices = InputAgentServices();
     for (AgentModule& m : sModules) m.mpProps->Clear();
     shCursorProps.Clear();
 }

@@ -215,6 +215,7 @@ public:
     void SetExcludeFromSaveGames(bool on) { SetFlag(eExcludeFromSaveGames, on); }
     void SetTimeScale(float scale);
     void SetInputEnabled(bool on) { mbInputEnabled = on; }
+    bool IsInputEnabled() const { return mbInputEnabled; }
     void SetSceneGroup_Master(float v);
     void SetSceneGroup_Voice(float v);
     void SetSceneGroup_SFX(float v);
