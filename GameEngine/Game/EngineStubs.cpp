@@ -25,7 +25,6 @@ void SoundSystem::Mute(bool) {}
 void Sound::PauseAll(bool) {}
 
 // ---- Scenes, agents and modules
-void Trigger::UpdateTriggers() {}
 void MoviePlayer::UpdateMoviePlayers() {}
 void MoviePlayer::PauseAll(bool) {}
 

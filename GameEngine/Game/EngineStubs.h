@@ -49,7 +49,7 @@ class Sound { public: static void PauseAll(bool); };
 #include "Scene/AgentModules.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
-class Trigger      { public: static void UpdateTriggers(); };
+#include "Scene/Trigger.h"
 class MoviePlayer  { public: static void UpdateMoviePlayers(); static void PauseAll(bool); };
 
 // ---- Animation, chores, movement

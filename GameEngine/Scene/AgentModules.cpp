@@ -13,6 +13,7 @@
 #include "Scene/LightInstance.h"
 #include "Scene/Rollover.h"
 #include "Scene/Selectable.h"
+#include "Scene/Trigger.h"
 #include "Scene/Scene.h"
 
 Handle<PropertySet> shSceneProps, shLightProps, shCameraProps, shSelectableProps, shSkeletonProps, shRenderableProps,
@@ -34,7 +35,7 @@ static AgentModule sModules[kNumAgentModules] = {
     {&shNavCamProps, nullptr},
     {&shTextProps, nullptr},
     {&shRolloverProps, &Rollover::OnSetupAgent},
-    {&shTriggerProps, nullptr},
+    {&shTriggerProps, &Trigger::OnSetupAgent},
     {&shDialogProps, nullptr},
     {&shFootstepProps, nullptr},
     {&shWalkAnimatorProps, nullptr},

@@ -93,8 +93,6 @@ public:
         std::function<Handle<PropertySet>(const String& name)> mGetRuntimeProperties;
         std::function<void(Handle<PropertySet>& set)>         mReleaseRuntimeProperties;
         std::function<void()>                                 mRestoreAgents;           // save-game agent state
-        std::function<void(Agent*)>                           mClearTriggerAgent;       // Trigger::ClearAgent
-        std::function<void()>                                 mClearAllTriggerAgents;   // Trigger::ClearAllAgents
         std::function<void()>                                 mDeleteAllPaletteClassStatus;
         std::function<void()>                                 mShutdownDialogs;         // classic or node-based
         std::function<void()>                                 mStopAllMovingAgents;     // physics
