@@ -25,8 +25,6 @@ void SoundSystem::Mute(bool) {}
 void Sound::PauseAll(bool) {}
 
 // ---- Scenes, agents and modules
-void MoviePlayer::UpdateMoviePlayers() {}
-void MoviePlayer::PauseAll(bool) {}
 
 // ---- Animation, chores, movement
 void PlaybackController::UpdatePlaybackControllers(float, float) {}

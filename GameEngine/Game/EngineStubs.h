@@ -50,7 +50,7 @@ class Sound { public: static void PauseAll(bool); };
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
 #include "Scene/Trigger.h"
-class MoviePlayer  { public: static void UpdateMoviePlayers(); static void PauseAll(bool); };
+#include "Scene/MoviePlayer.h"
 
 // ---- Animation, chores, movement
 #include "Animation/PlaybackController.h"

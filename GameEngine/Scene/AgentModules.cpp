@@ -11,6 +11,7 @@
 #include "Scene/Camera.h"
 #include "Game/InputAgentServices.h"
 #include "Scene/LightInstance.h"
+#include "Scene/MoviePlayer.h"
 #include "Scene/Rollover.h"
 #include "Scene/Selectable.h"
 #include "Scene/Trigger.h"
@@ -41,7 +42,7 @@ static AgentModule sModules[kNumAgentModules] = {
     {&shWalkAnimatorProps, nullptr},
     {&shStyleProps, nullptr},
     {&shLipSyncProps, nullptr},
-    {&shMoviePlayerProps, nullptr},
+    {&shMoviePlayerProps, &MoviePlayer::OnSetupAgent},
     {&shViewportProps, nullptr},
     {&shAfterEffectProps, nullptr},
 };
