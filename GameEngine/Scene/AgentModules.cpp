@@ -5,17 +5,18 @@
 #include <utility>
 
 #include "Containers/StdGlobals.h"
+#include "Game/InputAgentServices.h"
 #include "ObjectModel/PropertySet.h"
 #include "Render/RenderObject_Mesh.h"
+#include "Scene/AfterEffect.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
-#include "Game/InputAgentServices.h"
 #include "Scene/LightInstance.h"
 #include "Scene/MoviePlayer.h"
 #include "Scene/Rollover.h"
+#include "Scene/Scene.h"
 #include "Scene/Selectable.h"
 #include "Scene/Trigger.h"
-#include "Scene/Scene.h"
 
 Handle<PropertySet> shSceneProps, shLightProps, shCameraProps, shSelectableProps, shSkeletonProps, shRenderableProps,
     shPathToProps, shNavCamProps, shTextProps, shRolloverProps, shTriggerProps, shDialogProps, shFootstepProps,
@@ -23,6 +24,9 @@ Handle<PropertySet> shSceneProps, shLightProps, shCameraProps, shSelectableProps
     shCursorProps;
 
 static void SceneModuleSetup(Ptr<Agent>& agent, Handle<PropertySet>& props) { Scene::OnSetupAgent(agent, props); }
+static void AfterEffectModuleSetup(Ptr<Agent>& agent, Handle<PropertySet>& props) {
+    AfterEffect::OnSetupAgent(agent, props);
+}
 
 // Modules whose objects are not built yet keep a null set-up function.
 static AgentModule sModules[kNumAgentModules] = {
@@ -44,7 +48,7 @@ static AgentModule sModules[kNumAgentModules] = {
     {&shLipSyncProps, nullptr},
     {&shMoviePlayerProps, &MoviePlayer::OnSetupAgent},
     {&shViewportProps, nullptr},
-    {&shAfterEffectProps, nullptr},
+    {&shAfterEffectProps, &AfterEffectModuleSetup},
 };
 
 AgentModule& GetAgentModule(int index) {
