@@ -6,6 +6,7 @@
 #include "ObjectModel/PropertySet.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
+#include "Scene/Trigger.h"
 
 LinkedListBase<Selectable, 0> Selectable::msSelectableList;
 
@@ -35,7 +36,9 @@ void Selectable::operator delete(void* p) {
 
 Selectable::Selectable() { msSelectableList.push_front(this); }
 
+// Triggers compare the boxes inside by address, and the pool reuses addresses.
 Selectable::~Selectable() {
+    for (Trigger* t : Trigger::msTriggerList) t->Clear(this);
     if (mpAgent)
         if (PropertySet* props = mpAgent->GetPropertySet()) props->RemoveAllCallbacks(this);
     msSelectableList.remove(this);

@@ -177,6 +177,17 @@ TEST_F(TriggerTest, ClearRulesForgetWithoutCalling) {
     EXPECT_EQ(Trigger::msTriggerList.size(), 1);
 }
 
+TEST_F(TriggerTest, ABoxTakenAwayLeavesTheListsWithoutACall) {
+    Run("function HeroEnteredGate() Log('in') end function HeroExitedGate() Log('out') end");
+    Agent* gate = Gate("Gate");
+    Agent* hero = Walker("Hero", 0);
+    EXPECT_EQ(Frame(), "in");
+    hero->GetNode()->DestroyObjData<Selectable>(Symbol::EmptySymbol);
+    Trigger* t = gate->GetNode()->GetObjData<Trigger>(Symbol::EmptySymbol, false);
+    EXPECT_TRUE(t->GetAgentsInside().empty());
+    EXPECT_EQ(Frame(), "");
+}
+
 TEST_F(TriggerTest, CallbackNamesAreLookedUpNeverRun) {
     Run("function HeroEnteredGate() Log('composed') end "
         "setmetatable(_G, {__index = function(_, k) Log('index:' .. k) return nil end})");
