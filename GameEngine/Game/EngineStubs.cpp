@@ -18,21 +18,12 @@ void Q5EffectSkinningInterface::ResetSkinCache() {}
 void Q5EffectSkinningInterface::ClearSkinCache() {}
 
 // ---- Audio
-bool SoundSystem::Initialize() { return true; }
-void SoundSystem::Update() {}
-void SoundSystem::Shutdown() {}
-void SoundSystem::Mute(bool) {}
 void Sound::PauseAll(bool) {}
 
 // ---- Scenes, agents and modules
 
 // ---- Animation, chores, movement
-void PlaybackController::UpdatePlaybackControllers(float, float) {}
-void PlaybackController::TerminateAll() {}
-void PlaybackController::GarbageCollect() {}
-void PlaybackController::SetTimeSetFlagOnTopParents() {}
 void ChoreInst::UpdateChoreInstances() {}
-void AnimationManager::UpdateAnimationManagers(int) {}
 void NavCam::UpdateNavCams() {}
 void Mover::UpdateMovers(float) {}
 void WalkAnimator::UpdateWalkAnimators(float) {}

@@ -36,13 +36,7 @@ class Q5EffectsManager           { public: static void PrepareToRender(); };
 class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static void ClearSkinCache(); };
 
 // ---- Audio
-class SoundSystem {
-public:
-    static bool Initialize();
-    static void Update();
-    static void Shutdown();
-    static void Mute(bool);
-};
+#include "Audio/SoundSystem.h"
 class Sound { public: static void PauseAll(bool); };
 
 // ---- Scenes, agents and their modules
@@ -55,7 +49,7 @@ class Sound { public: static void PauseAll(bool); };
 // ---- Animation, chores, movement
 #include "Animation/PlaybackController.h"
 class ChoreInst        { public: static void UpdateChoreInstances(); };
-class AnimationManager { public: static void UpdateAnimationManagers(int); };
+#include "Animation/AnimationManager.h"
 class NavCam           { public: static void UpdateNavCams(); };
 class Mover            { public: static void UpdateMovers(float); };
 class WalkAnimator     { public: static void UpdateWalkAnimators(float); };

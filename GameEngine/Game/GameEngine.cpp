@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Animation/Animation.h"
 #include "Game/GameEngineObjects.h"
 #include "Game/Platform.h"
 #include "Game/QVNMail.h"
@@ -80,6 +81,7 @@ void GameEngine::InitializeD3D() {
 
 // The object model reaches files and the file system through these.
 static void ConnectServices() {
+    Animation_RegisterTypes();
     MetaStream::SetFileSystem(
         [](const String& name, int mode) -> FileInterface* {
             return FileSysBase::pgFileSys ? FileSysBase::pgFileSys->OpenFile(name, mode, 0) : nullptr;

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "FileSystem/QVArchive.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
 #include "ObjectModel/Handle.h"
@@ -48,9 +49,11 @@ void Platform::Initialize() {
     SystemInformation info;
     smInstance->GetSystemInformation(info);
     smInstance->mpJobManager = new JobManager_Async(info.mWorkerThreads);
+    QVArchive::SetJobManager(smInstance->mpJobManager.get());
 }
 
 void Platform::Shutdown() {
+    if (smInstance) QVArchive::SetJobManager(nullptr);
     delete smInstance;
     smInstance = nullptr;
 }
@@ -194,6 +197,10 @@ void Platform_Apple::OnApplicationWillTerminate() {
 void Platform_Apple::PrintDebugText(const char* text) { std::fputs(text, stderr); }
 
 // ---- Platform_iPhone
+
+void Platform_iPhone::GetSystemInformation(SystemInformation& info) {
+    info.mWorkerThreads = HostSystem::GetProcessorCount();
+}
 
 Ptr<FileSys_Directory> Platform_iPhone::CreateUserDirectory() {
     const char* documents = Apple_GetBundleDocumentsDirectory();

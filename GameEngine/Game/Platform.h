@@ -23,6 +23,8 @@ public:
     static void Initialize();
     // Deletes the instance (and with it the job manager).
     static void Shutdown();
+    // The job queue archives inflate their chunks on; null before Initialize.
+    JobManager* GetJobManager() const { return mpJobManager.get(); }
     static int  GetPlatformType() { return 7; }
     static int  GetSaveGameSize() { return mSaveGameSize; }
     static void PrintDebugTextf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -124,6 +126,8 @@ private:
 
 class Platform_iPhone : public Platform_Apple {
 public:
+    // One worker thread per processor the engine may run on.
+    void GetSystemInformation(SystemInformation& info) override;
     // The user's documents folder, created with mode 0700 when missing.
     Ptr<FileSys_Directory> CreateUserDirectory() override;
 };

@@ -40,7 +40,7 @@ public:
         std::function<bool(CRect&)>       mGetGameWindowRect;   // the game window's device rectangle
         std::function<void()>             mResetAllCamerasFOV;
         std::function<void()>             mGoHome;              // the file system back to its home folder
-        std::function<void(unsigned int)> mReclaimVram;         // the object cache frees that much video memory
+        std::function<void(unsigned int)> mReclaimVram;         // frees that much video memory (unset: the object cache)
         std::function<void()>             mInitEffectsSystem;
         std::function<void()>             mReleaseEffectsSystem;
         std::function<bool()>             mEffectsSystemExists;

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <list>
+#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "Audio/SoundReverbPreset.h"
@@ -212,6 +214,7 @@ public:
     void SetWalkBoxes(Handle<WalkBoxes> boxes);
     void SetExcludeFromSaveGames(bool on) { SetFlag(eExcludeFromSaveGames, on); }
     void SetTimeScale(float scale);
+    float GetTimeScale() const { return mTimeScale; }
     void SetInputEnabled(bool on) { mbInputEnabled = on; }
     bool IsInputEnabled() const { return mbInputEnabled; }
     void SetSceneGroup_Master(float v);
@@ -327,7 +330,20 @@ private:
     std::vector<CameraLayer*> mCameraLayers;   // newest first; the scene's own layer last
     // Weak: a second request for one agent, or an agent freed meanwhile, reads empty.
     std::vector<WeakPtr<Agent>> mDeleteQueue;
+    // By layer, in order of joining within a layer; the index finds an
+    // object's place and each layer's first object, so joining and leaving
+    // cost a look-up, not a walk.
     std::list<RenderObjectInterface*> mRenderObjects;
+    struct RenderObjectPlace {
+        std::list<RenderObjectInterface*>::iterator mIt;
+        int mLayer;
+    };
+    std::unordered_map<const RenderObjectInterface*, RenderObjectPlace> mRenderObjectIndex;
+    struct LayerRun {
+        std::list<RenderObjectInterface*>::iterator mFirst;
+        int mCount;
+    };
+    std::map<int, LayerRun> mLayerRuns;
     std::vector<RenderObject_Viewport*> mViewports;
     LinkedListBase<LightInstance, 0> mLightList;
     LinkedListBase<LightGroup, 0> mLightGroups;

@@ -9,6 +9,7 @@
 #include "Game/GameEngine.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/EAGLView.h"
+#include "Platforms/Host/HostAudio.h"
 #include "Platforms/Host/HostInputScript.h"
 #include "Platforms/Host/HostSignals.h"
 #include "Platforms/Host/iPhone_Shell.h"
@@ -113,6 +114,9 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     Application::smpHostTickBegin = BeginTick;
     Application::smpHostTickEnd = EndTick;
     LuaInterrupt::SetHostPoll(WindowClosing);
+    // The WAV output's clock is the run's tick count: the same ticks give the same mix.
+    const double tick = std::chrono::duration<double>(sRun.mInterval).count();
+    HostAudio_Start(options.mDisplay.mbHeadless, options.mAudioOut, &sRun.mTick, tick > 0 ? tick : 1.0 / 60.0);
     const bool started = app.applicationDidFinishLaunching();
     // A half-started engine is not run: no frames, straight to termination.
     while (started && !sRun.mbEnded) {
@@ -126,6 +130,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     // The quit is taken: what runs of the scripts while the engine stops runs normally.
     LuaInterrupt::Clear();
     app.applicationWillTerminate();
+    HostAudio_Stop();
     HostSignals::Uninstall();
     delete app.glView;
     return started ? 0 : 1;
