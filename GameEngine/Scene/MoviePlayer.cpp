@@ -10,9 +10,9 @@
 LinkedListBase<MoviePlayer, 0> MoviePlayer::smMoviePlayerList;
 
 MoviePlayer::MoviePlayer(const MoviePlayer& other)
-    : ListNode<MoviePlayer, 0>(), mpAgent(other.mpAgent), mMovieName(other.mMovieName), mTextureName(other.mTextureName),
-      mbPlaying(other.mbPlaying), mbLooping(other.mbLooping), mbMovieSet(other.mbMovieSet),
-      mVolumeScale(other.mVolumeScale), mFrameCounter(other.mFrameCounter),
+    : ListNode<MoviePlayer, 0>(), mpAgent(other.mpAgent), mMovieName(other.mMovieName),
+      mTextureName(other.mTextureName), mbPlaying(other.mbPlaying), mbLooping(other.mbLooping),
+      mbMovieSet(other.mbMovieSet), mVolumeScale(other.mVolumeScale), mFrameCounter(other.mFrameCounter),
       mpSyncedController(other.mpSyncedController) {}
 
 MoviePlayer::~MoviePlayer() {

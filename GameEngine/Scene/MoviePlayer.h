@@ -4,13 +4,13 @@
 // picture planes are null, but the keys and the texture link are kept.
 #pragma once
 
+#include "Animation/PlaybackController.h"
 #include "Containers/LinkedListBase.h"
 #include "Containers/Ptr.h"
 #include "Foundation/String.h"
 #include "ObjectModel/Handle.h"
 #include "Scene/Agent.h"
 
-class PlaybackController;
 class PropertySet;
 class Q5Texture;
 class RenderObject_Mesh;
@@ -33,7 +33,7 @@ public:
     void SetLooping(bool on) { mbLooping = on; }
     void SetPlaying(bool) {}
     void SetVolumeScale(float scale) { mVolumeScale = scale; }
-    void SetSyncedController(PlaybackController* controller) { mpSyncedController = controller; }
+    void SetSyncedController(Ptr<PlaybackController> controller) { mpSyncedController = controller; }
 
     // ---- The texture link, by name: the mesh's instances are rebuilt with its
     // mesh, so no pointer into them is kept. The mesh calls RelinkTexture after a rebuild.
@@ -54,16 +54,15 @@ public:
 
     static LinkedListBase<MoviePlayer, 0> smMoviePlayerList;   // never joined here
 
-    Ptr<Agent>          mpAgent;
-    String              mMovieName;
-    String              mTextureName;
-    bool                mbPlaying = false;
-    bool                mbLooping = false;
-    bool                mbMovieSet = false;
-    float               mVolumeScale = 2.0f;
-    int                 mFrameCounter = 0;
-    // Not counted: the player never plays, so it never reads the controller.
-    PlaybackController* mpSyncedController = nullptr;
+    Ptr<Agent>              mpAgent;
+    String                  mMovieName;
+    String                  mTextureName;
+    bool                    mbPlaying = false;
+    bool                    mbLooping = false;
+    bool                    mbMovieSet = false;
+    float                   mVolumeScale = 2.0f;
+    int                     mFrameCounter = 0;
+    Ptr<PlaybackController> mpSyncedController;
 
 private:
     RenderObject_Mesh* GetMesh() const;

@@ -27,7 +27,8 @@ protected:
         if (!s) {
             s = NewScene(name.c_str());
             s->Initialize();
-            Handle<PropertySet> cls = ClassSet(String(name + "_cam" + std::to_string(mSets++) + ".prop"), {"module_camera.prop"});
+            const String camSet(name + "_cam" + std::to_string(mSets++) + ".prop");
+            Handle<PropertySet> cls = ClassSet(camSet, {"module_camera.prop"});
             cls->SetKeyValue(Symbol("Field of View"), 60.0f);
             cls->SetKeyValue(Symbol("Clip Plane - Near"), 0.1f);
             cls->SetKeyValue(Symbol("Clip Plane - Far"), 1000.0f);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "FileSystem/DirectoryiPhone.h"
+#include "Animation/PlaybackController.h"
 #include "FileSystem/FileSysBase.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Scene/MoviePlayer.h"
@@ -96,7 +97,8 @@ TEST_F(MoviePlayerTest, MovieNamesCompleteOrFailWithTheMessage) {
 
     mLog.clear();
     Change(a, "Movie name", String("missing.bik"));
-    EXPECT_EQ(mLog, std::vector<std::string>{"Failed to set movie \"missing.bik\"."});   // lines come without the new line
+    // Console lines come without their new line.
+    EXPECT_EQ(mLog, std::vector<std::string>{"Failed to set movie \"missing.bik\"."});
     EXPECT_FALSE(m->mbMovieSet);
     EXPECT_TRUE(m->mMovieName.empty());
 
@@ -145,9 +147,19 @@ TEST_F(MoviePlayerTest, AnAgentWithoutAMeshStillHoldsItsMovie) {
     EXPECT_EQ(m->mTextureName, "screen");
     EXPECT_FALSE(m->IsLinkedToTexture());
 
-    MoviePlayer copy(*m);   // the type's copy: every field, no texture link
-    EXPECT_EQ(copy.mMovieName, m->mMovieName);
-    EXPECT_EQ(copy.GetAgent(), a);
+    // The synced controller is held counted, by copies too, and let go with the player.
+    PlaybackController* c = new PlaybackController();
+    m->SetSyncedController(c);
+    EXPECT_EQ(c->mRefCount, 1);
+    {
+        MoviePlayer copy(*m);   // the type's copy: every field, no texture link
+        EXPECT_EQ(copy.mMovieName, m->mMovieName);
+        EXPECT_EQ(copy.GetAgent(), a);
+        EXPECT_EQ(c->mRefCount, 2);
+    }
+    Delete(a);
+    EXPECT_EQ(c->mRefCount, 0);
+    PlaybackController::GarbageCollect();
 }
 
 }   // namespace

@@ -82,7 +82,8 @@ TEST_F(SelectableTest, PickingTable) {
     const Case cases[] = {
         {"camera inside the only box", {{"s", 0, "around", 0, 2}}, kCx, kCy, "-", {{"around", false}}, nullptr},
         {"camera inside one box, another behind it",
-         {{"s", 0, "around", 0, 2}, {"s", 0, "far", 10, 1}}, kCx, kCy, "far", {{"around", false}, {"far", true}}, nullptr},
+         {{"s", 0, "around", 0, 2}, {"s", 0, "far", 10, 1}}, kCx, kCy, "far",
+         {{"around", false}, {"far", true}}, nullptr},
         {"nearer entry wins (made first)", {{"s", 0, "near", 5, 1}, {"s", 0, "far", 10, 1}}, kCx, kCy, "near",
          {{"near", true}, {"far", true}}, nullptr},
         {"nearer entry wins (made last)", {{"s", 0, "far", 10, 1}, {"s", 0, "near", 5, 1}}, kCx, kCy, "near",
