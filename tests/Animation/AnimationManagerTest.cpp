@@ -208,3 +208,13 @@ TEST_F(AnimationManagerTest, KeysAreWrittenOnChangeAndOnceAfterEachApply) {
 }
 
 }  // namespace
+
+namespace {
+// Scripts and the object browser see the manager's members by these names, in this order.
+TEST(AnimationManagerDescription, ListsAgentCountAndControllers) {
+    MetaClassDescription* desc = MetaClassDescription_Typed<AnimationManager>::GetMetaClassDescription();
+    std::vector<std::string> names;
+    for (MetaMemberDescription* m = desc->mpFirstMember; m; m = m->mpNextMember) names.push_back(m->mName.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"mpAgent", "mNumAnimations", "mpControllers"}));
+}
+}  // namespace
