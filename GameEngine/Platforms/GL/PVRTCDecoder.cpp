@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Foundation/JobManager_Async.h"
 
 namespace {
@@ -32,18 +36,25 @@ unsigned From3(unsigned v) { return From5((v << 2) | (v >> 1)); }
 // Translucent alpha has three bits, the top ones of a four-bit value.
 unsigned AlphaFrom3(unsigned v) { return (v << 1) * 17; }
 
+// Both forms are computed and one is picked by mask: the opaque bit is as
+// good as random to the branch predictor.
+uint64_t Pick(bool first, uint64_t a, uint64_t b) {
+    const uint64_t m = 0 - uint64_t(first);
+    return (a & m) | (b & ~m);
+}
+
 // Colour B: bits 16-30 of the colour word, opaque when bit 31 is set.
 uint64_t ColourB(uint32_t w) {
-    if (w & 0x80000000u)
-        return Lanes(From5((w >> 26) & 31), From5((w >> 21) & 31), From5((w >> 16) & 31), 255);
-    return Lanes(From4((w >> 24) & 15), From4((w >> 20) & 15), From4((w >> 16) & 15), AlphaFrom3((w >> 28) & 7));
+    return Pick(w & 0x80000000u,
+                Lanes(From5((w >> 26) & 31), From5((w >> 21) & 31), From5((w >> 16) & 31), 255),
+                Lanes(From4((w >> 24) & 15), From4((w >> 20) & 15), From4((w >> 16) & 15), AlphaFrom3((w >> 28) & 7)));
 }
 
 // Colour A: bits 1-14 (its blue has one bit less), opaque when bit 15 is set.
 uint64_t ColourA(uint32_t w) {
-    if (w & 0x8000u)
-        return Lanes(From5((w >> 10) & 31), From5((w >> 5) & 31), From4((w >> 1) & 15), 255);
-    return Lanes(From4((w >> 8) & 15), From4((w >> 4) & 15), From3((w >> 1) & 7), AlphaFrom3((w >> 12) & 7));
+    return Pick(w & 0x8000u,
+                Lanes(From5((w >> 10) & 31), From5((w >> 5) & 31), From4((w >> 1) & 15), 255),
+                Lanes(From4((w >> 8) & 15), From4((w >> 4) & 15), From3((w >> 1) & 7), AlphaFrom3((w >> 12) & 7)));
 }
 
 // Morton index of block (x, y) in a grid of power-of-two sides: the bits of the
@@ -80,11 +91,30 @@ struct Image {
     uint8_t* mod;      // modulation per pixel, row-major
 };
 
+// Four 2-bit weights (one byte of a 4-bpp block) to four modulation bytes,
+// plain and punch-through.
+struct Step4Table {
+    uint32_t plain[256], punch[256];
+    Step4Table() {
+        for (unsigned v = 0; v < 256; ++v) {
+            uint32_t p = 0, q = 0;
+            for (unsigned i = 0; i < 4; ++i) {
+                p |= uint32_t(kStep4[(v >> (2 * i)) & 3]) << (8 * i);
+                q |= uint32_t(kPunchStep[(v >> (2 * i)) & 3]) << (8 * i);
+            }
+            plain[v] = p;
+            punch[v] = q;
+        }
+    }
+};
+const Step4Table kStep4Table;
+
 void UnpackModulation4(Image& im, unsigned bx, unsigned by, uint32_t bits, bool punch) {
-    const uint8_t* table = punch ? kPunchStep : kStep4;
-    for (unsigned y = 0; y < 4; ++y) {
-        uint8_t* row = &im.mod[size_t(by * 4 + y) * im.w + bx * 4];
-        for (unsigned x = 0; x < 4; ++x, bits >>= 2) row[x] = table[bits & 3];
+    const uint32_t* table = punch ? kStep4Table.punch : kStep4Table.plain;
+    uint8_t* row = &im.mod[size_t(by * 4) * im.w + bx * 4];
+    for (unsigned y = 0; y < 4; ++y, bits >>= 8, row += im.w) {
+        const uint32_t four = table[bits & 255];
+        std::memcpy(row, &four, 4);
     }
 }
 
@@ -151,6 +181,11 @@ void Blend(const Image& im, bool hasAlpha, uint8_t* out, unsigned outW, unsigned
     const uint64_t half = 1ull << (shift - 1);
     const uint64_t round = half | half << 16 | half << 32 | half << 48;
     const uint64_t alphaOr = hasAlpha ? 0 : kAlphaLane;
+#if defined(__SSE2__)
+    const __m128i vAlphaOr = _mm_set1_epi64x(int64_t(alphaOr));
+    const __m128i vWeightMask = _mm_set1_epi16(15), vPunch = _mm_set1_epi16(kPunch);
+    const __m128i vAlphaLanes = _mm_set1_epi64x(int64_t(kAlphaLane | kAlphaLane << 8));
+#endif
     const unsigned wm = im.w - 1, hm = im.h - 1;
     for (unsigned y = y0; y < y1 && y < outH; ++y) {
         // Row y lies dy rows below the centres of block row cy (wrapping).
@@ -176,15 +211,44 @@ void Blend(const Image& im, bool hasAlpha, uint8_t* out, unsigned outW, unsigned
                 // Inside the image: no wrap, no crop.
                 const uint8_t* m = mrow + x0;
                 uint8_t* o = orow + size_t(x0) * 4;
+#if defined(__SSE2__)
+                // Two pixels per step. The steps may borrow across lanes, so they add as
+                // 64-bit words; the rest works lane by lane on exact values.
+                const __m128i vround = _mm_set1_epi64x(int64_t(round));
+                const __m128i vshift = _mm_cvtsi32_si128(int(shift));
+                const __m128i step = _mm_set1_epi64x(int64_t(da * 2)), stepB = _mm_set1_epi64x(int64_t(db * 2));
+                __m128i va = _mm_set_epi64x(int64_t(ca + da), int64_t(ca));
+                __m128i vb = _mm_set_epi64x(int64_t(cb + db), int64_t(cb));
+                for (unsigned dx = 0; dx < bw; dx += 4, o += 16) {
+                    // Four codes spread over the four lanes of their pixels.
+                    uint32_t codes;
+                    std::memcpy(&codes, m + dx, 4);
+                    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(codes)), _mm_setzero_si128());
+                    const __m128i pairs = _mm_unpacklo_epi16(c16, c16);
+                    const __m128i lanes[2] = {_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)};
+                    __m128i px[2];
+                    for (int k = 0; k < 2; ++k) {
+                        const __m128i w = _mm_and_si128(lanes[k], vWeightMask);
+                        const __m128i punch = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(lanes[k], vPunch), vPunch),
+                                                            vAlphaLanes);
+                        __m128i c = _mm_add_epi16(_mm_slli_epi16(va, 3), _mm_mullo_epi16(_mm_sub_epi16(vb, va), w));
+                        c = _mm_srl_epi16(_mm_add_epi16(c, vround), vshift);
+                        px[k] = _mm_or_si128(_mm_andnot_si128(punch, c), vAlphaOr);
+                        va = _mm_add_epi64(va, step);
+                        vb = _mm_add_epi64(vb, stepB);
+                    }
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(px[0], px[1]));
+                }
+#else
                 for (unsigned dx = 0; dx < bw; ++dx, ca += da, cb += db, o += 4) {
                     const unsigned code = m[dx];
                     uint64_t c = (((ca << 3) + (cb - ca) * (code & 15) + round) >> shift) & kLaneMask;
-                    c |= alphaOr;
-                    if (code & kPunch) c &= ~kAlphaLane | alphaOr;
+                    c = (c & ~(uint64_t((code >> 4) & 1) * kAlphaLane)) | alphaOr;
                     const uint64_t packed = c | (c >> 8);
                     const uint32_t px = uint32_t(packed & 0xFFFF) | uint32_t((packed >> 16) & 0xFFFF0000u);
                     std::memcpy(o, &px, 4);
                 }
+#endif
                 continue;
             }
             for (unsigned dx = 0; dx < bw; ++dx, ca += da, cb += db) {
