@@ -13,9 +13,6 @@ void RenderDevice::ReleaseCursorObjects() {}
 void RenderDevice::DrawCursor() {}
 void RenderUtility::DisplaySlashScreens() {}
 void GameRender::RenderFX_NoAfterEffects(bool) {}
-void Q5EffectsManager::PrepareToRender() {}
-void Q5EffectSkinningInterface::ResetSkinCache() {}
-void Q5EffectSkinningInterface::ClearSkinCache() {}
 
 // ---- Audio
 void Sound::PauseAll(bool) {}

@@ -32,8 +32,8 @@
 #include "Render/RenderDevice.h"
 class RenderUtility              { public: static void DisplaySlashScreens(); };
 class GameRender                 { public: static void RenderFX_NoAfterEffects(bool); };
-class Q5EffectsManager           { public: static void PrepareToRender(); };
-class Q5EffectSkinningInterface  { public: static void ResetSkinCache(); static void ClearSkinCache(); };
+#include "Effects/Q5EffectsManager.h"
+#include "Effects/Q5EffectSkinningInterface.h"
 
 // ---- Audio
 #include "Audio/SoundSystem.h"

@@ -3,11 +3,15 @@
 #include "Game/GameEngine.h"
 #include "Game/GameEngineObjects.h"
 #include "Game/Platform.h"
+#include "FileSystem/DirectoryiPhone.h"
+#include "Platforms/Host/HostSystem.h"
 #include "Containers/Function1.h"
 #include "Foundation/StringMask.h"
 #include "Foundation/Vector.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
+
+#include <sys/stat.h>
 
 enum { kHomeUser = 0, kHomeProject = 1, kHomeGameData = 2, kHomeTool = 3 };
 
@@ -26,6 +30,19 @@ bool GameEngine::OpenToolData(const String&) {
     AddHome(dir, kHomeTool, true);
     FileSys()->GoHome(kHomeTool);
     return true;
+}
+
+// The engine's own effect binaries: "effects.qvarch" beside the program,
+// searched after the game's folders so that a game's own effect files win.
+static void AddProgramEffects() {
+    const String folder = HostSystem::GetProgramFolder() + "/";
+    struct stat st;
+    if (stat((folder + "effects.qvarch").c_str(), &st) != 0) return;
+    Ptr<FileSys_Directory> dir(new DirectoryiPhone());
+    dir->Init(folder, false, eFileType_ROM);
+    GameEngine::AddSystemDirectory(dir.get());
+    FileSys()->AddDirectory(dir, false);
+    dir->OpenArchives();
 }
 
 bool GameEngine::OpenGameData(const String&) {
@@ -48,6 +65,7 @@ bool GameEngine::OpenGameData(const String&) {
         FileSys()->AddDirectory(loc, true);
     }
     GE_STEP(game->OpenArchives());
+    AddProgramEffects();
     GE_STEP(Platform::LoadPlatformProps());
     return true;
 }
