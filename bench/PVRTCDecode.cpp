@@ -1,15 +1,18 @@
 // Software PVRTC decoding against what the driver does with its result:
 // decoding every level of a 4-bpp texture, side by side with uploading the
 // decoded RGBA levels with glTexImage2D on Mesa. Sides of 1024 (the target
-// case), 2048 and 4096 (4x and 16x the pixels).
+// case), 2048 and 4096 (4x and 16x the pixels). The decode runs on the calling
+// thread alone and split across a job queue with one worker per further core.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
+#include "Foundation/JobManager_Async.h"
 #include "Platforms/GL/PVRTCDecoder.h"
 #include "Platforms/Host/HostDisplay.h"
 
@@ -43,8 +46,14 @@ HostDisplay* Display() {
     return display.get();
 }
 
-void BM_PVRTC4_DecodeAllLevels(benchmark::State& state) {
+JobManager_Async* Jobs() {
+    static JobManager_Async jobs(int(std::max(2u, std::thread::hardware_concurrency())) - 1);
+    return &jobs;
+}
+
+void DecodeAllLevels(benchmark::State& state, JobManager_Async* jobs) {
     auto levels = MakeLevels(unsigned(state.range(0)));
+    PVRTCDecoder::SetJobManager(jobs);
     size_t bytes = 0;
     for (auto _ : state) {
         for (auto& l : levels) {
@@ -53,9 +62,18 @@ void BM_PVRTC4_DecodeAllLevels(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(levels.front().rgba.data());
     }
+    PVRTCDecoder::SetJobManager(nullptr);
     state.SetBytesProcessed(int64_t(bytes));
 }
-BENCHMARK(BM_PVRTC4_DecodeAllLevels)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+void BM_PVRTC4_DecodeAllLevels(benchmark::State& state) { DecodeAllLevels(state, nullptr); }
+BENCHMARK(BM_PVRTC4_DecodeAllLevels)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PVRTC4_DecodeAllLevels_Jobs(benchmark::State& state) {
+    state.counters["threads"] = Jobs()->GetNumWorkers() + 1;
+    DecodeAllLevels(state, Jobs());
+}
+BENCHMARK(BM_PVRTC4_DecodeAllLevels_Jobs)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GL_UploadDecodedLevels(benchmark::State& state) {
     if (!Display()) {
@@ -81,6 +99,6 @@ void BM_GL_UploadDecodedLevels(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(bytes));
 }
-BENCHMARK(BM_GL_UploadDecodedLevels)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GL_UploadDecodedLevels)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

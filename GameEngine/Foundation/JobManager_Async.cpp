@@ -53,6 +53,12 @@ void JobManager_Async::WorkerMain(int index) {
         mQueue.pop_front();
         LeaveCriticalSection(&mLock);
 
+        if (job.call) {
+            job.call(job.arg);
+            mpJobsRun[(size_t)index].fetch_add(1, std::memory_order_relaxed);
+            job.set->JobDone();
+            continue;
+        }
         unsigned long destLen = (unsigned long)job.destCap;
         const int code =
             job.whole ? Q5InflateWhole((unsigned char*)job.dest, destLen, (const unsigned char*)job.source,
@@ -107,14 +113,25 @@ void JobSet_Async::AddJob_InflateWhole(const void* source, int sourceLen, void* 
     Add(source, sourceLen, dest, destLen, result, true);
 }
 
+void JobSet_Async::AddJob_Call(void (*call)(void*), void* arg) {
+    JobManager_Async::Job job{this, nullptr, 0, nullptr, 0, nullptr, false};
+    job.call = call;
+    job.arg = arg;
+    Add(job);
+}
+
 void JobSet_Async::Add(const void* source, int sourceLen, void* dest, int destCap, ZlibJobResult* result,
                        bool whole) {
+    Add({this, source, sourceLen, dest, destCap, result, whole});
+}
+
+void JobSet_Async::Add(const JobManager_Async::Job& job) {
     EnterCriticalSection(&mLock);
     ++mAdded;
     assert(mAdded <= mExpected && "more jobs than Reset announced");
     if (mPending++ == 0) mDone.Reset();
     LeaveCriticalSection(&mLock);
-    mpManager->Queue({this, source, sourceLen, dest, destCap, result, whole});
+    mpManager->Queue(job);
 }
 
 bool JobSet_Async::Wait() {

@@ -51,6 +51,8 @@ private:
         int           destCap;
         ZlibJobResult* result;
         bool          whole;      // destCap is the exact inflated size
+        void        (*call)(void*) = nullptr;   // a plain call instead of an inflate
+        void*         arg = nullptr;
     };
 
     void Queue(const Job& job);
@@ -82,6 +84,8 @@ public:
     // chunk); anything else is reported as Z_DATA_ERROR.
     void AddJob_InflateWhole(const void* source, int sourceLen, void* dest, int destLen,
                              ZlibJobResult* result = nullptr);
+    // Queues call(arg) (a share of a decode); arg must live until Wait returns.
+    void AddJob_Call(void (*call)(void*), void* arg);
     // Returns once every job added since Reset is done (jobs never added are
     // not waited for); always true.
     bool Wait();
@@ -92,6 +96,7 @@ private:
     friend class JobManager_Async;
     explicit JobSet_Async(JobManager_Async* manager);
     void Add(const void* source, int sourceLen, void* dest, int destCap, ZlibJobResult* result, bool whole);
+    void Add(const JobManager_Async::Job& job);
     void JobDone();
 
     JobManager_Async* mpManager;

@@ -12,6 +12,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
 #include "ObjectModel/Handle.h"
+#include "Platforms/GL/PVRTCDecoder.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/HostSystem.h"
 #include "Platforms/Host/iPhone_Shell.h"
@@ -48,12 +49,17 @@ void Platform::Initialize() {
     smInstance = new Platform_iPhone();
     SystemInformation info;
     smInstance->GetSystemInformation(info);
-    smInstance->mpJobManager = new JobManager_Async(info.mWorkerThreads);
-    QVArchive::SetJobManager(smInstance->mpJobManager.get());
+    JobManager_Async* jobs = new JobManager_Async(info.mWorkerThreads);
+    smInstance->mpJobManager = jobs;
+    QVArchive::SetJobManager(jobs);
+    PVRTCDecoder::SetJobManager(jobs);
 }
 
 void Platform::Shutdown() {
-    if (smInstance) QVArchive::SetJobManager(nullptr);
+    if (smInstance) {
+        QVArchive::SetJobManager(nullptr);
+        PVRTCDecoder::SetJobManager(nullptr);
+    }
     delete smInstance;
     smInstance = nullptr;
 }

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
+#include "Foundation/JobManager_Async.h"
 #include "GLQuad.h"
 #include "KTXSamples.h"
 #include "Platforms/GL/PVRTCDecoder.h"
@@ -241,4 +243,29 @@ TEST(PVRTCDecoder, RefusesShortDataAndNonPowerOfTwoSides) {
     EXPECT_FALSE(PVRTCDecoder::DecodeLevel(data.data(), data.size(), 12, 16, false, true, rgba.data()));
     EXPECT_FALSE(PVRTCDecoder::DecodeLevel(data.data(), data.size(), 0, 16, false, true, rgba.data()));
     for (uint8_t b : rgba) ASSERT_EQ(b, 0xCD);
+}
+
+// Large levels are split by rows across the job queue: band edges and the
+// wrap-around rows must come out as on one thread.
+TEST(PVRTCDecoder, JobQueueSplitDecodesAsOneThreadDoes) {
+    struct Case {
+        unsigned w, h;
+        bool twoBpp, alpha;
+    } cases[] = {{1024, 1024, false, true}, {2048, 256, true, true}, {512, 1024, true, false}, {256, 2048, false, false}};
+    JobManager_Async jobs(3);
+    uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " 2bpp " << c.twoBpp << " alpha " << c.alpha);
+        std::vector<uint8_t> data(PVRTCDecoder::LevelSize(c.w, c.h, c.twoBpp));
+        for (auto& b : data) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+        std::vector<uint8_t> one(size_t(c.w) * c.h * 4), split(one.size(), 0xCD);
+        ASSERT_TRUE(PVRTCDecoder::DecodeLevel(data.data(), data.size(), c.w, c.h, c.twoBpp, c.alpha, one.data()));
+        PVRTCDecoder::SetJobManager(&jobs);
+        const bool decoded = PVRTCDecoder::DecodeLevel(data.data(), data.size(), c.w, c.h, c.twoBpp, c.alpha, split.data());
+        PVRTCDecoder::SetJobManager(nullptr);
+        ASSERT_TRUE(decoded);
+        EXPECT_TRUE(one == split);
+    }
+    const std::vector<int> run = jobs.GetJobsRunByWorker();
+    EXPECT_GT(std::accumulate(run.begin(), run.end(), 0), 0);
 }

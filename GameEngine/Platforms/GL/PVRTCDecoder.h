@@ -5,7 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+class JobManager_Async;
+
 namespace PVRTCDecoder {
+
+// Large levels are split across this job queue's workers (the caller takes a
+// share); null, the default, decodes on the calling thread only.
+void SetJobManager(JobManager_Async* jobs);
 
 // Bytes of one level: at least 2 x 2 blocks of 8 bytes; a block covers 4 x 4
 // pixels at 4 bits per pixel and 8 x 4 at 2.
