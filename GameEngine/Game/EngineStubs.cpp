@@ -18,9 +18,6 @@ void GameRender::RenderFX_NoAfterEffects(bool) {}
 void Sound::PauseAll(bool) {}
 
 // ---- Scenes, agents and modules
-void Trigger::UpdateTriggers() {}
-void MoviePlayer::UpdateMoviePlayers() {}
-void MoviePlayer::PauseAll(bool) {}
 
 // ---- Animation, chores, movement
 void ChoreInst::UpdateChoreInstances() {}

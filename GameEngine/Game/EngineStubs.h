@@ -43,8 +43,8 @@ class Sound { public: static void PauseAll(bool); };
 #include "Scene/AgentModules.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
-class Trigger      { public: static void UpdateTriggers(); };
-class MoviePlayer  { public: static void UpdateMoviePlayers(); static void PauseAll(bool); };
+#include "Scene/Trigger.h"
+#include "Scene/MoviePlayer.h"
 
 // ---- Animation, chores, movement
 #include "Animation/PlaybackController.h"

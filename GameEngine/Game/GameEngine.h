@@ -110,7 +110,7 @@ public:
     // The scene levels: set by the scene agent's keys (the last one wins), read by the sound system.
     static inline float mSceneMaster = 1.0f, mSceneVoice = 1.0f, mSceneSFX = 1.0f, mSceneMusic = 1.0f,
                         mSceneAmbient = 1.0f;
-    static inline SoundReverbPreset mSceneReverb = eSoundReverbPreset_Off;
+    static inline SoundReverbPreset mSceneReverb;
     static inline float mSceneReverbScale = 1.0f;
 
     // ---- hardware exits, the reset word, the last network error (GameEngineSystem.h)

@@ -95,8 +95,6 @@ public:
         std::function<Handle<PropertySet>(const String& name)> mGetRuntimeProperties;
         std::function<void(Handle<PropertySet>& set)>         mReleaseRuntimeProperties;
         std::function<void()>                                 mRestoreAgents;           // save-game agent state
-        std::function<void(Agent*)>                           mClearTriggerAgent;       // Trigger::ClearAgent
-        std::function<void()>                                 mClearAllTriggerAgents;   // Trigger::ClearAllAgents
         std::function<void()>                                 mDeleteAllPaletteClassStatus;
         std::function<void()>                                 mShutdownDialogs;         // classic or node-based
         std::function<void()>                                 mStopAllMovingAgents;     // physics
@@ -220,6 +218,7 @@ public:
     void SetTimeScale(float scale);
     float GetTimeScale() const { return mTimeScale; }
     void SetInputEnabled(bool on) { mbInputEnabled = on; }
+    bool IsInputEnabled() const { return mbInputEnabled; }
     void SetSceneGroup_Master(float v);
     void SetSceneGroup_Voice(float v);
     void SetSceneGroup_SFX(float v);
