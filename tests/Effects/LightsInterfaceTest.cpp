@@ -55,7 +55,7 @@ protected:
         set.SetKeyValue(Symbol("Light Intensity"), 2.0f);
         set.SetKeyValue(Symbol("Light Dimmer"), 0.5f);
         set.SetKeyValue(Symbol("Light Bump Light"), bump);
-        set.SetKeyValue(Symbol("Light Dynamic On Light Map"), dynamic);
+        set.SetKeyValue(Symbol("Dynamic on LightMap"), dynamic);
         set.SetKeyValue(Symbol("Light Color"), color);
         set.SetKeyValue(Symbol("Light Max Distance"), 10.0f);
         set.SetKeyValue(Symbol("Light Min Distance"), 2.0f);
@@ -90,6 +90,7 @@ protected:
         Scene::AgentInfo* info = scene->FindAgentInfo(Symbol(name));
         return info ? info->mpAgent.get() : nullptr;
     }
+    std::vector<unsigned char> DrawSphere(const Q5EffectRequest& r, Q5EffectLightsInterface& lights, const char* png);
     static LightInstance* Light(Scene* scene, const char* name) {
         Agent* a = AgentOf(scene, name);
         return a ? a->GetNode()->GetObjData<LightInstance>(Symbol::EmptySymbol, false) : nullptr;
@@ -198,9 +199,10 @@ TEST_F(LightsInterfaceTest, AttenuationAndTheUploadsOfALight) {
 }
 
 // The authored mesh effect with one point light to the right.
-TEST_F(LightsInterfaceTest, ALitSphereIsBrighterOnTheSideOfItsLight) {
-    RenderContext ctx(128, 128, true);
-    ASSERT_TRUE(ctx.Ok());
+// A sphere of radius 0.8 at the origin drawn at 128 x 128 with the authored
+// mesh effect of the request, white, lit by the given lights interface.
+std::vector<unsigned char> LightsInterfaceTest::DrawSphere(const Q5EffectRequest& r, Q5EffectLightsInterface& lights,
+                                                           const char* png) {
     Q5EffectsManager::FillTables();
     const fs::path shaders = fs::path(QV_SOURCE_DIR) / "GameEngine" / "Effects" / "Shaders";
     auto read = [](const fs::path& p) {
@@ -208,13 +210,14 @@ TEST_F(LightsInterfaceTest, ALitSphereIsBrighterOnTheSideOfItsLight) {
         return String(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     };
     const String common = read(shaders / "Common.glsl"), text = read(shaders / "NormalMap3Lights.glsl");
-    const Q5EffectRequest r{eEffect_NormalMap3Lights, 0, 0x14, "NormalMap3Lights_1LGT_VNTM.q5fxb"};
     std::unique_ptr<Q5EffectBinary> binary(Q5EffectEnumerator::MakeBinary(
         r, Q5EffectEnumerator::ComposeSource(r, true, common, text), Q5EffectEnumerator::ComposeSource(r, false, common, text)));
     Q5Effect* effect = binary->GetEffect();
-    ASSERT_NE(effect, nullptr);
-    ASSERT_TRUE(effect->ValidateTechnique(0));
-
+    EXPECT_NE(effect, nullptr);
+    if (!effect || !effect->ValidateTechnique(0)) {
+        ADD_FAILURE() << r.mName << " does not validate";
+        return {};
+    }
     // A sphere of radius 0.8 as triangles: position and normal per vertex.
     class Sphere : public Q5VertexBuffer {
     public:
@@ -243,25 +246,6 @@ TEST_F(LightsInterfaceTest, ALitSphereIsBrighterOnTheSideOfItsLight) {
         ~Sphere() override { gGL.DeleteBuffers(1, &mGLBuffer); }
     } sphere;
 
-    // One white point light two units to the right of the object.
-    LightClass("lamp.prop", LightType::ePointLight, false, Color(1.0f, 1.0f, 1.0f, 1.0f));
-    {
-        Scene s;
-        s.SetName("Lit");
-        Handle<PropertySet> lamp("lamp.prop"), none;
-        s.AddAgent("Lamp", lamp, Vector3(2, 0, 0), Quaternion::kIdentity, false);
-        s.AddAgent("Ball", none, Vector3(0, 0, 0), Quaternion::kIdentity, false);
-        ASSERT_TRUE(Save(s, "lit.scene"));
-    }
-    Scene* lit = Handle<Scene>("lit.scene").GetObject();
-    ASSERT_NE(lit, nullptr);
-    lit->Initialize();
-    Light(lit, "Lamp")->mMaxDistance = 100.0f;
-    Light(lit, "Lamp")->mMinDistance = 0.0f;
-    Q5EffectLightsInterface lights;
-    lights.SetLightsForAgent(AgentOf(lit, "Ball"), {}, 1.0f, Symbol("room"));
-    lights.Commit();
-    ASSERT_EQ(lights.GetVariance(), 0x4u);   // "_1LGT"
     Q5EffectMatricesInterface matrices;
     matrices.Commit();
     Q5EffectMaterialInterface material;
@@ -269,6 +253,7 @@ TEST_F(LightsInterfaceTest, ALitSphereIsBrighterOnTheSideOfItsLight) {
     material.Commit();
     Q5EffectTexturesInterface textures;
     textures.SetDiffuseTexture(RenderDevice::mpWhiteTx);
+    if (r.mFeatures & 0x8) textures.SetLightmapTexture(RenderDevice::mpBlackTx);
     textures.SetTextureMatrix({0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f);
     textures.Commit();
 
@@ -290,7 +275,35 @@ TEST_F(LightsInterfaceTest, ALitSphereIsBrighterOnTheSideOfItsLight) {
     effect->EndPass();
     effect->End();
     const auto pixels = RenderContext::ReadPixels(0, 0, 128, 128);
-    RenderContext::SavePNG("effect-lit-sphere", 128, 128, pixels);
+    RenderContext::SavePNG(png, 128, 128, pixels);
+    return pixels;
+}
+
+TEST_F(LightsInterfaceTest, ALitSphereIsBrighterOnTheSideOfItsLight) {
+    RenderContext ctx(128, 128, true);
+    ASSERT_TRUE(ctx.Ok());
+    // One white point light two units to the right of the object.
+    LightClass("lamp.prop", LightType::ePointLight, false, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    {
+        Scene s;
+        s.SetName("Lit");
+        Handle<PropertySet> lamp("lamp.prop"), none;
+        s.AddAgent("Lamp", lamp, Vector3(2, 0, 0), Quaternion::kIdentity, false);
+        s.AddAgent("Ball", none, Vector3(0, 0, 0), Quaternion::kIdentity, false);
+        ASSERT_TRUE(Save(s, "lit.scene"));
+    }
+    Scene* lit = Handle<Scene>("lit.scene").GetObject();
+    ASSERT_NE(lit, nullptr);
+    lit->Initialize();
+    Light(lit, "Lamp")->mMaxDistance = 100.0f;
+    Light(lit, "Lamp")->mMinDistance = 0.0f;
+    Q5EffectLightsInterface lights;
+    lights.SetLightsForAgent(AgentOf(lit, "Ball"), {}, 1.0f, Symbol("room"));
+    lights.Commit();
+    ASSERT_EQ(lights.GetVariance(), 0x4u);   // "_1LGT"
+    const auto pixels = DrawSphere({eEffect_NormalMap3Lights, 0, 0x14, "NormalMap3Lights_1LGT_VNTM.q5fxb"}, lights,
+                                   "effect-lit-sphere");
+    ASSERT_FALSE(pixels.empty());
     const int right = RenderContext::PixelAt(pixels, 128, 100, 64)[0];
     const int left = RenderContext::PixelAt(pixels, 128, 28, 64)[0];
     EXPECT_GT(right, 80);
@@ -298,6 +311,49 @@ TEST_F(LightsInterfaceTest, ALitSphereIsBrighterOnTheSideOfItsLight) {
     EXPECT_EQ(RenderContext::PixelAt(pixels, 128, 2, 2)[0], 0);
     EXPECT_NO_GL_ERRORS(ctx);
     lit->Shutdown();
+}
+
+// A light-mapped object takes only the lights that are dynamic on light maps;
+// the others are in its light map already (here black).
+TEST_F(LightsInterfaceTest, ALightMappedSphereIsLitOnlyByItsDynamicLight) {
+    RenderContext ctx(128, 128, true);
+    ASSERT_TRUE(ctx.Ok());
+    LightClass("baked.prop", LightType::ePointLight, false, Color(1.0f, 1.0f, 1.0f, 1.0f), false);
+    LightClass("live.prop", LightType::ePointLight, false, Color(1.0f, 1.0f, 1.0f, 1.0f), true);
+    {
+        Scene s;
+        s.SetName("Mapped");
+        Handle<PropertySet> baked("baked.prop"), live("live.prop"), none;
+        s.AddAgent("Baked", baked, Vector3(2, 0, 0), Quaternion::kIdentity, false);
+        s.AddAgent("Live", live, Vector3(-2, 0, 0), Quaternion::kIdentity, false);
+        s.AddAgent("Ball", none, Vector3(0, 0, 0), Quaternion::kIdentity, false);
+        ASSERT_TRUE(Save(s, "mapped.scene"));
+    }
+    Scene* mapped = Handle<Scene>("mapped.scene").GetObject();
+    ASSERT_NE(mapped, nullptr);
+    mapped->Initialize();
+    for (const char* name : {"Baked", "Live"}) {
+        Light(mapped, name)->mMaxDistance = 100.0f;
+        Light(mapped, name)->mMinDistance = 0.0f;
+    }
+    Q5EffectLightsInterface::Params params;
+    params.mbLightMapped = true;
+    Q5EffectLightsInterface lights;
+    lights.SetLightsForAgent(AgentOf(mapped, "Ball"), params, 1.0f, Symbol("room"));
+    lights.Commit();
+    ASSERT_EQ(lights.GetVariance(), 0x2u);   // "_2LGT": one light is dynamic, so no "_VND"
+    const auto pixels = DrawSphere({eEffect_NormalMap3Lights, 0x8, 0x12, "NormalMap3Lights_LGT_2LGT_VNTM.q5fxb"},
+                                   lights, "effect-light-mapped-sphere");
+    ASSERT_FALSE(pixels.empty());
+    // The baked side shows only what the light does not change: the level at the
+    // centre, where the live light grazes the surface.
+    const int baked = RenderContext::PixelAt(pixels, 128, 100, 64)[0];
+    const int centre = RenderContext::PixelAt(pixels, 128, 64, 64)[0];
+    const int live = RenderContext::PixelAt(pixels, 128, 28, 64)[0];
+    EXPECT_NEAR(baked, centre, 8);
+    EXPECT_GT(live, baked + 60);
+    EXPECT_NO_GL_ERRORS(ctx);
+    mapped->Shutdown();
 }
 
 // The scene's shadow-casting light with cameras 0 and 2 visible, 1 not: slots

@@ -76,6 +76,9 @@ uniform vec4 p6, p7, p8;
 #endif
 #ifndef NO_DYNAMIC_LIGHT
 uniform vec4 p9, pa;     // directional colour and direction
+#ifdef FX_LGT
+uniform vec4 pb;         // sLightDirParams: (0, dynamic, intensity, 0)
+#endif
 #endif
 #ifdef FX_LGT
 uniform sampler2D p2b;   // sLightMap
@@ -113,6 +116,16 @@ float Attenuation(float d, vec4 params) {
     return a * a;
 }
 
+// A light-mapped object takes only the lights its light map does not hold already
+// (the dynamic flag of the light's params).
+float Dynamic(float flag) {
+#ifdef FX_LGT
+    return flag;
+#else
+    return 1.0;
+#endif
+}
+
 float Diffuse(vec3 n, vec3 l) {
 #ifdef FX_SLG
     return texture2D(p2e, vec2(clamp(dot(n, l), 0.0, 1.0), 0.5)).r;
@@ -125,7 +138,7 @@ vec3 PointLight(vec3 n, vec4 colour, vec4 position, vec4 params, inout vec3 spec
     vec3 toLight = position.xyz - vPosition;
     float d = length(toLight);
     vec3 l = toLight / max(d, 0.0001);
-    float att = Attenuation(d, params);
+    float att = Attenuation(d, params) * Dynamic(params.w);
 #ifdef FX_SPC
     vec3 h = normalize(l + vec3(0.0, 0.0, 1.0));
     specular += colour.rgb * att * pow(max(dot(n, h), 0.0), p47);
@@ -156,7 +169,11 @@ void main() {
     light += PointLight(n, p6, p7, p8, specular);
 #endif
 #ifndef NO_DYNAMIC_LIGHT
+#ifdef FX_LGT
+    light += p9.rgb * Dynamic(pb.y) * Diffuse(n, normalize(pa.xyz));
+#else
     light += p9.rgb * Diffuse(n, normalize(pa.xyz));
+#endif
 #endif
 #ifdef FX_LGT
     light += texture2D(p2b, vUV1).rgb;
