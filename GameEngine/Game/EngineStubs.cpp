@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Game/GameEngine.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 
 // ---- Rendering and effects
 void Q5RenderStateBlock::Initialize() {}

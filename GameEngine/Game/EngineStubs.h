@@ -103,7 +103,7 @@ class GameLogic        { public: static void Initialize(); static void Shutdown(
 // ---- Game window, input, commands, system messages (built)
 #include "Game/Application.h"
 #include "Game/GameEngineCommand.h"
-#include "Game/GameWindow_iPhone.h"
+#include "Platforms/iPhone/GameWindow_iPhone.h"
 #include "Game/InputMapper.h"
 #include "Game/PendingSystemMessages.h"
 #include "Game/PlatformInputMapper.h"

@@ -13,7 +13,8 @@
 #include "ObjectModel/Handle.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/HostSystem.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Platforms/iPhone/Platform_iPhone.h"
+#include "Shell/iPhone_Shell.h"
 
 Platform* Platform::smInstance = nullptr;
 
@@ -27,7 +28,7 @@ Handle<Q5Texture> Platform::mhResetTexture;
 const String Platform::kPlatformPrefs = "prefs_platform.prop";
 
 // Device folder file types.
-enum : FileFlags { kFolderPlain = 0, kFolderROM = eFileType_ROM, kFolderFlash = eFileType_Flash };
+enum : FileFlags { kFolderPlain = 0, kFolderROM = eFileType_ROM };
 
 Platform::Platform() {
     for (int i = 0; i < 9; ++i) {
@@ -190,19 +191,3 @@ void Platform_Apple::OnApplicationWillTerminate() {
 }
 
 void Platform_Apple::PrintDebugText(const char* text) { std::fputs(text, stderr); }
-
-// ---- Platform_iPhone
-
-Ptr<FileSys_Directory> Platform_iPhone::CreateUserDirectory() {
-    const char* documents = Apple_GetBundleDocumentsDirectory();
-    if (!documents || !*documents) return nullptr;
-    String folder(documents);
-    if (!HostSystem::MakeFolders(folder)) {
-        ConsoleMessage(0, "Platform") << "Platform_iPhone::CreateUserDirectory: cannot create \"" << folder << "\"\n";
-        return nullptr;
-    }
-    if (!folder.EndsWith("/")) folder += "/";
-    Ptr<FileSys_Directory> dir(new DirectoryiPhone());
-    dir->Init(folder, false, kFolderFlash);
-    return dir;
-}

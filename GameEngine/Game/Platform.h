@@ -121,9 +121,3 @@ private:
     String mResourcePath;            // ends with "/"
     bool   mbRunningFromPack = false;
 };
-
-class Platform_iPhone : public Platform_Apple {
-public:
-    // The user's documents folder, created with mode 0700 when missing.
-    Ptr<FileSys_Directory> CreateUserDirectory() override;
-};

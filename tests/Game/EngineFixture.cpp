@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "Game/GameEngine.h"
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 #include "Platforms/Host/HostSystem.h"
 
 namespace fs = std::filesystem;

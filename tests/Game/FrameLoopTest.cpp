@@ -7,7 +7,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Periodic.h"
 #include "Script/ScriptManager.h"
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 
 using Steps = std::vector<std::string>;
 

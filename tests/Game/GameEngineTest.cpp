@@ -10,7 +10,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
 #include "Game/Platform.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 
 using Steps = std::vector<std::string>;
 

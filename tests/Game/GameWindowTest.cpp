@@ -4,10 +4,10 @@
 
 #include "Game/EngineStubs.h"
 #include "Game/GameWindowModes.h"
-#include "Game/GameWindow_iPhone.h"
+#include "Platforms/iPhone/GameWindow_iPhone.h"
 #include "Game/InputCodes.h"
-#include "Platforms/Host/EAGLView.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/EAGLView.h"
+#include "Shell/iPhone_Shell.h"
 
 using E = InputMapper;
 

@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 #include "Game/GameEngine.h"
 #include "Game/Platform.h"
+#include "Platforms/iPhone/Platform_iPhone.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 

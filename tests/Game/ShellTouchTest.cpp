@@ -5,8 +5,8 @@
 #include "EngineFixture.h"
 #include "Game/GameEngine.h"
 #include "Game/Platform.h"
-#include "Platforms/Host/EAGLView.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/EAGLView.h"
+#include "Shell/iPhone_Shell.h"
 
 using Steps = std::vector<std::string>;
 

@@ -7,7 +7,7 @@
 
 #include "Foundation/ConsoleBase.h"
 #include "Platforms/Host/HostSystem.h"
-#include "Platforms/Host/iPhone_GameAppDelegate.h"
+#include "Shell/iPhone_GameAppDelegate.h"
 
 static QVN_AlertDelegate* spAlertDelegate = nullptr;
 

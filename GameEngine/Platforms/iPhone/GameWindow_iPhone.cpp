@@ -1,9 +1,9 @@
 // The phone's game window.
-#include "Game/GameWindow_iPhone.h"
+#include "Platforms/iPhone/GameWindow_iPhone.h"
 
 #include "Game/EngineStubs.h"
 #include "Game/GameWindowModes.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 
 void GameWindow_iPhone::OnSetCursorPos(CPoint point) { SetIPhoneCursorPosition(float(point.x), float(point.y)); }
 

@@ -1,6 +1,6 @@
 // The GL view and the shell's helper functions: module state read by the engine
 // and the render device, touch handling, the cursor and the device orientation.
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 
 #include <cstdio>
 
@@ -9,7 +9,7 @@
 #include "Game/GameEngine.h"
 #include "Game/InputCodes.h"
 #include "Game/Platform.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 
 // ---- module state of the shell
 static bool         sgbOpenGL2 = false;

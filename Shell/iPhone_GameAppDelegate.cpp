@@ -1,5 +1,5 @@
 // Launch, the display-link loop and termination of the application.
-#include "Platforms/Host/iPhone_GameAppDelegate.h"
+#include "Shell/iPhone_GameAppDelegate.h"
 
 #include <chrono>
 #include <thread>
@@ -8,10 +8,10 @@
 #include "Game/Application.h"
 #include "Game/GameEngine.h"
 #include "Platforms/Host/AppleLayer.h"
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 #include "Platforms/Host/HostInputScript.h"
 #include "Platforms/Host/HostSignals.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 
 void QVN_AlertDelegate::willPresentAlertView() { Apple_SetSuspendGameLoop(true); }
 void QVN_AlertDelegate::alertViewDidDismiss() { Apple_SetSuspendGameLoop(false); }
