@@ -4,6 +4,7 @@
 // Global archives ("global*.qvarch") serve as parents for names an archive lacks.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -39,6 +40,13 @@ public:
 
     static constexpr int kCompressedBufferSize = 1048576;
     static constexpr int kMaxCacheEntries = 8;
+
+    // What the archives need of the layers above, filled in by the engine's
+    // ConnectServices (and by tests). Unset: no padding.
+    struct Services {
+        std::function<int()> mSaveGameSize;   // the platform's save-game size in bytes
+    };
+    static Services sServices;
 
     // The compressed-data buffer shared by all chunked archives and its lock
     // (always taken after an archive's own lock).

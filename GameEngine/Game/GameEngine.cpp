@@ -78,8 +78,10 @@ void GameEngine::InitializeD3D() {
     if (!GE_STEP(RenderDevice::Initialize(0)) && Platform::smInstance) Platform::smInstance->ProcessError(1);
 }
 
-// The object model reaches files and the file system through these.
+// The one place where the layers below the game get what they need of the
+// layers above them.
 static void ConnectServices() {
+    QVArchive::sServices.mSaveGameSize = [] { return Platform::GetSaveGameSize(); };
     MetaStream::SetFileSystem(
         [](const String& name, int mode) -> FileInterface* {
             return FileSysBase::pgFileSys ? FileSysBase::pgFileSys->OpenFile(name, mode, 0) : nullptr;
