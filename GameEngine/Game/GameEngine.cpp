@@ -82,6 +82,11 @@ void GameEngine::InitializeD3D() {
 // layers above them.
 static void ConnectServices() {
     QVArchive::sServices.mSaveGameSize = [] { return Platform::GetSaveGameSize(); };
+    ScriptManager::Services& script = ScriptManager::sServices;
+    script.mPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
+    script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };
+    script.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
+    script.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
     MetaStream::SetFileSystem(
         [](const String& name, int mode) -> FileInterface* {
             return FileSysBase::pgFileSys ? FileSysBase::pgFileSys->OpenFile(name, mode, 0) : nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Containers/Ptr.h"
@@ -237,8 +238,16 @@ public:
     static int               qvSymbolMetaTableId;
     static int               qvGarbageCollectedScriptObjectMetaTableId;
     static bool              sbShuttingDown;
-    // The dialog instance of an id, or null (set by the dialog system).
-    static ScriptWaitable* (*smpGetDialogInstance)(int dialogID);
+    // What the script host needs of the layers above it, filled in by the
+    // engine's ConnectServices (and by tests). Unset entries answer "none".
+    struct Services {
+        std::function<PropertySet*()>       mPreferences;             // the engine's live preferences
+        std::function<bool()>               mRunningFromCommandLine;  // GameEngine::GetRunningFromCommandLine
+        std::function<void()>               mClearInputReferences;    // InputMapper::ClearLuaReferences
+        std::function<void()>               mCollectControllers;      // PlaybackController::GarbageCollect
+        std::function<ScriptWaitable*(int)> mGetDialogInstance;       // the dialog instance of an id
+    };
+    static Services sServices;
 
     // Pushes a key text through its global reference.
     static void PushKey(lua_State* L, KeyRef key);

@@ -32,6 +32,8 @@ protected:
     void SetUp() override {
         ConsoleBase::Get().SetEchoToStdErr(false);
         mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLines.push_back(l.mText); });
+        // As the engine's start-up connects them: a closing state drops the mappers' references.
+        ScriptManager::sServices.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
         ScriptManager::Initialize();
         L = ScriptManager::GetState();
         Lua("log = {} "
@@ -51,6 +53,7 @@ protected:
         mAgents.clear();
         InputAgentServices::sServices = InputAgentServices();
         ScriptManager::Shutdown();
+        ScriptManager::sServices.mClearInputReferences = nullptr;
         ConsoleBase::Get().RemoveListener(mListener);
         ConsoleBase::Get().SetEchoToStdErr(true);
     }

@@ -196,7 +196,7 @@ protected:
     void SetUp() override {
         Threads::SetUp();
         lua_register(L, "WaitFor", luaWaitFor);
-        ScriptManager::smpGetDialogInstance = [](int id) -> ScriptWaitable* {
+        ScriptManager::sServices.mGetDialogInstance = [](int id) -> ScriptWaitable* {
             const auto it = sDialogs.find(id);
             return it == sDialogs.end() ? nullptr : &it->second;
         };
@@ -204,7 +204,7 @@ protected:
     }
     void TearDown() override {
         Threads::TearDown();
-        ScriptManager::smpGetDialogInstance = nullptr;
+        ScriptManager::sServices.mGetDialogInstance = nullptr;
         sDialogs.clear();
         EXPECT_TRUE(sController.mWaiting.empty());
         EXPECT_EQ(0, sController.mRefs);
