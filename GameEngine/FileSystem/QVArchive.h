@@ -4,7 +4,6 @@
 // Global archives ("global*.qvarch") serve as parents for names an archive lacks.
 #pragma once
 
-#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "Foundation/Service.h"
 #include "Containers/Map.h"
 #include "FileSystem/FileSys_Directory.h"
 
@@ -44,7 +44,7 @@ public:
     // What the archives need of the layers above, filled in by the engine's
     // ConnectServices (and by tests). Unset: no padding.
     struct Services {
-        std::function<int()> mSaveGameSize;   // the platform's save-game size in bytes
+        Service<int()> mSaveGameSize;   // the platform's save-game size in bytes
     };
     static Services sServices;
 

@@ -83,15 +83,15 @@ CPoint GameWindow::DeviceRelativeToAbsolute(const Vector2& rel) {
 
 Agent* GameWindow::GetAgentAtScreenPos(CPoint point, bool flag) {
     const InputAgentServices& s = InputAgentServices::sServices;
-    if (!smpGameWin || !smpGameWin->IsActive() || !s.mpFindAgentAtScreenPos) return nullptr;
-    return s.mpFindAgentAtScreenPos(point, flag);
+    if (!smpGameWin || !smpGameWin->IsActive() || !s.mFindAgentAtScreenPos) return nullptr;
+    return s.mFindAgentAtScreenPos(point, flag);
 }
 
 Agent* GameWindow::GetAgentAtCursorPos(bool flag) { return GetAgentAtScreenPos(GetCursorPos(), flag); }
 
 bool GameWindow::IsAgentUnderDevicePos(Agent* agent, const CPoint& point) {
     const InputAgentServices& s = InputAgentServices::sServices;
-    return agent && s.mpIsAgentUnderDevicePos && s.mpIsAgentUnderDevicePos(agent, point);
+    return agent && s.mIsAgentUnderDevicePos && s.mIsAgentUnderDevicePos(agent, point);
 }
 
 bool GameWindow::IsAgentUnderCursor(Agent* agent) { return IsAgentUnderDevicePos(agent, GetCursorPos()); }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "Foundation/Service.h"
 #include "Containers/Ptr.h"
 #include "Foundation/String.h"
 #include "ObjectModel/Handle.h"
@@ -241,11 +241,11 @@ public:
     // What the script host needs of the layers above it, filled in by the
     // engine's ConnectServices (and by tests). Unset entries answer "none".
     struct Services {
-        std::function<PropertySet*()>       mPreferences;             // the engine's live preferences
-        std::function<bool()>               mRunningFromCommandLine;  // GameEngine::GetRunningFromCommandLine
-        std::function<void()>               mClearInputReferences;    // InputMapper::ClearLuaReferences
-        std::function<void()>               mCollectControllers;      // PlaybackController::GarbageCollect
-        std::function<ScriptWaitable*(int)> mGetDialogInstance;       // the dialog instance of an id
+        Service<PropertySet*()>       mPreferences;             // the engine's live preferences
+        Service<bool()>               mRunningFromCommandLine;  // GameEngine::GetRunningFromCommandLine
+        Service<void()>               mClearInputReferences;    // InputMapper::ClearLuaReferences
+        Service<void()>               mCollectControllers;      // PlaybackController::GarbageCollect
+        Service<ScriptWaitable*(int)> mGetDialogInstance;       // the dialog instance of an id
     };
     static Services sServices;
 

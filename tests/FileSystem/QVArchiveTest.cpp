@@ -406,7 +406,7 @@ TEST_F(QVArchiveTest, RewritesKeepTheArchiveEnabled) {
 TEST_F(QVArchiveTest, UserArchiveIsPaddedToTheSaveGameSize) {
     AddFolder(Game(), true, eFileType_Ordinary, false);
     int padTo = 0;
-    ScopedValue<std::function<int()>> saveGameSize(QVArchive::sServices.mSaveGameSize, [&padTo] { return padTo; });
+    ScopedValue<Service<int()>> saveGameSize(QVArchive::sServices.mSaveGameSize, [&padTo] { return padTo; });
     QVArchiveBuilder::Options options;
     options.mMode = 1;
     QVArchiveBuilder builder(options);

@@ -147,7 +147,7 @@ TEST_F(GameWindowTest, AgentsArePickedThroughTheSelectableServices) {
     EXPECT_FALSE(GameWindow::IsAgentUnderDevicePos(nullptr, CPoint(1, 1)));
     mWindow->mbActive = false;   // an inactive window finds nothing
     EXPECT_EQ(GameWindow::GetAgentAtScreenPos(CPoint(1, 1), true), nullptr);
-    InputAgentServices::sServices.mpFindAgentAtScreenPos = nullptr;   // no selectable module yet
+    InputAgentServices::sServices.mFindAgentAtScreenPos = nullptr;   // no selectable module yet
     mWindow->mbActive = true;
     EXPECT_EQ(GameWindow::GetAgentAtScreenPos(CPoint(1, 1), true), nullptr);
 }

@@ -41,8 +41,8 @@ protected:
             "e.type, e.x, e.y, e.controller, e.agentName, type(e.agent)) end");
         spAgentAtCursor = nullptr;
         InputAgentServices& s = InputAgentServices::sServices;
-        s.mpFindAgentAtScreenPos = [](const CPoint&, bool) { return spAgentAtCursor; };
-        s.mpIsAgentUnderDevicePos = [](Agent* a, const CPoint&) { return a == spAgentAtCursor; };
+        s.mFindAgentAtScreenPos = [](const CPoint&, bool) { return spAgentAtCursor; };
+        s.mIsAgentUnderDevicePos = [](Agent* a, const CPoint&) { return a == spAgentAtCursor; };
         InputMapper::EnableInputMapping(true);
     }
     void TearDown() override {
