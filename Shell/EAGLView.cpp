@@ -5,10 +5,14 @@
 #include <cstdio>
 
 #include "Foundation/ConsoleBase.h"
-#include "Game/EngineStubs.h"
 #include "Game/GameEngine.h"
+#include "Foundation/Vector.h"
+#include "Foundation/iPhoneHeap.h"
+#include "Game/GameWindow.h"
 #include "Game/InputCodes.h"
+#include "Game/InputMapper.h"
 #include "Game/Platform.h"
+#include "Render/RenderDevice.h"
 #include "Shell/iPhone_Shell.h"
 
 // ---- module state of the shell

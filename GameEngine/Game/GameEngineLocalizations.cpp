@@ -3,6 +3,11 @@
 // folder, and the user space's archive.
 #include "Game/GameEngine.h"
 #include "Game/GameEngineObjects.h"
+#include "FileSystem/QVArchive.h"
+#include "Localization/LanguageDB.h"
+#include "Game/GameEngineServices.h"
+
+static GameEngineServices& Above = GameEngineServices::sServices;
 
 static const Symbol kOpenLocalizations("Open Localizations");
 
@@ -91,7 +96,7 @@ void GameEngine::ResetAllLanguageLocalizations() {
     PropertySet* prefs = GameEngine_LivePreferences();
     if (!prefs || !FileSys()) return;
     Set<String> names = OpenLocalizations(prefs);
-    if (DlgUtils::Dialog20Enabled()) {
+    if (Above.DlgUtils.Dialog20Enabled()) {
         const String language = LanguageDB::GetGameLanguage();
         std::erase_if(names, [&](const String& n) {
             return LocalizeInfo::EnumerateLanguage(n) != 0 && !n.IsEquivalentTo(language);

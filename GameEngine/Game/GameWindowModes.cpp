@@ -1,10 +1,12 @@
 // The window modes and play mode's table of window messages.
 #include "Game/GameWindowModes.h"
 
-#include "Game/EngineStubs.h"
 #include "Game/GameWindow.h"
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
+#include "Game/GameEngineServices.h"
+
+static GameEngineServices& Above = GameEngineServices::sServices;
 
 // ---- Game mode
 
@@ -55,7 +57,7 @@ void GameWindow_PlayMode::DeactivateMode() {
     if (GameWindow::smpGameWin) GameWindow::smpGameWin->ShowCursor(true);
 }
 
-void GameWindow_PlayMode::RenderOverlay() { RenderDevice::DrawCursor(); }
+void GameWindow_PlayMode::RenderOverlay() { Above.RenderDevice.DrawCursor(); }
 
 enum WindowMessage : unsigned long {
     kMsgKeyDown = 1, kMsgKeyUp = 2, kMsgMouseDown = 3, kMsgMouseUp = 4, kMsgMouseMove = 5, kMsgMouseWheel = 6,

@@ -11,9 +11,13 @@
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
 #include "ObjectModel/Handle.h"
+#include "FileSystem/DirectoryiPhone.h"
+#include "Script/ScriptManager.h"
+#include "Localization/LanguageDB.h"
+#include "Render/Q5Texture.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/HostSystem.h"
-#include "Platforms/iPhone/Platform_iPhone.h"
+#include "Game/GameEngineServices.h"
 #include "Shell/iPhone_Shell.h"
 
 Platform* Platform::smInstance = nullptr;
@@ -45,7 +49,8 @@ Platform::Platform() {
 Platform::~Platform() { mhResetTexture = Handle<Q5Texture>(); }
 
 void Platform::Initialize() {
-    smInstance = new Platform_iPhone();
+    smInstance = GameEngineServices::sServices.Platform_iPhone.Create();
+    if (!smInstance) return;
     SystemInformation info;
     smInstance->GetSystemInformation(info);
     smInstance->mpJobManager = new JobManager_Async(info.mWorkerThreads);

@@ -7,8 +7,10 @@
 #include "Foundation/JobManager_Async.h"
 #include "Foundation/Color.h"
 #include "Foundation/String.h"
-#include "Game/EngineStubs.h"
+class Q5Texture;
 #include "ObjectModel/Handle.h"
+#include "ObjectModel/PropertySet.h"
+#include "FileSystem/FileSys_Directory.h"
 #include "Script/ScriptObject.h"
 
 struct SystemInformation {

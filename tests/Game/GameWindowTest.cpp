@@ -2,10 +2,10 @@
 // the logical screen, the cursor, agent picking and the window modes.
 #include "InputFixture.h"
 
-#include "Game/EngineStubs.h"
 #include "Game/GameWindowModes.h"
 #include "Platforms/iPhone/GameWindow_iPhone.h"
 #include "Game/InputCodes.h"
+#include "Render/RenderDevice.h"
 #include "Shell/EAGLView.h"
 #include "Shell/iPhone_Shell.h"
 

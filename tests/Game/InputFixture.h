@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Foundation/ConsoleBase.h"
+#include "Game/GameEngineServices.h"
 #include "Game/GameWindow.h"
 #include "Game/InputAgentServices.h"
 #include "Game/InputMapper.h"
@@ -32,8 +33,7 @@ protected:
     void SetUp() override {
         ConsoleBase::Get().SetEchoToStdErr(false);
         mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLines.push_back(l.mText); });
-        // As the engine's start-up connects them: a closing state drops the mappers' references.
-        ScriptManager::sServices.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
+        ConnectServices();   // as the engine's start-up does
         ScriptManager::Initialize();
         L = ScriptManager::GetState();
         Lua("log = {} "
@@ -53,7 +53,6 @@ protected:
         mAgents.clear();
         InputAgentServices::sServices = InputAgentServices();
         ScriptManager::Shutdown();
-        ScriptManager::sServices.mClearInputReferences = nullptr;
         ConsoleBase::Get().RemoveListener(mListener);
         ConsoleBase::Get().SetEchoToStdErr(true);
     }

@@ -11,6 +11,8 @@
 #include "EngineFixture.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
+#include "DialogGraph/DlgUtils.h"
+#include "FileSystem/QVArchive.h"
 #include "Game/GameEngineObjects.h"
 
 namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 
 #include "EngineFixture.h"
 #include "Game/GameEngine.h"
+#include "Render/RenderDevice.h"
 #include "Game/Platform.h"
 #include "Shell/EAGLView.h"
 #include "Shell/iPhone_Shell.h"

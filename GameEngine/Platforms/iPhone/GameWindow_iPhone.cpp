@@ -1,8 +1,8 @@
 // The phone's game window.
 #include "Platforms/iPhone/GameWindow_iPhone.h"
 
-#include "Game/EngineStubs.h"
 #include "Game/GameWindowModes.h"
+#include "Render/RenderDevice.h"
 #include "Shell/iPhone_Shell.h"
 
 void GameWindow_iPhone::OnSetCursorPos(CPoint point) { SetIPhoneCursorPosition(float(point.x), float(point.y)); }
