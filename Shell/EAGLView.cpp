@@ -9,6 +9,7 @@
 #include "Foundation/Vector.h"
 #include "Foundation/iPhoneHeap.h"
 #include "Game/GameWindow.h"
+#include "Game/GameWindowMessages.h"
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
 #include "Game/Platform.h"
@@ -31,9 +32,7 @@ static float        sCursorPosY = 0.0f;
 // The host has no orientation sensor: the device is held landscape right.
 static const int kHostDeviceOrientation = 4;
 
-// Window messages the touches become.
-enum { kMsgMouseDown = 3, kMsgMouseUp = 4, kMsgTwoDown = 15, kMsgTwoUp = 16, kMsgThreeDown = 17, kMsgThreeUp = 18 };
-
+// Touches become window messages (Game/GameWindowMessages.h).
 static void SendMessage(unsigned long message) { GameEngine_Event(message, 0, 0, 0); }
 
 // ---- the view
@@ -204,11 +203,11 @@ extern "C" void IPhone_TouchesBegan(int n, float x, float y) {
         SendMessage(kMsgMouseDown);
     }
     if (!tracking2Down && n > 1) {
-        SendMessage(kMsgTwoDown);
+        SendMessage(kMsgTwoTouchesDown);
         tracking2Down = true;
     }
     if (!tracking3Down && n > 2) {
-        SendMessage(kMsgThreeDown);
+        SendMessage(kMsgThreeTouchesDown);
         tracking3Down = true;
     }
 }
@@ -225,11 +224,11 @@ extern "C" void IPhone_TouchesEnded(int n, int ended) {
     }
     if (tracking3Down && r <= 2) {
         tracking3Down = false;
-        SendMessage(kMsgThreeUp);
+        SendMessage(kMsgThreeTouchesUp);
     }
     if (tracking2Down && r <= 1) {
         tracking2Down = false;
-        SendMessage(kMsgTwoUp);
+        SendMessage(kMsgTwoTouchesUp);
     }
 }
 

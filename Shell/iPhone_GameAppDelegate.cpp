@@ -7,6 +7,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "Game/Application.h"
 #include "Game/GameEngine.h"
+#include "Game/GameWindowMessages.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Shell/EAGLView.h"
 #include "Platforms/Host/HostInputScript.h"
@@ -43,8 +44,8 @@ static bool Dispatch(iPhone_GameAppDelegate& app, const HostEvent& e) {
     case HostEvent::kFingerDown:
     case HostEvent::kFingerMove:
     case HostEvent::kFingerUp: app.glView->HandleTouchEvent(e); return true;
-    case HostEvent::kKeyDown: GameEngine_Event(1, e.mKey, 0, 0); return true;
-    case HostEvent::kKeyUp: GameEngine_Event(2, e.mKey, 0, 0); return true;
+    case HostEvent::kKeyDown: GameEngine_Event(kMsgKeyDown, e.mKey, 0, 0); return true;
+    case HostEvent::kKeyUp: GameEngine_Event(kMsgKeyUp, e.mKey, 0, 0); return true;
     case HostEvent::kMemoryWarning: app.applicationDidReceiveMemoryWarning(); return true;
     case HostEvent::kSuspend: Apple_GetAlertDelegate()->willPresentAlertView(); return true;
     case HostEvent::kResume: Apple_GetAlertDelegate()->alertViewDidDismiss(); return true;

@@ -2,6 +2,7 @@
 #include "Game/GameWindowModes.h"
 
 #include "Game/GameWindow.h"
+#include "Game/GameWindowMessages.h"
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
 #include "Game/GameEngineServices.h"
@@ -58,12 +59,6 @@ void GameWindow_PlayMode::DeactivateMode() {
 }
 
 void GameWindow_PlayMode::RenderOverlay() { Above.RenderDevice.DrawCursor(); }
-
-enum WindowMessage : unsigned long {
-    kMsgKeyDown = 1, kMsgKeyUp = 2, kMsgMouseDown = 3, kMsgMouseUp = 4, kMsgMouseMove = 5, kMsgMouseWheel = 6,
-    kMsgDoubleTap = 7, kMsgTwoTouchesDown = 15, kMsgTwoTouchesUp = 16, kMsgThreeTouchesDown = 17,
-    kMsgThreeTouchesUp = 18,
-};
 
 // Other button numbers do not occur on this platform; they queue nothing.
 static int MouseButtonCode(long button) {

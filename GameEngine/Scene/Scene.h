@@ -98,6 +98,9 @@ public:
         Service<void()>                                 mStopAllMovingAgents;     // physics
         Service<void()>                                 mResetSubtitleSequences;
         Service<void(Agent*, bool)>                     mSetWalkAnimatorHidden;
+        Service<void()>                                 mCollectControllers;      // PlaybackController::GarbageCollect
+        Service<void(Scene*)>                           mResyncControllers;       // the scene's controllers: eTimeSet
+        Service<void(int frames)>                       mDelayRendering;          // at least this many frames
     };
     static Services sServices;
 

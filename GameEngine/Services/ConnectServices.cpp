@@ -2,6 +2,8 @@
 // every service record is filled in here, at the start of GameEngine::Initialize.
 #include "Game/GameEngineServices.h"
 
+#include <algorithm>
+
 #include "Acting/Acting.h"
 #include "Acting/ActingPaletteClass.h"
 #include "Acting/StyleGuide.h"
@@ -79,6 +81,18 @@ static void ConnectScriptHost() {
     script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };
     script.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
     script.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
+}
+
+static void ConnectScenes() {
+    Scene::Services& scene = Scene::sServices;
+    scene.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
+    scene.mResyncControllers = [](Scene* s) {
+        for (PlaybackController* c : PlaybackController::msPlaybackControllerList)
+            if (c->GetScene() == s) c->mFlags |= PlaybackController::eTimeSet;
+    };
+    scene.mDelayRendering = [](int frames) {
+        RenderDevice::mRenderDelayFrames = std::max(RenderDevice::mRenderDelayFrames, frames);
+    };
 }
 
 static void ConnectGameEngine() {
@@ -186,4 +200,5 @@ void ConnectServices() {
     ConnectObjectModelAndFiles();
     ConnectScriptHost();
     ConnectGameEngine();
+    ConnectScenes();
 }

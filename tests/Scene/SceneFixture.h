@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Containers/StdGlobals.h"
+#include "Game/GameEngineServices.h"
 #include "Game/GameWindow.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
@@ -29,6 +30,7 @@ protected:
     void SetUp() override {
         ConsoleBase::Get().SetEchoToStdErr(false);
         mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLog.push_back(l.mText); });
+        ConnectServices();   // as the engine's start-up does; the files below replace its file services
         StdGlobals::Initialize();
         MetaStream::Initialize();
         mFiles.Install();
