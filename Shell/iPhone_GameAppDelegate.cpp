@@ -14,9 +14,6 @@
 #include "Platforms/Host/HostSignals.h"
 #include "Shell/iPhone_Shell.h"
 
-void QVN_AlertDelegate::willPresentAlertView() { Apple_SetSuspendGameLoop(true); }
-void QVN_AlertDelegate::alertViewDidDismiss() { Apple_SetSuspendGameLoop(false); }
-
 bool iPhone_GameAppDelegate::applicationDidFinishLaunching() {
     Apple_Initialize();
     glView->layoutSubviews();

@@ -15,13 +15,6 @@ struct HostOptions {
     String mCommandLine;     // the engine's command line (an engine command and its arguments)
 };
 
-// The delegate of system alerts: the game loop is suspended while one shows.
-class QVN_AlertDelegate {
-public:
-    void willPresentAlertView();
-    void alertViewDidDismiss();
-};
-
 class iPhone_GameAppDelegate {
 public:
     // Runs the application to its end: 0 after a normal run, 1 when no view could

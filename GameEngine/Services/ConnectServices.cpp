@@ -37,6 +37,7 @@
 #include "Movement/WalkAnimator.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "Platforms/Host/AppleLayer.h"
 #include "Platforms/iPhone/GameWindow_iPhone.h"
 #include "Platforms/iPhone/Platform_iPhone.h"
 #include "Render/GameRender.h"
@@ -51,6 +52,7 @@
 #include "Scene/Scene.h"
 #include "Scene/Trigger.h"
 #include "Script/ScriptManager.h"
+#include "Shell/iPhone_Shell.h"
 
 // The object model reaches files and the preferences; the archives the save-game size.
 static void ConnectObjectModelAndFiles() {
@@ -196,7 +198,12 @@ static void ConnectGameEngine() {
     window.AsGameWindow = [](GameWindow_iPhone* w) -> GameWindow* { return w; };
 }
 
+static void ConnectHost() {
+    QVN_AlertDelegate::sServices.mSetSuspendGameLoop = [](bool suspend) { Apple_SetSuspendGameLoop(suspend); };
+}
+
 void ConnectServices() {
+    ConnectHost();
     ConnectObjectModelAndFiles();
     ConnectScriptHost();
     ConnectGameEngine();
