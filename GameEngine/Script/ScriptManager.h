@@ -246,6 +246,7 @@ public:
         Service<void()>               mClearInputReferences;    // InputMapper::ClearLuaReferences
         Service<void()>               mCollectControllers;      // PlaybackController::GarbageCollect
         Service<ScriptWaitable*(int)> mGetDialogInstance;       // the dialog instance of an id
+        Service<double()>             mTime;                    // seconds; the system clock when unset
     };
     static Services sServices;
 

@@ -126,21 +126,21 @@ TEST(SymbolTable, ReadSymbolReportsCodesItCannotDecode) {
     BitBuffer bits;
     bits.SetBuffer(ones, sizeof ones);
     EXPECT_EQ(one.ReadSymbol(bits), Symbol::EmptySymbol);  // "1..." is no code of this table
-    ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_EQ(console.lines[0], "SymbolTable::ReadSymbol: no symbol of the table has the code read");
+    ASSERT_EQ(console.mLines.size(), 1u);
+    EXPECT_EQ(console.mLines[0], "SymbolTable::ReadSymbol: no symbol of the table has the code read");
 
     // Past the end of the data nothing is decoded, not even the all-zero code.
     const SymbolTable many = MakeTable({{"walk", 50}, {"run", 20}, {"idle", 20}, {"jump", 5}, {"fall", 5}});
     uint8_t empty = 0;
     bits.SetBuffer(&empty, 0);
     EXPECT_EQ(many.ReadSymbol(bits), Symbol::EmptySymbol);
-    ASSERT_EQ(console.lines.size(), 2u);
-    EXPECT_EQ(console.lines[1], "SymbolTable::ReadSymbol: the data ends inside a symbol code");
+    ASSERT_EQ(console.mLines.size(), 2u);
+    EXPECT_EQ(console.mLines[1], "SymbolTable::ReadSymbol: the data ends inside a symbol code");
 
     const SymbolTable none;
     bits.SetBuffer(ones, sizeof ones);
     EXPECT_EQ(none.ReadSymbol(bits), Symbol::EmptySymbol);
-    EXPECT_EQ(console.lines.size(), 3u);
+    EXPECT_EQ(console.mLines.size(), 3u);
 }
 
 }  // namespace

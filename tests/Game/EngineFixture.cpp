@@ -18,6 +18,8 @@ static void RecordStep(const char* step) { EngineFixture::sSteps.push_back(step)
 
 EngineFixture::EngineFixture(const char* name, bool withPack) {
     mRoot = QVTestTempDir(name);
+    // Never inside the folder being cleared (an earlier fixture may have left us there).
+    chdir(QV_BINARY_DIR);
     fs::remove_all(mRoot);
     mResource = mRoot / "game";
     mUser = mRoot / "user";

@@ -1,5 +1,6 @@
 // The frame: stages in their order with six property-change deliveries, the
 // frame counter, render-delay frames, suspension and resume, periodic objects.
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
@@ -83,20 +84,16 @@ TEST_F(FrameLoop, AFrameWithoutTimeUpdatesOnlyCachesAndControllers) {
 
 TEST_F(FrameLoop, ThePostUpdateFunctionRunsEachFrameWhileSwitchedOn) {
     Tick(mFixture.mpView);   // the boot state (this game has no boot script)
-    std::vector<std::string> errors;
-    const int id = ConsoleBase::Get().AddListener([&](const ConsoleBase::Line& l) {
-        if (l.mChannel == "ScriptError") errors.push_back(l.mText);
-    });
+    ConsoleCapture console;
     GameEngine::SetDoPostUpdateScriptCall(true);
     Tick(mFixture.mpView);   // undefined: nothing happens, nothing is reported
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(console.Channel("ScriptError").empty());
     ScriptManager::Execute(String("function EnginePostUpdate() posts = (posts or 0) + 1 end"));
     Tick(mFixture.mpView);
     Tick(mFixture.mpView);
     GameEngine::SetDoPostUpdateScriptCall(false);
     Tick(mFixture.mpView);
     EXPECT_EQ(ScriptManager::Execute(String("return posts")), std::vector<String>{"2"});
-    ConsoleBase::Get().RemoveListener(id);
 }
 
 TEST_F(FrameLoop, ResumeWithholdsFourFrames) {

@@ -1,5 +1,6 @@
 // Host inputs: the scripted-input line format, signals as events, and the
 // locale-to-language rule.
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -50,13 +51,13 @@ TEST(HostInputScript, EventsComeDueAtTheirTickInFileOrder) {
 }
 
 TEST(HostInputScript, BadLinesAreReportedAndSkipped) {
-    std::vector<std::string> lines;
-    const int id = ConsoleBase::Get().AddListener([&](const ConsoleBase::Line& l) { lines.push_back(l.mText); });
-    ConsoleBase::Get().SetEchoToStdErr(false);
     HostInputScript script;
-    script.Parse("0 up\nx down 1 2\n4 jump\n4 down 1\n4 up extra\n5 quit\n");
-    ConsoleBase::Get().RemoveListener(id);
-    ConsoleBase::Get().SetEchoToStdErr(true);
+    std::vector<std::string> lines;
+    {
+        ConsoleCapture console;
+        script.Parse("0 up\nx down 1 2\n4 jump\n4 down 1\n4 up extra\n5 quit\n");
+        lines = console.mLines;
+    }
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "HostInputScript::Parse: line 2: cannot read \"x down 1 2\"");
     std::vector<HostEvent> out;

@@ -3,6 +3,7 @@
 // the events handlers received.
 #pragma once
 
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,8 +32,6 @@ public:
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLines.push_back(l.mText); });
         ConnectServices();   // as the engine's start-up does
         ScriptManager::Initialize();
         L = ScriptManager::GetState();
@@ -53,8 +52,6 @@ protected:
         mAgents.clear();
         InputAgentServices::sServices = InputAgentServices();
         ScriptManager::Shutdown();
-        ConsoleBase::Get().RemoveListener(mListener);
-        ConsoleBase::Get().SetEchoToStdErr(true);
     }
 
     void Lua(const std::string& code) {
@@ -103,7 +100,7 @@ protected:
     std::vector<std::unique_ptr<InputMapper>> mMappers;   // destroyed after Shutdown
     std::unique_ptr<TestWindow> mWindow;
     std::vector<Ptr<Agent>> mAgents;
-    std::vector<std::string> mLines;
-    int mListener = 0;
+    ConsoleCapture mConsole;
+    std::vector<std::string>& mLines = mConsole.mLines;
     static inline Agent* spAgentAtCursor = nullptr;
 };

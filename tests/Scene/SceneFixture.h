@@ -3,6 +3,7 @@
 // fresh script state; the console's lines are kept.
 #pragma once
 
+#include "ConsoleCapture.h"
 #include "LuaRunChunk.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,6 @@
 class SceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLog.push_back(l.mText); });
         ConnectServices();   // as the engine's start-up does; the files below replace its file services
         StdGlobals::Initialize();
         MetaStream::Initialize();
@@ -60,8 +59,6 @@ protected:
         RenderDevice::sbForceAspectRatio = false;
         delete mpCache;
         MemoryFiles::Uninstall();
-        ConsoleBase::Get().RemoveListener(mListener);
-        ConsoleBase::Get().SetEchoToStdErr(true);
     }
 
     // A game window whose device rectangle is the test's.
@@ -110,8 +107,8 @@ protected:
 
     MemoryFiles              mFiles;
     ObjCacheMgr*             mpCache = nullptr;
-    std::vector<std::string> mLog;
-    int                      mListener = 0;
+    ConsoleCapture mConsole;
+    std::vector<std::string>& mLog = mConsole.mLines;
     lua_State*               L = nullptr;
     CRect                    mDeviceRect{0, 0, 640, 480};
     TestWindow*              mpWindow = nullptr;

@@ -75,7 +75,7 @@ TEST_F(Threads, ADeadThreadStillHeldWaits) {
     Frame(0.02f);
     Frame(0.02f);
     EXPECT_EQ(2u, std::count_if(mLines.begin(), mLines.end(), [](const Line& l) {
-                  return l.text == "Waiting for dead thread to become unreferenced!";
+                  return l.mText == "Waiting for dead thread to become unreferenced!";
               }));
     held = nullptr;
     Frame(0.02f);
@@ -146,7 +146,7 @@ TEST_F(Threads, AnEndlessLoopEndsWithAnErrorAtItsLine) {
     ScriptManager::SetScriptTimeLimit(10.0f);
     EXPECT_TRUE(Logged("ScriptError", "ScriptManager::RunThread: test:"));
     EXPECT_EQ(1, std::count_if(mLines.begin(), mLines.end(), [](const Line& l) {
-                  return l.text.find("script ran too long (endless loop?)") != std::string::npos;
+                  return l.mText.find("script ran too long (endless loop?)") != std::string::npos;
               }));
     EXPECT_EQ("true", Run("return tostring(after)"));
     Run("ThreadStart(function() Yield() fine = true end)");
