@@ -2,6 +2,8 @@
 // scope ends, also when a failed assertion leaves the test early.
 #pragma once
 
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 template <class T>
@@ -15,4 +17,23 @@ public:
 private:
     T& mTarget;
     T  mSaved;
+};
+
+// Sets an environment variable for one scope and restores it (or its absence) after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : mName(name) {
+        if (const char* old = std::getenv(name)) {
+            mbHad = true;
+            mSaved = old;
+        }
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() { mbHad ? setenv(mName.c_str(), mSaved.c_str(), 1) : unsetenv(mName.c_str()); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string mName, mSaved;
+    bool        mbHad = false;
 };

@@ -1,5 +1,6 @@
 // Host inputs: the scripted-input line format, signals as events, and the
 // locale-to-language rule.
+#include "ScopedValue.h"
 #include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
@@ -93,9 +94,7 @@ TEST(HostSystem, LanguageOfLocale) {
 }
 
 TEST(HostSystem, UserFolderFollowsXdgDataHome) {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const String saved = old ? old : "";
-    setenv("XDG_DATA_HOME", "/tmp/qv-xdg", 1);
+    ScopedEnv xdg("XDG_DATA_HOME", "/tmp/qv-xdg");
     HostSystem::SetResourceFolder("/games/MyGame/");
     EXPECT_EQ(HostSystem::GetResourceFolder(), "/games/MyGame");
     EXPECT_EQ(HostSystem::GetUserFolder(), "/tmp/qv-xdg/qvengine/MyGame");
@@ -103,6 +102,5 @@ TEST(HostSystem, UserFolderFollowsXdgDataHome) {
     EXPECT_EQ(HostSystem::GetUserFolder(), "/tmp/elsewhere");
     HostSystem::SetUserFolder("");
     HostSystem::SetResourceFolder("");
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
     EXPECT_FALSE(HostSystem::GetOSName().empty());
 }
