@@ -107,7 +107,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     sRun.mFrames = options.mFrames;
     sRun.mInterval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(app.glView->animationInterval));
     sRun.mNextTick = Clock::now();
-    Application::smpHostPump = PumpApplicationLoop;
+    Application::sServices.mHostPump = PumpApplicationLoop;
     const bool started = app.applicationDidFinishLaunching();
     // A half-started engine is not run: no frames, straight to termination.
     while (started && !sRun.mbEnded) {
@@ -115,7 +115,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
         if (app.glView->IsAnimating()) app.glView->drawView();
         if (!EndTick()) break;
     }
-    Application::smpHostPump = nullptr;
+    Application::sServices.mHostPump = nullptr;
     app.applicationWillTerminate();
     HostSignals::Uninstall();
     delete app.glView;

@@ -8,7 +8,7 @@
 bool Application::mbQuit = false;
 bool Application::mbInitialized = false;
 bool Application::mbShutdown = false;
-bool (*Application::smpHostPump)() = nullptr;
+Application::Services Application::sServices;
 
 void Application::Run() {
     PostTimer("Application::Run");
@@ -20,7 +20,7 @@ void Application::InternalLoop() {
     if (!GameEngine::GetSuspendGameLoop() || GameEngine::mbRunningFromMaya) GameEngine::Loop();
     if (Platform::smInstance) Platform::smInstance->Update();
     GameEngine::ProcessExitRequests(false);
-    if (GameEngine::mbRequestedQuit || (smpHostPump && !smpHostPump())) mbQuit = true;
+    if (GameEngine::mbRequestedQuit || (sServices.mHostPump && !sServices.mHostPump())) mbQuit = true;
 }
 
 void Application::Shutdown() {

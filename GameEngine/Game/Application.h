@@ -2,6 +2,8 @@
 // frames, platform updates and exit requests until something asks it to quit.
 #pragma once
 
+#include "Foundation/Service.h"
+
 class Application {
 public:
     // Repeats InternalLoop until the quit flag is set.
@@ -15,9 +17,13 @@ public:
     // The first call marks the application shut down; later calls do nothing.
     static void Shutdown();
 
-    // Set by the host shell: hands on its events between passes and keeps the
-    // pace; false when the host asks to quit (a closed window, a signal).
-    static bool (*smpHostPump)();
+    // What the application loop needs of the shell above it.
+    struct Services {
+        // Set by the running shell: hands on its events between passes and keeps
+        // the pace; false when the host asks to quit (a closed window, a signal).
+        Service<bool()> mHostPump;
+    };
+    static Services sServices;
 
     static bool mbQuit;
     static bool mbInitialized;

@@ -13,6 +13,7 @@
 #include "Audio/Sound.h"
 #include "Audio/SoundSystem.h"
 #include "ClassicDialog/DialogManager.h"
+#include "Containers/Callbacks.h"
 #include "ClassicDialog/DialogResource.h"
 #include "ClassicDialog/DialogUI.h"
 #include "DialogExecution/DlgManager.h"
@@ -51,6 +52,7 @@
 #include "Scene/MoviePlayer.h"
 #include "Scene/Scene.h"
 #include "Scene/Trigger.h"
+#include "Script/LUAFunction.h"
 #include "Script/ScriptManager.h"
 #include "Shell/iPhone_Shell.h"
 
@@ -78,6 +80,9 @@ static void ConnectObjectModelAndFiles() {
 }
 
 static void ConnectScriptHost() {
+    CallbacksBase::sServices.mMakeScriptFunction = [](const String& name) -> FunctionBase* {
+        return new LUAFunction(name);
+    };
     ScriptManager::Services& script = ScriptManager::sServices;
     script.mPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
     script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };

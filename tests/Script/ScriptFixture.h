@@ -23,6 +23,8 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
 #include "Foundation/Thread.h"
+#include "Containers/Callbacks.h"
+#include "Script/LUAFunction.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
@@ -31,6 +33,10 @@ protected:
     using Line = ConsoleBase::Line;
 
     void SetUp() override {
+        // As the engine's ConnectServices does: callback lists make Lua callback records.
+        CallbacksBase::sServices.mMakeScriptFunction = [](const String& name) -> FunctionBase* {
+            return new LUAFunction(name);
+        };
         Thread::InitMainThread();
         mRoot = std::filesystem::temp_directory_path() /
                 ("qvscript_" + std::to_string(getpid()) + "_" +
@@ -44,6 +50,7 @@ protected:
     }
     void TearDown() override {
         ScriptManager::Shutdown();
+        CallbacksBase::sServices.mMakeScriptFunction = nullptr;
         delete mFileSys;
         delete mFolder;
         std::filesystem::remove_all(mRoot);
