@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "Foundation/ConsoleBase.h"
-#include "Game/GameEngine.h"
 #include "Foundation/Vector.h"
 #include "Foundation/iPhoneHeap.h"
+#include "Game/GameEngine.h"
 #include "Game/GameWindow.h"
 #include "Game/GameWindowMessages.h"
 #include "Game/InputCodes.h"

@@ -4,22 +4,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Game/GameEngineObjects.h"
 #include "Containers/MetaInitialize.h"
+#include "FileSystem/QVArchive.h"
+#include "Foundation/Metrics.h"
+#include "Foundation/Vector.h"
 #include "Game/Application.h"
-#include "Script/LUAFunction.h"
 #include "Game/GameEngineCommand.h"
+#include "Game/GameEngineObjects.h"
+#include "Game/GameEngineServices.h"
 #include "Game/InputMapper.h"
 #include "Game/PendingSystemMessages.h"
-#include "Game/PlatformInputMapper.h"
-#include "Foundation/Metrics.h"
-#include "FileSystem/QVArchive.h"
 #include "Game/Platform.h"
+#include "Game/PlatformInputMapper.h"
 #include "Game/QVNMail.h"
-#include "Foundation/Vector.h"
 #include "ObjectModel/MetaStream.h"
+#include "Script/LUAFunction.h"
 #include "Script/LuaFunctionCollection.h"
-#include "Game/GameEngineServices.h"
 
 static GameEngineServices& Above = GameEngineServices::sServices;
 

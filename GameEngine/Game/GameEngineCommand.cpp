@@ -7,8 +7,8 @@
 #include "Game/Application.h"
 #include "Game/GameEngine.h"
 #include "Game/GameEngineObjects.h"
-#include "Script/ScriptManager.h"
 #include "Game/GameEngineServices.h"
+#include "Script/ScriptManager.h"
 
 static GameEngineServices& Above = GameEngineServices::sServices;
 

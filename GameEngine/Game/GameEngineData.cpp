@@ -1,17 +1,16 @@
 // The engine's home folders and their place in the search list, and the
 // preference chain that rests on them.
 #include "Game/GameEngine.h"
-#include "Game/GameEngineObjects.h"
-#include "Game/Platform.h"
-#include "FileSystem/QVArchive.h"
-#include "Localization/LanguageDB.h"
-#include "Foundation/Metrics.h"
 #include "Containers/Function1.h"
+#include "FileSystem/QVArchive.h"
+#include "Foundation/Metrics.h"
 #include "Foundation/StringMask.h"
 #include "Foundation/Vector.h"
+#include "Game/GameEngineObjects.h"
+#include "Game/GameEngineServices.h"
+#include "Game/Platform.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
-#include "Game/GameEngineServices.h"
 
 static GameEngineServices& Above = GameEngineServices::sServices;
 
@@ -155,6 +154,7 @@ static void EnableSubtitles(const bool& on) { Above.Subtitle.Enable(on); }
 static void SetGameLangDB(const String& name) { Above.LanguageDatabase.SetGameLangDB(name); }
 static void SetDialog20Enabled(const bool& on) { Above.DlgUtils.Dialog20SetEnabled(on); }
 static void SetDialogLanguage(const String& language) { Above.Dlg.SetGameLanguage(language); }
+static void SetGameLanguage(const String& language) { Above.LanguageDB.SetGameLanguage(language); }
 static void SetDialogDebuggingMode(const bool& on) { Above.DlgPrefs.SetDebuggingMode(on); }
 static void SetChoicePresentationProps(Handle<PropertySet> props) {
     Above.DlgNodeChoices.OnProjectPresentationPropsChanged(std::move(props));
@@ -173,7 +173,7 @@ static void RegisterReceivers(PropertySet* prefs) {
     AddReceiver<float>(prefs, "Audio Mix Music", GameEngine::SetMixGroup_Music);
     AddReceiver<float>(prefs, "Audio Mix Ambient", GameEngine::SetMixGroup_Ambient);
     AddReceiver<String>(prefs, "Game Language Database", SetGameLangDB);
-    AddReceiver<String>(prefs, "Game Language", LanguageDB::SetGameLanguage);
+    AddReceiver<String>(prefs, "Game Language", SetGameLanguage);
     AddReceiver<bool>(prefs, "Enable Dialog System 2.0", SetDialog20Enabled);
     AddReceiver<String>(prefs, "Game Language", SetDialogLanguage);
     AddReceiver<bool>(prefs, "Chore Agent Group Filter Includes Nonskeleton", SetChoreFilter);
@@ -222,7 +222,7 @@ void GameEngine::ImportSystemPrefs() {
     if (language.empty()) return;
     const String db = language + ".langdb";
     if (Above.DlgUtils.Dialog20Enabled()) {
-        LanguageDB::SetGameLanguage(language);
+        Above.LanguageDB.SetGameLanguage(language);
     } else if (FileSys()->ExistResource(db)) {
         ConsoleMessage(0, "GameEngine") << "Enabling language database \"" << db
                                         << "\" to match system language setting \"" << language << "\".\n";

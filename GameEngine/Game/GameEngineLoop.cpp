@@ -1,16 +1,16 @@
 // The frame: time step, caches, the update stages in their fixed order with the
 // property-change deliveries between them, rendering, and suspension.
 #include "Game/GameEngine.h"
-#include "Game/GameEngineObjects.h"
-#include "Foundation/Periodic.h"
 #include "Foundation/GPool.h"
 #include "Foundation/Metrics.h"
 #include "Foundation/PerfCounter.h"
+#include "Foundation/Periodic.h"
 #include "Foundation/TimeStamp.h"
+#include "Game/GameEngineObjects.h"
+#include "Game/GameEngineServices.h"
+#include "Game/GameWindow.h"
 #include "Game/InputMapper.h"
 #include "Game/PendingSystemMessages.h"
-#include "Game/GameWindow.h"
-#include "Game/GameEngineServices.h"
 
 static GameEngineServices& Above = GameEngineServices::sServices;
 

@@ -74,6 +74,14 @@ struct GameEngineServices {
         Service<void()> ReleaseGameLangDB, Shutdown;
     } LanguageDatabase;
     struct { Service<void()> ClearCategories; } NoteCategory;
+    struct {
+        Service<void(const String&)> SetGameLanguage;
+        Service<String()> GetGameLanguage;
+        Service<bool(const String&)> IsLanguageName;
+        // The name of a language by its number (LocalizeInfo's, 1 to 15); empty for others.
+        Service<String(int number)> LanguageName;
+    } LanguageDB;
+    struct { Service<int(const String&)> EnumerateLanguage; } LocalizeInfo;
 
     // ---- Dialogs
     struct {
@@ -103,6 +111,9 @@ struct GameEngineServices {
         Service<bool(::GameWindow_iPhone*, unsigned long message, long a, long b, long c)> ProcessMessage;
         Service<::GameWindow*(::GameWindow_iPhone*)> AsGameWindow;
     } GameWindow_iPhone;
+
+    // ---- The application shell
+    struct { Service<bool()> IPhone_IsTrackingTouch; } Shell;
 
     static GameEngineServices sServices;
 };

@@ -2,11 +2,11 @@
 // forwarding of render hooks to the current window mode.
 #include "Game/GameWindow.h"
 
+#include "Game/GameEngineServices.h"
 #include "Game/GameWindowModes.h"
 #include "Game/InputAgentServices.h"
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
-#include "Game/GameEngineServices.h"
 
 static GameEngineServices& Above = GameEngineServices::sServices;
 

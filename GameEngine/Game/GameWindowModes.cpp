@@ -1,11 +1,11 @@
 // The window modes and play mode's table of window messages.
 #include "Game/GameWindowModes.h"
 
+#include "Game/GameEngineServices.h"
 #include "Game/GameWindow.h"
 #include "Game/GameWindowMessages.h"
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
-#include "Game/GameEngineServices.h"
 
 static GameEngineServices& Above = GameEngineServices::sServices;
 

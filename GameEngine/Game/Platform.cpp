@@ -8,17 +8,15 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "FileSystem/DirectoryiPhone.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
+#include "Game/GameEngineServices.h"
 #include "ObjectModel/Handle.h"
-#include "FileSystem/DirectoryiPhone.h"
-#include "Script/ScriptManager.h"
-#include "Localization/LanguageDB.h"
-#include "Render/Q5Texture.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/HostSystem.h"
-#include "Game/GameEngineServices.h"
-#include "Shell/iPhone_Shell.h"
+#include "Render/Q5Texture.h"
+#include "Script/ScriptManager.h"
 
 Platform* Platform::smInstance = nullptr;
 
@@ -70,14 +68,15 @@ void Platform::PrintDebugTextf(const char* format, ...) {
     if (smInstance) smInstance->PrintDebugText(buffer);
 }
 
+// The platform's language numbers as the localization's (LocalizeInfo) numbers:
+// english, french, italian, german, spanish, japanese, dutch, simple chinese, korean.
+static const int kPlatformLanguages[9] = {1, 3, 4, 2, 10, 5, 12, 14, 6};
+
+static String LanguageName(int number) { return GameEngineServices::sServices.LanguageDB.LanguageName(number); }
+
 String Platform::GetSystemLanguageString() {
-    static const String* const kNames[9] = {
-        &LanguageDB::msEnglish, &LanguageDB::msFrench,   &LanguageDB::msItalian,
-        &LanguageDB::msGerman,  &LanguageDB::msSpanish,  &LanguageDB::msJapanese,
-        &LanguageDB::msDutch,   &LanguageDB::msSimpleChinese, &LanguageDB::msKorean,
-    };
     const int n = GetSystemLanguage();
-    return *kNames[n >= 1 && n <= 8 ? n : 0];
+    return LanguageName(kPlatformLanguages[n >= 1 && n <= 8 ? n : 0]);
 }
 
 void Platform::GetAchievements(Ptr<ScriptObject>) {
@@ -94,12 +93,8 @@ void Platform::LoadPlatformProps() {
     MetaClassDescription_Typed<Handle<Q5Texture>>::GetMetaClassDescription();
     Handle<PropertySet> props(kPlatformPrefs);
     if (PropertySet* set = props.GetObject()) {
-        static const String* const kLanguages[9] = {
-            nullptr, &LanguageDB::msFrench, &LanguageDB::msItalian, &LanguageDB::msGerman, &LanguageDB::msSpanish,
-            &LanguageDB::msJapanese, &LanguageDB::msDutch, &LanguageDB::msSimpleChinese, &LanguageDB::msKorean,
-        };
         for (int i = 0; i < 9; ++i) {
-            const String suffix = i == 0 ? String() : " " + *kLanguages[i];
+            const String suffix = i == 0 ? String() : " " + LanguageName(kPlatformLanguages[i]);
             ReadText(set, "Save Game Title" + suffix, mSaveGameTitle[i]);
             ReadText(set, "Save Game Subtitle" + suffix, mSaveGameSubtitle[i]);
             ReadText(set, "Save Game Description" + suffix, mSaveGameDesc[i]);
@@ -156,7 +151,9 @@ bool Platform_Apple::GlobalData_Get(const String& store, const String& key, Stri
     return true;
 }
 
-bool Platform_Apple::IsKeyPressed(int code) { return code == 768 && IPhone_IsTrackingTouch(); }
+bool Platform_Apple::IsKeyPressed(int code) {
+    return code == 768 && GameEngineServices::sServices.Shell.IPhone_IsTrackingTouch();
+}
 
 static String CurrentFolder() {
     char buffer[4096];

@@ -29,6 +29,7 @@
 #include "Game/Platform.h"
 #include "GameRules/GameLogic.h"
 #include "GameRules/SaveLoadManager.h"
+#include "Localization/LanguageDB.h"
 #include "Localization/LanguageDatabase.h"
 #include "Localization/LanguageResProxy.h"
 #include "Localization/NoteCategory.h"
@@ -166,6 +167,19 @@ static void ConnectGameEngine() {
     s.LanguageDatabase.ReleaseGameLangDB = &LanguageDatabase::ReleaseGameLangDB;
     s.LanguageDatabase.Shutdown = &LanguageDatabase::Shutdown;
     s.NoteCategory.ClearCategories = &NoteCategory::ClearCategories;
+    s.LanguageDB.SetGameLanguage = &LanguageDB::SetGameLanguage;
+    s.LanguageDB.GetGameLanguage = &LanguageDB::GetGameLanguage;
+    s.LanguageDB.IsLanguageName = &LanguageDB::IsLanguageName;
+    s.LanguageDB.LanguageName = [](int number) -> String {
+        static const String* const kNames[] = {
+            &LanguageDB::msEnglish, &LanguageDB::msGerman,  &LanguageDB::msFrench,     &LanguageDB::msItalian,
+            &LanguageDB::msJapanese, &LanguageDB::msKorean, &LanguageDB::msPolish,     &LanguageDB::msRussian,
+            &LanguageDB::msCzech,   &LanguageDB::msSpanish, &LanguageDB::msPortuguese, &LanguageDB::msDutch,
+            &LanguageDB::msHungarian, &LanguageDB::msSimpleChinese, &LanguageDB::msTraditionalChinese,
+        };
+        return number >= 1 && number <= 15 ? *kNames[number - 1] : String();
+    };
+    s.LocalizeInfo.EnumerateLanguage = &LocalizeInfo::EnumerateLanguage;
 
     s.DlgUtils.ResetDialog20Enabled = &DlgUtils::ResetDialog20Enabled;
     s.DlgUtils.Dialog20Enabled = &DlgUtils::Dialog20Enabled;
@@ -201,6 +215,9 @@ static void ConnectGameEngine() {
         return w->ProcessMessage(message, a, b, c);
     };
     window.AsGameWindow = [](GameWindow_iPhone* w) -> GameWindow* { return w; };
+    GameWindow_iPhone::sServices.mGetCursorPosition = [](float* x, float* y) { GetIPhoneCursorPosition(x, y); };
+    GameWindow_iPhone::sServices.mSetCursorPosition = [](float x, float y) { SetIPhoneCursorPosition(x, y); };
+    s.Shell.IPhone_IsTrackingTouch = [] { return IPhone_IsTrackingTouch(); };
 }
 
 static void ConnectHost() {

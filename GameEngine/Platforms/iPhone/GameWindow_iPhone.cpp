@@ -3,13 +3,14 @@
 
 #include "Game/GameWindowModes.h"
 #include "Render/RenderDevice.h"
-#include "Shell/iPhone_Shell.h"
 
-void GameWindow_iPhone::OnSetCursorPos(CPoint point) { SetIPhoneCursorPosition(float(point.x), float(point.y)); }
+GameWindow_iPhone::Services GameWindow_iPhone::sServices;
+
+void GameWindow_iPhone::OnSetCursorPos(CPoint point) { sServices.mSetCursorPosition(float(point.x), float(point.y)); }
 
 void GameWindow_iPhone::GetCursorPos(CPoint& point) {
     float x = 0.0f, y = 0.0f;
-    GetIPhoneCursorPosition(&x, &y);
+    sServices.mGetCursorPosition(&x, &y);
     point = CPoint(int(x), int(y));
 }
 
