@@ -29,8 +29,11 @@ static int          currentDeviceOrientation = 0;
 static float        sCursorPosX = 0.0f;
 static float        sCursorPosY = 0.0f;
 
-// The host has no orientation sensor: the device is held landscape right.
-static const int kHostDeviceOrientation = 4;
+// The host has no orientation sensor, and its landscape window is the screen as
+// it stands: the device reports its natural orientation (1), which the render
+// device does not turn. A second quarter turn would put the pointer in a
+// portrait space.
+static const int kHostDeviceOrientation = 1;
 
 // Touches become window messages (Game/GameWindowMessages.h).
 static void SendMessage(unsigned long message) { GameEngine_Event(message, 0, 0, 0); }
@@ -144,7 +147,7 @@ extern "C" bool IPhone_IsTrackingTouch() { return trackingTouch; }
 extern "C" int IPhone_GetDeviceOrientation() { return currentDeviceOrientation; }
 
 extern "C" void IPhone_RecordDeviceOrientation() {
-    if (currentDeviceOrientation == 0) currentDeviceOrientation = 4;
+    if (currentDeviceOrientation == 0) currentDeviceOrientation = kHostDeviceOrientation;
     const int device = kHostDeviceOrientation;
     if ((device == 3 || device == 4) && device != currentDeviceOrientation) currentDeviceOrientation = device;
 }
@@ -173,21 +176,22 @@ extern "C" void SetIPhoneCursorPosition(float x, float y) {
         y = y < 0.0f ? 0.0f : y > h ? h : y;
     }
     const int orientation = RenderDevice::mCurrentDeviceOrientation;
-    if (orientation == 0) {
-        sCursorPosX = x;
-        sCursorPosY = y;
-        return;
-    }
-    float sx = 0.0f, sy = 0.0f;
+    // Unturned (the host's own orientation), the screen point is the view point;
+    // its moves are queued too, or the pointer's moves would never reach the game.
+    float sx = x, sy = y;
     switch (orientation) {
     case 2:  sx = y;     sy = w - x; break;
     case 3:  sx = h - y; sy = x;     break;
-    default: sx = w - x; sy = h - y; break;
+    case 1:  sx = w - x; sy = h - y; break;
+    default: break;
     }
     const Vector2 rel = GameWindow::ScreenAbsoluteToRelative(CPoint(int(sx), int(sy)));
     const float rx = rel.x, ry = rel.y;
     InputMapper::QueueEvent(eInputCode_MouseMove, InputMapper::eEventType_Begin, rx, ry, nullptr, -1, nullptr);
-    if (orientation == 1) {
+    if (orientation == 0) {
+        sCursorPosX = x;
+        sCursorPosY = y;
+    } else if (orientation == 1) {
         sCursorPosX = w - x;
         sCursorPosY = h - y;
     } else {

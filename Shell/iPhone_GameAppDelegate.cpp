@@ -54,7 +54,7 @@ static bool Dispatch(iPhone_GameAppDelegate& app, const HostEvent& e) {
 using Clock = std::chrono::steady_clock;
 
 // The run's ticks, shared by the display link and, while an engine command
-// runs the engine's own application loop, by that loop's host pump.
+// runs the engine's own application loop, by that loop's tick hooks.
 struct HostRun {
     iPhone_GameAppDelegate* mpApp = nullptr;
     HostInputScript*        mpScript = nullptr;
@@ -90,9 +90,6 @@ static bool EndTick() {
     return true;
 }
 
-// The application loop has run a frame: end its tick, then begin the next.
-static bool PumpApplicationLoop() { return EndTick() && BeginTick(); }
-
 int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     HostInputScript script;
     if (!options.mInputFile.empty() && !script.Load(options.mInputFile)) return 2;
@@ -107,7 +104,8 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     sRun.mFrames = options.mFrames;
     sRun.mInterval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(app.glView->animationInterval));
     sRun.mNextTick = Clock::now();
-    Application::sServices.mHostPump = PumpApplicationLoop;
+    Application::sServices.mHostTickBegin = BeginTick;
+    Application::sServices.mHostTickEnd = EndTick;
     const bool started = app.applicationDidFinishLaunching();
     // A half-started engine is not run: no frames, straight to termination.
     while (started && !sRun.mbEnded) {
@@ -115,7 +113,8 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
         if (app.glView->IsAnimating()) app.glView->drawView();
         if (!EndTick()) break;
     }
-    Application::sServices.mHostPump = nullptr;
+    Application::sServices.mHostTickBegin = nullptr;
+    Application::sServices.mHostTickEnd = nullptr;
     app.applicationWillTerminate();
     HostSignals::Uninstall();
     delete app.glView;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Platforms/Host/HostSystem.h"
@@ -90,8 +91,12 @@ int main(int argc, char** argv) {
         if (!takesValue) return Usage("unknown option", opt);
         if (i + 1 >= argc || !*argv[i + 1]) return Usage("missing value for", opt);
         const char* value = argv[++i];
-        if (!std::strcmp(opt, "--data")) HostSystem::SetResourceFolder(Absolute(value));
-        else if (!std::strcmp(opt, "--user")) HostSystem::SetUserFolder(Absolute(value));
+        if (!std::strcmp(opt, "--data")) {
+            // A named game folder is that game: never the working folder's instead.
+            struct stat st;
+            if (stat(value, &st) != 0 || !S_ISDIR(st.st_mode)) return Usage("no such game folder:", value);
+            HostSystem::SetResourceFolder(Absolute(value));
+        } else if (!std::strcmp(opt, "--user")) HostSystem::SetUserFolder(Absolute(value));
         else if (!std::strcmp(opt, "--capture")) options.mDisplay.mCaptureDir = Absolute(value);
         else if (!std::strcmp(opt, "--input")) options.mInputFile = Absolute(value);
         else if (!std::strcmp(opt, "--frames") && !ParseInt(value, options.mFrames))

@@ -73,3 +73,44 @@ static void BM_SetKeyValueAndDeliver(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SetKeyValueAndDeliver);
+
+// A missing key in a straight chain of `depth` sets against one in a lattice
+// of `depth` levels, each level's two sets inheriting from both of the next
+// (2^depth paths, 2 × depth sets). Side by side at each depth; the lattice
+// should cost about its number of sets, not its number of paths.
+static void BuildChain(ObjCacheMgr& cache, int depth, std::vector<Handle<PropertySet>>& sets) {
+    for (int i = 0; i < depth; ++i) {
+        sets.emplace_back(cache.AddCachedObject(String::Format("chain%d.prop", i), new PropertySet()));
+        sets.back()->SetKeyValue(Symbol(String::Format("chain key %d", i)), i);
+        if (i > 0) sets[(size_t)i - 1]->AddParent(sets.back(), false);
+    }
+}
+
+static void BuildLattice(ObjCacheMgr& cache, int depth, std::vector<Handle<PropertySet>>& sets) {
+    for (int d = depth - 1; d >= 0; --d)
+        for (int j = 0; j < 2; ++j) {
+            Handle<PropertySet> s(cache.AddCachedObject(String::Format("lattice%d_%d.prop", d, j), new PropertySet()));
+            s->SetKeyValue(Symbol(String::Format("lattice key %d %d", d, j)), d);
+            if (d + 1 < depth)
+                for (int k = 0; k < 2; ++k) s->AddParent(sets[sets.size() - 2 + (size_t)k - (size_t)j], false);
+            sets.push_back(s);
+        }
+}
+
+static void MissingKeyLookups(benchmark::State& state, bool lattice) {
+    ObjCacheMgr cache;
+    std::vector<Handle<PropertySet>> sets;
+    const int depth = (int)state.range(0);
+    if (lattice) BuildLattice(cache, depth, sets);
+    else BuildChain(cache, depth, sets);
+    // Nothing is delivered: change delivery through a lattice is not measured here.
+    const PropertySet* bottom = lattice ? sets.back().GetObject() : sets.front().GetObject();
+    const Symbol missing("no such key");
+    for (auto _ : state) benchmark::DoNotOptimize(bottom->ExistKey(missing, true));
+    state.counters["sets"] = (double)sets.size();
+}
+
+static void BM_MissingKeyChain(benchmark::State& state) { MissingKeyLookups(state, false); }
+static void BM_MissingKeyLattice(benchmark::State& state) { MissingKeyLookups(state, true); }
+BENCHMARK(BM_MissingKeyChain)->Arg(4)->Arg(8)->Arg(16)->Arg(160)->Arg(1600);
+BENCHMARK(BM_MissingKeyLattice)->Arg(4)->Arg(8)->Arg(16)->Arg(160)->Arg(1600);

@@ -41,7 +41,7 @@ private:
 // Reads a whole file in a few piece sizes and seeks about in it.
 inline void FuzzReadAll(FileInterface* f) {
     static char buffer[70000];
-    const int size = f->FileSize();
+    const int64_t size = f->FileSize();
     for (int piece : {4096, 70000, 1}) {
         f->Seek(0, eSeek_Begin);
         int total = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FileSystem/FileMemory.h"
+#include "Foundation/BinaryBuffer.h"
 #include "Foundation/Color.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Transform.h"
@@ -60,6 +61,7 @@ struct FuzzRoot : FuzzBase {
     FuzzLeaf   mLeaf;
     FuzzLeaves mLeaves;
     String     mText;
+    BinaryBuffer mBlob;
     static void InternalGetMetaClassDescription(MetaClassDescription* d) {
         META_BASECLASS(d, FuzzRoot, FuzzBase);
         META_MEMBER(d, FuzzRoot, mXform);
@@ -67,6 +69,7 @@ struct FuzzRoot : FuzzBase {
         META_MEMBER(d, FuzzRoot, mLeaf);
         META_MEMBER(d, FuzzRoot, mLeaves);
         META_MEMBER(d, FuzzRoot, mText);
+        META_MEMBER(d, FuzzRoot, mBlob);
     }
 };
 
@@ -109,6 +112,7 @@ int main() {
         r.miId = 5;
         r.mLabel = "seed";
         r.mText = "text";
+        r.mBlob.SetData(5, "bytes");
         r.mLeaves.mItems.resize(variant + 1);
         MetaStream s;
         s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);

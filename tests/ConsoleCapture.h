@@ -14,7 +14,7 @@ public:
         ConsoleBase::Get().SetEchoToStdErr(std::getenv("QV_TEST_ECHO") != nullptr);
         mId = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) {
             mRecords.push_back(l);
-            mLines.push_back(l.mText);
+            lines.push_back(l.mText);
         });
     }
     ~ConsoleCapture() {
@@ -26,7 +26,7 @@ public:
 
     // Whether a line's text contains the text.
     bool Contains(const std::string& text) const {
-        for (const std::string& l : mLines)
+        for (const std::string& l : lines)
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
@@ -39,11 +39,12 @@ public:
     }
     void Clear() {
         mRecords.clear();
-        mLines.clear();
+        lines.clear();
     }
 
     std::vector<ConsoleBase::Line> mRecords;   // level, channel and text of each line
-    std::vector<std::string>       mLines;     // the texts alone
+    std::vector<std::string>       lines;      // the texts alone
+    std::vector<std::string>&      mLines = lines;   // the same, by the name some fixtures use
 
 private:
     int mId;

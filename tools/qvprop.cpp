@@ -1,12 +1,14 @@
 // qvprop: writes a property-set file ("*.prop") from keys given on the command line.
-//   qvprop OUT.prop [KEY=TYPE:VALUE]...   TYPE is bool, int, float or string
-// Builds the demo game's preference files in the engine's own format.
+//   qvprop OUT.prop [--parent NAME]... [KEY=TYPE:VALUE]...   TYPE is bool, int, float or string
+// Builds the demo game's preference files in the engine's own format; the
+// parents are written by name, as the files name the sets they inherit from.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "FileSystem/FileiPhone.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 
@@ -28,11 +30,23 @@ static bool SetKey(PropertySet& set, const String& spec) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qvprop OUT.prop [KEY=TYPE:VALUE]...  (TYPE: bool, int, float, string)\n");
+        std::fprintf(stderr,
+                     "usage: qvprop OUT.prop [--parent NAME]... [KEY=TYPE:VALUE]...  (TYPE: bool, int, float, string)\n");
         return 2;
     }
+    ObjCacheMgr names;   // parents are named sets that need not exist here
     PropertySet set;
     for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--parent") == 0 && i + 1 < argc) {
+            HandleObjectInfo* parent = names.FindCachedObject(argv[i + 1]);
+            if (!parent) parent = names.AddCachedObject(argv[i + 1], new PropertySet());
+            if (!parent || !set.AddParent(Handle<PropertySet>(parent), false)) {
+                std::fprintf(stderr, "qvprop: cannot name \"%s\" as a parent\n", argv[i + 1]);
+                return 2;
+            }
+            ++i;
+            continue;
+        }
         if (!SetKey(set, argv[i])) {
             std::fprintf(stderr, "qvprop: cannot read \"%s\"\n", argv[i]);
             return 2;
@@ -45,5 +59,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvprop: cannot write \"%s\"\n", argv[1]);
         return 1;
     }
+    set.ClearParents();
     return 0;
 }

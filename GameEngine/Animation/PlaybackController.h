@@ -1,5 +1,5 @@
 // What the engine and the scenes use of playback controllers until animation
-// is built: the frame operations (placeholder bodies in Game/EngineStubs.cpp),
+// is built: the frame operations (placeholder bodies in PlaybackController.cpp),
 // the list of all controllers (empty) and the time-set flag.
 #pragma once
 

@@ -83,18 +83,25 @@ bool DirectoryZip::InitZip(const String& path) {
     if (!zip) return false;
     for (int err = unzGoToFirstFile(zip); err == UNZ_OK; err = unzGoToNextFile(zip)) {
         unz_file_pos position;
-        unz_file_info info;
-        char name[1024];
+        unz_file_info64 info;
+        char name[kNameBufferSize];
         if (unzGetFilePos(zip, &position) != UNZ_OK ||
-            unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
+        // minizip leaves a name that fills the buffer unterminated.
+        if (info.size_filename >= sizeof name) {
+            ConsoleMessage(0, "FileSystem") << "DirectoryZip::InitZip: Skipped a member of " << path << " whose name is "
+                                            << String((unsigned long)info.size_filename) << " bytes long (at most "
+                                            << String((int)sizeof name - 1) << "): \"" << String(name, 40) << "...\"\n";
+            continue;
+        }
         const String member = String(name).Lowered();
         const String dir = String(folder + member.PathName()).Lowered();
         if (!dir.empty()) mDirectoryNames.insert(dir);
         const String bare = member.FileName();
         if (!bare.empty())
             mMembers[bare] = zipFileInfo{(uint32_t)position.pos_in_zip_directory, (uint32_t)position.num_of_file,
-                                         (uint32_t)info.uncompressed_size};
+                                         (uint64_t)info.uncompressed_size};
     }
     unzClose(zip);
     mFindIt = mMembers.end();

@@ -18,11 +18,11 @@ class DirectoryZip : public FileSys_Directory {
 public:
     // A member: its place in the central directory as minizip reports it
     // (offset of its directory record, member number) and its uncompressed
-    // size. A plain 12-byte record: zips without 64-bit extensions fit.
+    // size, 64-bit as a member may declare 4 GiB or more.
     struct zipFileInfo {
         uint32_t mPosInZipDirectory;
         uint32_t mNumOfFile;
-        uint32_t mSize;
+        uint64_t mSize;
 
         unz_file_pos GetFilePos() const { return {mPosInZipDirectory, mNumOfFile}; }
     };
@@ -45,7 +45,8 @@ public:
     ~DirectoryZip() override;
 
     // Reads the zip's table; the name becomes path + "\\". A missing or damaged
-    // zip is an empty directory.
+    // zip is an empty directory; a member whose name does not fit the name
+    // buffer is skipped with a message.
     bool InitZip(const String& path);
 
     bool SetCWD() override { return true; }
@@ -75,10 +76,12 @@ public:
     static void FillFileFuncs(zlib_filefunc_def& funcs);
 
 private:
+    static constexpr int kNameBufferSize = 1024;
+
     MemberMap mMembers;
     MemberMap::const_iterator mFindIt;
     std::set<String> mDirectoryNames;
     std::shared_ptr<ReaderPool> mpPool;
 };
 
-static_assert(sizeof(DirectoryZip::zipFileInfo) == 12, "zip member records are 12 bytes");
+static_assert(sizeof(DirectoryZip::zipFileInfo) == 16, "zip member records are 16 bytes");

@@ -2,10 +2,13 @@
 // the folder, and the sub-folder tree.
 #include "FileSystem/DirectoryiPhone.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "FileSystem/FileSysBase.h"
@@ -176,6 +179,37 @@ void DirectoryiPhone::DeleteFile(const String& name) {
     }
     auto it = mIndex.find(Symbol(name.FileName()));
     if (it != mIndex.end() && it->second.mPath == path) mIndex.erase(it);
+}
+
+bool DirectoryiPhone::ReplaceFile(const String& source, const String& target) {
+    const String from = ConfinedPath(source, "DirectoryiPhone::ReplaceFile");
+    const String to = ConfinedPath(target, "DirectoryiPhone::ReplaceFile");
+    if (from.empty() || to.empty()) return false;
+    auto fail = [&](const char* step) {
+        ConsoleMessage(0, "FileSystem") << "DirectoryiPhone::ReplaceFile: Unable to replace " << to << " with " << from
+                                        << " (" << step << ": " << std::strerror(errno) << ")\n";
+        return false;
+    };
+    // The data reaches the disk before the new name does.
+    const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail("open");
+    struct stat old;
+    if (stat(to.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);   // the replacement keeps the old access
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    if (!synced) return fail("fsync");
+    if (rename(from.c_str(), to.c_str()) != 0) return fail("rename");
+    // And the rename itself, recorded in the folder.
+    const String folder = to.PathName().empty() ? mName : to.PathName();
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    auto it = mIndex.find(Symbol(source.FileName()));
+    if (it != mIndex.end() && it->second.mPath == from) mIndex.erase(it);
+    AddIndexEntry(target, to);
+    return true;
 }
 
 bool DirectoryiPhone::OpenEnumeration(const StringMask& mask) {

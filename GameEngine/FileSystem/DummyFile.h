@@ -9,7 +9,7 @@ public:
     bool Close() override { return true; }
     int Seek(int, int) override { return 0; }
     int Tell() override { return mPosition; }
-    int FileSize() override { return 0; }
+    int64_t FileSize() override { return 0; }
     int Read(char*, int) override { return 0; }
     int Write(const char*, int count) override {
         mPosition += count;

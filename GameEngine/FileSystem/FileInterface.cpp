@@ -3,6 +3,7 @@
 #include "FileSystem/FileInterface.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -36,9 +37,11 @@ AlignedBlock AllocAligned(size_t size) {
 
 int FileInterface::Copy(Ptr<FileInterface> destination) {
     if (!destination) return 0;
-    const int size = FileSize();
+    const int64_t whole = FileSize();
     const int saved = Tell();
-    if (size <= 0) return 0;
+    // The result counts bytes in an int: a larger file is not copied in one block.
+    if (whole <= 0 || whole > INT_MAX) return 0;
+    const int size = (int)whole;
     AlignedBlock block = AllocAligned(size);
     Seek(0, eSeek_Begin);
     const int got = Read(block.get(), size);
@@ -48,7 +51,7 @@ int FileInterface::Copy(Ptr<FileInterface> destination) {
 
 bool FileInterface::Compare(Ptr<FileInterface> other) {
     if (!other) return false;
-    const int size = FileSize();
+    const int64_t size = FileSize();
     if (size != other->FileSize()) return false;
     constexpr int kHalf = 8192;
     AlignedBlock block = AllocAligned(16400);
@@ -60,7 +63,7 @@ bool FileInterface::Compare(Ptr<FileInterface> other) {
     Seek(0, eSeek_Begin);
     other->Seek(0, eSeek_Begin);
     bool equal = true;
-    int done = 0;
+    int64_t done = 0;
     while (done < size) {
         const int a = Read(mine, kHalf);
         const int b = other->Read(theirs, kHalf);

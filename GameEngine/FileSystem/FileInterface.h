@@ -59,7 +59,8 @@ public:
     virtual FileInterface* Clone();
     virtual int Seek(int offset, int whence) = 0;
     virtual int Tell() = 0;
-    virtual int FileSize() = 0;
+    // 64-bit: a file may hold more than an int counts; positions stay int.
+    virtual int64_t FileSize() = 0;
     virtual bool PrefetchRegion(int offset, int size, int priority);
     virtual int Read(char* buffer, int count) = 0;
     virtual int Write(const char* buffer, int count) = 0;

@@ -14,7 +14,7 @@ void FileInterface_MemBuffer::SetBuffer(char* buffer, int size, int basePosition
 int FileInterface_MemBuffer::Seek(int offset, int whence) {
     if (whence == eSeek_Begin) mPosition = offset;
     else if (whence == eSeek_Current) mPosition += offset;
-    else if (whence == eSeek_End) mPosition = FileSize() - offset;
+    else if (whence == eSeek_End) mPosition = (int)FileSize() - offset;
     return mPosition;
 }
 

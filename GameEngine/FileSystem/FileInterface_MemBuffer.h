@@ -16,7 +16,7 @@ public:
     // Not clamped.
     int Seek(int offset, int whence) override;
     int Tell() override { return mPosition; }
-    int FileSize() override { return 0; }
+    int64_t FileSize() override { return 0; }
     int Read(char* buffer, int count) override;
     int Write(const char* buffer, int count) override;
     int Flush() override { return 0; }

@@ -18,7 +18,7 @@ public:
     bool Close() override;
     int Seek(int offset, int whence) override;
     int Tell() override { return mPosition; }
-    int FileSize() override { return mSize; }
+    int64_t FileSize() override { return mSize; }
     int Read(char* buffer, int count) override;
     int Write(const char* buffer, int count) override;
     int Flush() override { return 0; }

@@ -97,22 +97,26 @@ Ptr<FileSys_Directory> FileSysBase::FindResourceDirectory(const String& name) {
     return nullptr;
 }
 
+// Every index (folders, archives, zips) holds bare names, so a resource is found
+// by the file-name part of its name, whichever separator the folder part uses.
 bool FileSysBase::ExistResource(const String& name) {
-    return !name.empty() && FindResourceDirectory(name);
+    const String bare = name.FileName();
+    return !bare.empty() && FindResourceDirectory(bare);
 }
 
 FileInterface* FileSysBase::OpenFile(const String& name, int mode, FileFlags flags) {
+    const String resource = mode == eFileMode_Read ? name.FileName() : name;
     Ptr<FileSys_Directory> dir;
     if (mode == eFileMode_Write) {
         if (ChangeDir(name.PathName()) || GoHome(eHome_GameData)) dir = GetWorkingDirectoryPtr();
     } else if (flags == (eFileType_ROM | eFileType_Flash)) {
-        dir = FindResourceDirectory(name);
+        dir = FindResourceDirectory(resource);
         if (dir && !dir->GetPath().Extention().IsEquivalentTo("qvarch")) dir = nullptr;
     } else {
-        dir = FindResourceDirectory(name);
+        dir = FindResourceDirectory(resource);
     }
     if (!dir) return nullptr;
-    FileInterface* file = dir->OpenFile(name, mode);
+    FileInterface* file = dir->OpenFile(resource, mode);
     if (!file) return nullptr;
     file->SetOwningDirectory(dir);
     ChangeDir(dir);

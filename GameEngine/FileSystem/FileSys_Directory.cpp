@@ -140,6 +140,8 @@ bool FileSys_Directory::CompleteFileName(String& name) {
     return true;
 }
 
+bool FileSys_Directory::ReplaceFile(const String&, const String&) { return false; }
+
 bool FileSys_Directory::HasAvailableSpace(unsigned long, unsigned long, bool) { return true; }
 
 void FileSys_Directory::SetFileType(FileFlags flags) {

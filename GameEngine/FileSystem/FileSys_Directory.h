@@ -55,6 +55,10 @@ public:
     virtual bool PrefetchFile(const String& name, int priority);
     virtual void FileCopy(const String& source, const String& target) = 0;
     virtual void DeleteFile(const String& name) = 0;
+    // Moves source over target in one step once source's bytes are on the disk,
+    // so a crash leaves either the old target or the new one. False where the
+    // directory cannot (the default: archives and zips are read-only).
+    virtual bool ReplaceFile(const String& source, const String& target);
     virtual String FindFirstDir(const StringMask& mask) = 0;
     virtual String FindNextDir(const StringMask& mask) = 0;
     virtual String FindFirst(const StringMask& mask) = 0;

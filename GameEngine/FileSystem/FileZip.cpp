@@ -2,14 +2,17 @@
 #include "FileSystem/FileZip.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
+
+#include "Foundation/ConsoleBase.h"
 
 FileZip::~FileZip() { Close(); }
 
-bool FileZip::Init(std::shared_ptr<DirectoryZip::ReaderPool> pool, const unz_file_pos& position, unsigned long size) {
+bool FileZip::Init(std::shared_ptr<DirectoryZip::ReaderPool> pool, const unz_file_pos& position, uint64_t size) {
     mpPool = std::move(pool);
     mMember = position;
-    mSize = std::min<unsigned long>(size, 0x7fffffff);
+    mSize = size;
     mSlot = mpPool->Acquire();
     if (mSlot < 0) return false;
     if (!OpenMember()) {
@@ -35,28 +38,44 @@ bool FileZip::Close() {
     return true;
 }
 
+void FileZip::Fail(const String& why) {
+    mbFailed = true;
+    ConsoleMessage(0, "FileSystem") << "FileZip::Read: Damaged member \"" << GetFilename() << "\" in " << mpPool->mZipPath
+                                    << " (" << why << "), read fails\n";
+}
+
+int FileZip::Tell() { return (int)std::min<uint64_t>(mPosition, INT_MAX); }
+
 int FileZip::Read(char* buffer, int count) {
-    if (mSlot < 0 || count <= 0) return 0;
-    const int got = unzReadCurrentFile(mpPool->mHandles[mSlot], buffer, (unsigned)count);
-    if (got <= 0) return 0;
-    mPosition += got;
+    if (mSlot < 0 || count <= 0 || mbFailed || mPosition >= mSize) return 0;
+    unzFile handle = mpPool->mHandles[mSlot];
+    const unsigned want = (unsigned)std::min<uint64_t>((uint64_t)count, mSize - mPosition);
+    const int got = unzReadCurrentFile(handle, buffer, want);
+    if (got < 0) return Fail("its data does not inflate"), 0;
+    // minizip fills the whole request unless the member's data has ended.
+    if ((unsigned)got < want)
+        return Fail("its data ends after " + String((unsigned long long)(mPosition + (uint64_t)got)) + " of " +
+                    String((unsigned long long)mSize) + " bytes"), 0;
+    if (mPosition + (uint64_t)got == mSize && unzCloseCurrentFile(handle) == UNZ_CRCERROR)
+        return Fail("its CRC does not match"), 0;
+    mPosition += (uint64_t)got;
     return got;
 }
 
 int FileZip::Seek(int offset, int whence) {
-    if (mSlot < 0) return mPosition;
-    long long target = mPosition;
+    if (mSlot < 0) return Tell();
+    long long target = (long long)mPosition;
     if (whence == eSeek_Begin) target = offset;
     else if (whence == eSeek_Current) target += offset;
-    else if (whence == eSeek_End) target = (long long)mSize - offset;
-    target = std::clamp<long long>(target, 0, (long long)mSize);
-    if (target < mPosition) {
+    else if (whence == eSeek_End) target = (long long)std::min<uint64_t>(mSize, LLONG_MAX) - offset;
+    target = std::clamp<long long>(target, 0, (long long)std::min<uint64_t>(mSize, INT_MAX));
+    if ((uint64_t)target < mPosition) {
         unzCloseCurrentFile(mpPool->mHandles[mSlot]);
-        if (!OpenMember()) return mPosition;
+        if (!OpenMember()) return Tell();
     }
-    std::vector<char> skip(std::min<long long>(65536, std::max<long long>(target - mPosition, 1)));
-    while (mPosition < target) {
-        if (Read(skip.data(), (int)std::min<long long>((long long)skip.size(), target - mPosition)) == 0) break;
+    std::vector<char> skip((size_t)std::min<long long>(65536, std::max<long long>(target - (long long)mPosition, 1)));
+    while (mPosition < (uint64_t)target) {
+        if (Read(skip.data(), (int)std::min<long long>((long long)skip.size(), target - (long long)mPosition)) == 0) break;
     }
-    return mPosition;
+    return Tell();
 }

@@ -42,18 +42,21 @@ int FileiPhone::Seek(int offset, int whence) {
 
 int FileiPhone::Tell() { return mpStream ? (int)ftell(mpStream) : 0; }
 
-int FileiPhone::FileSize() {
+int64_t FileiPhone::FileSize() {
     if (!mpStream) return 0;
     if (IsWrite()) fflush(mpStream);
     struct stat st;
-    return fstat(fileno(mpStream), &st) == 0 ? (int)st.st_size : 0;
+    return fstat(fileno(mpStream), &st) == 0 ? (int64_t)st.st_size : 0;
 }
 
 int FileiPhone::Read(char* buffer, int count) {
     return mpStream && count > 0 ? (int)fread(buffer, 1, count, mpStream) : 0;
 }
 
+void (*FileiPhone::smpWriteHook)(FileiPhone&) = nullptr;
+
 int FileiPhone::Write(const char* buffer, int count) {
+    if (smpWriteHook) smpWriteHook(*this);
     return mpStream && count > 0 ? (int)fwrite(buffer, 1, count, mpStream) : 0;
 }
 

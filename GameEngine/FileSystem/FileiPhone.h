@@ -21,11 +21,15 @@ public:
     int Seek(int offset, int whence) override;
     int Tell() override;
     // Flushes pending writes first, so the size counts them.
-    int FileSize() override;
+    int64_t FileSize() override;
     int Read(char* buffer, int count) override;
     int Write(const char* buffer, int count) override;
     int Flush() override;
     bool DoRetry() override { return true; }
+
+    // Called with the file before each write; null (the default) does nothing.
+    // Tests hold a process inside a write with it, to kill it there.
+    static void (*smpWriteHook)(FileiPhone& file);
 
 private:
     FILE* mpStream = nullptr;

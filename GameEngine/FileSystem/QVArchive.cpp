@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -29,6 +30,7 @@ JobManager* QVArchive::spJobManager = nullptr;
 namespace {
 
 constexpr int kMaxTOCSize = 256 * 1024 * 1024;
+constexpr long long kMaxInflateRatio = 1032;
 
 char* AllocAligned128(size_t size) {
     return static_cast<char*>(::operator new[](size, std::align_val_t(128)));
@@ -262,7 +264,10 @@ bool QVArchive::ReadTOC(FileInterface& file, int tocSize, String& damage) {
     std::vector<unsigned char> toc;
     if (mVersion >= 6 && mMode == 2) {
         int packed = 0;
-        if (!ReadInt32(file, packed) || packed < 0 || packed > fileSize) return damage = "bad packed table size", false;
+        if (!ReadInt32(file, packed) || packed < 0 || packed > fileSize - file.Tell()) return damage = "bad packed table size", false;
+        // Raw deflate shrinks at most 1032:1, so a larger table is damage, not a reason to allocate it.
+        if ((long long)tocSize > (long long)packed * kMaxInflateRatio)
+            return damage = "table of " + String(tocSize) + " bytes cannot inflate from " + String(packed), false;
         std::vector<unsigned char> in((size_t)packed);
         if (file.Read(reinterpret_cast<char*>(in.data()), packed) != packed) return damage = "short table", false;
         toc.resize((size_t)tocSize);
@@ -270,7 +275,7 @@ bool QVArchive::ReadTOC(FileInterface& file, int tocSize, String& damage) {
         if (Q5ZlibUncompress(toc.data(), &outLen, in.data(), (unsigned long)packed) != Z_OK || outLen != (unsigned long)tocSize)
             return damage = "table does not inflate to its size", false;
     } else {
-        if ((long long)tocSize > fileSize) return damage = "table larger than the file", false;
+        if ((long long)tocSize > fileSize - file.Tell()) return damage = "table larger than the file", false;
         toc.resize((size_t)tocSize);
         if (file.Read(reinterpret_cast<char*>(toc.data()), tocSize) != tocSize) return damage = "short table", false;
     }
@@ -699,6 +704,11 @@ bool QVArchive::WriteTOC(Ptr<FileInterface> out) {
 bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float)) {
     std::lock_guard<std::recursive_mutex> hold(mLock);
     if (!data) return false;
+    if (data->FileSize() > INT_MAX) {
+        ConsoleMessage(0) << "QVArchive::ComposeArchive: The data of \"" << mName
+                          << "\" is larger than an archive holds; nothing written.\n";
+        return false;
+    }
     if (mMode == 2) {
         long long stored = 0;
         for (int s : mChunkSizes) stored += s;
@@ -708,7 +718,7 @@ bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float))
             return false;
         }
     } else {
-        mDataSize = data->FileSize();
+        mDataSize = (int)data->FileSize();
     }
     ClearCache();
     CloseArchiveFile();
@@ -717,7 +727,7 @@ bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float))
         ConsoleMessage(0) << "QVArchive::ComposeArchive: Unable to write \"" << mName << "\".\n";
         return false;
     }
-    const int total = data->FileSize();
+    const int total = (int)data->FileSize();
     bool ok = WriteTOC(out);
     data->Seek(0, eSeek_Begin);
     std::vector<char> piece(1048576);
@@ -810,7 +820,14 @@ bool QVArchive::ReplaceFiles(const std::map<String, String>& files) {
             ConsoleMessage(0) << "QVArchive::ReplaceFiles: Unable to open \"" << loose << "\"; \"" << mName << "\" is unchanged.\n";
             return false;
         }
-        Source src{member.Lowered().FileName(), std::vector<char>((size_t)std::max(0, in->FileSize()))};
+        const int64_t size = in->FileSize();
+        if (size > INT_MAX) {
+            FileSysBase::pgFileSys->CloseFile(in);
+            ConsoleMessage(0) << "QVArchive::ReplaceFiles: \"" << loose << "\" is larger than an archive member holds; \""
+                              << mName << "\" is unchanged.\n";
+            return false;
+        }
+        Source src{member.Lowered().FileName(), std::vector<char>((size_t)std::max<int64_t>(0, size))};
         const bool read = in->Read(src.bytes.data(), (int)src.bytes.size()) == (int)src.bytes.size();
         FileSysBase::pgFileSys->CloseFile(in);
         if (!read) {
@@ -854,7 +871,7 @@ bool QVArchive::ReplaceFiles(const std::map<String, String>& files) {
     }
     for (const auto& [it, src] : replaced) it->second.mSize = (int)src->bytes.size();
     for (const Source* src : added) {
-        mFiles.emplace(src->member, FileInfo{temp.FileSize(), (int)src->bytes.size()});
+        mFiles.emplace(src->member, FileInfo{(int)temp.FileSize(), (int)src->bytes.size()});
         temp.Seek(0, eSeek_End);
         temp.Write(src->bytes.data(), (int)src->bytes.size());
     }

@@ -214,7 +214,7 @@ public:
     // Clamped to 0 … size.
     int Seek(int offset, int whence) override;
     int Tell() override { return mPosition; }
-    int FileSize() override { return mpArchive ? mSize : 0; }
+    int64_t FileSize() override { return mpArchive ? mSize : 0; }
     bool PrefetchRegion(int offset, int size, int priority) override;
     int Read(char* buffer, int count) override;
     int Write(const char*, int) override { return 0; }

@@ -9,15 +9,19 @@ TempBuffer::TempBuffer(int size) : TempBuffer(size, 1) {}
 
 TempBuffer::TempBuffer(int size, int align) {
     mMarker = Thread::GetTempBufferMarker();
+    if (size < 0) {
+        ConsoleMessage(0) << "TempBuffer: cannot allocate " << size << " bytes\n";
+        return;
+    }
     // Pieces are 8-byte aligned already; stricter alignment takes padding.
     const int pad = align > 8 ? align - 8 : 0;
-    if (char* p = size >= 0 ? (char*)Thread::AllocTempBuffer(size + pad) : nullptr) {
+    if (char* p = size <= 0x7FFFFFFF - pad ? (char*)Thread::AllocTempBuffer(size + pad) : nullptr) {
         const unsigned long a = (unsigned long)(pad ? align : 1);
         mpBuffer = (void*)(((unsigned long)p + a - 1) & ~(a - 1));
         return;
     }
     ConsoleMessage(0) << "Temp buffer failed to allocate " << size << " bytes, allocating from heap.\n";
-    mpBuffer = iPhoneHeap::AllocAligned(eHeapType_Default, size < 0 ? 0 : size, 32);
+    mpBuffer = iPhoneHeap::AllocAligned(eHeapType_Default, size, 32);
     mbFromHeap = true;
 }
 

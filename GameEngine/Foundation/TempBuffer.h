@@ -13,7 +13,7 @@ public:
     TempBuffer(const TempBuffer&) = delete;
     TempBuffer& operator=(const TempBuffer&) = delete;
 
-    // Null only when the main heap is exhausted as well.
+    // Null when the size is negative or the main heap is exhausted as well.
     void* Get() const { return mpBuffer; }
     bool  IsFromHeap() const { return mbFromHeap; }
 
@@ -32,8 +32,9 @@ class TempArray : public TempBuffer {
     static_assert(std::is_trivially_copyable_v<T>, "scratch arrays hold plain data");
 
 public:
-    explicit TempArray(int count) : TempBuffer(count * int(sizeof(T)), int(alignof(T))), mCount(count) {
-        if (Get()) memset(Get(), 0, size_t(count) * sizeof(T));
+    // A count whose byte size does not fit an int fails: no memory, count 0.
+    explicit TempArray(int count) : TempBuffer(ByteSize(count), int(alignof(T))), mCount(Get() ? count : 0) {
+        if (Get() && mCount > 0) memset(Get(), 0, size_t(unsigned(mCount)) * sizeof(T));
     }
 
     T*  GetData() const { return static_cast<T*>(Get()); }
@@ -41,5 +42,10 @@ public:
     int GetCount() const { return mCount; }
 
 private:
+    static int ByteSize(int count) {
+        const long long bytes = (long long)count * (long long)sizeof(T);
+        return count < 0 || bytes > 0x7FFFFFFF ? -1 : (int)bytes;
+    }
+
     int mCount;
 };

@@ -2,6 +2,7 @@
 #include "Foundation/Thread.h"
 
 #include <cassert>
+#include <cstdint>
 #include <pthread.h>
 
 #include "Foundation/iPhoneHeap.h"
@@ -30,12 +31,13 @@ void Create(ScratchBuffer& b, int size) {
     b.marker = 0;
 }
 
+// Sizes are rounded up to 4 bytes in 64 bits, so a size near INT_MAX cannot wrap.
 void* Take(ScratchBuffer& b, int size) {
     if (!b.base || size < 0) return nullptr;
-    const int start = (b.marker + 7) & ~7;
-    const int rounded = (size + 3) & ~3;
-    if (rounded > b.size - start) return nullptr;
-    b.marker = start + rounded;
+    const int64_t start = ((int64_t)b.marker + 7) & ~(int64_t)7;
+    const int64_t rounded = ((int64_t)size + 3) & ~(int64_t)3;
+    if (start > b.size || rounded > b.size - start) return nullptr;
+    b.marker = (int)(start + rounded);
     return b.base + start;
 }
 

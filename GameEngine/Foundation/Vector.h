@@ -69,11 +69,11 @@ public:
     // Distance over x and z only (the ground plane).
     float DistanceXZ(const Vector3& v) const;
 
-    // Scales in place to the given length and returns the old length; a vector
-    // shorter than 1e-20 is left unchanged and 0 is returned.
+    // Scales in place to the given length and returns the old length. Every
+    // finite non-zero vector, however long or short, gets the length; the zero
+    // vector is left unchanged (0 returned).
     float Normalize(float length = 1.0f);
-    // A copy scaled to the given length, without Normalize's 1e-20 check;
-    // a zero vector comes back unchanged.
+    // A copy scaled to the given length; a zero vector comes back unchanged.
     Vector3 Normalized(float length = 1.0f) const;
     // Of unit length, within float rounding.
     bool IsNormal() const;

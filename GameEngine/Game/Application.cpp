@@ -17,10 +17,16 @@ void Application::Run() {
 }
 
 void Application::InternalLoop() {
+    if (sServices.mHostTickBegin && !sServices.mHostTickBegin()) {
+        mbQuit = true;
+        return;
+    }
     if (!GameEngine::GetSuspendGameLoop() || GameEngine::mbRunningFromMaya) GameEngine::Loop();
     if (Platform::smInstance) Platform::smInstance->Update();
     GameEngine::ProcessExitRequests(false);
-    if (GameEngine::mbRequestedQuit || (sServices.mHostPump && !sServices.mHostPump())) mbQuit = true;
+    // The tick ends even after a quit request, so the host knows the run is over.
+    const bool hostGoesOn = !sServices.mHostTickEnd || sServices.mHostTickEnd();
+    if (GameEngine::mbRequestedQuit || !hostGoesOn) mbQuit = true;
 }
 
 void Application::Shutdown() {

@@ -8,8 +8,8 @@ class Application {
 public:
     // Repeats InternalLoop until the quit flag is set.
     static void Run();
-    // One frame unless suspended, the platform's update, the exit requests and
-    // the host's events; a quit request of the engine (a reset on this
+    // The host's tick around one frame (unless suspended), the platform's update
+    // and the exit requests; a quit request of the engine (a reset on this
     // platform) or of the host sets the quit flag.
     static void InternalLoop();
     // Ends the loop after the current pass.
@@ -17,11 +17,14 @@ public:
     // The first call marks the application shut down; later calls do nothing.
     static void Shutdown();
 
-    // What the application loop needs of the shell above it.
+    // What the application loop needs of the shell above it, set by the running
+    // shell so that a pass is one display tick as in its own loop: the begin
+    // hands on the tick's events before the frame, the end keeps the pace after
+    // it; either is false once the run is over (a closed window, a signal, the
+    // frame limit).
     struct Services {
-        // Set by the running shell: hands on its events between passes and keeps
-        // the pace; false when the host asks to quit (a closed window, a signal).
-        Service<bool()> mHostPump;
+        Service<bool()> mHostTickBegin;
+        Service<bool()> mHostTickEnd;
     };
     static Services sServices;
 

@@ -103,23 +103,61 @@ static bool WriteSet(const String& path, PropertySet* set) {
     return out.Close() && ok;
 }
 
+static bool ReadSet(const String& name, PropertySet* set) {
+    MetaStream in;
+    if (!in.Open(name, MetaStream::eMetaStream_Read)) return false;
+    const bool ok = PropertySet::ReadFile(&in, set);
+    return in.Close() && ok;
+}
+
+// The user's preference file, written beside itself and moved over the old one
+// in one step: a kill or power loss during the write leaves the previous file whole.
+static bool WritePreferenceFile(const Ptr<FileSys_Directory>& dir, PropertySet* set) {
+    const String temp = "prefs.prop.tmp";
+    if (!dir || !WriteSet(dir->GetDirectoryName() + temp, set)) return false;
+    return dir->ReplaceFile(temp, "prefs.prop");
+}
+
+// An unreadable preference file is never overwritten: it moves aside under the
+// first free name "prefs.prop.unreadable", "prefs.prop.unreadable.2", ...
+static void KeepUnreadablePreferences() {
+    Ptr<FileSys_Directory> dir = FileSys()->FindResourceDirectory("prefs.prop");
+    const String path = dir ? dir->GetDirectoryName() + "prefs.prop" : String("prefs.prop");
+    String aside = "prefs.prop.unreadable";
+    for (int n = 2; FileSys()->ExistResource(aside) && n < 1000; ++n) aside = "prefs.prop.unreadable." + String(n);
+    if (dir && !FileSys()->ExistResource(aside) && dir->ReplaceFile("prefs.prop", aside)) {
+        ConsoleMessage(0, "GameEngine") << "GameEngine::CreatePreferences: Unable to read \"" << path << "\"; kept it as \""
+                                        << dir->GetDirectoryName() << aside << "\" and made new preferences\n";
+    } else {
+        ConsoleMessage(0, "GameEngine") << "GameEngine::CreatePreferences: Unable to read \"" << path
+                                        << "\" or to keep it aside; the game's defaults apply\n";
+    }
+}
+
 bool GameEngine::CreatePreferences() {
     EnableToolAndUserSpace(true);
+    // The file's own parents are linked once the stored set is cached and the
+    // live set inherits from it, so that a file naming either set is refused
+    // as a loop instead of cutting the live set off from the defaults.
+    PropertySet::DelayPostLoadOperations();
+    auto* stored = new PropertySet();
+    if (FileSys()->ExistResource("prefs.prop") && !ReadSet("prefs.prop", stored)) {
+        delete stored;
+        stored = new PropertySet();
+        KeepUnreadablePreferences();
+    }
     if (!FileSys()->ExistResource("prefs.prop")) {
         ConsoleMessage(0, "GameEngine") << "Creating preferences!\n";
         PropertySet initial;
         initial.SetKeyValue(Symbol("Windowed"), false);
-        WriteSet(FileSys()->GetHomeDirName(kHomeUser) + "prefs.prop", &initial);
-    }
-    auto* stored = new PropertySet();
-    MetaStream in;
-    if (in.Open("prefs.prop", MetaStream::eMetaStream_Read)) {
-        PerformMetaSerialize(&in, stored);
-        in.Close();
+        WritePreferenceFile(FileSys()->GetHomeDir(kHomeUser), &initial);
+        ReadSet("prefs.prop", stored);
     }
     EnableToolAndUserSpace(false);
     spGameEngineObjects->mGamePreferences =
         Handle<PropertySet>(spGameEngineObjects->mObjectCache.AddCachedObject("game_prefs.prop", stored));
+    GameEngine_LivePreferences()->AddParent(spGameEngineObjects->mGamePreferences, false);
+    PropertySet::CompletePostLoadOperations();
     // The game's defaults: every "prefs_*" set beside "prefs_gamewindow.prop" becomes a parent.
     if (Ptr<FileSys_Directory> defaults = FileSys()->FindResourceDirectory("prefs_gamewindow.prop"))
         FileSys()->ChangeDir(defaults);
@@ -131,7 +169,6 @@ bool GameEngine::CreatePreferences() {
         Handle<PropertySet> parent(name);
         if (parent.GetObject() && !stored->IsMyParent(parent, true)) stored->AddParent(parent, false);
     }
-    GameEngine_LivePreferences()->AddParent(spGameEngineObjects->mGamePreferences, false);
     return true;
 }
 
@@ -242,9 +279,7 @@ bool GameEngine::SavePrefs(bool) {
     stored->ImportKeysValuesAndParents(*live, false, false, Handle<PropertySet>());
     if (Platform::smInstance) Platform::smInstance->PrepareSavePreferences(*stored);
     if (!FileSys()->ExistResource("prefs.prop")) return false;
-    String path = "prefs.prop";
-    if (!FileSys()->CompleteFileName(path)) return false;
-    return WriteSet(path, stored);
+    return WritePreferenceFile(FileSys()->FindResourceDirectory("prefs.prop"), stored);
 }
 
 static float FloatPreference(const char* key, float fallback) {

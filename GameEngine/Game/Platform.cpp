@@ -168,7 +168,9 @@ Ptr<FileSys_Directory> Platform_Apple::CreateGameDirectory() {
         String fallback = cwd + "\\Pack\\";
         fallback.BackSlashesToForward();
         if (cwd.empty() || chdir(fallback.c_str()) != 0) {
-            Apple_Alert("Unable to find game data", "");
+            const String tried = cwd.empty() ? "(tried \"" + pack + "\")"
+                                             : "(tried \"" + pack + "\" and \"" + fallback + "\")";
+            Apple_Alert("Unable to find game data", tried.c_str());
             return nullptr;
         }
         mResourcePath = cwd + "/";

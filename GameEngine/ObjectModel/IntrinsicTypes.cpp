@@ -9,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Foundation/BinaryBuffer.h"
 #include "Foundation/BoundingBox.h"
 #include "Foundation/Color.h"
 #include "Foundation/Plane.h"
@@ -16,7 +17,9 @@
 #include "Foundation/Quaternion.h"
 #include "Foundation/Sphere.h"
 #include "Foundation/TRect.h"
+#include "Foundation/TaskOwner.h"
 #include "Foundation/Transform.h"
+#include "Foundation/UID.h"
 #include "Foundation/Vector.h"
 #include "ObjectModel/Flags.h"
 #include "ObjectModel/MetaStream.h"
@@ -351,6 +354,39 @@ void DescribeText(MetaClassDescription* d, MetaOperation serialize, MetaOperatio
     d->InstallSpecializedMetaOperation(eMetaOpEquivalence, ValueEquivalence<T>);
 }
 
+// --- BinaryBuffer: a signed 32-bit byte count, then the bytes.
+
+MetaOpResult SerializeBinaryBuffer(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
+                                   void* pUser) {
+    MetaStream* stream = static_cast<MetaStream*>(pUser);
+    BinaryBuffer& buffer = *static_cast<BinaryBuffer*>(pObj);
+    int size = buffer.GetDataSize();
+    stream->serialize_int(size);
+    if (stream->IsWrite()) {
+        if (size > 0) stream->serialize_bytes(buffer.GetData(), size);
+        return Result(stream->GetErrorBits() == 0);
+    }
+    if (stream->GetErrorBits()) return eMetaOp_Fail;
+    if (size < 0 || !stream->CheckCount(size, 1, "BinaryBuffer")) {
+        stream->SetErrorBits(MetaStream::eMetaStreamError_Corrupt);
+        return eMetaOp_Fail;
+    }
+    buffer.SetData(size, nullptr);
+    if (size > 0) stream->serialize_bytes(buffer.GetData(), size);
+    if (stream->GetErrorBits()) {
+        buffer.Clear();
+        return eMetaOp_Fail;
+    }
+    return eMetaOp_Succeed;
+}
+
+MetaOpResult BinaryBufferEquivalence(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
+                                     void* pUser) {
+    Meta::Equivalence* eq = static_cast<Meta::Equivalence*>(pUser);
+    eq->mbEqual = *static_cast<const BinaryBuffer*>(pObj) == *static_cast<const BinaryBuffer*>(eq->mpOther);
+    return eMetaOp_Succeed;
+}
+
 }  // namespace
 
 #define QV_DESCRIBE_NUMBER(T) \
@@ -405,7 +441,34 @@ void MetaClassDescriber<Quaternion>::Describe(MetaClassDescription* d) {
     DescribeFloats<Quaternion>(d, kUnblockedValue);
 }
 void MetaClassDescriber<Color>::Describe(MetaClassDescription* d) { DescribeFloats<Color>(d, kUnblockedValue); }
-void MetaClassDescriber<Transform>::Describe(MetaClassDescription* d) { DescribeFloats<Transform>(d, 0); }
+// By its members, so that an older layout is read by name and "mRot" and
+// "mTrans" are found by name; the bytes stay the seven floats.
+void MetaClassDescriber<Transform>::Describe(MetaClassDescription* d) {
+    d->InstallSpecializedMetaOperation(eMetaOpToString, FloatsToString<Transform>);
+    d->InstallSpecializedMetaOperation(eMetaOpFromString, FloatsFromString<Transform>);
+    d->InstallSpecializedMetaOperation(eMetaOpObjectState, Succeed);
+    d->InstallSpecializedMetaOperation(eMetaOpEquivalence, FloatsEquivalence<Transform>);
+    d->InstallSpecializedMetaOperation(eMetaOpConvertFrom, Meta::MetaOperation_ConvertFrom);
+    META_MEMBER(d, Transform, mRot);
+    META_MEMBER(d, Transform, mTrans);
+}
+
+void MetaClassDescriber<BinaryBuffer>::Describe(MetaClassDescription* d) {
+    d->InstallSpecializedMetaOperation(eMetaOpSerialize, SerializeBinaryBuffer);
+    d->InstallSpecializedMetaOperation(eMetaOpObjectState, Succeed);
+    d->InstallSpecializedMetaOperation(eMetaOpEquivalence, BinaryBufferEquivalence);
+}
+
+void MetaClassDescriber<UID::Owner>::Describe(MetaClassDescription* d) { META_MEMBER(d, UID::Owner, miUniqueID); }
+
+void MetaClassDescriber<UID::Generator>::Describe(MetaClassDescription* d) {
+    META_MEMBER(d, UID::Generator, miNextUniqueID);
+}
+
+void MetaClassDescriber<TaskOwner>::Describe(MetaClassDescription* d) {
+    d->InstallSpecializedMetaOperation(eMetaOpAddToPanel, Succeed);
+    META_MEMBER(d, TaskOwner, mTaskID);
+}
 void MetaClassDescriber<BoundingBox>::Describe(MetaClassDescription* d) { DescribeFloats<BoundingBox>(d, 0); }
 void MetaClassDescriber<Sphere>::Describe(MetaClassDescription* d) { DescribeFloats<Sphere>(d, 0); }
 void MetaClassDescriber<Plane>::Describe(MetaClassDescription* d) { DescribeFloats<Plane>(d, 0); }
@@ -447,6 +510,10 @@ void MetaRegisterIntrinsicTypes() {
     MetaClassDescription_Typed<Polar>::GetMetaClassDescription();
     MetaClassDescription_Typed<TRange<float>>::GetMetaClassDescription();
     MetaClassDescription_Typed<TRect<float>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<BinaryBuffer>::GetMetaClassDescription();
+    MetaClassDescription_Typed<TaskOwner>::GetMetaClassDescription();
+    MetaClassDescription_Typed<UID::Owner>::GetMetaClassDescription();
+    MetaClassDescription_Typed<UID::Generator>::GetMetaClassDescription();
 }
 
 static_assert(sizeof(Vector3) == 12 && sizeof(Quaternion) == 16 && sizeof(Color) == 16 && sizeof(Transform) == 28 &&

@@ -6,8 +6,12 @@
 // long 4 (unsigned long is 32 bits in every stream), long long 8, float 4,
 // double 8; String a u32 length and the bytes; Symbol 8 bytes (plus its debug
 // text); Flags 4 bytes; the math types their floats in order.
-// Written in a block: String, Transform, BoundingBox, Sphere, Plane; every
-// other intrinsic carries class flag 0x2 (Vector3, Quaternion, Color also 0x4).
+// BinaryBuffer a signed 32-bit byte count and the bytes. Transform, UID::Owner,
+// UID::Generator and TaskOwner are their members ("mRot" "mTrans",
+// "miUniqueID", "miNextUniqueID", "mTaskID") through the generic walk.
+// Written in a block: String, BinaryBuffer, Transform, BoundingBox, Sphere,
+// Plane; every other intrinsic carries class flag 0x2 (Vector3, Quaternion,
+// Color also 0x4).
 #pragma once
 
 #include "ObjectModel/MetaClassDescription_Typed.h"
@@ -25,6 +29,12 @@ class Plane;
 class Polar;
 template <class T> class TRange;
 template <class T> class TRect;
+class BinaryBuffer;
+class TaskOwner;
+namespace UID {
+class Owner;
+class Generator;
+}  // namespace UID
 
 #define META_INTRINSIC_TYPE(Type, Name)                                    \
     template <>                                                            \
@@ -65,6 +75,11 @@ META_INTRINSIC_TYPE(Plane, "Plane")
 META_INTRINSIC_TYPE(Polar, "Polar")
 META_INTRINSIC_TYPE(TRange<float>, "TRange<float>")
 META_INTRINSIC_TYPE(TRect<float>, "TRect<float>")
+// Foundation records described here, since the foundation cannot see the type system.
+META_INTRINSIC_TYPE(BinaryBuffer, "BinaryBuffer")
+META_INTRINSIC_TYPE(TaskOwner, "TaskOwner")
+META_INTRINSIC_TYPE(UID::Owner, "UID::Owner")
+META_INTRINSIC_TYPE(UID::Generator, "UID::Generator")
 
 #undef META_INTRINSIC_TYPE
 

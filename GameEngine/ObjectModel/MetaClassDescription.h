@@ -67,6 +67,7 @@ public:
     // Per-type functions filled by MetaClassDescription_Typed<T>.
     struct Glue {
         void* (*New)() = nullptr;                       // null when T has no default constructor
+        // Construct and CopyConstruct are null when T cannot be made that way.
         void  (*Delete)(void*) = nullptr;
         void  (*Construct)(void*) = nullptr;
         void  (*CopyConstruct)(void* dst, const void* src) = nullptr;
@@ -115,6 +116,9 @@ public:
     String GetToolDescriptionName() const { return String(mpTypeInfoName ? mpTypeInfoName : ""); }
 
     // Object life cycle through the glue.
+    // Whether values of the type can be made in place (false for abstract
+    // types and those whose glue constructs nothing).
+    bool  CanConstruct() const { return mGlue.Construct != nullptr && mClassSize > 0; }
     void* New() const;
     void  Delete(void* pObj) const;
     void  Construct(void* pObj) const;

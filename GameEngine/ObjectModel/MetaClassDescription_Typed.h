@@ -108,10 +108,12 @@ private:
         MetaClassDescription::RegisterTypeName(typeid(T), MetaTypeName<T>::Get());
         desc.Initialize(typeid(T));
         desc.mClassSize = sizeof(T);
-        desc.mGlue.New = &New;
+        constexpr bool constructible = std::is_default_constructible_v<T> && !std::is_abstract_v<T>;
+        constexpr bool copyable = std::is_copy_constructible_v<T> && !std::is_abstract_v<T>;
+        desc.mGlue.New = constructible ? &New : nullptr;
         desc.mGlue.Delete = &Delete;
-        desc.mGlue.Construct = &Construct;
-        desc.mGlue.CopyConstruct = &CopyConstruct;
+        desc.mGlue.Construct = constructible ? &Construct : nullptr;
+        desc.mGlue.CopyConstruct = copyable ? &CopyConstruct : nullptr;
         desc.mGlue.Destroy = &Destroy;
         desc.mGlue.CastToConcreteObject = &CastToConcreteObject;
         MetaClassDescriber<T>::Describe(&desc);

@@ -88,6 +88,14 @@ MetaOpResult MetaOperation_Serialize(void* pObj, const MetaClassDescription* pDe
                                      void* pUserData) {
     MetaStream* stream = static_cast<MetaStream*>(pUserData);
     if (!stream || (pDesc->mFlags & MetaFlag_NotSerialized)) return eMetaOp_Succeed;
+    // Neither members nor its own Serialize: writing nothing would lose the value.
+    if (!pDesc->mpFirstMember) {
+        ConsoleMessage(0) << "Meta::MetaOperation_Serialize: \"" << pDesc->GetToolDescriptionName()
+                          << "\" has no stream form; it cannot be " << (stream->IsWrite() ? "written" : "read")
+                          << " in \"" << stream->GetName() << "\"\n";
+        if (stream->IsRead()) stream->SetErrorBits(MetaStream::eMetaStreamError_Corrupt);
+        return eMetaOp_Fail;
+    }
     MetaClassDescription* desc = const_cast<MetaClassDescription*>(pDesc);
     if (stream->IsWrite()) {
         stream->AddVersionInfo(desc);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <mutex>
 #include <set>
 
@@ -156,7 +157,7 @@ bool MetaStream::Open(Ptr<FileInterface> file, int mode, int offset) {
 bool MetaStream::OpenRead(int offset) {
     mbBlocking = mpFile->HasBlocking();
     mbDebugStrings = mpFile->HasDebugStrings();
-    mDataEnd = std::max(0, mpFile->FileSize());
+    mDataEnd = (int)std::clamp<int64_t>(mpFile->FileSize(), 0, INT_MAX);   // positions are int
     mReadBuf.resize(kWindowSize);
     mbOpen = true;
     const int start = offset > 0 ? offset : 0;

@@ -19,6 +19,11 @@ std::vector<PropertySet*> PropertySet::sDeferred;
 int PropertySet::sPostLoadDelay = 0;
 uint32_t PropertySet::sUpdateStamp = 0;
 std::vector<PropertySet::PendingParentLinks> PropertySet::sPendingParentLinks;
+std::vector<PropertySet::PendingParentLinks> PropertySet::sLinksAwaitingRecord;
+PropertySet* PropertySet::spLoadingResource = nullptr;
+int PropertySet::sParentLoadDepth = 0;
+uint64_t PropertySet::sWalkEpoch = 0;
+int PropertySet::sWalkDepth = 0;
 
 // KeyMap
 
@@ -136,6 +141,7 @@ PropertySet::~PropertySet() {
     std::replace(sProcessing.begin(), sProcessing.end(), this, (PropertySet*)nullptr);
     std::erase(sDeferred, this);
     std::erase_if(sPendingParentLinks, [this](const PendingParentLinks& p) { return p.mpSet == this; });
+    std::erase_if(sLinksAwaitingRecord, [this](const PendingParentLinks& p) { return p.mpSet == this; });
     DetachFromRelatives();
     ClearKeys(true);
     if (mpHandleInfo) {
@@ -167,17 +173,82 @@ PropertySet* PropertySet::ParentSet(size_t i) const {
     return info ? static_cast<PropertySet*>(info->mpObject) : nullptr;
 }
 
+// Iterative, so that deep chains cannot exhaust the stack; the marks make a
+// lattice cost one visit per set and a loop that slipped in harmless. The
+// first unvisited parent is visited next and the others are stacked in
+// reverse, which gives the preorder of the recursive search.
+template <class F>
+bool PropertySet::WalkSets(F&& visit) const {
+    // A walk started from a visit cannot share the marks of the running one.
+    ++sWalkDepth;
+    const bool found = sWalkDepth > 1 ? WalkSetsWith<true>(visit) : WalkSetsWith<false>(visit);
+    --sWalkDepth;
+    return found;
+}
+
+template <bool kNested, class F>
+bool PropertySet::WalkSetsWith(F& visit) const {
+    static std::vector<const PropertySet*> sStack;
+    std::vector<const PropertySet*> nestedSeen;
+    const uint64_t epoch = kNested ? 0 : ++sWalkEpoch;
+    const auto seen = [&](const PropertySet* s) {
+        if constexpr (kNested) return std::find(nestedSeen.begin(), nestedSeen.end(), s) != nestedSeen.end();
+        else return s->mWalkMark == epoch;
+    };
+    const size_t base = sStack.size();
+    bool found = false;
+    for (const PropertySet* s = this; s;) {
+        if constexpr (kNested) nestedSeen.push_back(s);
+        else s->mWalkMark = epoch;
+        if (visit(s)) {
+            found = true;
+            break;
+        }
+        const PropertySet* next = nullptr;
+        for (size_t i = s->mParentList.size(); i-- > 0;) {
+            const PropertySet* p = s->ParentSet(i);
+            if (!p || seen(p)) continue;
+            if (next) sStack.push_back(next);
+            next = p;
+        }
+        while (!next && sStack.size() > base) {
+            next = sStack.back();
+            sStack.pop_back();
+            if (seen(next)) next = nullptr;
+        }
+        s = next;
+    }
+    sStack.resize(base);
+    return found;
+}
+
 const PropertySet::KeyInfo* PropertySet::FindKeyInfo(const Symbol& key, bool searchParents) const {
     const KeyInfo* info = mKeyMap.Find(key);
     if (info && info->HasValue()) return info;
-    return searchParents ? FindInParents(key) : nullptr;
+    return searchParents && !mParentList.empty() ? FindInParents(key) : nullptr;
 }
 
 const PropertySet::KeyInfo* PropertySet::FindInParents(const Symbol& key) const {
-    for (size_t i = 0; i < mParentList.size(); ++i)
-        if (const PropertySet* p = ParentSet(i))
-            if (const KeyInfo* info = p->FindKeyInfo(key, true)) return info;
-    return nullptr;
+    // The common single-parent chain first, a bounded number of steps (a loop
+    // of single parents ends up in the marked walk).
+    const PropertySet* from = this;
+    for (int step = 0; step < 64 && from->mParentList.size() == 1; ++step) {
+        const PropertySet* p = from->ParentSet(0);
+        if (!p) return nullptr;
+        const KeyInfo* info = p->mKeyMap.Find(key);
+        if (info && info->HasValue()) return info;
+        from = p;
+    }
+    if (from->mParentList.empty()) return nullptr;
+    const KeyInfo* found = nullptr;
+    from->WalkSets([&](const PropertySet* s) {
+        if (s == from) return false;
+        const KeyInfo* info = s->mKeyMap.Find(key);
+        if (!info || !info->HasValue()) return false;
+        found = info;
+        return true;
+    });
+    return found;
 }
 
 void* PropertySet::GetBlindKeyValue(const Symbol& key, bool searchParents) const {
@@ -206,8 +277,13 @@ void PropertySet::GetKeys(std::set<Symbol>& keys, bool withAncestors) const {
         if (info->HasValue()) keys.insert(info->mKeyName);
     });
     if (!withAncestors) return;
-    for (size_t i = 0; i < mParentList.size(); ++i)
-        if (const PropertySet* p = ParentSet(i)) p->GetKeys(keys, true);
+    WalkSets([&](const PropertySet* s) {
+        if (s != this)
+            s->mKeyMap.ForEach([&](const KeyInfo* info) {
+                if (info->HasValue()) keys.insert(info->mKeyName);
+            });
+        return false;
+    });
 }
 
 int PropertySet::GetNumKeys() const {
@@ -224,7 +300,7 @@ PropertySet::KeyInfo* PropertySet::LocalRecord(const Symbol& key) {
 }
 
 void PropertySet::SetKeyValue(const Symbol& key, const void* value, MetaClassDescription* desc) {
-    if (!value || !desc) return;
+    if (!value || !desc || !desc->mGlue.CopyConstruct) return;
     KeyInfo* info = LocalRecord(key);
     if (!info->HasValue()) SetModified(eModKeyCreated);
     info->mFlags &= ~KeyInfo::eRemoved;
@@ -233,7 +309,7 @@ void PropertySet::SetKeyValue(const Symbol& key, const void* value, MetaClassDes
 }
 
 PropertySet::KeyInfo* PropertySet::CreateKey(const Symbol& key, MetaClassDescription* desc) {
-    if (!desc) return nullptr;
+    if (!desc || !desc->CanConstruct()) return nullptr;
     KeyInfo* info = LocalRecord(key);
     info->mFlags &= ~KeyInfo::eRemoved;
     info->mValue.SetDefault(desc);
@@ -316,19 +392,30 @@ void PropertySet::MarkKeyModified(const PropertySet* set, const Symbol& key) {
 
 // Parents
 
-bool PropertySet::IsAncestor(const PropertySet* set) const {
-    for (size_t i = 0; i < mParentList.size(); ++i)
-        if (const PropertySet* p = ParentSet(i))
-            if (p == set || p->IsAncestor(set)) return true;
-    return false;
+// Whether the set is this one or one of its ancestors, by object or by record.
+bool PropertySet::ReachesSet(const PropertySet* set) const {
+    const HandleObjectInfo* record = set->mpHandleInfo;
+    return WalkSets([&](const PropertySet* s) {
+        if (s == set) return true;
+        if (!record) return false;
+        for (const HandleLock<PropertySet>& h : s->mParentList)
+            if (h.GetHandleObjectInfo() == record) return true;
+        return false;
+    });
 }
 
-bool PropertySet::AddParent(const Handle<PropertySet>& parent, bool markKeys) {
+String PropertySet::DisplayName() const {
+    return mpHandleInfo && !mpHandleInfo->GetObjectName().empty() ? mpHandleInfo->GetObjectName()
+                                                                  : String("<unnamed>");
+}
+
+PropertySet::ParentResult PropertySet::TryAddParent(const Handle<PropertySet>& parent, bool markKeys) {
     HandleObjectInfo* info = parent.GetHandleObjectInfo();
-    if (!info || info == HandleBase::kNotFound) return false;
+    if (!info || info == HandleBase::kNotFound) return ParentResult::eRefused;
     PropertySet* p = parent.GetObject();   // adding a parent loads it
-    if (p == this || info == mpHandleInfo || IsMyParent(parent, true)) return false;
-    if (p && p->IsAncestor(this)) return false;
+    if (p == this || (mpHandleInfo && info == mpHandleInfo)) return ParentResult::eLoop;
+    if (IsMyParent(parent, true)) return ParentResult::eRefused;
+    if (p && p->ReachesSet(this)) return ParentResult::eLoop;
     mParentList.emplace_back(parent);
     if (p) p->mChildList.push_back(this);
     if (markKeys && p) {
@@ -336,7 +423,15 @@ bool PropertySet::AddParent(const Handle<PropertySet>& parent, bool markKeys) {
         p->GetKeys(keys, true);
         for (const Symbol& key : keys) MarkKeyPending(key);
     }
-    return true;
+    return ParentResult::eAdded;
+}
+
+bool PropertySet::AddParent(const Handle<PropertySet>& parent, bool markKeys) {
+    const ParentResult result = TryAddParent(parent, markKeys);
+    if (result == ParentResult::eLoop)
+        ConsoleMessage(0) << "PropertySet::AddParent: \"" << parent.GetObjectName() << "\" is not made a parent of \""
+                          << DisplayName() << "\": that would make a loop\n";
+    return result == ParentResult::eAdded;
 }
 
 void PropertySet::RemoveParent(const Handle<PropertySet>& parent, PropertyLocalKeyOptions option) {
@@ -368,52 +463,74 @@ void PropertySet::ClearParents() {
 }
 
 void PropertySet::GetParents(std::set<Handle<PropertySet>>& parents, bool recursive) const {
-    for (size_t i = 0; i < mParentList.size(); ++i) {
-        parents.insert(Handle<PropertySet>(mParentList[i]));
-        if (recursive)
-            if (const PropertySet* p = ParentSet(i)) p->GetParents(parents, true);
+    if (!recursive) {
+        for (const HandleLock<PropertySet>& h : mParentList) parents.insert(Handle<PropertySet>(h));
+        return;
     }
+    WalkSets([&](const PropertySet* s) {
+        for (const HandleLock<PropertySet>& h : s->mParentList) parents.insert(Handle<PropertySet>(h));
+        return false;
+    });
 }
 
 bool PropertySet::IsMyParent(const Handle<PropertySet>& set, bool recursive) const {
     const HandleObjectInfo* info = set.GetHandleObjectInfo();
     if (!info || info == HandleBase::kNotFound) return false;
     if (info == mpHandleInfo || info->mpObject == this) return true;
-    for (size_t i = 0; i < mParentList.size(); ++i) {
-        if (mParentList[i].GetHandleObjectInfo() == info) return true;
-        if (recursive)
-            if (const PropertySet* p = ParentSet(i))
-                if (p->IsMyParent(set, true)) return true;
-    }
-    return false;
+    const auto listed = [info](const PropertySet* s) {
+        for (const HandleLock<PropertySet>& h : s->mParentList)
+            if (h.GetHandleObjectInfo() == info) return true;
+        return false;
+    };
+    return recursive ? WalkSets(listed) : listed(this);
 }
 
-// Every ancestor once, depth first in list order.
+// Every ancestor once, depth first in list order (unloaded parents included).
 void PropertySet::CollectAncestors(std::vector<Handle<PropertySet>>& out) const {
-    for (size_t i = 0; i < mParentList.size(); ++i) {
-        if (std::find(out.begin(), out.end(), mParentList[i]) != out.end()) continue;
-        out.emplace_back(mParentList[i]);
-        if (const PropertySet* p = ParentSet(i)) p->CollectAncestors(out);
+    std::vector<std::pair<const PropertySet*, size_t>> stack{{this, 0}};
+    while (!stack.empty()) {
+        const PropertySet* s = stack.back().first;
+        const size_t i = stack.back().second++;
+        if (i == s->mParentList.size()) {
+            stack.pop_back();
+            continue;
+        }
+        if (std::find(out.begin(), out.end(), s->mParentList[i]) != out.end()) continue;
+        out.emplace_back(s->mParentList[i]);
+        if (const PropertySet* p = s->ParentSet(i)) stack.emplace_back(p, 0);
     }
 }
 
 Handle<PropertySet> PropertySet::GetPropertySetKeyIsRetrievedFrom(const Symbol& key) {
-    const KeyInfo* local = mKeyMap.Find(key);
-    if (local && local->HasValue()) return GetHandle();
-    for (size_t i = 0; i < mParentList.size(); ++i)
-        if (PropertySet* p = ParentSet(i)) {
-            Handle<PropertySet> from = p->GetPropertySetKeyIsRetrievedFrom(key);
-            if (!from.IsEmpty()) return from;
-        }
-    return Handle<PropertySet>();
+    const PropertySet* from = nullptr;
+    WalkSets([&](const PropertySet* s) {
+        const KeyInfo* info = s->mKeyMap.Find(key);
+        if (!info || !info->HasValue()) return false;
+        from = s;
+        return true;
+    });
+    return from ? const_cast<PropertySet*>(from)->GetHandle() : Handle<PropertySet>();
 }
 
+// Follows the first parent that has the key down to the set of that line whose
+// own parents lack it. A set met twice (a loop) is not followed again; the
+// answer is then the last set of the line that holds the key itself.
 Handle<PropertySet> PropertySet::GetPropertySetKeyIsIntroducedFrom(const Symbol& key) {
-    for (size_t i = 0; i < mParentList.size(); ++i)
-        if (PropertySet* p = ParentSet(i))
-            if (p->ExistKey(key, true)) return p->GetPropertySetKeyIsIntroducedFrom(key);
-    const KeyInfo* local = mKeyMap.Find(key);
-    return local && local->HasValue() ? GetHandle() : Handle<PropertySet>();
+    std::vector<PropertySet*> line{this};
+    for (PropertySet* cur = this; cur;) {
+        PropertySet* next = nullptr;
+        for (size_t i = 0; i < cur->mParentList.size() && !next; ++i)
+            if (PropertySet* p = cur->ParentSet(i))
+                if (std::find(line.begin(), line.end(), p) == line.end() && p->ExistKey(key, true)) next = p;
+        if (!next) break;
+        line.push_back(next);
+        cur = next;
+    }
+    for (size_t i = line.size(); i-- > 0;) {
+        const KeyInfo* local = line[i]->mKeyMap.Find(key);
+        if (local && local->HasValue()) return line[i]->GetHandle();
+    }
+    return Handle<PropertySet>();
 }
 
 void PropertySet::ImportKeysValuesAndParents(const PropertySet& source, bool withAncestors, bool importParents,
@@ -604,6 +721,13 @@ void PropertySet::InheritChanges(const std::vector<Symbol>& keys, uint32_t bits)
 }
 
 void PropertySet::ProcessModifications(bool passToChildren) {
+    if (mbProcessing) return;   // reached again through a loop of parents: the running call delivers
+    mbProcessing = true;
+    ProcessModificationsNow(passToChildren);
+    mbProcessing = false;
+}
+
+void PropertySet::ProcessModificationsNow(bool passToChildren) {
     mUpdateStamp = sUpdateStamp;
     const uint32_t bits = mModifiedFlags;
     mModifiedFlags = 0;
@@ -662,16 +786,28 @@ void PropertySet::CompletePostLoadOperations() {
     for (const PendingParentLinks& links : pending) links.mpSet->LinkParentsByName(links.mNames);
 }
 
+// Each level of parent files that load parent files nests here once.
 void PropertySet::LinkParentsByName(const std::vector<String>& names) {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
-    if (!cache) return;
+    if (!cache || names.empty()) return;
+    if (sParentLoadDepth >= kMaxParentLoadDepth) {
+        ConsoleMessage(0) << "PropertySet: parents of \"" << DisplayName() << "\" are nested more than "
+                          << kMaxParentLoadDepth << " deep; \"" << names.front() << "\" and the rest are not added\n";
+        return;
+    }
+    ++sParentLoadDepth;
     for (const String& name : names) {
         Handle<PropertySet> parent(cache->RetrieveObject(name, MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription()));
         // A set read again keeps the parents it has.
         if (std::find(mParentList.begin(), mParentList.end(), parent) != mParentList.end()) continue;
-        if (!AddParent(parent, false))
+        const ParentResult result = TryAddParent(parent, false);
+        if (result == ParentResult::eLoop)
+            ConsoleMessage(0) << "PropertySet: parent \"" << name << "\" of \"" << DisplayName()
+                              << "\" is refused: that would make a loop\n";
+        else if (result == ParentResult::eRefused)
             ConsoleMessage(0) << "PropertySet: parent \"" << name << "\" could not be added\n";
     }
+    --sParentLoadDepth;
 }
 
 // The "prop" resource
@@ -679,6 +815,7 @@ void PropertySet::LinkParentsByName(const std::vector<String>& names) {
 void PropertySet::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mpExt = "prop";
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &MetaOperation_Serialize);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpLoad, &MetaOperation_Load);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToCache, &MetaOperation_AddToCache);
     pDesc->InstallSpecializedMetaOperation(eMetaOpEquivalence, &MetaOperation_Equivalence);
 }
@@ -689,14 +826,56 @@ MetaOpResult PropertySet::MetaOperation_Serialize(void* pObj, const MetaClassDes
                                                                                            : eMetaOp_Fail;
 }
 
+bool PropertySet::ReadFile(MetaStream* stream, PropertySet* set) {
+    const bool ok = PerformMetaSerialize(stream, set) && !(stream->GetErrorBits() & MetaStream::eMetaStreamError_Corrupt);
+    if (ok && stream->GetBytesRemaining() > 0)
+        ConsoleMessage(0) << "PropertySet: \"" << stream->GetName() << "\" has " << stream->GetBytesRemaining()
+                          << " bytes after its end; they are ignored\n";
+    return ok;
+}
+
+// A "prop" resource is read with its stream closed before its parents load,
+// and its parents are linked once the set knows its record (AddToCache), so
+// that a file naming itself or a descendant is seen as a loop.
+MetaOpResult PropertySet::MetaOperation_Load(void*, const MetaClassDescription*, const MetaMemberDescription*,
+                                             void* pUserData) {
+    HandleObjectInfo::LoadInfo* load = static_cast<HandleObjectInfo::LoadInfo*>(pUserData);
+    PropertySet* set = new PropertySet();
+    PropertySet* outer = spLoadingResource;
+    spLoadingResource = set;
+    bool ok;
+    {
+        MetaStream stream;
+        ok = stream.Open(load->mName, MetaStream::eMetaStream_Read) && ReadFile(&stream, set);
+        stream.Close();
+    }
+    spLoadingResource = outer;
+    if (!ok) {
+        delete set;
+        return eMetaOp_Fail;
+    }
+    load->mpObject = set;
+    load->mbLoaded = false;
+    return eMetaOp_Succeed;
+}
+
 MetaOpResult PropertySet::MetaOperation_AddToCache(void* pObj, const MetaClassDescription*,
                                                    const MetaMemberDescription*, void* pUserData) {
     PropertySet* set = static_cast<PropertySet*>(pObj);
     HandleObjectInfo* info = static_cast<HandleObjectInfo*>(pUserData);
-    if (set->mpHandleInfo == info) return eMetaOp_Succeed;
-    if (set->mbHoldsOwnRecord) set->mpHandleInfo->ModifyHandleCount(-1);
-    set->mbHoldsOwnRecord = false;
-    set->mpHandleInfo = info;
+    if (set->mpHandleInfo != info) {
+        if (set->mbHoldsOwnRecord) set->mpHandleInfo->ModifyHandleCount(-1);
+        set->mbHoldsOwnRecord = false;
+        set->mpHandleInfo = info;
+    }
+    auto it = std::find_if(sLinksAwaitingRecord.begin(), sLinksAwaitingRecord.end(),
+                           [set](const PendingParentLinks& p) { return p.mpSet == set; });
+    if (it != sLinksAwaitingRecord.end()) {
+        PendingParentLinks links = std::move(*it);
+        sLinksAwaitingRecord.erase(it);
+        if (sPostLoadDelay > 0) sPendingParentLinks.push_back(std::move(links));
+        else set->LinkParentsByName(links.mNames);
+    }
     return eMetaOp_Succeed;
 }
 
@@ -747,6 +926,7 @@ bool PropertySet::Serialize(MetaStream* stream) {
     for (String& name : names) stream->serialize_String(name);
     if (stream->GetErrorBits()) return false;
     if (sPostLoadDelay > 0) sPendingParentLinks.push_back({this, names});
+    else if (this == spLoadingResource) sLinksAwaitingRecord.push_back({this, names});
     else LinkParentsByName(names);
     return SerializeKeys(stream);
 }
@@ -772,14 +952,23 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
     int count = 0;
     stream->serialize_int(count);
     if (count < 0 || !stream->CheckCount(count, 16, "PropertySet")) return false;
+    std::vector<Symbol> seen;
     for (int i = 0; i < count; ++i) {
         Symbol key, type;
         stream->serialize_Symbol(key);
         stream->serialize_Symbol(type);
         if (stream->GetErrorBits()) return false;
         MetaClassDescription* desc = MetaClassDescription::FindMetaClassDescription(type);
-        if (!desc) {
+        const bool duplicate = std::find(seen.begin(), seen.end(), key) != seen.end();
+        if (!desc)
             ConsoleMessage(0) << "PropertySet: unknown type for key " << key << " in \"" << stream->GetName() << "\"\n";
+        else if (!desc->CanConstruct())
+            ConsoleMessage(0) << "PropertySet: key " << key << " in \"" << stream->GetName() << "\" has type \""
+                              << desc->GetToolDescriptionName() << "\", which cannot be made; the key is skipped\n";
+        else if (duplicate)
+            ConsoleMessage(0) << "PropertySet: key " << key << " is given twice in \"" << stream->GetName()
+                              << "\"; the second value (\"" << desc->GetToolDescriptionName() << "\") is ignored\n";
+        if (!desc || !desc->CanConstruct()) {
             if (!stream->HasBlocking()) {
                 stream->SetErrorBits(MetaStream::eMetaStreamError_UnknownType | MetaStream::eMetaStreamError_Corrupt);
                 return false;
@@ -789,16 +978,18 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
             stream->EndBlock();
             continue;
         }
+        // The value is read aside, so that a damaged or repeated one leaves the key as it was.
+        PropertyValue value;
+        value.SetDefault(desc);
+        stream->BeginBlock();
+        const bool ok = PerformMetaSerialize(stream, value.GetValue(), desc);
+        const bool closed = stream->EndBlock(desc);
+        if (!ok || !closed || stream->GetErrorBits()) return false;
+        if (duplicate) continue;
+        seen.push_back(key);
         KeyInfo* info = LocalRecord(key);
         info->mFlags &= ~KeyInfo::eRemoved;
-        info->mValue.SetDefault(desc);
-        stream->BeginBlock();
-        const bool ok = PerformMetaSerialize(stream, info->mValue.GetValue(), desc);
-        const bool closed = stream->EndBlock(desc);
-        if (!ok || !closed || stream->GetErrorBits()) {
-            EraseKey(key);
-            return false;
-        }
+        info->mValue.SetValue(value.GetValue(), desc);
         MarkKeyPending(key);
     }
     return !stream->GetErrorBits();

@@ -1,6 +1,7 @@
 // Named-key value sets with parent sets, key callbacks and change tracking: the
 // carrier of preferences, agent properties and saved state ("prop" resources).
-// Lookups try the set, then its loaded parents in list order, depth first.
+// Lookups try the set, then its loaded parents in list order, depth first,
+// visiting each set once per lookup.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,8 @@ public:
     };
     static constexpr int kMaxCallbackPasses = 10;
     static constexpr int kPropVersion = 2;
+    // Parent files loading parent files: deeper chains are cut with a message.
+    static constexpr int kMaxParentLoadDepth = 256;
 
     // One key: flags, value (none for a key that only carries callbacks) and callbacks.
     struct KeyInfo {
@@ -113,8 +116,8 @@ public:
     void Clear();
     static void MarkKeyModified(const PropertySet* set, const Symbol& key);
 
-    // Parents. AddParent loads the parent, refuses the set itself, an existing
-    // ancestor and anything that would make a cycle.
+    // Parents. AddParent loads the parent, refuses an existing ancestor and,
+    // with a message, the set itself and anything that would make a loop.
     bool AddParent(const Handle<PropertySet>& parent, bool markKeys);
     void RemoveParent(const Handle<PropertySet>& parent, PropertyLocalKeyOptions option);
     void ClearParents();
@@ -184,10 +187,15 @@ public:
     static void DelayPostLoadOperations();
     static void CompletePostLoadOperations();
 
+    // Reads a whole "prop" file into the set: junk after the body is reported.
+    static bool ReadFile(MetaStream* stream, PropertySet* set);
+
     // Type glue: the "prop" resource with its own Serialize.
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
     static MetaOpResult MetaOperation_Serialize(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
                                                 void* pUserData);
+    static MetaOpResult MetaOperation_Load(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
+                                           void* pUserData);
     static MetaOpResult MetaOperation_AddToCache(void* pObj, const MetaClassDescription*,
                                                  const MetaMemberDescription*, void* pUserData);
     static MetaOpResult MetaOperation_Equivalence(void* pObj, const MetaClassDescription*,
@@ -243,10 +251,20 @@ private:
         std::vector<String> mNames;
     };
 
+    enum class ParentResult { eAdded, eRefused, eLoop };
+
+    // Visits this set and its loaded ancestors depth first in list order, each
+    // once, until visit returns true; true then.
+    template <class F>
+    bool WalkSets(F&& visit) const;
+    template <bool kNested, class F>
+    bool WalkSetsWith(F& visit) const;
     const KeyInfo* FindKeyInfo(const Symbol& key, bool searchParents) const;
     const KeyInfo* FindInParents(const Symbol& key) const;
-    bool IsAncestor(const PropertySet* set) const;
+    bool ReachesSet(const PropertySet* set) const;
+    ParentResult TryAddParent(const Handle<PropertySet>& parent, bool markKeys);
     void CollectAncestors(std::vector<Handle<PropertySet>>& out) const;
+    String DisplayName() const;
     PropertySet* ParentSet(size_t i) const;
     KeyInfo* LocalRecord(const Symbol& key);
     void EraseKey(const Symbol& key);
@@ -255,6 +273,7 @@ private:
     bool CallKeyCallbacks(const Symbol& key, void* obj);
     void DeliverPending(std::vector<Symbol>& delivered);
     void InheritChanges(const std::vector<Symbol>& keys, uint32_t bits);
+    void ProcessModificationsNow(bool passToChildren);
     void CallCallbacksFiltered(void* obj);
     void CopyFrom(const PropertySet& other);
     void DetachFromRelatives();
@@ -272,6 +291,8 @@ private:
     HandleObjectInfo*                 mpHandleInfo = nullptr;
     bool                              mbHoldsOwnRecord = false;   // the record came from GetHandle
     uint32_t                          mUpdateStamp = 0;           // the update that last processed the set
+    bool                              mbProcessing = false;       // ProcessModifications is running on it
+    mutable uint64_t                  mWalkMark = 0;              // the walk that last visited the set
 
     static std::vector<PropertySet*>       sModifiedList;
     static std::vector<PropertySet*>       sProcessing;   // the sets the running update works through
@@ -279,4 +300,9 @@ private:
     static int                             sPostLoadDelay;
     static uint32_t                        sUpdateStamp;
     static std::vector<PendingParentLinks> sPendingParentLinks;
+    static std::vector<PendingParentLinks> sLinksAwaitingRecord;   // loaded sets not yet attached
+    static PropertySet*                    spLoadingResource;      // the set the Load operation reads
+    static int                             sParentLoadDepth;
+    static uint64_t                        sWalkEpoch;
+    static int                             sWalkDepth;
 };

@@ -1,4 +1,4 @@
-// Placeholder body: the per-frame render arena holds nothing to free yet.
+// The per-frame render arena.
 #include "Render/Q5RenderInstManager.h"
 
-void Q5RenderInstManager::FreeRenderHeap() {}
+LinearHeap Q5RenderInstManager::smRenderHeap(0x20000, HeapType(0), AllocTypes(1));

@@ -2,12 +2,14 @@
 // it collects nothing; scenes clear and sort it each frame.
 #pragma once
 
+#include "Foundation/LinearHeap.h"
 #include "Render/Q5RenderPasses.h"
 
 class Q5RenderInstManager {
 public:
-    // Empties the per-frame render arena (placeholder body in Game/EngineStubs.cpp).
-    static void FreeRenderHeap();
+    // The per-frame render arena: every draw record and parameter interface of a frame.
+    static LinearHeap smRenderHeap;
+    static void FreeRenderHeap() { smRenderHeap.FreeAll(); }
 
     void Clear() {}
     void SortPasses(const Q5RenderPasses&) {}

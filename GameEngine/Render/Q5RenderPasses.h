@@ -13,4 +13,14 @@ public:
     constexpr explicit Q5RenderPasses(uint32_t bits) : mPasses(bits) {}
 
     bool TestPass(RenderPass pass) const { return (mPasses >> ((int)pass & 31)) & 1u; }
+    void AddPass(int pass) { mPasses |= 1u << (pass & 31); }
+
+    // Empty until the effects system starts and fills them.
+    static Q5RenderPasses smAllPasses;
+    static Q5RenderPasses smColorPasses;
+    static Q5RenderPasses smAfterEffectPasses;
+    static Q5RenderPasses smGlowPasses;
+    static Q5RenderPasses smShadowPasses;
+    // All 17 passes; colour 1, 5, 6, 2, 12; after-effect 10, 9; glow 8; shadow 11.
+    static void Initialize();
 };

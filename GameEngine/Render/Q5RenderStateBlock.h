@@ -1,6 +1,71 @@
-// The default render and sampler state blocks. Until the render states are
-// built, making them does nothing.
+// Sixteen render states packed into three words, so render instances compare
+// and sort by state cheaply and the device skips unchanged states with three
+// word comparisons before it looks at single fields.
 #pragma once
 
-class Q5RenderStateBlock  { public: static void Initialize(); };
-class Q5SamplerStateBlock { public: static void Initialize(); };
+#include <cstdint>
+
+class MetaClassDescription;
+
+class Q5RenderStateBlock {
+public:
+    enum { kNumStates = 16, kNumWords = 3 };
+
+    // Where one state lives: its word, its shift and its mask within the word.
+    struct Entry {
+        uint32_t mWord;
+        uint32_t mShift;
+        uint32_t mMask;
+    };
+
+    static const uint32_t smStateBitCount[kNumStates];
+    static Entry smEntries[kNumStates];
+
+    static Q5RenderStateBlock kEmpty;     // all words 0: the empty mask
+    static Q5RenderStateBlock kInvalid;   // every bit set: forces a full resend
+    static Q5RenderStateBlock kDefault;   // the default states, built by Initialize
+
+    uint32_t mData[kNumWords] = {0, 0, 0};
+
+    // Builds the packing table from the widths and fills kDefault.
+    static void Initialize();
+
+    // The value is not masked: callers pass values that fit the field.
+    void InternalSetRenderState(unsigned int state, unsigned int value) {
+        const Entry& e = smEntries[state];
+        mData[e.mWord] = (mData[e.mWord] & ~e.mMask) | (value << e.mShift);
+    }
+    unsigned int InternalGetRenderState(unsigned int state) const {
+        const Entry& e = smEntries[state];
+        return (mData[e.mWord] & e.mMask) >> e.mShift;
+    }
+    void SetStateMask(unsigned int state) { mData[smEntries[state].mWord] |= smEntries[state].mMask; }
+
+    // The states the mask selects come from other, the rest from this block.
+    Q5RenderStateBlock Merge(const Q5RenderStateBlock& other, const Q5RenderStateBlock& mask) const {
+        return Q5RenderStateBlock{{(mData[0] & ~mask.mData[0]) | (other.mData[0] & mask.mData[0]),
+                                   (mData[1] & ~mask.mData[1]) | (other.mData[1] & mask.mData[1]),
+                                   (mData[2] & ~mask.mData[2]) | (other.mData[2] & mask.mData[2])}};
+    }
+
+    // Blend and alpha-test fields of a RenderDevice::eBlendMode; modes above 9 change nothing.
+    void SetBlendMode(unsigned int mode, bool forceAlpha);
+
+    // FNV-1 steps over the sixteen widths: the packing enters compiled effects' CRC.
+    static void CalculateStateCrc(uint32_t& crc);
+
+    bool operator==(const Q5RenderStateBlock& o) const {
+        return mData[0] == o.mData[0] && mData[1] == o.mData[1] && mData[2] == o.mData[2];
+    }
+    bool operator!=(const Q5RenderStateBlock& o) const { return !(*this == o); }
+
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+};
+
+// The depth-test function of a material: a code 1..8 of the render-state field 4.
+class ZTestFunction {
+public:
+    int mZTestType = 4;
+
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+};

@@ -1,40 +1,234 @@
-// The render device as the engine's frame and the scenes see it, until the
-// device itself is built: the frame operations (placeholder bodies in
-// Game/EngineStubs.cpp) and plain statics with neutral values.
+// The engine's single rendering device over OpenGL ES (static members only):
+// the GL-side frame, reversed-depth viewports, letter-boxing and orientation,
+// deferred render-target binding and clears, packed render state sent only where
+// it changed, draws and their statistics, the video-memory budget, presenting and
+// re-initialisation, and the static textures the other rendering parts use.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "Foundation/Color.h"
+#include "Foundation/Matrix.h"
+#include "Foundation/Vector.h"
+#include "Foundation/Service.h"
 #include "Game/GameWindowRect.h"
+#include "Render/Q5RenderStateBlock.h"
+#include "Render/Q5RenderViewport.h"
+#include "Render/Q5Texture.h"
+
+class PropertySet;
+class Q5IndexBuffer;
+class Q5RenderTarget;
+class Q5VertexBuffer;
+class Q5ZBuffer;
+template <class T> class DCArray;
 
 class RenderDevice {
 public:
+    enum eBlendMode {
+        kBlendNormal = 0, kBlendAlpha = 1, kBlendAlphaAlphaTest = 2, kBlendAlphaTest = 3, kBlendInvAlphaTest = 4,
+        kBlendAdd = 5, kBlendMultiply = 6, kBlendInvMultiply = 7, kBlendAlphaAdd = 8, kBlendAlphaSubtract = 9
+    };
+
+    // What the device needs from the layers above it, handed in by the engine
+    // (and by tests). Unset services answer "none" or do nothing.
+    struct Services {
+        Service<PropertySet*()>     mGetPreferences;      // the engine preference set
+        Service<bool(CRect&)>       mGetGameWindowRect;   // the game window's device rectangle
+        Service<void()>             mResetAllCamerasFOV;
+        Service<void()>             mGoHome;              // the file system back to its home folder
+        Service<void(unsigned int)> mReclaimVram;         // the object cache frees that much video memory
+        Service<void()>             mInitEffectsSystem;
+        Service<void()>             mReleaseEffectsSystem;
+        Service<bool()>             mEffectsSystemExists;
+    };
+    static Services sServices;
+
+    // Life cycle.
     static bool Initialize(unsigned long window);
-    static void Shutdown();
+    static bool Shutdown();
+    static void InitStaticResources();
+    static void ReleaseEngineObjects();
+    // The cursor (placeholder bodies in Render/RenderDeviceCursor.cpp until the render utilities land).
     static void ReleaseCursorObjects();
-    static void ResetStats();
-    static void ClearAll();
-    static void BeginFrame();
+    static void DrawCursor();
+    static bool BeginFrame();
+    static void EndFrame();
     static bool BeginScene();
     static void EndScene();
     static void Present();
-    static void EndFrame();
-    static void GetBackBufferResolution(unsigned long& width, unsigned long& height);
-    // (0, 0, width, height) of the back buffer, turned for orientations 2 and 3.
+    static void PurgeD3DResources() {}
+    static bool TestResolution(int, int) { return false; }
+    static void GetDisplayResolutions(DCArray<Vector2>& out);
+
+    // Clearing; each applies the deferred binding first.
+    static void ClearAll();
+    static void ClearColor(bool useDeviceColor, Color color);
+    static void ClearZ();
+    static void ClearZBuffer();
+    static void SetClearColor(const Color& color);
+
+    // Viewports and screen.
+    static void SetCurrentViewport(const Q5RenderViewport& viewport);
+    static void SetCurrentViewport(int x, int y, int width, int height, float minZ, float maxZ);
+    static void GetCurrentViewport(Q5RenderViewport& out) { out = mViewport; }
+    static CRect GetCurrentViewport();
+    static CRect GetCurrentLogicalViewport();
     static CRect GetCurrentLogicalScreen();
-    static void DrawCursor();
+    static void GetBackBufferResolution(unsigned long& width, unsigned long& height);
     static void UpdateDeviceOrientation();
-    static bool mbReInitializeDevice;
-    static bool mbEnableRendering;
-    // Frames still to skip before presenting.
-    static int  mRenderDelayFrames;
-    static int  mCurrentDeviceOrientation;
+    static void ForceUpdateDeviceOrientation();
+    static float GetCurrentAspectRatio();
+    static float GetWidescreenAspectRatio() { return 16.0f / 9.0f; }
+    static void SetGameContentAspectRatio(float ratio) { sfGameContentAspectRatio = ratio; }
+    static float GetGameContentAspectRatio();
+    static void Compute_ForcedAspectRatio_Viewport(int width, int height, int& x, int& y, int& outWidth,
+                                                   int& outHeight);
+    static void ComputeAdjustedViewport(unsigned int width, unsigned int height, Q5RenderViewport& out);
 
-    // The game content is drawn at a forced aspect ratio inside the screen.
-    static inline bool sbForceAspectRatio = false;
-    // The current viewport in the logical screen orientation.
-    static inline CRect smLogicalViewport;
-    // The forced content aspect ratio (used while sbForceAspectRatio is set).
-    static inline float smGameContentAspectRatio = 4.0f / 3.0f;
+    // Render targets and depth buffers (bound lazily, before the next draw or clear).
+    static Q5RenderTarget* SetCurrentRenderTarget(Q5RenderTarget* target, bool resetZBuffer, bool clearColor,
+                                                  Color color, unsigned long unused);
+    static bool SetCurrentZBuffer(Q5ZBuffer* zbuffer, bool clear);
+    static void _BindCurrentFrameBuffer();
+    static Q5ZBuffer* _GetDefaultZBuffer(int width, int height);
+    static void CopyBackBufferToRenderTarget(Q5RenderTarget*) { _BindCurrentFrameBuffer(); }
 
-    static CRect GetCurrentLogicalViewport() { return smLogicalViewport; }
-    static float GetGameContentAspectRatio() { return smGameContentAspectRatio; }
+    // Drawing. The mode is GL's primitive mode.
+    static void SetIndexBuffer(Q5IndexBuffer* buffer);
+    static void DrawPrimitive(unsigned int mode, int firstVertex, int primitiveCount);
+    static void DrawIndexedPrimitive(unsigned int mode, int baseVertex, int vertexCount, int startIndex,
+                                     int primitiveCount);
+    static int  VertexCountOf(unsigned int mode, int primitiveCount);
+    static void ClearTexture(int unit);
+    static void ClearAllTextures();
+    static void ResetStateInfo();
+    static void ResetStats();
+
+    // State.
+    // Sends the groups that differ from the current block; the check that nothing
+    // differs (outside the excluded states) is inline, since most sends end there.
+    static void SetRenderStateBlock(const Q5RenderStateBlock& block) {
+        const uint32_t* cur = mCurrentRenderState.mData;
+        const uint32_t* ex = kExcludedRenderState.mData;
+        const bool same = (((block.mData[0] ^ cur[0]) & ~ex[0]) | ((block.mData[1] ^ cur[1]) & ~ex[1]) |
+                           ((block.mData[2] ^ cur[2]) & ~ex[2])) == 0;
+        if (same && !(cur[0] == 0xFFFFFFFFu && mCurrentRenderState == Q5RenderStateBlock::kInvalid)) return;
+        SendRenderStateBlock(block);
+    }
+    static void SendRenderStateBlock(const Q5RenderStateBlock& block);
+    static void InternalSetRenderState(int state, int value);
+    static void SetBlendMode(eBlendMode mode);
+    static void SetDepthMode(const ZTestFunction& function);
+
+    // Memory: glBufferData, reclaiming video memory and retrying when GL runs out.
+    static bool AllocateGLBuffer(unsigned int target, unsigned int size, void* data, unsigned int usage);
+
+    static Q5Texture* GetToonTexture(unsigned long shades);
+
+    // Preference callbacks.
+    static void SetAntialiasedQuality(int quality);
+    static void SetLightmapsOnly(bool on) { mbLightmapsOnly = on; }
+    static void SetBaseTextureOnly(bool on) { mbBaseTextureOnly = on; }
+    static void SetLowQualityRender(bool on) { mbLowQualityRender = on; }
+
+    // Frame and scene state.
+    static bool     mbInFrame;
+    static bool     mbInScene;
+    static bool     mbEnableRendering;
+    static int      mRenderDelayFrames;
+    static bool     mbReInitializeDevice;
+    static bool     mDeviceIsInitialized;
+    static uint32_t msRenderHwnd;
+
+    // Back buffer, orientation and aspect.
+    static int     sBackbufferWidth;
+    static int     sBackbufferHeight;
+    static Vector2 mFullScreenSize;
+    static int     mCurrentDeviceOrientation;
+    static bool    sbForceAspectRatio;
+    static float   sfGameContentAspectRatio;
+    static bool    m16By9RenderingEnabled;
+
+    static Q5RenderViewport mViewport;
+    static Color            mClearColor;
+
+    // Deferred binding.
+    struct DefaultZBuffer {
+        Q5ZBuffer* mpZBuffer;
+        int        mWidth;
+        int        mHeight;
+    };
+    struct DynamicBuffer {
+        unsigned int mGLBuffer;
+        int          mLastUsedFrame;
+    };
+    static Q5RenderTarget*             smpRenderTarget;
+    static Q5ZBuffer*                  smpZBuffer;
+    static bool                        smbDirtyRenderTarget;
+    static uint32_t                    smRenderTargetClearMask;
+    static Color                       smRenderTargetClearColor;
+    static unsigned int                mRenderTargetFBO;
+    static std::vector<DefaultZBuffer> smDefaultZBuffers;
+    static std::list<DynamicBuffer>    smDynamicBuffers;   // most recently used first
+
+    // State caches.
+    static Q5RenderStateBlock mCurrentRenderState;
+    static Q5Texture*         mpCurTex[16];
+    static Q5IndexBuffer*     mpIndexBuffer;
+    static Q5VertexBuffer*    mStreamSources[12];
+
+    // Budget and capabilities.
+    static uint32_t mTotalVram;
+    static int      mPixelShaderVersion;
+    static int      mVertexShaderVersion;
+    static int      smCurAAQualityLevel;
+
+    // Render options from the preferences.
+    static bool mbLightmapsOnly;
+    static bool mbBaseTextureOnly;
+    static bool mbLowQualityRender;
+    static bool mbForceLowQualityRender;
+    static bool sbForcedAlphaEnablesZWrite;
+
+    static Matrix4 mWorldTransform;
+    static Matrix4 mViewTransform;
+    static Matrix4 mProjTransform;
+    static Matrix4 mCurrenTextureMatrix;
+
+    static int mNumPrimitiveDrawCalls;
+    static int mNumPrimitivesDrawn;
+    static int mNumVertsDrawn;
+
+    // Static resources, owned by the device.
+    static Q5Texture*      mpWhiteTx;
+    static Q5Texture*      mpBlackTx;
+    static Q5Texture*      mpDiffuseEnvMap;
+    static Q5Texture*      mpDiffuseBumpLightmapEnvMap;
+    static Q5Texture*      mpSmoothLightTexture;
+    static Q5Texture*      mpBumpLightMapTexture;
+    static Q5VertexBuffer* mpDefaultAlphaValueStream;
+    static Q5Texture*      mpToonTexture[6];
+    static std::map<int, Q5Texture> mLightEnvMap;
+
+    // GL enumeration tables, indexed by the engine's codes.
+    static unsigned int       kGLZFuncTable[9];
+    static unsigned int       kGLAlphaFuncTable[9];
+    static unsigned int       kGLBlendOpTable[4];
+    static unsigned int       kGLBlendTable[15];
+    static Q5RenderStateBlock kExcludedRenderState;
+
+    // Diffuse environment map of n x n texels with contrast c.
+    static void CreateDiffuseEnvMap(Q5Texture* texture, int n, int c);
+    static void CreateCartoonShadesTextures();
+
+private:
+    static void FillGLTables();
+    static void ReadPreferences(PropertySet* prefs);
+    static void AddPreferenceCallbacks(PropertySet* prefs);
+    static void ClearWithMask(uint32_t mask, const Color& color, bool wholeDevice);
 };

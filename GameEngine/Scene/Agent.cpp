@@ -302,10 +302,10 @@ static MetaOpResult AgentGetName(void* obj, const MetaClassDescription*, const M
 
 void Agent::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     // Agents are made and destroyed only by their scenes, never through the type system.
-    pDesc->mGlue.New = [] { return static_cast<void*>(nullptr); };
+    pDesc->mGlue.New = nullptr;
     pDesc->mGlue.Delete = [](void*) {};
-    pDesc->mGlue.Construct = [](void*) {};
-    pDesc->mGlue.CopyConstruct = [](void*, const void*) {};
+    pDesc->mGlue.Construct = nullptr;
+    pDesc->mGlue.CopyConstruct = nullptr;
     pDesc->mGlue.Destroy = [](void*) {};
     pDesc->InstallSpecializedMetaOperation(eMetaOpScriptLock, &AgentScriptLock);
     pDesc->InstallSpecializedMetaOperation(eMetaOpScriptUnlock, &AgentScriptUnlock);

@@ -71,10 +71,15 @@ void Scene::UpdateScenes() {
     if (!mDoOpenSceneName.empty() || !mRemoveScenes.empty()) ScriptManager::GarbageCollect(1);
     if (ScriptManager::GetState()) {
         if (!mDoOpenSceneName.empty()) {
+            // Taken before the scene opens: an open that its entry point, its
+            // set-up or "EngineOnSceneOpenFinished" requests waits for the next frame.
+            const String name = mDoOpenSceneName;
+            const String entryPoint = mDoOpenSceneNameEntryPoint;
+            mDoOpenSceneName.clear();
+            mDoOpenSceneNameEntryPoint.clear();
             Metrics::ResetScriptGarbageCollectStats();
             ShutdownAll();
-            const Handle<Scene> handle(mDoOpenSceneName);
-            const String entryPoint = mDoOpenSceneNameEntryPoint;
+            const Handle<Scene> handle(name);
             if (Scene* scene = handle.GetObject()) {
                 ++HandleObjectInfo::smCurrentFrame;
                 ++HandleObjectInfo::smCurrentLockFrame;
@@ -84,8 +89,6 @@ void Scene::UpdateScenes() {
                 if (sServices.mResetSubtitleSequences) sServices.mResetSubtitleSequences();
                 scene->Preload();
             }
-            mDoOpenSceneName.clear();
-            mDoOpenSceneNameEntryPoint.clear();
         }
         // Requests made by the entry points below wait for the next frame.
         std::vector<AddSceneInfo> adds;

@@ -25,6 +25,7 @@
 #include "FileSystem/QVArchive.h"
 #include "Game/GameEngine.h"
 #include "Game/GameEngineObjects.h"
+#include "Game/GameWindow.h"
 #include "Game/InputMapper.h"
 #include "Game/Platform.h"
 #include "GameRules/GameLogic.h"
@@ -44,7 +45,9 @@
 #include "Platforms/iPhone/Platform_iPhone.h"
 #include "Render/GameRender.h"
 #include "Render/Q5RenderInstManager.h"
+#include "Render/Q5RenderResource.h"
 #include "Render/Q5RenderStateBlock.h"
+#include "Render/Q5SamplerStateBlock.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderUtility.h"
 #include "Scene/Agent.h"
@@ -77,7 +80,20 @@ static void ConnectObjectModelAndFiles() {
     cache.mIsPreferences = [](const HandleObjectInfo* info) {
         return spGameEngineObjects && info && info == spGameEngineObjects->mPreferences.GetHandleObjectInfo();
     };
+    cache.mTotalVram = [] { return uint64_t(RenderDevice::mTotalVram); };
+    cache.mEstimatedVramUsage = [] { return uint64_t(Q5RenderResource::smTotalEstimatedVramUsage); };
     QVArchive::sServices.mSaveGameSize = [] { return Platform::GetSaveGameSize(); };
+}
+
+// The render device reads the preferences and the game window's device rectangle.
+static void ConnectRendering() {
+    RenderDevice::Services& render = RenderDevice::sServices;
+    render.mGetPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
+    render.mGetGameWindowRect = [](CRect& rect) {
+        if (!GameWindow::smpGameWin) return false;
+        GameWindow::smpGameWin->GetDeviceRect(&rect);
+        return true;
+    };
 }
 
 static void ConnectScriptHost() {
@@ -230,4 +246,5 @@ void ConnectServices() {
     ConnectScriptHost();
     ConnectGameEngine();
     ConnectScenes();
+    ConnectRendering();
 }

@@ -5,6 +5,7 @@
 
 #include "FileSystem/DirectoryZip.h"
 #include "FileSystem/FileZip.h"
+#include "ZipPatch.h"
 
 using namespace qvtest;
 namespace fs = std::filesystem;
@@ -133,16 +134,100 @@ TEST_F(DirectoryZipTest, NinthOpenMemberFailsCleanlyAndSeeksMove) {
     zip->CloseFile(again);
 }
 
-TEST_F(DirectoryZipTest, MemberRecordIsARegistered12BytePlainType) {
+TEST_F(DirectoryZipTest, MemberRecordIsARegistered16BytePlainType) {
     ASSERT_EQ(RunCommand("cd " + mTree.string() + " && zip -q " + (Game() / "z.zip").string() + " top.txt"), 0);
     DirectoryZip* zip = OpenZip("z.zip");
     const MetaClassDescription* info = zip->GetMembers().GetContainerDataClassDescription();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info, MetaClassDescription_Typed<DirectoryZip::zipFileInfo>::GetMetaClassDescription());
     EXPECT_STREQ(info->mpTypeInfoName, "DirectoryZip::zipFileInfo");
-    EXPECT_EQ(info->mClassSize, 12u);
+    EXPECT_EQ(info->mClassSize, 16u);
     EXPECT_EQ(info->GetNumMembers(), 0);
     EXPECT_EQ(zip->GetMembers().at("top.txt").mSize, 20000u);
+}
+
+// A declared size of 2 GiB or more is kept whole, never clamped to an int.
+TEST_F(DirectoryZipTest, DeclaredSizesAreSixtyFourBit) {
+    const uint32_t sizes[] = {0x7fffffffu, 0x80000000u, 0xfffffff0u};
+    for (uint32_t size : sizes) {
+        SCOPED_TRACE(size);
+        const fs::path path = Game() / "big.zip";
+        ASSERT_TRUE(zippatch::MakeZip(path, {{"big.txt", "small text"}}));
+        ASSERT_TRUE(zippatch::Patch(path, "big.txt", zippatch::eUncompressedSize, size));
+        DirectoryZip* zip = OpenZip("big.zip");
+        EXPECT_EQ(zip->GetMembers().at("big.txt").mSize, size);
+        FileInterface* f = zip->OpenFile("big.txt", eFileMode_Read);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->FileSize(), (int64_t)size);
+        zip->CloseFile(f);
+        mOwned.erase(mOwned.begin());
+        delete zip;
+    }
+}
+
+// Member names of 1024 bytes or more do not fit the name buffer: such members
+// are skipped with a message and the rest of the zip reads as usual.
+TEST_F(DirectoryZipTest, MembersWithNamesOf1024BytesOrMoreAreSkipped) {
+    const std::string longest(1023, 'a');
+    ASSERT_TRUE(zippatch::MakeZip(Game() / "names.zip", {{longest, "kept"},
+                                                       {std::string(1024, 'b'), "skipped"},
+                                                       {"sub/" + std::string(1020, 'c'), "skipped"},
+                                                       {std::string(4000, 'd'), "skipped"},
+                                                       {"keep.txt", "kept too"}}));
+    ConsoleCapture log;
+    DirectoryZip* zip = OpenZip("names.zip");
+    EXPECT_EQ(zip->GetMembers().size(), 2u);
+    EXPECT_EQ(Member(zip, longest, 100), std::vector<char>({'k', 'e', 'p', 't'}));
+    EXPECT_EQ(Member(zip, "keep.txt", 100).size(), 8u);
+    int skipped = 0;
+    for (const std::string& line : log.mLines) {
+        if (line.find("DirectoryZip::InitZip: Skipped a member of names.zip whose name is ") == std::string::npos) continue;
+        ++skipped;
+        EXPECT_NE(line.find("bytes long (at most 1023)"), std::string::npos) << line;
+    }
+    EXPECT_EQ(skipped, 3);
+    EXPECT_TRUE(log.Contains("whose name is 1024 bytes long"));
+    EXPECT_TRUE(log.Contains("whose name is 4000 bytes long"));
+}
+
+// Data that does not inflate, a CRC that does not match or data that ends
+// before the declared size fails the read with a message naming the zip and
+// the member; it never reads as a shorter or empty file without a word.
+TEST_F(DirectoryZipTest, DamagedMemberDataFailsTheReadWithAMessage) {
+    const std::string text(std::string(TextBytes(30000, 5).data(), 30000));
+    struct Case { const char* what; bool stored; zippatch::Field field; int64_t value; const char* why; };
+    const Case cases[] = {
+        {"CRC off by one, deflated", false, zippatch::eCRC, 1, "its CRC does not match"},
+        {"CRC off by one, stored", true, zippatch::eCRC, 1, "its CRC does not match"},
+        {"invalid deflate block", false, zippatch::eFirstDataByte, 0xff, "its data does not inflate"},
+        {"declared 100 bytes larger", false, zippatch::eUncompressedSize, 30100, "its data ends after 30000 of 30100 bytes"},
+        {"declared 10 bytes smaller", false, zippatch::eUncompressedSize, 29990, "its CRC does not match"},
+        {"declared 10 bytes smaller, stored", true, zippatch::eUncompressedSize, 29990, "its CRC does not match"},
+    };
+    for (const Case& c : cases) {
+        for (int piece : {4096, 1 << 20}) {
+            SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+            const fs::path path = Game() / "z.zip";
+            ASSERT_TRUE(zippatch::MakeZip(path, {{"sound.txt", text}, {"bad.txt", text}}, c.stored));
+            const uint32_t value = c.field == zippatch::eCRC ? zippatch::CRCOf(path, "bad.txt") + 1 : (uint32_t)c.value;
+            ASSERT_TRUE(zippatch::Patch(path, "bad.txt", c.field, value));
+            DirectoryZip* zip = OpenZip("z.zip");
+            ConsoleCapture log;
+            EXPECT_EQ(Member(zip, "sound.txt", piece).size(), text.size());
+            EXPECT_TRUE(log.mLines.empty());
+            FileInterface* f = zip->OpenFile("bad.txt", eFileMode_Read);
+            ASSERT_NE(f, nullptr);
+            const auto got = ReadAll(f, piece);
+            EXPECT_LT((int64_t)got.size(), f->FileSize());
+            char more[16];
+            EXPECT_EQ(f->Read(more, sizeof more), 0);   // the failure stays
+            zip->CloseFile(f);
+            ASSERT_EQ(log.mLines.size(), 1u);
+            EXPECT_EQ(log.mLines[0], std::string("FileZip::Read: Damaged member \"bad.txt\" in z.zip (") + c.why + "), read fails");
+            mOwned.erase(mOwned.begin());
+            delete zip;
+        }
+    }
 }
 
 TEST_F(DirectoryZipTest, DamagedZipsAreEmpty) {

@@ -84,6 +84,24 @@ TEST_F(FileSystemTest, SearchOrderUserThenGameFilesThenArchivesAndSubFolders) {
     EXPECT_EQ(ReadResource("deep.txt"), "archive a");
 }
 
+// A resource name's folder part, with either separator, does not hide the file:
+// folders, archives and zips know bare names, and the name reads like its bare name.
+TEST_F(FileSystemTest, ResourceNamesWithEitherSeparatorReadLikeTheirBareName) {
+    Text(Game() / "Sub" / "File.TXT", "in folder");
+    Archive(Game() / "a.qvarch", "deep.txt", "in archive");
+    AddFolder(Game(), true, eFileType_ROM)->OpenArchives();
+    const struct { const char* name; const char* text; } cases[] = {
+        {"file.txt", "in folder"},      {"sub/file.txt", "in folder"},  {"sub\\file.txt", "in folder"},
+        {"SUB\\FILE.TXT", "in folder"}, {"x\\y/file.txt", "in folder"}, {"deep.txt", "in archive"},
+        {"sub/deep.txt", "in archive"}, {"sub\\deep.txt", "in archive"}, {"sub\\", "<none>"},
+        {"sub\\missing.txt", "<none>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadResource(c.name), c.text) << c.name;
+        EXPECT_EQ(mFileSys->ExistResource(c.name), std::string(c.text) != "<none>") << c.name;
+    }
+}
+
 TEST_F(FileSystemTest, FoldersFoundWithEitherSlashAndAnyCase) {
     Text(Game() / "Sub" / "File.TXT", "x");
     Text(Game() / ".hidden" / "secret.txt", "x");
@@ -155,6 +173,45 @@ TEST_F(FileSystemTest, ChmodKeepsTheOwnerReadBit) {
             EXPECT_EQ(mFileSys->GetAccessMode("prefs.prop"), c.access);
         }
     }
+}
+
+// ReplaceFile moves a finished file over another in one step: the target takes
+// the new bytes and keeps its access bits, the index follows, names outside the
+// folder are refused, and directories that cannot replace say so.
+TEST_F(FileSystemTest, ReplaceFileMovesAFileOverAnotherInOneStep) {
+    DirectoryiPhone* user = AddFolder(mRoot / "user", true, eFileType_Flash, false);
+    Text(mRoot / "user" / "prefs.prop", "old");
+    Text(mRoot / "user" / "prefs.prop.tmp", "new");
+    user->Init((mRoot / "user").string(), false, eFileType_Flash);
+    ASSERT_EQ(chmod((mRoot / "user" / "prefs.prop").c_str(), 0600), 0);
+
+    EXPECT_TRUE(user->ReplaceFile("prefs.prop.tmp", "prefs.prop"));
+    EXPECT_EQ(ReadResource("prefs.prop"), "new");
+    EXPECT_FALSE(fs::exists(mRoot / "user" / "prefs.prop.tmp"));
+    EXPECT_FALSE(user->ExistFile("prefs.prop.tmp"));
+    struct stat st;
+    ASSERT_EQ(stat((mRoot / "user" / "prefs.prop").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A target that did not exist yet becomes known to the folder.
+    EXPECT_TRUE(user->ReplaceFile("prefs.prop", "prefs.prop.kept"));
+    EXPECT_TRUE(user->ExistFile("prefs.prop.kept"));
+    EXPECT_FALSE(user->ExistFile("prefs.prop"));
+
+    ConsoleCapture log;
+    const struct { const char* source; const char* target; const char* message; } refused[] = {
+        {"missing.prop", "prefs.prop", "DirectoryiPhone::ReplaceFile: Unable to replace "},
+        {"prefs.prop.kept", "../escape.prop", "DirectoryiPhone::ReplaceFile: Refusing a name outside"},
+        {"/etc/hostname", "prefs.prop", "DirectoryiPhone::ReplaceFile: Refusing a name outside"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(user->ReplaceFile(c.source, c.target)) << c.source;
+        EXPECT_TRUE(log.Contains(c.message)) << c.source;
+    }
+    EXPECT_FALSE(fs::exists(mRoot / "escape.prop"));
+    EXPECT_TRUE(fs::exists(mRoot / "user" / "prefs.prop.kept"));
+    QVArchive archive;
+    EXPECT_FALSE(archive.ReplaceFile("a", "b"));   // read-only directories
 }
 
 TEST_F(FileSystemTest, CreateDirMakesMissingLevels) {

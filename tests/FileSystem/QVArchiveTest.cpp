@@ -269,6 +269,57 @@ TEST_F(QVArchiveTest, DamagedArchivesAreLoggedAndEmpty) {
     }
 }
 
+// Peak resident memory gained while running fn, in MB (the peak is reset first).
+template <class F>
+long PeakResidentGrowthMB(F&& fn) {
+    auto peakKB = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        return 0L;
+    };
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = peakKB();
+    fn();
+    return (peakKB() - before) / 1024;
+}
+
+// A header whose sizes would make the reader allocate far more than the file
+// holds is damage found before allocating: a 58-byte archive claiming a
+// 256 MB table of contents costs no 256 MB.
+TEST_F(QVArchiveTest, HeaderSizesAreBoundedByTheFileBeforeAllocating) {
+    auto word = [](int32_t v) { return std::string((const char*)&v, 4); };
+    auto header = [&](int mode, int tocSize, const std::string& tail) {
+        // Version 8 without chunks or symbols: version .. chunk size, the symbol byte, T.
+        std::string b;
+        for (int32_t w : {8, 0, 2, mode, 0, 0, 0, 0, 0, 0, 64}) b += word(w);
+        b += '\0' + word(tocSize) + tail;
+        return std::vector<char>(b.begin(), b.end());
+    };
+    const std::string fiveBytes("\x03\x00\x00\x00\x00", 5);
+    struct Case { const char* what; std::vector<char> data; const char* damage; };
+    const std::vector<Case> cases = {
+        {"packed table of 5 bytes claiming 256 MB", header(2, 256 << 20, word(5) + fiveBytes), "table of 268435456 bytes cannot inflate from 5"},
+        {"packed table of 5 bytes claiming 5161", header(2, 5161, word(5) + fiveBytes), "cannot inflate from 5"},
+        {"packed size beyond the file", header(2, 100, word(6) + fiveBytes), "bad packed table size"},
+        {"plain table claiming 256 MB", header(1, 256 << 20, fiveBytes), "table larger than the file"},
+        {"plain table 1 byte past the file", header(1, 6, fiveBytes), "table larger than the file"},
+        {"table size beyond 256 MB", header(1, (256 << 20) + 1, ""), "bad table size"},
+    };
+    ASSERT_EQ(cases[0].data.size(), 58u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(Game() / "claims.qvarch", c.data);
+        ConsoleCapture log;
+        const long grown = PeakResidentGrowthMB([&] { Open(Game() / "claims.qvarch"); });
+        EXPECT_TRUE(mArchives.back()->GetFiles().empty());
+        EXPECT_TRUE(log.Contains("Damaged archive \"")) << (log.mLines.empty() ? "" : log.mLines.back());
+        EXPECT_TRUE(log.Contains(c.damage)) << (log.mLines.empty() ? "" : log.mLines.back());
+        EXPECT_LT(grown, 64);
+        mArchives.clear();
+    }
+}
+
 TEST_F(QVArchiveTest, MemberSeeksAndReadsStayInsideTheMember) {
     for (const char* opts : {"--version 8 --mode 1", "--version 8 --mode 2"}) {
         SCOPED_TRACE(opts);

@@ -51,21 +51,43 @@ TEST(Vector3, NormalizeAndDistances) {
     Vector3 w(3, 0, 4);
     EXPECT_FLOAT_EQ(w.Normalize(10.0f), 5.0f);
     ExpectNear(w, Vector3(6, 0, 8));
-    Vector3 tiny(1e-21f, 0, 0);
-    EXPECT_EQ(tiny.Normalize(), 0.0f);
-    EXPECT_EQ(tiny, Vector3(1e-21f, 0, 0));
     ExpectNear(Vector3(0, 2, 0).Normalized(), Vector3(0, 1, 0));
     EXPECT_TRUE(Vector3(0, 2, 0).Normalized().IsNormal());
-    // Normalized has no 1e-20 floor, but a zero vector has no direction and
-    // stays zero rather than turning into NaNs.
-    const Vector3 small = Vector3(5e-21f, 0, 0).Normalized();
-    EXPECT_NEAR(small.x, 1.0f, 1e-3f);
+    // A zero vector has no direction and stays zero rather than turning into NaNs.
+    Vector3 zero = Vector3::Zero;
+    EXPECT_EQ(zero.Normalize(), 0.0f);
+    EXPECT_EQ(zero, Vector3::Zero);
     EXPECT_EQ(Vector3::Zero.Normalized(3.0f), Vector3::Zero);
     EXPECT_FALSE(Vector3(0, 1.01f, 0).IsNormal());
 
     EXPECT_FLOAT_EQ(Vector3(1, 2, 3).Distance2(Vector3(2, 4, 6)), 14.0f);
     EXPECT_FLOAT_EQ(Vector3(0, 100, 0).DistanceXZ(Vector3(3, -5, 4)), 5.0f);
     EXPECT_EQ(Vector3(1, 0, 0) ^ Vector3(0, 1, 0), Vector3(0, 0, 1));
+}
+
+// Squaring overflows above about 1.8e19 and underflows below about 1e-19; the
+// direction must come out of unit length at every finite, non-zero length.
+TEST(Vector3, NormalizeGivesUnitLengthAtTheExtremes) {
+    const float kMax = std::numeric_limits<float>::max();
+    const float kTrueMin = std::numeric_limits<float>::denorm_min();
+    const Vector3 cases[] = {
+        {3e19f, 0, 4e19f},      {1e30f, -1e30f, 1e30f}, {kMax, kMax, kMax}, {kMax, 0, -1},
+        {1e-20f, 2e-20f, 0},    {3e-30f, 0, -4e-30f},   {1e-40f, 3e-41f, 0}, {kTrueMin, 0, 0},
+        {0, -kTrueMin, kTrueMin}, {-5e19f, 1, 2},       {0.5f, 0.25f, -1},
+    };
+    for (const Vector3& v : cases) {
+        const double len = std::sqrt((double)v.x * v.x + (double)v.y * v.y + (double)v.z * v.z);
+        const Vector3 want((float)(v.x / len), (float)(v.y / len), (float)(v.z / len));
+        const Vector3 got = v.Normalized();
+        ExpectNear(got, want, 2e-7f);
+        EXPECT_NEAR(got.Length(), 1.0f, 2e-7f) << v.x << " " << v.y << " " << v.z;
+        Vector3 inPlace = v;
+        const float old = inPlace.Normalize(2.0f);
+        ExpectNear(inPlace, want * 2.0f, 4e-7f);
+        if (len <= kMax && len >= std::numeric_limits<float>::min()) {   // denormal lengths round
+            EXPECT_NEAR(old / len, 1.0, 1e-6) << v.x << " " << v.y << " " << v.z;
+        }
+    }
 }
 
 TEST(Color, Color8PacksBgraTruncating) {

@@ -1,6 +1,8 @@
 #include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -297,6 +299,39 @@ TEST(Thread, MarkersRewindAndSizesRoundUp) {
     Thread::SetFastBufferMarker(fast);
     EXPECT_EQ(Thread::AllocFastBuffer(100), f);
     Thread::SetFastBufferMarker(fast);
+}
+
+// Sizes near INT_MAX once wrapped in the rounding and handed out the buffer.
+TEST(Thread, TempRequestsBeyondTheBufferFailWithoutMovingTheMarker) {
+    Thread::InitMainThread();
+    const int start = Thread::GetTempBufferMarker();
+    Thread::AllocTempBuffer(4);   // a marker that is not 8-aligned
+    const int marker = Thread::GetTempBufferMarker();
+    for (int size : {INT_MAX, INT_MAX - 1, INT_MAX - 3, INT_MAX - 7, Thread::GetTempBufferSize() + 1, -1}) {
+        EXPECT_EQ(Thread::AllocTempBuffer(size), nullptr) << size;
+        EXPECT_EQ(Thread::GetTempBufferMarker(), marker) << size;
+    }
+    Thread::SetTempBufferMarker(start);
+}
+
+TEST(TempBuffer, SizesThatOverflowFailWithAMessage) {
+    Thread::InitMainThread();
+    ConsoleCapture con;
+    const int start = Thread::GetTempBufferMarker();
+    {
+        TempArray<int> wraps(0x40000001);   // 4 GB + 4 bytes, 4 bytes once truncated
+        EXPECT_EQ(wraps.Get(), nullptr);
+        EXPECT_EQ(wraps.GetCount(), 0);
+        TempArray<double> negative(-1);
+        EXPECT_EQ(negative.Get(), nullptr);
+        TempBuffer raw(-5);
+        EXPECT_EQ(raw.Get(), nullptr);
+        EXPECT_FALSE(raw.IsFromHeap());
+        EXPECT_EQ(Thread::GetTempBufferMarker(), start);
+    }
+    EXPECT_EQ(Thread::GetTempBufferMarker(), start);
+    ASSERT_EQ(con.lines.size(), 3u);
+    EXPECT_EQ(con.lines[0], "TempBuffer: cannot allocate -1 bytes");
 }
 
 TEST(Thread, LockGivesTheFreePartExclusively) {

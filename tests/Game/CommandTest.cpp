@@ -3,6 +3,10 @@
 #include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "EngineFixture.h"
@@ -13,7 +17,10 @@
 #include "Game/GameEngineCommand.h"
 #include "Game/GameEngineObjects.h"
 #include "Game/GameEngineSystem.h"
+#include "Platforms/Host/HostSystem.h"
+#include "Shell/iPhone_GameAppDelegate.h"
 #include "Script/ScriptManager.h"
+#include "TestTempDir.h"
 #include "lauxlib.h"
 
 namespace {
@@ -115,21 +122,28 @@ protected:
     static inline void (*spOnFrame)() = nullptr;
 };
 
+// The script may be named with its folder: the command's back slashes find it as the slashes would.
 TEST_F(RunCommands, LoadScriptRunsTheScriptInTheApplicationLoop) {
-    EngineFixture fixture("cmd-loadscript");
-    std::ofstream(fixture.mResource / "Pack" / "start.lua") << "started = true\n";
-    GameEngine::smpStepHook = CountFrames;
-    // The game's script asks to quit once the loop has run it.
-    spOnFrame = [] {
-        if (LuaFlag("started")) GameEngine_RequestQuit();
-    };
-    ASSERT_EQ(GameEngine_Start("LoadScript start.lua", nullptr, nullptr, nullptr), 1);
-    spOnFrame = nullptr;
-    EXPECT_TRUE(LuaFlag("started"));
-    EXPECT_LT(spFrames, 200);
-    EXPECT_TRUE(Application::mbQuit);
-    EXPECT_EQ(spGameEngineObjects->mRunFinished, 1);
-    EXPECT_EQ(spGameEngineObjects->mbRunning, 0);
+    for (const char* name : {"start.lua", "scripts/start.lua"}) {
+        SCOPED_TRACE(name);
+        EngineFixture fixture("cmd-loadscript");
+        std::filesystem::create_directories(fixture.mResource / "Pack" / "scripts");
+        std::ofstream(fixture.mResource / "Pack" / "scripts" / "start.lua") << "started = true\n";
+        GameEngine::smpStepHook = CountFrames;
+        spFrames = 0;
+        // The game's script asks to quit once the loop has run it.
+        spOnFrame = [] {
+            if (LuaFlag("started")) GameEngine_RequestQuit();
+        };
+        ASSERT_EQ(GameEngine_Start((std::string("LoadScript ") + name).c_str(), nullptr, nullptr, nullptr), 1);
+        spOnFrame = nullptr;
+        EXPECT_TRUE(LuaFlag("started"));
+        EXPECT_LT(spFrames, 200);
+        EXPECT_TRUE(Application::mbQuit);
+        EXPECT_EQ(spGameEngineObjects->mRunFinished, 1);
+        EXPECT_EQ(spGameEngineObjects->mbRunning, 0);
+        GameEngine::mbRequestedQuit = false;
+    }
 }
 
 TEST_F(RunCommands, AHardwareResetEndsTheRunAfterTheFrame) {
@@ -143,4 +157,56 @@ TEST_F(RunCommands, AHardwareResetEndsTheRunAfterTheFrame) {
     EXPECT_EQ(spFrames, 3);
     EXPECT_TRUE(GameEngine::mbRequestedQuit);   // the platform's reset asks the engine to quit
     EXPECT_FALSE(GameEngine::msExitReset.GetExit());
+}
+
+// The shell's run, with and without an engine command: every tick is one frame
+// with that tick's input before it, whether the frame limit or the engine's quit
+// ends the run. F is a frame, K the tick-4 key reaching the engine.
+namespace {
+std::string sTrace;
+int         sQuitAtFrame = 0;
+void TraceTicks(const char* step) {
+    const std::string s = step;
+    if (s == "GameEngine_Event(1)") sTrace += 'K';
+    if (s != "PerfCounter::NewFrame()") return;
+    sTrace += 'F';
+    if (std::count(sTrace.begin(), sTrace.end(), 'F') == sQuitAtFrame) GameEngine_RequestQuit();
+}
+}  // namespace
+
+TEST(ShellRun, EveryModeRunsOneFramePerTickWithItsInputFirst) {
+    const std::filesystem::path root = QVTestTempDir("shell-ticks");
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "game" / "Pack");
+    std::ofstream(root / "game" / "Pack" / "start.lua") << "started = true\n";
+    std::ofstream(root / "input.txt") << "4 keydown a\n";
+    const struct { int frames; int quitAt; const char* expected; } ends[] = {
+        {5, 0, "FFFKFF"},     // the frame limit
+        {10, 6, "FFFKFFF"},   // the engine's quit in frame 6 (a request counts from the frame that makes it)
+    };
+    for (const auto& end : ends) {
+        for (const char* command : {"", "Run", "LoadScript start.lua"}) {
+            SCOPED_TRACE(std::string(command) + " / " + std::to_string(end.frames) + " frames");
+            HostSystem::SetResourceFolder((root / "game").string());
+            HostSystem::SetUserFolder((root / "user").string());
+            HostOptions options;
+            options.mDisplay.mbHeadless = true;
+            options.mDisplay.mWidth = 64;
+            options.mDisplay.mHeight = 48;
+            options.mFrames = end.frames;
+            options.mInputFile = (root / "input.txt").string();
+            options.mCommandLine = command;
+            GameEngine::mbRequestedQuit = false;
+            sTrace.clear();
+            sQuitAtFrame = end.quitAt;
+            GameEngine::smpStepHook = TraceTicks;
+            EXPECT_EQ(iPhone_GameAppDelegate::UIApplicationMain(options), 0);
+            GameEngine::smpStepHook = nullptr;
+            GameEngine::mbRequestedQuit = false;
+            EXPECT_EQ(sTrace, end.expected);
+        }
+    }
+    HostSystem::SetResourceFolder("");
+    HostSystem::SetUserFolder("");
+    chdir(QV_BINARY_DIR);
 }

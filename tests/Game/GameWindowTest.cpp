@@ -24,11 +24,13 @@ protected:
         ASSERT_NE(mpView, nullptr);
         mOrientation = RenderDevice::mCurrentDeviceOrientation;
         RenderDevice::mCurrentDeviceOrientation = 0;
+        iPhone_GetBackBufferSize(RenderDevice::sBackbufferWidth, RenderDevice::sBackbufferHeight);
         GameWindow::msLastCursorPos = CPoint(-1, -1);
         GameWindow::msbCursorEnabled = true;
     }
     void TearDown() override {
         RenderDevice::mCurrentDeviceOrientation = mOrientation;
+        RenderDevice::sBackbufferWidth = RenderDevice::sBackbufferHeight = 0;
         delete mpView;
         InputTest::TearDown();
     }
@@ -182,11 +184,14 @@ TEST_F(GameWindowTest, ThePhonesWindowIsTheBackBufferAndTheShellsCursor) {
     window.OnCreate();
     window.GetDeviceRect(&device);
     EXPECT_EQ(device, (CRect{0, 0, 64, 48}));
-    SetIPhoneCursorPosition(20.7f, 10.2f);   // upright: stored as given, no event
+    SetIPhoneCursorPosition(20.7f, 10.2f);   // upright: stored as given, its move queued
     EXPECT_EQ(GameWindow::GetCursorPos(), CPoint(20, 10));
     EXPECT_TRUE(window.ProcessMessage(15, 0, 0, 0));
     EXPECT_FALSE(window.ProcessMessage(99, 0, 0, 0));
     const std::vector<Queued> q = TakeQueued();
-    ASSERT_EQ(q.size(), 1u);
-    EXPECT_EQ(q[0].code, 1304);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].code, 784);
+    EXPECT_FLOAT_EQ(q[0].x, 20.0f / 64.0f);
+    EXPECT_FLOAT_EQ(q[0].y, 10.0f / 48.0f);
+    EXPECT_EQ(q[1].code, 1304);
 }

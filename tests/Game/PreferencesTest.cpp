@@ -133,8 +133,8 @@ TEST(Preferences, GameDefaultsAreParentsReceiversFollowAndDefaultsAreNeverSaved)
     EXPECT_EQ(Pref("Windowed", true), false);                 // the stored value beats the default
     Vector2 fullscreen;
     EXPECT_TRUE(Live()->GetKeyValue(Symbol("Fullscreen Size"), fullscreen, PropertySet::eSearchParents));
-    EXPECT_FLOAT_EQ(fullscreen.x, 1024.0f);
-    EXPECT_FLOAT_EQ(fullscreen.y, 768.0f);
+    EXPECT_FLOAT_EQ(fullscreen.x, 64.0f);    // the render device writes the key window's size
+    EXPECT_FLOAT_EQ(fullscreen.y, 48.0f);
     EXPECT_EQ(Platform::mSaveGameTitle[0], "Demo");
     EXPECT_EQ(Platform::mSaveGameFile, "QVN");                // absent: the default stays
     EXPECT_EQ(Platform::GetSaveGameSize(), 3145728);
@@ -228,4 +228,42 @@ TEST(Preferences, ResetSetUpEmptiesTheStoredSetsAndCallsEveryReceiverAgain) {
     EXPECT_TRUE(Live()->RemoveCallback(Symbol("Volume Master"), &GameEngine::SetUserGroup_Master));
     EXPECT_FALSE(Live()->RemoveCallback(Symbol("Volume Master"), &GameEngine::SetUserGroup_Master));
     });
+}
+
+// A user file naming the live or the stored set as its parent once cut the
+// live preferences off from the game's defaults, and was saved back that way.
+TEST(Preferences, AUserFileNamingThePreferenceSetsAsParentsKeepsTheDefaults) {
+    for (const char* loop : {"prefs.prop", "game_prefs.prop"}) {
+        SCOPED_TRACE(loop);
+        EngineFixture f((std::string("prefs-loop-") + loop).c_str());
+        PropertySet general;
+        general.SetKeyValue(Symbol("Volume Music"), 0.5f);
+        WriteProp(f.mResource / "Pack" / "prefs_general.prop", general);
+        PropertySet window;
+        WriteProp(f.mResource / "Pack" / "prefs_gamewindow.prop", window);
+        {
+            ObjCacheMgr names;
+            Handle<PropertySet> parent(names.AddCachedObject(loop, new PropertySet()));
+            PropertySet user;
+            user.SetKeyValue(Symbol("Demo Score"), 42);
+            ASSERT_TRUE(user.AddParent(parent, false));
+            fs::create_directories(f.mUser);
+            WriteProp(f.mUser / "prefs.prop", user);
+            user.ClearParents();
+        }
+        // The refusal's message is the property set's own (tested with the object model).
+        Launch([] {
+            ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+            Handle<PropertySet> stored("game_prefs.prop");
+            ASSERT_TRUE(stored.GetObject());
+            EXPECT_TRUE(Live()->IsMyParent(stored, false));
+            EXPECT_FALSE(stored->IsMyParent(GameEngine::GetPreferences(), true));
+            EXPECT_EQ(Pref("Demo Score", 0), 42);
+            EXPECT_FLOAT_EQ(Pref("Volume Music", 0.0f), 0.5f);   // the default, through the stored set
+        });
+        auto saved = ReadProp(f.mUser / "prefs.prop");
+        ASSERT_TRUE(saved);
+        for (const HandleLock<PropertySet>& parent : saved->GetParentList())
+            EXPECT_NE(std::string(parent.GetObjectName().c_str()), loop);
+    }
 }

@@ -84,12 +84,37 @@ TEST(Program, BadOptionsGetTheUsageAndExitCode2) {
     }
 }
 
+// A game folder that is not there is an option error naming it, even with a
+// "Pack" in the working folder; a game folder without game data fails the start
+// and names the folders it looked in.
 TEST(Program, MissingGameFolderFailsTheStart) {
     const fs::path dir = Temp("nogame");
-    const RunResult r = RunEngine("nogame-run", {"--data", (dir / "none").string(), "--user", (dir / "user").string(),
+    fs::create_directories(dir / "cwd" / "Pack");
+    const std::string none = (dir / "none").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        chdir((dir / "cwd").c_str());
+        FILE* err = std::fopen((dir / "missing.txt").c_str(), "w");
+        dup2(fileno(err), 2);
+        const std::string program = std::string(QV_BINARY_DIR) + "/qvengine";
+        execl(program.c_str(), program.c_str(), "--data", none.c_str(), "--user", (dir / "user").c_str(), "--headless",
+              "--frames", "3", (char*)nullptr);
+        _exit(127);
+    }
+    const RunResult missing = Finish(pid, dir / "missing.txt");
+    EXPECT_EQ(missing.mExitCode, 2);
+    EXPECT_NE(missing.mStdErr.find("qvengine: no such game folder: " + none + "\n"), std::string::npos) << missing.mStdErr;
+    EXPECT_EQ(missing.mStdErr.find("Game Data directory is"), std::string::npos) << missing.mStdErr;
+
+    fs::create_directories(dir / "empty");
+    const RunResult r = RunEngine("nogame-run", {"--data", (dir / "empty").string(), "--user", (dir / "user").string(),
                                            "--headless", "--frames", "3"});
     EXPECT_EQ(r.mExitCode, 1);
-    EXPECT_NE(r.mStdErr.find("[Platform] Apple_Alert: Unable to find game data\n"), std::string::npos) << r.mStdErr;
+    // The test runs in the build folder, which holds no "Pack" either.
+    EXPECT_NE(r.mStdErr.find("[Platform] Apple_Alert: Unable to find game data (tried \"" + (dir / "empty").string() +
+                             "/Pack/\" and \"" + QV_BINARY_DIR + "/Pack/\")\n"),
+              std::string::npos)
+        << r.mStdErr;
     EXPECT_NE(r.mStdErr.find("[Shell] App will terminate\n"), std::string::npos);
 }
 
@@ -113,6 +138,11 @@ TEST(Program, HeadlessRunCapturesEachPresentedFrame) {
     EXPECT_LE(count, 4);
     EXPECT_TRUE(fs::exists(dir / "frames" / "frame000001.png"));
     EXPECT_TRUE(fs::is_directory(dir / "user"));
+    // The empty game has no boot script, and says so.
+    EXPECT_NE(r.mStdErr.find("[ScriptError] ScriptManager::DoLoad( _boot.lua ) Error: cannot read _boot.lua: "
+                             "No such file or directory\n"),
+              std::string::npos)
+        << r.mStdErr;
 }
 
 TEST(Program, ScriptedQuitAndSignalsEndTheRunCleanly) {
@@ -216,4 +246,28 @@ TEST(Program, WithoutAProjectScriptOnlyTheBootStateRunsTheSystemScript) {
     const size_t first = r.mStdErr.find("[ScriptOutput] system\n[ScriptOutput] boot\n");
     EXPECT_NE(first, std::string::npos) << r.mStdErr;
     EXPECT_EQ(r.mStdErr.find("[ScriptOutput] system\n"), first);   // once: no start-up state was built
+}
+
+// Property files whose parents loop once overflowed the stack while the scene
+// opened: the loop is refused with a message and the demo runs to its end.
+TEST(Program, TheDemoRunsWhenItsPropertyFilesNameThemselvesOrEachOther) {
+    struct Case { const char* what; const char* file; std::vector<std::string> parents; };
+    const Case cases[] = {
+        {"itself", "demo_prop_class.prop", {"module_renderable.prop", "demo_prop_class.prop"}},
+        {"each other", "module_renderable.prop", {"demo_prop_class.prop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = Temp("demo-loop");
+        fs::copy(fs::path(QV_SOURCE_DIR) / "demo", dir / "game", fs::copy_options::recursive);
+        std::vector<std::string> args;
+        for (const std::string& p : c.parents) args.insert(args.end(), {"--parent", p});
+        WriteProp(dir / "game" / "Pack" / c.file, args);
+        const RunResult r = RunEngine("demo-loop-log", {"--data", (dir / "game").string(), "--user",
+                                                        (dir / "user").string(), "--headless", "--frames", "600"});
+        EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
+        EXPECT_NE(r.mStdErr.find("\" is refused: that would make a loop\n"), std::string::npos) << r.mStdErr;
+        EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: asking to quit\n[Shell] App will terminate\n"), std::string::npos)
+            << r.mStdErr;
+    }
 }

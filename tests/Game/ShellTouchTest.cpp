@@ -5,8 +5,10 @@
 
 #include "EngineFixture.h"
 #include "Game/GameEngine.h"
-#include "Render/RenderDevice.h"
+#include "Game/GameWindow.h"
+#include "Game/InputMapper.h"
 #include "Game/Platform.h"
+#include "Render/RenderDevice.h"
 #include "Shell/EAGLView.h"
 #include "Shell/iPhone_Shell.h"
 
@@ -70,25 +72,61 @@ TEST(ShellTouches, LeftButtonKeyIsPressedExactlyWhileASingleTouchIsTracked) {
     EXPECT_FALSE(p->IsKeyPressed(768));
 }
 
-TEST(ShellCursor, LandscapePointerGivesItsWindowRelativePosition) {
+// The host's landscape window is the logical screen as it stands: a window
+// pixel is the cursor position, and every event queued for it carries that
+// pixel's window-relative position.
+TEST(ShellCursor, APointerPixelIsTheCursorPositionOnTheLandscapeHost) {
     EngineFixture f("cursor");
     ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
-    EXPECT_EQ(IPhone_GetDeviceOrientation(), 4);            // landscape right
-    EXPECT_EQ(RenderDevice::mCurrentDeviceOrientation, 3);
-    const float w = 64.0f, h = 48.0f;                        // the fixture's back buffer
-    f.mpView->HandleTouchEvent(HostEvent{HostEvent::kFingerDown, 1, 16.0f, 36.0f});
+    EXPECT_EQ(IPhone_GetDeviceOrientation(), 1);             // the host's own, unturned
+    EXPECT_EQ(RenderDevice::mCurrentDeviceOrientation, 0);
+    EXPECT_EQ(RenderDevice::GetCurrentLogicalScreen(), (CRect{0, 0, 64, 48}));   // the fixture's back buffer
+    const struct { float x, y; float cx, cy; } cases[] = {
+        {60, 40, 60, 40}, {16, 36, 16, 36}, {0, 0, 0, 0}, {64, 48, 64, 48},
+        {-100, 1000, 0, 48},   // outside the device rectangle: clamped to its edge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        InputMapper::smPendingEvents.Clear();
+        f.mpView->HandleTouchEvent(HostEvent{HostEvent::kFingerDown, 1, c.x, c.y});
+        float x = -1.0f, y = -1.0f;
+        GetIPhoneCursorPosition(&x, &y);
+        EXPECT_FLOAT_EQ(x, c.cx);
+        EXPECT_FLOAT_EQ(y, c.cy);
+        EXPECT_EQ(GameWindow::GetCursorPos(), CPoint(int(c.cx), int(c.cy)));
+        // The move, then the button at the cursor: both at the pixel's relative position.
+        ASSERT_EQ(InputMapper::smPendingEvents.GetSize(), 2);
+        for (const InputMapper::RawEvent& e : InputMapper::smPendingEvents) {
+            EXPECT_FLOAT_EQ(e.mX, c.cx / 64.0f) << e.mKey;
+            EXPECT_FLOAT_EQ(e.mY, c.cy / 48.0f) << e.mKey;
+        }
+        EXPECT_EQ(InputMapper::smPendingEvents[0].mKey, 784);
+        EXPECT_EQ(InputMapper::smPendingEvents[1].mKey, 768);
+        f.mpView->HandleTouchEvent(HostEvent{HostEvent::kFingerUp, 1, 0.0f, 0.0f});
+    }
+    GetIPhoneCursorPosition(nullptr, nullptr);                // null pointers: nothing
+    InputMapper::smPendingEvents.Clear();
+}
+
+// The turn code, as on a device held landscape right over a portrait back
+// buffer: a view point (x, y) is the screen point (h - y, x) of the turned screen.
+TEST(ShellCursor, ATurnedDeviceTurnsTheViewPoint) {
+    EngineFixture f("cursor-turned");
+    ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+    RenderDevice::mCurrentDeviceOrientation = 3;
+    const float w = 64.0f, h = 48.0f;                        // the device rectangle
+    InputMapper::smPendingEvents.Clear();
+    SetIPhoneCursorPosition(16.0f, 36.0f);
+    ASSERT_EQ(InputMapper::smPendingEvents.GetSize(), 1);
+    const InputMapper::RawEvent& move = InputMapper::smPendingEvents[0];
+    EXPECT_FLOAT_EQ(move.mX, (h - 36.0f) / 48.0f);           // of the turned 48x64 logical screen
+    EXPECT_FLOAT_EQ(move.mY, 16.0f / 64.0f);
     float x = -1.0f, y = -1.0f;
     GetIPhoneCursorPosition(&x, &y);
-    // The stored cursor is (relative x * h, relative y * w) in the turned window.
-    EXPECT_FLOAT_EQ(x / h, 16.0f / w);
-    EXPECT_FLOAT_EQ(y / w, 36.0f / h);
-    GetIPhoneCursorPosition(nullptr, &y);                    // null pointers: nothing
-    // A view point outside the device rectangle is clamped to its edge first.
-    SetIPhoneCursorPosition(-100.0f, 1000.0f);
-    GetIPhoneCursorPosition(&x, &y);
-    EXPECT_FLOAT_EQ(x, 0.0f);
-    EXPECT_FLOAT_EQ(y, 0.0f);
-    f.mpView->HandleTouchEvent(HostEvent{HostEvent::kFingerUp, 1, 0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(x, move.mX * h);
+    EXPECT_FLOAT_EQ(y, move.mY * w);
+    RenderDevice::mCurrentDeviceOrientation = 0;
+    InputMapper::smPendingEvents.Clear();
 }
 
 TEST(PlatformLanguage, PreferredLanguageChoosesTheLanguageName) {

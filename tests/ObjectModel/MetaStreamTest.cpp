@@ -127,11 +127,11 @@ TEST(MetaStream, HeaderIsTheSameForTheSameTypesWhateverTheValues) {
     ASSERT_TRUE(WriteObjects(f2, &b));
     ASSERT_TRUE(WriteObjects(f3, &a));
     EXPECT_EQ(f1.Bytes(), f3.Bytes());
-    // Records: TestRecord, TestBase, TestLeaf, in the order first met.
+    // Records: TestRecord, TestBase, Transform, TestLeaf, in the order first met.
     const std::vector<char> h = f1.Bytes(), h2 = f2.Bytes();
     EXPECT_EQ(U32At(h, 4), MetaStream::kHeaderVersion);
     EXPECT_EQ(U32At(h, 8), 0u);
-    EXPECT_EQ(U32At(h, 12), 3u);
+    EXPECT_EQ(U32At(h, 12), 4u);
     MetaStream s;
     f2.Seek(0, eSeek_Begin);
     ASSERT_TRUE(s.Open(Ptr<FileInterface>(&f2), MetaStream::eMetaStream_Read));
@@ -476,9 +476,12 @@ TEST(MetaStream, StoredLayoutThatContainsItselfEndsQuickly) {
 }
 
 namespace {
+// One member of their own, so that each has a stream form; the stored
+// layouts below differ from it.
 template <int N>
 struct Chain {
-    static void InternalGetMetaClassDescription(MetaClassDescription*) {}
+    int miOwn = 0;
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc) { META_MEMBER(pDesc, Chain, miOwn); }
 };
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 class MemoryFiles {
 public:
     std::map<std::string, std::string> mFiles;
+    int mPeakOpen = 0;   // the most files open at once
 
     void Install() {
         MetaStream::SetFileSystem(
@@ -35,6 +37,7 @@ public:
                     file->Seek(0, eSeek_Begin);
                 }
                 mWriting[file] = (mode & eFileMode_Write) ? key : std::string();
+                mPeakOpen = std::max(mPeakOpen, (int)mWriting.size());
                 return file;
             },
             [this](FileInterface* file) {

@@ -490,7 +490,7 @@ TEST_F(PropertySetTest, ReadingASetAgainKeepsItsParentsQuietly) {
     ASSERT_TRUE(base->AddParent(third.GetHandle(), false));
     ASSERT_TRUE(Read(third, "set.prop"));
     EXPECT_TRUE(third.GetParentList().empty());
-    EXPECT_TRUE(Logged("PropertySet: parent \"base.prop\" could not be added"));
+    EXPECT_TRUE(Logged("PropertySet: parent \"base.prop\" of \"<unnamed>\" is refused: that would make a loop"));
 }
 
 TEST_F(PropertySetTest, HandleLoadsPropFileAndLinksParentsByName) {

@@ -67,10 +67,14 @@ TEST_F(CameraTest, AdjustedFieldOfViewOnFourThree) {
 }
 
 TEST_F(CameraTest, ProjectionIsTheRightHandedPerspectiveWithAndWithoutForcedAspect) {
+    const int orientation = RenderDevice::mCurrentDeviceOrientation;
+    const Q5RenderViewport viewport = RenderDevice::mViewport;
+    const float aspect = RenderDevice::sfGameContentAspectRatio;
     for (bool forced : {false, true}) {
         RenderDevice::sbForceAspectRatio = forced;
-        RenderDevice::smLogicalViewport = CRect{0, 0, 800, 450};
-        RenderDevice::smGameContentAspectRatio = 16.0f / 9.0f;
+        RenderDevice::mCurrentDeviceOrientation = 0;
+        RenderDevice::mViewport = Q5RenderViewport(800, 450, 0, 0, 0.0f, 1.0f);
+        RenderDevice::sfGameContentAspectRatio = 16.0f / 9.0f;
         Camera* cam = MakeCamera(Transform::kIdentity, 60.0f, 0.5f, 200.0f);
         ++Metrics::mFrameNum;
         const Matrix4& p = cam->GetProjectionMatrix();
@@ -83,6 +87,9 @@ TEST_F(CameraTest, ProjectionIsTheRightHandedPerspectiveWithAndWithoutForcedAspe
         want[14] = (float)(n * f / (n - f));
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(p[i], want[i], 1e-4f) << "element " << i << " forced " << forced;
     }
+    RenderDevice::mCurrentDeviceOrientation = orientation;
+    RenderDevice::mViewport = viewport;
+    RenderDevice::sfGameContentAspectRatio = aspect;
 }
 
 TEST_F(CameraTest, ProjectionIsRebuiltAtMostOncePerFrame) {

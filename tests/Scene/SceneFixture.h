@@ -30,6 +30,7 @@ class SceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ConnectServices();   // as the engine's start-up does; the files below replace its file services
+        RenderDevice::sbForceAspectRatio = false;   // the device starts forced; these tests start unforced
         StdGlobals::Initialize();
         MetaStream::Initialize();
         mFiles.Install();

@@ -177,6 +177,34 @@ TEST_F(SceneLife, RequestsKeepTheirOrderAndRules) {
     EXPECT_TRUE(Scene::mAddedSceneInfo.empty());
 }
 
+// A scene open asked for while a scene opens is not lost: it waits for the next update.
+TEST_F(SceneLife, AnOpenRequestedWhileASceneOpensIsCarriedOutNextUpdate) {
+    WriteScene("a.scene", "A", {"a1"});
+    WriteScene("b.scene", "B", {"b1"});
+    const struct { const char* from; const char* entry; const char* script; bool setUp; } cases[] = {
+        {"its entry point", "SceneOpen('b.scene')", "", false},
+        {"EngineOnSceneOpenFinished", "",
+         "function EngineOnSceneOpenFinished(s) if not asked then asked = true SceneOpen('b.scene') end end", false},
+        {"a set-up function", "", "function OnSetupAgent(a) if not asked then asked = true SceneOpen('b.scene') end end",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        Run("asked = nil EngineOnSceneOpenFinished = nil OnSetupAgent = nil");
+        Run(c.script);
+        ScriptManager::sOnAgentCreateFuncId.clear();
+        if (c.setUp) AddAgentSetupCallback("OnSetupAgent");
+        Scene::OpenScene("a.scene", c.entry);
+        Scene::UpdateScenes();
+        EXPECT_EQ(ActiveNames(), (std::vector<String>{"A"}));
+        EXPECT_EQ(Scene::mDoOpenSceneName, "b.scene");
+        Scene::UpdateScenes();
+        EXPECT_EQ(ActiveNames(), (std::vector<String>{"B"}));
+        EXPECT_EQ(Scene::mDoOpenSceneName, "");
+        Scene::ShutdownAll();
+    }
+}
+
 TEST_F(SceneLife, PrioritiesAndBottomScene) {
     Scene* first = NewScene("first");
     Scene* zero = NewScene("zero");

@@ -2,6 +2,8 @@
 // files, require, dofile and loadfile, and chunks that must not run.
 #include "ScriptFixture.h"
 
+#include "FileSystem/DummyFile.h"
+
 using Loader = ScriptFixture;
 
 TEST_F(Loader, PlainAndEncipheredFiles) {
@@ -91,4 +93,41 @@ TEST_F(Loader, ScriptsLoadFromArchives) {
         EXPECT_TRUE(ScriptManager::ExistsLuaFile("sealed.lua"));
     }
     std::filesystem::remove_all(source);
+}
+
+// A script whose read fails or comes short is reported, not run in part or as nothing.
+TEST_F(Loader, AScriptThatDoesNotReadWholeIsReportedAndNotRun) {
+    struct ShortFile : DummyFile {
+        explicit ShortFile(int got) : mGot(got) {}
+        int64_t FileSize() override { return 32; }
+        int Read(char* buffer, int) override {
+            if (mGot > 0) std::memcpy(buffer, "ran = true --", size_t(mGot));
+            return mGot;
+        }
+        int mGot;
+    };
+    struct FailingFolder : DirectoryiPhone {
+        int mGot = -1;
+        FileInterface* OpenFile(const String& name, int mode) override {
+            if (mode != eFileMode_Read || !ExistFile(name)) return nullptr;
+            return new ShortFile(mGot);
+        }
+    };
+    const std::filesystem::path folder = mRoot / "failing";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "_boot.lua") << "ran = true\n";
+    FailingFolder* failing = new FailingFolder;
+    failing->Init(folder.string(), false, eFileType_ROM);
+    mFileSys->AddDirectory(failing, true);
+    for (const int got : {-1, 0, 10}) {
+        SCOPED_TRACE(got);
+        failing->mGot = got;
+        mLines.clear();
+        EXPECT_FALSE(ScriptManager::DoLoad("_boot.lua"));
+        EXPECT_TRUE(Logged("ScriptError", "cannot read _boot.lua: " + std::to_string(got > 0 ? got : 0) + " of 32 bytes read"));
+        EXPECT_TRUE(Logged("ScriptOutput", "DoLoad:\"_boot.lua\" failed to load."));
+        EXPECT_EQ("nil", Run("return tostring(ran)"));
+    }
+    mFileSys->RemoveDirectory(failing);
+    delete failing;
 }

@@ -101,6 +101,9 @@ std::vector<unsigned char> HostDisplay::ReadPixels() const {
 
 void HostDisplay::Capture() const {
     const String path = mCaptureDir + String::Format("/frame%06d.png", mPresentCount);
-    if (!HostPNG_Write(path, mWidth, mHeight, ReadPixels().data()))
+    // The screen shows no alpha: the capture is opaque whatever the clears left there.
+    std::vector<unsigned char> pixels = ReadPixels();
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    if (!HostPNG_Write(path, mWidth, mHeight, pixels.data()))
         ConsoleMessage(0, "Host") << "HostDisplay::Capture: cannot write \"" << path << "\"\n";
 }

@@ -1,0 +1,60 @@
+// Resolves the GL table through EGL, which hands out core and extension entry
+// points alike; ES 1.1 reaches framebuffers and the blend equation by their OES names.
+#include "Platforms/GL/GLApi.h"
+
+#include <EGL/egl.h>
+
+#include <string>
+
+GLApi gGL;
+void (*GLApi::spInterposer)(const GLApi& real) = nullptr;
+
+namespace {
+
+template <class R, class... A>
+R Missing(A...) {
+    return R();
+}
+
+template <class R, class... A>
+void Resolve(R (*&slot)(A...), const char* name, const char* suffix) {
+    std::string full = std::string("gl") + name + suffix;
+    auto fn = reinterpret_cast<R (*)(A...)>(eglGetProcAddress(full.c_str()));
+    slot = fn ? fn : &Missing<R, A...>;
+}
+
+bool IsOESOnES1(const char* name) {
+    static const char* const kNames[] = {
+        "BindFramebuffer", "BindRenderbuffer", "BlendEquation", "CheckFramebufferStatus",
+        "DeleteFramebuffers", "DeleteRenderbuffers", "FramebufferRenderbuffer", "FramebufferTexture2D",
+        "GenFramebuffers", "GenRenderbuffers", "IsFramebuffer", "IsRenderbuffer", "RenderbufferStorage"};
+    for (const char* n : kNames)
+        if (std::string(n) == name) return true;
+    return false;
+}
+
+}  // namespace
+
+template <class R, class... A>
+void SetMissing(R (*&slot)(A...)) {
+    slot = &Missing<R, A...>;
+}
+
+GLApi::GLApi() {
+#define QV_GL_MISSING(ret, name, params, args) SetMissing(name);
+    QV_GL_CALLS(QV_GL_MISSING)
+#undef QV_GL_MISSING
+}
+
+void GLApi::Load(bool openGL2) {
+    GLApi real;
+#define QV_GL_RESOLVE(ret, name, params, args) \
+    Resolve(real.name, #name, !openGL2 && IsOESOnES1(#name) ? "OES" : "");
+    QV_GL_CALLS(QV_GL_RESOLVE)
+#undef QV_GL_RESOLVE
+    // Present in the library either way, but not part of the other version.
+    if (openGL2) real.AlphaFunc = &Missing<void, GLenum, GLfloat>;
+    else real.BlendColor = &Missing<void, GLfloat, GLfloat, GLfloat, GLfloat>;
+    if (this == &gGL && spInterposer) spInterposer(real);
+    else *this = real;
+}
