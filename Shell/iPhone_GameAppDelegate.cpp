@@ -10,8 +10,10 @@
 #include "Game/GameWindowMessages.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Shell/EAGLView.h"
+#include "Platforms/Host/HostAudio.h"
 #include "Platforms/Host/HostInputScript.h"
 #include "Platforms/Host/HostSignals.h"
+#include "Script/LuaInterrupt.h"
 #include "Shell/iPhone_Shell.h"
 
 bool iPhone_GameAppDelegate::applicationDidFinishLaunching() {
@@ -90,6 +92,9 @@ static bool EndTick() {
     return true;
 }
 
+// Asked by a long-running script: a closed window interrupts it as a signal does.
+static bool WindowClosing() { return sRun.mpApp->glView->GetDisplay()->QuitPending(); }
+
 int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     HostInputScript script;
     if (!options.mInputFile.empty() && !script.Load(options.mInputFile)) return 2;
@@ -97,7 +102,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     app.glView = EAGLView::initWithConfig(options.mDisplay);
     if (!app.glView) return 1;
     app.commandLine = options.mCommandLine;
-    HostSignals::Install();
+    HostSignals::Install(LuaInterrupt::Request);
     sRun = HostRun();
     sRun.mpApp = &app;
     sRun.mpScript = &script;
@@ -106,6 +111,10 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     sRun.mNextTick = Clock::now();
     Application::sServices.mHostTickBegin = BeginTick;
     Application::sServices.mHostTickEnd = EndTick;
+    LuaInterrupt::SetHostPoll(WindowClosing);
+    // The WAV output's clock is the run's tick count: the same ticks give the same mix.
+    const double tick = std::chrono::duration<double>(sRun.mInterval).count();
+    HostAudio_Start(options.mDisplay.mbHeadless, options.mAudioOut, &sRun.mTick, tick > 0 ? tick : 1.0 / 60.0);
     const bool started = app.applicationDidFinishLaunching();
     // A half-started engine is not run: no frames, straight to termination.
     while (started && !sRun.mbEnded) {
@@ -115,7 +124,11 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     }
     Application::sServices.mHostTickBegin = nullptr;
     Application::sServices.mHostTickEnd = nullptr;
+    LuaInterrupt::SetHostPoll(nullptr);
+    // The quit is taken: what runs of the scripts while the engine stops runs normally.
+    LuaInterrupt::Clear();
     app.applicationWillTerminate();
+    HostAudio_Stop();
     HostSignals::Uninstall();
     delete app.glView;
     return started ? 0 : 1;

@@ -13,6 +13,7 @@ struct HostOptions {
     int    mFrames = 0;      // stop after this many ticks; 0: run until told to quit
     String mInputFile;       // scripted input; empty: none
     String mCommandLine;     // the engine's command line (an engine command and its arguments)
+    String mAudioOut;        // headless runs: the WAV file the mix goes to; empty: none
 };
 
 class iPhone_GameAppDelegate {

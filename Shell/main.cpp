@@ -15,7 +15,7 @@
 
 static const char kUsage[] =
     "usage: qvengine [--data DIR] [--user DIR] [--headless] [--frames N] [--capture DIR]\n"
-    "                [--input FILE] [--size WxH] [COMMAND]\n"
+    "                [--input FILE] [--size WxH] [--audio-out FILE] [COMMAND]\n"
     "  --data DIR     the game's resource folder (its game data in DIR/Pack)\n"
     "  --user DIR     the user folder (default: $XDG_DATA_HOME/qvengine/<game>)\n"
     "  --headless     draw off-screen, without a window\n"
@@ -23,6 +23,7 @@ static const char kUsage[] =
     "  --capture DIR  write each presented frame to DIR as frameNNNNNN.png\n"
     "  --input FILE   feed scripted input events from FILE\n"
     "  --size WxH     the back-buffer size in pixels (default 1024x768)\n"
+    "  --audio-out FILE  with --headless: write the mixed sound to FILE as 48 kHz mono WAV\n"
     "  COMMAND        an engine command, run at start-up in the engine's own loop:\n"
     "                 Run | LoadScript FILE | SetLanguageDatabase NAME\n";
 
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
         }
         const bool takesValue = !std::strcmp(opt, "--data") || !std::strcmp(opt, "--user") ||
                                 !std::strcmp(opt, "--frames") || !std::strcmp(opt, "--capture") ||
-                                !std::strcmp(opt, "--input") || !std::strcmp(opt, "--size");
+                                !std::strcmp(opt, "--input") || !std::strcmp(opt, "--size") ||
+                                !std::strcmp(opt, "--audio-out");
         if (!takesValue) return Usage("unknown option", opt);
         if (i + 1 >= argc || !*argv[i + 1]) return Usage("missing value for", opt);
         const char* value = argv[++i];
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(opt, "--user")) HostSystem::SetUserFolder(Absolute(value));
         else if (!std::strcmp(opt, "--capture")) options.mDisplay.mCaptureDir = Absolute(value);
         else if (!std::strcmp(opt, "--input")) options.mInputFile = Absolute(value);
+        else if (!std::strcmp(opt, "--audio-out")) options.mAudioOut = Absolute(value);
         else if (!std::strcmp(opt, "--frames") && !ParseInt(value, options.mFrames))
             return Usage("bad frame count", value);
         else if (!std::strcmp(opt, "--size") && !ParseSize(value, options.mDisplay.mWidth, options.mDisplay.mHeight))

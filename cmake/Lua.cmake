@@ -36,3 +36,7 @@ target_include_directories(lua51 PUBLIC ${QV_LUA_BUILD_DIR})
 target_compile_definitions(lua51 PRIVATE LUA_USE_POSIX)
 set_target_properties(lua51 PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(lua51 PUBLIC m)
+# GCC leaves float-to-int overflow out of "undefined": the number conversions must be defined.
+if(QV_SANITIZE)
+  target_compile_options(lua51 PRIVATE -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
+endif()

@@ -1,5 +1,5 @@
 // Writes the demo's scene into a folder, with the module and class property
-// sets it needs: "demo.scene" holds a scene agent, a camera and a prop.
+// sets it needs: "demo.scene" holds a scene agent, a camera, a prop and a light.
 // Usage: demoscene <folder>
 #include <cstdio>
 #include <map>
@@ -10,6 +10,7 @@
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Scene/LightInstance.h"
 #include "Scene/Scene.h"
 
 static String sFolder;
@@ -70,8 +71,8 @@ int main(int argc, char** argv) {
     MetaStream::SetFileSystem(&OpenFile, &CloseFile);
     ObjCacheMgr cache;
     bool ok = true;
-    for (const String* module :
-         {&StdGlobals::kSceneModuleFile, &StdGlobals::kCameraModuleFile, &StdGlobals::kRenderableModuleFile}) {
+    for (const String* module : {&StdGlobals::kSceneModuleFile, &StdGlobals::kCameraModuleFile,
+                                 &StdGlobals::kRenderableModuleFile, &StdGlobals::kLightModuleFile}) {
         PropertySet set;
         ok &= Write(set, *module);
     }
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
         {"demo_scene_class.prop", &StdGlobals::kSceneModuleFile},
         {"demo_camera_class.prop", &StdGlobals::kCameraModuleFile},
         {"demo_prop_class.prop", &StdGlobals::kRenderableModuleFile},
+        {"demo_light_class.prop", &StdGlobals::kLightModuleFile},
     };
     for (const auto& c : classes) {
         Handle<PropertySet> set(cache.AddCachedObject(c.name, new PropertySet()));
@@ -88,16 +90,31 @@ int main(int argc, char** argv) {
             set->SetKeyValue(Symbol("Clip Plane - Near"), 0.1f);
             set->SetKeyValue(Symbol("Clip Plane - Far"), 100.0f);
         }
+        if (c.module == &StdGlobals::kLightModuleFile) {
+            LightType point;
+            point.mLightType = LightType::ePointLight;
+            Set<String> groups;
+            groups.insert("default");
+            set->SetKeyValue(Symbol("Light Type"), point);
+            set->SetKeyValue(Symbol("Light Turned On"), true);
+            set->SetKeyValue(Symbol("Light Color"), Color(1.0f, 0.9f, 0.7f, 1.0f));
+            set->SetKeyValue(Symbol("Light Intensity"), 1.0f);
+            set->SetKeyValue(Symbol("Light Dimmer"), 1.0f);
+            set->SetKeyValue(Symbol("Light Max Distance"), 8.0f);
+            set->SetKeyValue(Symbol("Light Min Distance"), 2.0f);
+            set->SetKeyValue(Symbol("Light Groups"), groups);
+        }
         ok &= Write(*set.GetObject(), c.name);
     }
     Scene scene;
     scene.SetName("Demo");
     Handle<PropertySet> sceneClass("demo_scene_class.prop"), cameraClass("demo_camera_class.prop"),
-        propClass("demo_prop_class.prop");
+        propClass("demo_prop_class.prop"), lightClass("demo_light_class.prop");
     Scene::AgentInfo* own = scene.AddAgent("Demo", sceneClass);
     own->mAgentSceneProps.SetKeyValue(Symbol("Active Camera"), String("Demo:Camera"));
     scene.AddAgent("Camera", cameraClass, Vector3(0, 1.5f, -5), Quaternion::kIdentity, false);
     scene.AddAgent("Crate", propClass, Vector3(0, 0, 2), Quaternion(Vector3::Up, 0.4f), false);
+    scene.AddAgent("Lamp", lightClass, Vector3(1.5f, 3, 0), Quaternion::kIdentity, false);
     ok &= Write(scene, "demo.scene");
     std::printf("demoscene: %s \"%s/demo.scene\"\n", ok ? "wrote" : "failed to write", sFolder.c_str());
     return ok ? 0 : 1;

@@ -9,6 +9,7 @@
 #include "Render/RenderObject_Mesh.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
+#include "Scene/LightInstance.h"
 #include "Scene/Scene.h"
 
 Handle<PropertySet> shSceneProps, shLightProps, shCameraProps, shSelectableProps, shSkeletonProps, shRenderableProps,
@@ -21,7 +22,7 @@ static void SceneModuleSetup(Ptr<Agent>& agent, Handle<PropertySet>& props) { Sc
 // Modules whose objects are not built yet keep a null set-up function.
 static AgentModule sModules[kNumAgentModules] = {
     {&shSceneProps, &SceneModuleSetup},
-    {&shLightProps, nullptr},
+    {&shLightProps, &Light::OnSetupAgent},
     {&shCameraProps, &Camera::OnSetupAgent},
     {&shSelectableProps, nullptr},
     {&shSkeletonProps, nullptr},

@@ -12,6 +12,8 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Render/RenderObjectInterface.h"
 #include "Scene/Camera.h"
+#include "Scene/LightGroup.h"
+#include "Scene/LightInstance.h"
 
 // The record list is never written by the member walk: the scene's own
 // serializer writes the records after the members.
@@ -47,6 +49,7 @@ Scene::~Scene() {
     }
     for (CameraLayer* layer : mCameraLayers) delete layer;
     mCameraLayers.clear();
+    DeleteLightGroups();
     delete mpShadowLightManager;
 }
 
@@ -427,6 +430,33 @@ void Scene::RemoveRenderObject(RenderObjectInterface* obj) { mRenderObjects.remo
 void Scene::AddRenderViewport(RenderObject_Viewport* viewport) { mViewports.push_back(viewport); }
 
 void Scene::RemoveRenderViewport(RenderObject_Viewport* viewport) { std::erase(mViewports, viewport); }
+
+// ---- Lights and light groups
+
+void Scene::AddLightInstance(LightInstance* light) { mLightList.push_back(light); }
+
+void Scene::RemoveLightInstance(LightInstance* light) {
+    mLightList.remove(light);
+    // Not created: at shutdown the groups are gone before the lights.
+    for (const String& name : light->mGroups)
+        if (LightGroup* group = GetLightGroup(Symbol(name), false)) group->RemoveLight(light);
+}
+
+LightGroup* Scene::CreateLightGroup(const Symbol& name) {
+    LightGroup* group = new LightGroup(name);
+    mLightGroups.push_back(group);
+    return group;
+}
+
+LightGroup* Scene::GetLightGroup(const Symbol& name, bool create) {
+    for (LightGroup* group : mLightGroups)
+        if (group->mName == name) return group;
+    return create ? CreateLightGroup(name) : nullptr;
+}
+
+void Scene::DeleteLightGroups() {
+    while (LightGroup* group = mLightGroups.pop_front()) delete group;
+}
 
 void Scene::SetWalkBoxes(Handle<WalkBoxes> boxes) {
     mhWalkBoxes = boxes;

@@ -20,6 +20,8 @@
 #include "Render/Q5RenderShadowLightManager.h"
 #include "Scene/Agent.h"
 
+class LightGroup;
+class LightInstance;
 class Q5CullingModeInterface;
 class RenderObjectInterface;
 class RenderObject_Viewport;
@@ -196,6 +198,16 @@ public:
     void AddRenderViewport(RenderObject_Viewport* viewport);
     void RemoveRenderViewport(RenderObject_Viewport* viewport);
 
+    // ---- Lights and light groups
+    void AddLightInstance(LightInstance* light);
+    // Also leaves the light's groups; a group that no longer exists is not made again.
+    void RemoveLightInstance(LightInstance* light);
+    LightGroup* CreateLightGroup(const Symbol& name);
+    // The group of that name (case ignored); made when missing and create is set, else null.
+    LightGroup* GetLightGroup(const Symbol& name, bool create);
+    const LinkedListBase<LightInstance, 0>& GetLightInstances() const { return mLightList; }
+    const LinkedListBase<LightGroup, 0>& GetLightGroups() const { return mLightGroups; }
+
     // ---- The scene module: key setters
     static void OnSetupAgent(Ptr<Agent> agent, Handle<PropertySet>& moduleProps);
     void SetAmbientColor(const Color& c) { mAmbientColor = c; }
@@ -300,6 +312,7 @@ private:
     static void BuildDeepParents(AgentInfo* info, const Scene* owner);
     static void ClearDeepParents(AgentInfo* info, const Scene* owner);
     void CallSceneFunction(const char* function);
+    void DeleteLightGroups();
     CameraLayer* GetOwnCameraLayer() const { return mCameraLayers.empty() ? nullptr : mCameraLayers.back(); }
 
     std::vector<String> mCameraChangeCallbacks;
@@ -320,6 +333,8 @@ private:
     std::vector<WeakPtr<Agent>> mDeleteQueue;
     std::list<RenderObjectInterface*> mRenderObjects;
     std::vector<RenderObject_Viewport*> mViewports;
+    LinkedListBase<LightInstance, 0> mLightList;
+    LinkedListBase<LightGroup, 0> mLightGroups;
     HandleLock<WalkBoxes> mhWalkBoxes;
     HandleObjectInfo* mpCacheRecord = nullptr;
     bool   mbFXCartoonEnabled = false;

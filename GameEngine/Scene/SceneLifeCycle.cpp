@@ -135,6 +135,7 @@ void Scene::Initialize() {
     msActiveSceneList.push_back(this);
     SetPriority(mPriority);
     Agent::SetupNewAgents();
+    GetLightGroup(Symbol("default"), true);
 }
 
 void Scene::FreeRecordAgent(AgentInfo* info) {
@@ -148,6 +149,7 @@ void Scene::Shutdown() {
     mbShuttingDown = true;
     mCameraChangeCallbacks.clear();
     sServices.mCollectControllers();
+    DeleteLightGroups();
     if (mbActive) UnlockReferencedScenes();
     ClearReferencedAgents();
     DeleteQueuedAgents();

@@ -53,10 +53,11 @@ void LUAFunction::Call(void* obj, MetaClassDescription* type) {
 }
 
 void LUAFunction::SetLuaFunction(const String& name) {
-    Clear();
+    // Not the virtual Clear: a key callback's Clear uninstalls (deletes) it.
+    LUAFunction::Clear();
     lua_State* L = ScriptManager::GetState();
     if (name.empty() || !L) return;
-    lua_getglobal(L, name.c_str());
+    ScriptManager::PushGlobal(L, name.c_str(), "LUAFunction::SetLuaFunction");
     mLuaFunctionRef = luaL_ref(L, LUA_GLOBALSINDEX);   // nil gives -1
 }
 

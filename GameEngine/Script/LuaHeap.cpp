@@ -50,8 +50,10 @@ void LuaHeap::Initialize() {
     }
 }
 
-static void* AllocMain(int size) {
-    void* block = iPhoneHeap::Alloc(size);
+// Sizes stay size_t here: one the main heap cannot hold fails, never wraps.
+static void* AllocMain(size_t size) {
+    if (size > size_t(iPhoneHeap::kMaxHeapSize)) return nullptr;
+    void* block = iPhoneHeap::AllocAligned(eHeapType_Default, long(size), 16);
     if (block) ScriptManager::sLuaInMainHeap += iPhoneHeap::DataSize(block);
     return block;
 }
@@ -67,9 +69,9 @@ void LuaFreeFunc(void* block) {
 
 // A new block for the size: the Lua heap for small ones when it has room,
 // else the main heap. Null when neither can serve it.
-static void* NewBlock(int size) {
-    if (size < LuaHeap::kSmallBlockLimit)
-        if (void* block = sLuaHeap.Realloc(nullptr, size)) return block;
+static void* NewBlock(size_t size) {
+    if (size < size_t(LuaHeap::kSmallBlockLimit))
+        if (void* block = sLuaHeap.Realloc(nullptr, int(size))) return block;
     return AllocMain(size);
 }
 
@@ -79,11 +81,11 @@ void* LuaReallocFunc(void*, void* block, size_t oldSize, size_t newSize) {
         LuaFreeFunc(block);
         return nullptr;
     }
-    const int size = (int)newSize;
-    if (block && sLuaHeap.InHeap(block) && size < LuaHeap::kSmallBlockLimit)
-        if (void* resized = sLuaHeap.Realloc(block, size)) return resized;
-    void* moved = (block && sLuaHeap.InHeap(block)) ? AllocMain(size) : NewBlock(size);
+    if (block && sLuaHeap.InHeap(block) && newSize < size_t(LuaHeap::kSmallBlockLimit))
+        if (void* resized = sLuaHeap.Realloc(block, int(newSize))) return resized;
+    void* moved = (block && sLuaHeap.InHeap(block)) ? AllocMain(newSize) : NewBlock(newSize);
     if (!moved) {
+        // Lua raises "not enough memory" for a null it did not ask to shrink.
         // Lua requires that shrinking never fails: the old block still serves.
         return newSize <= oldSize ? block : nullptr;
     }

@@ -12,7 +12,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/LuaHeap.h"
 #include "Script/ScriptLoader.h"
-#include "Script/LuaTimeBox.h"
+#include "Script/LuaInterrupt.h"
 #include "lauxlib.h"
 #include "lualib.h"
 
@@ -31,9 +31,9 @@ int               ScriptManager::smResumeCoroutineRef = -1;
 int               ScriptManager::qvPropertySetMetaTableId = -1;
 int               ScriptManager::qvSymbolMetaTableId = -1;
 int               ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = -1;
+int               ScriptManager::qvScriptObjectMetaTableId = -1;
 bool              ScriptManager::sbShuttingDown = false;
 ScriptManager::Services ScriptManager::sServices;
-float             ScriptManager::smScriptTimeLimit = 10.0f;
 
 static const char* const kKeyTexts[ScriptManager::kNumKeyRefs] = {
     "__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code", "type",
@@ -107,6 +107,22 @@ static int PanicHandler(lua_State* L) {
     return 0;
 }
 
+// _G[name] with the globals table's metamethods, called protected by PushGlobal.
+static int GetGlobalField(lua_State* L) {
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    return 1;
+}
+
+void ScriptManager::PushGlobal(lua_State* L, const char* name, const char* caller) {
+    lua_pushcfunction(L, GetGlobalField);
+    lua_pushstring(L, name);
+    if (lua_pcall(L, 1, 1, 0) == 0) return;
+    const char* error = lua_tostring(L, -1);
+    ConsoleMessage(0, "ScriptError") << caller << ": " << (error ? error : "?") << "\n";
+    lua_pop(L, 1);
+    lua_pushnil(L);
+}
+
 // The position of the nearest script frame, put in front of an error text
 // that lacks it (errors raised by engine functions, such as require's).
 static int AddErrorPosition(lua_State* L) {
@@ -121,8 +137,8 @@ static int AddErrorPosition(lua_State* L) {
 
 // ---- Building the state
 
-static int TakeGlobalRef(lua_State* L, const char* name) {
-    lua_getglobal(L, name);
+static int TakeGlobalRef(lua_State* L, const char* name, const char* caller) {
+    ScriptManager::PushGlobal(L, name, caller);
     return luaL_ref(L, LUA_GLOBALSINDEX);
 }
 
@@ -131,8 +147,10 @@ static void TakeKeyRefs(lua_State* L) {
         lua_pushstring(L, kKeyTexts[i]);
         ScriptManager::smKeyRefs[i] = luaL_ref(L, LUA_GLOBALSINDEX);
     }
-    lua_getglobal(L, "coroutine");
-    lua_getfield(L, -1, "resume");
+    lua_pushliteral(L, "coroutine");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_pushliteral(L, "resume");
+    lua_rawget(L, -2);
     ScriptManager::smCoroutineResumeRef = luaL_ref(L, LUA_GLOBALSINDEX);
     lua_pop(L, 1);
 }
@@ -160,6 +178,16 @@ static void MakeMetaTables(lua_State* L) {
     ScriptManager::qvSymbolMetaTableId = MakeMetaTable(L, "SymbolMetaTable", {{"__eq", ScriptManager::SymbolEqual}});
     ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = MakeMetaTable(
         L, "GarbageCollectedScriptObjectMetaTable", {{"__gc", ScriptManager::ScriptObjectHasBeenGarbageCollected}});
+    // Every "__ScriptObject" userdata carries one of these two, which scripts
+    // cannot get or give, so a userdata of their own is never taken for a wrapper.
+    ScriptManager::qvScriptObjectMetaTableId =
+        MakeMetaTable(L, "ScriptObjectMetaTable", {{"__gc", ScriptManager::ScriptObjectHasBeenGarbageCollected}});
+    for (int ref : {ScriptManager::qvScriptObjectMetaTableId, ScriptManager::qvGarbageCollectedScriptObjectMetaTableId}) {
+        lua_rawgeti(L, LUA_GLOBALSINDEX, ref);
+        lua_pushboolean(L, false);
+        lua_setfield(L, -2, "__metatable");
+        lua_pop(L, 1);
+    }
 }
 
 // The object cache asks for full collections, and runs its loading-screen
@@ -184,7 +212,7 @@ void ScriptManager::Initialize() {
     spGlobalState = L;
     lua_atpanic(L, PanicHandler);
     luaL_setloadfilehook(qvn_luaL_loadfile);
-    LuaTimeBox::Install(L);
+    LuaInterrupt::Install(L);
     luaL_openlibs(L);
     lua_register(L, "_ALERT", AlertLogger);
     lua_register(L, "print", OutputLogger);
@@ -194,8 +222,8 @@ void ScriptManager::Initialize() {
     RunPrelude(L);
     MakeMetaTables(L);
     lua_settop(L, 0);
-    smCreateCoroutineRef = TakeGlobalRef(L, "qvCreateCoroutine");
-    smResumeCoroutineRef = TakeGlobalRef(L, "qvResumeCoroutine");
+    smCreateCoroutineRef = TakeGlobalRef(L, "qvCreateCoroutine", "ScriptManager::Initialize");
+    smResumeCoroutineRef = TakeGlobalRef(L, "qvResumeCoroutine", "ScriptManager::Initialize");
     smpExecutingState = nullptr;
     smpExecutingThread = nullptr;
     lua_pushboolean(L, smLoadFileFromLoadGame);
@@ -217,8 +245,8 @@ void ScriptManager::SetSystemScript() {
     String file;
     lua_State* L = spGlobalState;
     if (!L || !GetPreferenceText("LUA System File", file) || file.empty() || !ExistsLuaFile(file)) return;
-    LuaTimeBox box(smScriptTimeLimit);
-    lua_getglobal(L, "qvDoSystemFile");
+    LuaInterrupt::Call call;
+    PushGlobal(L, "qvDoSystemFile", "ScriptManager::SetSystemScript");
     lua_pushlstring(L, file.data(), file.size());
     if (lua_pcall(L, 1, 0, 0) == 0) return;
     ConsoleMessage(0, "ScriptError") << "ScriptManager::SetSystemScript: " << lua_tostring(L, -1) << "\n";
@@ -251,15 +279,16 @@ bool ScriptManager::DoLoad(const String& file) {
     const int top = lua_gettop(L);
     bool ran = false;
     {
-        LuaTimeBox box(smScriptTimeLimit);
+        LuaInterrupt::Call call;
         lua_pushcfunction(L, AddErrorPosition);
         ran = luaL_loadfile(L, file.c_str()) == 0 && lua_pcall(L, 0, LUA_MULTRET, top + 1) == 0;
     }
     const char* text = ran ? nullptr : lua_tostring(L, -1);
     const String error = text ? text : "";
     lua_settop(L, top);
-    sOnAgentCreateFuncId.push_back(TakeGlobalRef(L, "OnSetupAgent"));
-    lua_getglobal(L, "qvSetErrorOnGlobalCreation");
+    // Read protected: a script may make reading its globals raise.
+    sOnAgentCreateFuncId.push_back(TakeGlobalRef(L, "OnSetupAgent", "ScriptManager::DoLoad"));
+    PushGlobal(L, "qvSetErrorOnGlobalCreation", "ScriptManager::DoLoad");
     if (lua_pcall(L, 0, 0, 0) != 0) lua_pop(L, 1);
     if (ran) {
         sMostRecentFile = file;
@@ -291,7 +320,7 @@ std::vector<String> ScriptManager::Execute(const String& command) {
     lua_State* L = smpExecutingState ? smpExecutingState : spGlobalState;
     if (!L) return results;
     const int top = lua_gettop(L);
-    lua_getglobal(L, "loadstring");
+    PushGlobal(L, "loadstring", "ScriptManager::Execute");
     lua_pushlstring(L, command.data(), command.size());
     if (lua_pcall(L, 1, 1, 0) != 0 || !lua_isfunction(L, -1)) {
         ConsoleMessage(0, "ScriptOutput") << "Command \"" << command << "\" failed to compile.\n";
@@ -300,7 +329,7 @@ std::vector<String> ScriptManager::Execute(const String& command) {
         return results;
     }
     const Ptr<ScriptObject> thread = CreateThread(L, top + 1, false);
-    lua_getglobal(L, "tostring");
+    PushGlobal(L, "tostring", "ScriptManager::Execute");
     const int tostring = lua_gettop(L);
     for (int i = top + 1; i < tostring; ++i) {
         lua_pushvalue(L, tostring);
@@ -320,7 +349,7 @@ void ScriptManager::Execute(lua_State* L, int index) {
 }
 
 const char* ScriptManager::ExecuteNoThread(lua_State* L, int index) {
-    LuaTimeBox box(smScriptTimeLimit);
+    LuaInterrupt::Call call;
     if (lua_pcall(L, lua_gettop(L) - index, LUA_MULTRET, 0) == 0) return nullptr;
     const char* text = lua_tostring(L, -1);
     return text ? text : "";
@@ -378,7 +407,7 @@ const char* ScriptManager::CallFunctionNoThread(int ref, const String& text) {
 bool ScriptManager::ExistFunction(const String& name) {
     lua_State* L = spGlobalState;
     if (!L || name.empty()) return false;
-    lua_getglobal(L, name.c_str());
+    PushGlobal(L, name.c_str(), "ScriptManager::ExistFunction");
     const bool exists = lua_isfunction(L, -1);
     lua_pop(L, 1);
     return exists;
@@ -387,7 +416,7 @@ bool ScriptManager::ExistFunction(const String& name) {
 int ScriptManager::ReferenceFunction(const String& name) {
     lua_State* L = spGlobalState;
     if (!L || name.empty()) return 0;
-    lua_getglobal(L, name.c_str());
+    PushGlobal(L, name.c_str(), "ScriptManager::ReferenceFunction");
     if (!lua_isfunction(L, -1)) ConsoleMessage(0, "ScriptOutput") << "Lua Function " << name << " can not be found!\n";
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
@@ -428,7 +457,8 @@ static void ReleaseStateRefs(lua_State* L) {
     for (int& ref : ScriptManager::smKeyRefs) luaL_unref(L, LUA_GLOBALSINDEX, ref);
     for (int* ref : {&ScriptManager::smCoroutineResumeRef, &ScriptManager::smCreateCoroutineRef,
                      &ScriptManager::smResumeCoroutineRef, &ScriptManager::qvPropertySetMetaTableId,
-                     &ScriptManager::qvSymbolMetaTableId, &ScriptManager::qvGarbageCollectedScriptObjectMetaTableId}) {
+                     &ScriptManager::qvSymbolMetaTableId, &ScriptManager::qvGarbageCollectedScriptObjectMetaTableId,
+                     &ScriptManager::qvScriptObjectMetaTableId}) {
         luaL_unref(L, LUA_GLOBALSINDEX, *ref);
         *ref = -1;
     }

@@ -51,6 +51,10 @@ public:
     // Protected call keeping all results; the error text (left on the stack) or null.
     static const char* ExecuteNoThread(lua_State* L, int index);
     static bool PushFunction(lua_State* L, const String& name, int& index);
+    // Pushes the global of that name as a script reads it, but protected: when
+    // reading raises (a metamethod of the globals table), nil, and the error
+    // logged on "ScriptError" after the caller's name.
+    static void PushGlobal(lua_State* L, const char* name, const char* caller);
     static void CallFunction(const String& name);
     static void CallFunction(const String& name, Ptr<ScriptObject> a, Ptr<ScriptObject> b);
     static const char* CallFunctionNoThread(const String& name);
@@ -102,9 +106,6 @@ public:
     static int  DoYield(lua_State* L);
     // Whether the calling OS thread may suspend script threads (the one that runs scripts).
     static bool CanYield();
-    // An engine call into Lua (a file, a thread step, a protected call) that
-    // runs longer than this ends with an error: an endless loop must not hang the engine.
-    static void SetScriptTimeLimit(float seconds) { smScriptTimeLimit = seconds; }
 
     // ---- Value conversion. Readers never raise Lua errors: a wrong argument
     // is logged (on "ScriptError", after the current line) and gives a default.
@@ -237,6 +238,7 @@ public:
     static int               qvPropertySetMetaTableId;
     static int               qvSymbolMetaTableId;
     static int               qvGarbageCollectedScriptObjectMetaTableId;
+    static int               qvScriptObjectMetaTableId;   // the userdata of wrappers the engine holds
     static bool              sbShuttingDown;
     // What the script host needs of the layers above it, filled in by the
     // engine's ConnectServices (and by tests). Unset entries answer "none".
@@ -271,5 +273,4 @@ private:
 
     // Resumes the threads due this frame (step 3 of Update).
     static void SchedulerPass();
-    static float smScriptTimeLimit;
 };

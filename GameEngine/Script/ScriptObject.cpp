@@ -52,7 +52,13 @@ ScriptObject::~ScriptObject() {
     DetachFromWaits();
     SetObjectPtr(nullptr, nullptr);
     FreeTable(true);
+    // A userdata a script kept must not reach whatever reuses this slot of the pool.
+    ForgetUserData();
+}
+
+void ScriptObject::ForgetUserData() {
     if (mpUserDataSlot && !HasFlag(kGarbageCollected)) *mpUserDataSlot = nullptr;
+    mpUserDataSlot = nullptr;
 }
 
 ScriptObject::List* ScriptObject::CurrentList() {
@@ -123,9 +129,13 @@ void ScriptObject::AllocTable() {
     lua_State* L = ScriptManager::GetState();
     assert(L);
     if (mTableRef != -1) luaL_unref(L, LUA_GLOBALSINDEX, mTableRef);
+    ForgetUserData();
     lua_newtable(L);
     ScriptManager::PushKey(L, ScriptManager::kKeyScriptObject);
-    *static_cast<ScriptObject**>(lua_newuserdata(L, sizeof(ScriptObject*))) = this;
+    mpUserDataSlot = static_cast<ScriptObject**>(lua_newuserdata(L, sizeof(ScriptObject*)));
+    *mpUserDataSlot = this;
+    lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvScriptObjectMetaTableId);
+    lua_setmetatable(L, -2);
     lua_rawset(L, -3);
     if (mpObject && mpObjectType == AgentType()) {
         PushPropsKey(L);
@@ -175,9 +185,11 @@ void ScriptObject::SetTableToGarbageCollect(lua_State* L, bool tableOnTop) {
         if (!tableOnTop) lua_rawgeti(L, LUA_GLOBALSINDEX, mTableRef);
         ScriptManager::PushKey(L, ScriptManager::kKeyScriptObject);
         lua_rawget(L, -2);
-        mpUserDataSlot = static_cast<ScriptObject**>(lua_touserdata(L, -1));
-        lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvGarbageCollectedScriptObjectMetaTableId);
-        lua_setmetatable(L, -2);
+        // A script may have taken the userdata out of the table; only this wrapper's own changes hands.
+        if (mpUserDataSlot && lua_touserdata(L, -1) == mpUserDataSlot) {
+            lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvGarbageCollectedScriptObjectMetaTableId);
+            lua_setmetatable(L, -2);
+        }
         lua_pop(L, tableOnTop ? 1 : 2);
     }
     mFlags |= kGarbageCollect;
@@ -279,6 +291,20 @@ static int AbsIndex(lua_State* L, int index) {
     return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
 }
 
+// The wrapper slot of the userdata on top when the engine made it (its size and
+// private metatable say so), else null; the slot itself is null once the wrapper is gone.
+static ScriptObject** EngineUserDataSlot(lua_State* L) {
+    if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) != sizeof(ScriptObject*) || !lua_getmetatable(L, -1))
+        return nullptr;
+    lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvScriptObjectMetaTableId);
+    bool engine = lua_rawequal(L, -1, -2);
+    lua_pop(L, 1);
+    lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvGarbageCollectedScriptObjectMetaTableId);
+    engine = engine || lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return engine ? static_cast<ScriptObject**>(lua_touserdata(L, -1)) : nullptr;
+}
+
 Ptr<ScriptObject> ScriptManager::GetScriptObject(lua_State* L, int index, bool quiet) {
     index = AbsIndex(L, index);
     const int type = lua_type(L, index);
@@ -288,12 +314,15 @@ Ptr<ScriptObject> ScriptManager::GetScriptObject(lua_State* L, int index, bool q
         PushKey(L, kKeyScriptObject);
         lua_rawget(L, index);
         const int held = lua_type(L, -1);
-        ScriptObject* obj = held == LUA_TUSERDATA ? *static_cast<ScriptObject**>(lua_touserdata(L, -1)) : nullptr;
+        ScriptObject** slot = EngineUserDataSlot(L);
+        ScriptObject* obj = slot ? *slot : nullptr;
         lua_pop(L, 1);
-        if (held == LUA_TUSERDATA) return obj;
-        if (held == LUA_TNIL && quiet) return nullptr;
-        problem = held == LUA_TNIL ? " is not a valid Q5 object! (no script object)\n"
-                                   : " is not a valid Q5 object! (script object not userdata)\n";
+        if (obj) return obj;
+        // A wrapper deleted since reads as one that is gone.
+        const bool gone = held == LUA_TNIL || slot;
+        if (gone && quiet) return nullptr;
+        problem = gone ? " is not a valid Q5 object! (no script object)\n"
+                       : " is not a valid Q5 object! (script object not userdata)\n";
     }
     ConsoleMessage(0, "ScriptError") << GetCurrentLine(L) << ": Parameter at index " << index << problem;
     return nullptr;
@@ -304,7 +333,7 @@ bool ScriptManager::IsScriptObject(lua_State* L, int index) {
     if (!lua_istable(L, index)) return false;
     PushKey(L, kKeyScriptObject);
     lua_rawget(L, index);
-    const bool is = lua_type(L, -1) == LUA_TUSERDATA;
+    const bool is = EngineUserDataSlot(L) != nullptr;
     lua_pop(L, 1);
     return is;
 }
@@ -329,7 +358,12 @@ void ScriptManager::DestroyScriptObject(ScriptObject* obj) { delete obj; }
 
 int ScriptManager::ScriptObjectHasBeenGarbageCollected(lua_State* L) {
     ScriptObject** slot = static_cast<ScriptObject**>(lua_touserdata(L, -1));
-    if (ScriptObject* obj = slot ? *slot : nullptr) {
+    ScriptObject* obj = slot ? *slot : nullptr;
+    // A userdata collected while its wrapper lives (a script dropped it from the
+    // table) only stops being the wrapper's: its memory goes with it.
+    if (obj && obj->mpUserDataSlot == slot && !obj->HasFlag(ScriptObject::kGarbageCollect)) {
+        obj->mpUserDataSlot = nullptr;
+    } else if (obj && obj->mpUserDataSlot == slot) {
         obj->OnGarbageCollect();
         DestroyScriptObject(obj);
     }

@@ -57,6 +57,8 @@ public:
     void OnGarbageCollect();
     void SetSleepTime(float seconds);
     void ReportGetObjectError() const;
+    // Clears the pointer in the userdata made for this wrapper, if it still lives.
+    void ForgetUserData();
 
     // The wrapped object as T: a handle record's object when its resource is a
     // T (any other resource is reported), else the object when its type is
@@ -122,8 +124,8 @@ public:
     Symbol             mSymbol;
     int                mFlags = kInObjectList;
     int                mSleepCount = 0;
-    // The userdata's pointer slot while Lua owns the table, cleared if the
-    // wrapper dies first so that a later "__gc" finds nothing.
+    // The pointer slot of the table's userdata while that userdata lives,
+    // cleared if the wrapper dies first so that the userdata leads nowhere.
     ScriptObject**     mpUserDataSlot = nullptr;
     // The scheduler pass that last reached this thread.
     unsigned           mSchedulerPass = 0;

@@ -7,7 +7,7 @@
 #include "Foundation/Metrics.h"
 #include "Foundation/Thread.h"
 #include "Script/LuaHeap.h"
-#include "Script/LuaTimeBox.h"
+#include "Script/LuaInterrupt.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
@@ -66,7 +66,7 @@ Ptr<ScriptObject> ScriptManager::CreateThread(lua_State* L, int index, bool) {
     int status;
     {
         ExecutingScope scope(co, thread);
-        LuaTimeBox box(smScriptTimeLimit);
+        LuaInterrupt::Call call;
         status = lua_pcall(L, nargs + 1, LUA_MULTRET, 0);
     }
     if (lua_status(co) != LUA_YIELD) thread->SetType(ScriptObject::kScriptObjectDead);
@@ -84,7 +84,7 @@ Ptr<ScriptObject> ScriptManager::CreateThread(const String& text) {
     lua_State* L = spGlobalState;
     if (!L) return nullptr;
     const int top = lua_gettop(L);
-    lua_getglobal(L, "loadstring");
+    PushGlobal(L, "loadstring", "ScriptManager::CreateThread");
     lua_pushlstring(L, text.data(), text.size());
     Ptr<ScriptObject> thread;
     if (lua_pcall(L, 1, 1, 0) == 0 && lua_isfunction(L, -1)) thread = CreateThread(L, top + 1, false);
@@ -108,7 +108,7 @@ void ScriptManager::RunThread(ScriptObject* thread, int nargs) {
     int status;
     {
         ExecutingScope scope(co, thread);
-        LuaTimeBox box(smScriptTimeLimit);
+        LuaInterrupt::Call call;
         status = lua_resume(co, nargs);
     }
     if (status == LUA_YIELD) {
@@ -229,9 +229,8 @@ void ScriptManager::SchedulerPass() {
     static unsigned sPass = 0;
     const unsigned pass = ++sPass;
     const float frameTime = Metrics::mFrameTime;
-    // One time box and one collector clock read for the pass: a step that
-    // never yields still ends.
-    LuaTimeBox box(smScriptTimeLimit);
+    // One collector clock read for the pass; each step is a call of its own
+    // for the endless-loop guard (RunThread).
     LuaCollectorPassClock clock;
     ScriptObject::List& list = ScriptObject::msThreadList;
     ScriptObject* t = list.mpHead;

@@ -42,7 +42,8 @@ endfunction()
 
 # --- luaconf.h: single-precision numbers -----------------------------------
 # LUAI_UACNUMBER stays double: a float passed through "..." is promoted.
-# Without LUA_NUMBER_DOUBLE the number-to-int casts are the plain ones.
+# Without LUA_NUMBER_DOUBLE the number-to-int conversions are plain casts, undefined
+# beyond the range: they are replaced by defined ones.
 function(change_luaconf var)
   set(t "${${var}}")
   qv_replace(t "#define LUA_NUMBER_DOUBLE\n#define LUA_NUMBER\tdouble"
@@ -61,6 +62,70 @@ int luaqv_number2str (char *s, LUA_NUMBER n);
                "#define luai_nummod(a,b)\t((a) - floorf((a)/(b))*(b))")
   qv_replace(t "#define luai_numpow(a,b)\t(pow(a,b))"
                "#define luai_numpow(a,b)\t(powf(a,b))")
+  qv_replace(t "#define lua_number2int(i,d)\t((i)=(int)(d))\n#define lua_number2integer(i,d)\t((i)=(lua_Integer)(d))\n"
+               [=[/* Defined for every float, where a plain cast is not: beyond the range the
+   nearest end of it, NaN 0. */
+#include <stdint.h>
+static inline int luaqv_number2int (LUA_NUMBER n) {
+  if (n >= (LUA_NUMBER)INT_MIN && n < -(LUA_NUMBER)INT_MIN) return (int)n;
+  return n > 0 ? INT_MAX : (n < 0 ? INT_MIN : 0);
+}
+static inline LUA_INTEGER luaqv_number2integer (LUA_NUMBER n) {
+  if (n >= (LUA_NUMBER)PTRDIFF_MIN && n < -(LUA_NUMBER)PTRDIFF_MIN) return (LUA_INTEGER)n;
+  return n > 0 ? PTRDIFF_MAX : (n < 0 ? PTRDIFF_MIN : 0);
+}
+#define lua_number2int(i,d)	((i)=luaqv_number2int(d))
+#define lua_number2integer(i,d)	((i)=luaqv_number2integer(d))
+]=])
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+# --- ldebug.c: a message handler runs watched by hooks even for an error a hook
+# raised (the engine's interrupt), so that xpcall's handler cannot loop unseen.
+function(change_ldebug var)
+  set(t "${${var}}")
+  qv_replace(t "    incr_top(L);\n    luaD_call(L, L->top - 2, 1);  /* call it */"
+               "    incr_top(L);\n    L->allowhook = 1;  /* also when a hook raised the error */\n    luaD_call(L, L->top - 2, 1);  /* call it */")
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+# --- ltable.c, lstrlib.c, loslib.c: no int overflow at the ends of the range --
+# key - 1 overflowed for the key INT_MIN (t[-2^31], or the constant -2^31).
+function(change_ltable var)
+  set(t "${${var}}")
+  qv_replace(t "if (cast(unsigned int, key-1) < cast(unsigned int, t->sizearray))"
+               "if (cast(unsigned int, key)-1u < cast(unsigned int, t->sizearray))")
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+# e - i overflowed for the widest ranges of unpack.
+function(change_lbaselib var)
+  set(t "${${var}}")
+  qv_replace(t "  n = e - i + 1;  /* number of elements */"
+               "  n = (unsigned int)e - (unsigned int)i < (unsigned int)INT_MAX ? e - i + 1 : 0;  /* number of elements */")
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+# n-- overflowed for a count of INT_MIN; format and date converted by plain casts.
+function(change_lstrlib var)
+  set(t "${${var}}")
+  qv_replace(t "  while (n-- > 0)\n    luaL_addlstring(&b, s, l);"
+               "  for (; n > 0; n--)\n    luaL_addlstring(&b, s, l);")
+  qv_replace(t "sprintf(buff, form, (int)luaL_checknumber(L, arg));"
+               "sprintf(buff, form, luaqv_number2int(luaL_checknumber(L, arg)));")
+  qv_replace(t "sprintf(buff, form, (LUA_INTFRM_T)luaL_checknumber(L, arg));"
+               "sprintf(buff, form, (LUA_INTFRM_T)luaqv_number2integer(luaL_checknumber(L, arg)));")
+  qv_replace(t "sprintf(buff, form, (unsigned LUA_INTFRM_T)luaL_checknumber(L, arg));"
+               "sprintf(buff, form, (unsigned LUA_INTFRM_T)luaqv_number2integer(luaL_checknumber(L, arg)));")
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+function(change_loslib var)
+  set(t "${${var}}")
+  qv_replace(t "time_t t = luaL_opt(L, (time_t)luaL_checknumber, 2, time(NULL));"
+               "time_t t = luaL_opt(L, (time_t)luaL_checkinteger, 2, time(NULL));")
+  qv_replace(t "difftime((time_t)(luaL_checknumber(L, 1)),\n                             (time_t)(luaL_optnumber(L, 2, 0)))"
+               "difftime((time_t)(luaL_checkinteger(L, 1)),\n                             (time_t)(luaL_optinteger(L, 2, 0)))")
   set(${var} "${t}" PARENT_SCOPE)
 endfunction()
 
@@ -90,6 +155,9 @@ function(change_lmathlib var)
                "double r = (double)(rand()%RAND_MAX) / (double)RAND_MAX;")
   qv_replace(t "lua_pushnumber(L, r);  /* Number between 0 and 1 */"
                [=[lua_pushnumber(L, (lua_Number)r < 1 ? (lua_Number)r : 0.99999994f);  /* in [0, 1) */]=])
+  # u-l+1 overflowed int for the widest intervals.
+  qv_replace(t "lua_pushnumber(L, floor(r*(u-l+1))+l);"
+               "lua_pushnumber(L, floor(r*((double)u-l+1))+l);")
   set(${var} "${t}" PARENT_SCOPE)
 endfunction()
 
@@ -190,6 +258,11 @@ endfunction()
 set(changes
   luaconf.h change_luaconf
   liolib.c change_liolib
+  lbaselib.c change_lbaselib
+  ldebug.c change_ldebug
+  ltable.c change_ltable
+  lstrlib.c change_lstrlib
+  loslib.c change_loslib
   lmathlib.c change_lmathlib
   lauxlib.h change_lauxlib_h
   lauxlib.c change_lauxlib_c

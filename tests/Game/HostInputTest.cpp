@@ -68,11 +68,14 @@ TEST(HostInputScript, BadLinesAreReportedAndSkipped) {
     EXPECT_FALSE(script.Load("/nonexistent/input.txt"));
 }
 
+static int sInterrupts = 0;
+
 TEST(HostSignals, SignalsBecomeQuitAndMemoryWarning) {
-    HostSignals::Install();
+    sInterrupts = 0;
+    HostSignals::Install(+[] { ++sInterrupts; });
     std::raise(SIGUSR1);
     std::raise(SIGTERM);
-    std::raise(SIGINT);
+    EXPECT_EQ(sInterrupts, 1);   // a running script is interrupted at once
     std::vector<HostEvent> out;
     HostSignals::TakeEvents(out);
     ASSERT_EQ(out.size(), 2u);
@@ -82,6 +85,24 @@ TEST(HostSignals, SignalsBecomeQuitAndMemoryWarning) {
     HostSignals::TakeEvents(out);
     EXPECT_TRUE(out.empty());
     HostSignals::Uninstall();
+}
+
+// The second quit signal does not wait for the engine, taken or not.
+TEST(HostSignalsDeathTest, ASecondQuitSignalEndsTheProgramAtOnce) {
+    const struct { int first, second, code; } cases[] = {{SIGINT, SIGINT, 130}, {SIGINT, SIGTERM, 143}, {SIGTERM, SIGINT, 130}};
+    for (const auto& c : cases) {
+        const std::string second = c.second == SIGINT ? "SIGINT" : "SIGTERM";
+        EXPECT_EXIT(
+            {
+                HostSignals::Install();
+                std::raise(c.first);
+                std::vector<HostEvent> out;
+                HostSignals::TakeEvents(out);
+                std::raise(c.second);
+                std::exit(0);
+            },
+            testing::ExitedWithCode(c.code), "HostSignals: " + second + " a second time, ending at once");
+    }
 }
 
 TEST(HostSystem, LanguageOfLocale) {

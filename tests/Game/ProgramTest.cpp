@@ -248,6 +248,93 @@ TEST(Program, WithoutAProjectScriptOnlyTheBootStateRunsTheSystemScript) {
     EXPECT_EQ(r.mStdErr.find("[ScriptOutput] system\n"), first);   // once: no start-up state was built
 }
 
+// Reads the file written so far.
+static std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Waits for the program to end, at most `limit` (then kills it, and the result says -1).
+static RunResult FinishWithin(pid_t pid, const fs::path& errFile, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return {-1, ReadAll(errFile)};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadAll(errFile)};
+}
+
+// A boot script that never yields: SIGINT, SIGTERM interrupt it at its next
+// count hook and the engine stops in order; a script stuck in a native call
+// cannot answer, so the signal ends the program after a few seconds, and a
+// second signal ends it at once.
+TEST(Program, SignalsInterruptScriptsThatDoNotYield) {
+    const char* kLoop = "print('ready')\nwhile true do end\n";
+    const char* kPcallLoop = "print('ready')\nwhile true do pcall(function() while true do end end) end\n";
+    const char* kNative = "print('ready')\nstring.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')\n";
+    const char* kInterrupted = "[ScriptError] ScriptManager::DoLoad( _boot.lua ) Error: [string \"_boot.lua\"]:2: "
+                               "script interrupted\n";
+    const struct {
+        const char* boot;
+        std::vector<int> signals;
+        int exitCode;
+        std::vector<std::string> logged;
+        std::chrono::milliseconds within;
+    } cases[] = {
+        {kLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(1000)},
+        {kPcallLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(1000)},
+        {kLoop, {SIGTERM}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(1000)},
+        {kNative, {SIGINT}, 130, {"HostSignals: SIGINT not answered in time (a long native call?), ending at once\n"},
+         std::chrono::milliseconds(6000)},
+        // Threads may take the two in either order: the one taken second gives the code.
+        {kNative, {SIGINT, SIGTERM}, -2, {" a second time, ending at once\n"}, std::chrono::milliseconds(1000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.boot) + " signals " + std::to_string(c.signals.size()) + " first " +
+                     std::to_string(c.signals[0]));
+        const fs::path dir = Temp("interrupt");
+        const std::vector<std::string> args = GameArgs(dir);
+        std::ofstream(dir / "game" / "Pack" / "_boot.lua") << c.boot;
+        const fs::path err = dir / "stderr.txt";
+        const pid_t pid = Spawn(args, err);
+        // The script runs once its first line is out.
+        for (int i = 0; i < 1000 && ReadAll(err).find("[ScriptOutput] ready\n") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int sig : c.signals) kill(pid, sig);
+        const RunResult r = FinishWithin(pid, err, c.within);
+        if (c.exitCode == -2) {
+            EXPECT_TRUE(r.mExitCode == 130 || r.mExitCode == 143) << r.mStdErr;
+            const char* second = r.mExitCode == 130 ? "HostSignals: SIGINT a second" : "HostSignals: SIGTERM a second";
+            EXPECT_NE(r.mStdErr.find(second), std::string::npos) << r.mStdErr;
+        } else {
+            EXPECT_EQ(c.exitCode, r.mExitCode) << r.mStdErr;
+        }
+        for (const std::string& line : c.logged) EXPECT_NE(r.mStdErr.find(line), std::string::npos) << line << r.mStdErr;
+    }
+}
+
+// A boot script that makes every read of a missing global raise: the host's
+// reads are protected, so the engine runs on and stops in order.
+TEST(Program, GlobalsThatRaiseWhenReadDoNotEndTheProgram) {
+    const fs::path dir = Temp("raising-globals");
+    std::vector<std::string> args = GameArgs(dir);
+    std::ofstream(dir / "game" / "Pack" / "_boot.lua")
+        << "setmetatable(_G, {__index = function() assert(false) end})\nprint('booted')\nEngineQuit()\n";
+    args.insert(args.end(), {"--frames", "100"});
+    const RunResult r = RunEngine("raising-globals-run", args);
+    EXPECT_EQ(0, r.mExitCode) << r.mStdErr;
+    EXPECT_NE(r.mStdErr.find("[ScriptOutput] booted\n"), std::string::npos) << r.mStdErr;
+    EXPECT_NE(r.mStdErr.find("[Shell] App will terminate\n"), std::string::npos) << r.mStdErr;
+    EXPECT_EQ(r.mStdErr.find("PANIC"), std::string::npos) << r.mStdErr;
+}
+
 // Property files whose parents loop once overflowed the stack while the scene
 // opened: the loop is refused with a message and the demo runs to its end.
 TEST(Program, TheDemoRunsWhenItsPropertyFilesNameThemselvesOrEachOther) {

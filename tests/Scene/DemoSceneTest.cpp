@@ -61,7 +61,7 @@ TEST(DemoScene, CommittedFilesAreWhatTheToolWrites) {
         EXPECT_EQ(ReadFile(e.path()), ReadFile(kPack / e.path().filename()))
             << e.path().filename() << " is stale: run demo/make-scene";
     }
-    EXPECT_EQ(files, 7);
+    EXPECT_EQ(files, 9);
 }
 
 TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
@@ -76,7 +76,8 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
     const std::string opened = "[ScriptOutput] demo: entered the scene\n"
                                "[ScriptOutput] demo: agent Camera\n"
                                "[ScriptOutput] demo: agent Crate\n"
-                               "[ScriptOutput] demo: agent Demo\n";
+                               "[ScriptOutput] demo: agent Demo\n"
+                               "[ScriptOutput] demo: agent Lamp\n";
     EXPECT_NE(log.find(opened), std::string::npos) << log;
     EXPECT_LT(log.find(opened), log.find("[ScriptOutput] demo: asking to quit\n")) << log;
 }

@@ -35,7 +35,8 @@ protected:
         MetaStream::Initialize();
         mFiles.Install();
         mpCache = new ObjCacheMgr();
-        for (const char* module : {"module_scene.prop", "module_camera.prop", "module_renderable.prop"}) {
+        for (const char* module :
+             {"module_scene.prop", "module_camera.prop", "module_renderable.prop", "module_light.prop"}) {
             PropertySet set;
             ASSERT_TRUE(Save(set, module));
         }

@@ -131,3 +131,19 @@ TEST_F(Callback, ShutdownClearsCallbacksThatOutliveTheState) {
     int value = 1;
     held.Call(&value, MetaClassDescription_Typed<int>::GetMetaClassDescription());
 }
+
+// Setting a new function by name keeps an installed key callback installed:
+// only its reference changes (it used to remove, and so delete, itself first).
+TEST_F(Callback, AnInstalledKeyCallbackTakesANewFunctionByName) {
+    Run("function First(key, value) got = 'first' .. value end "
+        "function Second(key, value) got = 'second' .. value end "
+        "WatchKey(props, 'Count', First)");
+    LUAPropertyKeyCallback* cb = KeyCallback(mpSet, Symbol("Count"));
+    ASSERT_NE(nullptr, cb);
+    cb->SetLuaFunction(String("Second"));
+    ASSERT_EQ(cb, KeyCallback(mpSet, Symbol("Count")));
+    EXPECT_EQ("true", Run("return tostring(rawget(_G, " + std::to_string(cb->GetLuaFunctionRef()) + ") == Second)"));
+    mpSet->SetKeyValue<int>(Symbol("Count"), 5);
+    PropertySet::UpdatePropertyChanges();
+    EXPECT_EQ("second5", Run("return got"));
+}

@@ -131,6 +131,10 @@ const Case kSameOnBoth[] = {
     {"select negative", "return select(-1, 'a', 'b', 'c')"},
     {"os and io present", "return type(os.time) .. type(io.write) .. type(debug.traceback)"},
     {"package searchers", "return type(package.loaded) .. type(package.preload) .. type(package.loadlib)"},
+    // Each of these once overflowed a signed int inside Lua (the sanitizer build aborted).
+    {"ends of the int range", "local x = -2147483648 local t = {} t[-2^31] = 1 t[2^31] = 2 "
+                              "return tostring(x == -2^31) .. ' ' .. t[-2^31] .. t[2^31] .. ' ' .. #string.rep('x', 2^31) .. "
+                              "#string.rep('x', -2^31)"},
 };
 
 class SameOnBoth : public testing::TestWithParam<Case> {};
@@ -166,6 +170,24 @@ TEST(EngineLua, NumbersAreSinglePrecision) {
         EXPECT_EQ(c.ours, RunOurs(c.script)) << c.script;
         EXPECT_EQ(c.stock, RunStock(c.script)) << c.script;
     }
+}
+
+// A number beyond the range of the integer it is converted to becomes the
+// nearest end of that range, NaN becomes 0: defined for every float.
+TEST(EngineLua, NumbersConvertToIntegersForEveryFloat) {
+    const struct { const char* script; const char* ours; } cases[] = {
+        {"return ('abc'):sub(2, 1e30) .. ('abc'):sub(-1e30, 1)", "bca"},
+        {"return string.format('%d %d %d %x', 1e30, -1e30, 0/0, -1)",
+         "9223372036854775807 -9223372036854775808 0 ffffffffffffffff"},
+        {"return string.format('%c', 65 + 2^40) == string.format('%c', 2^31 - 1)", "true"},
+        {"local t = {} t[1e30] = 1 t[-1/0] = 2 t[2^31 - 128] = 3 return t[1e30] + t[-1/0] + t[2147483520]", "6"},
+        {"local r = math.random(-2^31, 2^31 - 2^8) return tostring(r >= -2^31 and r <= 2^31 - 2^8)", "true"},
+        {"return tostring(os.difftime(1e30, -1e30) > 0) .. type(os.date('!%Y', 0))", "truestring"},
+        {"return #string.rep('ab', 3.9) .. #string.rep('x', 1/0 > 0 and -1/0 or 0)", "60"},
+        {"local ok, e = pcall(unpack, {}, -2147483392, 2147483392) return tostring(ok) .. ' ' .. e",
+         "false too many results to unpack"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.ours, RunOurs(c.script)) << c.script;
 }
 
 TEST(EngineLua, NumberTextReadsBackToTheSameFloat) {

@@ -87,3 +87,20 @@ TEST_F(LuaHeapTest, ScriptsRunWhileTheLuaHeapIsFull) {
     EXPECT_EQ("5000", Run("local t = {} for i = 1, 5000 do t[i] = tostring(i) end return #t"));
     for (void* b : held) LuaReallocFunc(nullptr, b, 2000, 0);  // null when the main heap refused too
 }
+
+// Sizes are never cut to int: a request the heaps cannot meet fails whole,
+// and Lua reports it as "not enough memory" (4 GiB + 32 MiB once got 32 MiB).
+TEST_F(LuaHeapTest, RequestsBeyondTheHeapsFailWhole) {
+    const size_t MiB = size_t(1) << 20;
+    for (const size_t size : {(size_t(4) << 30) + 32 * MiB, (size_t(2) << 30) + 5, size_t(iPhoneHeap::kMaxHeapSize) + 1,
+                              ~size_t(0)}) {
+        EXPECT_EQ(nullptr, LuaReallocFunc(nullptr, nullptr, 0, size)) << size;
+        void* block = LuaReallocFunc(nullptr, nullptr, 0, 100);
+        EXPECT_EQ(nullptr, LuaReallocFunc(nullptr, block, 100, size)) << size;   // the old block stays
+        LuaReallocFunc(nullptr, block, 100, 0);
+    }
+    std::string concat = "local s = string.rep('x', 32 * 1024 * 1024) return #(s";
+    for (int i = 1; i < 129; ++i) concat += " .. s";
+    EXPECT_EQ("error: not enough memory", Run(concat + ")"));
+    EXPECT_EQ("ok", Run("return 'ok'"));
+}

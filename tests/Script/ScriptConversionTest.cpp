@@ -220,6 +220,57 @@ TEST_F(Conversion, ObjectsPushAsTheTableOfTheirOneWrapper) {
     EXPECT_TRUE(Logged("ScriptError", ": Parameter at index 1 is not a valid Q5 object! (no script object)"));
 }
 
+// Only userdata the engine made lead to a wrapper: a script's own userdata
+// (of any size, with a metatable or not) is refused, also by print.
+TEST_F(Conversion, AScriptsOwnUserdataIsNotAWrapper) {
+    Run("fakes = {{__ScriptObject = newproxy()}, {__ScriptObject = newproxy(true)}, {__ScriptObject = io.stdout}}");
+    Run("print(fakes[1], fakes[2], fakes[3])");
+    ASSERT_EQ(1u, Texts("ScriptOutput").size());
+    EXPECT_EQ(0u, Texts("ScriptOutput")[0].find("table: "));
+    for (int i = 1; i <= 3; ++i) {
+        Run("fake = fakes[" + std::to_string(i) + "]");
+        lua_getglobal(L, "fake");
+        EXPECT_FALSE(ScriptManager::IsScriptObject(L, -1)) << i;
+        EXPECT_EQ(nullptr, ScriptManager::GetScriptObject(L, -1, true)) << i;
+        lua_pop(L, 1);
+    }
+    EXPECT_TRUE(Logged("ScriptError", ": Parameter at index 1 is not a valid Q5 object! (script object not userdata)"));
+    // Nor can a script give an engine userdata's metatable to its own.
+    Counted obj;
+    Global("a", obj);
+    EXPECT_EQ("false nil", Run("return tostring(getmetatable(a.__ScriptObject)) .. ' ' .. "
+                               "tostring(getmetatable(fakes[2].__ScriptObject) == getmetatable(a.__ScriptObject) or nil)"));
+    ScriptObject* wrapper = ScriptManager::FindScriptObject(&obj).get();
+    ScriptManager::DestroyScriptObject(wrapper);
+}
+
+// A userdata kept from a deleted wrapper leads nowhere, even once a new
+// wrapper has taken the old one's place in the pool.
+TEST_F(Conversion, AUserdataKeptFromADeletedWrapperLeadsNowhere) {
+    Counted first, second;
+    Global("a", first);
+    Run("kept = a.__ScriptObject");
+    ScriptObject* wrapper = ScriptManager::FindScriptObject(&first).get();
+    ScriptManager::DestroyScriptObject(wrapper);
+    Global("b", second);
+    ASSERT_EQ(wrapper, ScriptManager::FindScriptObject(&second).get());   // the pool gave the same slot
+    Run("forged = {__ScriptObject = kept}");
+    lua_getglobal(L, "forged");
+    EXPECT_EQ(nullptr, ScriptManager::GetScriptObject<Counted>(L, -1, false));
+    EXPECT_TRUE(ScriptManager::IsScriptObject(L, -1));
+    lua_pop(L, 1);
+    EXPECT_TRUE(Logged("ScriptError", ": Parameter at index 1 is not a valid Q5 object! (no script object)"));
+    lua_getglobal(L, "b");
+    EXPECT_EQ(&second, ScriptManager::GetScriptObject<Counted>(L, -1, false));
+    lua_pop(L, 1);
+    // A userdata a script drops from a live wrapper's table may be collected; the wrapper lives on.
+    Run("b.__ScriptObject = nil kept = nil forged = nil");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    wrapper = ScriptManager::FindScriptObject(&second).get();
+    ScriptManager::DestroyScriptObject(wrapper);
+    EXPECT_EQ(0, second.mLocks);
+}
+
 TEST_F(Conversion, TransientTypesAreHandedToTheCollectorOnEveryPush) {
     Transient rule;
     Global("a", rule);

@@ -2,6 +2,7 @@
 // command texts, references and teardown.
 #include "ScriptFixture.h"
 
+#include "Script/LUAFunction.h"
 #include "Script/LuaFunctionCollection.h"
 
 using Manager = ScriptFixture;
@@ -30,7 +31,8 @@ TEST_F(Manager, StateIsBuiltInOrder) {
     using SM = ScriptManager;
     std::vector<int> refs(std::begin(SM::smKeyRefs), std::end(SM::smKeyRefs));
     for (int ref : {SM::smCoroutineResumeRef, SM::qvPropertySetMetaTableId, SM::qvSymbolMetaTableId,
-                    SM::qvGarbageCollectedScriptObjectMetaTableId, SM::smCreateCoroutineRef, SM::smResumeCoroutineRef})
+                    SM::qvGarbageCollectedScriptObjectMetaTableId, SM::qvScriptObjectMetaTableId,
+                    SM::smCreateCoroutineRef, SM::smResumeCoroutineRef})
         refs.push_back(ref);
     for (size_t i = 0; i < refs.size(); ++i) EXPECT_EQ(int(i + 1), refs[i]) << i;
     const char* keys[] = {"__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code", "type",
@@ -46,8 +48,8 @@ TEST_F(Manager, StateIsBuiltInOrder) {
               Run("local g = getfenv(0) local r = debug.getregistry() "
                   "return tostring(g[resumeRef] == coroutine.resume) .. ' ' .. "
                   "tostring(g[resumeRef + 1] == r.PropertySetMetaTable and g[resumeRef + 3] == "
-                  "r.GarbageCollectedScriptObjectMetaTable) .. ' ' .. "
-                  "tostring(g[resumeRef + 4] == qvCreateCoroutine and g[resumeRef + 5] == qvResumeCoroutine) .. ' ' .. "
+                  "r.GarbageCollectedScriptObjectMetaTable and g[resumeRef + 4] == r.ScriptObjectMetaTable) .. ' ' .. "
+                  "tostring(g[resumeRef + 5] == qvCreateCoroutine and g[resumeRef + 6] == qvResumeCoroutine) .. ' ' .. "
                   "tostring(loaded == false and sceneOpenedFromTool == false)"));
 }
 
@@ -228,4 +230,23 @@ TEST_F(Manager, AFailingCollectorMethodIsReported) {
     ScriptManager::GarbageCollect(1);
     EXPECT_TRUE(Logged("ScriptError", "ScriptManager::GarbageCollect: "));
     EXPECT_EQ("still here", Run("return 'still here'"));
+}
+
+// A script may make every read of a missing global raise; the host's own
+// reads of globals are protected, so they give nil and a message instead of
+// reaching the panic handler (which ends the program).
+TEST_F(Manager, GlobalsThatRaiseWhenReadGiveNilToTheHost) {
+    SetScripts({{"hostile.lua", "function Kept() end setmetatable(_G, {__index = function() assert(false) end})"}});
+    EXPECT_TRUE(ScriptManager::DoLoad("hostile.lua"));
+    EXPECT_EQ(-1, ScriptManager::sOnAgentCreateFuncId.back());
+    EXPECT_TRUE(Logged("ScriptError", "ScriptManager::DoLoad: "));
+    EXPECT_FALSE(ScriptManager::ExistFunction("Missing"));
+    EXPECT_TRUE(ScriptManager::ExistFunction("Kept"));
+    EXPECT_EQ(0, ScriptManager::ReferenceFunction("Missing"));
+    LUAFunction missing{String("Missing")};
+    EXPECT_EQ(-1, missing.GetLuaFunctionRef());
+    EXPECT_EQ(std::vector<String>{"2"}, ScriptManager::Execute(String("return 1 + 1")));
+    EXPECT_TRUE(Logged("ScriptError", "ScriptManager::ExistFunction: "));
+    EXPECT_TRUE(Logged("ScriptError", "LUAFunction::SetLuaFunction: "));
+    EXPECT_EQ(0, lua_gettop(L));
 }

@@ -2,6 +2,8 @@
 // killing and reaping, and handlers that change the thread list mid-walk.
 #include "ScriptFixture.h"
 
+#include "Script/LuaInterrupt.h"
+
 using Threads = ScriptFixture;
 
 TEST_F(Threads, TimedSleepResumesWhenTheFrameTimesReachIt) {
@@ -137,18 +139,20 @@ TEST_F(Threads, ErrorsInThreadsNameTheLineAndTheEngineGoesOn) {
     EXPECT_EQ("0", Run("return GetNumExecutingThreads()"));
 }
 
+// The guard counts the instructions of each call into Lua, not time, and not
+// per pass: the threads after the endless one each get a count of their own.
 TEST_F(Threads, AnEndlessLoopEndsWithAnErrorAtItsLine) {
-    ScriptManager::SetScriptTimeLimit(0.2f);
-    // The thread after the endless one, in the same pass, runs long enough to meet the time check.
-    Run("ThreadStart(function() Yield()\n while true do\n x = (x or 0) + 1\n end end) "
-        "ThreadStart(function() Yield() for i = 1, 100000 do end after = true end)");
+    const long long limit = LuaInterrupt::GetInstructionLimit();
+    LuaInterrupt::SetInstructionLimit(200000);
+    Run("after = 0 ThreadStart(function() Yield()\n while true do\n x = (x or 0) + 1\n end end) "
+        "for i = 1, 3 do ThreadStart(function() Yield() for i = 1, 150000 do end after = after + 1 end) end");
     Frame(0.02f);
-    ScriptManager::SetScriptTimeLimit(10.0f);
+    LuaInterrupt::SetInstructionLimit(limit);
     EXPECT_TRUE(Logged("ScriptError", "ScriptManager::RunThread: test:"));
     EXPECT_EQ(1, std::count_if(mLines.begin(), mLines.end(), [](const Line& l) {
                   return l.mText.find("script ran too long (endless loop?)") != std::string::npos;
               }));
-    EXPECT_EQ("true", Run("return tostring(after)"));
+    EXPECT_EQ("3", Run("return after"));
     Run("ThreadStart(function() Yield() fine = true end)");
     Frame(0.02f);
     EXPECT_EQ("true", Run("return tostring(fine)"));

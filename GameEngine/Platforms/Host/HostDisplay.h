@@ -27,6 +27,8 @@ public:
     void Present();
     // Appends the pointer and window events since the last call, in order.
     virtual void PollEvents(std::vector<HostEvent>& out) = 0;
+    // Whether a quit (the window closed) waits among the events, which stay for PollEvents.
+    virtual bool QuitPending() { return false; }
 
     bool     IsOpenGL2() const { return mbOpenGL2; }
     unsigned GetFramebuffer() const { return mFramebuffer; }

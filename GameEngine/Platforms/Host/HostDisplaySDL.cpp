@@ -18,6 +18,10 @@ public:
     bool Open();
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(mpWindow, mContext) == 0; }
     void PollEvents(std::vector<HostEvent>& out) override;
+    bool QuitPending() override {
+        SDL_PumpEvents();
+        return SDL_HasEvent(SDL_QUIT);
+    }
 
 protected:
     void SwapBuffers() override { SDL_GL_SwapWindow(mpWindow); }
