@@ -40,6 +40,7 @@ public:
     size_t size() const { return mSet.size(); }
 
     iterator find(const K& key) { return mSet.find(key); }
+    iterator lower_bound(const K& key) { return mSet.lower_bound(key); }
     const_iterator find(const K& key) const { return mSet.find(key); }
     // The element under the key, or null.
     T* FindElement(const K& key) {

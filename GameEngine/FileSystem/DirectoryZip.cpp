@@ -132,18 +132,23 @@ String DirectoryZip::FindFirst(const StringMask& mask) {
     return FindNext(mask);
 }
 
+// Member names are lower case, so only those starting with the mask's head can match.
 String DirectoryZip::FindNext(const StringMask& mask) {
     const StringMask pattern(mask.Lowered());
-    while (mFindIt != mMembers.end()) {
+    const String head = pattern.LiteralHead();
+    if (mFindIt != mMembers.end() && mFindIt->first.compare(head) < 0) mFindIt = mMembers.lower_bound(head);
+    while (mFindIt != mMembers.end() && mFindIt->first.StartsWith(head)) {
         const String& key = (mFindIt++)->first;
         if (pattern == key) return key;
     }
+    mFindIt = mMembers.end();
     return String();
 }
 
 void DirectoryZip::GetResourceNames(std::set<String>& names, const StringMask& mask) {
-    for (const auto& [key, info] : mMembers)
-        if (mask == key) names.insert(key);
+    const String head = StringMask(mask.Lowered()).LiteralHead();
+    for (auto it = mMembers.lower_bound(head); it != mMembers.end() && it->first.StartsWith(head); ++it)
+        if (mask == it->first) names.insert(it->first);
 }
 
 Ptr<FileSys_Directory> DirectoryZip::FindResourceDirectory(const String& name) {

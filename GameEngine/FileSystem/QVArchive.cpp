@@ -140,15 +140,19 @@ void QVArchive::CloseArchiveFile() {
 
 void QVArchive::ClearCache() {
     for (CacheEntry& e : mCache) FreeAligned128(e.mpBuffer);
+    for (CacheEntry& e : mKept) FreeAligned128(e.mpBuffer);
     mCache.clear();
+    mKept.clear();
     mCacheIndex.clear();
-    mCacheValid.clear();
+    mCacheState.clear();
 }
 
 void QVArchive::MakeEmpty() {
     ClearCache();
     CloseArchiveFile();
     mFiles.clear();
+    TableChanged();
+    mbLowerCaseNames = true;
     mDirectoryNames.clear();
     mChunkSizes.clear();
     mChunkStarts.clear();
@@ -225,8 +229,15 @@ bool QVArchive::ParseTOC(const unsigned char* toc, int size, long long dataBound
         if (offset < 0 || length < 0 || (long long)offset + length > dataBound)
             return damage = "file entry outside the data", false;
         mFiles.emplace(name, FileInfo{offset, length});
+        NoteEntryName(name);
     }
     return true;
+}
+
+void QVArchive::NoteEntryName(const String& name) {
+    TableChanged();
+    if (mbLowerCaseNames && std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        mbLowerCaseNames = false;
 }
 
 bool QVArchive::InitAchive(const String& path) {
@@ -324,24 +335,39 @@ void QVArchive::FindParent() {
 }
 
 void QVArchive::PrepareChunkedReading() {
-    if (!mpJobSet) {
-        static JobManager_Async sOwnManager(1);
-        mpJobSet.reset((spJobManager ? spJobManager : &sOwnManager)->CreateJobSet());
-    }
+    RefreshJobSet();
     {
         std::lock_guard<std::recursive_mutex> hold(smCompressedBufferLock);
         if (!smpCompressedBuffer) smpCompressedBuffer = AllocAligned128(kCompressedBufferSize);
     }
-    if (mCacheValid.size() != mChunkSizes.size()) {
+    if (mCacheState.size() != mChunkSizes.size()) {
         ClearCache();
         mCacheIndex.resize(mChunkSizes.size());
-        mCacheValid.assign(mChunkSizes.size(), false);
+        mCacheState.assign(mChunkSizes.size(), eChunkNotCached);
     }
+    const long long C = (long long)mChunkSizeKB * 1024;
+    const long long most = std::min<long long>((long long)mChunkSizes.size(), kMaxCacheBytes / C);
+    mKeptCapacity = (int)std::max<long long>(0, most - kMaxCacheEntries);
+}
+
+void QVArchive::RefreshJobSet() {
+    static JobManager_Async sOwnManager(1);
+    JobManager* manager = spJobManager ? spJobManager : &sOwnManager;
+    if (mpJobSet && mpJobSetManager == manager) return;
+    // The old set has no jobs left: every read waits for its own.
+    mpJobSet.reset(manager->CreateJobSet());
+    mpJobSetManager = manager;
 }
 
 std::vector<int> QVArchive::GetCachedChunks() const {
     std::vector<int> chunks;
     for (const CacheEntry& e : mCache) chunks.push_back(e.mChunk);
+    return chunks;
+}
+
+std::vector<int> QVArchive::GetKeptChunks() const {
+    std::vector<int> chunks;
+    for (const CacheEntry& e : mKept) chunks.push_back(e.mChunk);
     return chunks;
 }
 
@@ -369,14 +395,46 @@ FileInterface* QVArchive::OpenFile(const String& name, int mode) {
     return file;
 }
 
+QVArchive::FileMap::const_iterator QVArchive::FindFirstEntry(const String& lowerName, bool* repeated) const {
+    const std::hash<std::string_view> hash;
+    if (mbNameIndexStale) {
+        size_t slots = 16;
+        while (slots < 2 * mFiles.size()) slots *= 2;
+        mNameIndex.assign(slots, NameSlot{0, mFiles.end(), false, false});
+        size_t last = 0;
+        for (auto it = mFiles.begin(); it != mFiles.end(); ++it) {
+            if (it != mFiles.begin() && std::prev(it)->first == it->first) {
+                mNameIndex[last].mbRepeated = true;  // the slot keeps the first of equal names
+                continue;
+            }
+            const size_t h = hash(std::string_view(it->first));
+            size_t i = h & (slots - 1);
+            while (mNameIndex[i].mbUsed) i = (i + 1) & (slots - 1);
+            mNameIndex[i] = NameSlot{h, it, true, false};
+            last = i;
+        }
+        mbNameIndexStale = false;
+    }
+    const size_t h = hash(std::string_view(lowerName));
+    const size_t mask = mNameIndex.size() - 1;
+    for (size_t i = h & mask; mNameIndex[i].mbUsed; i = (i + 1) & mask) {
+        const NameSlot& slot = mNameIndex[i];
+        if (slot.mHash != h || slot.mFirst->first != lowerName) continue;
+        if (repeated) *repeated = slot.mbRepeated;
+        return slot.mFirst;
+    }
+    return mFiles.end();
+}
+
 QVArchive::FileMap::const_iterator QVArchive::PickEntry(const String& lowerName) const {
-    auto [first, last] = mFiles.equal_range(lowerName);
-    if (first == last) return mFiles.end();
+    bool repeated = false;
+    const auto first = FindFirstEntry(lowerName, &repeated);
+    if (first == mFiles.end() || !repeated) return first;
     // The archive's own position: the file's in mode 1, the data stream's in mode 2.
     const long long here = (mMode == 2 ? mPosition : (mpFile ? mpFile->Tell() : 0)) - (long long)mDataStart;
     auto chosen = first;
     long long best = std::llabs(first->second.mOffset - here);
-    for (auto it = std::next(first); it != last && best != 0; ++it) {
+    for (auto it = std::next(first); best != 0 && it != mFiles.end() && it->first == first->first; ++it) {
         const long long d = std::llabs(it->second.mOffset - here);
         if (d < best) best = d, chosen = it;
     }
@@ -414,8 +472,15 @@ String QVArchive::FindNext(const StringMask& mask) {
     if (IsDisabled()) return String();
     std::lock_guard<std::recursive_mutex> hold(mLock);
     const StringMask pattern(mask.Lowered());
+    const String head = pattern.LiteralHead();
     while (mpFindArchive) {
-        if (mFindIt == mpFindArchive->mFiles.end()) {
+        const FileMap& files = mpFindArchive->mFiles;
+        // In a lower-case table only the names starting with the mask's head can match.
+        if (mpFindArchive->mbLowerCaseNames && !head.empty() && mFindIt != files.end()) {
+            if (mFindIt->first.compare(head) < 0) mFindIt = files.lower_bound(head);
+            else if (!mFindIt->first.StartsWith(head)) mFindIt = files.end();
+        }
+        if (mFindIt == files.end()) {
             mpFindArchive = mpFindArchive->mpParent;
             if (mpFindArchive) mFindIt = mpFindArchive->mFiles.begin();
             continue;
@@ -426,6 +491,16 @@ String QVArchive::FindNext(const StringMask& mask) {
     return String();
 }
 
+std::pair<QVArchive::FileMap::const_iterator, QVArchive::FileMap::const_iterator> QVArchive::Candidates(
+    const String& mask) const {
+    const String head = StringMask(mask).LiteralHead();
+    if (!mbLowerCaseNames || head.empty()) return {mFiles.begin(), mFiles.end()};
+    auto first = mFiles.lower_bound(head);
+    auto last = first;
+    while (last != mFiles.end() && last->first.StartsWith(head)) ++last;
+    return {first, last};
+}
+
 void QVArchive::ResetFindFile() {
     std::lock_guard<std::recursive_mutex> hold(mLock);
     mpFindArchive = nullptr;
@@ -433,15 +508,17 @@ void QVArchive::ResetFindFile() {
 
 void QVArchive::GetResourceNames(std::set<String>& names, const StringMask& mask) {
     std::lock_guard<std::recursive_mutex> hold(mLock);
-    for (const auto& [name, info] : mFiles)
-        if (mask == name) names.insert(name);
+    const auto [first, last] = Candidates(mask.Lowered());
+    for (auto it = first; it != last; ++it)
+        if (mask == it->first) names.insert(it->first);
     if (mpParent) mpParent->GetResourceNames(names, mask);
 }
 
 void QVArchive::GetResourceNames(std::map<String, String>& names, const StringMask& mask) {
     std::lock_guard<std::recursive_mutex> hold(mLock);
-    for (const auto& [name, info] : mFiles)
-        if (mask == name) names.emplace(name, GetDirectoryName() + name);
+    const auto [first, last] = Candidates(mask.Lowered());
+    for (auto it = first; it != last; ++it)
+        if (mask == it->first) names.emplace(it->first, GetDirectoryName() + it->first);
     if (mpParent) mpParent->GetResourceNames(names, mask);
 }
 
@@ -450,21 +527,36 @@ Ptr<FileSys_Directory> QVArchive::FindResourceDirectory(const String& name) {
     std::lock_guard<std::recursive_mutex> hold(mLock);
     const String key = name.Lowered();
     for (QVArchive* a = this; a; a = a->mpParent)
-        if (a->mFiles.count(key)) return mpFile && mpFile->Validate() ? this : nullptr;
+        if (a->FindFirstEntry(key) != a->mFiles.end()) return mpFile && mpFile->Validate() ? this : nullptr;
     return nullptr;
 }
 
 bool QVArchive::CompleteFileName(String& name) {
     if (IsDisabled()) return false;
     std::lock_guard<std::recursive_mutex> hold(mLock);
-    const StringMask pattern(name.Lowered());
-    for (const auto& [entry, info] : mFiles) {
-        if (pattern == entry) {
-            name = entry;
+    return CompleteOwnFileName(name.Lowered(), name) || (mpParent && mpParent->CompleteFileName(name));
+}
+
+bool QVArchive::CompleteOwnFileName(const String& mask, String& name) const {
+    const StringMask pattern(mask);
+    if (mask.find_first_of("*?") == String::npos) {
+        // An exact name: the first entry under it, or under another case of it
+        // when the table holds upper-case names.
+        if (mbLowerCaseNames) {
+            auto it = FindFirstEntry(mask);
+            if (it == mFiles.end()) return false;
+            name = it->first;
             return true;
         }
     }
-    return mpParent && mpParent->CompleteFileName(name);
+    const auto [first, last] = Candidates(mask);
+    for (auto it = first; it != last; ++it) {
+        if (pattern == it->first) {
+            name = it->first;
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- data access
@@ -501,37 +593,37 @@ int QVArchive::ReadChunked(char* buffer, int count) {
     const int C = mChunkSizeKB * 1024;
     const long long r = (long long)mPosition - mDataStart;
     if (r < 0 || r >= mDataSize || !smpCompressedBuffer || !mpJobSet) return 0;
+    RefreshJobSet();
     const int n = (int)std::min<long long>(count, mDataSize - r);
     const int firstChunk = (int)(r / C);
     const int lastChunk = (int)((r + n - 1) / C);
     assert(lastChunk < (int)mChunkSizes.size());
+    // Every chunk inflates whole: C bytes, or the rest of the data.
+    auto expected = [&](int chunk) { return (int)std::min<long long>(C, mDataSize - (long long)chunk * C); };
 
     // Where a partly read chunk's bytes go once its inflation is done.
     struct Part {
-        std::list<CacheEntry>::iterator mEntry;
+        CacheList::iterator mEntry;
         int mFrom, mCount;
         char* mpDest;
         ZlibJobResult* mpResult;
     };
     std::vector<Part> parts;
-    struct Straight {
-        int mChunk;
-        ZlibJobResult* mpResult;
-    };
-    std::vector<Straight> straight;
+    std::vector<CacheList::iterator> busy;  // the parts' entries
+    std::vector<ZlibJobResult*> straight;
     std::vector<ZlibJobResult> results((size_t)(lastChunk - firstChunk + 1));
 
     // A read that needs a single inflation has nothing to overlap it with, so it
-    // inflates on the calling thread instead of waiting for the worker.
+    // inflates on the calling thread instead of waiting for a worker; more run
+    // one job per chunk, spread over the workers.
     int inflations = 0;
     for (int i = firstChunk; i <= lastChunk && inflations < 2; ++i)
-        inflations += !mCacheValid[(size_t)i] && mChunkSizes[(size_t)i] < C;
-    auto inflate = [&](const char* src, int s, char* dest, ZlibJobResult* result) {
-        if (inflations > 1) return mpJobSet->AddJob_ZlibDecompress(src, s, dest, C, result);
-        unsigned long length = (unsigned long)C;
-        result->mCode = Q5ZlibUncompress(reinterpret_cast<unsigned char*>(dest), &length,
-                                         reinterpret_cast<const unsigned char*>(src), (unsigned long)s);
-        result->mLength = result->mCode == Z_OK ? length : 0;
+        inflations += mCacheState[(size_t)i] == eChunkNotCached && mChunkSizes[(size_t)i] < C;
+    auto inflate = [&](const char* src, int s, char* dest, int size, ZlibJobResult* result) {
+        if (inflations > 1) return mpJobSet->AddJob_InflateWhole(src, s, dest, size, result);
+        result->mCode = Q5InflateWhole(reinterpret_cast<unsigned char*>(dest), (unsigned long)size,
+                                       reinterpret_cast<const unsigned char*>(src), (unsigned long)s);
+        result->mLength = result->mCode == Z_OK ? (unsigned long)size : 0;
         mpJobSet->AddJob_Null();
     };
     mpJobSet->Reset(lastChunk - firstChunk + 1);
@@ -542,11 +634,12 @@ int QVArchive::ReadChunked(char* buffer, int count) {
         const int s = mChunkSizes[(size_t)i];
         const int take = std::min(C - o, remaining);
         ZlibJobResult* result = &results[(size_t)(i - firstChunk)];
-        if (mCacheValid[(size_t)i]) {
-            auto entry = mCacheIndex[(size_t)i];
+        if (mCacheState[(size_t)i] != eChunkNotCached) {
+            const auto entry = mCacheIndex[(size_t)i];
             std::memcpy(out, entry->mpBuffer + o, (size_t)take);
             if (positioned && remaining > take) mpFile->Seek(s, eSeek_Current);
-            mCache.splice(mCache.end(), mCache, entry);
+            if (mCacheState[(size_t)i] == eChunkCached) mCache.splice(mCache.end(), mCache, entry);
+            else PromoteKept(entry, busy);
             mpJobSet->AddJob_Null();
         } else {
             if (!positioned) {
@@ -576,24 +669,13 @@ int QVArchive::ReadChunked(char* buffer, int count) {
                 std::memcpy(out, src + o, (size_t)take);
                 mpJobSet->AddJob_Null();
             } else if (o == 0 && remaining >= C) {
-                inflate(src, s, out, result);
-                straight.push_back({i, result});
+                inflate(src, s, out, expected(i), result);
+                straight.push_back(result);
             } else {
-                std::list<CacheEntry>::iterator entry;
-                if ((int)mCache.size() >= kMaxCacheEntries) {
-                    // The least recently used entry that this read does not fill.
-                    entry = mCache.begin();
-                    while (std::any_of(parts.begin(), parts.end(), [&](const Part& p) { return p.mEntry == entry; })) ++entry;
-                    mCacheValid[(size_t)entry->mChunk] = false;
-                    mCache.splice(mCache.end(), mCache, entry);
-                } else {
-                    entry = mCache.insert(mCache.end(), CacheEntry{AllocAligned128((size_t)C), -1});
-                }
-                entry->mChunk = i;
-                mCacheIndex[(size_t)i] = entry;
-                mCacheValid[(size_t)i] = true;
-                inflate(src, s, entry->mpBuffer, result);
+                const auto entry = TakeCacheEntry(i, busy);
+                inflate(src, s, entry->mpBuffer, expected(i), result);
                 parts.push_back({entry, o, take, out, result});
+                busy.push_back(entry);
             }
         }
         out += take;
@@ -601,16 +683,16 @@ int QVArchive::ReadChunked(char* buffer, int count) {
     }
     mpJobSet->Wait();
 
-    // Every inflated chunk must come out whole: C bytes, or the rest of the data.
-    auto expected = [&](int chunk) { return (unsigned long)std::min<long long>(C, mDataSize - (long long)chunk * C); };
-    for (const Straight& job : straight)
-        if (job.mpResult->mCode != Z_OK || job.mpResult->mLength != expected(job.mChunk)) inflateFailed = true;
+    for (const ZlibJobResult* job : straight)
+        if (job->mCode != Z_OK) inflateFailed = true;
     for (const Part& part : parts) {
-        if (part.mpResult->mCode != Z_OK || part.mpResult->mLength != expected(part.mEntry->mChunk)) {
+        if (part.mpResult->mCode != Z_OK) {
             inflateFailed = true;
-            mCacheValid[(size_t)part.mEntry->mChunk] = false;
+            const size_t chunk = (size_t)part.mEntry->mChunk;
+            CacheList& list = mCacheState[chunk] == eChunkKept ? mKept : mCache;
+            mCacheState[chunk] = eChunkNotCached;
             FreeAligned128(part.mEntry->mpBuffer);
-            mCache.erase(part.mEntry);
+            list.erase(part.mEntry);
         }
     }
     if (inflateFailed)
@@ -619,6 +701,52 @@ int QVArchive::ReadChunked(char* buffer, int count) {
     for (const Part& part : parts) std::memcpy(part.mpDest, part.mEntry->mpBuffer + part.mFrom, (size_t)part.mCount);
     mPosition += n;
     return n;
+}
+
+QVArchive::CacheList::iterator QVArchive::TakeCacheEntry(int chunk, const std::vector<CacheList::iterator>& busy) {
+    const size_t C = (size_t)mChunkSizeKB * 1024;
+    auto isBusy = [&](CacheList::iterator e) { return std::find(busy.begin(), busy.end(), e) != busy.end(); };
+    CacheList::iterator entry;
+    if ((int)mCache.size() < kMaxCacheEntries) {
+        entry = mCache.insert(mCache.end(), CacheEntry{AllocAligned128(C), -1});
+    } else if (mKeptCapacity == 0) {
+        // The least recently used entry that this read does not fill gives its buffer.
+        entry = mCache.begin();
+        while (isBusy(entry)) ++entry;
+        mCacheState[(size_t)entry->mChunk] = eChunkNotCached;
+        mCache.splice(mCache.end(), mCache, entry);
+    } else {
+        DemoteOldest(busy);
+        // Past the kept chunks' room, the oldest kept one gives its buffer.
+        entry = mKept.end();
+        if ((int)mKept.size() > mKeptCapacity) {
+            entry = mKept.begin();
+            while (entry != mKept.end() && isBusy(entry)) ++entry;
+        }
+        if (entry != mKept.end()) {
+            mCacheState[(size_t)entry->mChunk] = eChunkNotCached;
+            mCache.splice(mCache.end(), mKept, entry);
+        } else {
+            entry = mCache.insert(mCache.end(), CacheEntry{AllocAligned128(C), -1});
+        }
+    }
+    entry->mChunk = chunk;
+    mCacheIndex[(size_t)chunk] = entry;
+    mCacheState[(size_t)chunk] = eChunkCached;
+    return entry;
+}
+
+void QVArchive::PromoteKept(CacheList::iterator entry, const std::vector<CacheList::iterator>& busy) {
+    mCache.splice(mCache.end(), mKept, entry);
+    mCacheState[(size_t)entry->mChunk] = eChunkCached;
+    if ((int)mCache.size() > kMaxCacheEntries) DemoteOldest(busy);
+}
+
+void QVArchive::DemoteOldest(const std::vector<CacheList::iterator>& busy) {
+    auto victim = mCache.begin();
+    while (std::find(busy.begin(), busy.end(), victim) != busy.end()) ++victim;
+    mCacheState[(size_t)victim->mChunk] = eChunkKept;
+    mKept.splice(mKept.end(), mCache, victim);
 }
 
 // ---------------------------------------------------------------- writer
@@ -635,7 +763,9 @@ void QVArchive::SetChunkTable(std::vector<int> storedSizes, int dataSize) {
 }
 
 void QVArchive::AddFileEntry(const String& name, int offset, int size) {
-    mFiles.emplace(name.Lowered().FileName(), FileInfo{offset, size});
+    const String key = name.Lowered().FileName();
+    mFiles.emplace(key, FileInfo{offset, size});
+    NoteEntryName(key);
 }
 
 void QVArchive::AddDirectoryEntry(const String& name) { mDirectoryNames.insert(name.Lowered()); }
@@ -799,6 +929,7 @@ bool QVArchive::RemoveFile(const String& name) {
         return false;
     }
     mFiles.erase(it);
+    TableChanged();
     for (auto& [other, info] : mFiles)
         if (info.mOffset >= end) info.mOffset -= removed.mSize;
     return ComposeArchive(&temp, nullptr);
@@ -872,6 +1003,7 @@ bool QVArchive::ReplaceFiles(const std::map<String, String>& files) {
     for (const auto& [it, src] : replaced) it->second.mSize = (int)src->bytes.size();
     for (const Source* src : added) {
         mFiles.emplace(src->member, FileInfo{(int)temp.FileSize(), (int)src->bytes.size()});
+        NoteEntryName(src->member);
         temp.Seek(0, eSeek_End);
         temp.Write(src->bytes.data(), (int)src->bytes.size());
     }

@@ -1,7 +1,8 @@
 // An engine archive ("qvarch") seen as a directory: its table of contents
 // answers lookups, its members open as QVArchive_File, and chunked archives
-// inflate their data on the job worker with a small per-archive chunk cache.
-// Global archives ("global*.qvarch") serve as parents for names an archive lacks.
+// inflate their data on the job workers, one job per chunk, with a per-archive
+// chunk cache. Global archives ("global*.qvarch") serve as parents for names an
+// archive lacks.
 #pragma once
 
 #include <list>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "Foundation/Service.h"
@@ -40,6 +42,10 @@ public:
 
     static constexpr int kCompressedBufferSize = 1048576;
     static constexpr int kMaxCacheEntries = 8;
+    // Chunks pushed out of the cache are kept inflated while the archive's
+    // cache and kept chunks together stay within this many bytes, and never
+    // more chunks than the archive has, so scattered reads do not re-inflate.
+    static constexpr long long kMaxCacheBytes = 16LL << 20;
 
     // What the archives need of the layers above, filled in by the engine's
     // ConnectServices (and by tests). Unset: no padding.
@@ -147,6 +153,10 @@ public:
     bool IsOpen() const { return mpFile != nullptr; }
     // Chunks currently cached, least recently used first.
     std::vector<int> GetCachedChunks() const;
+    // Chunks pushed out of the cache and still kept inflated, oldest first,
+    // and how many may be kept.
+    std::vector<int> GetKeptChunks() const;
+    int GetKeptCapacity() const { return mKeptCapacity; }
 
     void LockArchive() { mLock.lock(); }
     void UnlockArchive() { mLock.unlock(); }
@@ -159,8 +169,28 @@ private:
     void MakeEmpty();
     void FindParent();
     void PrepareChunkedReading();
+    // The job set, made anew when the job queue to use has changed.
+    void RefreshJobSet();
     void ClearCache();
     int ReadChunked(char* buffer, int count);
+    using CacheList = std::list<CacheEntry>;
+    // A cache entry for chunk i at the back of the cache; `busy` are the entries
+    // this read still fills, which are neither moved out nor recycled.
+    CacheList::iterator TakeCacheEntry(int chunk, const std::vector<CacheList::iterator>& busy);
+    // Moves a kept chunk back into the cache.
+    void PromoteKept(CacheList::iterator entry, const std::vector<CacheList::iterator>& busy);
+    // Moves the least recently used cache entry that is not busy to the kept chunks.
+    void DemoteOldest(const std::vector<CacheList::iterator>& busy);
+    // Name completion with the lower-cased mask, this archive only.
+    bool CompleteOwnFileName(const String& mask, String& name) const;
+    // Entries whose name may match the lower-cased mask: when every name is
+    // lower case, those starting with its literal head; else all of them.
+    std::pair<FileMap::const_iterator, FileMap::const_iterator> Candidates(const String& mask) const;
+    void NoteEntryName(const String& name);
+    // The first entry (table order) under a name, or end: a hash look-up, so
+    // scattered opens in a large table do not walk the tree.
+    FileMap::const_iterator FindFirstEntry(const String& lowerName, bool* repeated = nullptr) const;
+    void TableChanged() { mbNameIndexStale = true; }
     void CloseArchiveFile();
     bool CopyDataRange(FileInterface& to, int from, int size);
     bool PadSaveArchive(FileInterface& out) const;
@@ -194,10 +224,25 @@ private:
     QVArchive* mpFindArchive = nullptr;
     FileMap::const_iterator mFindIt;
     std::recursive_mutex mLock;
+    bool mbLowerCaseNames = true;  // no entry name holds an upper-case letter
+    // Open addressing over the names' hashes, half full: a look-up touches one
+    // slot and the entry it names.
+    struct NameSlot {
+        size_t mHash;
+        FileMap::const_iterator mFirst;
+        bool mbUsed;
+        bool mbRepeated;  // more entries under the name follow mFirst
+    };
+    mutable std::vector<NameSlot> mNameIndex;
+    mutable bool mbNameIndexStale = true;
     std::unique_ptr<JobSet_Async> mpJobSet;
-    std::list<CacheEntry> mCache;                // least recently used first
-    std::vector<std::list<CacheEntry>::iterator> mCacheIndex;
-    std::vector<bool> mCacheValid;
+    JobManager* mpJobSetManager = nullptr;
+    enum : unsigned char { eChunkNotCached, eChunkCached, eChunkKept };
+    CacheList mCache;                    // least recently used first, at most kMaxCacheEntries
+    CacheList mKept;                     // pushed out of mCache, oldest first
+    int mKeptCapacity = 0;
+    std::vector<CacheList::iterator> mCacheIndex;  // per chunk, valid unless eChunkNotCached
+    std::vector<unsigned char> mCacheState;
 
     friend class QVArchive_File;
 };

@@ -42,6 +42,8 @@ bool GPool::AddPage(int count) {
         *(void**)b = page.freeList;
         page.freeList = b;
     }
+    const std::pair<const char*, size_t> end(page.end, mPages.size());
+    mPageEnds.insert(std::upper_bound(mPageEnds.begin(), mPageEnds.end(), end), end);
     mPages.push_back(page);
     mNumPooledBlocks += count;
     return true;
@@ -74,9 +76,13 @@ void* GPool::AllocOverflow(int size) {
 }
 
 int GPool::FindPage(const void* block) const {
-    for (size_t i = 0; i < mPages.size(); ++i)
-        if (block >= mPages[i].begin && block < mPages[i].end) return int(i);
-    return -1;
+    // The first page ending after the block is the only one that can hold it.
+    const char* at = static_cast<const char*>(block);
+    const auto it = std::upper_bound(mPageEnds.begin(), mPageEnds.end(), at,
+                                     [](const char* p, const std::pair<const char*, size_t>& e) { return std::less<const char*>()(p, e.first); });
+    if (it == mPageEnds.end()) return -1;
+    const Page& page = mPages[it->second];
+    return block >= page.begin ? int(it->second) : -1;
 }
 
 void GPool::Free(void* block) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "Foundation/HeapType.h"
@@ -57,6 +58,8 @@ private:
     HeapType          mHeapType;
     bool              mbGlobal;
     std::vector<Page> mPages;
+    // Page ends in address order with their page: frees find their page by a binary search.
+    std::vector<std::pair<const char*, size_t>> mPageEnds;
     size_t            mFirstWithFree = 0;   // no page before this one has a free block
     int               mNumPooledBlocks = 0;
     int               mNumAllocatedBlocks = 0;

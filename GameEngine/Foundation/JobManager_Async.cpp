@@ -9,7 +9,9 @@
 JobManager_Async::JobManager_Async(int workerCount) {
     InitializeCriticalSection(&mLock);
     const int count = std::max(1, workerCount);
-    for (int i = 0; i < count; ++i) mWorkers.emplace_back([this] { WorkerMain(); });
+    mpJobsRun.reset(new std::atomic<int>[(size_t)count]);
+    for (int i = 0; i < count; ++i) mpJobsRun[(size_t)i] = 0;
+    for (int i = 0; i < count; ++i) mWorkers.emplace_back([this, i] { WorkerMain(i); });
 }
 
 JobManager_Async::~JobManager_Async() {
@@ -23,6 +25,12 @@ JobManager_Async::~JobManager_Async() {
 
 JobSet_Async* JobManager_Async::CreateJobSet() { return new JobSet_Async(this); }
 
+std::vector<int> JobManager_Async::GetJobsRunByWorker() const {
+    std::vector<int> counts(mWorkers.size());
+    for (size_t i = 0; i < counts.size(); ++i) counts[i] = mpJobsRun[i].load();
+    return counts;
+}
+
 void JobManager_Async::Queue(const Job& job) {
     EnterCriticalSection(&mLock);
     assert(!mbStopping);
@@ -31,7 +39,7 @@ void JobManager_Async::Queue(const Job& job) {
     mWork.Post();
 }
 
-void JobManager_Async::WorkerMain() {
+void JobManager_Async::WorkerMain(int index) {
     for (;;) {
         mWork.Wait();
         EnterCriticalSection(&mLock);
@@ -46,8 +54,12 @@ void JobManager_Async::WorkerMain() {
         LeaveCriticalSection(&mLock);
 
         unsigned long destLen = (unsigned long)job.destCap;
-        const int code = Q5ZlibUncompress((unsigned char*)job.dest, &destLen, (const unsigned char*)job.source,
-                                          (unsigned long)job.sourceLen);
+        const int code =
+            job.whole ? Q5InflateWhole((unsigned char*)job.dest, destLen, (const unsigned char*)job.source,
+                                       (unsigned long)job.sourceLen)
+                      : Q5ZlibUncompress((unsigned char*)job.dest, &destLen, (const unsigned char*)job.source,
+                                         (unsigned long)job.sourceLen);
+        mpJobsRun[(size_t)index].fetch_add(1, std::memory_order_relaxed);
         if (job.result) {
             job.result->mCode = code;
             job.result->mLength = code == 0 ? destLen : 0;
@@ -87,12 +99,22 @@ void JobSet_Async::AddJob_Null() {
 
 void JobSet_Async::AddJob_ZlibDecompress(const void* source, int sourceLen, void* dest, int destCap,
                                          ZlibJobResult* result) {
+    Add(source, sourceLen, dest, destCap, result, false);
+}
+
+void JobSet_Async::AddJob_InflateWhole(const void* source, int sourceLen, void* dest, int destLen,
+                                       ZlibJobResult* result) {
+    Add(source, sourceLen, dest, destLen, result, true);
+}
+
+void JobSet_Async::Add(const void* source, int sourceLen, void* dest, int destCap, ZlibJobResult* result,
+                       bool whole) {
     EnterCriticalSection(&mLock);
     ++mAdded;
     assert(mAdded <= mExpected && "more jobs than Reset announced");
     if (mPending++ == 0) mDone.Reset();
     LeaveCriticalSection(&mLock);
-    mpManager->Queue({this, source, sourceLen, dest, destCap, result});
+    mpManager->Queue({this, source, sourceLen, dest, destCap, result, whole});
 }
 
 bool JobSet_Async::Wait() {

@@ -2,7 +2,9 @@
 // job sets. A job set counts the jobs it was given and waits for them.
 #pragma once
 
+#include <atomic>
 #include <deque>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -36,6 +38,8 @@ public:
 
     JobSet_Async* CreateJobSet() override;
     int GetNumWorkers() const { return (int)mWorkers.size(); }
+    // How many jobs each worker has run so far (for tests and diagnostics).
+    std::vector<int> GetJobsRunByWorker() const;
 
 private:
     friend class JobSet_Async;
@@ -46,16 +50,18 @@ private:
         void*         dest;
         int           destCap;
         ZlibJobResult* result;
+        bool          whole;      // destCap is the exact inflated size
     };
 
     void Queue(const Job& job);
-    void WorkerMain();
+    void WorkerMain(int index);
 
     CRITICAL_SECTION         mLock;
     std::deque<Job>          mQueue;
     Semaphore_Apple          mWork;      // one count per queued job or stop request
     bool                     mbStopping = false;
     std::vector<std::thread> mWorkers;
+    std::unique_ptr<std::atomic<int>[]> mpJobsRun;
 };
 
 class JobSet_Async {
@@ -72,6 +78,10 @@ public:
     // reported only through `result` (when given), also valid after Wait.
     void AddJob_ZlibDecompress(const void* source, int sourceLen, void* dest, int destCap,
                                ZlibJobResult* result = nullptr);
+    // The same for a stream that inflates to exactly `destLen` bytes (a whole
+    // chunk); anything else is reported as Z_DATA_ERROR.
+    void AddJob_InflateWhole(const void* source, int sourceLen, void* dest, int destLen,
+                             ZlibJobResult* result = nullptr);
     // Returns once every job added since Reset is done (jobs never added are
     // not waited for); always true.
     bool Wait();
@@ -81,6 +91,7 @@ public:
 private:
     friend class JobManager_Async;
     explicit JobSet_Async(JobManager_Async* manager);
+    void Add(const void* source, int sourceLen, void* dest, int destCap, ZlibJobResult* result, bool whole);
     void JobDone();
 
     JobManager_Async* mpManager;

@@ -1,7 +1,10 @@
-// Raw deflate and inflate through zlib.
+// Raw deflate and inflate through zlib; whole-size inflates through libdeflate.
 #include "Foundation/Q5Zlib.h"
 
 #include <climits>
+#include <memory>
+
+#include <libdeflate.h>
 #include <zlib.h>
 
 static constexpr int kRawWindowBits = -15;
@@ -43,4 +46,21 @@ int Q5ZlibUncompress(unsigned char* dest, unsigned long* destLen, const unsigned
     }
     *destLen = s.total_out;
     return inflateEnd(&s);
+}
+
+namespace {
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+}  // namespace
+
+int Q5InflateWhole(unsigned char* dest, unsigned long destLen, const unsigned char* source,
+                   unsigned long sourceLen) {
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> tDecompressor;
+    if (!tDecompressor) tDecompressor.reset(libdeflate_alloc_decompressor());
+    if (!tDecompressor) return Z_MEM_ERROR;
+    // Without an out-length libdeflate insists on exactly destLen bytes.
+    const libdeflate_result r =
+        libdeflate_deflate_decompress(tDecompressor.get(), source, sourceLen, dest, destLen, nullptr);
+    return r == LIBDEFLATE_SUCCESS ? Z_OK : Z_DATA_ERROR;
 }

@@ -1,5 +1,6 @@
 // One-shot raw deflate and inflate (no zlib header, window bits -15) over
-// whole buffers: the compressed form of archive chunks and tables.
+// whole buffers: the compressed form of archive chunks and tables. Streams
+// whose inflated size is known exactly inflate through libdeflate.
 #pragma once
 
 // `destLen` holds the capacity on entry and the output length on success.
@@ -10,3 +11,10 @@ int Q5ZlibCompress(unsigned char* dest, unsigned long* destLen, const unsigned c
                    unsigned long sourceLen, int level);
 int Q5ZlibUncompress(unsigned char* dest, unsigned long* destLen, const unsigned char* source,
                      unsigned long sourceLen);
+
+// Inflates a raw stream that must produce exactly `destLen` bytes (a whole
+// archive chunk), with one libdeflate decompressor per thread. Returns 0, or
+// Z_DATA_ERROR for a damaged stream or one of another length, Z_MEM_ERROR
+// when no decompressor could be made.
+int Q5InflateWhole(unsigned char* dest, unsigned long destLen, const unsigned char* source,
+                   unsigned long sourceLen);

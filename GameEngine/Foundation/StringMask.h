@@ -15,6 +15,10 @@ public:
     bool operator!=(const String& text) const { return !(*this == text); }
     bool operator!=(const char* text) const { return !(*this == text); }
 
+    // The characters before the first wildcard: every matching text starts
+    // with them (ignoring case), so a sorted index can bound its search.
+    String LiteralHead() const { return String(substr(0, find_first_of("*?"))); }
+
 private:
     bool Matches(const char* text, size_t len) const;
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "FileSystem/DirectoryiPhone.h"
+#include "FileSystem/QVArchive.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
 #include "Game/GameEngineServices.h"
@@ -52,9 +53,11 @@ void Platform::Initialize() {
     SystemInformation info;
     smInstance->GetSystemInformation(info);
     smInstance->mpJobManager = new JobManager_Async(info.mWorkerThreads);
+    QVArchive::SetJobManager(smInstance->mpJobManager.get());
 }
 
 void Platform::Shutdown() {
+    if (smInstance) QVArchive::SetJobManager(nullptr);
     delete smInstance;
     smInstance = nullptr;
 }

@@ -25,6 +25,8 @@ public:
     static void Initialize();
     // Deletes the instance (and with it the job manager).
     static void Shutdown();
+    // The job queue archives inflate their chunks on; null before Initialize.
+    JobManager* GetJobManager() const { return mpJobManager.get(); }
     static int  GetPlatformType() { return 7; }
     static int  GetSaveGameSize() { return mSaveGameSize; }
     static void PrintDebugTextf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -3,25 +3,25 @@
 
 #include "Platforms/GL/GLApi.h"
 
-Q5RenderTarget* Q5RenderTarget::smpFirst = nullptr;
-Q5RenderTarget* Q5RenderTarget::smpLast = nullptr;
-int             Q5RenderTarget::smNumRenderTargets = 0;
+Q5RenderTarget::List Q5RenderTarget::smRenderTargetList;
 Q5RenderTarget* Q5RenderTargetManager::mpDefaultRenderTarget = nullptr;
 
 Q5RenderTarget::Q5RenderTarget() {
-    mpPrev = smpLast;
-    if (smpLast) smpLast->mpNext = this;
-    else smpFirst = this;
-    smpLast = this;
-    ++smNumRenderTargets;
+    List& list = smRenderTargetList;
+    mpPrev = list.mpTail;
+    if (list.mpTail) list.mpTail->mpNext = this;
+    else list.mpHead = this;
+    list.mpTail = this;
+    ++list.mCount;
 }
 
 Q5RenderTarget::~Q5RenderTarget() {
+    List& list = smRenderTargetList;
     if (mpPrev) mpPrev->mpNext = mpNext;
-    else smpFirst = mpNext;
+    else list.mpHead = mpNext;
     if (mpNext) mpNext->mpPrev = mpPrev;
-    else smpLast = mpPrev;
-    --smNumRenderTargets;
+    else list.mpTail = mpPrev;
+    --list.mCount;
     if (Q5RenderTargetManager::mpDefaultRenderTarget == this) Q5RenderTargetManager::mpDefaultRenderTarget = nullptr;
 }
 
@@ -37,7 +37,7 @@ bool Q5RenderTarget::Unlock() {
 }
 
 void Q5RenderTarget::ReleaseAllRenderTarget() {
-    while (smpFirst) delete smpFirst;
+    while (smRenderTargetList.mpHead) delete smRenderTargetList.mpHead;
 }
 
 Q5ZBuffer::~Q5ZBuffer() {
@@ -74,7 +74,7 @@ void Q5RenderTargetManager::FreeAllRenderTargets() {
 bool Q5RenderTargetManager::ReleaseRenderTarget(Q5RenderTarget* target) { return target && target->Unlock(); }
 
 bool Q5RenderTargetManager::IsAllRenderTargetsUlocked() {
-    for (Q5RenderTarget* t = Q5RenderTarget::smpFirst; t; t = t->mpNext)
+    for (Q5RenderTarget* t = Q5RenderTarget::smRenderTargetList.mpHead; t; t = t->mpNext)
         if (t->mbLocked) return false;
     return true;
 }

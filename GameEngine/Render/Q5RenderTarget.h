@@ -9,9 +9,12 @@
 class Q5RenderTarget : public WeakPointerID {
 public:
     // Every live target, in creation order.
-    static Q5RenderTarget* smpFirst;
-    static Q5RenderTarget* smpLast;
-    static int             smNumRenderTargets;
+    struct List {
+        Q5RenderTarget* mpHead = nullptr;
+        Q5RenderTarget* mpTail = nullptr;
+        int             mCount = 0;
+    };
+    static List smRenderTargetList;
 
     Q5RenderTarget();
     ~Q5RenderTarget() override;

@@ -135,6 +135,7 @@ void Q5Texture::CreateTexture(int width, int height, bool alpha, bool mipmaps, b
     mWidth = unsigned(width);
     mHeight = unsigned(height);
     _UpdateParameters();
+    UnbindTexture();
 }
 
 void Q5Texture::CreateSolidTexture(const Color& c) {

@@ -41,7 +41,7 @@ public:
         Service<bool(CRect&)>       mGetGameWindowRect;   // the game window's device rectangle
         Service<void()>             mResetAllCamerasFOV;
         Service<void()>             mGoHome;              // the file system back to its home folder
-        Service<void(unsigned int)> mReclaimVram;         // the object cache frees that much video memory
+        Service<void(unsigned int)> mReclaimVram;         // frees that much video memory (unset: the object cache)
         Service<void()>             mInitEffectsSystem;
         Service<void()>             mReleaseEffectsSystem;
         Service<bool()>             mEffectsSystemExists;

@@ -545,7 +545,8 @@ bool RenderDevice::AllocateGLBuffer(unsigned int target, unsigned int size, void
     GLenum last = error;
     const unsigned long reclaim = std::max<unsigned long>(2ul * size, 0x1400000ul);
     for (int attempt = 0; attempt < 10 && last == GL_OUT_OF_MEMORY; ++attempt) {
-        if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->ReclaimVram(reclaim, false);
+        if (sServices.mReclaimVram) sServices.mReclaimVram(unsigned(reclaim));
+        else if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->ReclaimVram(reclaim, false);
         gGL.BufferData(target, GLsizeiptr(size), data, usage);
         last = gGL.GetError();
     }

@@ -18,7 +18,8 @@
 
 LinkedListBase<Agent, 0> Agent::msAgentList;
 LinkedListBase<Agent, 1> Agent::msNewAgentList;
-IntrusiveSet<Symbol, Agent, AgentTagByName> Agent::msAgentMap;
+std::unordered_map<Symbol, Agent*> Agent::msAgentMap;
+IntrusiveSet<Agent::WaitingKey, Agent, AgentTagWaiting> Agent::msWaitingAgents;
 const String Agent::kRuntimeVisibilityKey = "Runtime: Visible";
 
 static const Symbol& RuntimeVisibleKey() {
@@ -46,19 +47,38 @@ Ptr<Agent> Agent::AllocateAgent(const String& name, Scene* scene) {
     a->mpNode = Node::Allocate();
     a->mpNode->SetAgent(a);
     a->mpNode->mName = a->mNameSymbol;
-    msAgentMap.insert_unique(*a);
+    static unsigned long long sSerial = 0;
+    a->mWaitingKey.mSerial = ++sSerial;
+    a->JoinAgentMap();
     return Ptr<Agent>(a);
+}
+
+bool Agent::InAgentMap() const {
+    const auto it = msAgentMap.find(mNameSymbol);
+    return it != msAgentMap.end() && it->second == this;
+}
+
+void Agent::JoinAgentMap() {
+    if (msAgentMap.try_emplace(mNameSymbol, this).second) return;
+    mWaitingKey.mName = mNameSymbol;
+    msWaitingAgents.insert_unique(*this);
 }
 
 // An agent leaving the map hands its name to the oldest live agent that shares it.
 void Agent::LeaveAgentMap() {
-    if (!is_linked()) return;
-    unlink();
-    for (Agent* a : msAgentList)
-        if (a != this && a->mNameSymbol == mNameSymbol && !a->is_linked()) {
-            msAgentMap.insert_unique(*a);
-            return;
-        }
+    const auto it = msAgentMap.find(mNameSymbol);
+    if (it == msAgentMap.end() || it->second != this) {
+        if (IntrusiveSetHook<AgentTagWaiting>::is_linked()) msWaitingAgents.erase(*this);
+        return;
+    }
+    auto next = msWaitingAgents.lower_bound(WaitingKey{mNameSymbol, 0});
+    if (next == msWaitingAgents.end() || !(next->mNameSymbol == mNameSymbol)) {
+        msAgentMap.erase(it);
+        return;
+    }
+    Agent& heir = *next;
+    msWaitingAgents.erase(heir);
+    it->second = &heir;
 }
 
 Agent::~Agent() {
@@ -86,7 +106,10 @@ void Agent::FreeAgent(Ptr<Agent>& agent) {
     delete a;
 }
 
-Agent* Agent::FindAgent(const Symbol& name) { return msAgentMap.FindElement(name); }
+Agent* Agent::FindAgent(const Symbol& name) {
+    const auto it = msAgentMap.find(name);
+    return it == msAgentMap.end() ? nullptr : it->second;
+}
 
 // ---- Set-up
 
@@ -241,7 +264,7 @@ void Agent::SetName(const String& name) {
     Scene::AgentInfo* info = mpScene ? mpScene->FindAgentInfoOf(this) : nullptr;
     if (info && info->is_linked()) info->unlink();
     // A change of case only keeps the agent's place in the map.
-    const bool sameKey = Symbol(name) == mNameSymbol && is_linked();
+    const bool sameKey = Symbol(name) == mNameSymbol && InAgentMap();
     if (!sameKey) LeaveAgentMap();
     if (info) {
         info->mAgentName = name;
@@ -250,7 +273,7 @@ void Agent::SetName(const String& name) {
     mName = name;
     mNameSymbol = Symbol(name);
     mpNode->mName = mNameSymbol;
-    if (!sameKey) msAgentMap.insert_unique(*this);
+    if (!sameKey) JoinAgentMap();
     if (info) mpScene->IndexAgentInfo(info);
 }
 

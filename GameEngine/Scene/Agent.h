@@ -5,6 +5,7 @@
 #pragma once
 
 #include <set>
+#include <unordered_map>
 
 #include "Containers/Callbacks.h"
 #include "Containers/IntrusiveSet.h"
@@ -19,12 +20,12 @@
 class Camera;
 class Scene;
 
-struct AgentTagByName;
+struct AgentTagWaiting;
 
 class Agent : public WeakPointerID,
               public ListNode<Agent, 0>,
               public ListNode<Agent, 1>,
-              public IntrusiveSetHook<AgentTagByName> {
+              public IntrusiveSetHook<AgentTagWaiting> {
 public:
     // ---- Lifetime and lookup
     static Ptr<Agent> AllocateAgent(const String& name, Scene* scene);
@@ -72,7 +73,17 @@ public:
     static LinkedListBase<Agent, 0> msAgentList;
     static LinkedListBase<Agent, 1> msNewAgentList;
     // Live agents by name Symbol; of agents sharing a name, the oldest.
-    static IntrusiveSet<Symbol, Agent, AgentTagByName> msAgentMap;
+    static std::unordered_map<Symbol, Agent*> msAgentMap;
+    // The live agents whose name another holds in the map, by name and age:
+    // the first under a name takes the map's place when its holder leaves.
+    struct WaitingKey {
+        Symbol             mName;
+        unsigned long long mSerial;
+        bool operator<(const WaitingKey& o) const {
+            return mName < o.mName || (!(o.mName < mName) && mSerial < o.mSerial);
+        }
+    };
+    static IntrusiveSet<WaitingKey, Agent, AgentTagWaiting> msWaitingAgents;
     static const String kRuntimeVisibilityKey;   // "Runtime: Visible"
 
     String                   mName;
@@ -92,12 +103,18 @@ private:
     Agent& operator=(const Agent&) = delete;
 
     void AttachFromSceneProperties();
+    // Takes the map's place under the agent's name, or waits for it.
+    void JoinAgentMap();
     void LeaveAgentMap();
+    bool InAgentMap() const;
+
+    WaitingKey mWaitingKey;  // allocation order: msAgentList keeps it
+    friend struct AgentTagWaiting;
     void CallSetupScriptFunctions();
 };
 
-struct AgentTagByName {
-    static const Symbol& GetKey(const Agent& a) { return a.mNameSymbol; }
+struct AgentTagWaiting {
+    static const Agent::WaitingKey& GetKey(const Agent& a) { return a.mWaitingKey; }
 };
 
 // Agents, scenes and cameras are pointed at, never counted: scenes belong to

@@ -418,14 +418,27 @@ void Scene::UnlockReferencedScenes() {
 
 // ---- Render objects and viewports
 
+// An object joins at the end of its layer, before the first object of a higher one.
 void Scene::AddRenderObject(RenderObjectInterface* obj) {
+    if (!obj) return;
+    RemoveRenderObject(obj);
     const int layer = obj->GetRenderLayer();
-    auto it = std::find_if(mRenderObjects.begin(), mRenderObjects.end(),
-                           [layer](const RenderObjectInterface* o) { return o->GetRenderLayer() > layer; });
-    mRenderObjects.insert(it, obj);
+    const auto higher = mLayerRuns.upper_bound(layer);
+    const auto it = mRenderObjects.insert(higher == mLayerRuns.end() ? mRenderObjects.end() : higher->second.mFirst, obj);
+    ++mLayerRuns.try_emplace(layer, LayerRun{it, 0}).first->second.mCount;
+    mRenderObjectIndex[obj] = RenderObjectPlace{it, layer};
 }
 
-void Scene::RemoveRenderObject(RenderObjectInterface* obj) { mRenderObjects.remove(obj); }
+void Scene::RemoveRenderObject(RenderObjectInterface* obj) {
+    const auto found = mRenderObjectIndex.find(obj);
+    if (found == mRenderObjectIndex.end()) return;
+    const RenderObjectPlace place = found->second;
+    mRenderObjectIndex.erase(found);
+    const auto run = mLayerRuns.find(place.mLayer);
+    if (--run->second.mCount == 0) mLayerRuns.erase(run);
+    else if (run->second.mFirst == place.mIt) run->second.mFirst = std::next(place.mIt);
+    mRenderObjects.erase(place.mIt);
+}
 
 void Scene::AddRenderViewport(RenderObject_Viewport* viewport) { mViewports.push_back(viewport); }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <list>
+#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "Foundation/Service.h"
@@ -331,7 +333,20 @@ private:
     std::vector<CameraLayer*> mCameraLayers;   // newest first; the scene's own layer last
     // Weak: a second request for one agent, or an agent freed meanwhile, reads empty.
     std::vector<WeakPtr<Agent>> mDeleteQueue;
+    // By layer, in order of joining within a layer; the index finds an
+    // object's place and each layer's first object, so joining and leaving
+    // cost a look-up, not a walk.
     std::list<RenderObjectInterface*> mRenderObjects;
+    struct RenderObjectPlace {
+        std::list<RenderObjectInterface*>::iterator mIt;
+        int mLayer;
+    };
+    std::unordered_map<const RenderObjectInterface*, RenderObjectPlace> mRenderObjectIndex;
+    struct LayerRun {
+        std::list<RenderObjectInterface*>::iterator mFirst;
+        int mCount;
+    };
+    std::map<int, LayerRun> mLayerRuns;
     std::vector<RenderObject_Viewport*> mViewports;
     LinkedListBase<LightInstance, 0> mLightList;
     LinkedListBase<LightGroup, 0> mLightGroups;

@@ -244,4 +244,23 @@ TEST_F(DirectoryZipTest, DamagedZipsAreEmpty) {
     }
 }
 
+TEST_F(DirectoryZipTest, ListingsMatchAPlainScanOfTheMembers) {
+    for (const char* name : {"scene_a.prop", "scene_b.prop", "Scene_C.lua", "script.lua", "a.txt"})
+        WriteFile(mTree / name, TextBytes(100, 9));
+    ASSERT_EQ(RunCommand("cd " + mTree.string() + " && zip -q -r " + (Game() / "list.zip").string() + " ."), 0);
+    DirectoryZip* zip = OpenZip("list.zip");
+    for (const char* mask : {"scene_*", "SCENE_?.*", "s*.lua", "*.txt", "*", "dup.txt", "zz*", "", "scene_a.prop", "top*"}) {
+        SCOPED_TRACE(mask);
+        std::vector<String> scanned;
+        for (const auto& [key, info] : zip->GetMembers())
+            if (StringMask(String(mask).Lowered()) == key) scanned.push_back(key);
+        std::vector<String> listed;
+        for (String s = zip->FindFirst(StringMask(mask)); !s.empty(); s = zip->FindNext(StringMask(mask))) listed.push_back(s);
+        EXPECT_EQ(listed, scanned);
+        std::set<String> names;
+        zip->GetResourceNames(names, StringMask(mask));
+        EXPECT_EQ(names, std::set<String>(scanned.begin(), scanned.end()));
+    }
+}
+
 }  // namespace

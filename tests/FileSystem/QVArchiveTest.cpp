@@ -1,11 +1,15 @@
 // Engine archives: every format version and mode from an independent Python
-// writer, the chunk cache, reads that must not hang, damaged archives, member
-// bounds, the engine's writer and rewrites, and global parents.
+// writer, the chunk cache and the kept chunks, reads spread over several job
+// workers, reads that must not hang, damaged archives, member bounds, name
+// completion and listings against a plain scan, the engine's writer and
+// rewrites, and global parents.
 #include "FsFixture.h"
 
 #include <fstream>
+#include <numeric>
 
 #include "FileSystem/QVArchiveBuilder.h"
+#include "Foundation/JobManager_Async.h"
 #include "Foundation/SymbolTable.h"
 #include "ScopedValue.h"
 
@@ -536,6 +540,140 @@ TEST_F(QVArchiveTest, SameBareNameReadsTheFileFoundFirstAndShutsDownCleanly) {
     // the later deletion of the folders sound in any order.
     QVArchive::Shutdown();
     delete game;
+}
+
+// The archive's job queue for one test.
+struct Workers {
+    JobManager_Async manager;
+    explicit Workers(int count) : manager(count) { QVArchive::SetJobManager(&manager); }
+    ~Workers() { QVArchive::SetJobManager(nullptr); }
+    int Busy() const {
+        const auto runs = manager.GetJobsRunByWorker();
+        return (int)std::count_if(runs.begin(), runs.end(), [](int n) { return n > 0; });
+    }
+};
+
+TEST_F(QVArchiveTest, ReadSpanningManyChunksRunsOnSeveralWorkersAndFailsOnADamagedChunk) {
+    const auto text = TextBytes(48 * 65536 + 1234, 21);
+    const fs::path path = MakeArchive("w.qvarch", "--version 8 --mode 2 --enc", {{"text.txt", text}});
+    Workers workers(4);
+    {
+        QVArchive* a = Open(path);
+        // One call covers 49 chunks: one job each, taken by whichever worker is free.
+        for (int attempt = 0; attempt < 50 && workers.Busy() < 2; ++attempt) ASSERT_EQ(Member(a, "text.txt", 1 << 23), text);
+        EXPECT_GE(workers.Busy(), 2);
+        const auto runs = workers.manager.GetJobsRunByWorker();
+        EXPECT_GE(std::accumulate(runs.begin(), runs.end(), 0), 48);
+        mArchives.clear();
+    }
+    // Garble chunk 20 of the 49.
+    long long at = 0;
+    {
+        QVArchive probe;
+        probe.SetFileType(eFileType_ROM);
+        AddFolder(Game(), true, eFileType_ROM, false);
+        ASSERT_TRUE(probe.InitAchive(path.string()));
+        at = probe.GetDataStart();
+        for (int i = 0; i < 20; ++i) at += probe.GetChunkSizes()[(size_t)i];
+        at += probe.GetChunkSizes()[20] / 2;
+    }
+    {
+        std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(at);
+        io.write("\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", 16);
+    }
+    QVArchive* a = Open(path);
+    FileInterface* f = a->OpenFile("text.txt", eFileMode_Read);
+    ASSERT_NE(f, nullptr);
+    ConsoleCapture log;
+    std::vector<char> buf(text.size());
+    for (int from : {0, 65536 * 19 + 5}) {  // whole chunks, then partial ends around the damage
+        f->Seek(from, eSeek_Begin);
+        EXPECT_EQ(f->Read(buf.data(), (int)text.size()), 0);
+        EXPECT_EQ(f->Tell(), from);
+    }
+    EXPECT_TRUE(log.Contains("does not inflate"));
+    for (int chunk : a->GetCachedChunks()) EXPECT_NE(chunk, 20);
+    // The sound chunks on either side still read.
+    for (int from : {0, 21 * 65536}) {
+        f->Seek(from, eSeek_Begin);
+        ASSERT_EQ(f->Read(buf.data(), 3 * 65536), 3 * 65536);
+        EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 3 * 65536, text.begin() + from));
+    }
+    a->CloseFile(f);
+}
+
+TEST_F(QVArchiveTest, ChunksPushedOutOfTheCacheAreKeptAndServeScatteredReads) {
+    const auto text = TextBytes(40 * 65536, 22);
+    QVArchive* a = Open(MakeArchive("kept.qvarch", "--version 8 --mode 2", {{"text.txt", text}}));
+    EXPECT_EQ(a->GetKeptCapacity(), 40 - QVArchive::kMaxCacheEntries);
+    Workers workers(3);
+    FileInterface* f = a->OpenFile("text.txt", eFileMode_Read);
+    ASSERT_NE(f, nullptr);
+    std::mt19937 rng(23);
+    for (int i = 0; i < 2000; ++i) {
+        // Small pieces, some across a chunk boundary, some spanning several chunks.
+        const int at = (int)(rng() % text.size()), len = i % 50 == 0 ? (int)(rng() % 300000) : (int)(rng() % 200);
+        std::vector<char> got((size_t)len);
+        f->Seek(at, eSeek_Begin);
+        const int n = f->Read(got.data(), len);
+        ASSERT_EQ(n, std::min(len, (int)text.size() - at));
+        ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, text.begin() + at)) << at << "+" << len;
+    }
+    const auto cached = a->GetCachedChunks(), kept = a->GetKeptChunks();
+    EXPECT_EQ(cached.size(), (size_t)QVArchive::kMaxCacheEntries);
+    EXPECT_EQ(cached.size() + kept.size(), 40u);
+    std::set<int> all(cached.begin(), cached.end());
+    all.insert(kept.begin(), kept.end());
+    EXPECT_EQ(all.size(), 40u);  // each chunk once
+    a->CloseFile(f);
+}
+
+// The answers a plain walk over the table gives.
+String ScanComplete(const QVArchive& a, const String& name) {
+    const StringMask mask(name.Lowered());
+    for (const auto& [entry, info] : a.GetFiles())
+        if (mask == entry) return entry;
+    return String();
+}
+
+std::vector<String> ScanList(const QVArchive& a, const String& mask) {
+    const StringMask pattern(mask.Lowered());
+    std::vector<String> names;
+    for (const auto& [entry, info] : a.GetFiles())
+        if (pattern == entry.Lowered()) names.push_back(entry.Lowered());
+    return names;
+}
+
+TEST_F(QVArchiveTest, NameCompletionAndListingsMatchAPlainScan) {
+    const std::vector<const char*> masks = {"scene_a.prop", "SCENE_A.PROP", "scene_a", "scene_*", "Scene_B*", "scene_?.prop",
+                                            "s*.lua",       "*.prop",       "*",       "zz*",      "",         "a",
+                                            "scene_b.prop*", "dup.txt",     "dup*",    "top.txt",  "t?p.*",    "scene_"};
+    std::vector<std::pair<std::string, std::vector<char>>> files = {
+        {"scene_b.prop", kSmall}, {"scene_a.prop", kSmall}, {"scene_c.lua", kSmall}, {"dup.txt", kSmall}, {"a.txt", kSmall},
+        {"dup.txt", kSmall},      {"scene_ab.prop", kSmall}, {"script.lua", kSmall}, {"zebra.dat", kSmall}};
+    std::vector<std::pair<std::string, std::vector<char>>> mixed = files;
+    mixed.push_back({"Top.TXT", kSmall});  // upper case: found by masks only
+    mixed.push_back({"SCENE_0.prop", kSmall});
+    for (const auto* table : {&files, &mixed}) {
+        QVArchive* a = Open(MakeArchive("n" + std::to_string(mArchives.size()) + ".qvarch", "--version 8 --mode 1", *table));
+        for (const char* mask : masks) {
+            SCOPED_TRACE(std::string(table == &files ? "lower: " : "mixed: ") + mask);
+            String name = mask;
+            const String expected = ScanComplete(*a, name);
+            EXPECT_EQ(a->CompleteFileName(name), !expected.empty());
+            EXPECT_EQ(name, expected.empty() ? String(mask) : expected);
+            std::vector<String> listed;
+            for (String s = a->FindFirst(StringMask(mask)); !s.empty(); s = a->FindNext(StringMask(mask))) listed.push_back(s);
+            EXPECT_EQ(listed, ScanList(*a, mask));
+            std::set<String> names;
+            a->GetResourceNames(names, StringMask(mask));
+            std::set<String> scanned;
+            for (const auto& [entry, info] : a->GetFiles())
+                if (StringMask(mask) == entry) scanned.insert(entry);
+            EXPECT_EQ(names, scanned);
+        }
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // answers callers rely on, achievements on the script stack, debug text, reset.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "EngineFixture.h"
+#include "FileSystem/QVArchive.h"
 #include "Game/GameEngine.h"
 #include "Game/Platform.h"
 #include "Platforms/iPhone/Platform_iPhone.h"
@@ -56,6 +59,24 @@ TEST(PlatformServices, InertOperationsGiveTheirFixedAnswers) {
     EXPECT_TRUE(GameEngine::mbRequestedQuit);
     GameEngine::mbRequestedQuit = false;
     EXPECT_TRUE(GameEngine::IsStarted());
+}
+
+TEST(PlatformServices, JobQueueRunsOneWorkerPerProcessorAndServesTheArchives) {
+    int processors = 0;
+    if (FILE* p = popen("nproc", "r")) {  // honours the process's affinity, as the platform must
+        if (fscanf(p, "%d", &processors) != 1) processors = 0;
+        pclose(p);
+    }
+    ASSERT_GT(processors, 0);
+    EngineFixture f("platform-workers");
+    ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+    SystemInformation info;
+    Platform::smInstance->GetSystemInformation(info);
+    EXPECT_EQ(info.mWorkerThreads, processors);
+    auto* jobs = dynamic_cast<JobManager_Async*>(Platform::smInstance->GetJobManager());
+    ASSERT_NE(jobs, nullptr);
+    EXPECT_EQ(jobs->GetNumWorkers(), processors);
+    EXPECT_EQ(QVArchive::spJobManager, jobs);
 }
 
 TEST(PlatformServices, AchievementsArriveAsNilOnTheRunningThread) {

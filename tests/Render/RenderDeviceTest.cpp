@@ -10,6 +10,7 @@
 #include "ObjectModel/ObjCacheMgr.h"
 #include "Platforms/GL/GLCallRecorder.h"
 #include "Effects/Q5AfterEffectManager.h"
+#include "Render/Q5RenderCullingManager.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/Q5RenderTarget.h"
 #include "Render/RenderDevice.h"
@@ -203,6 +204,25 @@ TEST_P(DeviceTest, AllocationThatSucceedsOnTheThirdReclaimReturnsTrue) {
             EXPECT_EQ(console.lines.back().rfind(c.last, 0), 0u) << console.lines.back();
         }
     }
+    // Each retry first asks for twice the size, at least 20 MiB.
+    std::vector<unsigned> asked;
+    RenderDevice::sServices.mReclaimVram = [&](unsigned bytes) { asked.push_back(bytes); };
+    const struct { unsigned size; unsigned reclaim; } sizes[] = {{64, 0x1400000u}, {0xC00000u, 0x1800000u}};
+    for (const auto& c : sizes) {
+        asked.clear();
+        ConsoleCapture console;
+        GLCallRecorder rec;
+        rec.FailBufferData({GL_OUT_OF_MEMORY, GL_OUT_OF_MEMORY});
+        EXPECT_TRUE(RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, c.size, nullptr, GL_STATIC_DRAW));
+        EXPECT_EQ(asked, (std::vector<unsigned>{c.reclaim, c.reclaim})) << c.size;
+    }
+    asked.clear();
+    {
+        GLCallRecorder rec;   // room at once: nothing is reclaimed
+        EXPECT_TRUE(RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, sizeof data, (void*)data, GL_STATIC_DRAW));
+    }
+    EXPECT_TRUE(asked.empty());
+    RenderDevice::sServices.mReclaimVram = nullptr;
     gGL.DeleteBuffers(1, &buffer);
 }
 
@@ -305,6 +325,12 @@ TEST(RenderStatics, StartUpValues) {
     EXPECT_EQ((std::vector<float>{tint.r, tint.g, tint.b, tint.a}), (std::vector<float>{1, 0, 0, 1}));
     EXPECT_EQ(Q5RenderInstManager::smRenderHeap.GetNumPages(), 0);   // no page before the first draw record
     EXPECT_EQ(Q5SamplerStateBlock::kInvalid.mData, 0xFFFFFFFFu);
+    // The culling modes by number, null outside 0..2.
+    EXPECT_EQ(Q5RenderCullingManager::GetCullingMode(eCullingMode(0)), &Q5RenderCullingManager::mDefaultCulling);
+    EXPECT_EQ(Q5RenderCullingManager::GetCullingMode(eCullingMode(1)), &Q5RenderCullingManager::mCullingNone);
+    EXPECT_EQ(Q5RenderCullingManager::GetCullingMode(eCullingMode(2)), &Q5RenderCullingManager::mShadowCulling);
+    EXPECT_EQ(Q5RenderCullingManager::GetCullingMode(eCullingMode(3)), nullptr);
+    EXPECT_EQ(Q5RenderCullingManager::GetCullingMode(eCullingMode(-1)), nullptr);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(RenderDevice::mWorldTransform[i], (i % 5 == 0) ? 1.0f : 0.0f);
         EXPECT_EQ(RenderDevice::mProjTransform[i], (i % 5 == 0) ? 1.0f : 0.0f);

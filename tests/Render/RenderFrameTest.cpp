@@ -40,10 +40,14 @@ int CountLive(GLboolean (*isObject)(GLuint), unsigned upTo) {
 
 }  // namespace
 
-TEST(RenderFrame, HeadlessFrameIsClearedAndLetterBoxedAsTheGameLoopCallsIt) {
-    const std::filesystem::path dir = QVTestTempDir("letterbox");
+class HeadlessFrame : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(GL, HeadlessFrame, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "ES2" : "ES1"; });
+
+TEST_P(HeadlessFrame, IsClearedAndLetterBoxedAsTheGameLoopCallsIt) {
+    const std::filesystem::path dir = QVTestTempDir(GetParam() ? "letterbox-es2" : "letterbox-es1");
     std::filesystem::create_directories(dir);
-    RenderContext ctx(480, 320, true, dir.string());
+    RenderContext ctx(480, 320, GetParam(), dir.string());
     ASSERT_TRUE(ctx.Ok());
     ctx.mPrefs.SetKeyValue(Symbol("Background Color"), kRed);
     ctx.mPrefs.CallAllCallbacks();
@@ -64,7 +68,7 @@ TEST(RenderFrame, HeadlessFrameIsClearedAndLetterBoxedAsTheGameLoopCallsIt) {
     ASSERT_TRUE(HostPNG_Read((dir / "frame000001.png").string().c_str(), w, h, png));
     ASSERT_EQ(w, 480);
     ASSERT_EQ(h, 320);
-    RenderContext::SavePNG("letterbox", w, h, png);
+    RenderContext::SavePNG(GetParam() ? "letterbox-es2" : "letterbox-es1", w, h, png);
     const std::array<int, 4> red{255, 0, 0, 255}, green{0, 255, 0, 255};
     for (int y : {0, 160, 319}) {
         const auto runs = Runs(png, w, y);
@@ -150,7 +154,7 @@ TEST_P(DepthFrame, ReinitialisationFromPresentLeaksNoGLObjects) {
     // The freed targets are forgotten and the next draw rebinds.
     EXPECT_EQ(RenderDevice::smpRenderTarget, nullptr);
     EXPECT_TRUE(RenderDevice::smbDirtyRenderTarget);
-    EXPECT_EQ(Q5RenderTarget::smNumRenderTargets, 0);
+    EXPECT_EQ(Q5RenderTarget::smRenderTargetList.mCount, 0);
     EXPECT_EQ(rec.Count("glDeleteFramebuffers"), 1);
     EXPECT_EQ(rec.Count("glGenFramebuffers"), 1);
     EXPECT_FALSE(gGL.IsFramebuffer(oldFBO) && oldFBO != RenderDevice::mRenderTargetFBO);

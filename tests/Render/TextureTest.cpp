@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ObjectModel/HandleObjectInfo.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/GL/GLCallRecorder.h"
@@ -163,6 +164,28 @@ TEST_F(TextureTest, SamplerParametersFollowTheBlockTheSizeAndTheLevels) {
     EXPECT_FALSE(empty.mTextureDataFormats.Test(1));
 }
 
+TEST_F(TextureTest, EveryCreatorLeavesNoTextureBound) {
+    // A texture left bound would sit under whatever unit the effects set up next.
+    const struct { const char* what; void (*make)(Q5Texture&); } creators[] = {
+        {"CreateTexture", [](Q5Texture& t) { t.CreateTexture(16, 8, false, true); }},
+        {"CreateSolidTexture", [](Q5Texture& t) { t.CreateSolidTexture(Color::White); }},
+        {"CreateHorizontalGradientTexture",
+         [](Q5Texture& t) { t.CreateHorizontalGradientTexture(16, 4, Color::Black, Color::White, 4); }},
+        {"CreateSmoothLightTexture", [](Q5Texture& t) { t.CreateSmoothLightTexture(); }},
+        {"SetupBumpLookup", [](Q5Texture& t) { t.SetupBumpLookup(8, 8); }},
+        {"CaptureBackBuffer", [](Q5Texture& t) { t.CaptureBackBuffer(); }},
+        {"SetWrapU", [](Q5Texture& t) { t.CreateSolidTexture(Color::White); t.SetWrapU(eTxWrap_Clamp); }},
+    };
+    for (const auto& c : creators) {
+        Q5Texture t;
+        c.make(t);
+        GLint bound = -1;
+        gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(bound, 0) << c.what;
+        EXPECT_NE(t.mGLTexture, 0u) << c.what;
+    }
+}
+
 TEST_F(TextureTest, CapturedBackBufferIsTheFrameTopRowFirstWithoutAlpha) {
     RenderDevice::sbForceAspectRatio = false;
     mpContext->mPrefs.SetKeyValue(Symbol("Background Color"), Color{1.0f, 0.0f, 0.0f, 1.0f});
@@ -221,9 +244,9 @@ TEST_F(TextureTest, DefaultRenderTargetIsTheBackBufferMadeOnFirstRequest) {
     EXPECT_TRUE(Q5RenderTargetManager::ReleaseRenderTarget(first));
     EXPECT_FALSE(first->mbLocked);
     Q5RenderTargetManager::FreeAllRenderTargets();
-    EXPECT_EQ(Q5RenderTarget::smNumRenderTargets, 0);
+    EXPECT_EQ(Q5RenderTarget::smRenderTargetList.mCount, 0);
     EXPECT_NE(Q5RenderTargetManager::GetDefaultRenderTarget(), nullptr);
-    EXPECT_EQ(Q5RenderTarget::smNumRenderTargets, 1);
+    EXPECT_EQ(Q5RenderTarget::smRenderTargetList.mCount, 1);
 }
 
 TEST(ShadowLights, ANewSceneHasNoShadowCastingLightAndNoLightMaps) {
@@ -242,6 +265,13 @@ TEST(ShadowLights, ANewSceneHasNoShadowCastingLightAndNoLightMaps) {
     EXPECT_EQ(manager.GetLightCastingShadows(), b);
     EXPECT_TRUE(manager.GetProducedLightMapsOneLight(maps));
     EXPECT_EQ(maps, (List<Q5RenderTarget*>{t1, t2}));
+    // Both value types are registered without members, with the glue the maps' values need.
+    for (const MetaClassDescription* d : {MetaClassDescription_Typed<Q5LightObjects>::GetMetaClassDescription(),
+                                          MetaClassDescription_Typed<Q5ShadowLight>::GetMetaClassDescription()}) {
+        EXPECT_EQ(d->mpFirstMember, nullptr);
+        EXPECT_TRUE(d->mGlue.New && d->mGlue.Delete && d->mGlue.Construct && d->mGlue.CopyConstruct &&
+                    d->mGlue.Destroy);
+    }
 }
 
 TEST_F(TextureTest, CachedTexturesCountTheirEstimateAsVideoMemory) {

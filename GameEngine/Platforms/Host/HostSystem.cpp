@@ -1,6 +1,7 @@
 // Host system facts from /proc, the environment and uname.
 #include "Platforms/Host/HostSystem.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -88,6 +89,13 @@ String HostSystem::GetPreferredLanguage() {
 String HostSystem::GetOSName() {
     struct utsname u;
     return uname(&u) == 0 ? String(u.sysname) : String();
+}
+
+int HostSystem::GetProcessorCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? (int)online : 1;
 }
 
 String HostSystem::GetOSVersion() {

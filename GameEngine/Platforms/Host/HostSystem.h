@@ -1,5 +1,6 @@
 // What the host system tells the platform layer: the resource folder (the bundle),
-// the user's data folder, the preferred language and the OS name and version.
+// the user's data folder, the preferred language, the processor count and the
+// OS name and version.
 #pragma once
 
 #include "Foundation/String.h"
@@ -21,6 +22,8 @@ public:
     // "zh-Hans", "zh-Hant"; "en" for the C locale or none.
     static String GetPreferredLanguage();
     static String LanguageOfLocale(const String& locale);
+    // The processors this process may run on (its affinity mask), at least 1.
+    static int GetProcessorCount();
     // uname's system name and release.
     static String GetOSName();
     static String GetOSVersion();

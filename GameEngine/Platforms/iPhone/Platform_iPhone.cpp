@@ -9,6 +9,10 @@
 // Device folder file type of the documents folder.
 static constexpr FileFlags kFolderFlash = eFileType_Flash;
 
+void Platform_iPhone::GetSystemInformation(SystemInformation& info) {
+    info.mWorkerThreads = HostSystem::GetProcessorCount();
+}
+
 Ptr<FileSys_Directory> Platform_iPhone::CreateUserDirectory() {
     const char* documents = Apple_GetBundleDocumentsDirectory();
     if (!documents || !*documents) return nullptr;
