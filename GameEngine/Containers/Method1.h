@@ -1,10 +1,11 @@
 // A callable record that calls a member function of an object with one
-// argument. The function may take the argument by value, by reference or by
-// const reference; the record keeps the target through a Ptr.
+// argument. The function may take the argument by value, by reference, by
+// const reference or by pointer; the record keeps the target through a Ptr.
 #pragma once
 
 #include <cassert>
 #include <cstring>
+#include <type_traits>
 
 #include "Containers/FunctionBase.h"
 #include "Containers/Ptr.h"
@@ -18,10 +19,12 @@ public:
     using ByValue = void (C::*)(A);
     using ByRef = void (C::*)(A&);
     using ByConstRef = void (C::*)(const A&);
+    using ByPointer = void (C::*)(A*);
 
     Method1(C* obj, ByValue method) : mObj(obj), mKind(kByValue) { mMethod.mByValue = method; }
     Method1(C* obj, ByRef method) : mObj(obj), mKind(kByRef) { mMethod.mByRef = method; }
     Method1(C* obj, ByConstRef method) : mObj(obj), mKind(kByConstRef) { mMethod.mByConstRef = method; }
+    Method1(C* obj, ByPointer method) : mObj(obj), mKind(kByPointer) { mMethod.mByPointer = method; }
 
     void* GetMethodObj() const override { return static_cast<C*>(mObj); }
     unsigned long GetID() const override;
@@ -39,6 +42,7 @@ public:
     bool Matches(const C* obj, ByConstRef method) const {
         return Targets(obj, kByConstRef) && mMethod.mByConstRef == method;
     }
+    bool Matches(const C* obj, ByPointer method) const { return Targets(obj, kByPointer) && mMethod.mByPointer == method; }
 
     // Records come from the engine's block pool for their size (28 bytes on
     // the 32-bit phone, tagged "Method1").
@@ -46,15 +50,17 @@ public:
     static void operator delete(void* p);
 
 private:
-    enum Kind : unsigned char { kByValue, kByRef, kByConstRef };
+    enum Kind : unsigned char { kByValue, kByRef, kByConstRef, kByPointer };
 
     // The three forms share one slot; the kind tells which is stored.
     union Method {
         ByValue    mByValue;
         ByRef      mByRef;
         ByConstRef mByConstRef;
+        ByPointer  mByPointer;
     };
-    static_assert(sizeof(ByValue) == sizeof(ByRef) && sizeof(ByValue) == sizeof(ByConstRef));
+    static_assert(sizeof(ByValue) == sizeof(ByRef) && sizeof(ByValue) == sizeof(ByConstRef) &&
+                  sizeof(ByValue) == sizeof(ByPointer));
 
     bool Targets(const C* obj, Kind kind) const { return static_cast<C*>(mObj) == obj && mKind == kind; }
 
@@ -79,9 +85,13 @@ void Method1<C, A, P>::Call(void* arg, MetaClassDescription* type) {
     if (!obj || !arg || type != GetArg1MetaClassDescription()) return;
     A& value = *static_cast<A*>(arg);
     switch (mKind) {
-    case kByValue: (obj->*mMethod.mByValue)(value); break;
+    case kByValue:
+        // Objects that cannot be copied (controllers) are only passed by reference or pointer.
+        if constexpr (std::is_copy_constructible_v<A>) (obj->*mMethod.mByValue)(value);
+        break;
     case kByRef: (obj->*mMethod.mByRef)(value); break;
     case kByConstRef: (obj->*mMethod.mByConstRef)(value); break;
+    case kByPointer: (obj->*mMethod.mByPointer)(&value); break;
     }
 }
 

@@ -48,6 +48,7 @@ BitBuffer& BitBuffer::operator=(const BitBuffer& other) {
     }
     mSizeInBits = other.mSizeInBits;
     mPosition = other.mPosition;
+    mbOverrun = other.mbOverrun;
     return *this;
 }
 
@@ -63,6 +64,7 @@ void BitBuffer::SetBuffer(void* data, unsigned int bytes) {
     mpData = static_cast<uint8_t*>(data);
     mSizeInBits = data ? bytes * 8u : 0u;
     mPosition = 0;
+    mbOverrun = false;
 }
 
 void BitBuffer::SetSizeInBytes(unsigned int bytes) {
@@ -73,6 +75,7 @@ void BitBuffer::SetSizeInBytes(unsigned int bytes) {
     }
     mSizeInBits = bytes * 8u;
     mPosition = 0;
+    mbOverrun = false;
 }
 
 uint32_t BitBuffer::ReadAt(int bitPos, int count) const {
@@ -85,6 +88,8 @@ uint32_t BitBuffer::ReadAt(int bitPos, int count) const {
 }
 
 uint32_t BitBuffer::ReadBits(int count) {
+    if (count > 0 && (mPosition < 0 || (int64_t)mPosition + std::min(count, 32) > (int64_t)mSizeInBits))
+        mbOverrun = true;
     const uint32_t v = ReadAt(mPosition, count);
     mPosition += std::clamp(count, 0, 32);
     return v;

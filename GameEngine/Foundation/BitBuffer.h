@@ -29,8 +29,12 @@ public:
     bool OwnsData() const { return mbOwnsData; }
 
     // Reads a field of 0 to 32 bits at the position and advances past it.
-    // Bits outside the buffer read as 0.
+    // Bits outside the buffer read as 0, and mark the buffer overrun.
     uint32_t ReadBits(int count);
+    // Whether a read went past the last bit: packed data that claims more bits
+    // than it holds is damaged, and its readers fail on this.
+    bool IsOverrun() const { return mbOverrun; }
+    void SetOverrun() { mbOverrun = true; }
     bool ReadBool() { return ReadBits(1) != 0; }
     // 32 raw bits as an IEEE single.
     float ReadFloat();
@@ -47,6 +51,7 @@ private:
     unsigned int mSizeInBits = 0;
     int          mPosition = 0;
     bool         mbOwnsData = false;
+    bool         mbOverrun = false;
 };
 
 // One field of 0 to 32 bits at a bit position, with no reader state. The

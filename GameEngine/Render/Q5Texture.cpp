@@ -329,4 +329,5 @@ void Q5Texture::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->InstallSpecializedMetaOperation(eMetaOpGetLength, &TextureGetLength);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToChoreInst, &TextureAddToChoreInst);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToCache, &TextureAddToCache);
+    DescribeFileFormat(pDesc);
 }

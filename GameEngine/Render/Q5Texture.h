@@ -78,6 +78,8 @@ public:
     unsigned int GetHeight() const { return mHeight; }
 
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+    // The file's members and its reader (the platform's texture reader).
+    static void DescribeFileFormat(MetaClassDescription* pDesc);
 
     unsigned int        mGLTexture = 0;
     unsigned int        mGLBuffer = 0;

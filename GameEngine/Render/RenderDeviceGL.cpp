@@ -436,8 +436,9 @@ void RenderDevice::DrawIndexedPrimitive(unsigned int mode, int, int vertexCount,
     mNumVertsDrawn += vertexCount;
     _BindCurrentFrameBuffer();
     const int indexSize = mpIndexBuffer ? mpIndexBuffer->GetIndexSize() : 2;
+    // 4-byte index buffers exist only where GL draws 32-bit indices.
     if (count > 0)
-        gGL.DrawElements(mode, count, GL_UNSIGNED_SHORT,
+        gGL.DrawElements(mode, count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                          reinterpret_cast<const void*>(intptr_t(startIndex) * indexSize));
 }
 

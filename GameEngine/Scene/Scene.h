@@ -219,6 +219,7 @@ public:
     void SetWalkBoxes(Handle<WalkBoxes> boxes);
     void SetExcludeFromSaveGames(bool on) { SetFlag(eExcludeFromSaveGames, on); }
     void SetTimeScale(float scale);
+    float GetTimeScale() const { return mTimeScale; }
     void SetInputEnabled(bool on) { mbInputEnabled = on; }
     void SetSceneGroup_Master(float v);
     void SetSceneGroup_Voice(float v);

@@ -29,7 +29,23 @@ static MetaOpResult FromString(void* obj, const MetaClassDescription*, const Met
     return eMetaOp_Succeed;
 }
 
+MetaOpResult (*ScriptEnum::spCreateAnimMixer)(void*, const MetaClassDescription*, const MetaMemberDescription*,
+                                              void*) = nullptr;
+MetaOpResult (*ScriptEnum::spCreateAnimAdditiveMixer)(void*, const MetaClassDescription*,
+                                                      const MetaMemberDescription*, void*) = nullptr;
+
+static MetaOpResult CreateAnimMixer(void* p, const MetaClassDescription* d, const MetaMemberDescription* m, void* ud) {
+    return ScriptEnum::spCreateAnimMixer ? ScriptEnum::spCreateAnimMixer(p, d, m, ud) : eMetaOp_Fail;
+}
+
+static MetaOpResult CreateAnimAdditiveMixer(void* p, const MetaClassDescription* d, const MetaMemberDescription* m,
+                                            void* ud) {
+    return ScriptEnum::spCreateAnimAdditiveMixer ? ScriptEnum::spCreateAnimAdditiveMixer(p, d, m, ud) : eMetaOp_Fail;
+}
+
 static void InstallOperations(MetaClassDescription* type) {
+    type->InstallSpecializedMetaOperation(eMetaOpCreateAnimMixer, CreateAnimMixer);
+    type->InstallSpecializedMetaOperation(eMetaOpCreateAnimAdditiveMixer, CreateAnimAdditiveMixer);
     type->InstallSpecializedMetaOperation(eMetaOpEquivalence, Equivalence);
     type->InstallSpecializedMetaOperation(eMetaOpToString, ToString);
     type->InstallSpecializedMetaOperation(eMetaOpFromString, FromString);

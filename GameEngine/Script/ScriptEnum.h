@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Foundation/String.h"
+#include "ObjectModel/MetaOperationDescription.h"
 
 class MetaClassDescription;
 
@@ -22,4 +23,10 @@ public:
     static MetaClassDescription* CreateScriptEnumType(const String& name, const std::vector<String>& values);
 
     static void InternalGetMetaClassDescription(MetaClassDescription* type);
+
+    // Mixers of script enums come from the animation system, which sets these
+    // at start-up; until then CreateAnimMixer (7) and CreateAnimAdditiveMixer (47) fail.
+    static MetaOpResult (*spCreateAnimMixer)(void*, const MetaClassDescription*, const MetaMemberDescription*, void*);
+    static MetaOpResult (*spCreateAnimAdditiveMixer)(void*, const MetaClassDescription*,
+                                                     const MetaMemberDescription*, void*);
 };

@@ -7,6 +7,7 @@
 #include "Acting/Acting.h"
 #include "Acting/ActingPaletteClass.h"
 #include "Acting/StyleGuide.h"
+#include "Animation/Animation.h"
 #include "Animation/AnimationManager.h"
 #include "Animation/ChoreInst.h"
 #include "Animation/PlaybackController.h"
@@ -241,6 +242,7 @@ static void ConnectHost() {
 }
 
 void ConnectServices() {
+    Animation_RegisterTypes();
     ConnectHost();
     ConnectObjectModelAndFiles();
     ConnectScriptHost();

@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 
+#include <cstring>
 #include <string>
 
 GLApi gGL;
@@ -57,4 +58,13 @@ void GLApi::Load(bool openGL2) {
     else real.BlendColor = &Missing<void, GLfloat, GLfloat, GLfloat, GLfloat>;
     if (this == &gGL && spInterposer) spInterposer(real);
     else *this = real;
+}
+
+bool GLHasExtension(const char* name) {
+    const char* list = reinterpret_cast<const char*>(gGL.GetString(GL_EXTENSIONS));
+    if (!list || !name || !*name) return false;
+    const size_t n = strlen(name);
+    for (const char* p = strstr(list, name); p; p = strstr(p + n, name))
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+    return false;
 }

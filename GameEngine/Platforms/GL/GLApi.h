@@ -22,6 +22,7 @@
     X(void, BlendEquation, (GLenum a), (a))                                                   \
     X(void, BlendFunc, (GLenum a, GLenum b), (a, b))                                          \
     X(void, BufferData, (GLenum a, GLsizeiptr b, const void* c, GLenum d), (a, b, c, d))      \
+    X(void, BufferSubData, (GLenum a, GLintptr b, GLsizeiptr c, const void* d), (a, b, c, d)) \
     X(GLenum, CheckFramebufferStatus, (GLenum a), (a))                                        \
     X(void, Clear, (GLbitfield a), (a))                                                       \
     X(void, ClearColor, (GLfloat a, GLfloat b, GLfloat c, GLfloat d), (a, b, c, d))           \
@@ -48,9 +49,11 @@
     X(void, GenTextures, (GLsizei a, GLuint* b), (a, b))                                      \
     X(GLenum, GetError, (), ())                                                               \
     X(void, GetIntegerv, (GLenum a, GLint* b), (a, b))                                        \
+    X(const GLubyte*, GetString, (GLenum a), (a))                                             \
     X(GLboolean, IsFramebuffer, (GLuint a), (a))                                              \
     X(GLboolean, IsRenderbuffer, (GLuint a), (a))                                             \
     X(GLboolean, IsTexture, (GLuint a), (a))                                                  \
+    X(void*, MapBufferOES, (GLenum a, GLenum b), (a, b))                                      \
     X(void, PixelStorei, (GLenum a, GLint b), (a, b))                                         \
     X(void, PolygonOffset, (GLfloat a, GLfloat b), (a, b))                                    \
     X(void, ReadPixels, (GLint a, GLint b, GLsizei c, GLsizei d, GLenum e, GLenum f, void* g), (a, b, c, d, e, f, g)) \
@@ -59,6 +62,7 @@
     X(void, TexImage2D, (GLenum a, GLint b, GLint c, GLsizei d, GLsizei e, GLint f, GLenum g, GLenum h, const void* i), (a, b, c, d, e, f, g, h, i)) \
     X(void, TexParameteri, (GLenum a, GLenum b, GLint c), (a, b, c))                          \
     X(void, TexSubImage2D, (GLenum a, GLint b, GLint c, GLint d, GLsizei e, GLsizei f, GLenum g, GLenum h, const void* i), (a, b, c, d, e, f, g, h, i)) \
+    X(GLboolean, UnmapBufferOES, (GLenum a), (a))                                             \
     X(void, Viewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
 
 struct GLApi {
@@ -76,6 +80,9 @@ struct GLApi {
     // Load resolves for gGL goes to it instead, so the recorder keeps its place.
     static void (*spInterposer)(const GLApi& real);
 };
+
+// Whether the current context lists the extension (whole names only).
+bool GLHasExtension(const char* name);
 
 // The table every GL call of the device goes through.
 extern GLApi gGL;

@@ -1,0 +1,85 @@
+// The Transform mix (skeleton joints) and the mixer pool.
+#include "Animation/AnimationMixer.h"
+
+#include <algorithm>
+
+GPool& GetMixerPool() {
+    // Sized from this build's mixer; the counts are those of the phone.
+    static GPool* sPool = new GPool(false, "AnimationMixer", sizeof(AnimationMixerBase), 4096, 1024);
+    return *sPool;
+}
+
+template <>
+void AnimationMixer_ComputeValue<Transform>(AnimationMixerBase* mixer, int, Transform* value, float* contribution) {
+    using Record = AnimMixerTempValue<Transform>;
+    if (mixer->mFlags & AnimationValueInterfaceBase::eResort) mixer->SortValues();
+    const int n = mixer->mActiveValues.GetNumElements();
+    if (n == 0) {
+        *value = Transform::kZero;
+        contribution[0] = contribution[1] = 0.0f;
+        return;
+    }
+    AnimScratch scratch(sizeof(Record) * 2 * (size_t)n);
+    Record* kept = scratch.As<Record>();
+    Record* groups = kept + n;
+    int numKept = 0, numGroups = 0;
+    float sumT = 0.0f, sumR = 0.0f, maxT = 0.0f, maxR = 0.0f;
+
+    auto closeGroup = [&]() {
+        Record& g = groups[numGroups++];
+        g = Record{Transform::kZero, 0.0f, 0.0f};
+        for (int i = 0; i < numKept; ++i) {
+            const Record& k = kept[i];
+            g.mValue.mTrans += k.mValue.mTrans * (k.mContribution / std::max(sumT, 0.000001f));
+            AnimMixerScaledAccumulate(g.mValue.mRot, k.mValue.mRot, k.mRotContribution / std::max(sumR, 0.000001f));
+            g.mContribution = std::max(g.mContribution, k.mContribution);
+            g.mRotContribution = std::max(g.mRotContribution, k.mRotContribution);
+        }
+        numKept = 0;
+        sumT = sumR = 0.0f;
+        maxT = std::max(maxT, g.mContribution);
+        maxR = std::max(maxR, g.mRotContribution);
+    };
+
+    bool stopped = false;
+    int priority = mixer->mActiveValues.head()->mpController->mPriority;
+    for (AnimationMixerValueInfo* e = mixer->mActiveValues.head(); e; e = mixer->mActiveValues.next(e)) {
+        PlaybackController* c = e->mpController;
+        if (c->mPriority != priority) {
+            if (numKept > 0) {
+                closeGroup();
+                if (maxT > 0.99999f && maxR > 0.99999f) { stopped = true; break; }
+            }
+            priority = c->mPriority;
+            numKept = 0;
+            sumT = sumR = 0.0f;
+        }
+        const float w = c->mCachedMixerContribution * e->mContribution;
+        if (w <= 0.0f || !e->mpValue || (e->mpValue->mFlags & AnimationValueInterfaceBase::eSkip)) continue;
+        Record& r = kept[numKept];
+        r = Record{Transform::kZero, 0.0f, 0.0f};
+        float cv[2] = {0.0f, 0.0f};
+        e->mpValue->ComputeValue(&r.mValue, cv, c->mCachedTime, c->mCachedMixerContribution);
+        r.mContribution = w * cv[0];
+        r.mRotContribution = w * cv[1];
+        sumT += r.mContribution;
+        sumR += r.mRotContribution;
+        ++numKept;
+    }
+    if (!stopped && numKept > 0) closeGroup();
+
+    if (numGroups > 0) {
+        *value = groups[numGroups - 1].mValue;
+        for (int g = numGroups - 2; g >= 0; --g) {
+            const Record& r = groups[g];
+            const float tt = r.mContribution / std::max(maxT, 0.000001f);
+            const float tr = r.mRotContribution / std::max(maxR, 0.000001f);
+            value->mTrans = value->mTrans + (r.mValue.mTrans - value->mTrans) * tt;
+            Quaternion q;
+            value->mRot.NLerp(r.mValue.mRot, tr, q);
+            value->mRot = q;
+        }
+    }
+    contribution[0] = maxT;
+    contribution[1] = maxR;
+}

@@ -1,0 +1,114 @@
+// Vertex-buffer storage: GL buffer objects (static, or dynamic with a fresh
+// store at every lock on ES 2.0) or 32-byte aligned plain memory. Data is
+// written through glMapBufferOES, or through a CPU copy uploaded at unlock
+// where the context has no mapping.
+#include "Render/Q5VertexBuffer.h"
+
+#include <cstdlib>
+
+#include "Foundation/iPhoneHeap.h"
+#include "Platforms/GL/GLApi.h"
+#include "Shell/iPhone_Shell.h"
+#include "Render/Q5Texture.h"
+#include "Render/RenderDevice.h"
+
+namespace {
+
+unsigned int Bytes(int count, int stride) { return unsigned(count) * unsigned(stride); }
+
+bool CanMap() { return GLHasExtension("GL_OES_mapbuffer"); }
+
+}  // namespace
+
+bool Q5VertexBuffer::CreateStream(int count, int stride, int type, int usage) {
+    Free();
+    mbHasConstantValue = false;
+    mNumVerts = count;
+    mVertSize = stride;
+    mType = type;
+    mUsage = usage;
+    if (count <= 0 || stride <= 0 || int64_t(count) * stride > 0x7FFFFFFF) return true;
+    const unsigned int bytes = Bytes(count, stride);
+    if (usage == eVBUsage_Memory) {
+        mpMemory = iPhoneHeap::AllocAligned(eHeapType_Default, bytes, 32);
+        return true;
+    }
+    Q5Texture::GLStorageScope scope;
+    gGL.GenBuffers(1, &mGLBuffer);
+    if (usage != eVBUsage_Dynamic || !iPhone_IsOpenGL2()) {
+        gGL.BindBuffer(GL_ARRAY_BUFFER, mGLBuffer);
+        RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, bytes, nullptr,
+                                       usage == eVBUsage_Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    SetEstimatedVramUsage(bytes);
+    return true;
+}
+
+bool Q5VertexBuffer::Lock(bool) {
+    if (mUsage == eVBUsage_Memory) {
+        mpData = mpMemory;
+        mbLocked = mpMemory != nullptr;
+        return mbLocked;
+    }
+    if (mNumVerts <= 0 || mVertSize <= 0 || !mGLBuffer) return false;
+    if (mbLocked) return true;
+    const unsigned int bytes = Bytes(mNumVerts, mVertSize);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, mGLBuffer);
+    const bool fresh = mUsage == eVBUsage_Dynamic && iPhone_IsOpenGL2();
+    if (!CanMap()) {
+        // The unlock uploads the whole copy.
+        mpShadow = std::calloc(bytes, 1);
+        mpData = mpShadow;
+    } else {
+        if (fresh) RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+        mpData = gGL.MapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+    }
+    mbLocked = mpData != nullptr;
+    return mbLocked;
+}
+
+bool Q5VertexBuffer::Unlock() {
+    if (mUsage == eVBUsage_Memory) {
+        mbLocked = false;
+        mpData = nullptr;
+        return true;
+    }
+    if (!mbLocked) return true;
+    gGL.BindBuffer(GL_ARRAY_BUFFER, mGLBuffer);
+    bool unmapped = true;
+    if (mpShadow) {
+        const unsigned int bytes = Bytes(mNumVerts, mVertSize);
+        if (mUsage == eVBUsage_Dynamic && iPhone_IsOpenGL2())
+            RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, bytes, mpShadow, GL_STREAM_DRAW);
+        else
+            gGL.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, mpShadow);
+        std::free(mpShadow);
+        mpShadow = nullptr;
+    } else {
+        unmapped = gGL.UnmapBufferOES(GL_ARRAY_BUFFER) == GL_TRUE;
+    }
+    if (unmapped) {
+        mbLocked = false;
+        mpData = nullptr;
+    }
+    return unmapped;
+}
+
+void Q5VertexBuffer::Free() {
+    if (mpShadow) {
+        std::free(mpShadow);
+        mpShadow = nullptr;
+    }
+    if (mpMemory) {
+        iPhoneHeap::Free(mpMemory);
+        mpMemory = nullptr;
+    }
+    if (mGLBuffer) {
+        gGL.DeleteBuffers(1, &mGLBuffer);
+        mGLBuffer = 0;
+    }
+    mbLocked = false;
+    mpData = nullptr;
+    SetEstimatedVramUsage(0);
+}

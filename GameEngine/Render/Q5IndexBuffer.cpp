@@ -1,0 +1,135 @@
+// Index buffers: moving the GL name, index access, the data after the header
+// (raw or packed) and the 32-bit files.
+#include "Render/Q5IndexBuffer.h"
+
+#include <cstring>
+#include <utility>
+
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/TempBuffer.h"
+#include "Foundation/Thread.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
+#include "ObjectModel/MetaStream.h"
+#include "Render/VertexDecompress.h"
+
+void Q5IndexBuffer::Init() {
+    mGLBuffer = 0;
+    mbLocked = false;
+    mFormat = kFormatIndex16;
+    mNumIndicies = 0;
+    mBytesPerIndex = 0;
+    mpLocked = nullptr;
+}
+
+Q5IndexBuffer::~Q5IndexBuffer() { Free(); }
+
+Q5IndexBuffer::Q5IndexBuffer(Q5IndexBuffer&& other) noexcept : Q5RenderResource() {
+    Init();
+    *this = std::move(other);
+}
+
+Q5IndexBuffer& Q5IndexBuffer::operator=(Q5IndexBuffer&& other) noexcept {
+    if (this == &other) return *this;
+    Free();
+    mGLBuffer = other.mGLBuffer;
+    mbLocked = other.mbLocked;
+    mFormat = other.mFormat;
+    mNumIndicies = other.mNumIndicies;
+    mBytesPerIndex = other.mBytesPerIndex;
+    mpLocked = other.mpLocked;
+    mFlags = other.mFlags;
+    mUsage = other.mUsage;
+    mpShadow = other.mpShadow;
+    SetEstimatedVramUsage(other.GetEstimatedVramUsage());
+    other.mGLBuffer = 0;
+    other.mpShadow = nullptr;
+    other.Free();
+    return *this;
+}
+
+uint32_t Q5IndexBuffer::GetIndexValue(int i) const {
+    if (!mpLocked || i < 0 || i >= mNumIndicies) return 0;
+    if (mBytesPerIndex == 2) return static_cast<const uint16_t*>(mpLocked)[i];
+    if (mBytesPerIndex == 4) return static_cast<const uint32_t*>(mpLocked)[i];
+    return 0;
+}
+
+void Q5IndexBuffer::SetIndexValue(int i, uint32_t value) {
+    if (!mpLocked || i < 0 || i >= mNumIndicies) return;
+    if (mBytesPerIndex == 2) static_cast<uint16_t*>(mpLocked)[i] = uint16_t(value);
+    else if (mBytesPerIndex == 4) static_cast<uint32_t*>(mpLocked)[i] = value;
+}
+
+bool Q5IndexBuffer::Decompress(MetaStream& stream, uint16_t* out) {
+    return PackedStream::ReadIndices(stream, "Q5IndexBuffer::Decompress", mNumIndicies, out);
+}
+
+bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices) {
+    if (outIndices) *outIndices = nullptr;
+    if (stream.IsWrite()) {
+        // Only the raw form is written.
+        if (mNumIndicies <= 0) return true;
+        if (!Lock()) return false;
+        stream.serialize_bytes(mpLocked, mNumIndicies * mBytesPerIndex);
+        return Unlock();
+    }
+    const int count = mNumIndicies;
+    const bool packed = mFlags.mFlags & 1u;
+    if (mFormat != kFormatIndex16 && mFormat != kFormatIndex32) {
+        ConsoleMessage(0) << "Q5IndexBuffer::Serialize: " << stream.GetName() << ": unknown index format " << mFormat
+                          << "\n";
+        return false;
+    }
+    // Packed data holds 16-bit values whatever the format says.
+    const int fileBytes = (mFormat == kFormatIndex16 || packed) ? 2 : 4;
+    if (count < 0 || int64_t(count) * 4 > 0x7FFFFFFF ||
+        (!packed && int64_t(count) * fileBytes > stream.GetBytesRemaining()) ||
+        (packed && int64_t(count) > int64_t(stream.GetBytesRemaining()) * 8 + 1)) {
+        ConsoleMessage(0) << "Q5IndexBuffer::Serialize: " << stream.GetName() << ": " << count
+                          << " indices do not fit the file\n";
+        return false;
+    }
+    if (count == 0) return CreateIndexBuffer(0, kFormatIndex16, eIBUsage_Static);
+    // The indices stay in the caller's temporary memory for prediction.
+    void* data = Thread::ExistsTempBuffer() ? Thread::AllocTempBuffer(count * fileBytes) : nullptr;
+    TempBuffer* fallback = data ? nullptr : new TempBuffer(count * fileBytes);
+    if (fallback) data = fallback->Get();
+    bool ok = data != nullptr;
+    if (ok && packed) ok = Decompress(stream, static_cast<uint16_t*>(data));
+    else if (ok) {
+        const int before = stream.GetErrorBits();
+        stream.serialize_bytes(data, count * fileBytes);
+        ok = stream.GetErrorBits() == before;
+        if (!ok) ConsoleMessage(0) << "Q5IndexBuffer::Serialize: " << stream.GetName() << ": indices cut short\n";
+    }
+    int bytes = fileBytes;
+    if (ok && fileBytes == 4 && !SupportsIndex32()) {
+        // Narrowed when every index fits 16 bits, else refused.
+        uint32_t* wide = static_cast<uint32_t*>(data);
+        uint16_t* narrow = static_cast<uint16_t*>(data);
+        for (int i = 0; i < count && ok; ++i) ok = wide[i] <= 0xFFFF;
+        if (!ok)
+            ConsoleMessage(0) << "Q5IndexBuffer::Serialize: " << stream.GetName()
+                              << ": 32-bit indices above 65535 cannot be drawn here\n";
+        for (int i = 0; i < count && ok; ++i) narrow[i] = uint16_t(wide[i]);
+        bytes = 2;
+    }
+    if (ok) ok = CreateIndexBuffer(count, bytes == 2 ? kFormatIndex16 : kFormatIndex32, eIBUsage_Static);
+    if (ok && Lock()) {
+        std::memcpy(mpLocked, data, size_t(count) * size_t(bytes));
+        ok = Unlock();
+    } else if (ok) {
+        ok = false;
+    }
+    if (!ok) Free();
+    if (ok && outIndices && !fallback) *outIndices = data;
+    delete fallback;
+    return ok;
+}
+
+void Q5IndexBuffer::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, Q5IndexBuffer, mbLocked);
+    META_MEMBER(pDesc, Q5IndexBuffer, mFormat);
+    META_MEMBER(pDesc, Q5IndexBuffer, mNumIndicies);
+    META_MEMBER(pDesc, Q5IndexBuffer, mFlags);
+}

@@ -1,0 +1,395 @@
+// Vertex buffers: the component table, the raw data, and the stream readers
+// with their fixed-point conversions.
+#include "Render/Q5VertexBuffer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/TempBuffer.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
+#include "ObjectModel/MetaStream.h"
+#include "Render/VertexDecompress.h"
+
+unsigned int VTypeToGLenum(int type) {
+    switch (type) {
+    case eVCT_Float: return GL_FLOAT;
+    case eVCT_Byte: return GL_BYTE;
+    case eVCT_UByte: return GL_UNSIGNED_BYTE;
+    case eVCT_Short: return GL_SHORT;
+    case eVCT_UShort: return GL_UNSIGNED_SHORT;
+    case eVCT_Int: return GL_INT;
+    case eVCT_UInt: return GL_UNSIGNED_INT;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// Scratch floats for a whole stream; a size the file cannot hold was refused before.
+struct Floats {
+    TempBuffer mBuffer;
+    Floats(int count, int perVertex) : mBuffer(int(std::min<int64_t>(int64_t(count) * perVertex * 4, 0x7FFFFFF0))) {}
+    float* Get() const { return static_cast<float*>(mBuffer.Get()); }
+};
+
+}  // namespace
+
+Q5VertexBuffer::Q5VertexBuffer() = default;
+
+Q5VertexBuffer::Q5VertexBuffer(const Q5VertexBuffer&) : Q5RenderResource() {
+    mUVScaleU = mUVScaleV = 0.0f;
+    mSpare[0] = mSpare[1] = 0.0f;
+}
+
+Q5VertexBuffer::~Q5VertexBuffer() { Free(); }
+
+void Q5VertexBuffer::SetData(int index, const void* vertex) {
+    if (!mbLocked || !mpData || index < 0 || index >= mNumVerts) return;
+    std::memcpy(static_cast<char*>(mpData) + size_t(index) * size_t(mVertSize), vertex, size_t(mVertSize));
+}
+
+void Q5VertexBuffer::SetConstantValue(const void* value) {
+    std::memcpy(mConstantValue, value, size_t(std::clamp(mVertSize, 0, 16)));
+    mbHasConstantValue = true;
+}
+
+void Q5VertexBuffer::AddVertexComponent(int stream, unsigned int offset, unsigned int count, int type) {
+    if (stream < 0 || stream >= eVertexStream_Count) return;
+    mComponents[stream] = {offset, count, type};
+}
+
+bool Q5VertexBuffer::Serialize(MetaStream& stream, void* buffer) {
+    const int64_t bytes = int64_t(mNumVerts) * mVertSize;
+    if (bytes == 0) return true;
+    if (bytes < 0 || bytes > 0x7FFFFFFF || !buffer) return false;
+    if (stream.IsRead() && !stream.CheckCount(int(bytes), 1, "Q5VertexBuffer")) return false;
+    const int before = stream.GetErrorBits();
+    stream.serialize_bytes(buffer, int(bytes));
+    return stream.GetErrorBits() == before;
+}
+
+bool Q5VertexBuffer::Serialize(MetaStream& stream) {
+    if (mNumVerts == 0 || mVertSize == 0) return true;
+    if (stream.IsRead()) {
+        int64_t bytes = 0;
+        if (!RawSize(stream, "Q5VertexBuffer::Serialize", bytes)) return false;
+        CreateStream(mNumVerts, mVertSize, mType, eVBUsage_Static);
+    }
+    if (!Lock()) {
+        // The data is still consumed, and dropped.
+        TempBuffer scratch(int(int64_t(mNumVerts) * mVertSize));
+        Serialize(stream, scratch.Get());
+        return false;
+    }
+    const bool ok = Serialize(stream, mpData);
+    Unlock();
+    return ok;
+}
+
+bool Q5VertexBuffer::RawSize(MetaStream& s, const char* who, int64_t& bytes) const {
+    bytes = int64_t(mNumVerts) * mVertSize;
+    if (mNumVerts < 0 || mVertSize < 0 || bytes > s.GetBytesRemaining()) {
+        ConsoleMessage(0) << who << ": " << s.GetName() << ": stream of " << mNumVerts << " x " << mVertSize
+                          << " bytes does not fit the file\n";
+        return false;
+    }
+    return true;
+}
+
+bool Q5VertexBuffer::ReadRaw(MetaStream& s, const char* who, void* out) {
+    int64_t bytes = 0;
+    if (!RawSize(s, who, bytes)) return false;
+    if (bytes == 0) return true;
+    const int before = s.GetErrorBits();
+    s.serialize_bytes(out, int(bytes));
+    if (s.GetErrorBits() != before) {
+        ConsoleMessage(0) << who << ": " << s.GetName() << ": stream data is cut short\n";
+        return false;
+    }
+    return true;
+}
+
+bool Q5VertexBuffer::CheckDestination(MetaStream& s, const char* who, Q5VertexBuffer* dst, int offset, int bytes,
+                                      int dstStride) const {
+    if (!dst || dst->mNumVerts != mNumVerts) {
+        ConsoleMessage(0) << who << ": " << s.GetName() << ": stream has " << mNumVerts << " vertices, the mesh "
+                          << (dst ? dst->mNumVerts : 0) << "\n";
+        return false;
+    }
+    if (offset < 0 || bytes < 0 || dstStride < offset + bytes || dstStride > dst->mVertSize) {
+        ConsoleMessage(0) << who << ": " << s.GetName() << ": component does not fit the vertex\n";
+        return false;
+    }
+    return true;
+}
+
+bool Q5VertexBuffer::DecodeFloats(MetaStream& s, const char* who, int floats, const float* predicted, float* out,
+                                  int outStride) {
+    if (StoreCompressed()) {
+        switch (floats) {
+        case 3:
+            if (predicted) return PackedStream::ReadPairs(s, who, PackedStream::eNormals, mNumVerts, predicted, out, outStride);
+            return PackedStream::ReadPositions(s, who, mNumVerts, out, outStride);
+        default:
+            return PackedStream::ReadPairs(s, who, PackedStream::eUVs, mNumVerts, nullptr, out, outStride);
+        }
+    }
+    if (mVertSize < floats * 4) {
+        ConsoleMessage(0) << who << ": " << s.GetName() << ": vertices of " << mVertSize << " bytes hold no "
+                          << floats << " floats\n";
+        return false;
+    }
+    int64_t bytes = 0;
+    if (!RawSize(s, who, bytes)) return false;
+    TempBuffer raw{int(bytes)};
+    if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
+    const char* src = static_cast<const char*>(raw.Get());
+    char* dst = reinterpret_cast<char*>(out);
+    for (int i = 0; i < mNumVerts; ++i, src += mVertSize, dst += outStride) std::memcpy(dst, src, size_t(floats) * 4);
+    return true;
+}
+
+bool Q5VertexBuffer::ReadFloatsInto(MetaStream& s, const char* who, int floats, const float* predicted,
+                                    Q5VertexBuffer* dst, int offset, int dstStride, float* outFloats) {
+    if (outFloats) {
+        // The caller keeps the floats: decode there, then copy them over.
+        if (!DecodeFloats(s, who, floats, predicted, outFloats, floats * 4)) return false;
+        CopyToDst(dst, offset, floats * 4, dstStride, mNumVerts, outFloats);
+        return true;
+    }
+    if (!dst->Lock()) {
+        // The stream is still consumed; nothing is written.
+        Floats scratch(mNumVerts, floats);
+        return scratch.Get() && DecodeFloats(s, who, floats, predicted, scratch.Get(), floats * 4);
+    }
+    const bool ok = DecodeFloats(s, who, floats, predicted,
+                                 reinterpret_cast<float*>(static_cast<char*>(dst->mpData) + offset), dstStride);
+    dst->Unlock();
+    return ok;
+}
+
+bool Q5VertexBuffer::CopyToDst(Q5VertexBuffer* dst, int offset, int bytesPerVertex, int dstStride, int count,
+                               const void* src) {
+    if (!dst || count > dst->mNumVerts || offset < 0 || offset + bytesPerVertex > dstStride ||
+        dstStride > dst->mVertSize)
+        return false;
+    if (!dst->Lock()) return false;
+    char* d = static_cast<char*>(dst->mpData) + offset;
+    const char* p = static_cast<const char*>(src);
+    for (int i = 0; i < count; ++i, d += dstStride, p += bytesPerVertex) std::memcpy(d, p, size_t(bytesPerVertex));
+    return dst->Unlock();
+}
+
+namespace {
+
+// A count the file cannot account for (raw: its bytes; packed: at least one
+// bit a vertex) is refused before scratch memory is taken.
+bool PlausibleCount(MetaStream& s, const char* who, const Q5VertexBuffer& b) {
+    const int64_t left = s.GetBytesRemaining();
+    const int64_t need = b.StoreCompressed() ? (int64_t(b.mNumVerts) + 7) / 8 : int64_t(b.mNumVerts) * b.mVertSize;
+    if (b.mNumVerts >= 0 && b.mVertSize >= 0 && need <= left + 1) return true;
+    ConsoleMessage(0) << who << ": " << s.GetName() << ": " << b.mNumVerts << " vertices do not fit the file\n";
+    return false;
+}
+
+template <class F>
+bool WriteEach(Q5VertexBuffer* dst, int offset, int dstStride, int count, F write) {
+    if (!dst->Lock()) return false;
+    char* d = static_cast<char*>(dst->GetData()) + offset;
+    for (int i = 0; i < count; ++i, d += dstStride) write(i, d);
+    return dst->Unlock();
+}
+
+void Put16(char* d, int v) {
+    const int16_t s = int16_t(uint16_t(v));
+    std::memcpy(d, &s, 2);
+}
+
+}  // namespace
+
+bool Q5VertexBuffer::SerializePositionToBufferFloat(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
+                                                    int dstStride, float* outFloats) {
+    const char* who = "Q5VertexBuffer::SerializePositionToBufferFloat";
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 12, dstStride)) return false;
+    return ReadFloatsInto(s, who, 3, nullptr, dst, offset, dstStride, outFloats);
+}
+
+bool Q5VertexBuffer::SerializePositionToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
+                                                    int dstStride, float* outLo, float* outHi, float* outFloats) {
+    const char* who = "Q5VertexBuffer::SerializePositionToBufferFixed";
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 6, dstStride)) return false;
+    Floats f(mNumVerts, 3);
+    if (!f.Get() || !DecodeFloats(s, who, 3, nullptr, f.Get(), 12)) return false;
+    if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 12);
+    float lo = -0.5f, hi = 0.5f;
+    for (int i = 0; i < mNumVerts * 3; ++i) {
+        lo = std::min(lo, f.Get()[i]);
+        hi = std::max(hi, f.Get()[i]);
+    }
+    if (outLo) *outLo = lo;
+    if (outHi) *outHi = hi;
+    uint32_t kBits = 0x37888889u;   // 1 / 61440 in single precision
+    float k;
+    std::memcpy(&k, &kBits, 4);
+    const float centre = (lo + hi) * 0.5f;
+    const float scale = 1.0f / ((hi - lo) * k);
+    const float* p = f.Get();
+    WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
+        for (int a = 0; a < 3; ++a) Put16(d + 2 * a, int(std::trunc((p[3 * i + a] - centre) * scale)));
+    });
+    return true;
+}
+
+bool Q5VertexBuffer::SerializeNormalToBufferFloat(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
+                                                  int dstStride, const float* predicted, float* outFloats) {
+    const char* who = "Q5VertexBuffer::SerializeNormalToBufferFloat";
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 12, dstStride)) return false;
+    return ReadFloatsInto(s, who, 3, StoreCompressed() ? predicted : nullptr, dst, offset, dstStride, outFloats);
+}
+
+bool Q5VertexBuffer::SerializeNormalToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
+                                                  int dstStride, const float* predicted, float* outFloats) {
+    const char* who = "Q5VertexBuffer::SerializeNormalToBufferFixed";
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 3, dstStride)) return false;
+    Floats f(mNumVerts, 3);
+    if (!f.Get() || !DecodeFloats(s, who, 3, StoreCompressed() ? predicted : nullptr, f.Get(), 12)) return false;
+    if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 12);
+    const float* n = f.Get();
+    WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
+        for (int a = 0; a < 3; ++a) d[a] = char(int8_t(int(std::trunc(std::clamp(n[3 * i + a], -1.0f, 1.0f) * 127.0f))));
+    });
+    return true;
+}
+
+bool Q5VertexBuffer::SerializeUVToBufferFloat(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
+                                              int dstStride, float* outFloats) {
+    const char* who = "Q5VertexBuffer::SerializeUVToBufferFloat";
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 8, dstStride)) return false;
+    return ReadFloatsInto(s, who, 2, nullptr, dst, offset, dstStride, outFloats);
+}
+
+bool Q5VertexBuffer::SerializeUVToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
+                                              int dstStride, float range, float* outFloats) {
+    const char* who = "Q5VertexBuffer::SerializeUVToBufferFixed";
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 4, dstStride)) return false;
+    Floats f(mNumVerts, 2);
+    if (!f.Get() || !DecodeFloats(s, who, 2, nullptr, f.Get(), 8)) return false;
+    if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 8);
+    const float* uv = f.Get();
+    float su = 1.0f, sv = 1.0f;
+    for (int i = 0; i < mNumVerts; ++i) {
+        su = std::max(su, std::fabs(uv[2 * i] / range));
+        sv = std::max(sv, std::fabs(uv[2 * i + 1] / range));
+    }
+    mUVScaleU = su;
+    mUVScaleV = sv;
+    const float ku = 1.0f / (range * su), kv = 1.0f / (range * sv);
+    WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
+        Put16(d, int(std::trunc(std::clamp(uv[2 * i] * ku, -1.0f, 1.0f) * 32767.0f)));
+        Put16(d + 2, int(std::trunc(std::clamp(uv[2 * i + 1] * kv, -1.0f, 1.0f) * 32767.0f)));
+    });
+    return true;
+}
+
+bool Q5VertexBuffer::SerializeWeightToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
+                                             int dstStride) {
+    const char* who = "Q5VertexBuffer::SerializeWeightToBuffer";
+    if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 8, dstStride)) return false;
+    Floats f(mNumVerts, 2);
+    if (!f.Get()) return false;
+    if (StoreCompressed()) {
+        if (!PackedStream::ReadPairs(s, who, PackedStream::eWeights, mNumVerts, nullptr, f.Get(), 8)) return false;
+    } else {
+        if (int64_t(mNumVerts) * 12 > s.GetBytesRemaining()) {
+            ConsoleMessage(0) << who << ": " << s.GetName() << ": " << mNumVerts << " weights do not fit the file\n";
+            return false;
+        }
+        // Three weights a vertex; the third is implied by the other two.
+        for (int i = 0; i < mNumVerts; ++i) {
+            float third = 0;
+            s.serialize_float(f.Get()[2 * i]);
+            s.serialize_float(f.Get()[2 * i + 1]);
+            s.serialize_float(third);
+        }
+    }
+    CopyToDst(dst, offset, 8, dstStride, mNumVerts, f.Get());
+    return true;
+}
+
+bool Q5VertexBuffer::SerializeSingleIndexToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
+                                                  int dstStride) {
+    const char* who = "Q5VertexBuffer::SerializeSingleIndexToBuffer";
+    if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 1) return false;
+    int64_t bytes = 0;
+    if (!RawSize(s, who, bytes)) return false;
+    TempBuffer raw{int(bytes)};
+    if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
+    const uint8_t* r = static_cast<const uint8_t*>(raw.Get());
+    WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
+        const float v = float(r[size_t(i) * mVertSize]) * 0.25f;
+        std::memcpy(d, &v, 4);
+    });
+    return true;
+}
+
+bool Q5VertexBuffer::SerializeAlphaToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
+                                            int dstStride) {
+    const char* who = "Q5VertexBuffer::SerializeAlphaToBuffer";
+    if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 4) return false;
+    int64_t bytes = 0;
+    if (!RawSize(s, who, bytes)) return false;
+    TempBuffer raw{int(bytes)};
+    if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
+    const char* r = static_cast<const char*>(raw.Get());
+    WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) { std::memcpy(d, r + size_t(i) * mVertSize, 4); });
+    return true;
+}
+
+bool Q5VertexBuffer::SerializeAlphaAsColorToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
+                                                   int dstStride) {
+    const char* who = "Q5VertexBuffer::SerializeAlphaAsColorToBuffer";
+    if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 4) return false;
+    int64_t bytes = 0;
+    if (!RawSize(s, who, bytes)) return false;
+    TempBuffer raw{int(bytes)};
+    if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
+    const char* r = static_cast<const char*>(raw.Get());
+    WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
+        float a;
+        std::memcpy(&a, r + size_t(i) * mVertSize, 4);
+        const uint8_t c[4] = {255, 255, 255, uint8_t(int(std::trunc(std::clamp(a, 0.0f, 1.0f) * 255.0f)))};
+        std::memcpy(d, c, 4);
+    });
+    return true;
+}
+
+bool Q5VertexBuffer::PositionDecompress(MetaStream& s, D3DMesh*, float* out, int stride) {
+    return PackedStream::ReadPositions(s, "Q5VertexBuffer::PositionDecompress", mNumVerts, out, stride);
+}
+
+bool Q5VertexBuffer::NormalDecompress(MetaStream& s, D3DMesh*, const float* predicted, bool, float* out,
+                                      int stride) {
+    return PackedStream::ReadPairs(s, "Q5VertexBuffer::NormalDecompress", PackedStream::eNormals, mNumVerts,
+                                   predicted, out, stride);
+}
+
+bool Q5VertexBuffer::UVDecompress(MetaStream& s, D3DMesh*, bool, float* out, int stride) {
+    return PackedStream::ReadPairs(s, "Q5VertexBuffer::UVDecompress", PackedStream::eUVs, mNumVerts, nullptr, out,
+                                   stride);
+}
+
+bool Q5VertexBuffer::WeightDecompress(MetaStream& s, D3DMesh*, bool, float* out, int stride) {
+    return PackedStream::ReadPairs(s, "Q5VertexBuffer::WeightDecompress", PackedStream::eWeights, mNumVerts,
+                                   nullptr, out, stride);
+}
+
+void Q5VertexBuffer::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, Q5VertexBuffer, mNumVerts);
+    META_MEMBER(pDesc, Q5VertexBuffer, mVertSize);
+    META_MEMBER(pDesc, Q5VertexBuffer, mType);
+    META_MEMBER(pDesc, Q5VertexBuffer, mFlags);
+}

@@ -1,0 +1,169 @@
+// Vertex buffers: interleaved vertices of a fixed stride in a GL buffer object
+// or in plain memory, a table of where each vertex stream lives inside a
+// vertex, and the readers that turn a stored stream (raw or bit-packed) into
+// one component of a destination buffer, converting number formats.
+#pragma once
+
+#include <cstdint>
+
+#include "ObjectModel/Flags.h"
+#include "Render/Q5RenderResource.h"
+
+class D3DMesh;
+class MetaClassDescription;
+class MetaStream;
+
+// The stream id: the component slot and, on ES 2.0, the shader attribute index.
+enum Q5VertexStream {
+    eVertexStream_Position = 0,
+    eVertexStream_UV0 = 1,
+    eVertexStream_Normal = 2,
+    eVertexStream_BlendWeight = 3,
+    eVertexStream_BlendIndex = 4,
+    eVertexStream_Color = 5,
+    eVertexStream_Unused6 = 6,
+    eVertexStream_Tangent = 7,
+    eVertexStream_Normal2 = 8,
+    eVertexStream_UV1 = 9,
+    eVertexStream_OutlinePosition = 10,
+    eVertexStream_Unused11 = 11,
+    eVertexStream_Count = 12,
+};
+
+enum Q5VertexComponentType {
+    eVCT_None = 0,
+    eVCT_Float = 1,
+    eVCT_Byte = 2,
+    eVCT_UByte = 3,
+    eVCT_Short = 4,
+    eVCT_UShort = 5,
+    eVCT_Int = 6,
+    eVCT_UInt = 7,
+};
+
+// The GL type of a component type; 0 for none and for unknown values.
+unsigned int VTypeToGLenum(int type);
+
+enum VBUsage { eVBUsage_Static = 0, eVBUsage_Dynamic = 1, eVBUsage_Memory = 2 };
+
+// The set of streams an effect consumes.
+class Q5VertexDeclaration {
+public:
+    // Ids of 32 and above are ignored.
+    void AddStream(unsigned int stream) {
+        if (stream < 32) mMask |= 1u << stream;
+    }
+    bool HasStream(unsigned int stream) const { return stream < 32 && (mMask >> stream) & 1u; }
+
+    uint32_t mMask = 0;
+};
+
+class Q5VertexBuffer : public Q5RenderResource {
+public:
+    struct Component {
+        uint32_t mOffset = 0;
+        uint32_t mCount = 0;
+        int      mType = eVCT_None;   // none: the stream is absent
+    };
+
+    Q5VertexBuffer();
+    ~Q5VertexBuffer() override;
+    // A copy is an empty buffer: no storage, no components, scales 0.
+    Q5VertexBuffer(const Q5VertexBuffer&);
+    Q5VertexBuffer& operator=(const Q5VertexBuffer&) = delete;
+
+    // Frees any storage, then makes count x stride bytes of the usage's kind.
+    bool CreateStream(int count, int stride, int type, int usage);
+    // The data pointer becomes writable; false for a buffer without vertices or
+    // when GL maps nothing. A dynamic GL buffer gets a fresh store every time.
+    bool Lock(bool discard = false);
+    // Hands the data back to GL; true when unlocked afterwards.
+    bool Unlock();
+    void Free();
+
+    void SetData(int index, const void* vertex);
+    void SetConstantValue(const void* value);
+    void AddVertexComponent(int stream, unsigned int offset, unsigned int count, int type);
+    bool StoreCompressed() const { return mFlags.mFlags & 1u; }
+
+    // The raw data, mNumVerts x mVertSize bytes, between the stream and buffer.
+    bool Serialize(MetaStream& stream, void* buffer);
+    // The raw data through the buffer's own storage (created when reading).
+    bool Serialize(MetaStream& stream);
+
+    // Stream readers: called on a buffer whose header was just read, they read
+    // its data (packed when StoreCompressed) and write it into one component
+    // of dst at the offset, stepping by dstStride. Every source count must
+    // equal dst's; a refused stream logs one message naming the file.
+    // outFloats, when given, receives the decoded floats (3 or 2 per vertex).
+    bool SerializePositionToBufferFloat(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset,
+                                        int dstStride, float* outFloats = nullptr);
+    // Shorts of (p - centre) / ((hi - lo) k): lo and hi (at least -0.5 and 0.5)
+    // come from the decoded positions and are handed back for the shader's scale.
+    bool SerializePositionToBufferFixed(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset,
+                                        int dstStride, float* outLo, float* outHi, float* outFloats = nullptr);
+    // predicted: (theta, phi) per vertex for packed normals.
+    bool SerializeNormalToBufferFloat(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset,
+                                      int dstStride, const float* predicted, float* outFloats = nullptr);
+    bool SerializeNormalToBufferFixed(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset,
+                                      int dstStride, const float* predicted, float* outFloats = nullptr);
+    bool SerializeUVToBufferFloat(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset, int dstStride,
+                                  float* outFloats = nullptr);
+    // Sets this buffer's UV scales, then writes normalised shorts.
+    bool SerializeUVToBufferFixed(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset, int dstStride,
+                                  float range, float* outFloats = nullptr);
+    bool SerializeWeightToBuffer(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset, int dstStride);
+    bool SerializeSingleIndexToBuffer(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset, int dstStride);
+    bool SerializeAlphaToBuffer(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset, int dstStride);
+    bool SerializeAlphaAsColorToBuffer(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset,
+                                       int dstStride);
+
+    // Copies bytesPerVertex bytes of each of count packed source vertices into
+    // dst's component at the offset.
+    static bool CopyToDst(Q5VertexBuffer* dst, int offset, int bytesPerVertex, int dstStride, int count,
+                          const void* src);
+
+    // Packed layouts of the mesh streams (count = mNumVerts).
+    bool PositionDecompress(MetaStream& s, D3DMesh* mesh, float* out, int stride);
+    bool NormalDecompress(MetaStream& s, D3DMesh* mesh, const float* predicted, bool unused, float* out, int stride);
+    bool UVDecompress(MetaStream& s, D3DMesh* mesh, bool unused, float* out, int stride);
+    bool WeightDecompress(MetaStream& s, D3DMesh* mesh, bool unused, float* out, int stride);
+
+    bool IsLocked() const { return mbLocked; }
+    void* GetData() const { return mpData; }
+    unsigned int GetGLBuffer() const { return mGLBuffer; }
+    int GetUsage() const { return mUsage; }
+
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+
+    unsigned int mGLBuffer = 0;
+    Component    mComponents[eVertexStream_Count];
+    bool         mbLocked = false;
+    int          mNumVerts = 0;
+    int          mVertSize = 0;
+    void*        mpData = nullptr;
+    int          mType = 0;
+    int          mUsage = eVBUsage_Static;
+    Flags        mFlags;
+    float        mUVScaleU = 1.0f;
+    float        mUVScaleV = 1.0f;
+    float        mSpare[2] = {1.0f, 1.0f};
+    uint8_t      mConstantValue[16] = {};
+    bool         mbHasConstantValue = false;
+
+private:
+    // Where dst can take count vertices of bytes at offset; logs when it cannot.
+    bool CheckDestination(MetaStream& s, const char* who, Q5VertexBuffer* dst, int offset, int bytes,
+                          int dstStride) const;
+    // Decodes this stream as `floats` floats per vertex into out at outStride bytes.
+    bool DecodeFloats(MetaStream& s, const char* who, int floats, const float* predicted, float* out, int outStride);
+    // Decodes straight into dst's component, or through outFloats when given.
+    bool ReadFloatsInto(MetaStream& s, const char* who, int floats, const float* predicted, Q5VertexBuffer* dst,
+                        int offset, int dstStride, float* outFloats);
+    // The raw bytes of this stream into scratch memory of mNumVerts x mVertSize.
+    bool ReadRaw(MetaStream& s, const char* who, void* out);
+    bool RawSize(MetaStream& s, const char* who, int64_t& bytes) const;
+
+    void*        mpMemory = nullptr;   // plain-memory storage (usage 2)
+    void*        mpShadow = nullptr;   // CPU copy while locked, where GL cannot map
+};

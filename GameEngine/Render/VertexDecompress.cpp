@@ -1,0 +1,418 @@
+// The packed layouts. The decoders read through a local copy of the bit
+// position (one unaligned 64-bit load per field) and hand it back to the reader.
+#include "Render/VertexDecompress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Foundation/BitBuffer.h"
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/Geometry.h"
+#include "Foundation/TempBuffer.h"
+#include "ObjectModel/MetaStream.h"
+
+namespace {
+
+// A field reader with a hard end: past the last bit every field reads 0 and
+// the reader stays overrun.
+class Bits {
+public:
+    // spare: readable bytes after the data (at least 8 lets every load be whole).
+    Bits(const uint8_t* data, uint64_t bytes, uint64_t position, uint64_t spare = 0)
+        : mpData(data), mBytes(bytes), mLoadable(bytes + spare), mSize(bytes * 8),
+          mPos(std::min(position, bytes * 8)), mbOverrun(position > bytes * 8) {}
+    explicit Bits(const BitBuffer& b)
+        : Bits(b.GetData(), b.GetBufferSizeInBytes(), uint64_t(std::max(0, b.GetPosition()))) {
+        mSize = b.GetSizeInBits();
+        mbOverrun |= b.IsOverrun() || b.GetPosition() < 0;
+    }
+
+    uint32_t Read(unsigned n) {
+        if (n == 0) return 0;
+        if (n > 32 || mPos + n > mSize) {
+            mbTooWide |= n > 32;
+            mbOverrun = true;
+            mPos = mSize;
+            return 0;
+        }
+        const uint64_t byte = mPos >> 3;
+        uint64_t w = 0;
+        if (byte + 8 <= mBytes) std::memcpy(&w, mpData + byte, 8);
+        else std::memcpy(&w, mpData + byte, size_t(mBytes - byte));
+        w >>= (mPos & 7);
+        mPos += n;
+        return uint32_t(w & (~0ull >> (64 - n)));
+    }
+    // Whether the next `bits` bits lie inside the data and can be read unchecked.
+    bool Fits(uint64_t bits) const { return mPos + bits <= mSize && ((mPos + bits) >> 3) + 8 <= mLoadable; }
+    // A field of at most 32 bits known to fit.
+    uint32_t ReadFast(unsigned n) {
+        uint64_t w;
+        std::memcpy(&w, mpData + (mPos >> 3), 8);
+        w >>= (mPos & 7);
+        mPos += n;
+        return uint32_t(w & ((uint64_t(1) << n) - 1));
+    }
+    bool Flag() { return Read(1) != 0; }
+    float Float() {
+        const uint32_t v = Read(32);
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+    bool Overrun() const { return mbOverrun; }
+    // Whether the overrun came from a width above 32 rather than missing bits.
+    bool TooWide() const { return mbTooWide; }
+    void Store(BitBuffer& b) const {
+        b.SetPosition(int(mPos));
+        if (mbOverrun) b.SetOverrun();
+    }
+
+private:
+    const uint8_t* mpData;
+    uint64_t mBytes, mLoadable, mSize, mPos;
+    bool mbOverrun;
+    bool mbTooWide = false;
+};
+
+// The delta of an n-bit code: (v / m) (2r) + (-r), m = 2^n - 1.
+inline float Delta(uint32_t v, unsigned n, float r) {
+    if (n == 0) return 0.0f;
+    const uint32_t m = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u;
+    return (float(v & m) / float(m)) * (2.0f * r) + (-r);
+}
+
+float* At(float* base, int stride, int i) {
+    return reinterpret_cast<float*>(reinterpret_cast<char*>(base) + size_t(i) * size_t(stride));
+}
+const float* At(const float* base, int stride, int i) {
+    return reinterpret_cast<const float*>(reinterpret_cast<const char*>(base) + size_t(i) * size_t(stride));
+}
+
+void Put3(float* p, const Vector3& v) {
+    p[0] = v.x;
+    p[1] = v.y;
+    p[2] = v.z;
+}
+
+// Range of a group: a flag, then a quantised B-bit range or a float.
+float BlockRange(Bits& in, unsigned b, float lo, float hi) {
+    if (in.Flag()) return DecompressBounds(in.Read(b), int(b), lo, hi);
+    return in.Float();
+}
+
+struct Header3 {
+    unsigned b, x, y, z, n;
+    float lo, hi;
+};
+
+Header3 ReadHeader3(Bits& in) {
+    Header3 h;
+    h.b = in.Read(4);
+    h.x = in.Read(3);
+    h.y = in.Read(3);
+    h.z = in.Read(3);
+    h.n = in.Read(4);
+    h.lo = in.Float();
+    h.hi = in.Float();
+    return h;
+}
+
+// Group header of the three-delta layouts: range, three widths, group size.
+struct Group3 {
+    float r;
+    unsigned wx, wy, wz;
+    uint32_t size;
+};
+
+Group3 ReadGroup3(Bits& in, const Header3& h) {
+    Group3 g;
+    g.r = BlockRange(in, h.b, h.lo, h.hi);
+    g.wx = in.Read(h.x);
+    g.wy = in.Read(h.y);
+    g.wz = in.Read(h.z);
+    g.size = in.Read(h.n);
+    return g;
+}
+
+Vector3 Delta3(Bits& in, const Group3& g) {
+    const uint32_t vx = in.Read(g.wx), vy = in.Read(g.wy), vz = in.Read(g.wz);
+    return Vector3(Delta(vx, g.wx, g.r), Delta(vy, g.wy, g.r), Delta(vz, g.wz, g.r));
+}
+
+bool DecodePositions(Bits& in, float* out, int count, int stride) {
+    const Header3 h = ReadHeader3(in);
+    Vector3 p(0, 0, 0);
+    int i = 0;
+    while (i < count) {
+        const Group3 g = ReadGroup3(in, h);
+        if (in.Overrun()) return false;
+        const int end = int(std::min<int64_t>(count, int64_t(i) + g.size));
+        const unsigned perVertex = 1 + g.wx + g.wy + g.wz;
+        if (g.wx <= 32 && g.wy <= 32 && g.wz <= 32 && in.Fits(uint64_t(end - i) * perVertex)) {
+            for (; i < end; ++i) {
+                if (!in.ReadFast(1)) {
+                    const uint32_t vx = in.ReadFast(g.wx), vy = in.ReadFast(g.wy), vz = in.ReadFast(g.wz);
+                    p += Vector3(Delta(vx, g.wx, g.r), Delta(vy, g.wy, g.r), Delta(vz, g.wz, g.r));
+                }
+                Put3(At(out, stride, i), p);
+            }
+            continue;
+        }
+        for (; i < end; ++i) {
+            if (!in.Flag()) p += Delta3(in, g);
+            Put3(At(out, stride, i), p);
+        }
+    }
+    return !in.Overrun();
+}
+
+}  // namespace
+
+float DecompressBounds(uint32_t v, int n, float lo, float hi) {
+    const uint32_t m = n >= 32 ? 0xFFFFFFFFu : (n <= 0 ? 0u : (1u << n) - 1u);
+    if (v == m) return hi;
+    if (v == 0) return lo;
+    const float f = lo + (float(v & m) * (hi - lo)) / float(m);
+    return std::clamp(f, std::min(lo, hi), std::max(lo, hi));
+}
+
+float DecompressDelta(uint32_t v, int n, float r) { return n <= 0 ? 0.0f : Delta(v, unsigned(n), r); }
+
+Vector2 DecompressDelta(uint32_t v0, int n0, uint32_t v1, int n1, float r) {
+    return Vector2(DecompressDelta(v0, n0, r), DecompressDelta(v1, n1, r));
+}
+
+Vector3 DecompressDelta(uint32_t v0, int n0, uint32_t v1, int n1, uint32_t v2, int n2, float r) {
+    return Vector3(DecompressDelta(v0, n0, r), DecompressDelta(v1, n1, r), DecompressDelta(v2, n2, r));
+}
+
+bool VertexDecompressPosition(float* out, int count, int stride, BitBuffer& bits) {
+    Bits in(bits);
+    const bool ok = DecodePositions(in, out, count, stride);
+    in.Store(bits);
+    return ok;
+}
+
+bool VertexDecompressNormal(float* out, int count, int stride, BitBuffer& bits) {
+    Bits in(bits);
+    Header3 h;
+    h.b = in.Read(4);
+    h.x = in.Read(3);
+    h.y = in.Read(3);
+    h.z = 0;
+    h.n = in.Read(4);
+    h.lo = in.Float();
+    h.hi = in.Float();
+    Vector2 angles(0, 0);
+    int i = 0;
+    while (i < count && !in.Overrun()) {
+        const Group3 g = ReadGroup3(in, h);
+        if (in.Overrun()) break;
+        const int end = int(std::min<int64_t>(count, int64_t(i) + g.size));
+        for (; i < end; ++i) {
+            const uint32_t vt = in.Read(g.wx), vp = in.Read(g.wy);
+            angles += Vector2(Delta(vt, g.wx, g.r), Delta(vp, g.wy, g.r));
+            Put3(At(out, stride, i), SphericalToNormal(angles));
+        }
+    }
+    in.Store(bits);
+    return !in.Overrun();
+}
+
+bool VertexDecompressPositionRelative(float* out, const float* reference, int count, int outStride,
+                                      int referenceStride, BitBuffer& bits) {
+    Bits in(bits);
+    const Header3 h = ReadHeader3(in);
+    Vector3 lastRef(0, 0, 0), last(0, 0, 0);
+    int i = 0;
+    while (i < count && !in.Overrun()) {
+        const Group3 g = ReadGroup3(in, h);
+        if (in.Overrun()) break;
+        const int end = int(std::min<int64_t>(count, int64_t(i) + g.size));
+        for (; i < end; ++i) {
+            const float* r = At(reference, referenceStride, i);
+            const Vector3 ref(r[0], r[1], r[2]);
+            const Vector3 d = ref - lastRef;
+            if (d.x * d.x + d.y * d.y + d.z * d.z >= 1e-8f) {
+                last = ref + Delta3(in, g);
+                lastRef = ref;
+            }
+            Put3(At(out, outStride, i), last);
+        }
+    }
+    in.Store(bits);
+    return !in.Overrun();
+}
+
+bool VertexDecompressNormalRelative(float* out, const float* reference, int count, int outStride,
+                                    int referenceStride, BitBuffer& bits) {
+    Bits in(bits);
+    const Header3 h = ReadHeader3(in);
+    int i = 0;
+    while (i < count && !in.Overrun()) {
+        const Group3 g = ReadGroup3(in, h);
+        if (in.Overrun()) break;
+        const int end = int(std::min<int64_t>(count, int64_t(i) + g.size));
+        for (; i < end; ++i) {
+            const float* r = At(reference, referenceStride, i);
+            Vector3 n = Vector3(r[0], r[1], r[2]) + Delta3(in, g);
+            n.Normalize();
+            Put3(At(out, outStride, i), n);
+        }
+    }
+    in.Store(bits);
+    return !in.Overrun();
+}
+
+namespace {
+
+bool Fail(MetaStream& stream, const char* who, const char* what) {
+    ConsoleMessage(0) << who << ": " << stream.GetName() << ": " << what << "\n";
+    return false;
+}
+
+// The u32 byte length and that many bytes, into scratch memory with a spare
+// word after them.
+class PackedBlock {
+public:
+    PackedBlock(MetaStream& stream) {
+        uint32_t length = 0;
+        stream.serialize_uint32(length);
+        if (stream.GetErrorBits() || length > 0x7FFFFF00u || int64_t(length) > int64_t(stream.GetBytesRemaining()))
+            return;
+        mpTemp = new TempBuffer(int(length) + 8);
+        if (!mpTemp->Get()) return;
+        std::memset(mpTemp->Get(), 0, size_t(length) + 8);
+        stream.serialize_bytes(mpTemp->Get(), int(length));
+        if (stream.GetErrorBits()) return;
+        mLength = length;
+        mbOk = true;
+    }
+    ~PackedBlock() { delete mpTemp; }
+    bool Ok() const { return mbOk; }
+    Bits Reader() const { return Bits(static_cast<const uint8_t*>(mpTemp->Get()), mLength, 0, 8); }
+
+private:
+    TempBuffer* mpTemp = nullptr;
+    uint32_t mLength = 0;
+    bool mbOk = false;
+};
+
+}  // namespace
+
+namespace {
+
+void PutPair(PackedStream::PairKind kind, float* p, const Vector2& v) {
+    if (kind == PackedStream::eNormals) {
+        Put3(p, SphericalToNormal(v));
+    } else {
+        p[0] = v.x;
+        p[1] = v.y;
+    }
+}
+
+// One group of a two-value layout, vertices i to end; returns end.
+template <PackedStream::PairKind kKind, bool kFast>
+int PairGroup(Bits& in, int i, int end, unsigned wa, unsigned wb, float r, Vector2& running, const float* predicted,
+              float* out, int stride) {
+    auto read = [&in](unsigned n) { return kFast ? in.ReadFast(n) : in.Read(n); };
+    for (; i < end; ++i) {
+        if constexpr (kKind == PackedStream::eWeights) {
+            if (!read(1)) {
+                const uint32_t v0 = read(wa), v1 = read(wb);
+                running += Vector2(Delta(v0, wa, r), Delta(v1, wb, r));
+            }
+        } else if constexpr (kKind == PackedStream::eUVs) {
+            const uint32_t v0 = read(wa), v1 = read(wb);
+            running += Vector2(Delta(v0, wa, r), Delta(v1, wb, r));
+        } else {
+            const bool fromRunning = read(1);
+            const uint32_t v0 = read(wa), v1 = read(wb);
+            const Vector2 base = fromRunning || !predicted ? running : Vector2(predicted[2 * i], predicted[2 * i + 1]);
+            running = base + Vector2(Delta(v0, wa, r), Delta(v1, wb, r));
+        }
+        PutPair(kKind, At(out, stride, i), running);
+    }
+    return end;
+}
+
+}  // namespace
+
+bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, uint16_t* out) {
+    uint16_t previous = 0;
+    stream.serialize_uint16(previous);
+    PackedBlock block(stream);
+    if (!block.Ok() || count < 0) return Fail(stream, who, "packed index data is cut short");
+    if (count == 0) return true;
+    Bits in = block.Reader();
+    out[0] = previous;
+    int i = 1;
+    while (i < count) {
+        const unsigned width = in.Read(4);
+        const uint32_t size = in.Read(7);
+        if (in.Overrun()) break;
+        const int end = int(std::min<int64_t>(count, int64_t(i) + size));
+        for (; i < end; ++i) {
+            const bool negative = in.Flag();
+            const uint32_t f = in.Read(width);
+            previous = uint16_t(negative ? previous - f : previous + f);
+            out[i] = previous;
+        }
+    }
+    if (in.Overrun()) return Fail(stream, who, "packed indices use more bits than they hold");
+    return true;
+}
+
+bool PackedStream::ReadPositions(MetaStream& stream, const char* who, int count, float* out, int stride) {
+    PackedBlock block(stream);
+    if (!block.Ok() || count < 0) return Fail(stream, who, "packed position data is cut short");
+    Bits in = block.Reader();
+    if (!DecodePositions(in, out, count, stride))
+        return Fail(stream, who, in.TooWide() ? "a packed field is wider than 32 bits"
+                                              : "packed positions use more bits than they hold");
+    return true;
+}
+
+bool PackedStream::ReadPairs(MetaStream& stream, const char* who, PairKind kind, int count, const float* predicted,
+                             float* out, int stride) {
+    uint8_t b = 0, a = 0, d = 0, n = 0;
+    float lo = 0, hi = 0, first0 = 0, first1 = 0;
+    stream.serialize_uint8(b);
+    stream.serialize_uint8(a);
+    stream.serialize_uint8(d);
+    stream.serialize_uint8(n);
+    stream.serialize_float(lo);
+    stream.serialize_float(hi);
+    stream.serialize_float(first0);
+    stream.serialize_float(first1);
+    if (b > 32 || a > 32 || d > 32 || n > 32) return Fail(stream, who, "a packed field is wider than 32 bits");
+    PackedBlock block(stream);
+    if (!block.Ok() || count < 0) return Fail(stream, who, "packed vertex data is cut short");
+    if (count == 0) return true;
+    Vector2 running(first0, first1);
+    PutPair(kind, At(out, stride, 0), running);
+    Bits in = block.Reader();
+    int i = 1;
+    while (i < count) {
+        const float r = BlockRange(in, b, lo, hi);
+        const unsigned wa = in.Read(a), wb = in.Read(d);
+        const uint32_t size = in.Read(n);
+        if (in.Overrun()) break;
+        if (wa > 32 || wb > 32) return Fail(stream, who, "a packed field is wider than 32 bits");
+        const int end = int(std::min<int64_t>(count, int64_t(i) + size));
+        // A group that fits is read without per-field checks.
+        const bool fast = in.Fits(uint64_t(end - i) * (1 + wa + wb));
+        switch (kind) {
+        case eWeights: i = fast ? PairGroup<eWeights, true>(in, i, end, wa, wb, r, running, predicted, out, stride)
+                                : PairGroup<eWeights, false>(in, i, end, wa, wb, r, running, predicted, out, stride); break;
+        case eUVs: i = fast ? PairGroup<eUVs, true>(in, i, end, wa, wb, r, running, predicted, out, stride)
+                            : PairGroup<eUVs, false>(in, i, end, wa, wb, r, running, predicted, out, stride); break;
+        case eNormals: i = fast ? PairGroup<eNormals, true>(in, i, end, wa, wb, r, running, predicted, out, stride)
+                                : PairGroup<eNormals, false>(in, i, end, wa, wb, r, running, predicted, out, stride); break;
+        }
+    }
+    if (in.Overrun()) return Fail(stream, who, "packed vertices use more bits than they hold");
+    return true;
+}

@@ -1,0 +1,56 @@
+// Decoding of the bit-packed index and vertex layouts of mesh files and
+// animation keys: values are coded as small deltas from the previous one, in
+// groups sharing bit widths and a quantisation range. Bits are read least
+// significant first from little-endian words, with a hard end: a layout that
+// claims more bits than its block holds, or a width above 32, fails the read.
+#pragma once
+
+#include <cstdint>
+
+#include "Foundation/Vector.h"
+
+class BitBuffer;
+class MetaStream;
+
+// v an n-bit code, m = 2^n - 1: m gives hi, 0 gives lo, else lo + v (hi - lo) / m
+// clamped to [lo, hi]. With n = 0 every code gives hi.
+float DecompressBounds(uint32_t v, int n, float lo, float hi);
+
+// An n-bit code as a delta in [-r, r] in 2^n steps: (v / m) (2r) - r; 0 for n = 0.
+float DecompressDelta(uint32_t v, int n, float r);
+Vector2 DecompressDelta(uint32_t v0, int n0, uint32_t v1, int n1, float r);
+Vector3 DecompressDelta(uint32_t v0, int n0, uint32_t v1, int n1, uint32_t v2, int n2, float r);
+
+// The layouts on a bit reader positioned at their start, which is advanced past
+// them; count vertices of 3 floats are written at the output stride (bytes).
+// False (with the reader marked overrun) when the bits run out first.
+bool VertexDecompressPosition(float* out, int count, int stride, BitBuffer& bits);
+bool VertexDecompressNormal(float* out, int count, int stride, BitBuffer& bits);
+// Coded against a reference stream of 3 floats per vertex.
+bool VertexDecompressPositionRelative(float* out, const float* reference, int count, int outStride,
+                                      int referenceStride, BitBuffer& bits);
+bool VertexDecompressNormalRelative(float* out, const float* reference, int count, int outStride,
+                                    int referenceStride, BitBuffer& bits);
+
+// The forms stored in mesh streams, read from a meta stream. Each logs one
+// message "who: <stream name>: ..." and returns false on damaged data; the
+// stream is then left wherever the damage was found.
+namespace PackedStream {
+
+// u16 first index, u32 byte length, the packed groups: count 16-bit indices.
+bool ReadIndices(MetaStream& stream, const char* who, int count, uint16_t* out);
+// u32 byte length and the position layout above: count positions of 3 floats.
+bool ReadPositions(MetaStream& stream, const char* who, int count, float* out, int stride);
+
+// The two-value layouts: u8 widths B, A, D, N, floats lo, hi, vertex 0's two
+// floats, u32 byte length, the packed groups.
+enum PairKind {
+    eWeights,   // 2 floats per vertex, a flag bit repeats the previous pair
+    eUVs,       // 2 floats per vertex
+    eNormals,   // 3 floats per vertex from spherical angles, predicted by the caller
+};
+// predicted: count (theta, phi) pairs for normals, else unused.
+bool ReadPairs(MetaStream& stream, const char* who, PairKind kind, int count, const float* predicted, float* out,
+               int stride);
+
+}  // namespace PackedStream

@@ -1,0 +1,86 @@
+// Software PVRTC decoding against what the driver does with its result:
+// decoding every level of a 4-bpp texture, side by side with uploading the
+// decoded RGBA levels with glTexImage2D on Mesa. Sides of 1024 (the target
+// case), 2048 and 4096 (4x and 16x the pixels).
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Platforms/GL/PVRTCDecoder.h"
+#include "Platforms/Host/HostDisplay.h"
+
+namespace {
+
+struct Level {
+    unsigned w, h;
+    std::vector<uint8_t> data, rgba;
+};
+
+std::vector<Level> MakeLevels(unsigned side) {
+    std::mt19937 rng(side);
+    std::vector<Level> levels;
+    for (unsigned w = side, h = side;; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) {
+        Level l{w, h, std::vector<uint8_t>(PVRTCDecoder::LevelSize(w, h, false)), std::vector<uint8_t>(size_t(w) * h * 4)};
+        for (auto& b : l.data) b = uint8_t(rng());
+        levels.push_back(std::move(l));
+        if (w == 1 && h == 1) break;
+    }
+    return levels;
+}
+
+HostDisplay* Display() {
+    static std::unique_ptr<HostDisplay> display = [] {
+        HostDisplayConfig c;
+        c.mbHeadless = true;
+        c.mWidth = 16;
+        c.mHeight = 16;
+        return std::unique_ptr<HostDisplay>(HostDisplay::Create(c));
+    }();
+    return display.get();
+}
+
+void BM_PVRTC4_DecodeAllLevels(benchmark::State& state) {
+    auto levels = MakeLevels(unsigned(state.range(0)));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (auto& l : levels) {
+            PVRTCDecoder::DecodeLevel(l.data.data(), l.data.size(), l.w, l.h, false, true, l.rgba.data());
+            bytes += l.rgba.size();
+        }
+        benchmark::DoNotOptimize(levels.front().rgba.data());
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+}
+BENCHMARK(BM_PVRTC4_DecodeAllLevels)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+void BM_GL_UploadDecodedLevels(benchmark::State& state) {
+    if (!Display()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    auto levels = MakeLevels(unsigned(state.range(0)));
+    for (auto& l : levels) PVRTCDecoder::DecodeLevel(l.data.data(), l.data.size(), l.w, l.h, false, true, l.rgba.data());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        // A fresh texture each time, as loading makes one.
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const Level& l = levels[i];
+            glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA, GLsizei(l.w), GLsizei(l.h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         l.rgba.data());
+            bytes += l.rgba.size();
+        }
+        glFinish();
+        glDeleteTextures(1, &tex);
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+}
+BENCHMARK(BM_GL_UploadDecodedLevels)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The ".anm" resource: every layout version read from files made by the test
+// writer, the engine's own writer read back, ownership, and damaged files.
+#include <cstring>
+#include <vector>
+
+#include "AnimationFixture.h"
+#include "AnmWriter.h"
+#include "Animation/Animation.h"
+#include "Animation/KeyframedValue.h"
+#include "Animation/SingleValue.h"
+#include "ConsoleCapture.h"
+#include "FileSystem/FileMemory.h"
+#include "ObjectModel/MetaStream.h"
+
+namespace {
+
+class AnimationFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Animation_RegisterTypes();
+        AnimationValueTypes::RegisterAll();
+    }
+    // Reads the file into a, through the resource's Serialize operation.
+    static bool Read(FileMemory& file, Animation& a, const char* name = "test.anm") {
+        file.SetFilename(name);
+        file.Seek(0, eSeek_Begin);
+        MetaStream s;
+        if (!s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read)) return false;
+        return PerformMetaSerialize(&s, &a);
+    }
+    static float Eval(AnimationValueInterfaceBase* v, float t) {
+        float out = 0, c[2] = {0, 0};
+        v->ComputeValue(&out, c, t, 1.0f);
+        return out;
+    }
+};
+
+anm::Spec TwoValueSpec(int version) {
+    anm::Spec spec;
+    spec.version = version;
+    spec.name = Symbol("walk");
+    spec.length = 2.0f;
+    spec.types.push_back({"SingleValue<float>", {anm::FloatBody(0.25f), anm::FloatBody(0.75f)}});
+    spec.flags = {0x03000020u, 0x20u};
+    spec.names = {Symbol("Alpha"), Symbol("Beta")};
+    return spec;
+}
+
+TEST_F(AnimationFile, EveryVersionReadsValuesFlagsAndNames) {
+    struct Case { int version; bool flags, names; };
+    for (const Case& k : {Case{0, false, false}, Case{1, false, false}, Case{2, false, true}, Case{3, true, true},
+                          Case{4, true, true}}) {
+        FileMemory file;
+        anm::Write(file, TwoValueSpec(k.version));
+        Animation a;
+        ASSERT_TRUE(Read(file, a)) << k.version;
+        EXPECT_EQ(a.mVersion, k.version);
+        EXPECT_EQ(a.mName, Symbol("walk"));
+        EXPECT_EQ(a.mLength, 2.0f);
+        ASSERT_EQ(a.GetNumValues(), 2);
+        EXPECT_EQ(Eval(a.GetValue(0), 0), 0.25f);
+        EXPECT_EQ(Eval(a.GetValue(1), 0), 0.75f);
+        EXPECT_EQ(a.GetValue(0)->mFlags, k.flags ? 0x03000020u : 0u) << k.version;
+        EXPECT_EQ(a.GetValue(1)->mName, k.names ? Symbol("Beta") : Symbol()) << k.version;
+    }
+}
+
+TEST_F(AnimationFile, Version4MixesKeyframedAndSingleValuesOfBlockedTypes) {
+    anm::Spec spec;
+    spec.name = Symbol("mix");
+    const Transform pose(Quaternion(0, 0.70710678f, 0, 0.70710678f), Vector3(1, 2, 3));
+    spec.types.push_back({"KeyframedValue<float>",
+                          {anm::KeyframedFloatBody(Symbol(), 0, {{0, 0, eTangentKnot}, {2, 4, eTangentKnot}})}});
+    spec.types.push_back({"SingleValue<Transform>", {anm::SerializedBody(pose)}});
+    spec.flags = {0x20u, 0x03000000u};
+    spec.names = {Symbol("Alpha"), Symbol("head")};
+    FileMemory file;
+    anm::Write(file, spec);
+    Animation a;
+    ASSERT_TRUE(Read(file, a));
+    ASSERT_EQ(a.GetNumValues(), 2);
+    EXPECT_FLOAT_EQ(Eval(a.GetValue(0), 0.5f), 1.0f);   // reciprocals computed: 4 over 2 s
+    Transform t;
+    float c[2];
+    a.GetValue(1)->ComputeValue(&t, c, 0.0f, 1.0f);
+    EXPECT_EQ(t, pose);
+    EXPECT_EQ(a.FindAnimatedValue(Symbol("head"), nullptr, 3, false), a.GetValue(1));
+    EXPECT_EQ(a.FindAnimatedValue(Symbol("head"), nullptr, 4, false), nullptr);
+    EXPECT_EQ(a.FindAnimatedValue(Symbol("Alpha"), MetaClassDescription_Typed<float>::GetMetaClassDescription(), 0,
+                                  false),
+              a.GetValue(0));
+    EXPECT_EQ(a.FindAnimatedValue(Symbol("Alpha"), nullptr, 0, true), nullptr);
+}
+
+TEST_F(AnimationFile, EmptyNamesComeFromTheFileName) {
+    struct Case { const char* file; const char* expect; };
+    for (const Case& k : {Case{"x/y/run.anm", "run.anm"}, Case{"a\\b/walk.anm", "b/walk.anm"}}) {
+        anm::Spec spec = TwoValueSpec(4);
+        spec.name = Symbol();
+        FileMemory file;
+        anm::Write(file, spec);
+        Animation a;
+        ASSERT_TRUE(Read(file, a, k.file));
+        EXPECT_EQ(a.mName, Symbol(k.expect)) << k.file;
+    }
+}
+
+TEST_F(AnimationFile, WhatTheEngineWritesReadsBackValueForValue) {
+    Animation a;
+    a.mName = Symbol("saved");
+    a.mLength = 3.0f;
+    auto* k = new KeyframedValue<float>();
+    k->mSamples.Push_Back();
+    k->mSamples.Push_Back();
+    k->mSamples[1].mTime = 2.0f;
+    k->mSamples[1].mValue = 4.0f;
+    k->mSamples[0].mTangentMode = k->mSamples[1].mTangentMode = eTangentKnot;
+    k->mName = Symbol("Alpha");
+    k->mFlags = 0x20;
+    auto* v3 = new SingleVector3Value();
+    v3->mValue = Vector3(0.1f, -7.0f, 3.5f);
+    v3->mName = Symbol("absoluteNode");
+    v3->mFlags = 0x04000000;
+    auto* f = new SingleValue<float>(0.5f);
+    f->mName = Symbol("Beta");
+    a.AddAnimatedValue(k);
+    a.AddAnimatedValue(v3);
+    a.AddAnimatedValue(f);
+    FileMemory file;
+    {
+        MetaStream s;
+        ASSERT_TRUE(s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
+        ASSERT_TRUE(PerformMetaSerialize(&s, &a));
+        ASSERT_TRUE(s.Close());
+    }
+    Animation b;
+    ASSERT_TRUE(Read(file, b));
+    ASSERT_EQ(b.GetNumValues(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(b.GetValue(i)->mName, a.GetValue(i)->mName);
+        EXPECT_EQ(b.GetValue(i)->mFlags, a.GetValue(i)->mFlags);
+        EXPECT_EQ(b.GetValue(i)->GetMetaClassDescription(), a.GetValue(i)->GetMetaClassDescription());
+    }
+    EXPECT_FLOAT_EQ(Eval(b.GetValue(0), 0.5f), 1.0f);
+    Vector3 v;
+    float c;
+    b.GetValue(1)->ComputeValue(&v, &c, 0, 1);
+    EXPECT_EQ(v, v3->mValue);
+    EXPECT_EQ(Eval(b.GetValue(2), 0), 0.5f);
+}
+
+TEST_F(AnimationFile, CopyingTransfersTheValues) {
+    FileMemory file;
+    anm::Write(file, TwoValueSpec(4));
+    Animation a;
+    ASSERT_TRUE(Read(file, a));
+    Animation b;
+    b = a;
+    EXPECT_EQ(a.GetNumValues(), 0);
+    EXPECT_EQ(a.mName, Symbol("walk"));
+    EXPECT_EQ(a.mLength, 2.0f);
+    ASSERT_EQ(b.GetNumValues(), 2);
+    Ptr<AnimationValueInterfaceBase> first = b.GetValue(0);
+    b.RemoveAnimatedValue(first);
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(b.GetNumValues(), 1);
+    EXPECT_EQ(Eval(b.GetValue(0), 0), 0.75f);
+}
+
+// Damaged files fail the read with one message naming the file.
+TEST_F(AnimationFile, DamagedValueSectionsAreRefused) {
+    struct Case { const char* what; std::function<void(anm::Spec&)> spoil; };
+    const Case cases[] = {
+        {"more values than bodies", [](anm::Spec& s) { s.numValues = 5; }},
+        {"fewer values than bodies", [](anm::Spec& s) { s.numValues = 1; }},
+        {"a class that is no value", [](anm::Spec& s) { s.types[0].className = "Animation"; }},
+        {"an abstract value class", [](anm::Spec& s) { s.types[0].className = "AnimationValueInterfaceBase"; }},
+        {"an unknown class", [](anm::Spec& s) { s.types[0].className = "NoSuchValue<float>"; }},
+        {"a data block beyond the file", [](anm::Spec& s) { s.dataSize = 0x7FFFFFF0; }},
+        {"a negative value count", [](anm::Spec& s) { s.numValues = -1 - 1; }},
+        {"flags and names missing", [](anm::Spec& s) { s.cutAfterBodies = true; }},
+    };
+    for (int version : {1, 4}) {
+        for (const Case& k : cases) {
+            anm::Spec spec = TwoValueSpec(version);
+            k.spoil(spec);
+            const std::string what = k.what;
+            if (version < 4 && (what == "flags and names missing" || what == "a data block beyond the file")) continue;
+            FileMemory file;
+            anm::Write(file, spec);
+            ConsoleCapture console;
+            Animation a;
+            EXPECT_FALSE(Read(file, a, "bad.anm")) << k.what << " v" << version;
+            EXPECT_EQ(a.GetNumValues(), 0);
+            int naming = 0;
+            for (const std::string& line : console.lines)
+                if (line.find("Animation::Serialize: \"bad.anm\"") == 0) ++naming;
+            EXPECT_EQ(naming, 1) << k.what << " v" << version;
+        }
+    }
+}
+
+// Every prefix of a good file is refused or read whole, never read past.
+TEST_F(AnimationFile, TruncatedFilesAreRefused) {
+    anm::Spec spec;
+    spec.types.push_back({"KeyframedValue<float>",
+                          {anm::KeyframedFloatBody(Symbol("k"), 0, {{0, 0, eTangentKnot}, {2, 4, eTangentSmooth}})}});
+    spec.types.push_back({"SingleValue<float>", {anm::FloatBody(1.0f)}});
+    spec.flags = {0, 0};
+    spec.names = {Symbol("a"), Symbol("b")};
+    FileMemory good;
+    anm::Write(good, spec);
+    std::vector<char> bytes(good.FileSize());
+    good.Read(bytes.data(), (int)bytes.size());
+    ConsoleCapture console;
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        FileMemory cut;
+        cut.Write(bytes.data(), (int)n);
+        Animation a;
+        EXPECT_FALSE(Read(cut, a)) << n;
+        EXPECT_EQ(a.GetNumValues(), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// The render tests run on the main thread with its scratch buffers and the
+// sampler-state layout, as the engine does.
+#include <gtest/gtest.h>
+
+#include "Foundation/Thread.h"
+#include "Render/Q5SamplerStateBlock.h"
+
+namespace {
+class MainThreadEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        Thread::InitMainThread();
+        Q5SamplerStateBlock::Initialize();
+    }
+};
+const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new MainThreadEnvironment);
+}  // namespace

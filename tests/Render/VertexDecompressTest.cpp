@@ -1,0 +1,387 @@
+// The packed layouts: the definitions' corner cases, round trips through the
+// test-only encoder, and damaged blocks refused with a message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "ConsoleCapture.h"
+#include "Foundation/BitBuffer.h"
+#include "Foundation/Geometry.h"
+#include "PackedEncoder.h"
+#include "Render/VertexDecompress.h"
+#include "StreamFile.h"
+
+using namespace PackedEncoder;
+
+namespace {
+
+bool Logged(const ConsoleCapture& log, const std::string& part) {
+    for (const auto& l : log.lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// A bit reader over a copy of the bytes with the spare word the layouts allow.
+struct Reader {
+    std::vector<uint8_t> bytes;
+    BitBuffer bits;
+    explicit Reader(std::vector<uint8_t> b, size_t spare = 0) : bytes(std::move(b)) {
+        const unsigned n = unsigned(bytes.size());
+        bytes.resize(bytes.size() + spare);
+        bits.SetBuffer(bytes.data(), n);
+    }
+};
+
+void PutIndices(MetaStream& s, const Indices& in) {
+    uint16_t first = in.first;
+    uint32_t length = uint32_t(in.packed.size());
+    s.serialize_uint16(first);
+    s.serialize_uint32(length);
+    s.serialize_bytes(const_cast<uint8_t*>(in.packed.data()), int(length));
+}
+
+void PutPairs(MetaStream& s, const Pairs& p) {
+    uint8_t b = p.layout.b, a = p.layout.a, d = p.layout.d, n = p.layout.n;
+    float lo = p.layout.lo, hi = p.layout.hi, f0 = p.first0, f1 = p.first1;
+    uint32_t length = uint32_t(p.packed.size());
+    s.serialize_uint8(b);
+    s.serialize_uint8(a);
+    s.serialize_uint8(d);
+    s.serialize_uint8(n);
+    s.serialize_float(lo);
+    s.serialize_float(hi);
+    s.serialize_float(f0);
+    s.serialize_float(f1);
+    s.serialize_uint32(length);
+    s.serialize_bytes(const_cast<uint8_t*>(p.packed.data()), int(length));
+}
+
+}  // namespace
+
+TEST(VertexDecompress, BoundsAndDeltaDefinitions) {
+    const struct { uint32_t v; int n; float lo, hi, want; } bounds[] = {
+        {255, 8, -3.5f, 7.25f, 7.25f},     // all ones: hi exactly
+        {0, 8, -3.5f, 7.25f, -3.5f},       // zero: lo exactly
+        {0, 0, -3.5f, 7.25f, 7.25f},       // no bits: every code is all ones
+        {0xFFFFFFFFu, 32, 1.0f, 2.0f, 2.0f},
+        {1, 1, 0.1f, 0.3f, 0.3f},
+        {2, 2, 0.0f, 3.0f, 2.0f},          // 0 + 2 * 3 / 3
+    };
+    for (const auto& b : bounds) EXPECT_EQ(DecompressBounds(b.v, b.n, b.lo, b.hi), b.want) << b.v << "/" << b.n;
+    const struct { uint32_t v; int n; float r, want; } deltas[] = {
+        {0, 0, 5.0f, 0.0f}, {0, 4, 2.0f, -2.0f}, {15, 4, 2.0f, 2.0f}, {1, 1, 0.5f, 0.5f},
+        {0, 1, 0.5f, -0.5f}, {0xFFFFFFFFu, 32, 1.0f, 1.0f}, {0, 32, 1.0f, -1.0f},
+    };
+    for (const auto& d : deltas) EXPECT_EQ(DecompressDelta(d.v, d.n, d.r), d.want) << d.v << "/" << d.n;
+    const Vector3 v = DecompressDelta(0, 3, 7, 3, 0, 0, 1.0f);
+    EXPECT_EQ(v.x, -1.0f);
+    EXPECT_EQ(v.y, 1.0f);
+    EXPECT_EQ(v.z, 0.0f);
+}
+
+TEST(VertexDecompress, FieldsStraddlingWordBoundariesReadAsAligned) {
+    // The same values at every bit offset 0-63, so widths cross the 32-bit words.
+    const uint32_t values[] = {0x1u, 0x5u, 0x3FFu, 0x12345u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0xDEADBEEFu};
+    const unsigned widths[] = {1, 3, 10, 17, 31, 32, 32};
+    for (unsigned offset = 0; offset < 64; ++offset) {
+        BitWriter w;
+        w.Put(0x2AAAAAAAAAAAAAAAull, offset);
+        for (size_t i = 0; i < 7; ++i) w.Put(values[i], widths[i]);
+        Reader r(w.Bytes(), 4);
+        r.bits.SetPosition(int(offset));
+        unsigned pos = offset;
+        for (size_t i = 0; i < 7; ++i) {
+            EXPECT_EQ(BitBufferReadOffset(r.bytes.data(), int(pos), int(widths[i])), values[i]) << offset;
+            EXPECT_EQ(r.bits.ReadBits(int(widths[i])), values[i]) << offset;
+            pos += widths[i];
+        }
+        EXPECT_FALSE(r.bits.IsOverrun());
+        r.bits.ReadBits(8);
+        EXPECT_TRUE(r.bits.IsOverrun()) << "a read past the last bit is the hard end";
+    }
+}
+
+TEST(VertexDecompress, PositionsRoundTripThroughTheEncoder) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> coord(-50.0f, 50.0f);
+    std::vector<V3> p(1000);
+    for (size_t i = 0; i < p.size(); ++i) {
+        p[i] = {coord(rng), coord(rng), coord(rng)};
+        if (i % 9 == 4) p[i] = p[i - 1];   // repeats take the flag alone
+    }
+    const struct { const char* name; Layout3 layout; float tolerance; } cases[] = {
+        {"wide", Layout3{}, 0.02f},
+        {"narrow groups, 32-bit deltas", [] { Layout3 l; l.x = l.y = l.z = 6; l.wx = l.wy = l.wz = 32; l.groupSize = 3; l.n = 2; return l; }(), 1e-4f},
+        {"float ranges", [] { Layout3 l; l.quantiseRange = false; l.groupSize = 1000; l.n = 10; return l; }(), 0.02f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader r(EncodePositions(p, c.layout), 4);
+        std::vector<float> out(p.size() * 4, -999.0f);   // stride of 16 bytes
+        ASSERT_TRUE(VertexDecompressPosition(out.data(), int(p.size()), 16, r.bits));
+        EXPECT_FALSE(r.bits.IsOverrun());
+        for (size_t i = 0; i < p.size(); ++i) {
+            ASSERT_NEAR(out[4 * i], p[i].x, c.tolerance) << i;
+            ASSERT_NEAR(out[4 * i + 1], p[i].y, c.tolerance) << i;
+            ASSERT_NEAR(out[4 * i + 2], p[i].z, c.tolerance) << i;
+            ASSERT_EQ(out[4 * i + 3], -999.0f) << "the stride gap is not written";
+        }
+    }
+}
+
+TEST(VertexDecompress, PositionCornerCases) {
+    // Header: B 0, X 2, Y 0, Z 0, N 3; then a group whose first vertex has
+    // flag 1 (the origin), a group of size 0, and a group with a 0-width axis.
+    BitWriter w;
+    w.Put(0, 4); w.Put(2, 3); w.Put(0, 3); w.Put(0, 3); w.Put(3, 4);
+    w.PutFloat(0.0f); w.PutFloat(1.0f);
+    // Group 1: quantised range with B = 0 gives hi (1.0); widths x 3, y 0, z 0; size 2.
+    w.Put(1, 1); w.Put(3, 2); w.Put(0, 0); w.Put(0, 0); w.Put(2, 3);
+    w.Put(1, 1);                     // vertex 0: repeat the origin
+    w.Put(0, 1); w.Put(7, 3);        // vertex 1: x + 1.0
+    // Group 2: float range 0.25, size 0: only the header.
+    w.Put(0, 1); w.PutFloat(0.25f); w.Put(1, 2); w.Put(0, 3);
+    // Group 3: float range 0.5, x width 1, size 1: x - 0.5.
+    w.Put(0, 1); w.PutFloat(0.5f); w.Put(1, 2); w.Put(1, 3);
+    w.Put(0, 1); w.Put(0, 1);
+    Reader r(w.Bytes());
+    std::vector<float> out(9, -1.0f);
+    ASSERT_TRUE(VertexDecompressPosition(out.data(), 3, 12, r.bits));
+    EXPECT_EQ(out, (std::vector<float>{0, 0, 0, 1, 0, 0, 0.5f, 0, 0}));
+    EXPECT_EQ(r.bits.GetPosition(), int(w.BitCount()));
+}
+
+TEST(VertexDecompress, RelativePositionsSkipRepeatedReferences) {
+    std::vector<V3> ref, p;
+    for (int i = 0; i < 60; ++i) {
+        const V3 v = (i % 4 == 3) ? ref.back() : V3{float(i) + 1.0f, float(i % 7), -float(i) * 0.5f};
+        ref.push_back(v);
+        p.push_back({v.x + 0.01f * float(i % 5), v.y - 0.02f, v.z + 0.003f});
+    }
+    // A repeated reference reads no bits and repeats the last output.
+    for (int i = 3; i < 60; i += 4) p[size_t(i)] = p[size_t(i) - 1];
+    Layout3 l;
+    l.groupSize = 7;
+    const auto bytes = EncodePositionsRelative(p, ref, l);
+    Reader r(bytes, 4);
+    std::vector<float> out(60 * 3);
+    ASSERT_TRUE(VertexDecompressPositionRelative(out.data(), &ref[0].x, 60, 12, 12, r.bits));
+    EXPECT_GT(r.bits.GetPosition(), int(bytes.size() - 1) * 8);
+    EXPECT_LE(r.bits.GetPosition(), int(bytes.size()) * 8);
+    for (size_t i = 0; i < 60; ++i) {
+        ASSERT_NEAR(out[3 * i], p[i].x, 1e-4f) << i;
+        ASSERT_NEAR(out[3 * i + 1], p[i].y, 1e-4f) << i;
+        ASSERT_NEAR(out[3 * i + 2], p[i].z, 1e-4f) << i;
+    }
+}
+
+TEST(VertexDecompress, SphericalAndRelativeNormalsRoundTrip) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> angle(0.2f, 2.9f);
+    std::vector<std::pair<float, float>> a(300);
+    for (auto& x : a) x = {angle(rng), angle(rng)};
+    Layout3 l;
+    const auto bytes = EncodeSphericalNormals(a, l);
+    Reader r(bytes, 4);
+    std::vector<float> out(a.size() * 3);
+    ASSERT_TRUE(VertexDecompressNormal(out.data(), int(a.size()), 12, r.bits));
+    for (size_t i = 0; i < a.size(); ++i) {
+        const Vector3 want = SphericalToNormal(Vector2(a[i].first, a[i].second));
+        ASSERT_NEAR(out[3 * i], want.x, 2e-3f) << i;
+        ASSERT_NEAR(out[3 * i + 1], want.y, 2e-3f) << i;
+        ASSERT_NEAR(out[3 * i + 2], want.z, 2e-3f) << i;
+    }
+
+    // Against a reference: the output is the reference plus the delta, normalised.
+    std::vector<V3> ref, target;
+    for (size_t i = 0; i < 100; ++i) {
+        const Vector3 n = SphericalToNormal(Vector2(a[i].first, a[i].second));
+        ref.push_back({n.x, n.y, n.z});
+        Vector3 t(n.x + 0.05f, n.y - 0.03f, n.z);
+        t.Normalize();
+        target.push_back({t.x, t.y, t.z});
+    }
+    Layout3 rl;
+    rl.groupSize = 9;
+    // Every reference differs from the last, so every vertex carries deltas; the
+    // relative-position encoder writes the same layout.
+    Reader rr(EncodePositionsRelative(target, ref, rl), 4);
+    std::vector<float> nout(300);
+    ASSERT_TRUE(VertexDecompressNormalRelative(nout.data(), &ref[0].x, 100, 12, 12, rr.bits));
+    for (size_t i = 0; i < 100; ++i) {
+        ASSERT_NEAR(nout[3 * i], target[i].x, 1e-4f) << i;
+        ASSERT_NEAR(nout[3 * i + 2], target[i].z, 1e-4f) << i;
+    }
+}
+
+TEST(VertexDecompress, IndexListsRoundTripThroughAMetaStream) {
+    std::mt19937 rng(11);
+    std::vector<uint16_t> idx(5000);
+    for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint16_t(rng() % 30000);
+    for (size_t i = 100; i < 200; ++i) idx[i] = idx[99];   // width 0, sign 0: the value repeated
+    const struct { const char* name; unsigned groupSize; } cases[] = {{"groups of 127", 127}, {"groups of 1", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamFile file;
+        ASSERT_TRUE(file.Write([&](MetaStream& s) { PutIndices(s, EncodeIndices(idx, c.groupSize)); }));
+        MetaStream in;
+        ASSERT_TRUE(file.OpenRead(in));
+        std::vector<uint16_t> out(idx.size() + 1, 0xBEEF);
+        ASSERT_TRUE(PackedStream::ReadIndices(in, "Q5IndexBuffer::Decompress", int(idx.size()), out.data()));
+        EXPECT_EQ(out.back(), 0xBEEF) << "nothing past the count";
+        out.pop_back();
+        EXPECT_EQ(out, idx);
+        EXPECT_EQ(in.GetBytesRemaining(), 0);
+    }
+    // Steps that wrap: 16-bit arithmetic.
+    Indices wrap;
+    wrap.first = 2;
+    BitWriter w;
+    w.Put(3, 4); w.Put(2, 7); w.Put(1, 1); w.Put(5, 3); w.Put(0, 1); w.Put(7, 3);
+    wrap.packed = w.Bytes();
+    StreamFile file;
+    ASSERT_TRUE(file.Write([&](MetaStream& s) { PutIndices(s, wrap); }));
+    MetaStream in;
+    ASSERT_TRUE(file.OpenRead(in));
+    uint16_t out[3];
+    ASSERT_TRUE(PackedStream::ReadIndices(in, "Q5IndexBuffer::Decompress", 3, out));
+    EXPECT_EQ((std::vector<int>{out[0], out[1], out[2]}), (std::vector<int>{2, 65533, 4}));
+}
+
+TEST(VertexDecompress, MeshStreamPairsRoundTrip) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const size_t n = 700;
+    std::vector<float> weights(2 * n), uvs(2 * n), angles(2 * n), predicted(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        weights[2 * i] = unit(rng) * 0.6f;
+        weights[2 * i + 1] = unit(rng) * 0.4f;
+        if (i % 5 == 2) {
+            weights[2 * i] = weights[2 * i - 2];
+            weights[2 * i + 1] = weights[2 * i - 1];
+        }
+        uvs[2 * i] = unit(rng) * 3.0f - 1.0f;
+        uvs[2 * i + 1] = unit(rng) * 2.0f;
+        angles[2 * i] = 0.3f + unit(rng) * 2.5f;
+        angles[2 * i + 1] = 0.3f + unit(rng) * 2.5f;
+        predicted[2 * i] = angles[2 * i] + (i % 3 ? 0.01f : 0.8f);
+        predicted[2 * i + 1] = angles[2 * i + 1] - 0.02f;
+    }
+    const struct { const char* name; PairKind kind; PackedStream::PairKind decodeKind; const std::vector<float>& v; int floats; } cases[] = {
+        {"weights", eWeights, PackedStream::eWeights, weights, 2},
+        {"uvs", eUVs, PackedStream::eUVs, uvs, 2},
+        {"normals", eNormals, PackedStream::eNormals, angles, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PairLayout l;
+        const Pairs pairs = EncodePairs(c.kind, c.v, l, predicted);
+        StreamFile file;
+        ASSERT_TRUE(file.Write([&](MetaStream& s) { PutPairs(s, pairs); }));
+        MetaStream in;
+        ASSERT_TRUE(file.OpenRead(in));
+        std::vector<float> out(n * 4);
+        ASSERT_TRUE(PackedStream::ReadPairs(in, "Q5VertexBuffer::UVDecompress", c.decodeKind, int(n), predicted.data(),
+                                            out.data(), 16));
+        for (size_t i = 0; i < n; ++i) {
+            if (c.floats == 2) {
+                ASSERT_NEAR(out[4 * i], c.v[2 * i], 2e-3f) << i;
+                ASSERT_NEAR(out[4 * i + 1], c.v[2 * i + 1], 2e-3f) << i;
+            } else {
+                const Vector3 want = SphericalToNormal(Vector2(c.v[2 * i], c.v[2 * i + 1]));
+                ASSERT_NEAR(out[4 * i], want.x, 2e-3f) << i;
+                ASSERT_NEAR(out[4 * i + 1], want.y, 2e-3f) << i;
+                ASSERT_NEAR(out[4 * i + 2], want.z, 2e-3f) << i;
+            }
+        }
+    }
+}
+
+// Damaged blocks: each is refused with one message naming the stream's file.
+TEST(VertexDecompress, DamagedBlocksAreRefusedWithAMessage) {
+    std::vector<V3> p(50, V3{1, 2, 3});
+    for (size_t i = 0; i < p.size(); ++i) p[i].x = float(i);
+    const auto positions = EncodePositions(p, Layout3{});
+    std::vector<float> uv(100);
+    for (size_t i = 0; i < uv.size(); ++i) uv[i] = float(i % 7) * 0.1f;
+    const Pairs pairs = EncodePairs(eUVs, uv, PairLayout{});
+
+    auto readPositions = [](StreamFile& f, int count, int cut = 0) {
+        MetaStream in;
+        if (!f.OpenRead(in, cut)) return true;
+        std::vector<float> out(size_t(std::max(count, 0)) * 3 + 3);
+        return PackedStream::ReadPositions(in, "Q5VertexBuffer::PositionDecompress", count, out.data(), 12);
+    };
+    auto putBlock = [](MetaStream& s, std::vector<uint8_t> bytes, uint32_t length) {
+        s.serialize_uint32(length);
+        s.serialize_bytes(bytes.data(), int(bytes.size()));
+    };
+    {
+        // More vertices than the groups hold: the bits run out.
+        ConsoleCapture log;
+        StreamFile f("short.d3dmesh");
+        ASSERT_TRUE(f.Write([&](MetaStream& s) { putBlock(s, positions, uint32_t(positions.size())); }));
+        EXPECT_FALSE(readPositions(f, 51));
+        EXPECT_TRUE(Logged(log, "Q5VertexBuffer::PositionDecompress: short.d3dmesh:"));
+        EXPECT_EQ(log.lines.size(), 1u) << log.lines.front() << " | " << log.lines.back();
+    }
+    {
+        // A byte length beyond the file.
+        ConsoleCapture log;
+        StreamFile f("long.d3dmesh");
+        ASSERT_TRUE(f.Write([&](MetaStream& s) { putBlock(s, positions, uint32_t(positions.size()) + 100); }));
+        EXPECT_FALSE(readPositions(f, 50));
+        EXPECT_TRUE(Logged(log, "long.d3dmesh"));
+    }
+    {
+        // A delta width above 32 (X = 7 lets width fields reach 127).
+        BitWriter w;
+        w.Put(0, 4); w.Put(7, 3); w.Put(0, 3); w.Put(0, 3); w.Put(4, 4);
+        w.PutFloat(0); w.PutFloat(1);
+        w.Put(0, 1); w.PutFloat(1); w.Put(100, 7); w.Put(1, 4);
+        w.Put(0, 1); w.Put(0xFFFFFFFFu, 32); w.Put(0xFFFFFFFFu, 32); w.Put(0xFFFFFFFFu, 32); w.Put(0xFFFFFFFFu, 4);
+        ConsoleCapture log;
+        StreamFile f("wide.d3dmesh");
+        ASSERT_TRUE(f.Write([&](MetaStream& s) { putBlock(s, w.Bytes(), uint32_t(w.Bytes().size())); }));
+        EXPECT_FALSE(readPositions(f, 1));
+        EXPECT_TRUE(Logged(log, "wide.d3dmesh: a packed field is wider than 32 bits"));
+    }
+    {
+        // Width fields of the pair layouts above 32 bits.
+        Pairs bad = pairs;
+        bad.layout.a = 33;
+        ConsoleCapture log;
+        StreamFile f("pairs.d3dmesh");
+        ASSERT_TRUE(f.Write([&](MetaStream& s) { PutPairs(s, bad); }));
+        MetaStream in;
+        ASSERT_TRUE(f.OpenRead(in));
+        std::vector<float> out(200);
+        EXPECT_FALSE(PackedStream::ReadPairs(in, "Q5VertexBuffer::UVDecompress", PackedStream::eUVs, 50, nullptr,
+                                             out.data(), 8));
+        EXPECT_TRUE(Logged(log, "Q5VertexBuffer::UVDecompress: pairs.d3dmesh: a packed field is wider than 32 bits"));
+    }
+    {
+        // A stream cut inside its packed bytes.
+        ConsoleCapture log;
+        StreamFile f("cut.d3dmesh");
+        ASSERT_TRUE(f.Write([&](MetaStream& s) { PutPairs(s, pairs); }));
+        MetaStream in;
+        ASSERT_TRUE(f.OpenRead(in, 3));
+        std::vector<float> out(200);
+        EXPECT_FALSE(PackedStream::ReadPairs(in, "Q5VertexBuffer::UVDecompress", PackedStream::eUVs, 50, nullptr,
+                                             out.data(), 8));
+        EXPECT_TRUE(Logged(log, "cut.d3dmesh"));
+    }
+    {
+        // Groups of size 0 forever: ends at the hard end, no hang.
+        BitWriter w;
+        w.Put(0, 4); w.Put(0, 3); w.Put(0, 3); w.Put(0, 3); w.Put(0, 4);
+        w.PutFloat(0); w.PutFloat(1);
+        for (int i = 0; i < 4000; ++i) w.Put(1, 1);
+        Reader r(w.Bytes());
+        std::vector<float> out(30);
+        EXPECT_FALSE(VertexDecompressPosition(out.data(), 10, 12, r.bits));
+        EXPECT_TRUE(r.bits.IsOverrun());
+    }
+}
