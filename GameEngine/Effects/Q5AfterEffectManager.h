@@ -20,4 +20,8 @@ public:
     static inline float mFXLevelsWhitePoint = 0.0f;
     static inline float mFXIntensity = 0.0f;
     static inline bool  mFXCartoonEnabled = false;
+    static inline float mDimSelectionAmount = 0.0f;
+    static inline float mOutlineDistanceFader = 0.0f;
+    static inline float mOutineMaxZ = 0.0f;
+    static inline float mOutineMinZ = 0.0f;
 };

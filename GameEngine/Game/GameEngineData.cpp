@@ -2,6 +2,7 @@
 // preference chain that rests on them.
 #include "Game/GameEngine.h"
 #include "Containers/Function1.h"
+#include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/QVArchive.h"
 #include "Foundation/Metrics.h"
 #include "Foundation/StringMask.h"
@@ -11,6 +12,9 @@
 #include "Game/Platform.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Platforms/Host/HostSystem.h"
+
+#include <sys/stat.h>
 
 static GameEngineServices& Above = GameEngineServices::sServices;
 
@@ -33,6 +37,19 @@ bool GameEngine::OpenToolData(const String&) {
     return true;
 }
 
+// The engine's own effect binaries: "effects.qvarch" beside the program,
+// searched after the game's folders so that a game's own effect files win.
+static void AddProgramEffects() {
+    const String folder = HostSystem::GetProgramFolder() + "/";
+    struct stat st;
+    if (stat((folder + "effects.qvarch").c_str(), &st) != 0) return;
+    Ptr<FileSys_Directory> dir(new DirectoryiPhone());
+    dir->Init(folder, false, eFileType_ROM);
+    GameEngine::AddSystemDirectory(dir.get());
+    FileSys()->AddDirectory(dir, false);
+    dir->OpenArchives();
+}
+
 bool GameEngine::OpenGameData(const String&) {
     Ptr<FileSys_Directory> game = Platform::smInstance->CreateGameDirectory();
     if (!game) {
@@ -53,6 +70,7 @@ bool GameEngine::OpenGameData(const String&) {
         FileSys()->AddDirectory(loc, true);
     }
     GE_STEP(game->OpenArchives());
+    AddProgramEffects();
     GE_STEP(Platform::LoadPlatformProps());
     return true;
 }

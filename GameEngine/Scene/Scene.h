@@ -213,6 +213,8 @@ public:
     // ---- The scene module: key setters
     static void OnSetupAgent(Ptr<Agent> agent, Handle<PropertySet>& moduleProps);
     void SetAmbientColor(const Color& c) { mAmbientColor = c; }
+    const Color& GetAmbientColor() const { return mAmbientColor; }
+    Q5RenderShadowLightManager* GetShadowLightManager() const { return mpShadowLightManager; }
     void SetShadowColor(const Color& c) { mShadowColor = c; }
     void SetStopMotion(bool on) { SetFlag(eStopMotion, on); }
     void SetViewCamera(const String& value);
@@ -248,6 +250,10 @@ public:
     void SetFogColor(const Color& c) { mFogColor = c; }
     void SetFogMinDistance(float v) { mFogNear = v; }
     void SetFogMaxDistance(float v) { mFogFar = v; }
+    bool  IsFogEnabled() const { return mbFogEnabled; }
+    const Color& GetFogColor() const { return mFogColor; }
+    float GetFogMinDistance() const { return mFogNear; }
+    float GetFogMaxDistance() const { return mFogFar; }
     void SetFXCartoonActive(bool on) { mbFXCartoonEnabled = on; }
     void SetFXCartoonSize(float v) { mFXCartoonSize = v; }
 

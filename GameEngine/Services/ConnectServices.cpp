@@ -95,6 +95,16 @@ static void ConnectRendering() {
         GameWindow::smpGameWin->GetDeviceRect(&rect);
         return true;
     };
+    // The technique is chosen once per run, at the first initialisation.
+    render.mInitEffectsSystem = [] {
+        static bool sChosen = false;
+        if (Q5EffectsManager::Q5InitEffectsSystem() && !sChosen) {
+            sChosen = true;
+            Q5EffectsManager::SetEffectTechnique(0);
+        }
+    };
+    render.mReleaseEffectsSystem = [] { Q5EffectsManager::Q5ReleaseEffectsSystem(); };
+    render.mEffectsSystemExists = [] { return Q5EffectsManager::IsUp(); };
 }
 
 static void ConnectScriptHost() {

@@ -40,6 +40,7 @@
     X(void, DrawArrays, (GLenum a, GLint b, GLsizei c), (a, b, c))                            \
     X(void, DrawElements, (GLenum a, GLsizei b, GLenum c, const void* d), (a, b, c, d))       \
     X(void, Enable, (GLenum a), (a))                                                          \
+    X(void, Finish, (), ())                                                                    \
     X(void, FramebufferRenderbuffer, (GLenum a, GLenum b, GLenum c, GLuint d), (a, b, c, d))  \
     X(void, FramebufferTexture2D, (GLenum a, GLenum b, GLenum c, GLuint d, GLint e), (a, b, c, d, e)) \
     X(void, FrontFace, (GLenum a), (a))                                                       \
@@ -63,6 +64,31 @@
     X(void, TexParameteri, (GLenum a, GLenum b, GLint c), (a, b, c))                          \
     X(void, TexSubImage2D, (GLenum a, GLint b, GLint c, GLint d, GLsizei e, GLsizei f, GLenum g, GLenum h, const void* i), (a, b, c, d, e, f, g, h, i)) \
     X(GLboolean, UnmapBufferOES, (GLenum a), (a))                                             \
+    X(void, AttachShader, (GLuint a, GLuint b), (a, b))                                       \
+    X(void, CompileShader, (GLuint a), (a))                                                   \
+    X(GLuint, CreateProgram, (), ())                                                          \
+    X(GLuint, CreateShader, (GLenum a), (a))                                                  \
+    X(void, DeleteProgram, (GLuint a), (a))                                                   \
+    X(void, DeleteShader, (GLuint a), (a))                                                    \
+    X(void, DetachShader, (GLuint a, GLuint b), (a, b))                                       \
+    X(void, DisableVertexAttribArray, (GLuint a), (a))                                        \
+    X(void, EnableVertexAttribArray, (GLuint a), (a))                                         \
+    X(GLint, GetAttribLocation, (GLuint a, const GLchar* b), (a, b))                          \
+    X(void, GetActiveUniform, (GLuint a, GLuint b, GLsizei c, GLsizei* d, GLint* e, GLenum* f, GLchar* g), (a, b, c, d, e, f, g)) \
+    X(void, GetProgramInfoLog, (GLuint a, GLsizei b, GLsizei* c, GLchar* d), (a, b, c, d))    \
+    X(void, GetProgramiv, (GLuint a, GLenum b, GLint* c), (a, b, c))                          \
+    X(void, GetShaderInfoLog, (GLuint a, GLsizei b, GLsizei* c, GLchar* d), (a, b, c, d))     \
+    X(void, GetShaderiv, (GLuint a, GLenum b, GLint* c), (a, b, c))                           \
+    X(GLint, GetUniformLocation, (GLuint a, const GLchar* b), (a, b))                         \
+    X(void, LinkProgram, (GLuint a), (a))                                                     \
+    X(void, ShaderSource, (GLuint a, GLsizei b, const GLchar* const* c, const GLint* d), (a, b, c, d)) \
+    X(void, Uniform1f, (GLint a, GLfloat b), (a, b))                                          \
+    X(void, Uniform1i, (GLint a, GLint b), (a, b))                                            \
+    X(void, Uniform4fv, (GLint a, GLsizei b, const GLfloat* c), (a, b, c))                    \
+    X(void, UseProgram, (GLuint a), (a))                                                      \
+    X(void, ValidateProgram, (GLuint a), (a))                                                 \
+    X(void, VertexAttrib4fv, (GLuint a, const GLfloat* b), (a, b))                            \
+    X(void, VertexAttribPointer, (GLuint a, GLint b, GLenum c, GLboolean d, GLsizei e, const void* f), (a, b, c, d, e, f)) \
     X(void, Viewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
 
 struct GLApi {

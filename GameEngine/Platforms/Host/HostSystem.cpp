@@ -38,6 +38,8 @@ static String LastComponent(const String& folder) {
     return slash == String::npos ? f : String(f.substr(slash + 1));
 }
 
+String HostSystem::GetProgramFolder() { return ProgramFolder(); }
+
 void HostSystem::SetResourceFolder(const String& folder) { sResourceFolder = folder; }
 void HostSystem::SetUserFolder(const String& folder) { sUserFolder = folder; }
 

@@ -14,6 +14,8 @@ public:
     // The given folder, else the program's folder when it holds "Pack", else the
     // bundled demo beside the build folder, else the program's folder. No trailing "/".
     static String GetResourceFolder();
+    // The folder the running program lives in.
+    static String GetProgramFolder();
     // The given folder, else $XDG_DATA_HOME (or ~/.local/share) + "/qvengine/" + the
     // resource folder's name; the folders above it are created with mode 0700.
     // Empty when neither the variables nor the given folder say where.

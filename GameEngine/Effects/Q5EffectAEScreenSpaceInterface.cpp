@@ -1,0 +1,90 @@
+// After-effect inputs from the after-effect state.
+
+#include "Effects/Q5EffectAEScreenSpaceInterface.h"
+
+#include "Effects/Q5AfterEffectManager.h"
+#include "Effects/Q5Effect.h"
+
+Q5Texture* (*Q5EffectAEScreenSpaceInterface::spBufferTexture)(int) = nullptr;
+float Q5EffectAEScreenSpaceInterface::smDeltaU = 0.0f;
+float Q5EffectAEScreenSpaceInterface::smDeltaV = 0.0f;
+const int Q5EffectAEScreenSpaceInterface::kSlotBufferTypes[12] = {1, 2, 3, 4, 0, 6, 7, 8, 17, 15, 16, -1};
+
+namespace {
+// Slots by buffer type.
+enum { kGauss1 = 0, kGauss2, kGauss3, kGauss4, kRenderTarget, kGlow, k2DShadow, k2DShadowMask, kDepth, kNormal, kOutline, kCurrent };
+}
+
+void Q5EffectAEScreenSpaceInterface::SetParameters() {
+    *this = Q5EffectAEScreenSpaceInterface();
+    using M = Q5AfterEffectManager;
+    mDimSelection = M::mDimSelectionAmount;
+    mDeltaU = smDeltaU;
+    mDeltaV = smDeltaV;
+    mBackgroundStrength = M::m2DShadowIntensityB;
+    mContourStrength = M::m2DShadowIntensityC;
+    mTint = M::mFXColorTint;
+    mTintOpacity = M::mFXColorOpacity;
+    mLevelsBlack = M::mFXLevelsBlackPoint;
+    mLevelsWhite = M::mFXLevelsWhitePoint < mLevelsBlack + 0.1f ? mLevelsBlack + 0.1f : M::mFXLevelsWhitePoint;
+    mLevelsIntensity = M::mFXIntensity;
+    if (spBufferTexture)
+        for (int slot : {kGauss1, kGauss2, kGauss3, kGauss4, kRenderTarget, kGlow, kCurrent, k2DShadow, k2DShadowMask})
+            mpTextures[slot] = spBufferTexture(kSlotBufferTypes[slot]);
+    if (M::mFXCartoonEnabled) {
+        mOutlineDistanceFader = M::mOutlineDistanceFader;
+        mOutlineMaxZ = M::mOutineMaxZ;
+        mOutlineMinZ = M::mOutineMinZ;
+        if (spBufferTexture)
+            for (int slot : {kNormal, kDepth, kOutline}) mpTextures[slot] = spBufferTexture(kSlotBufferTypes[slot]);
+    }
+}
+
+void Q5EffectAEScreenSpaceInterface::Commit() {
+    Q5Hash32 h;
+    for (float f : {mDimSelection, mDeltaU, mDeltaV, mBackgroundStrength, mContourStrength}) h.Float(f);
+    for (int slot : {kGauss1, kGauss2, kGauss3, kGauss4, kRenderTarget, kGlow, k2DShadow, k2DShadowMask, kCurrent})
+        h.Pointer(mpTextures[slot]);
+    for (float f : {mTint.r, mTint.g, mTint.b, mTint.a, mTintOpacity, mLevelsBlack, mLevelsWhite, mLevelsIntensity})
+        h.Float(f);
+    for (int slot : {kDepth, kNormal, kOutline}) h.Pointer(mpTextures[slot]);
+    for (float f : {mOutlineMaxZ, mOutlineMinZ, mOutlineDistanceFader}) h.Float(f);
+    mHash = h.mValue;
+    mVariance = 0;
+}
+
+void Q5EffectAEScreenSpaceInterface::Apply(Q5Effect* effect, const Q5EffectParameters& needed,
+                                           const Q5EffectParameterInterface*) {
+    effect->SetFXConst(eFXParam_sDimSelectionIntensity, mDimSelection);
+    effect->SetFXConst(eFXParam_sDeltaU, mDeltaU);
+    effect->SetFXConst(eFXParam_sDeltaV, mDeltaV);
+    effect->SetFXConst(eFXParam_sBackgroundStrenght, mBackgroundStrength);
+    effect->SetFXConst(eFXParam_sContourStrenght, mContourStrength);
+    if (needed.TestParameter(eFXParam_sOutlineDistFader)) effect->SetFXConst(eFXParam_sOutlineDistFader, mOutlineDistanceFader);
+    if (needed.TestParameter(eFXParam_sCartoonNearZ)) effect->SetFXConst(eFXParam_sCartoonNearZ, mOutlineMinZ);
+    if (needed.TestParameter(eFXParam_sCartoonFarZ)) effect->SetFXConst(eFXParam_sCartoonFarZ, mOutlineMaxZ);
+    auto texture = [&](EffectParameters p, int slot) {
+        if (needed.TestParameter(p) && mpTextures[slot]) effect->SetTexture(p, mpTextures[slot]);
+    };
+    texture(eFXParam_sGaussX1Map, kGauss1);
+    texture(eFXParam_sGaussX2Map, kGauss2);
+    texture(eFXParam_sGaussX3Map, kGauss3);
+    texture(eFXParam_sGaussX4Map, kGauss4);
+    texture(eFXParam_sRenderTargetMap, kRenderTarget);
+    texture(eFXParam_sGlowMap, kGlow);
+    texture(eFXParam_sTempTextureMap, kCurrent);
+    texture(eFXParam_s2DShadowTexture, k2DShadow);
+    texture(eFXParam_s2DShadowMaskTexture, k2DShadowMask);
+    if (needed.TestParameter(eFXParam_colorPlaneColor)) effect->SetFXConst(eFXParam_colorPlaneColor, mTint);
+    if (needed.TestParameter(eFXParam_colorPlaneOpacity)) effect->SetFXConst(eFXParam_colorPlaneOpacity, mTintOpacity);
+    if (needed.TestParameter(eFXParam_levelsWhite)) effect->SetFXConst(eFXParam_levelsWhite, mLevelsWhite);
+    if (needed.TestParameter(eFXParam_levelsBlack)) effect->SetFXConst(eFXParam_levelsBlack, mLevelsBlack);
+    if (needed.TestParameter(eFXParam_levelsIntensity)) effect->SetFXConst(eFXParam_levelsIntensity, mLevelsIntensity);
+    texture(eFXParam_sDepthtTargetMap, kDepth);
+    texture(eFXParam_sNormalTargetMap, kNormal);
+    texture(eFXParam_sOutlineTargetMap, kOutline);
+}
+
+void Q5EffectAEScreenSpaceInterface::ApplyFixed(Q5Effect* effect, const Q5EffectParameterInterface* previous) {
+    effect->InternalApplyInterface(this, previous);
+}

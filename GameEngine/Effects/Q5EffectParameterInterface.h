@@ -1,0 +1,41 @@
+// The base of the parameter interfaces: a small record of the values one
+// aspect of a draw needs, with a content hash and the variance bits its
+// content asks for, both computed by Commit.
+#pragma once
+
+#include <cstdint>
+
+#include "Effects/Q5EffectParameters.h"
+
+class Q5Effect;
+
+class Q5EffectParameterInterface {
+public:
+    virtual ~Q5EffectParameterInterface() = default;
+    virtual void Commit() = 0;
+    // previous: the interface of the same kind applied before in this pass, or null.
+    virtual void Apply(Q5Effect* effect, const Q5EffectParameters& needed,
+                       const Q5EffectParameterInterface* previous) = 0;
+    virtual void ApplyFixed(Q5Effect* effect, const Q5EffectParameterInterface* previous) = 0;
+
+    uint32_t GetHash() const { return mHash; }
+    uint32_t GetVariance() const { return mVariance; }
+
+protected:
+    uint32_t mHash = 0;
+    uint32_t mVariance = 0;
+};
+
+// FNV-1 over 32-bit words, as every Commit folds its content.
+class Q5Hash32 {
+public:
+    uint32_t mValue = 0x811C9DC5u;
+    void Word(uint32_t w) { mValue = (mValue * 0x01000193u) ^ w; }
+    void Float(float f) {
+        uint32_t w;
+        __builtin_memcpy(&w, &f, 4);
+        Word(w);
+    }
+    // Pointers enter as their low 32 bits.
+    void Pointer(const void* p) { Word(uint32_t(reinterpret_cast<uintptr_t>(p))); }
+};

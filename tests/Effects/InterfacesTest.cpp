@@ -1,0 +1,162 @@
+// The matrices, skinning and material interfaces: hashes and variance, what
+// each uploads, the orientation turn, the skin cache and the specular clamp.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CaptureEffect.h"
+#include "Effects/Q5EffectMaterialInterface.h"
+#include "Effects/Q5EffectMatricesInterface.h"
+#include "Effects/Q5EffectSkinningInterface.h"
+#include "Render/Q5RenderInstManager.h"
+#include "Render/RenderDevice.h"
+#include "Scene/Scene.h"
+
+namespace {
+
+class InterfacesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Q5EffectParameters::Initialize();
+        Q5EffectSkinningInterface::ResetSkinCache();
+    }
+    void TearDown() override {
+        Q5EffectSkinningInterface::ResetSkinCache();
+        Q5EffectSkinningInterface::sBonePalette = nullptr;
+        Q5RenderInstManager::FreeRenderHeap();
+        RenderDevice::mCurrentDeviceOrientation = 0;
+    }
+    CaptureEffect mEffect;
+};
+
+Matrix4 FromFloats(const std::vector<float>& v, size_t at = 0) {
+    Matrix4 m;
+    for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = v[at + size_t(i)];
+    return m;
+}
+
+bool Same(const Matrix4& a, const Matrix4& b) {
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a.m[i / 4][i % 4] - b.m[i / 4][i % 4]) > 1e-5f) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(InterfacesTest, OrientationTurnsOnlyTheWorldViewProjection) {
+    Q5EffectMatricesInterface matrices;
+    matrices.SetWorldTransform(Vector3(1.0f, 2.0f, 3.0f), Quaternion::kIdentity, Vector3(2.0f, 2.0f, 2.0f));
+    Matrix4 expectedWorld;
+    MatrixTransformation(&expectedWorld, Vector3(2.0f, 2.0f, 2.0f), Quaternion::kIdentity, Vector3(1.0f, 2.0f, 3.0f));
+    struct Case { int orientation; float r00, r01, r10, r11; };
+    const Case cases[] = {{0, 1, 0, 0, 1}, {1, -1, 0, 0, -1}, {2, 0, -1, 1, 0}, {3, 0, 1, -1, 0}, {7, 1, 0, 0, 1}};
+    for (const Case& c : cases) {
+        RenderDevice::mCurrentDeviceOrientation = c.orientation;
+        mEffect.mValues.clear();
+        matrices.Apply(&mEffect, Q5EffectParameters::smAllParameters, nullptr);
+        Matrix4 o;
+        o.Identity();
+        o.m[0][0] = c.r00; o.m[0][1] = c.r01; o.m[1][0] = c.r10; o.m[1][1] = c.r11;
+        EXPECT_TRUE(Same(FromFloats(mEffect.mValues[eFXParam_sWorldViewProjectionMatrix]), expectedWorld * o)) << c.orientation;
+        Matrix4 identity;
+        identity.Identity();
+        EXPECT_TRUE(Same(FromFloats(mEffect.mValues[eFXParam_sProjectionMatrix]), identity)) << c.orientation;
+        EXPECT_TRUE(Same(FromFloats(mEffect.mValues[eFXParam_sWorldMatrix]), expectedWorld));
+        EXPECT_TRUE(Same(FromFloats(mEffect.mValues[eFXParam_sInvWorldMatrix]) * expectedWorld, identity));
+    }
+}
+
+TEST_F(InterfacesTest, MatricesUploadOnlyWhatIsNeededBesidesThe2DShadowRange) {
+    Q5EffectMatricesInterface matrices;
+    Q5EffectParameters needed;
+    needed.SetParameter(eFXParam_sWorldViewProjectionMatrix);
+    matrices.Apply(&mEffect, needed, nullptr);
+    EXPECT_TRUE(mEffect.Has(eFXParam_sWorldViewProjectionMatrix));
+    EXPECT_FALSE(mEffect.Has(eFXParam_sWorldViewMatrix));
+    EXPECT_FALSE(mEffect.Has(eFXParam_sWorldMatrix));
+    EXPECT_FALSE(mEffect.Has(eFXParam_sEnvMapX));
+    EXPECT_TRUE(mEffect.Has(eFXParam_s2DShadowNear));
+    EXPECT_TRUE(mEffect.Has(eFXParam_s2DShadowFar));
+    Q5EffectMatricesInterface other;
+    matrices.Commit();
+    other.Commit();
+    EXPECT_EQ(matrices.GetHash(), other.GetHash());
+    other.SetWorldTransform(Vector3(0.0f, 0.0f, 1.0f), Quaternion::kIdentity, Vector3(1.0f, 1.0f, 1.0f));
+    other.Commit();
+    EXPECT_NE(matrices.GetHash(), other.GetHash());
+    EXPECT_EQ(other.GetVariance(), 0u);
+}
+
+TEST_F(InterfacesTest, AnUnskinnedDrawUploadsEighteenScaleMatrices) {
+    Q5EffectSkinningInterface skinning;
+    skinning.SetParameters(nullptr, nullptr, 0, Vector3(2.0f, 3.0f, 4.0f));
+    skinning.Apply(&mEffect, Q5EffectParameters::smAllParameters, nullptr);
+    const std::vector<float>& v = mEffect.mValues[eFXParam_sSkinningMatrices];
+    ASSERT_EQ(v.size(), 18u * 16u);
+    Matrix4 s;
+    MatrixScaling(&s, 2.0f, 3.0f, 4.0f);
+    for (size_t i = 0; i < 18; ++i) EXPECT_TRUE(Same(FromFloats(v, 16 * i), s)) << i;
+}
+
+TEST_F(InterfacesTest, SkinCacheIsSharedAcrossTriangleSetsAndEmptyAfterTheFrame) {
+    int computed = 0;
+    Q5EffectSkinningInterface::sBonePalette = [&computed](const Q5EffectSkinningInterface::Data&, Matrix4* out, int max) {
+        ++computed;
+        for (int i = 0; i < 3 && i < max; ++i) out[i].Identity();
+        return 3;
+    };
+    auto* skeleton = reinterpret_cast<SkeletonInstance*>(uintptr_t(0x1000));
+    auto* mesh = reinterpret_cast<D3DMesh*>(uintptr_t(0x2000));
+    Q5EffectSkinningInterface setA, setB, nearScale, otherPalette;
+    setA.SetParameters(skeleton, mesh, 1, Vector3(1.0f, 1.0f, 1.0f));
+    setB.SetParameters(skeleton, mesh, 1, Vector3(1.0f, 1.0f, 1.0f));
+    nearScale.SetParameters(skeleton, mesh, 1, Vector3(1.00005f, 1.0f, 1.0f));   // squared distance below 1e-8
+    otherPalette.SetParameters(skeleton, mesh, 2, Vector3(1.0f, 1.0f, 1.0f));
+    for (Q5EffectSkinningInterface* s : {&setA, &setB, &nearScale}) s->Apply(&mEffect, Q5EffectParameters::smAllParameters, nullptr);
+    EXPECT_EQ(computed, 1);
+    EXPECT_EQ(Q5EffectSkinningInterface::GetSkinCacheSize(), 1);
+    EXPECT_EQ(mEffect.mValues[eFXParam_sSkinningMatrices].size(), 3u * 16u);
+    otherPalette.Apply(&mEffect, Q5EffectParameters::smAllParameters, nullptr);
+    EXPECT_EQ(computed, 2);
+    Q5EffectSkinningInterface::ResetSkinCache();
+    EXPECT_EQ(Q5EffectSkinningInterface::GetSkinCacheSize(), 0);
+    setA.Apply(&mEffect, Q5EffectParameters::smAllParameters, nullptr);
+    EXPECT_EQ(computed, 3);   // a new frame computes again
+}
+
+TEST_F(InterfacesTest, MaterialClampsTheSpecularExponentAndFogSetsItsVariance) {
+    EXPECT_TRUE(std::isfinite(Q5EffectMaterialInterface::SpecularExponentOf(0.0f)));
+    EXPECT_EQ(Q5EffectMaterialInterface::SpecularExponentOf(0.0f), Q5EffectMaterialInterface::kMaxSpecularExponent);
+    EXPECT_FLOAT_EQ(Q5EffectMaterialInterface::SpecularExponentOf(0.5f), 4.0f);
+    EXPECT_FLOAT_EQ(Q5EffectMaterialInterface::SpecularExponentOf(-0.1f), 100.0f);
+
+    Scene scene;
+    scene.SetFogEnabled(true);
+    scene.SetFogColor(Color(0.5f, 0.5f, 0.5f, 1.0f));
+    scene.SetFogMaxDistance(40.0f);
+    Q5EffectMaterialInterface material;
+    Q5EffectMaterialInterface::Params params;   // eccentricity 0, shadows -1
+    params.mBumpDepth = 1.0f;
+    material.SetParameters(params, &scene, 0.25f);
+    material.Commit();
+    EXPECT_EQ(material.GetVariance(), 0x100u);
+    EXPECT_EQ(material.mShadowIntensity, 0.25f);
+    EXPECT_FLOAT_EQ(material.mBumpDepth, 2.6f);
+    material.Apply(&mEffect, Q5EffectParameters::smAllParameters, nullptr);
+    EXPECT_TRUE(std::isfinite(mEffect.mValues[eFXParam_sMaterialSpecularExp][0]));
+    EXPECT_EQ(mEffect.mValues[eFXParam_sMaxFogDistance][0], 40.0f);
+    EXPECT_EQ(mEffect.mValues[eFXParam_sMaterialBumpDepth], (std::vector<float>{2.6f, 2.6f, 1.0f, 0.0f}));
+    material.SetParameters(params, nullptr);
+    material.Commit();
+    EXPECT_EQ(material.GetVariance(), 0u);
+    EXPECT_EQ(material.mShadowIntensity, 1.0f);
+
+    // Without the material set only the always-sent values go up.
+    CaptureEffect other;
+    Q5EffectParameters needed;
+    needed.SetParameter(eFXParam_sMaterialDiffuseColor);
+    material.Apply(&other, needed, nullptr);
+    EXPECT_FALSE(other.Has(eFXParam_sMaterialSpecularExp));
+    EXPECT_FALSE(other.Has(eFXParam_sFogColor));
+    EXPECT_TRUE(other.Has(eFXParam_sMaterialShadowIntensity));
+}
