@@ -307,6 +307,18 @@ MetaOpResult Animation::MetaOperation_GetLength(void* pObj, const MetaClassDescr
     return eMetaOp_Succeed;
 }
 
+// The members, then every value as its own class sees it; the state is reported, never a failure.
+MetaOpResult Animation::MetaOperation_ObjectState(void* pObj, const MetaClassDescription* pDesc,
+                                                  const MetaMemberDescription* pContext, void* pUserData) {
+    Animation* a = static_cast<Animation*>(pObj);
+    Meta::MetaOperation_ObjectState(pObj, pDesc, pContext, pUserData);
+    for (Ptr<AnimationValueInterfaceBase>& v : a->mValues)
+        if (v)
+            PerformMetaOperation(v->GetMetaClassObjPointer(), v->GetMetaClassDescription(), nullptr,
+                                 eMetaOpObjectState, &Meta::MetaOperation_ObjectState, pUserData);
+    return eMetaOp_Succeed;
+}
+
 MetaOpResult Animation::MetaOperation_AddToCache(void* pObj, const MetaClassDescription*,
                                                  const MetaMemberDescription*, void* pUserData) {
     static_cast<Animation*>(pObj)->mpHandleObjectInfo = static_cast<HandleObjectInfo*>(pUserData);
@@ -327,6 +339,7 @@ void Animation::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, Animation, mLength);
     META_MEMBER_FLAGS(pDesc, Animation, mValues, MetaMemberFlag_NotSerialized);
     pDesc->InstallSpecializedMetaOperation(eMetaOpGetLength, &MetaOperation_GetLength);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpObjectState, &MetaOperation_ObjectState);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &MetaOperation_Serialize);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToCache, &MetaOperation_AddToCache);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSetObjectName, &MetaOperation_SetObjectName);

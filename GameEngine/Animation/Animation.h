@@ -46,6 +46,8 @@ public:
 
     static MetaOpResult MetaOperation_Serialize(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
                                                 void* pUserData);
+    static MetaOpResult MetaOperation_ObjectState(void* pObj, const MetaClassDescription*,
+                                                  const MetaMemberDescription*, void* pUserData);
     static MetaOpResult MetaOperation_GetLength(void* pObj, const MetaClassDescription*,
                                                 const MetaMemberDescription*, void* pUserData);
     static MetaOpResult MetaOperation_AddToCache(void* pObj, const MetaClassDescription*,

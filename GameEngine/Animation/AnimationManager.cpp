@@ -176,5 +176,7 @@ Ptr<PlaybackController> AnimationManager::FindAnimation(const Symbol& name) cons
 }
 
 void AnimationManager::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, AnimationManager, mpAgent);
     META_MEMBER(pDesc, AnimationManager, mNumAnimations);
+    META_MEMBER(pDesc, AnimationManager, mpControllers);
 }

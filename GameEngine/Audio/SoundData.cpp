@@ -398,7 +398,9 @@ MetaOpResult SoundData::MetaOperation_Load(void*, const MetaClassDescription*, c
 }
 
 void SoundData::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    static const char* const kOtherExtensions[] = {"vox", "aud", "mp3", "ogg", "aif", "wma", "wmv", "mid", nullptr};
     pDesc->mpExt = "wav";
+    pDesc->mpExtAliases = kOtherExtensions;
     pDesc->mFlags |= MetaFlag_NotSerialized;
     pDesc->InstallSpecializedMetaOperation(eMetaOpLoad, &SoundData::MetaOperation_Load);
     pDesc->InstallSpecializedMetaOperation(

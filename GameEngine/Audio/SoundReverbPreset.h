@@ -1,5 +1,21 @@
-// The reverb presets of the sound system, as stored in the "Scene Audio
-// Reverb" key; negative values name none.
+// The reverb preset stored in the "Scene Audio Reverb" key: the index of one
+// of the sound system's presets; -1 names none where a channel reads it.
 #pragma once
 
-enum SoundReverbPreset : int { eSoundReverbPreset_Off = 0 };
+#include <cstdint>
+
+class MetaClassDescription;
+struct SoundReverbPresetEntry;
+
+struct SoundReverbPreset {
+    SoundReverbPreset() = default;
+    explicit SoundReverbPreset(int32_t preset) : mPreset(preset) {}
+
+    int32_t mPreset = 0;
+
+    // The 27 presets, by index ("Off" first); filled by the sound system.
+    static constexpr int kCount = 27;
+    static const SoundReverbPresetEntry msPresets[kCount];
+
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+};

@@ -12,6 +12,8 @@
 #include "Foundation/TLSF.h"
 #include "Foundation/iPhoneHeap.h"
 #include "Game/GameEngine.h"
+#include "Game/Platform.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
 
 using namespace AudioKit;
 
@@ -48,8 +50,7 @@ ReverbProperties Environment(int environment) {
 
 }  // namespace
 
-namespace SoundReverbPresets {
-const SoundReverbPresetEntry msPresets[kCount] = {
+const SoundReverbPresetEntry SoundReverbPreset::msPresets[SoundReverbPreset::kCount] = {
     {"Off", Off()},
     {"Generic", Environment(0)},
     {"Padded Cell", Environment(1)},
@@ -78,7 +79,10 @@ const SoundReverbPresetEntry msPresets[kCount] = {
     {"Dizzy", Environment(24)},
     {"Psychotic", Environment(25)},
 };
-}  // namespace SoundReverbPresets
+
+void SoundReverbPreset::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, SoundReverbPreset, mPreset);
+}
 
 int  SoundSystem::GetAllocBytes() { return sgFmodAllocBytes; }
 int  SoundSystem::GetMaxAllocBytes() { return sgMaxFmodAllocBytes; }
@@ -124,7 +128,7 @@ void SoundSystem::FmodFree(void* ptr, unsigned int) {
 
 Result SoundSystem::systemcallback(System*, int type, void*, void*) {
     if (type == eSystemCallback_MemoryAllocationFailed) {
-        ConsoleMessage(0, "Sound") << "FMOD has run out of memory!\n";
+        Platform::PrintDebugTextf("FMOD has run out of memory!\n");
         sbFModOutOfMemory = true;
     }
     return eResult_OK;
@@ -192,6 +196,8 @@ bool SoundSystem::Initialize() {
     // The locks of the audio units (the sounds' channel lock comes with sounds).
     VoiceData::Initialize();
     SoundData::Initialize();
+    // Names of sound files find their resource class by extension from now on.
+    MetaClassDescription_Typed<SoundData>::GetMetaClassDescription();
 
     if (System::Create(&pSystem) != eResult_OK) {
         pSystem = nullptr;
@@ -221,9 +227,9 @@ void SoundSystem::Update() {
     if (!pSystem) return;
     Debug_SetLevel(2);
     // An index past the table (the scene's setter lets any non-negative through) is "Off".
-    int preset = int(GameEngine::mSceneReverb);
-    if (preset < 0 || preset >= SoundReverbPresets::kCount) preset = 0;
-    const ReverbProperties props = SoundReverbPresets::msPresets[preset].mProperties;
+    int preset = GameEngine::mSceneReverb.mPreset;
+    if (preset < 0 || preset >= SoundReverbPreset::kCount) preset = 0;
+    const ReverbProperties props = SoundReverbPreset::msPresets[preset].mProperties;
     pSystem->setReverbProperties(props);
 
     ChannelGroup* master = nullptr;

@@ -55,12 +55,8 @@ private:
     static inline AudioKit::Output* spOutput = nullptr;
 };
 
-// The 27 reverb presets, by index of SoundReverbPreset.
+// One entry of SoundReverbPreset::msPresets.
 struct SoundReverbPresetEntry {
     const char*                mName;
     AudioKit::ReverbProperties mProperties;
 };
-namespace SoundReverbPresets {
-constexpr int kCount = 27;
-extern const SoundReverbPresetEntry msPresets[kCount];
-}

@@ -136,6 +136,9 @@ void VoiceData::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
             static_cast<VoiceData*>(obj)->mpCacheRecord = static_cast<HandleObjectInfo*>(ud);
             return eMetaOp_Succeed;
         });
+    pDesc->InstallSpecializedMetaOperation(
+        eMetaOpPrepareToArchive,
+        [](void*, const MetaClassDescription*, const MetaMemberDescription*, void*) { return eMetaOp_Succeed; });
     META_MEMBER(pDesc, VoiceData, mbEncrypted);
     META_MEMBER(pDesc, VoiceData, mLength);
     META_MEMBER(pDesc, VoiceData, mAllPacketsSize);

@@ -137,8 +137,11 @@ MetaClassDescription* MetaClassDescription::FindMetaClassDescriptionByExtention(
     if (!ext || !*ext) return nullptr;
     Registry& r = GetRegistry();
     std::lock_guard<std::mutex> g(r.lock);
-    for (MetaClassDescription* d = r.first; d; d = d->mpNextMetaClassDescription)
+    for (MetaClassDescription* d = r.first; d; d = d->mpNextMetaClassDescription) {
         if (d->mpExt && strcasecmp(d->mpExt, ext) == 0) return d;
+        for (const char* const* a = d->mpExtAliases; a && *a; ++a)
+            if (strcasecmp(*a, ext) == 0) return d;
+    }
     return nullptr;
 }
 
@@ -180,6 +183,7 @@ void MetaClassDescription::Shutdown() {
             delete d;
         } else {
             d->mpExt = nullptr;
+            d->mpExtAliases = nullptr;
             d->mpTypeInfoName = nullptr;
             d->mHash = 0;
             d->mFlags = 0;

@@ -81,6 +81,8 @@ public:
 
     // The extension must stay the first field: the file system reads it as the type's key.
     const char*              mpExt = nullptr;
+    // Further extensions of the same resource class, null-terminated (or null).
+    const char* const*       mpExtAliases = nullptr;
     const char*              mpTypeInfoName = nullptr;   // normalised name
     uint64_t                 mHash = 0;                  // Symbol of the normalised name
     uint32_t                 mFlags = 0;

@@ -13,6 +13,7 @@
 #include "Scene/AgentModules.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
+#include "Scene/Trigger.h"
 #include "Script/ScriptManager.h"
 #include "lua.h"
 
@@ -98,7 +99,7 @@ void Agent::FreeAgent(Ptr<Agent>& agent) {
     Agent* a = agent;
     if (!a) return;
     a->mDestroyCallbacks(a);
-    if (Scene::sServices.mClearTriggerAgent) Scene::sServices.mClearTriggerAgent(a);
+    Trigger::ClearAgent(a);
     // Any wrapper left would point at freed memory, counted by locks or not.
     if (ScriptObject* so = ScriptManager::FindScriptObject(a).get()) ScriptManager::DestroyScriptObject(so);
     if (PropertySet* props = a->GetPropertySet()) props->RemoveAllCallbacks(a);

@@ -5,12 +5,18 @@
 #include <utility>
 
 #include "Containers/StdGlobals.h"
+#include "Game/InputAgentServices.h"
 #include "ObjectModel/PropertySet.h"
 #include "Render/RenderObject_Mesh.h"
+#include "Scene/AfterEffect.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
 #include "Scene/LightInstance.h"
+#include "Scene/MoviePlayer.h"
+#include "Scene/Rollover.h"
 #include "Scene/Scene.h"
+#include "Scene/Selectable.h"
+#include "Scene/Trigger.h"
 
 Handle<PropertySet> shSceneProps, shLightProps, shCameraProps, shSelectableProps, shSkeletonProps, shRenderableProps,
     shPathToProps, shNavCamProps, shTextProps, shRolloverProps, shTriggerProps, shDialogProps, shFootstepProps,
@@ -18,33 +24,47 @@ Handle<PropertySet> shSceneProps, shLightProps, shCameraProps, shSelectableProps
     shCursorProps;
 
 static void SceneModuleSetup(Ptr<Agent>& agent, Handle<PropertySet>& props) { Scene::OnSetupAgent(agent, props); }
+static void AfterEffectModuleSetup(Ptr<Agent>& agent, Handle<PropertySet>& props) {
+    AfterEffect::OnSetupAgent(agent, props);
+}
 
 // Modules whose objects are not built yet keep a null set-up function.
 static AgentModule sModules[kNumAgentModules] = {
     {&shSceneProps, &SceneModuleSetup},
     {&shLightProps, &Light::OnSetupAgent},
     {&shCameraProps, &Camera::OnSetupAgent},
-    {&shSelectableProps, nullptr},
+    {&shSelectableProps, &Selectable::OnSetupAgent},
     {&shSkeletonProps, nullptr},
     {&shRenderableProps, &Renderable::OnSetupAgent},
     {&shPathToProps, nullptr},
     {&shNavCamProps, nullptr},
     {&shTextProps, nullptr},
-    {&shRolloverProps, nullptr},
-    {&shTriggerProps, nullptr},
+    {&shRolloverProps, &Rollover::OnSetupAgent},
+    {&shTriggerProps, &Trigger::OnSetupAgent},
     {&shDialogProps, nullptr},
     {&shFootstepProps, nullptr},
     {&shWalkAnimatorProps, nullptr},
     {&shStyleProps, nullptr},
     {&shLipSyncProps, nullptr},
-    {&shMoviePlayerProps, nullptr},
+    {&shMoviePlayerProps, &MoviePlayer::OnSetupAgent},
     {&shViewportProps, nullptr},
-    {&shAfterEffectProps, nullptr},
+    {&shAfterEffectProps, &AfterEffectModuleSetup},
 };
 
 AgentModule& GetAgentModule(int index) {
     assert(index >= 0 && index < kNumAgentModules);
     return sModules[index];
+}
+
+// The game window's picking, through the selectable module.
+static Agent* AgentAtScreenPos(const CPoint& point, bool gameOnly) {
+    Ptr<Selectable> s = Selectable::FindSelectableObject(point.x, point.y, gameOnly);
+    return s ? s->GetAgent() : nullptr;
+}
+
+static bool AgentUnderDevicePos(Agent* agent, const CPoint& point) {
+    Selectable* s = Selectable::GetSelectable(agent);
+    return s && s->IsBeneathDevicePos(point.x, point.y);
 }
 
 void InitializeAgentModules() {
@@ -63,6 +83,9 @@ void InitializeAgentModules() {
         {&shViewportProps, &kViewportModuleFile},     {&shAfterEffectProps, &kAfterEffectModuleFile},
     };
     for (const auto& [handle, name] : files) *handle = Handle<PropertySet>(*name);
+    InputAgentServices& picking = InputAgentServices::sServices;
+    picking.mFindAgentAtScreenPos = &AgentAtScreenPos;
+    picking.mIsAgentUnderDevicePos = &AgentUnderDevicePos;
 }
 
 void SetupAgentModules(Ptr<Agent> agent) {
@@ -74,6 +97,7 @@ void SetupAgentModules(Ptr<Agent> agent) {
 }
 
 void ShutdownAgentModules() {
+    InputAgentServices::sServices = InputAgentServices();
     for (AgentModule& m : sModules) m.mpProps->Clear();
     shCursorProps.Clear();
 }

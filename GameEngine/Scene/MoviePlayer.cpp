@@ -1,5 +1,112 @@
-// Placeholder bodies until the subsystem is built.
+// MoviePlayer: the movie keys, the texture link kept by name, and the inert
+// playback of this platform.
 #include "Scene/MoviePlayer.h"
 
-void MoviePlayer::UpdateMoviePlayers() {}
-void MoviePlayer::PauseAll(bool) {}
+#include "FileSystem/FileSysBase.h"
+#include "Foundation/ConsoleBase.h"
+#include "ObjectModel/PropertySet.h"
+#include "Render/RenderObject_Mesh.h"
+
+LinkedListBase<MoviePlayer, 0> MoviePlayer::smMoviePlayerList;
+
+MoviePlayer::MoviePlayer(const MoviePlayer& other)
+    : ListNode<MoviePlayer, 0>(), mpAgent(other.mpAgent), mMovieName(other.mMovieName),
+      mTextureName(other.mTextureName), mbPlaying(other.mbPlaying), mbLooping(other.mbLooping),
+      mbMovieSet(other.mbMovieSet), mVolumeScale(other.mVolumeScale), mFrameCounter(other.mFrameCounter),
+      mpSyncedController(other.mpSyncedController) {}
+
+MoviePlayer::~MoviePlayer() {
+    if (mpAgent)
+        if (PropertySet* props = mpAgent->GetPropertySet()) props->RemoveAllCallbacks(this);
+    Unlink();
+    mpSyncedController = nullptr;
+    mpAgent = nullptr;
+}
+
+void MoviePlayer::OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps) {
+    PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
+    if (!props || moduleProps.IsEmpty() || !props->IsMyParent(moduleProps, true)) return;
+    MoviePlayer* player = new MoviePlayer();
+    player->SetAgent(agent);
+    agent->GetNode()->AddObjData(player, Symbol::EmptySymbol);
+}
+
+void MoviePlayer::SetAgent(Ptr<Agent> agent) {
+    mpAgent = agent;
+    PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
+    if (!props) return;
+    props->AddCallback(Symbol("Movie name"), this, &MoviePlayer::SetMovieName);
+    props->AddCallback(Symbol("Movie texture name"), this, &MoviePlayer::SetTextureName);
+    props->AddCallback(Symbol("Movie looping"), this, &MoviePlayer::SetLooping);
+    props->AddCallback(Symbol("Movie playing"), this, &MoviePlayer::SetPlaying);
+    props->AddCallback(Symbol("Movie volume scale"), this, &MoviePlayer::SetVolumeScale);
+    props->CallAllCallbacks(this);
+}
+
+void MoviePlayer::ClearMovie() {
+    mbMovieSet = false;
+    mbPlaying = false;
+    mMovieName.clear();
+}
+
+void MoviePlayer::SetMovieName(const String& name) {
+    if (name.empty()) {
+        ClearMovie();
+        return;
+    }
+    String completed = name;
+    if (!FileSysBase::pgFileSys || !FileSysBase::pgFileSys->CompleteFileName(completed)) {
+        ConsoleMessage(0) << "Failed to set movie \"" << name << "\".\n";
+        ClearMovie();
+        return;
+    }
+    if (completed == mMovieName) return;
+    mMovieName = completed;
+    mbMovieSet = true;
+    mbPlaying = false;
+    mFrameCounter = 0;
+}
+
+// ---- The texture link
+
+RenderObject_Mesh* MoviePlayer::GetMesh() const {
+    Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+    return node ? node->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false) : nullptr;
+}
+
+void MoviePlayer::Unlink() {
+    RenderObject_Mesh* mesh = GetMesh();
+    if (!mesh) return;
+    for (RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
+        if (t.mpMoviePlayer == this) t.mpMoviePlayer = nullptr;
+}
+
+void MoviePlayer::RelinkTexture() {
+    Unlink();
+    RenderObject_Mesh* mesh = GetMesh();
+    if (RenderObject_Mesh::TextureInstance* t =
+            mesh && !mTextureName.empty() ? mesh->GetTextureInstance(Symbol(mTextureName)) : nullptr)
+        t->mpMoviePlayer = this;
+}
+
+bool MoviePlayer::IsLinkedToTexture() const {
+    RenderObject_Mesh* mesh = GetMesh();
+    if (!mesh) return false;
+    for (const RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
+        if (t.mpMoviePlayer == this) return true;
+    return false;
+}
+
+void MoviePlayer::SetTextureName(const String& name) {
+    if (name == mTextureName) return;
+    mTextureName = name;
+    RelinkTexture();
+}
+
+void MoviePlayer::UpdateMoviePlayers() {
+    // Nothing decodes here, so nothing ever joins the list.
+}
+
+void MoviePlayer::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, MoviePlayer, mpAgent);
+}

@@ -95,8 +95,6 @@ public:
         Service<Handle<PropertySet>(const String& name)> mGetRuntimeProperties;
         Service<void(Handle<PropertySet>& set)>         mReleaseRuntimeProperties;
         Service<void()>                                 mRestoreAgents;           // save-game agent state
-        Service<void(Agent*)>                           mClearTriggerAgent;       // Trigger::ClearAgent
-        Service<void()>                                 mClearAllTriggerAgents;   // Trigger::ClearAllAgents
         Service<void()>                                 mDeleteAllPaletteClassStatus;
         Service<void()>                                 mShutdownDialogs;         // classic or node-based
         Service<void()>                                 mStopAllMovingAgents;     // physics
@@ -223,6 +221,7 @@ public:
     void SetTimeScale(float scale);
     float GetTimeScale() const { return mTimeScale; }
     void SetInputEnabled(bool on) { mbInputEnabled = on; }
+    bool IsInputEnabled() const { return mbInputEnabled; }
     void SetSceneGroup_Master(float v);
     void SetSceneGroup_Voice(float v);
     void SetSceneGroup_SFX(float v);

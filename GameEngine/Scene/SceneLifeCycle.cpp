@@ -11,6 +11,7 @@
 #include "Scene/Camera.h"
 #include "Scene/RenderObject_Viewport.h"
 #include "Scene/Scene.h"
+#include "Scene/Trigger.h"
 #include "Script/ScriptManager.h"
 #include "lua.h"
 
@@ -177,7 +178,7 @@ void Scene::Shutdown() {
 void Scene::ShutdownAll() {
     if (sServices.mDeleteAllPaletteClassStatus) sServices.mDeleteAllPaletteClassStatus();
     if (sServices.mShutdownDialogs) sServices.mShutdownDialogs();
-    if (sServices.mClearAllTriggerAgents) sServices.mClearAllTriggerAgents();
+    Trigger::ClearAllAgents();
     if (sServices.mStopAllMovingAgents) sServices.mStopAllMovingAgents();
     while (!msActiveSceneList.empty()) msActiveSceneList.head()->Shutdown();
 }

@@ -40,10 +40,10 @@ protected:
         SceneFixture::TearDown();
         PC::GarbageCollect();
     }
-    // "fade.anm": "Alpha" keyed 0 to 1 over 1 s, knots, a property-key value.
-    void AddAlphaAnimation() {
+    // "fade.anm" (or another file): "Alpha" keyed 0 to 1 over 1 s, knots, a property-key value.
+    void AddAlphaAnimation(const char* fileName = "fade.anm", const char* name = "fade") {
         anm::Spec spec;
-        spec.name = Symbol("fade");
+        spec.name = Symbol(name);
         spec.length = 1.0f;
         spec.types.push_back({"KeyframedValue<float>",
                               {anm::KeyframedFloatBody(Symbol(), 0, {{0, 0, 2}, {1, 1, 2}})}});
@@ -53,7 +53,7 @@ protected:
         anm::Write(file, spec);
         std::string bytes((size_t)file.FileSize(), '\0');
         file.Read(bytes.data(), (int)bytes.size());
-        mFiles.mFiles["fade.anm"] = bytes;
+        mFiles.mFiles[fileName] = bytes;
     }
     float Alpha() const {
         float a = -1;
@@ -104,6 +104,31 @@ TEST_F(AnimationManagerTest, AFilePlayedOnAnAgentMovesItsPropertyFrameByFrame) {
     mAgent->GetPropertySet()->SetKeyValue(Symbol("Alpha"), 0.25f);
     Frame();
     EXPECT_FLOAT_EQ(Alpha(), 0.25f);
+}
+
+// An animation set adds each prefix's variant of the animation that exists, locked for the controller.
+TEST_F(AnimationManagerTest, AnimationSetsAddTheVariantsThatExist) {
+    AddAlphaAnimation("walk_fast.anm", "walk_fast");
+    AddAlphaAnimation("run_fast.anm", "run_fast");
+    Handle<Animation> walk(String("walk_fast.anm"));
+    ASSERT_NE(walk.GetObject(), nullptr);
+    AnimationManager* manager = AnimationManager::GetManager(mAgent, true);
+    ASSERT_NE(manager, nullptr);
+    manager->mAnimationSet = {String("run"), String("sneak"), String("walk")};
+    Ptr<PC> controller = new PC();
+    Set<Ptr<Animation>> set;
+    manager->GetAnimationSetAnimations(controller, walk.GetObject(), set);
+    Handle<Animation> a(String("run_fast.anm"));
+    ASSERT_NE(a.GetObject(), nullptr);
+    EXPECT_EQ(set.size(), 2u);
+    EXPECT_EQ(set.count(Ptr<Animation>(walk.GetObject())), 1u);
+    EXPECT_EQ(set.count(Ptr<Animation>(a.GetObject())), 1u);
+    EXPECT_EQ(a.GetHandleObjectInfo()->mLockCount, 1);
+    // Without a set, the animation alone.
+    manager->mAnimationSet.clear();
+    Set<Ptr<Animation>> alone;
+    manager->GetAnimationSetAnimations(controller, walk.GetObject(), alone);
+    EXPECT_EQ(alone.size(), 1u);
 }
 
 TEST_F(AnimationManagerTest, ValuesOfAnotherTypeOrAMissingKeyAreNotRouted) {
@@ -207,4 +232,14 @@ TEST_F(AnimationManagerTest, KeysAreWrittenOnChangeAndOnceAfterEachApply) {
     manager->RemoveAll();
 }
 
+}  // namespace
+
+namespace {
+// Scripts and the object browser see the manager's members by these names, in this order.
+TEST(AnimationManagerDescription, ListsAgentCountAndControllers) {
+    MetaClassDescription* desc = MetaClassDescription_Typed<AnimationManager>::GetMetaClassDescription();
+    std::vector<std::string> names;
+    for (MetaMemberDescription* m = desc->mpFirstMember; m; m = m->mpNextMember) names.push_back(m->mName.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"mpAgent", "mNumAnimations", "mpControllers"}));
+}
 }  // namespace

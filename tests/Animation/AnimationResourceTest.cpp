@@ -223,3 +223,18 @@ TEST_F(AnimationFile, TruncatedFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+// The resource's own operations, and the object-state walk over its values.
+TEST_F(AnimationFile, TheDescriptionCarriesItsOperations) {
+    MetaClassDescription* desc = MetaClassDescription_Typed<Animation>::GetMetaClassDescription();
+    for (int id : {eMetaOpAddToCache, eMetaOpGetLength, eMetaOpObjectState, eMetaOpSetObjectName, eMetaOpSerialize})
+        EXPECT_NE(desc->GetOperationSpecialization(id), nullptr) << "operation " << id;
+    FileMemory file;
+    anm::Write(file, TwoValueSpec(4));
+    Animation a;
+    ASSERT_TRUE(Read(file, a));
+    EXPECT_EQ(PerformMetaOperation(&a, desc, nullptr, eMetaOpObjectState, &Meta::MetaOperation_ObjectState, nullptr),
+              eMetaOp_Succeed);
+}
+}  // namespace

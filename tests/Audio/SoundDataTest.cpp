@@ -117,6 +117,12 @@ TEST_F(SoundDataTest, NamesResolveByExtensionAndMissingOnesLoadNothing) {
     ASSERT_TRUE(info.mpObject);
     EXPECT_EQ(static_cast<SoundData*>(info.mpObject)->GetName(), "voiceonly.vox");
     delete static_cast<SoundData*>(info.mpObject);
+
+    // Every sound file's extension names the sound data class.
+    const MetaClassDescription* desc = MetaClassDescription_Typed<SoundData>::GetMetaClassDescription();
+    for (const char* ext : {"wav", "vox", "aud", "mp3", "ogg", "aif", "wma", "wmv", "mid", "VOX"})
+        EXPECT_EQ(MetaClassDescription::FindMetaClassDescriptionByExtention(ext), desc) << ext;
+    EXPECT_NE(MetaClassDescription::FindMetaClassDescriptionByExtention("voxx"), desc);
 }
 
 TEST_F(SoundDataTest, FlagsChooseSampleOrStreamAndVoiceLengthChoosesLooping) {

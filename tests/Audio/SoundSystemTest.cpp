@@ -7,10 +7,24 @@
 #include "Foundation/String.h"
 #include "Foundation/TLSF.h"
 #include "Game/GameEngine.h"
+#include "Game/Platform.h"
+#include "FileSystem/FileiPhone.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "ObjectModel/PropertySet.h"
+#include "TestTempDir.h"
 
 using namespace AudioKit;
 
 namespace {
+
+// Keeps what the engine writes as debug text.
+class DebugTextPlatform : public Platform {
+public:
+    void PrintDebugText(const char* text) override { mText += text; }
+    std::string mText;
+};
 
 class SoundSystemTest : public ::testing::Test {
 protected:
@@ -19,7 +33,7 @@ protected:
         SoundSystem::Shutdown();
         for (float* v : {&GameEngine::mSceneMusic, &GameEngine::mUserMusicVolume, &GameEngine::mMixSFX})
             *v = 1.0f;
-        GameEngine::mSceneReverb = eSoundReverbPreset_Off;
+        GameEngine::mSceneReverb = SoundReverbPreset();
     }
     static float Volume(ChannelGroup* g) {
         float v = -1;
@@ -52,9 +66,9 @@ TEST_F(SoundSystemTest, GroupVolumesAreMixTimesUserTimesScene) {
 }
 
 TEST_F(SoundSystemTest, TheSceneReverbPresetIsAppliedEveryFrame) {
-    ASSERT_EQ(SoundReverbPresets::kCount, 27);
-    EXPECT_STREQ(SoundReverbPresets::msPresets[0].mName, "Off");
-    EXPECT_STREQ(SoundReverbPresets::msPresets[26].mName, "Psychotic");
+    ASSERT_EQ(SoundReverbPreset::kCount, 27);
+    EXPECT_STREQ(SoundReverbPreset::msPresets[0].mName, "Off");
+    EXPECT_STREQ(SoundReverbPreset::msPresets[26].mName, "Psychotic");
     ReverbProperties p = {};
     const struct { int mIndex; int mEnvironment; } cases[] = {{0, -1}, {3, 2}, {26, 25}, {27, -1}, {1000, -1}};
     for (const auto& c : cases) {
@@ -66,6 +80,45 @@ TEST_F(SoundSystemTest, TheSceneReverbPresetIsAppliedEveryFrame) {
             EXPECT_EQ(p.Room, -10000) << c.mIndex;
         }
     }
+}
+
+// The scene's "Scene Audio Reverb" key holds a value of one integer member,
+// which a property file keeps.
+TEST(SoundReverbPresetTest, IsOneIntegerMemberThatAPropertyFileKeeps) {
+    const MetaClassDescription* desc = MetaClassDescription_Typed<SoundReverbPreset>::GetMetaClassDescription();
+    ASSERT_TRUE(desc->mpFirstMember);
+    EXPECT_EQ(desc->mpFirstMember->mName, "mPreset");
+    EXPECT_EQ(desc->mpFirstMember->GetMemberClassDescription(), MetaClassDescription_Typed<int32_t>::GetMetaClassDescription());
+    EXPECT_EQ(desc->mpFirstMember->mpNextMember, nullptr);
+    EXPECT_EQ(SoundReverbPreset().mPreset, 0);
+
+    const std::string path = (QVTestTempDir("reverb-preset") / "scene.prop").string();
+    std::filesystem::create_directories(QVTestTempDir("reverb-preset"));
+    MetaStream::Initialize();
+    FileiPhone::UseForMetaStreams();
+    const Symbol key("Scene Audio Reverb");
+    {
+        PropertySet props;
+        props.SetKeyValue(key, SoundReverbPreset(9), true);
+        props.SetKeyValue(Symbol("After"), 77, true);
+        MetaStream out;
+        ASSERT_TRUE(out.Open(path, MetaStream::eMetaStream_Write));
+        ASSERT_TRUE(PerformMetaSerialize(&out, &props));
+        out.Close();
+    }
+    PropertySet back;
+    MetaStream in;
+    ASSERT_TRUE(in.Open(path, MetaStream::eMetaStream_Read));
+    EXPECT_TRUE(PerformMetaSerialize(&in, &back));
+    in.Close();
+    MetaStream::SetFileSystem(nullptr, nullptr);
+    std::filesystem::remove_all(QVTestTempDir("reverb-preset"));
+    SoundReverbPreset preset;
+    EXPECT_TRUE(back.GetKeyValue(key, preset, PropertySet::eSearchLocal));
+    EXPECT_EQ(preset.mPreset, 9);
+    int after = 0;
+    EXPECT_TRUE(back.GetKeyValue(Symbol("After"), after, PropertySet::eSearchLocal));
+    EXPECT_EQ(after, 77);
 }
 
 TEST_F(SoundSystemTest, StartsOnceMutesTheMasterAndStopsCleanly) {
@@ -114,7 +167,21 @@ TEST_F(SoundSystemTest, AllocationFailureSetsTheFlagUntilTheNextUpdate) {
     EXPECT_EQ(SoundSystem::FmodAlloc(SoundSystem::kPoolSize * 2u, 0), nullptr);
     EXPECT_TRUE(SoundSystem::IsOutOfMemory());
     EXPECT_GE(SoundSystem::GetMaxAllocBytes(), SoundSystem::GetAllocBytes());
-    SoundSystem::systemcallback(SoundSystem::pSystem, eSystemCallback_MemoryAllocationFailed, nullptr, nullptr);
+    SoundSystem::Update();
+    EXPECT_FALSE(SoundSystem::IsOutOfMemory());
+
+    // The kit's report goes to the platform's debug output and also sets the flag.
+    DebugTextPlatform platform;
+    Platform* const before = Platform::smInstance;
+    Platform::smInstance = &platform;
+    EXPECT_EQ(SoundSystem::systemcallback(SoundSystem::pSystem, 2, nullptr, nullptr), eResult_OK);
+    EXPECT_FALSE(SoundSystem::IsOutOfMemory());
+    EXPECT_EQ(SoundSystem::systemcallback(SoundSystem::pSystem, eSystemCallback_MemoryAllocationFailed, nullptr,
+                                          nullptr),
+              eResult_OK);
+    Platform::smInstance = before;
+    EXPECT_EQ(platform.mText, "FMOD has run out of memory!\n");
+    EXPECT_TRUE(SoundSystem::IsOutOfMemory());
     SoundSystem::Update();
     EXPECT_FALSE(SoundSystem::IsOutOfMemory());
 }

@@ -10,6 +10,7 @@
 #include "AudioFixtures.h"
 #include "ConsoleCapture.h"
 #include "FileSystem/FileiPhone.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
@@ -183,6 +184,23 @@ TEST_F(VoiceDataTest, DamagedHeadersAreRefusedWithOneMessage) {
     ConsoleCapture console;
     EXPECT_EQ(VoiceData::Load(Path("short.vox")), nullptr);
     EXPECT_EQ(console.lines.size(), 1u);
+}
+
+TEST_F(VoiceDataTest, TheDecodersFrameSizeReplacesTheHeadersAndArchivingDoesNothing) {
+    const std::string good = Path("nb.vox");
+    const std::string odd = Damaged(good, Path("frames.vox"), [](VoiceData& v) { v.mPacketSamples = 77; });
+    VoiceData* v = VoiceData::Load(odd);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->mPacketSamples, 77);
+    SpeexBits bits;
+    void* dec = nullptr;
+    ASSERT_TRUE(v->Initialize(&bits, &dec));
+    EXPECT_EQ(v->mPacketSamples, 160);
+    VoiceData::Release(&bits, &dec);
+    const MetaClassDescription* desc = MetaClassDescription_Typed<VoiceData>::GetMetaClassDescription();
+    EXPECT_EQ(PerformMetaOperation(v, desc, nullptr, eMetaOpPrepareToArchive, nullptr, nullptr), eMetaOp_Succeed);
+    delete v;
+    EXPECT_EQ(Decode(odd), Decode(good));
 }
 
 TEST_F(VoiceDataTest, AudHeadersLocateAnOggStreamOrAreRefused) {
