@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "Platforms/Host/HostSystem.h"
-#include "Platforms/Host/iPhone_GameAppDelegate.h"
+#include "Shell/iPhone_GameAppDelegate.h"
 
 static const char kUsage[] =
     "usage: qvengine [--data DIR] [--user DIR] [--headless] [--frames N] [--capture DIR]\n"

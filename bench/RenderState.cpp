@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platforms/GL/GLCallRecorder.h"
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"

@@ -24,7 +24,7 @@
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/GL/GLApi.h"
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 #include "Render/Q5RenderStateBlock.h"
 
 namespace fs = std::filesystem;

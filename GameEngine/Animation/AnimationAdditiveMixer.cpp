@@ -94,8 +94,8 @@ MetaOpResult CreateScriptEnumAdditiveMixer(void* p, const MetaClassDescription* 
 
 void Meta_RegisterAnimMixerOperations() {
     static bool sRegistered = false;
-    HandleMeta::spCreateAnimMixer = &CreateHandleMixer;
-    HandleMeta::spCreateAnimAdditiveMixer = &CreateAdditiveHandleMixer;
+    HandleMeta::sServices.mCreateAnimMixer = &CreateHandleMixer;
+    HandleMeta::sServices.mCreateAnimAdditiveMixer = &CreateAdditiveHandleMixer;
     ScriptEnum::spCreateAnimMixer = &CreateScriptEnumMixer;
     ScriptEnum::spCreateAnimAdditiveMixer = &CreateScriptEnumAdditiveMixer;
     if (sRegistered) return;

@@ -3,7 +3,7 @@
 
 #include <cassert>
 
-FunctionBase* (*CallbacksBase::smpMakeScriptFunction)(const String&) = nullptr;
+CallbacksBase::Services CallbacksBase::sServices;
 
 void CallbacksBase::AddCallbackBase(FunctionBase* fn, bool owned) {
     if (!fn) return;

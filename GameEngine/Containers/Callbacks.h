@@ -3,6 +3,7 @@
 // a call are unlinked once the outermost call returns.
 #pragma once
 
+#include "Foundation/Service.h"
 #include "Containers/FunctionBase.h"
 #include "Containers/Method1.h"
 #include "Foundation/String.h"
@@ -24,9 +25,13 @@ public:
     int GetNumCallbacks() const;
     bool IsEmpty() const { return GetNumCallbacks() == 0; }
 
-    // How the script host turns a function name into a record (set by the
-    // script host; Callbacks<int>::AddCallback(String) uses it).
-    static FunctionBase* (*smpMakeScriptFunction)(const String& name);
+    // What the callback lists need of the layers above, filled in by
+    // ConnectServices (and by tests).
+    struct Services {
+        // Turns a script function's name into a record (Callbacks<T>::AddCallback(String)).
+        Service<FunctionBase*(const String& name)> mMakeScriptFunction;
+    };
+    static Services sServices;
 
 protected:
     struct Record {
@@ -77,6 +82,6 @@ public:
 
 template <class T>
 void Callbacks<T>::AddCallback(const String& scriptFunction) {
-    if (FunctionBase* fn = smpMakeScriptFunction ? smpMakeScriptFunction(scriptFunction) : nullptr)
+    if (FunctionBase* fn = sServices.mMakeScriptFunction(scriptFunction))
         AddCallbackBase(fn);
 }

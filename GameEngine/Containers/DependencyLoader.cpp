@@ -1,9 +1,9 @@
 // Loading of the resources a DependencyLoader names.
 #include "Containers/DependencyLoader.h"
 
-void (*DependencyLoaderBase::smpLoadResource)(const String&) = nullptr;
+DependencyLoaderBase::Services DependencyLoaderBase::sServices;
 
 void DependencyLoaderBase::LoadAll(const DCArray<String>& names) {
-    if (!smpLoadResource) return;
-    for (const String& name : names) smpLoadResource(name);
+    if (!sServices.mLoadResource) return;
+    for (const String& name : names) sServices.mLoadResource(name);
 }

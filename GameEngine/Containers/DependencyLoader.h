@@ -3,13 +3,18 @@
 // each named resource is loaded.
 #pragma once
 
+#include "Foundation/Service.h"
 #include "Containers/DCArray.h"
 #include "Containers/Ptr.h"
 
 class DependencyLoaderBase {
 public:
-    // How a named resource is loaded (set by the object cache at start-up).
-    static void (*smpLoadResource)(const String& name);
+    // What the loader needs of the layers above, filled in by ConnectServices
+    // (and by tests).
+    struct Services {
+        Service<void(const String& name)> mLoadResource;   // loads a named resource
+    };
+    static Services sServices;
 
 protected:
     static void LoadAll(const DCArray<String>& names);

@@ -9,7 +9,7 @@
 #include "Effects/Q5EffectSkinningInterface.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/ObjCacheMgr.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 #include "Render/Q5RenderPasses.h"
 #include "Render/Q5RenderStateBlock.h"
 

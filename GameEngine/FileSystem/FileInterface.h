@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "Containers/Ptr.h"
+#include "Foundation/ByteStream.h"
 #include "Foundation/String.h"
 
 class FileSys_Directory;
@@ -116,3 +117,14 @@ private:
 };
 
 inline void PtrModifyRefCount(FileInterface* file, int delta) { file->ModifyRefCount(delta); }
+
+// A file as the foundation's byte stream (the symbol table reads through it).
+class FileByteStream final : public ByteStream {
+public:
+    explicit FileByteStream(FileInterface& file) : mFile(file) {}
+    int ReadBytes(void* out, int count) override { return mFile.Read(static_cast<char*>(out), count); }
+    int WriteBytes(const void* data, int count) override { return mFile.Write(static_cast<const char*>(data), count); }
+
+private:
+    FileInterface& mFile;
+};

@@ -20,8 +20,8 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/JobManager_Async.h"
 #include "Foundation/SymbolTable.h"
-#include "Game/Platform.h"
 
+QVArchive::Services QVArchive::sServices;
 char* QVArchive::smpCompressedBuffer = nullptr;
 std::recursive_mutex QVArchive::smCompressedBufferLock;
 std::list<QVArchive*> QVArchive::sQVArchliveList;
@@ -203,7 +203,7 @@ bool QVArchive::ParseHeader(FileInterface& file, int& tocSize, String& damage) {
         if (file.Read(&hasTable, 1) != 1) return damage = "short header", false;
         if (hasTable) {
             mpSymbolTable = std::make_unique<SymbolTable>();
-            if (!mpSymbolTable->Read(&file)) return damage = "damaged symbol table", false;
+            if (FileByteStream stream(file); !mpSymbolTable->Read(stream)) return damage = "damaged symbol table", false;
         }
     }
     if (!ReadInt32(file, tocSize) || tocSize < 0 || tocSize > kMaxTOCSize) return damage = "bad table size", false;
@@ -811,7 +811,7 @@ bool QVArchive::WriteTOC(Ptr<FileInterface> out) {
          WriteInt32(f, mbDebugStripped ? 1 : 0) && WriteInt32(f, mbBlockingStripped ? 1 : 0) && WriteInt32(f, mChunkSizeKB);
     const char hasTable = mpSymbolTable ? 1 : 0;
     ok = ok && f.Write(&hasTable, 1) == 1;
-    if (ok && mpSymbolTable) ok = mpSymbolTable->Write(out);
+    if (FileByteStream stream(f); ok && mpSymbolTable) ok = mpSymbolTable->Write(stream);
     ok = ok && WriteInt32(f, T);
     if (mMode == 2) {
         // A small or enciphered table may not shrink: room for the worst case.
@@ -884,7 +884,7 @@ bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float))
 
 // A user folder kept as an archive is padded to the save-game size.
 bool QVArchive::PadSaveArchive(FileInterface& out) const {
-    const int padTo = Platform::GetSaveGameSize();
+    const int padTo = sServices.mSaveGameSize ? sServices.mSaveGameSize() : 0;
     if (mName.FileName() != "user.qvarch" || padTo <= 0) return true;
     const int size = out.Tell();
     if (size > padTo) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Foundation/Service.h"
 #include "Containers/Map.h"
 #include "FileSystem/FileSys_Directory.h"
 
@@ -45,6 +46,13 @@ public:
     // cache and kept chunks together stay within this many bytes, and never
     // more chunks than the archive has, so scattered reads do not re-inflate.
     static constexpr long long kMaxCacheBytes = 16LL << 20;
+
+    // What the archives need of the layers above, filled in by the engine's
+    // ConnectServices (and by tests). Unset: no padding.
+    struct Services {
+        Service<int()> mSaveGameSize;   // the platform's save-game size in bytes
+    };
+    static Services sServices;
 
     // The compressed-data buffer shared by all chunked archives and its lock
     // (always taken after an archive's own lock).

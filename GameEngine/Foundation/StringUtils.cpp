@@ -1,11 +1,10 @@
 // Text helpers that work on whole lines.
 #include "Foundation/StringUtils.h"
 
-#include "Containers/DCArray.h"
-
 namespace StringUtils {
 
-void Tokenize(const String& text, DCArray<String>& out, const String* delimiters) {
+std::vector<String> SplitWords(const String& text, const String* delimiters) {
+    std::vector<String> out;
     static const String kDefaultDelimiters(" \t\n\r");
     const String& delims = delimiters ? *delimiters : kDefaultDelimiters;
     String word;
@@ -19,7 +18,7 @@ void Tokenize(const String& text, DCArray<String>& out, const String* delimiters
             quote = c;
             inWord = true;  // "" is a word, though empty
         } else if (delims.find(c) != String::npos) {
-            if (inWord) out.Push_Back(word);
+            if (inWord) out.push_back(word);
             word.clear();
             inWord = false;
         } else {
@@ -27,7 +26,8 @@ void Tokenize(const String& text, DCArray<String>& out, const String* delimiters
             inWord = true;
         }
     }
-    if (inWord) out.Push_Back(word);
+    if (inWord) out.push_back(word);
+    return out;
 }
 
 }  // namespace StringUtils

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <queue>
 
-#include "FileSystem/FileInterface.h"
 #include "Foundation/BitBuffer.h"
+#include "Foundation/ByteStream.h"
 #include "Foundation/ConsoleBase.h"
 
-static bool ReadRaw(FileInterface& f, void* out, int n) { return f.Read(static_cast<char*>(out), n) == n; }
+static bool ReadRaw(ByteStream& f, void* out, int n) { return f.ReadBytes(out, n) == n; }
 
 template <class T>
-static bool ReadLE(FileInterface& f, T& value) {
+static bool ReadLE(ByteStream& f, T& value) {
     unsigned char b[sizeof(T)];
     if (!ReadRaw(f, b, sizeof b)) return false;
     uint64_t v = 0;
@@ -23,32 +23,31 @@ static bool ReadLE(FileInterface& f, T& value) {
 }
 
 template <class T>
-static bool WriteLE(FileInterface& f, T value) {
+static bool WriteLE(ByteStream& f, T value) {
     unsigned char b[sizeof(T)];
     for (size_t i = 0; i < sizeof b; ++i) b[i] = (unsigned char)((uint64_t)value >> (8 * i));
-    return f.Write(reinterpret_cast<const char*>(b), sizeof b) == (int)sizeof b;
+    return f.WriteBytes(b, sizeof b) == (int)sizeof b;
 }
 
-bool SymbolTable::Read(Ptr<FileInterface> file) {
+bool SymbolTable::Read(ByteStream& file) {
     Clear();
-    if (!file) return false;
     int32_t count = 0;
-    if (!ReadLE(*file, count) || count < 0) return false;
+    if (!ReadLE(file, count) || count < 0) return false;
     std::vector<Entry> entries;
     for (int32_t i = 0; i < count; ++i) {
         uint64_t crc = 0;
         int32_t weight = 0;
-        if (!ReadLE(*file, crc) || !ReadLE(*file, weight)) return false;
+        if (!ReadLE(file, crc) || !ReadLE(file, weight)) return false;
         entries.push_back({Symbol(crc), weight});
     }
     SetEntries(std::move(entries));
     return true;
 }
 
-bool SymbolTable::Write(Ptr<FileInterface> file) const {
-    if (!file || !WriteLE(*file, (int32_t)mEntries.size())) return false;
+bool SymbolTable::Write(ByteStream& file) const {
+    if (!WriteLE(file, (int32_t)mEntries.size())) return false;
     for (const Entry& e : mEntries)
-        if (!WriteLE(*file, e.mSymbol.GetCRC()) || !WriteLE(*file, e.mWeight)) return false;
+        if (!WriteLE(file, e.mSymbol.GetCRC()) || !WriteLE(file, e.mWeight)) return false;
     return true;
 }
 

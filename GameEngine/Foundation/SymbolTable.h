@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "Containers/Ptr.h"
 #include "Foundation/Symbol.h"
 
 class BitBuffer;
-class FileInterface;
+class ByteStream;
 
 class SymbolTable {
 public:
@@ -22,8 +21,8 @@ public:
     SymbolTable() = default;
 
     // False (and the table left empty) for a short or damaged table.
-    bool Read(Ptr<FileInterface> file);
-    bool Write(Ptr<FileInterface> file) const;
+    bool Read(ByteStream& stream);
+    bool Write(ByteStream& stream) const;
 
     // Decodes one symbol (its code read most significant bit first) and
     // advances the reader. A code that no entry has, or one cut off by the

@@ -8,8 +8,7 @@
 bool Application::mbQuit = false;
 bool Application::mbInitialized = false;
 bool Application::mbShutdown = false;
-bool (*Application::smpHostTickBegin)() = nullptr;
-bool (*Application::smpHostTickEnd)() = nullptr;
+Application::Services Application::sServices;
 
 void Application::Run() {
     PostTimer("Application::Run");
@@ -18,7 +17,7 @@ void Application::Run() {
 }
 
 void Application::InternalLoop() {
-    if (smpHostTickBegin && !smpHostTickBegin()) {
+    if (sServices.mHostTickBegin && !sServices.mHostTickBegin()) {
         mbQuit = true;
         return;
     }
@@ -26,7 +25,7 @@ void Application::InternalLoop() {
     if (Platform::smInstance) Platform::smInstance->Update();
     GameEngine::ProcessExitRequests(false);
     // The tick ends even after a quit request, so the host knows the run is over.
-    const bool hostGoesOn = !smpHostTickEnd || smpHostTickEnd();
+    const bool hostGoesOn = !sServices.mHostTickEnd || sServices.mHostTickEnd();
     if (GameEngine::mbRequestedQuit || !hostGoesOn) mbQuit = true;
 }
 

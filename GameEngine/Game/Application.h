@@ -2,6 +2,8 @@
 // frames, platform updates and exit requests until something asks it to quit.
 #pragma once
 
+#include "Foundation/Service.h"
+
 class Application {
 public:
     // Repeats InternalLoop until the quit flag is set.
@@ -15,12 +17,16 @@ public:
     // The first call marks the application shut down; later calls do nothing.
     static void Shutdown();
 
-    // Set by the host shell, so that a pass is one display tick as in its own
-    // loop: the begin hands on the tick's events before the frame, the end keeps
-    // the pace after it; either is false once the run is over (a closed window,
-    // a signal, the frame limit).
-    static bool (*smpHostTickBegin)();
-    static bool (*smpHostTickEnd)();
+    // What the application loop needs of the shell above it, set by the running
+    // shell so that a pass is one display tick as in its own loop: the begin
+    // hands on the tick's events before the frame, the end keeps the pace after
+    // it; either is false once the run is over (a closed window, a signal, the
+    // frame limit).
+    struct Services {
+        Service<bool()> mHostTickBegin;
+        Service<bool()> mHostTickEnd;
+    };
+    static Services sServices;
 
     static bool mbQuit;
     static bool mbInitialized;

@@ -4,15 +4,27 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Animation/Animation.h"
-#include "Game/GameEngineObjects.h"
-#include "Game/Platform.h"
-#include "Game/QVNMail.h"
+#include "Containers/MetaInitialize.h"
+#include "FileSystem/QVArchive.h"
+#include "Foundation/Metrics.h"
 #include "Foundation/Vector.h"
+#include "Game/Application.h"
+#include "Game/GameEngineCommand.h"
+#include "Game/GameEngineObjects.h"
+#include "Game/GameEngineServices.h"
+#include "Game/InputMapper.h"
+#include "Game/PendingSystemMessages.h"
+#include "Game/Platform.h"
+#include "Game/PlatformInputMapper.h"
+#include "Game/QVNMail.h"
 #include "ObjectModel/MetaStream.h"
+#include "Script/LUAFunction.h"
 #include "Script/LuaFunctionCollection.h"
 
+static GameEngineServices& Above = GameEngineServices::sServices;
+
 GameEngineObjects* spGameEngineObjects = nullptr;
+GameEngineServices GameEngineServices::sServices;
 
 void (*GameEngine::smpStepHook)(const char*) = nullptr;
 
@@ -75,50 +87,8 @@ void GameEngine::AddSystemDirectory(FileSys_Directory* dir) {
 
 void GameEngine::InitializeD3D() {
     if (spGW) return;
-    spGW = new GameWindow_iPhone();
-    if (!GE_STEP(RenderDevice::Initialize(0)) && Platform::smInstance) Platform::smInstance->ProcessError(1);
-}
-
-// The object model reaches files and the file system through these.
-static void ConnectServices() {
-    Animation_RegisterTypes();
-    MetaStream::SetFileSystem(
-        [](const String& name, int mode) -> FileInterface* {
-            return FileSysBase::pgFileSys ? FileSysBase::pgFileSys->OpenFile(name, mode, 0) : nullptr;
-        },
-        [](FileInterface* file) {
-            if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->CloseFile(file);
-        });
-    ObjCacheMgr::Services& services = ObjCacheMgr::sServices;
-    services.mResourceExists = [](const String& name) {
-        return FileSysBase::pgFileSys && FileSysBase::pgFileSys->ExistResource(name);
-    };
-    services.mResolveFileName = [](String& name) {
-        return FileSysBase::pgFileSys && FileSysBase::pgFileSys->CompleteFileName(name);
-    };
-    services.mSavePreferences = [] { return GameEngine::SavePrefs(true); };
-    services.mIsPreferences = [](const HandleObjectInfo* info) {
-        return spGameEngineObjects && info && info == spGameEngineObjects->mPreferences.GetHandleObjectInfo();
-    };
-    services.mTotalVram = [] { return uint64_t(RenderDevice::mTotalVram); };
-    services.mEstimatedVramUsage = [] { return uint64_t(Q5RenderResource::smTotalEstimatedVramUsage); };
-    RenderDevice::Services& render = RenderDevice::sServices;
-    render.mGetPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
-    render.mGetGameWindowRect = [](CRect& rect) {
-        if (!GameWindow::smpGameWin) return false;
-        GameWindow::smpGameWin->GetDeviceRect(&rect);
-        return true;
-    };
-    // The technique is chosen once per run, at the first initialisation.
-    render.mInitEffectsSystem = [] {
-        static bool sChosen = false;
-        if (Q5EffectsManager::Q5InitEffectsSystem() && !sChosen) {
-            sChosen = true;
-            Q5EffectsManager::SetEffectTechnique(0);
-        }
-    };
-    render.mReleaseEffectsSystem = [] { Q5EffectsManager::Q5ReleaseEffectsSystem(); };
-    render.mEffectsSystemExists = [] { return Q5EffectsManager::IsUp(); };
+    spGW = Above.GameWindow_iPhone.Create();
+    if (!GE_STEP(Above.RenderDevice.Initialize(0)) && Platform::smInstance) Platform::smInstance->ProcessError(1);
 }
 
 // "prefs.prop": an empty set in the cache, never unloaded and never serialised generically.
@@ -166,13 +136,13 @@ bool GameEngine::Initialize(const char* commandLine) {
     ConnectServices();
     spGameEngineObjects->mpCommandLine = commandLine;
     spGameEngineObjects->mbChoreFilterIncludesNonSkeleton = true;
-    GE_STEP(DlgUtils::ResetDialog20Enabled());
+    GE_STEP(Above.DlgUtils.ResetDialog20Enabled());
     ConsoleBase::pgCon = &spGameEngineObjects->mConsole;
     CreateLivePreferences();
     GE_STEP(Meta::Initialize());
     GE_STEP(Platform::Initialize());
-    GE_STEP(Q5RenderStateBlock::Initialize());
-    GE_STEP(Q5SamplerStateBlock::Initialize());
+    GE_STEP(Above.Q5RenderStateBlock.Initialize());
+    GE_STEP(Above.Q5SamplerStateBlock.Initialize());
     GE_STEP(OpenToolData("."));
     GE_STEP(PlatformInputMapper::Initialize());
     GE_STEP(SystemMessageCollectionBase::InitSystem());
@@ -185,31 +155,31 @@ bool GameEngine::Initialize(const char* commandLine) {
     if (PropertySet* live = GameEngine_LivePreferences()) CountLaunch(live);
     GE_STEP(SetupPreferences(false));
     GE_STEP(spGameEngineObjects->mpFileSys->Chmod("prefs.prop", 1));
-    GE_STEP(InitializeAgentModules());
-    GE_STEP(SaveLoadManager::Initialize());
+    GE_STEP(Above.AgentModules.InitializeAgentModules());
+    GE_STEP(Above.SaveLoadManager.Initialize());
     Metrics::mbUseTimeGetTime = true;
     GE_STEP(GameEngineCommand::Initilaize());
-    GE_STEP(GameLogic::Initialize());
+    GE_STEP(Above.GameLogic.Initialize());
     GE_STEP(InitializeD3D());
-    if (!GE_STEP(SoundSystem::Initialize())) {
+    if (!GE_STEP(Above.SoundSystem.Initialize())) {
         if (Platform::smInstance) Platform::smInstance->ProcessError(2);
         return false;
     }
     if (sbReset) {
         if (PropertySet* live = GameEngine_LivePreferences()) GE_STEP(live->CallAllCallbacks());
     }
-    GE_STEP(spGW->OnCreate());
+    GE_STEP(Above.GameWindow_iPhone.OnCreate(spGW));
     GE_STEP(ScriptManager::SetProjectScript());
     GE_STEP(ScriptManager::SetToolScript());
-    if (GE_STEP(DlgUtils::Dialog20Enabled())) {
-        GE_STEP(DlgManager::Initialize());
-        GE_STEP(LanguageResProxy::Initialize());
+    if (GE_STEP(Above.DlgUtils.Dialog20Enabled())) {
+        GE_STEP(Above.DlgManager.Initialize());
+        GE_STEP(Above.LanguageResProxy.Initialize());
     } else {
-        GE_STEP(DialogManager::Initialize());
-        GE_STEP(DialogResource::Initialize());
-        GE_STEP(DialogUI::Initialize());
+        GE_STEP(Above.DialogManager.Initialize());
+        GE_STEP(Above.DialogResource.Initialize());
+        GE_STEP(Above.DialogUI.Initialize());
     }
-    GE_STEP(LanguageDatabase::InitializeGameLangDB());
+    GE_STEP(Above.LanguageDatabase.InitializeGameLangDB());
     sbReset = false;
     return true;
 }
@@ -217,40 +187,40 @@ bool GameEngine::Initialize(const char* commandLine) {
 void GameEngine::Shutdown() {
     if (PropertySet* live = GameEngine_LivePreferences(); live && !sbReset) CountShutdown(live);
     GE_STEP(CallShutdownLuaCallback());
-    GE_STEP(Scene::ShutdownAll());
-    GE_STEP(LanguageDatabase::ReleaseGameLangDB());
+    GE_STEP(Above.Scene.ShutdownAll());
+    GE_STEP(Above.LanguageDatabase.ReleaseGameLangDB());
     GE_STEP(InputMapper::Shutdown());
-    GE_STEP(PlaybackController::TerminateAll());
-    if (spGameEngineObjects) GE_STEP(LanguageResProxy::Shutdown());
-    GE_STEP(RenderDevice::ReleaseCursorObjects());
+    GE_STEP(Above.PlaybackController.TerminateAll());
+    if (spGameEngineObjects) GE_STEP(Above.LanguageResProxy.Shutdown());
+    GE_STEP(Above.RenderDevice.ReleaseCursorObjects());
     GE_STEP(GameEngineCommand::Shutdown());
     GE_STEP(PropertySet::UpdatePropertyChanges());
-    const bool dialog20 = DlgUtils::Dialog20Enabled();
+    const bool dialog20 = Above.DlgUtils.Dialog20Enabled();
     if (!dialog20 && GameEngine_LivePreferences())
-        GE_STEP(DialogManager::DeleteAll());
+        GE_STEP(Above.DialogManager.DeleteAll());
     GE_STEP(PropertySet::UpdatePropertyChanges());
     GE_STEP(ScriptManager::Shutdown());
-    GE_STEP(ActingPaletteClass::DeleteAllPaletteClassStatus());
+    GE_STEP(Above.ActingPaletteClass.DeleteAllPaletteClassStatus());
     if (spGameEngineObjects && !dialog20) {
-        GE_STEP(DialogUI::ShutDown());
-        GE_STEP(DialogManager::Shutdown());
+        GE_STEP(Above.DialogUI.ShutDown());
+        GE_STEP(Above.DialogManager.Shutdown());
     }
-    GE_STEP(Acting::Shutdown());
-    GE_STEP(DlgManager::Shutdown());
-    GE_STEP(GameLogic::Shutdown());
-    GE_STEP(StyleGuide::Shutdown());
-    GE_STEP(PlaybackController::GarbageCollect());
-    GE_STEP(LanguageDatabase::Shutdown());
-    GE_STEP(Camera::Shutdown());
-    GE_STEP(ShutdownAgentModules());
-    GE_STEP(SaveLoadManager::Shutdown());
-    GE_STEP(PlaybackController::GarbageCollect());
-    GE_STEP(Q5EffectSkinningInterface::ClearSkinCache());
+    GE_STEP(Above.Acting.Shutdown());
+    GE_STEP(Above.DlgManager.Shutdown());
+    GE_STEP(Above.GameLogic.Shutdown());
+    GE_STEP(Above.StyleGuide.Shutdown());
+    GE_STEP(Above.PlaybackController.GarbageCollect());
+    GE_STEP(Above.LanguageDatabase.Shutdown());
+    GE_STEP(Above.Camera.Shutdown());
+    GE_STEP(Above.AgentModules.ShutdownAgentModules());
+    GE_STEP(Above.SaveLoadManager.Shutdown());
+    GE_STEP(Above.PlaybackController.GarbageCollect());
+    GE_STEP(Above.Q5EffectSkinningInterface.ClearSkinCache());
     if (spGameEngineObjects) {
         GE_STEP(spGameEngineObjects->mObjectCache.UnlockAll());
         GE_STEP(spGameEngineObjects->mObjectCache.FlushAll());
     }
-    GE_STEP(RenderDevice::Shutdown());
+    GE_STEP(Above.RenderDevice.Shutdown());
     if (spGameEngineObjects) {
         if (PropertySet* live = GameEngine_LivePreferences()) {
             live->SetKeyValue(Symbol("Timed Text Seconds Per Letter"), 0.075f);
@@ -261,12 +231,12 @@ void GameEngine::Shutdown() {
         GE_STEP(spGameEngineObjects->mObjectCache.UnlockAll());
         GE_STEP(spGameEngineObjects->mObjectCache.FlushAll());
     }
-    GE_STEP(SoundSystem::Shutdown());
-    GE_STEP(NoteCategory::ClearCategories());
+    GE_STEP(Above.SoundSystem.Shutdown());
+    GE_STEP(Above.NoteCategory.ClearCategories());
     if (QVNMail* mail = QVNMail::GetMailObj()) GE_STEP(mail->Shutdown());
     GE_STEP(Application::Shutdown());
     GE_STEP(QVArchive::Shutdown());
-    delete spGW;
+    Above.GameWindow_iPhone.Delete(spGW);
     spGW = nullptr;
     if (spGameEngineObjects) {
         GE_STEP(spGameEngineObjects->mpFileSys->Shutdown());
@@ -302,12 +272,12 @@ extern "C" int GameEngine_Start(const char* commandLine, int* width, int* height
 
 extern "C" int GameEngine_Event(unsigned long message, long a, long b, long c) {
     GameEngine_TraceStep(String::Format("GameEngine_Event(%lu)", message).c_str());
-    if (GameEngine::spGW) GameEngine::spGW->ProcessMessage(message, a, b, c);
+    if (GameEngine::spGW) Above.GameWindow_iPhone.ProcessMessage(GameEngine::spGW, message, a, b, c);
     return 0;
 }
 
 extern "C" int GameEngine_Stop() {
-    GE_STEP(Scene::ShutdownAll());
+    GE_STEP(Above.Scene.ShutdownAll());
     GameEngine::Shutdown();
     return 0;
 }

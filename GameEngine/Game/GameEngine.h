@@ -3,14 +3,19 @@
 // the plain entry points the application shell calls.
 #pragma once
 
+#include <cstdint>
+
 #include "Audio/SoundReverbPreset.h"
 #include "Containers/Map.h"
 #include "Containers/Set.h"
 #include "Foundation/String.h"
-#include "Game/EngineStubs.h"
+#include "Foundation/Thread.h"
 #include "ObjectModel/Handle.h"
 
+class FileSys_Directory;
+class GameWindow_iPhone;
 class PropertySet;
+class QVArchive;
 
 extern "C" {
 // Start entry: 1 on success, 0 on failure; the window size and windowed flag come from the preferences.
@@ -110,6 +115,7 @@ public:
     // The scene levels: set by the scene agent's keys (the last one wins), read by the sound system.
     static inline float mSceneMaster = 1.0f, mSceneVoice = 1.0f, mSceneSFX = 1.0f, mSceneMusic = 1.0f,
                         mSceneAmbient = 1.0f;
+    // The scene's reverb: one of the sound system's presets.
     static inline SoundReverbPreset mSceneReverb;
     static inline float mSceneReverbScale = 1.0f;
 

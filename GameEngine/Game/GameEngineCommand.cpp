@@ -7,7 +7,10 @@
 #include "Game/Application.h"
 #include "Game/GameEngine.h"
 #include "Game/GameEngineObjects.h"
+#include "Game/GameEngineServices.h"
 #include "Script/ScriptManager.h"
+
+static GameEngineServices& Above = GameEngineServices::sServices;
 
 namespace {
 
@@ -117,7 +120,7 @@ bool RunEngine() {
     }
     if (spGameEngineObjects) {
         Application::Run();
-        Scene::ShutdownAll();
+        Above.Scene.ShutdownAll();
         spGameEngineObjects->mRunFinished = 1;
         spGameEngineObjects->mbRunning = 0;
     }

@@ -1,17 +1,22 @@
 // The engine's home folders and their place in the search list, and the
 // preference chain that rests on them.
 #include "Game/GameEngine.h"
-#include "Game/GameEngineObjects.h"
-#include "Game/Platform.h"
-#include "FileSystem/DirectoryiPhone.h"
-#include "Platforms/Host/HostSystem.h"
 #include "Containers/Function1.h"
+#include "FileSystem/DirectoryiPhone.h"
+#include "FileSystem/QVArchive.h"
+#include "Foundation/Metrics.h"
 #include "Foundation/StringMask.h"
 #include "Foundation/Vector.h"
+#include "Game/GameEngineObjects.h"
+#include "Game/GameEngineServices.h"
+#include "Game/Platform.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Platforms/Host/HostSystem.h"
 
 #include <sys/stat.h>
+
+static GameEngineServices& Above = GameEngineServices::sServices;
 
 enum { kHomeUser = 0, kHomeProject = 1, kHomeGameData = 2, kHomeTool = 3 };
 
@@ -199,8 +204,19 @@ static void SetChoreFilter(const bool& include) { GameEngine::SetChoreAgentGroup
 static void SetQuantizationFPS(const float& fps) { Metrics::SetQuantizationFPS(fps); }
 static void SetQuantizationNoise(const float& noise) { Metrics::SetQuantizationNoise(noise); }
 
+// The receivers of the subsystems above the game shell.
+static void EnableSubtitles(const bool& on) { Above.Subtitle.Enable(on); }
+static void SetGameLangDB(const String& name) { Above.LanguageDatabase.SetGameLangDB(name); }
+static void SetDialog20Enabled(const bool& on) { Above.DlgUtils.Dialog20SetEnabled(on); }
+static void SetDialogLanguage(const String& language) { Above.Dlg.SetGameLanguage(language); }
+static void SetGameLanguage(const String& language) { Above.LanguageDB.SetGameLanguage(language); }
+static void SetDialogDebuggingMode(const bool& on) { Above.DlgPrefs.SetDebuggingMode(on); }
+static void SetChoicePresentationProps(Handle<PropertySet> props) {
+    Above.DlgNodeChoices.OnProjectPresentationPropsChanged(std::move(props));
+}
+
 static void RegisterReceivers(PropertySet* prefs) {
-    AddReceiver<bool>(prefs, "Enable Subtitles", Subtitle::Enable);
+    AddReceiver<bool>(prefs, "Enable Subtitles", EnableSubtitles);
     AddReceiver<float>(prefs, "Volume Master", GameEngine::SetUserGroup_Master);
     AddReceiver<float>(prefs, "Volume Voice", GameEngine::SetUserGroup_Voice);
     AddReceiver<float>(prefs, "Volume Sound", GameEngine::SetUserGroup_SFX);
@@ -211,17 +227,16 @@ static void RegisterReceivers(PropertySet* prefs) {
     AddReceiver<float>(prefs, "Audio Mix Sound", GameEngine::SetMixGroup_SFX);
     AddReceiver<float>(prefs, "Audio Mix Music", GameEngine::SetMixGroup_Music);
     AddReceiver<float>(prefs, "Audio Mix Ambient", GameEngine::SetMixGroup_Ambient);
-    AddReceiver<String>(prefs, "Game Language Database", LanguageDatabase::SetGameLangDB);
-    AddReceiver<String>(prefs, "Game Language", LanguageDB::SetGameLanguage);
-    AddReceiver<bool>(prefs, "Enable Dialog System 2.0", DlgUtils::Dialog20SetEnabled);
-    AddReceiver<String>(prefs, "Game Language", Dlg::SetGameLanguage);
+    AddReceiver<String>(prefs, "Game Language Database", SetGameLangDB);
+    AddReceiver<String>(prefs, "Game Language", SetGameLanguage);
+    AddReceiver<bool>(prefs, "Enable Dialog System 2.0", SetDialog20Enabled);
+    AddReceiver<String>(prefs, "Game Language", SetDialogLanguage);
     AddReceiver<bool>(prefs, "Chore Agent Group Filter Includes Nonskeleton", SetChoreFilter);
     AddReceiver<Set<String>>(prefs, "Open Localizations", GameEngine::SetEnabledLocalizations);
     AddReceiver<float>(prefs, "Quantize FPS", SetQuantizationFPS);
     AddReceiver<float>(prefs, "Quantize Noise", SetQuantizationNoise);
-    AddReceiver<bool>(prefs, "Dialog Debugging Mode", DlgPrefs::SetDebuggingMode);
-    AddReceiver<Handle<PropertySet>>(prefs, "Choice Presentation Properties",
-                                     DlgNodeChoices::OnProjectPresentationPropsChanged);
+    AddReceiver<bool>(prefs, "Dialog Debugging Mode", SetDialogDebuggingMode);
+    AddReceiver<Handle<PropertySet>>(prefs, "Choice Presentation Properties", SetChoicePresentationProps);
 }
 
 static void LockIfCached(const char* name) {
@@ -235,7 +250,7 @@ void GameEngine::SetupPreferences(bool reset) {
         RegisterReceivers(live);
         String db;
         if (live->GetKeyValue(Symbol("Game Language Database"), db, PropertySet::eSearchParents))
-            LanguageDatabase::SetGameLangDB(db);
+            Above.LanguageDatabase.SetGameLangDB(db);
     } else {
         for (const char* name : {"tool_prefs.prop", "game_prefs.prop"}) {
             if (HandleObjectInfo* info = spGameEngineObjects->mObjectCache.FindCachedObject(name)) {
@@ -261,12 +276,12 @@ void GameEngine::ImportSystemPrefs() {
     const String language = Platform::smInstance->GetSystemLanguageString();
     if (language.empty()) return;
     const String db = language + ".langdb";
-    if (DlgUtils::Dialog20Enabled()) {
-        LanguageDB::SetGameLanguage(language);
+    if (Above.DlgUtils.Dialog20Enabled()) {
+        Above.LanguageDB.SetGameLanguage(language);
     } else if (FileSys()->ExistResource(db)) {
         ConsoleMessage(0, "GameEngine") << "Enabling language database \"" << db
                                         << "\" to match system language setting \"" << language << "\".\n";
-        LanguageDatabase::SetGameLangDB(db);
+        Above.LanguageDatabase.SetGameLangDB(db);
         live->SetKeyValue(Symbol("Game Language Database"), db);
         ResetAllLanguageLocalizations();
     } else {

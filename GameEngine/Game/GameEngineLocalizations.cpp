@@ -2,7 +2,11 @@
 // through the preference "Open Localizations"), sub-projects of the project
 // folder, and the user space's archive.
 #include "Game/GameEngine.h"
+#include "FileSystem/QVArchive.h"
 #include "Game/GameEngineObjects.h"
+#include "Game/GameEngineServices.h"
+
+static GameEngineServices& Above = GameEngineServices::sServices;
 
 static const Symbol kOpenLocalizations("Open Localizations");
 
@@ -67,7 +71,7 @@ static String CleanLocalizationName(const String& name) {
 
 bool GameEngine::IsLocalizationEnabled(const String& name) {
     const String clean = CleanLocalizationName(name);
-    if (LanguageDB::IsLanguageName(clean)) return clean.IsEquivalentTo(LanguageDB::GetGameLanguage());
+    if (Above.LanguageDB.IsLanguageName(clean)) return clean.IsEquivalentTo(Above.LanguageDB.GetGameLanguage());
     const Ptr<FileSys_Directory> localized = LocalizedFolder();
     if (!localized) return false;
     // A folder is named by its whole path: a bare localization name is looked up inside "Localized/" too.
@@ -83,7 +87,7 @@ void GameEngine::GetAvailableLocalizations(Map<String, bool>& languages, Map<Str
         String name = folder->GetDirectoryName();
         while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
         name = name.FileName().Lowered();
-        (LanguageDB::IsLanguageName(name) ? languages : others)[name] = IsLocalizationEnabled(name);
+        (Above.LanguageDB.IsLanguageName(name) ? languages : others)[name] = IsLocalizationEnabled(name);
     }
 }
 
@@ -91,10 +95,10 @@ void GameEngine::ResetAllLanguageLocalizations() {
     PropertySet* prefs = GameEngine_LivePreferences();
     if (!prefs || !FileSys()) return;
     Set<String> names = OpenLocalizations(prefs);
-    if (DlgUtils::Dialog20Enabled()) {
-        const String language = LanguageDB::GetGameLanguage();
+    if (Above.DlgUtils.Dialog20Enabled()) {
+        const String language = Above.LanguageDB.GetGameLanguage();
         std::erase_if(names, [&](const String& n) {
-            return LocalizeInfo::EnumerateLanguage(n) != 0 && !n.IsEquivalentTo(language);
+            return Above.LocalizeInfo.EnumerateLanguage(n) != 0 && !n.IsEquivalentTo(language);
         });
     } else {
         String current;

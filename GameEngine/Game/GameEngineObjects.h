@@ -7,10 +7,12 @@
 
 #include "Containers/DCArray.h"
 #include "Foundation/ConsoleBase.h"
+#include "FileSystem/FileSysBase.h"
 #include "Game/GameEngine.h"
 #include "ObjectModel/Handle.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PropertySet.h"
+#include "Script/ScriptManager.h"
 
 struct GameEngineObjects {
     const char*                   mpCommandLine = nullptr;   // never copied

@@ -2,11 +2,13 @@
 // forwarding of render hooks to the current window mode.
 #include "Game/GameWindow.h"
 
-#include "Game/EngineStubs.h"
+#include "Game/GameEngineServices.h"
 #include "Game/GameWindowModes.h"
 #include "Game/InputAgentServices.h"
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
+
+static GameEngineServices& Above = GameEngineServices::sServices;
 
 GameWindow* GameWindow::smpGameWin = nullptr;
 bool        GameWindow::msbCursorEnabled = true;
@@ -61,13 +63,13 @@ static CPoint Scale(const CRect& r, const Vector2& rel) {
 }
 
 CPoint GameWindow::ScreenRelativeToAbsolute(const Vector2& rel) {
-    return smpGameWin ? Scale(RenderDevice::GetCurrentLogicalScreen(), rel) : CPoint();
+    return smpGameWin ? Scale(Above.RenderDevice.GetCurrentLogicalScreen(), rel) : CPoint();
 }
 
 // A zero-sized screen gives 0 on that axis: the window is sized before input arrives.
 Vector2 GameWindow::ScreenAbsoluteToRelative(const CPoint& point) {
     if (!smpGameWin) return Vector2(0.0f, 0.0f);
-    const CRect r = RenderDevice::GetCurrentLogicalScreen();
+    const CRect r = Above.RenderDevice.GetCurrentLogicalScreen();
     return Vector2(r.Width() != 0 ? float(point.x) / float(r.Width()) : 0.0f,
                    r.Height() != 0 ? float(point.y) / float(r.Height()) : 0.0f);
 }
@@ -83,15 +85,15 @@ CPoint GameWindow::DeviceRelativeToAbsolute(const Vector2& rel) {
 
 Agent* GameWindow::GetAgentAtScreenPos(CPoint point, bool flag) {
     const InputAgentServices& s = InputAgentServices::sServices;
-    if (!smpGameWin || !smpGameWin->IsActive() || !s.mpFindAgentAtScreenPos) return nullptr;
-    return s.mpFindAgentAtScreenPos(point, flag);
+    if (!smpGameWin || !smpGameWin->IsActive() || !s.mFindAgentAtScreenPos) return nullptr;
+    return s.mFindAgentAtScreenPos(point, flag);
 }
 
 Agent* GameWindow::GetAgentAtCursorPos(bool flag) { return GetAgentAtScreenPos(GetCursorPos(), flag); }
 
 bool GameWindow::IsAgentUnderDevicePos(Agent* agent, const CPoint& point) {
     const InputAgentServices& s = InputAgentServices::sServices;
-    return agent && s.mpIsAgentUnderDevicePos && s.mpIsAgentUnderDevicePos(agent, point);
+    return agent && s.mIsAgentUnderDevicePos && s.mIsAgentUnderDevicePos(agent, point);
 }
 
 bool GameWindow::IsAgentUnderCursor(Agent* agent) { return IsAgentUnderDevicePos(agent, GetCursorPos()); }

@@ -1,10 +1,13 @@
 // The window modes and play mode's table of window messages.
 #include "Game/GameWindowModes.h"
 
-#include "Game/EngineStubs.h"
+#include "Game/GameEngineServices.h"
 #include "Game/GameWindow.h"
+#include "Game/GameWindowMessages.h"
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
+
+static GameEngineServices& Above = GameEngineServices::sServices;
 
 // ---- Game mode
 
@@ -55,13 +58,7 @@ void GameWindow_PlayMode::DeactivateMode() {
     if (GameWindow::smpGameWin) GameWindow::smpGameWin->ShowCursor(true);
 }
 
-void GameWindow_PlayMode::RenderOverlay() { RenderDevice::DrawCursor(); }
-
-enum WindowMessage : unsigned long {
-    kMsgKeyDown = 1, kMsgKeyUp = 2, kMsgMouseDown = 3, kMsgMouseUp = 4, kMsgMouseMove = 5, kMsgMouseWheel = 6,
-    kMsgDoubleTap = 7, kMsgTwoTouchesDown = 15, kMsgTwoTouchesUp = 16, kMsgThreeTouchesDown = 17,
-    kMsgThreeTouchesUp = 18,
-};
+void GameWindow_PlayMode::RenderOverlay() { Above.RenderDevice.DrawCursor(); }
 
 // Other button numbers do not occur on this platform; they queue nothing.
 static int MouseButtonCode(long button) {

@@ -1,9 +1,10 @@
-// What the game window and the input mappers need of the selectable module, as
-// replaceable functions: picking waits for that module to install them, and
-// until then no agent is found under a point. Agents are the scene's.
+// What the game window and the input mappers need of the selectable module,
+// filled in by ConnectServices once that module exists: until then no agent is
+// found under a point. Agents are the scene's.
 #pragma once
 
 #include "Containers/Ptr.h"
+#include "Foundation/Service.h"
 #include "Game/GameWindowRect.h"
 
 class Agent;
@@ -11,9 +12,9 @@ class Agent;
 struct InputAgentServices {
     // The agent of the selectable object found at a screen point
     // (Selectable::FindSelectableObject with the point and the flag), or null.
-    Agent* (*mpFindAgentAtScreenPos)(const CPoint& point, bool flag) = nullptr;
+    Service<Agent*(const CPoint& point, bool flag)> mFindAgentAtScreenPos;
     // Whether the agent's selectable lies beneath the device point; false when it has none.
-    bool (*mpIsAgentUnderDevicePos)(Agent* agent, const CPoint& point) = nullptr;
+    Service<bool(Agent* agent, const CPoint& point)> mIsAgentUnderDevicePos;
 
     static InputAgentServices sServices;
 };

@@ -8,14 +8,17 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/QVArchive.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
+#include "Game/GameEngineServices.h"
 #include "ObjectModel/Handle.h"
 #include "Platforms/GL/PVRTCDecoder.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/HostSystem.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Render/Q5Texture.h"
+#include "Script/ScriptManager.h"
 
 Platform* Platform::smInstance = nullptr;
 
@@ -29,7 +32,7 @@ Handle<Q5Texture> Platform::mhResetTexture;
 const String Platform::kPlatformPrefs = "prefs_platform.prop";
 
 // Device folder file types.
-enum : FileFlags { kFolderPlain = 0, kFolderROM = eFileType_ROM, kFolderFlash = eFileType_Flash };
+enum : FileFlags { kFolderPlain = 0, kFolderROM = eFileType_ROM };
 
 Platform::Platform() {
     for (int i = 0; i < 9; ++i) {
@@ -46,7 +49,8 @@ Platform::Platform() {
 Platform::~Platform() { mhResetTexture = Handle<Q5Texture>(); }
 
 void Platform::Initialize() {
-    smInstance = new Platform_iPhone();
+    smInstance = GameEngineServices::sServices.Platform_iPhone.Create();
+    if (!smInstance) return;
     SystemInformation info;
     smInstance->GetSystemInformation(info);
     JobManager_Async* jobs = new JobManager_Async(info.mWorkerThreads);
@@ -73,14 +77,15 @@ void Platform::PrintDebugTextf(const char* format, ...) {
     if (smInstance) smInstance->PrintDebugText(buffer);
 }
 
+// The platform's language numbers as the localization's (LocalizeInfo) numbers:
+// english, french, italian, german, spanish, japanese, dutch, simple chinese, korean.
+static const int kPlatformLanguages[9] = {1, 3, 4, 2, 10, 5, 12, 14, 6};
+
+static String LanguageName(int number) { return GameEngineServices::sServices.LanguageDB.LanguageName(number); }
+
 String Platform::GetSystemLanguageString() {
-    static const String* const kNames[9] = {
-        &LanguageDB::msEnglish, &LanguageDB::msFrench,   &LanguageDB::msItalian,
-        &LanguageDB::msGerman,  &LanguageDB::msSpanish,  &LanguageDB::msJapanese,
-        &LanguageDB::msDutch,   &LanguageDB::msSimpleChinese, &LanguageDB::msKorean,
-    };
     const int n = GetSystemLanguage();
-    return *kNames[n >= 1 && n <= 8 ? n : 0];
+    return LanguageName(kPlatformLanguages[n >= 1 && n <= 8 ? n : 0]);
 }
 
 void Platform::GetAchievements(Ptr<ScriptObject>) {
@@ -97,12 +102,8 @@ void Platform::LoadPlatformProps() {
     MetaClassDescription_Typed<Handle<Q5Texture>>::GetMetaClassDescription();
     Handle<PropertySet> props(kPlatformPrefs);
     if (PropertySet* set = props.GetObject()) {
-        static const String* const kLanguages[9] = {
-            nullptr, &LanguageDB::msFrench, &LanguageDB::msItalian, &LanguageDB::msGerman, &LanguageDB::msSpanish,
-            &LanguageDB::msJapanese, &LanguageDB::msDutch, &LanguageDB::msSimpleChinese, &LanguageDB::msKorean,
-        };
         for (int i = 0; i < 9; ++i) {
-            const String suffix = i == 0 ? String() : " " + *kLanguages[i];
+            const String suffix = i == 0 ? String() : " " + LanguageName(kPlatformLanguages[i]);
             ReadText(set, "Save Game Title" + suffix, mSaveGameTitle[i]);
             ReadText(set, "Save Game Subtitle" + suffix, mSaveGameSubtitle[i]);
             ReadText(set, "Save Game Description" + suffix, mSaveGameDesc[i]);
@@ -159,7 +160,9 @@ bool Platform_Apple::GlobalData_Get(const String& store, const String& key, Stri
     return true;
 }
 
-bool Platform_Apple::IsKeyPressed(int code) { return code == 768 && IPhone_IsTrackingTouch(); }
+bool Platform_Apple::IsKeyPressed(int code) {
+    return code == 768 && GameEngineServices::sServices.Shell.IPhone_IsTrackingTouch();
+}
 
 static String CurrentFolder() {
     char buffer[4096];
@@ -201,23 +204,3 @@ void Platform_Apple::OnApplicationWillTerminate() {
 }
 
 void Platform_Apple::PrintDebugText(const char* text) { std::fputs(text, stderr); }
-
-// ---- Platform_iPhone
-
-void Platform_iPhone::GetSystemInformation(SystemInformation& info) {
-    info.mWorkerThreads = HostSystem::GetProcessorCount();
-}
-
-Ptr<FileSys_Directory> Platform_iPhone::CreateUserDirectory() {
-    const char* documents = Apple_GetBundleDocumentsDirectory();
-    if (!documents || !*documents) return nullptr;
-    String folder(documents);
-    if (!HostSystem::MakeFolders(folder)) {
-        ConsoleMessage(0, "Platform") << "Platform_iPhone::CreateUserDirectory: cannot create \"" << folder << "\"\n";
-        return nullptr;
-    }
-    if (!folder.EndsWith("/")) folder += "/";
-    Ptr<FileSys_Directory> dir(new DirectoryiPhone());
-    dir->Init(folder, false, kFolderFlash);
-    return dir;
-}

@@ -7,8 +7,10 @@
 #include "Foundation/JobManager_Async.h"
 #include "Foundation/Color.h"
 #include "Foundation/String.h"
-#include "Game/EngineStubs.h"
+class Q5Texture;
 #include "ObjectModel/Handle.h"
+#include "ObjectModel/PropertySet.h"
+#include "FileSystem/FileSys_Directory.h"
 #include "Script/ScriptObject.h"
 
 struct SystemInformation {
@@ -122,12 +124,4 @@ public:
 private:
     String mResourcePath;            // ends with "/"
     bool   mbRunningFromPack = false;
-};
-
-class Platform_iPhone : public Platform_Apple {
-public:
-    // One worker thread per processor the engine may run on.
-    void GetSystemInformation(SystemInformation& info) override;
-    // The user's documents folder, created with mode 0700 when missing.
-    Ptr<FileSys_Directory> CreateUserDirectory() override;
 };

@@ -77,8 +77,7 @@ void* HandleBase::GetHandleObjectPointer() const {
 // The handle families' operations
 
 
-MetaOpResult (*HandleMeta::spCreateAnimMixer)(const MetaClassDescription*, void*) = nullptr;
-MetaOpResult (*HandleMeta::spCreateAnimAdditiveMixer)(const MetaClassDescription*, void*) = nullptr;
+HandleMeta::Services HandleMeta::sServices;
 
 static void PointAtName(HandleBase* h, MetaClassDescription* objDesc, const String& name) {
     if (name.empty()) h->Clear();

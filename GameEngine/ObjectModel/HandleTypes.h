@@ -3,6 +3,7 @@
 // stored as its resource name.
 #pragma once
 
+#include "Foundation/Service.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaOperations.h"
 
@@ -17,10 +18,13 @@ MetaOpResult ConvertFrom(HandleBase* h, MetaClassDescription* objDesc, const Met
 MetaOpResult LoadDependentResources(const HandleBase* h);
 MetaOpResult ObjectState(void*, const MetaClassDescription*, const MetaMemberDescription*, void*);
 
-// Animation mixers of handle values come from the animation system, which
-// installs these on start-up; until then the operations fail.
-extern MetaOpResult (*spCreateAnimMixer)(const MetaClassDescription* handleDesc, void* userData);
-extern MetaOpResult (*spCreateAnimAdditiveMixer)(const MetaClassDescription* handleDesc, void* userData);
+// Animation mixers of handle values come from the animation system, through
+// these services (ConnectServices); until it is built the operations fail.
+struct Services {
+    Service<MetaOpResult(const MetaClassDescription* handleDesc, void* userData)> mCreateAnimMixer;
+    Service<MetaOpResult(const MetaClassDescription* handleDesc, void* userData)> mCreateAnimAdditiveMixer;
+};
+extern Services sServices;
 }  // namespace HandleMeta
 
 template <class T>
@@ -98,12 +102,11 @@ MetaOpResult Handle<T>::MetaOperation_Serialize(void* pObj, const MetaClassDescr
 template <class T>
 MetaOpResult Handle<T>::MetaOperation_CreateAnimMixer(void*, const MetaClassDescription* pDesc,
                                                       const MetaMemberDescription*, void* pUserData) {
-    return HandleMeta::spCreateAnimMixer ? HandleMeta::spCreateAnimMixer(pDesc, pUserData) : eMetaOp_Fail;
+    return HandleMeta::sServices.mCreateAnimMixer(pDesc, pUserData);   // unset: eMetaOp_Fail
 }
 
 template <class T>
 MetaOpResult Handle<T>::MetaOperation_CreateAnimAdditiveMixer(void*, const MetaClassDescription* pDesc,
                                                               const MetaMemberDescription*, void* pUserData) {
-    return HandleMeta::spCreateAnimAdditiveMixer ? HandleMeta::spCreateAnimAdditiveMixer(pDesc, pUserData)
-                                                 : eMetaOp_Fail;
+    return HandleMeta::sServices.mCreateAnimAdditiveMixer(pDesc, pUserData);   // unset: eMetaOp_Fail
 }

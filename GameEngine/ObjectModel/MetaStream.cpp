@@ -8,8 +8,6 @@
 #include <mutex>
 #include <set>
 
-#include "FileSystem/FileMemory.h"
-#include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaClassDescription.h"
 #include "ObjectModel/SerializedVersionInfo.h"
@@ -49,15 +47,14 @@ bool FirstOverrunReport(const String& typeName) {
 }
 }  // namespace
 
-// The injected hooks, else the engine's file system.
+// Named files open through the hooks the engine connects (ConnectServices).
 static FileInterface* OpenThroughFileSystem(const String& name, int fileMode) {
     MetaStream::OpenFileFn open;
     {
         std::lock_guard<std::mutex> g(Hooks().lock);
         open = Hooks().open;
     }
-    if (open) return open(name, fileMode);
-    return FileSysBase::pgFileSys ? FileSysBase::pgFileSys->OpenFile(name, fileMode, eFileType_Ordinary) : nullptr;
+    return open ? open(name, fileMode) : nullptr;
 }
 
 static void CloseThroughFileSystem(FileInterface* file) {
@@ -67,7 +64,13 @@ static void CloseThroughFileSystem(FileInterface* file) {
         close = Hooks().close;
     }
     if (close) close(file);
-    else if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->CloseFile(file);
+}
+
+bool MetaStream::Body::WriteAt(int position, const void* data, int count) {
+    if (position < 0 || count < 0 || (long long)position + count > 0x7fffffffLL) return false;
+    if ((size_t)position + count > mBytes.size()) mBytes.resize((size_t)position + count);
+    std::memcpy(mBytes.data() + position, data, (size_t)count);
+    return true;
 }
 
 void MetaStream::SetFileSystem(OpenFileFn open, CloseFileFn close) {
@@ -115,7 +118,7 @@ bool MetaStream::Open(const String& name, int mode, int offset, int) {
     mName = name;
     mMode = mode == eMetaStream_Write ? eMetaStream_Write : eMetaStream_Read;
     if (mMode == eMetaStream_Write) {
-        mpBody = std::make_unique<FileMemory>();
+        mpBody = std::make_unique<Body>();
         mWriteBuf.resize(kWindowSize);
         mbOpen = true;
         return true;
@@ -143,7 +146,7 @@ bool MetaStream::Open(Ptr<FileInterface> file, int mode, int offset) {
     mbBlocking = file->HasBlocking();
     mbDebugStrings = file->HasDebugStrings();
     if (mMode == eMetaStream_Write) {
-        mpBody = std::make_unique<FileMemory>();
+        mpBody = std::make_unique<Body>();
         mWriteBuf.resize(kWindowSize);
         mbOpen = true;
         return true;
@@ -182,8 +185,8 @@ bool MetaStream::Close() {
             ok = false;
         } else {
             ok = WriteHeader(target) && ok;
-            const int size = (int)mpBody->FileSize();   // a FileMemory: int-sized
-            ok = (size == 0 || mpBody->Copy(Ptr<FileInterface>(target)) == size) && ok;
+            const int size = mpBody->Size();
+            ok = (size == 0 || target->Write(mpBody->mBytes.data(), size) == size) && ok;
             if (!ok) ConsoleMessage(0) << "MetaStream::Close: \"" << mName << "\" was not written completely\n";
         }
     }
@@ -273,7 +276,7 @@ int MetaStream::Tell() const {
 void MetaStream::Seek(int position) {
     if (mMode == eMetaStream_Write) {
         FlushWriteBuffer();
-        mWriteBufStart = std::clamp(position, 0, mpBody ? (int)mpBody->FileSize() : 0);
+        mWriteBufStart = std::clamp(position, 0, mpBody ? mpBody->Size() : 0);
         return;
     }
     if (position < 0 || position > mDataEnd) {
@@ -394,15 +397,13 @@ void MetaStream::WriteSlow(const void* src, int n) {
         mWriteLen = n;
         return;
     }
-    mpBody->Seek(mWriteBufStart, eSeek_Begin);
-    if (mpBody->Write(static_cast<const char*>(src), n) != n) SetErrorBits(eMetaStreamError_IO);
+    if (!mpBody->WriteAt(mWriteBufStart, src, n)) SetErrorBits(eMetaStreamError_IO);
     mWriteBufStart += n;
 }
 
 void MetaStream::FlushWriteBuffer() {
     if (!mWriteLen || !mpBody) return;
-    mpBody->Seek(mWriteBufStart, eSeek_Begin);
-    if (mpBody->Write(mWriteBuf.data(), mWriteLen) != mWriteLen) SetErrorBits(eMetaStreamError_IO);
+    if (!mpBody->WriteAt(mWriteBufStart, mWriteBuf.data(), mWriteLen)) SetErrorBits(eMetaStreamError_IO);
     mWriteBufStart += mWriteLen;
     mWriteLen = 0;
 }
@@ -505,8 +506,7 @@ bool MetaStream::EndBlock(const MetaClassDescription* pDesc) {
         if (b.start >= mWriteBufStart) {
             std::memcpy(mWriteBuf.data() + (b.start - mWriteBufStart), &size, 4);
         } else {
-            mpBody->Seek(b.start, eSeek_Begin);
-            if (mpBody->Write(reinterpret_cast<const char*>(&size), 4) != 4) SetErrorBits(eMetaStreamError_IO);
+            if (!mpBody->WriteAt(b.start, &size, 4)) SetErrorBits(eMetaStreamError_IO);
         }
         return true;
     }

@@ -26,7 +26,6 @@
 #include "Foundation/String.h"
 #include "Foundation/Symbol.h"
 
-class FileMemory;
 class MetaClassDescription;
 class SerializedVersionInfo;
 class SymbolTable;
@@ -46,8 +45,9 @@ public:
     // Items read without data allowed: this many, plus two per byte of the file.
     static constexpr int64_t kReadItemAllowance = 1 << 16;
 
-    // Opening by name goes through FileSysBase::pgFileSys, or through these
-    // hooks when set (tools and tests).
+    // Opening by name goes through these, which the engine's ConnectServices
+    // points at the file system (tools and tests set their own); unset, no
+    // named file opens.
     using OpenFileFn = std::function<FileInterface*(const String& name, int fileMode)>;
     using CloseFileFn = std::function<void(FileInterface*)>;
     static void SetFileSystem(OpenFileFn open, CloseFileFn close);
@@ -200,7 +200,14 @@ private:
     int mDataEnd = 0;
 
     // Writing: the body in memory, staged through a buffer.
-    std::unique_ptr<FileMemory> mpBody;
+    // The body being written: kept in memory, copied after the header on Close.
+    struct Body {
+        std::vector<char> mBytes;
+        int Size() const { return int(mBytes.size()); }
+        // False when the body would pass 2 GB.
+        bool WriteAt(int position, const void* data, int count);
+    };
+    std::unique_ptr<Body> mpBody;
     std::vector<char> mWriteBuf;     // kWindowSize bytes
     int mWriteLen = 0;
     int mWriteBufStart = 0;          // body position of the buffer's first byte

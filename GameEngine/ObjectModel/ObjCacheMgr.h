@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
+#include "Foundation/Service.h"
 #include "Containers/Ptr.h"
 #include "Foundation/String.h"
 #include "ObjectModel/HandleObjectInfo.h"
@@ -20,16 +20,16 @@ public:
     // Services of other subsystems, injected by the engine (and by tests).
     // Unset services answer "no" or do nothing.
     struct Services {
-        std::function<bool(const String&)> mResourceExists;    // the file system has the resource
-        std::function<bool(String&)>       mResolveFileName;   // completes a name into a writable path
-        std::function<bool()>              mSavePreferences;   // GameEngine::SavePrefs
-        std::function<bool(const HandleObjectInfo*)> mIsPreferences;
-        std::function<void(int)>           mGarbageCollect;    // ScriptManager::GarbageCollect
-        std::function<void(const String&)> mExecute;           // ScriptManager::Execute, yields off
-        std::function<float()>             mHeapPercentUsed;   // main heap use, 0..100
-        std::function<uint64_t()>          mTotalVram;         // RenderDevice::mTotalVram
-        std::function<uint64_t()>          mEstimatedVramUsage;
-        std::function<double()>            mTime;              // seconds; steady clock when unset
+        Service<bool(const String&)> mResourceExists;    // the file system has the resource
+        Service<bool(String&)>       mResolveFileName;   // completes a name into a writable path
+        Service<bool()>              mSavePreferences;   // GameEngine::SavePrefs
+        Service<bool(const HandleObjectInfo*)> mIsPreferences;
+        Service<void(int)>           mGarbageCollect;    // ScriptManager::GarbageCollect
+        Service<void(const String&)> mExecute;           // ScriptManager::Execute, yields off
+        Service<float()>             mHeapPercentUsed;   // main heap use, 0..100
+        Service<uint64_t()>          mTotalVram;         // RenderDevice::mTotalVram
+        Service<uint64_t()>          mEstimatedVramUsage;
+        Service<double()>            mTime;              // seconds; steady clock when unset
     };
 
     // What UpdateCache keeps loaded: the heap use (and, with no video-memory

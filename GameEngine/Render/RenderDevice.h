@@ -14,6 +14,7 @@
 #include "Foundation/Color.h"
 #include "Foundation/Matrix.h"
 #include "Foundation/Vector.h"
+#include "Foundation/Service.h"
 #include "Game/GameWindowRect.h"
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5RenderViewport.h"
@@ -36,14 +37,14 @@ public:
     // What the device needs from the layers above it, handed in by the engine
     // (and by tests). Unset services answer "none" or do nothing.
     struct Services {
-        std::function<PropertySet*()>     mGetPreferences;      // the engine preference set
-        std::function<bool(CRect&)>       mGetGameWindowRect;   // the game window's device rectangle
-        std::function<void()>             mResetAllCamerasFOV;
-        std::function<void()>             mGoHome;              // the file system back to its home folder
-        std::function<void(unsigned int)> mReclaimVram;         // frees that much video memory (unset: the object cache)
-        std::function<void()>             mInitEffectsSystem;
-        std::function<void()>             mReleaseEffectsSystem;
-        std::function<bool()>             mEffectsSystemExists;
+        Service<PropertySet*()>     mGetPreferences;      // the engine preference set
+        Service<bool(CRect&)>       mGetGameWindowRect;   // the game window's device rectangle
+        Service<void()>             mResetAllCamerasFOV;
+        Service<void()>             mGoHome;              // the file system back to its home folder
+        Service<void(unsigned int)> mReclaimVram;         // frees that much video memory (unset: the object cache)
+        Service<void()>             mInitEffectsSystem;
+        Service<void()>             mReleaseEffectsSystem;
+        Service<bool()>             mEffectsSystemExists;
     };
     static Services sServices;
 
@@ -52,7 +53,7 @@ public:
     static bool Shutdown();
     static void InitStaticResources();
     static void ReleaseEngineObjects();
-    // The cursor (placeholder bodies in Game/EngineStubs.cpp until the render utilities land).
+    // The cursor (placeholder bodies in Render/RenderDeviceCursor.cpp until the render utilities land).
     static void ReleaseCursorObjects();
     static void DrawCursor();
     static bool BeginFrame();

@@ -12,7 +12,7 @@
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PropertySet.h"
 #include "Platforms/GL/GLApi.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5RenderTarget.h"
 #include "Scene/Camera.h"

@@ -8,7 +8,7 @@
 
 #include "Containers/DCArray.h"
 #include "Platforms/GL/GLApi.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 
 namespace {
 

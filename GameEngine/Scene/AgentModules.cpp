@@ -84,8 +84,8 @@ void InitializeAgentModules() {
     };
     for (const auto& [handle, name] : files) *handle = Handle<PropertySet>(*name);
     InputAgentServices& picking = InputAgentServices::sServices;
-    picking.mpFindAgentAtScreenPos = &AgentAtScreenPos;
-    picking.mpIsAgentUnderDevicePos = &AgentUnderDevicePos;
+    picking.mFindAgentAtScreenPos = &AgentAtScreenPos;
+    picking.mIsAgentUnderDevicePos = &AgentUnderDevicePos;
 }
 
 void SetupAgentModules(Ptr<Agent> agent) {

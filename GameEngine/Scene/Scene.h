@@ -4,12 +4,12 @@
 // are deferred to UpdateScenes.
 #pragma once
 
-#include <functional>
 #include <list>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
+#include "Foundation/Service.h"
 #include "Audio/SoundReverbPreset.h"
 #include "Containers/DCArray.h"
 #include "Containers/IntrusiveSet.h"
@@ -92,14 +92,17 @@ public:
     // Services of subsystems not built here, injected by the engine and tests.
     // Unset services do nothing; runtime properties then live in the object cache.
     struct Services {
-        std::function<Handle<PropertySet>(const String& name)> mGetRuntimeProperties;
-        std::function<void(Handle<PropertySet>& set)>         mReleaseRuntimeProperties;
-        std::function<void()>                                 mRestoreAgents;           // save-game agent state
-        std::function<void()>                                 mDeleteAllPaletteClassStatus;
-        std::function<void()>                                 mShutdownDialogs;         // classic or node-based
-        std::function<void()>                                 mStopAllMovingAgents;     // physics
-        std::function<void()>                                 mResetSubtitleSequences;
-        std::function<void(Agent*, bool)>                     mSetWalkAnimatorHidden;
+        Service<Handle<PropertySet>(const String& name)> mGetRuntimeProperties;
+        Service<void(Handle<PropertySet>& set)>         mReleaseRuntimeProperties;
+        Service<void()>                                 mRestoreAgents;           // save-game agent state
+        Service<void()>                                 mDeleteAllPaletteClassStatus;
+        Service<void()>                                 mShutdownDialogs;         // classic or node-based
+        Service<void()>                                 mStopAllMovingAgents;     // physics
+        Service<void()>                                 mResetSubtitleSequences;
+        Service<void(Agent*, bool)>                     mSetWalkAnimatorHidden;
+        Service<void()>                                 mCollectControllers;      // PlaybackController::GarbageCollect
+        Service<void(Scene*)>                           mResyncControllers;       // the scene's controllers: eTimeSet
+        Service<void(int frames)>                       mDelayRendering;          // at least this many frames
     };
     static Services sServices;
 

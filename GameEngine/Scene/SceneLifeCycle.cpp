@@ -3,7 +3,6 @@
 // agent deletion and the scene's part in each rendered frame.
 #include <algorithm>
 
-#include "Animation/PlaybackController.h"
 #include "Effects/Q5AfterEffectManager.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
@@ -150,7 +149,7 @@ void Scene::Shutdown() {
     const bool wasActive = mbActive;
     mbShuttingDown = true;
     mCameraChangeCallbacks.clear();
-    PlaybackController::GarbageCollect();
+    sServices.mCollectControllers();
     DeleteLightGroups();
     if (mbActive) UnlockReferencedScenes();
     ClearReferencedAgents();

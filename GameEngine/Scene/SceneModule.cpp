@@ -2,12 +2,10 @@
 // layers, the view camera and the camera-change script functions.
 #include <algorithm>
 
-#include "Animation/PlaybackController.h"
 #include "Containers/Method1.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/GPool.h"
 #include "Game/GameEngine.h"
-#include "Render/RenderDevice.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
 #include "Scene/SceneInstData.h"
@@ -84,8 +82,7 @@ SceneInstData::~SceneInstData() {
 void Scene::SetTimeScale(float scale) {
     if (scale == mTimeScale) return;
     mTimeScale = scale;
-    for (PlaybackController* c : PlaybackController::msPlaybackControllerList)
-        if (c->GetScene() == this) c->mFlags |= PlaybackController::eTimeSet;
+    sServices.mResyncControllers(this);
 }
 
 static void SetIfNotNegative(float& target, float v) {
@@ -185,7 +182,7 @@ void Scene::DestroyCameraLayer(const String& name, int owner) {
     mCameraLayers.erase(it);
     delete layer;
     if (wasView) DoCameraChangeCallback();
-    RenderDevice::mRenderDelayFrames = std::max(RenderDevice::mRenderDelayFrames, 1);
+    sServices.mDelayRendering(1);
 }
 
 Ptr<Camera> Scene::GetViewCamera() {

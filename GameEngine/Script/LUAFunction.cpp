@@ -16,9 +16,6 @@ GPool LUAPropertyKeyCallback::smMyGPool(false, "LUAPropertyKeyCallback", sizeof(
 LinkedListBase<LUAFunction, 0> LUAFunction::sLuaFunctionList;
 unsigned LUAFunction::sDestroyed = 0;
 
-// Callbacks<int>::AddCallback(String) makes its records here.
-static FunctionBase* MakeScriptFunction(const String& name) { return new LUAFunction(name); }
-static const bool sScriptFunctionsInstalled = (CallbacksBase::smpMakeScriptFunction = MakeScriptFunction, true);
 
 void* LUAFunction::operator new(size_t size) { return smMyGPool.Alloc((int)size, "LUAFunction"); }
 

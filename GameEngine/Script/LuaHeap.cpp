@@ -13,19 +13,27 @@
 LuaHeap sLuaHeap;
 int ScriptManager::sLuaInMainHeap = 0;
 static TimeStamp sgGarbageCollectTime;
+static double sgCollectedAt = 0;     // the services' clock at the last collection, when they have one
 static int    sPassClocks = 0;       // live LuaCollectorPassClocks
 static double sPassSinceCollect = 0;  // seconds since the last collection, as read by the outermost
 
+// The script host's clock when its services give one (tests), else the system's.
+static double ElapsedSinceCollect() {
+    const auto& clock = ScriptManager::sServices.mTime;
+    return clock ? clock() - sgCollectedAt : sgGarbageCollectTime.Elapsed();
+}
+
 LuaCollectorPassClock::LuaCollectorPassClock() {
-    if (sPassClocks++ == 0) sPassSinceCollect = sgGarbageCollectTime.Elapsed();
+    if (sPassClocks++ == 0) sPassSinceCollect = ElapsedSinceCollect();
 }
 
 LuaCollectorPassClock::~LuaCollectorPassClock() { --sPassClocks; }
 
-static double SecondsSinceCollect() { return sPassClocks ? sPassSinceCollect : sgGarbageCollectTime.Elapsed(); }
+static double SecondsSinceCollect() { return sPassClocks ? sPassSinceCollect : ElapsedSinceCollect(); }
 
 static void RecordCollect() {
     sgGarbageCollectTime.Reset();
+    if (const auto& clock = ScriptManager::sServices.mTime) sgCollectedAt = clock();
     sPassSinceCollect = 0;
 }
 

@@ -3,11 +3,8 @@
 // calls into Lua from engine code, the per-frame step and teardown.
 #include "Script/ScriptManager.h"
 
-#include "Animation/PlaybackController.h"
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
-#include "Game/GameEngine.h"
-#include "Game/InputMapper.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PropertySet.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -36,7 +33,7 @@ int               ScriptManager::qvSymbolMetaTableId = -1;
 int               ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = -1;
 int               ScriptManager::qvScriptObjectMetaTableId = -1;
 bool              ScriptManager::sbShuttingDown = false;
-ScriptWaitable* (*ScriptManager::smpGetDialogInstance)(int) = nullptr;
+ScriptManager::Services ScriptManager::sServices;
 
 static const char* const kKeyTexts[ScriptManager::kNumKeyRefs] = {
     "__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code", "type",
@@ -240,7 +237,7 @@ void ScriptManager::Initialize() {
 
 // A text preference of the engine (parents searched); false when there is none.
 static bool GetPreferenceText(const char* key, String& text) {
-    PropertySet* prefs = GameEngine::GetPreferences().GetObject();
+    PropertySet* prefs = ScriptManager::sServices.mPreferences ? ScriptManager::sServices.mPreferences() : nullptr;
     return prefs && prefs->GetKeyValue<String>(Symbol(key), text, PropertySet::eSearchParents);
 }
 
@@ -473,7 +470,7 @@ void ScriptManager::Shutdown() {
     sbShuttingDown = true;
     if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->ClearLoadingCallback();
     if (ExistFunction("InputMapperDeactivateAll")) Execute(String("InputMapperDeactivateAll()"));
-    InputMapper::ClearLuaReferences();
+    if (sServices.mClearInputReferences) sServices.mClearInputReferences();
     LUAFunction::ClearLuaFunctions();
     DeleteAllScriptObjectsAndThreads();
     if (lua_State* L = spGlobalState) {
@@ -485,7 +482,7 @@ void ScriptManager::Shutdown() {
     spGlobalState = nullptr;
     smpExecutingState = nullptr;
     while (ScriptObject* o = ScriptObject::msGarbageCollectedObjectList.mpHead) DestroyScriptObject(o);
-    PlaybackController::GarbageCollect();
+    if (sServices.mCollectControllers) sServices.mCollectControllers();
     ScriptObject::Shutdown();
     sbShuttingDown = false;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Foundation/Service.h"
 #include "Containers/Ptr.h"
 #include "Foundation/String.h"
 #include "ObjectModel/Handle.h"
@@ -239,8 +240,17 @@ public:
     static int               qvGarbageCollectedScriptObjectMetaTableId;
     static int               qvScriptObjectMetaTableId;   // the userdata of wrappers the engine holds
     static bool              sbShuttingDown;
-    // The dialog instance of an id, or null (set by the dialog system).
-    static ScriptWaitable* (*smpGetDialogInstance)(int dialogID);
+    // What the script host needs of the layers above it, filled in by the
+    // engine's ConnectServices (and by tests). Unset entries answer "none".
+    struct Services {
+        Service<PropertySet*()>       mPreferences;             // the engine's live preferences
+        Service<bool()>               mRunningFromCommandLine;  // GameEngine::GetRunningFromCommandLine
+        Service<void()>               mClearInputReferences;    // InputMapper::ClearLuaReferences
+        Service<void()>               mCollectControllers;      // PlaybackController::GarbageCollect
+        Service<ScriptWaitable*(int)> mGetDialogInstance;       // the dialog instance of an id
+        Service<double()>             mTime;                    // seconds; the system clock when unset
+    };
+    static Services sServices;
 
     // Pushes a key text through its global reference.
     static void PushKey(lua_State* L, KeyRef key);

@@ -4,7 +4,6 @@
 
 #include <cassert>
 
-#include "Animation/PlaybackController.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -215,8 +214,8 @@ void ScriptObject::DetachFromWaits() {
         mpWaitController = nullptr;
     }
     if (mWaitDialog == -1) return;
-    if (ScriptWaitable* dialog = ScriptManager::smpGetDialogInstance ? ScriptManager::smpGetDialogInstance(mWaitDialog)
-                                                                      : nullptr)
+    const auto& getDialog = ScriptManager::sServices.mGetDialogInstance;
+    if (ScriptWaitable* dialog = getDialog ? getDialog(mWaitDialog) : nullptr)
         dialog->RemoveCompletionCallback(this);
     mWaitDialog = -1;
 }
@@ -378,5 +377,5 @@ void ScriptManager::DeleteAllScriptObjectsAndThreads() {
         t->SetType(ScriptObject::kScriptObjectDead);
         DestroyThread(t);
     }
-    PlaybackController::GarbageCollect();
+    if (sServices.mCollectControllers) sServices.mCollectControllers();
 }

@@ -9,7 +9,6 @@
 #include "Foundation/Polar.h"
 #include "Foundation/TRect.h"
 #include "Foundation/Vector.h"
-#include "Game/GameEngine.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "Script/ScriptManager.h"
@@ -195,7 +194,8 @@ static void StoreTableValue(lua_State* L, PropertySet* set, const Symbol& key, i
 void ScriptManager::SetPropertyValue(lua_State* L, PropertySet* set, const Symbol& key, int index) {
     if (!set) return;
     if (!set->ExistKey(key, true)) {
-        if (!GameEngine::GetRunningFromCommandLine())
+        const auto& fromCommandLine = ScriptManager::sServices.mRunningFromCommandLine;
+        if (!(fromCommandLine && fromCommandLine()))
             ConsoleMessage(0) << "Key \"" << key.GetToolString() << "\" not found in property set\n";
         return;
     }

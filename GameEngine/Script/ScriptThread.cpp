@@ -143,7 +143,7 @@ void ScriptManager::SleepThread(Ptr<ScriptObject> thread, int dialogID) {
     SleepThread(thread);
     if (thread->GetType() != ScriptObject::kScriptObjectSleeping) return;
     thread->mWaitDialog = dialogID;
-    if (ScriptWaitable* dialog = smpGetDialogInstance ? smpGetDialogInstance(dialogID) : nullptr)
+    if (ScriptWaitable* dialog = sServices.mGetDialogInstance ? sServices.mGetDialogInstance(dialogID) : nullptr)
         dialog->AddCompletionCallback(thread);
 }
 

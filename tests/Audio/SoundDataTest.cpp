@@ -13,6 +13,7 @@
 #include "ConsoleCapture.h"
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileSysBase.h"
+#include "Game/GameEngineServices.h"
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
@@ -62,7 +63,7 @@ protected:
 
     void SetUp() override {
         MetaStream::Initialize();
-        MetaStream::SetFileSystem(nullptr, nullptr);
+        ConnectServices();   // as the engine's start-up: meta streams open files through the file system
         mFileSys = new FileSysBase;
         mDirectory = new DirectoryiPhone;
         mDirectory->Init(sDir.string(), false, 0);

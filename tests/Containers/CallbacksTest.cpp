@@ -1,5 +1,6 @@
 // Callback records and lists: firing order, removal during a call, equality
 // of records, and ownership on Clear.
+#include "ScopedValue.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,14 +120,12 @@ TEST_F(CallbacksTest, ClearDeletesOnlyOwnedRecords) {
 }
 
 TEST_F(CallbacksTest, ScriptFunctionsComeFromTheScriptHostsHook) {
-    // The script host installs its hook when it is linked in; this test sets its own.
-    const auto installed = CallbacksBase::smpMakeScriptFunction;
-    CallbacksBase::smpMakeScriptFunction = nullptr;
-    list.AddCallback(String("OnThing"));  // no hook: nothing
+    // The engine connects the script host's; this test sets its own.
+    ScopedValue<Service<FunctionBase*(const String&)>> make(CallbacksBase::sServices.mMakeScriptFunction, nullptr);
+    list.AddCallback(String("OnThing"));  // no service: nothing
     EXPECT_TRUE(list.IsEmpty());
-    CallbacksBase::smpMakeScriptFunction = [](const String&) -> FunctionBase* { return new CountedRecord(); };
+    CallbacksBase::sServices.mMakeScriptFunction = [](const String&) -> FunctionBase* { return new CountedRecord(); };
     list.AddCallback(String("OnThing"));
-    CallbacksBase::smpMakeScriptFunction = installed;
     EXPECT_EQ(list.GetNumCallbacks(), 1);
 }
 

@@ -1,5 +1,6 @@
 // The stream form of every container family: counts, element order, map key
 // order, SArray without a count, reading appends, and damaged counts.
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include "Containers/DArray.h"
@@ -16,20 +17,7 @@
 
 namespace {
 
-struct QuietConsole {
-    std::vector<std::string> lines;
-    int id;
-    QuietConsole() {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        id = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { lines.push_back(l.mText); });
-    }
-    ~QuietConsole() { ConsoleBase::Get().RemoveListener(id); }
-    bool Mentions(const std::string& text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
+using QuietConsole = ConsoleCapture;
 
 // Writes obj, checks the body bytes, reads it back into a fresh object.
 template <class T>
@@ -200,7 +188,7 @@ TEST(ContainerSerialize, DamagedCountsFail) {
         DCArray<int> back;
         EXPECT_FALSE(PerformMetaSerialize(&stream, &back)) << c.why;
         EXPECT_TRUE(stream.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt) << c.why;
-        EXPECT_TRUE(console.Mentions("DCArray<int>")) << c.why;
+        EXPECT_TRUE(console.Contains("DCArray<int>")) << c.why;
         EXPECT_LE(back.GetCapacity(), 3) << c.why;
         stream.Close();
     }
@@ -318,6 +306,6 @@ TEST(ContainerSerialize, PointerElementsWithoutDataAreBoundedByTheStream) {
     List<Ptr<Pointee>> more;
     EXPECT_FALSE(PerformMetaSerialize(&in, &more));
     EXPECT_TRUE(in.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt);
-    EXPECT_TRUE(console.Mentions("more members and elements than it holds"));
+    EXPECT_TRUE(console.Contains("more members and elements than it holds"));
     in.Close();
 }

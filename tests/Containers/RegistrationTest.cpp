@@ -1,4 +1,5 @@
 // Start-up registration order, the engine-wide globals, and the dependency loader.
+#include "ScopedValue.h"
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -108,10 +109,12 @@ TEST(DependencyLoader, SerializesFlagAndListThenLoads) {
     PlainMemoryFile file;
     ASSERT_TRUE(WriteObject(file, deps));
     EXPECT_TRUE(EndsWith(FileBytes(file), "1" + U32(2) + Str("a.prop") + Str("b.d3dtx")));
-    DependencyLoaderBase::smpLoadResource = [](const String& name) { loaded.push_back(name); };
     DependencyLoader<1> back;
-    ASSERT_TRUE(ReadObject(file, back));
-    DependencyLoaderBase::smpLoadResource = nullptr;
+    {
+        ScopedValue<Service<void(const String&)>> load(DependencyLoaderBase::sServices.mLoadResource,
+                                                       [](const String& name) { loaded.push_back(name); });
+        ASSERT_TRUE(ReadObject(file, back));
+    }
     ASSERT_NE(back.GetResources(), nullptr);
     EXPECT_TRUE(DependencyLoader<1>::Equivalent(deps, back));
     EXPECT_EQ(loaded, (std::vector<String>{"a.prop", "b.d3dtx"}));

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "Game/GameEngineServices.h"
 #include "Effects/Q5CgEffect_GL.h"
 #include "Effects/Q5EffectBinary.h"
 #include "Effects/Q5EffectEnumerator.h"
@@ -54,6 +55,7 @@ TEST(ReachableEffects, EveryReachableEffectIsInTheArchiveAndValidates) {
     ASSERT_TRUE(ctx.Ok());
     ASSERT_TRUE(Q5EffectsManager::Q5InitEffectsSystem());
     MetaStream::Initialize();
+    ConnectServices();   // as the engine's start-up: meta streams open files through the file system
     auto fileSys = std::make_unique<FileSysBase>();
     auto* folder = new DirectoryiPhone;
     folder->Init(QV_BINARY_DIR, false, eFileType_ROM);

@@ -3,6 +3,7 @@
 // Python fixture generators.
 #pragma once
 
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -61,24 +62,6 @@ inline std::vector<char> ReadAll(FileInterface* f, int piece) {
     for (int n; (n = f->Read(buf.data(), piece)) > 0;) out.insert(out.end(), buf.begin(), buf.begin() + n);
     return out;
 }
-
-// Collects console lines so tests can check what was logged.
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        mId = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLines.push_back(l.mText); });
-    }
-    ~ConsoleCapture() { ConsoleBase::Get().RemoveListener(mId); }
-    bool Contains(const std::string& text) const {
-        for (const auto& l : mLines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> mLines;
-
-private:
-    int mId;
-};
 
 class FsTest : public ::testing::Test {
 protected:

@@ -11,7 +11,7 @@
 #include "FileSystem/QVArchiveBuilder.h"
 #include "Foundation/JobManager_Async.h"
 #include "Foundation/SymbolTable.h"
-#include "Game/Platform.h"
+#include "ScopedValue.h"
 
 using namespace qvtest;
 namespace fs = std::filesystem;
@@ -460,7 +460,8 @@ TEST_F(QVArchiveTest, RewritesKeepTheArchiveEnabled) {
 
 TEST_F(QVArchiveTest, UserArchiveIsPaddedToTheSaveGameSize) {
     AddFolder(Game(), true, eFileType_Ordinary, false);
-    const int savedSize = Platform::mSaveGameSize;
+    int padTo = 0;
+    ScopedValue<Service<int()>> saveGameSize(QVArchive::sServices.mSaveGameSize, [&padTo] { return padTo; });
     QVArchiveBuilder::Options options;
     options.mMode = 1;
     QVArchiveBuilder builder(options);
@@ -474,7 +475,7 @@ TEST_F(QVArchiveTest, UserArchiveIsPaddedToTheSaveGameSize) {
     for (const Case& c : {Case{"user.qvarch", 400000, 400000, false}, Case{"user.qvarch", 100, plain, true},
                           Case{"user.qvarch", 0, plain, false}, Case{"other.qvarch", 400000, plain, false}}) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.padTo));
-        Platform::mSaveGameSize = c.padTo;
+        padTo = c.padTo;
         ConsoleCapture log;
         {
             QVArchive writer;
@@ -487,7 +488,6 @@ TEST_F(QVArchiveTest, UserArchiveIsPaddedToTheSaveGameSize) {
         EXPECT_EQ(Member(&reader, "save.dat", 4096), kText);
         fs::remove(Game() / c.name);
     }
-    Platform::mSaveGameSize = savedSize;
 }
 
 TEST_F(QVArchiveTest, MemberRecordsAreRegisteredPlainTypes) {

@@ -1,4 +1,7 @@
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -174,17 +177,13 @@ TEST(Geometry, SphericalAngles) {
     const Vector3 n = Vector3(1, -2, 0.5f).Normalized();
     ExpectNear(SphericalToNormal(NormalToSpherical(n)), n);
 
-    ConsoleBase::Get().SetEchoToStdErr(false);
-    int reports = 0;
-    const int id = ConsoleBase::Get().AddListener([&](const ConsoleBase::Line& line) {
-        if (line.mText == "NormalToSpherical - given invalid normal") ++reports;
-    });
+    ConsoleCapture console;
     for (int i = 0; i < 60; ++i) {
         const Vector2 bad = NormalToSpherical(Vector3(kNaN, 0, 1));
         EXPECT_EQ(bad, Vector2(0, 0));
     }
-    ConsoleBase::Get().RemoveListener(id);
-    ConsoleBase::Get().SetEchoToStdErr(true);
+    const long reports = std::count(console.mLines.begin(), console.mLines.end(),
+                                    "NormalToSpherical - given invalid normal");
     EXPECT_EQ(reports, 50);
 }
 

@@ -63,8 +63,8 @@ TEST(iPhoneHeap, FlushLogs) {
     memset(p, 7, 100);
     iPhoneHeap::Flush();
     iPhoneHeap::Free(p);
-    ASSERT_EQ(con.lines.size(), 1u);
-    EXPECT_EQ(con.lines[0], "*** iPhoneHeap::Flush()...");
+    ASSERT_EQ(con.mLines.size(), 1u);
+    EXPECT_EQ(con.mLines[0], "*** iPhoneHeap::Flush()...");
 }
 
 TEST(iPhoneHeap, GlobalObjectFlag) {
@@ -370,8 +370,8 @@ TEST(TempBuffer, ScopedUseAndHeapFallback) {
         EXPECT_EQ(Thread::GetTempBufferMarker(), start + 12);
     }
     EXPECT_EQ(Thread::GetTempBufferMarker(), start);
-    ASSERT_EQ(con.lines.size(), 1u);
-    EXPECT_EQ(con.lines[0], "Temp buffer failed to allocate 1048576 bytes, allocating from heap.");
+    ASSERT_EQ(con.mLines.size(), 1u);
+    EXPECT_EQ(con.mLines[0], "Temp buffer failed to allocate 1048576 bytes, allocating from heap.");
 
     Thread::LockTempBuffer();  // a locked buffer also falls back
     {
@@ -380,7 +380,7 @@ TEST(TempBuffer, ScopedUseAndHeapFallback) {
         EXPECT_EQ(ints[2], 0);
     }
     Thread::ReleaseTempBuffer();
-    EXPECT_EQ(con.lines.size(), 2u);
+    EXPECT_EQ(con.mLines.size(), 2u);
 }
 
 TEST(IQ5Allocator, FastTempTakesFastThenTemp) {

@@ -244,10 +244,10 @@ TEST(UID, GeneratorCountsAndWraps) {
     EXPECT_EQ(g.miNextUniqueID, 3);
     g.miNextUniqueID = 0x7FFFFFFE;
     EXPECT_EQ(g.GetNextUniqueID(true), 0x7FFFFFFE);
-    EXPECT_TRUE(con.lines.empty());
+    EXPECT_TRUE(con.mLines.empty());
     EXPECT_EQ(g.GetNextUniqueID(true), 1);  // 0x7FFFFFFF is never handed out
-    ASSERT_EQ(con.lines.size(), 1u);
-    EXPECT_EQ(con.lines[0], "Wrapping unique ID generator around to beginning...");
+    ASSERT_EQ(con.mLines.size(), 1u);
+    EXPECT_EQ(con.mLines[0], "Wrapping unique ID generator around to beginning...");
     EXPECT_EQ(g.GetNextUniqueID(true), 2);
     g.Reset();
     EXPECT_EQ(g.GetNextUniqueID(false), 1);

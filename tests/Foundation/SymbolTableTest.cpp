@@ -3,10 +3,12 @@
 #include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
-#include "FileSystem/FileMemory.h"
 #include "Foundation/BitBuffer.h"
+#include "Foundation/ByteStream.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/SymbolTable.h"
 
@@ -59,26 +61,37 @@ TEST(SymbolTable, CodesDecodeWhatTheyEncode) {
     }
 }
 
+// Bytes in memory: written at the end, read from the front.
+struct MemoryStream : ByteStream {
+    std::vector<char> mBytes;
+    size_t mAt = 0;
+    int ReadBytes(void* out, int count) override {
+        const size_t n = std::min(size_t(count < 0 ? 0 : count), mBytes.size() - mAt);
+        std::memcpy(out, mBytes.data() + mAt, n);
+        mAt += n;
+        return int(n);
+    }
+    int WriteBytes(const void* data, int count) override {
+        mBytes.insert(mBytes.end(), static_cast<const char*>(data), static_cast<const char*>(data) + count);
+        return count;
+    }
+};
+
 TEST(SymbolTable, StoredFormRoundTripsAndShortTablesFail) {
     SymbolTable table;
     table.SetEntries({{Symbol(0x1234567890ABCDEFull), 5}, {Symbol(42ull), -1}, {Symbol(7ull), 9}});
-    FileMemory file;
-    ASSERT_TRUE(table.Write(&file));
-    EXPECT_EQ(file.FileSize(), 4 + 3 * 12);
-    file.Seek(0, eSeek_Begin);
+    MemoryStream file;
+    ASSERT_TRUE(table.Write(file));
+    EXPECT_EQ(file.mBytes.size(), 4u + 3 * 12);
     SymbolTable back;
-    ASSERT_TRUE(back.Read(&file));
+    ASSERT_TRUE(back.Read(file));
     ASSERT_EQ(back.GetEntries().size(), 3u);
     EXPECT_EQ(back.GetEntries()[0].mSymbol.GetCRC(), 0x1234567890ABCDEFull);
     EXPECT_EQ(back.GetEntries()[1].mWeight, -1);
 
-    FileMemory cut;
-    std::vector<char> bytes(30);
-    file.Seek(0, eSeek_Begin);
-    file.Read(bytes.data(), 30);
-    cut.Write(bytes.data(), 30);
-    cut.Seek(0, eSeek_Begin);
-    EXPECT_FALSE(back.Read(&cut));
+    MemoryStream cut;
+    cut.mBytes.assign(file.mBytes.begin(), file.mBytes.begin() + 30);
+    EXPECT_FALSE(back.Read(cut));
     EXPECT_TRUE(back.GetEntries().empty());
 }
 
@@ -113,21 +126,21 @@ TEST(SymbolTable, ReadSymbolReportsCodesItCannotDecode) {
     BitBuffer bits;
     bits.SetBuffer(ones, sizeof ones);
     EXPECT_EQ(one.ReadSymbol(bits), Symbol::EmptySymbol);  // "1..." is no code of this table
-    ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_EQ(console.lines[0], "SymbolTable::ReadSymbol: no symbol of the table has the code read");
+    ASSERT_EQ(console.mLines.size(), 1u);
+    EXPECT_EQ(console.mLines[0], "SymbolTable::ReadSymbol: no symbol of the table has the code read");
 
     // Past the end of the data nothing is decoded, not even the all-zero code.
     const SymbolTable many = MakeTable({{"walk", 50}, {"run", 20}, {"idle", 20}, {"jump", 5}, {"fall", 5}});
     uint8_t empty = 0;
     bits.SetBuffer(&empty, 0);
     EXPECT_EQ(many.ReadSymbol(bits), Symbol::EmptySymbol);
-    ASSERT_EQ(console.lines.size(), 2u);
-    EXPECT_EQ(console.lines[1], "SymbolTable::ReadSymbol: the data ends inside a symbol code");
+    ASSERT_EQ(console.mLines.size(), 2u);
+    EXPECT_EQ(console.mLines[1], "SymbolTable::ReadSymbol: the data ends inside a symbol code");
 
     const SymbolTable none;
     bits.SetBuffer(ones, sizeof ones);
     EXPECT_EQ(none.ReadSymbol(bits), Symbol::EmptySymbol);
-    EXPECT_EQ(console.lines.size(), 3u);
+    EXPECT_EQ(console.mLines.size(), 3u);
 }
 
 }  // namespace

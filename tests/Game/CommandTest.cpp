@@ -1,5 +1,6 @@
 // Engine commands: the command line's words, the three commands, and the
 // engine's own application loop started by them and ended by a quit request.
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,7 +18,7 @@
 #include "Game/GameEngineObjects.h"
 #include "Game/GameEngineSystem.h"
 #include "Platforms/Host/HostSystem.h"
-#include "Platforms/Host/iPhone_GameAppDelegate.h"
+#include "Shell/iPhone_GameAppDelegate.h"
 #include "Script/ScriptManager.h"
 #include "TestTempDir.h"
 #include "lauxlib.h"
@@ -26,8 +27,6 @@ namespace {
 
 struct CommandLines : ::testing::Test {
     void SetUp() override {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLines.push_back(l.mText); });
         GameEngineCommand::Initilaize();
         ScriptManager::smLoadFile.clear();
     }
@@ -35,16 +34,14 @@ struct CommandLines : ::testing::Test {
         GameEngineCommand::Shutdown();
         ScriptManager::Shutdown();
         ScriptManager::smLoadFile.clear();
-        ConsoleBase::Get().RemoveListener(mListener);
-        ConsoleBase::Get().SetEchoToStdErr(true);
     }
     bool Logged(const std::string& part) const {
         for (const std::string& l : mLines)
             if (l.find(part) != std::string::npos) return true;
         return false;
     }
-    std::vector<std::string> mLines;
-    int mListener = 0;
+    ConsoleCapture mConsole;
+    std::vector<std::string>& mLines = mConsole.mLines;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "Game/GameEngine.h"
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 #include "Platforms/Host/HostSystem.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +18,8 @@ static void RecordStep(const char* step) { EngineFixture::sSteps.push_back(step)
 
 EngineFixture::EngineFixture(const char* name, bool withPack) {
     mRoot = QVTestTempDir(name);
+    // Never inside the folder being cleared (an earlier fixture may have left us there).
+    chdir(QV_BINARY_DIR);
     fs::remove_all(mRoot);
     mResource = mRoot / "game";
     mUser = mRoot / "user";

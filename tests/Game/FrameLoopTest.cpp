@@ -1,37 +1,40 @@
 // The frame: stages in their order with six property-change deliveries, the
 // frame counter, render-delay frames, suspension and resume, periodic objects.
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
 #include "Game/GameEngine.h"
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/Metrics.h"
 #include "Foundation/Periodic.h"
 #include "Script/ScriptManager.h"
-#include "Platforms/Host/EAGLView.h"
+#include "Render/RenderDevice.h"
+#include "Shell/EAGLView.h"
 
 using Steps = std::vector<std::string>;
 
 static const Steps kUpdatedFrame = {
     "Metrics::NewFrame(sbImagePresented ? 0.02f : 0.0f)", "GPool::ManageMemory()",
     "PendingSystemMessages::ProcessPending()", "cache->UpdateCache()",
-    "PlaybackController::UpdatePlaybackControllers(t, actual)",
-    "SoundSystem::Update()", "PropertySet::UpdatePropertyChanges()",
+    "Above.PlaybackController.UpdatePlaybackControllers(t, actual)",
+    "Above.SoundSystem.Update()", "PropertySet::UpdatePropertyChanges()",
     "InputMapper::ProcessEvents()", "PropertySet::UpdatePropertyChanges()",
-    "Scene::UpdateScenes()", "Agent::SetupNewAgents()", "SaveLoadManager::Update()",
+    "Above.Scene.UpdateScenes()", "Above.Agent.SetupNewAgents()", "Above.SaveLoadManager.Update()",
     "ScriptManager::Update(t)", "PropertySet::UpdatePropertyChanges()",
-    "DialogManager::PeriodicCall()", "PropertySet::UpdatePropertyChanges()",
-    "ChoreInst::UpdateChoreInstances()", "AnimationManager::UpdateAnimationManagers(-2)",
+    "Above.DialogManager.PeriodicCall()", "PropertySet::UpdatePropertyChanges()",
+    "Above.ChoreInst.UpdateChoreInstances()", "Above.AnimationManager.UpdateAnimationManagers(-2)",
     "PropertySet::UpdatePropertyChanges()",
-    "NavCam::UpdateNavCams()", "Mover::UpdateMovers(t)", "Trigger::UpdateTriggers()",
-    "Periodic::CallPeriodics()", "MoviePlayer::UpdateMoviePlayers()", "WalkAnimator::UpdateWalkAnimators(t)",
+    "Above.NavCam.UpdateNavCams()", "Above.Mover.UpdateMovers(t)", "Above.Trigger.UpdateTriggers()",
+    "Periodic::CallPeriodics()", "Above.MoviePlayer.UpdateMoviePlayers()", "Above.WalkAnimator.UpdateWalkAnimators(t)",
     "GameEngine::DoPostUpdateScriptCall()", "PropertySet::UpdatePropertyChanges()",
-    "Render()", "RenderDevice::ResetStats()", "Scene::PrepareActiveScenesToRender()",
-    "RenderDevice::ClearAll()", "cache->ProcessPendingLoadingCallback()", "RenderDevice::BeginFrame()",
-    "Q5EffectsManager::PrepareToRender()", "GameRender::RenderFX_NoAfterEffects(false)",
-    "RenderDevice::BeginScene()", "spGW->RenderOverlay()", "RenderDevice::EndScene()",
-    "RenderDevice::Present()", "spGW->RenderOverlayPostEndScene()",
-    "RenderDevice::EndFrame()", "Q5EffectSkinningInterface::ResetSkinCache()",
-    "Scene::RenderEndActiveScenes()", "Q5RenderInstManager::FreeRenderHeap()",
+    "Render()", "Above.RenderDevice.ResetStats()", "Above.Scene.PrepareActiveScenesToRender()",
+    "Above.RenderDevice.ClearAll()", "cache->ProcessPendingLoadingCallback()", "Above.RenderDevice.BeginFrame()",
+    "Above.Q5EffectsManager.PrepareToRender()", "Above.GameRender.RenderFX_NoAfterEffects(false)",
+    "Above.RenderDevice.BeginScene()", "Window()->RenderOverlay()", "Above.RenderDevice.EndScene()",
+    "Above.RenderDevice.Present()", "Window()->RenderOverlayPostEndScene()",
+    "Above.RenderDevice.EndFrame()", "Above.Q5EffectSkinningInterface.ResetSkinCache()",
+    "Above.Scene.RenderEndActiveScenes()", "Above.Q5RenderInstManager.FreeRenderHeap()",
     "PerfCounter::NewFrame()",
 };
 
@@ -55,7 +58,7 @@ TEST_F(FrameLoop, StagesRunInOrderAndTheFrameCounterAdvances) {
     Tick(mFixture.mpView);
     EXPECT_EQ(Metrics::mFrameNum, first + 1);
     // Splash screens belong to the first loop only.
-    EXPECT_EQ(EngineFixture::Count("RenderUtility::DisplaySlashScreens()"), first == 0 ? 1 : 0);
+    EXPECT_EQ(EngineFixture::Count("Above.RenderUtility.DisplaySlashScreens()"), first == 0 ? 1 : 0);
     for (int frame = 2; frame <= 3; ++frame) {
         EngineFixture::Clear();
         Tick(mFixture.mpView);
@@ -74,27 +77,23 @@ TEST_F(FrameLoop, AFrameWithoutTimeUpdatesOnlyCachesAndControllers) {
     Tick(mFixture.mpView);
     const Steps idle = {"Metrics::NewFrame(sbImagePresented ? 0.02f : 0.0f)", "GPool::ManageMemory()",
                         "PendingSystemMessages::ProcessPending()", "cache->UpdateCache()",
-                        "PlaybackController::UpdatePlaybackControllers(t, actual)", "PerfCounter::NewFrame()"};
+                        "Above.PlaybackController.UpdatePlaybackControllers(t, actual)", "PerfCounter::NewFrame()"};
     EXPECT_EQ(EngineFixture::sSteps, idle);
     EXPECT_EQ(Presented(), presented);
 }
 
 TEST_F(FrameLoop, ThePostUpdateFunctionRunsEachFrameWhileSwitchedOn) {
     Tick(mFixture.mpView);   // the boot state (this game has no boot script)
-    std::vector<std::string> errors;
-    const int id = ConsoleBase::Get().AddListener([&](const ConsoleBase::Line& l) {
-        if (l.mChannel == "ScriptError") errors.push_back(l.mText);
-    });
+    ConsoleCapture console;
     GameEngine::SetDoPostUpdateScriptCall(true);
     Tick(mFixture.mpView);   // undefined: nothing happens, nothing is reported
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(console.Channel("ScriptError").empty());
     ScriptManager::Execute(String("function EnginePostUpdate() posts = (posts or 0) + 1 end"));
     Tick(mFixture.mpView);
     Tick(mFixture.mpView);
     GameEngine::SetDoPostUpdateScriptCall(false);
     Tick(mFixture.mpView);
     EXPECT_EQ(ScriptManager::Execute(String("return posts")), std::vector<String>{"2"});
-    ConsoleBase::Get().RemoveListener(id);
 }
 
 TEST_F(FrameLoop, ResumeWithholdsFourFrames) {
@@ -103,7 +102,7 @@ TEST_F(FrameLoop, ResumeWithholdsFourFrames) {
     EngineFixture::Clear();
     GameEngine::SetSuspendGameLoop(true);
     GameEngine::SetSuspendGameLoop(true);
-    const Steps paused = {"MoviePlayer::PauseAll(true)", "Sound::PauseAll(true)", "SoundSystem::Mute(true)"};
+    const Steps paused = {"Above.MoviePlayer.PauseAll(true)", "Above.Sound.PauseAll(true)", "Above.SoundSystem.Mute(true)"};
     EXPECT_EQ(EngineFixture::sSteps, paused);  // the second call does nothing
 
     const int frame = Metrics::mFrameNum;
@@ -114,8 +113,8 @@ TEST_F(FrameLoop, ResumeWithholdsFourFrames) {
 
     EngineFixture::Clear();
     GameEngine::SetSuspendGameLoop(false);
-    const Steps resumed = {"MoviePlayer::PauseAll(false)", "Sound::PauseAll(false)",
-                           "PlaybackController::SetTimeSetFlagOnTopParents()", "SoundSystem::Mute(false)",
+    const Steps resumed = {"Above.MoviePlayer.PauseAll(false)", "Above.Sound.PauseAll(false)",
+                           "Above.PlaybackController.SetTimeSetFlagOnTopParents()", "Above.SoundSystem.Mute(false)",
                            "TimeStamp::ResetAll()"};
     EXPECT_EQ(EngineFixture::sSteps, resumed);
     EXPECT_GE(RenderDevice::mRenderDelayFrames, 4);

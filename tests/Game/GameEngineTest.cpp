@@ -10,17 +10,17 @@
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
 #include "Game/Platform.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 
 using Steps = std::vector<std::string>;
 
 static const Steps kStartUp = {
     "Thread::InitMainThread()", "MetaStream::Initialize()", "Metrics::Initialize()",
     "Thread::LockTempBuffer()", "Thread::ReleaseTempBuffer()",
-    "DlgUtils::ResetDialog20Enabled()",
+    "Above.DlgUtils.ResetDialog20Enabled()",
     "Meta::Initialize()",
     "Platform::Initialize()",
-    "Q5RenderStateBlock::Initialize()", "Q5SamplerStateBlock::Initialize()",
+    "Above.Q5RenderStateBlock.Initialize()", "Above.Q5SamplerStateBlock.Initialize()",
     "OpenToolData(\".\")",
     "PlatformInputMapper::Initialize()", "SystemMessageCollectionBase::InitSystem()",
     "OpenGameData(\".\")", "QVArchive::InitGlobalArchives(game->GetDirectoryName())", "game->OpenArchives()",
@@ -29,34 +29,34 @@ static const Steps kStartUp = {
     "EnableToolAndUserSpace(true)", "EnableToolAndUserSpace(false)",
     "CreatePreferences()", "OpenProjectData(\".\")",
     "SetupPreferences(false)", "spGameEngineObjects->mpFileSys->Chmod(\"prefs.prop\", 1)",
-    "InitializeAgentModules()", "SaveLoadManager::Initialize()", "GameEngineCommand::Initilaize()",
-    "GameLogic::Initialize()",
-    "InitializeD3D()", "RenderDevice::Initialize(0)",
-    "SoundSystem::Initialize()",
-    "spGW->OnCreate()", "ScriptManager::SetProjectScript()", "ScriptManager::SetToolScript()",
-    "DlgUtils::Dialog20Enabled()", "DialogManager::Initialize()", "DialogResource::Initialize()",
-    "DialogUI::Initialize()",
-    "LanguageDatabase::InitializeGameLangDB()",
+    "Above.AgentModules.InitializeAgentModules()", "Above.SaveLoadManager.Initialize()", "GameEngineCommand::Initilaize()",
+    "Above.GameLogic.Initialize()",
+    "InitializeD3D()", "Above.RenderDevice.Initialize(0)",
+    "Above.SoundSystem.Initialize()",
+    "Above.GameWindow_iPhone.OnCreate(spGW)", "ScriptManager::SetProjectScript()", "ScriptManager::SetToolScript()",
+    "Above.DlgUtils.Dialog20Enabled()", "Above.DialogManager.Initialize()", "Above.DialogResource.Initialize()",
+    "Above.DialogUI.Initialize()",
+    "Above.LanguageDatabase.InitializeGameLangDB()",
     "ScriptManager::Load(\"_boot.lua\", false)",
 };
 
 static const Steps kShutdown = {
-    "Scene::ShutdownAll()",  // the stop entry's own
-    "CallShutdownLuaCallback()", "Scene::ShutdownAll()", "LanguageDatabase::ReleaseGameLangDB()",
-    "InputMapper::Shutdown()", "PlaybackController::TerminateAll()", "LanguageResProxy::Shutdown()",
-    "RenderDevice::ReleaseCursorObjects()", "GameEngineCommand::Shutdown()",
-    "PropertySet::UpdatePropertyChanges()", "DialogManager::DeleteAll()",
+    "Above.Scene.ShutdownAll()",  // the stop entry's own
+    "CallShutdownLuaCallback()", "Above.Scene.ShutdownAll()", "Above.LanguageDatabase.ReleaseGameLangDB()",
+    "InputMapper::Shutdown()", "Above.PlaybackController.TerminateAll()", "Above.LanguageResProxy.Shutdown()",
+    "Above.RenderDevice.ReleaseCursorObjects()", "GameEngineCommand::Shutdown()",
+    "PropertySet::UpdatePropertyChanges()", "Above.DialogManager.DeleteAll()",
     "PropertySet::UpdatePropertyChanges()", "ScriptManager::Shutdown()",
-    "ActingPaletteClass::DeleteAllPaletteClassStatus()", "DialogUI::ShutDown()", "DialogManager::Shutdown()",
-    "Acting::Shutdown()", "DlgManager::Shutdown()", "GameLogic::Shutdown()", "StyleGuide::Shutdown()",
-    "PlaybackController::GarbageCollect()", "LanguageDatabase::Shutdown()", "Camera::Shutdown()",
-    "ShutdownAgentModules()", "SaveLoadManager::Shutdown()", "PlaybackController::GarbageCollect()",
-    "Q5EffectSkinningInterface::ClearSkinCache()",
+    "Above.ActingPaletteClass.DeleteAllPaletteClassStatus()", "Above.DialogUI.ShutDown()", "Above.DialogManager.Shutdown()",
+    "Above.Acting.Shutdown()", "Above.DlgManager.Shutdown()", "Above.GameLogic.Shutdown()", "Above.StyleGuide.Shutdown()",
+    "Above.PlaybackController.GarbageCollect()", "Above.LanguageDatabase.Shutdown()", "Above.Camera.Shutdown()",
+    "Above.AgentModules.ShutdownAgentModules()", "Above.SaveLoadManager.Shutdown()", "Above.PlaybackController.GarbageCollect()",
+    "Above.Q5EffectSkinningInterface.ClearSkinCache()",
     "spGameEngineObjects->mObjectCache.UnlockAll()", "spGameEngineObjects->mObjectCache.FlushAll()",
-    "RenderDevice::Shutdown()",
+    "Above.RenderDevice.Shutdown()",
     "SavePrefs(true)", "spGameEngineObjects->mObjectCache.UnlockAll()",
     "spGameEngineObjects->mObjectCache.FlushAll()",
-    "SoundSystem::Shutdown()", "NoteCategory::ClearCategories()", "mail->Shutdown()",
+    "Above.SoundSystem.Shutdown()", "Above.NoteCategory.ClearCategories()", "mail->Shutdown()",
     "Application::Shutdown()", "QVArchive::Shutdown()",
     "spGameEngineObjects->mpFileSys->Shutdown()",
     "MetaStream::Shutdown()", "Platform::Shutdown()", "MetaClassDescription::Shutdown()",

@@ -2,12 +2,12 @@
 // the logical screen, the cursor, agent picking and the window modes.
 #include "InputFixture.h"
 
-#include "Game/EngineStubs.h"
 #include "Game/GameWindowModes.h"
-#include "Game/GameWindow_iPhone.h"
+#include "Platforms/iPhone/GameWindow_iPhone.h"
 #include "Game/InputCodes.h"
-#include "Platforms/Host/EAGLView.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Render/RenderDevice.h"
+#include "Shell/EAGLView.h"
+#include "Shell/iPhone_Shell.h"
 
 using E = InputMapper;
 
@@ -149,7 +149,7 @@ TEST_F(GameWindowTest, AgentsArePickedThroughTheSelectableServices) {
     EXPECT_FALSE(GameWindow::IsAgentUnderDevicePos(nullptr, CPoint(1, 1)));
     mWindow->mbActive = false;   // an inactive window finds nothing
     EXPECT_EQ(GameWindow::GetAgentAtScreenPos(CPoint(1, 1), true), nullptr);
-    InputAgentServices::sServices.mpFindAgentAtScreenPos = nullptr;   // no selectable module yet
+    InputAgentServices::sServices.mFindAgentAtScreenPos = nullptr;   // no selectable module yet
     mWindow->mbActive = true;
     EXPECT_EQ(GameWindow::GetAgentAtScreenPos(CPoint(1, 1), true), nullptr);
 }

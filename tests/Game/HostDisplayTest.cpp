@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 #include "Platforms/Host/HostDisplay.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 #include "Platforms/Host/HostPNG.h"
 
 namespace fs = std::filesystem;

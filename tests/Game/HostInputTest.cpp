@@ -1,5 +1,7 @@
 // Host inputs: the scripted-input line format, signals as events, and the
 // locale-to-language rule.
+#include "ScopedValue.h"
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -50,13 +52,13 @@ TEST(HostInputScript, EventsComeDueAtTheirTickInFileOrder) {
 }
 
 TEST(HostInputScript, BadLinesAreReportedAndSkipped) {
-    std::vector<std::string> lines;
-    const int id = ConsoleBase::Get().AddListener([&](const ConsoleBase::Line& l) { lines.push_back(l.mText); });
-    ConsoleBase::Get().SetEchoToStdErr(false);
     HostInputScript script;
-    script.Parse("0 up\nx down 1 2\n4 jump\n4 down 1\n4 up extra\n5 quit\n");
-    ConsoleBase::Get().RemoveListener(id);
-    ConsoleBase::Get().SetEchoToStdErr(true);
+    std::vector<std::string> lines;
+    {
+        ConsoleCapture console;
+        script.Parse("0 up\nx down 1 2\n4 jump\n4 down 1\n4 up extra\n5 quit\n");
+        lines = console.mLines;
+    }
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "HostInputScript::Parse: line 2: cannot read \"x down 1 2\"");
     std::vector<HostEvent> out;
@@ -113,9 +115,7 @@ TEST(HostSystem, LanguageOfLocale) {
 }
 
 TEST(HostSystem, UserFolderFollowsXdgDataHome) {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const String saved = old ? old : "";
-    setenv("XDG_DATA_HOME", "/tmp/qv-xdg", 1);
+    ScopedEnv xdg("XDG_DATA_HOME", "/tmp/qv-xdg");
     HostSystem::SetResourceFolder("/games/MyGame/");
     EXPECT_EQ(HostSystem::GetResourceFolder(), "/games/MyGame");
     EXPECT_EQ(HostSystem::GetUserFolder(), "/tmp/qv-xdg/qvengine/MyGame");
@@ -123,6 +123,5 @@ TEST(HostSystem, UserFolderFollowsXdgDataHome) {
     EXPECT_EQ(HostSystem::GetUserFolder(), "/tmp/elsewhere");
     HostSystem::SetUserFolder("");
     HostSystem::SetResourceFolder("");
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
     EXPECT_FALSE(HostSystem::GetOSName().empty());
 }

@@ -15,9 +15,9 @@
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 #include "Platforms/Host/HostInputScript.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 #include "Script/ScriptManager.h"
 
 namespace fs = std::filesystem;

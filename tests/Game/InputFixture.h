@@ -3,6 +3,7 @@
 // the events handlers received.
 #pragma once
 
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Foundation/ConsoleBase.h"
+#include "Game/GameEngineServices.h"
 #include "Game/GameWindow.h"
 #include "Game/InputAgentServices.h"
 #include "Game/InputMapper.h"
@@ -30,8 +32,7 @@ public:
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLines.push_back(l.mText); });
+        ConnectServices();   // as the engine's start-up does
         ScriptManager::Initialize();
         L = ScriptManager::GetState();
         Lua("log = {} "
@@ -39,8 +40,8 @@ protected:
             "e.type, e.x, e.y, e.controller, e.agentName, type(e.agent)) end");
         spAgentAtCursor = nullptr;
         InputAgentServices& s = InputAgentServices::sServices;
-        s.mpFindAgentAtScreenPos = [](const CPoint&, bool) { return spAgentAtCursor; };
-        s.mpIsAgentUnderDevicePos = [](Agent* a, const CPoint&) { return a == spAgentAtCursor; };
+        s.mFindAgentAtScreenPos = [](const CPoint&, bool) { return spAgentAtCursor; };
+        s.mIsAgentUnderDevicePos = [](Agent* a, const CPoint&) { return a == spAgentAtCursor; };
         InputMapper::EnableInputMapping(true);
     }
     void TearDown() override {
@@ -51,8 +52,6 @@ protected:
         mAgents.clear();
         InputAgentServices::sServices = InputAgentServices();
         ScriptManager::Shutdown();
-        ConsoleBase::Get().RemoveListener(mListener);
-        ConsoleBase::Get().SetEchoToStdErr(true);
     }
 
     void Lua(const std::string& code) {
@@ -101,7 +100,7 @@ protected:
     std::vector<std::unique_ptr<InputMapper>> mMappers;   // destroyed after Shutdown
     std::unique_ptr<TestWindow> mWindow;
     std::vector<Ptr<Agent>> mAgents;
-    std::vector<std::string> mLines;
-    int mListener = 0;
+    ConsoleCapture mConsole;
+    std::vector<std::string>& mLines = mConsole.mLines;
     static inline Agent* spAgentAtCursor = nullptr;
 };

@@ -20,7 +20,7 @@
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
 #include "ObjectModel/Handle.h"
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 #include "Platforms/Host/HostInputScript.h"
 #include "Platforms/Host/HostKeyCodes.h"
 #include "ObjectModel/MetaStream.h"

@@ -1,6 +1,7 @@
 // Localized folders under the game folder's "Localized/", switched by the
 // preference "Open Localizations"; the system language choosing its database;
 // sub-projects in the reset word; the user space's archive.
+#include "ScopedValue.h"
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -11,6 +12,8 @@
 #include "EngineFixture.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
+#include "DialogGraph/DlgUtils.h"
+#include "FileSystem/QVArchive.h"
 #include "Game/GameEngineObjects.h"
 
 namespace fs = std::filesystem;
@@ -128,11 +131,10 @@ TEST_F(Localizations, ResettingKeepsOnlyTheCurrentLanguage) {
 }
 
 TEST_F(Localizations, SystemLanguageChoosesItsDatabaseAndOpensItsFolder) {
-    const char* old = std::getenv("LC_ALL");
-    const std::string saved = old ? old : "";
-    setenv("LC_ALL", "fr_FR.UTF-8", 1);
-    Start();
-    old ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
+    {
+        ScopedEnv locale("LC_ALL", "fr_FR.UTF-8");
+        Start();
+    }
     String db;
     EXPECT_TRUE(Live()->GetKeyValue(Symbol("Game Language Database"), db, PropertySet::eSearchLocal));
     EXPECT_EQ(db, "french.langdb");

@@ -8,6 +8,7 @@
 #include "FileSystem/QVArchive.h"
 #include "Game/GameEngine.h"
 #include "Game/Platform.h"
+#include "Platforms/iPhone/Platform_iPhone.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 

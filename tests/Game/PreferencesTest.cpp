@@ -11,6 +11,8 @@
 #include "FileSystem/FileiPhone.h"
 #include "Foundation/Vector.h"
 #include "Game/GameEngine.h"
+#include "Foundation/Metrics.h"
+#include "Render/Q5Texture.h"
 #include "Game/GameEngineObjects.h"
 #include "Containers/MetaInitialize.h"
 #include "Game/Platform.h"

@@ -1,5 +1,6 @@
 // The shell's touch handling: which window messages finger counts become, the
 // pointer as touches, the tracked-touch key, and the cursor in landscape.
+#include "ScopedValue.h"
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
@@ -8,8 +9,8 @@
 #include "Game/InputMapper.h"
 #include "Game/Platform.h"
 #include "Render/RenderDevice.h"
-#include "Platforms/Host/EAGLView.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/EAGLView.h"
+#include "Shell/iPhone_Shell.h"
 
 using Steps = std::vector<std::string>;
 
@@ -137,14 +138,11 @@ TEST(PlatformLanguage, PreferredLanguageChoosesTheLanguageName) {
     };
     EngineFixture f("language");
     ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
-    const char* old = std::getenv("LC_ALL");
-    const std::string saved = old ? old : "";
     for (const auto& c : cases) {
-        setenv("LC_ALL", c.locale, 1);
+        ScopedEnv locale("LC_ALL", c.locale);
         EXPECT_EQ(Platform::smInstance->GetSystemLanguage(), c.number) << c.locale;
         EXPECT_EQ(Platform::smInstance->GetSystemLanguageString(), c.name) << c.locale;
     }
-    if (old) setenv("LC_ALL", saved.c_str(), 1); else unsetenv("LC_ALL");
     EXPECT_EQ(Platform::smInstance->GetOSString().rfind("Mac: Linux, ", 0), 0u);
     EXPECT_EQ(Platform::mSaveGameFile, "QVN");
     EXPECT_EQ(Platform::GetSaveGameSize(), 3145728);

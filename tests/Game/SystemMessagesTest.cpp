@@ -1,4 +1,5 @@
 // System messages, hardware exits, the reset word and the inert services.
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,23 +24,7 @@ namespace {
 
 std::vector<int> sShown;
 
-struct Log {
-    std::vector<std::string> lines;
-    int id;
-    Log() {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        id = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { lines.push_back(l.mText); });
-    }
-    ~Log() {
-        ConsoleBase::Get().RemoveListener(id);
-        ConsoleBase::Get().SetEchoToStdErr(true);
-    }
-    bool Has(const std::string& text) const {
-        for (const std::string& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
+using Log = ConsoleCapture;
 
 // Counts its exits instead of acting on the platform.
 struct CountingExit : GameEngine::HardwareExit {
@@ -196,11 +181,11 @@ TEST(MovieCapture, CompressorNamesConvertBothWaysAndUnknownOnesAreReported) {
         EXPECT_EQ(c.mVal, v);
     }
     EXPECT_FALSE(PerformMeta_FromString(&c, desc, "cvid"));   // names match exactly
-    EXPECT_TRUE(log.Has("MetaOperation_FromString: EnumCompressorType - Enum value \"cvid\" not found!"));
+    EXPECT_TRUE(log.Contains("MetaOperation_FromString: EnumCompressorType - Enum value \"cvid\" not found!"));
     c.mVal = 9;
     String text;
     EXPECT_FALSE(PerformMeta_ToString(&c, desc, text));
-    EXPECT_TRUE(log.Has("MetaOperation_Totring: EnumCompressorType - Value \"9\" not found!"));
+    EXPECT_TRUE(log.Contains("MetaOperation_Totring: EnumCompressorType - Value \"9\" not found!"));
 
     const int four = 4;
     Meta::ConvertFromInfo from{&four, MetaClassDescription_Typed<int>::GetMetaClassDescription()};

@@ -1,4 +1,5 @@
 // Meta streams: round trips, framing, older layouts, damaged input, positions.
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,20 +41,7 @@ private:
     bool mbBlocking, mbDebug;
 };
 
-struct QuietLog {
-    std::vector<std::string> lines;
-    int id;
-    QuietLog() {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        id = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { lines.push_back(l.mText); });
-    }
-    ~QuietLog() { ConsoleBase::Get().RemoveListener(id); }
-    bool Has(const std::string& part) const {
-        for (const std::string& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
+using QuietLog = ConsoleCapture;
 
 template <class... T>
 bool WriteObjects(TestFile& file, T*... objs) {
@@ -278,7 +266,7 @@ TEST(MetaStream, MissingVersionEntryFailsWithMessageAndCorruptBit) {
     int bits = 0;
     EXPECT_FALSE(ReadObjects(file, &bits, &leaf));
     EXPECT_TRUE(bits & MetaStream::eMetaStreamError_Corrupt);
-    EXPECT_TRUE(log.Has("has no version information for \"TestLeaf\""));
+    EXPECT_TRUE(log.Contains("has no version information for \"TestLeaf\""));
 }
 
 TEST(MetaStream, DamagedHeadersFailToOpen) {
@@ -308,7 +296,7 @@ TEST(MetaStream, DamagedHeadersFailToOpen) {
         EXPECT_FALSE(s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read));
         EXPECT_TRUE(s.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt);
     }
-    EXPECT_TRUE(log.Has("is not a meta stream"));
+    EXPECT_TRUE(log.Contains("is not a meta stream"));
 }
 
 TEST(MetaStream, EveryTruncationFailsCleanly) {
@@ -349,14 +337,14 @@ TEST(MetaStream, HostileBlockSizesAndLengthsAreRejected) {
         EXPECT_FALSE(ReadObjects(file, &bits, &r)) << size;
         EXPECT_TRUE(bits & MetaStream::eMetaStreamError_Corrupt);
     }
-    EXPECT_TRUE(log.Has("could not read \"TestRecord\""));
+    EXPECT_TRUE(log.Contains("could not read \"TestRecord\""));
 
     MetaStream s;
     TestFile small;
     small.SetBytes(std::vector<char>(bytes.begin(), bytes.begin() + body + 8));
     ASSERT_TRUE(s.Open(Ptr<FileInterface>(&small), MetaStream::eMetaStream_Read));
     EXPECT_FALSE(s.CheckCount(1000000, 4, "DCArray<int>"));
-    EXPECT_TRUE(log.Has("\"DCArray<int>\""));
+    EXPECT_TRUE(log.Contains("\"DCArray<int>\""));
     String str;
     s.serialize_String(str);   // nothing more is read once damaged
     EXPECT_TRUE(str.empty());
@@ -453,7 +441,7 @@ TEST(MetaStream, OpenByNameGoesThroughTheFileSystem) {
     EXPECT_EQ(closed, 2);
     MetaStream missing;
     EXPECT_FALSE(missing.Open("absent.testrec", MetaStream::eMetaStream_Read));
-    EXPECT_TRUE(log.Has("Could not open \"absent.testrec\""));
+    EXPECT_TRUE(log.Contains("Could not open \"absent.testrec\""));
     MetaStream::SetFileSystem(nullptr, nullptr);
 }
 
@@ -484,7 +472,7 @@ TEST(MetaStream, StoredLayoutThatContainsItselfEndsQuickly) {
     int bits = 0;
     EXPECT_FALSE(ReadObjects(file, &bits, &back));
     EXPECT_TRUE(bits & MetaStream::eMetaStreamError_Corrupt);
-    EXPECT_TRUE(log.Has("nested too deeply"));
+    EXPECT_TRUE(log.Contains("nested too deeply"));
 }
 
 namespace {
@@ -531,5 +519,5 @@ TEST(MetaStream, StoredLayoutsThatMultiplyWithoutDataAreCutShort) {
     int bits = 0;
     EXPECT_FALSE(ReadObjects(file, &bits, &top));
     EXPECT_TRUE(bits & MetaStream::eMetaStreamError_Corrupt);
-    EXPECT_TRUE(log.Has("asks for more members and elements than it holds"));
+    EXPECT_TRUE(log.Contains("asks for more members and elements than it holds"));
 }

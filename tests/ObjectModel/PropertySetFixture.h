@@ -2,6 +2,7 @@
 // a quiet console that keeps its lines, and in-memory files for meta streams.
 #pragma once
 
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,8 +68,6 @@ private:
 class ObjectModelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLog.push_back(l.mText); });
         MetaStream::Initialize();
         mFiles.Install();
         mpCache = new ObjCacheMgr();
@@ -76,7 +75,6 @@ protected:
     void TearDown() override {
         delete mpCache;
         MemoryFiles::Uninstall();
-        ConsoleBase::Get().RemoveListener(mListener);
     }
 
     bool Logged(const std::string& part) const {
@@ -104,8 +102,8 @@ protected:
 
     MemoryFiles              mFiles;
     ObjCacheMgr*             mpCache = nullptr;
-    std::vector<std::string> mLog;
-    int                      mListener = 0;
+    ConsoleCapture mConsole;
+    std::vector<std::string>& mLog = mConsole.mLines;
 };
 
 // A key callback that records the values it receives (int, float or bool keys).

@@ -1,4 +1,5 @@
 // Type descriptions: building once, names, the registry, operations and casts.
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -51,15 +52,7 @@ const MetaClassDescription* Virtual::GetMetaClassDescription() const {
     return MetaClassDescription_Typed<Virtual>::GetMetaClassDescription();
 }
 
-struct Collector {
-    std::vector<std::string> lines;
-    int id;
-    Collector() {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        id = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { lines.push_back(l.mText); });
-    }
-    ~Collector() { ConsoleBase::Get().RemoveListener(id); }
-};
+using Collector = ConsoleCapture;
 
 }  // namespace
 
@@ -174,9 +167,9 @@ TEST(MetaOperations, ComparisonAndArithmeticDefaultsLogOncePerType) {
     PerformMetaOperation(&c, MetaClassDescription_Typed<NoCompareEither>::GetMetaClassDescription(), nullptr,
                          eMetaOpComparison, Meta::MetaOperation_Comparison, &cmp);
     const std::string name = d->GetToolDescriptionName();
-    ASSERT_EQ(log.lines.size(), 3u);
-    EXPECT_EQ(log.lines[0], "Need to implement MetaOperation_Comparison for \"" + name + "\"");
-    EXPECT_EQ(log.lines[1], "Need to implement MetaOperation_Arithmetic for \"" + name + "\"");
+    ASSERT_EQ(log.mLines.size(), 3u);
+    EXPECT_EQ(log.mLines[0], "Need to implement MetaOperation_Comparison for \"" + name + "\"");
+    EXPECT_EQ(log.mLines[1], "Need to implement MetaOperation_Arithmetic for \"" + name + "\"");
 }
 
 TEST(MetaOperations, NumbersCompareAddConvertAndText) {

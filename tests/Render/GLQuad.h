@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 #include "Platforms/Host/HostDisplay.h"
 
 namespace GLQuad {

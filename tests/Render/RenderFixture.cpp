@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "Platforms/GL/GLApi.h"
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 #include "Platforms/Host/HostPNG.h"
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5SamplerStateBlock.h"

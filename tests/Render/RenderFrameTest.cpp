@@ -10,7 +10,7 @@
 #include "Foundation/Metrics.h"
 #include "Platforms/GL/GLCallRecorder.h"
 #include "Platforms/Host/HostPNG.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 #include "Render/Q5RenderTarget.h"
 #include "Render/RenderDevice.h"
 #include "RenderFixture.h"

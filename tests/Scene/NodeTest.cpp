@@ -1,5 +1,6 @@
 // Nodes: world transforms follow parent changes lazily, attach and detach with
 // and without keeping the world transform, listeners, and refused loops.
+#include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,9 +143,8 @@ TEST(Node, ListenerHearsOncePerStaleTransition) {
 }
 
 TEST(Node, LoopsAreRefusedWithAMessage) {
-    ConsoleBase::Get().SetEchoToStdErr(false);
-    std::vector<std::string> log;
-    const int id = ConsoleBase::Get().AddListener([&](const ConsoleBase::Line& l) { log.push_back(l.mText); });
+    ConsoleCapture console;
+    const std::vector<std::string>& log = console.mLines;
     Ptr<Node> a = Node::Allocate(), b = Node::Allocate(), c = Node::Allocate();
     ASSERT_TRUE(b->AttachTo(a, false));
     ASSERT_TRUE(c->AttachTo(b, false));
@@ -153,7 +153,6 @@ TEST(Node, LoopsAreRefusedWithAMessage) {
     EXPECT_EQ(a->GetParent(), nullptr);
     EXPECT_EQ(c->GetParent(), b.get());
     ExpectNear(c->GetWorldPosition(), Vector3::Zero);
-    ConsoleBase::Get().RemoveListener(id);
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].rfind("AttachTo: ", 0), 0u);
 }

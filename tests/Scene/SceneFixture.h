@@ -3,6 +3,7 @@
 // fresh script state; the console's lines are kept.
 #pragma once
 
+#include "ConsoleCapture.h"
 #include "LuaRunChunk.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Containers/StdGlobals.h"
+#include "Game/GameEngineServices.h"
 #include "Game/GameWindow.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
@@ -27,9 +29,8 @@
 class SceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        ConnectServices();   // as the engine's start-up does; the files below replace its file services
         RenderDevice::sbForceAspectRatio = false;   // the device starts forced; these tests start unforced
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) { mLog.push_back(l.mText); });
         StdGlobals::Initialize();
         MetaStream::Initialize();
         mFiles.Install();
@@ -60,8 +61,6 @@ protected:
         RenderDevice::sbForceAspectRatio = false;
         delete mpCache;
         MemoryFiles::Uninstall();
-        ConsoleBase::Get().RemoveListener(mListener);
-        ConsoleBase::Get().SetEchoToStdErr(true);
     }
 
     // A game window whose device rectangle is the test's.
@@ -110,8 +109,8 @@ protected:
 
     MemoryFiles              mFiles;
     ObjCacheMgr*             mpCache = nullptr;
-    std::vector<std::string> mLog;
-    int                      mListener = 0;
+    ConsoleCapture mConsole;
+    std::vector<std::string>& mLog = mConsole.mLines;
     lua_State*               L = nullptr;
     CRect                    mDeviceRect{0, 0, 640, 480};
     TestWindow*              mpWindow = nullptr;

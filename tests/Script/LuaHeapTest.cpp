@@ -1,10 +1,8 @@
 // The Lua allocator's placement of blocks and the collector's pressure policy.
 #include "ScriptFixture.h"
 
-#include <chrono>
-#include <thread>
-
 #include "Foundation/iPhoneHeap.h"
+#include "ScopedValue.h"
 #include "Script/LuaHeap.h"
 
 using LuaHeapTest = ScriptFixture;
@@ -52,25 +50,32 @@ TEST_F(LuaHeapTest, FullCollectionOnRequest) {
     ScriptManager::GarbageCollect(1);
     EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), kb);
     EXPECT_TRUE(std::any_of(mLines.begin(), mLines.end(),
-                            [](const Line& l) { return l.text == "Forcing full Lua garbage collection..."; }));
+                            [](const Line& l) { return l.mText == "Forcing full Lua garbage collection..."; }));
 }
 
 TEST_F(LuaHeapTest, PressureRunsAPartialCollectionAtMostEveryThirdOfASecond) {
     std::vector<void*> held;
     while (sLuaHeap.GetPercentUsed() < 0.8f) held.push_back(LuaReallocFunc(nullptr, nullptr, 0, 4000));
     ASSERT_TRUE(LuaHeapGettingFull());
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    double now = 100.0;
+    ScopedValue<Service<double()>> clock(ScriptManager::sServices.mTime, [&now] { return now; });
     const auto partials = [this] {
         return std::count_if(mLines.begin(), mLines.end(), [](const Line& l) {
-            return l.text == "Lua memory is low, running partial collection...";
+            return l.mText == "Lua memory is low, running partial collection...";
         });
     };
-    ScriptManager::GarbageCollect(0);
+    ScriptManager::GarbageCollect(0);   // long since the last collection: a partial one
     EXPECT_EQ(1, partials());
     EXPECT_TRUE(std::any_of(mLines.begin(), mLines.end(),
-                            [](const Line& l) { return l.text.rfind("  LuaGetRemainingPoolObjects() ", 0) == 0; }));
+                            [](const Line& l) { return l.mText.rfind("  LuaGetRemainingPoolObjects() ", 0) == 0; }));
+    ScriptManager::GarbageCollect(0);
+    now += 0.3;
     ScriptManager::GarbageCollect(0);
     EXPECT_EQ(1, partials());
+    while (!LuaHeapGettingFull()) held.push_back(LuaReallocFunc(nullptr, nullptr, 0, 4000));
+    now += 0.05;
+    ScriptManager::GarbageCollect(0);
+    EXPECT_EQ(2, partials());
     for (void* b : held) LuaReallocFunc(nullptr, b, 4000, 0);
     EXPECT_FALSE(LuaHeapGettingFull());
 }

@@ -54,7 +54,7 @@ TEST_F(Interrupt, EveryThreadStepOfTheFrameIsInterrupted) {
     Frame(0.02f);
     EXPECT_EQ("3", Run("return steps"));
     EXPECT_EQ(3, std::count_if(mLines.begin(), mLines.end(),
-                               [](const Line& l) { return l.text.find("script interrupted") != std::string::npos; }));
+                               [](const Line& l) { return l.mText.find("script interrupted") != std::string::npos; }));
     EXPECT_EQ("0", Run("return GetNumExecutingThreads()"));
 }
 

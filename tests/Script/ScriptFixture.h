@@ -2,6 +2,7 @@
 // folder in the file system's search list), and the console's lines collected.
 #pragma once
 
+#include "ConsoleCapture.h"
 #include "LuaRunChunk.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,20 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
 #include "Foundation/Thread.h"
+#include "Containers/Callbacks.h"
+#include "Script/LUAFunction.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
 class ScriptFixture : public testing::Test {
 protected:
-    struct Line { std::string channel, text; };
+    using Line = ConsoleBase::Line;
 
     void SetUp() override {
-        ConsoleBase::Get().SetEchoToStdErr(std::getenv("QV_TEST_ECHO") != nullptr);
-        mListener = ConsoleBase::Get().AddListener([this](const ConsoleBase::Line& l) {
-            mLines.push_back({l.mChannel, l.mText});
-        });
+        // As the engine's ConnectServices does: callback lists make Lua callback records.
+        CallbacksBase::sServices.mMakeScriptFunction = [](const String& name) -> FunctionBase* {
+            return new LUAFunction(name);
+        };
         Thread::InitMainThread();
         mRoot = std::filesystem::temp_directory_path() /
                 ("qvscript_" + std::to_string(getpid()) + "_" +
@@ -47,11 +50,10 @@ protected:
     }
     void TearDown() override {
         ScriptManager::Shutdown();
+        CallbacksBase::sServices.mMakeScriptFunction = nullptr;
         delete mFileSys;
         delete mFolder;
         std::filesystem::remove_all(mRoot);
-        ConsoleBase::Get().RemoveListener(mListener);
-        ConsoleBase::Get().SetEchoToStdErr(true);
     }
 
     // Writes script files into the game folder (enciphered when the name ends in "lenc").
@@ -77,12 +79,7 @@ protected:
     }
 
     std::string Run(const std::string& code) { return LuaRunChunk(L, code); }
-    std::vector<std::string> Texts(const std::string& channel) const {
-        std::vector<std::string> out;
-        for (const Line& l : mLines)
-            if (l.channel == channel) out.push_back(l.text);
-        return out;
-    }
+    std::vector<std::string> Texts(const std::string& channel) const { return mConsole.Channel(channel); }
     bool Logged(const std::string& channel, const std::string& part) const {
         for (const auto& t : Texts(channel))
             if (t.find(part) != std::string::npos) return true;
@@ -99,6 +96,6 @@ protected:
     std::filesystem::path mRoot;
     FileSysBase* mFileSys = nullptr;
     DirectoryiPhone* mFolder = nullptr;
-    std::vector<Line> mLines;
-    int mListener = 0;
+    ConsoleCapture mConsole;
+    std::vector<Line>& mLines = mConsole.mRecords;
 };

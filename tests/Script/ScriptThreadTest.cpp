@@ -77,7 +77,7 @@ TEST_F(Threads, ADeadThreadStillHeldWaits) {
     Frame(0.02f);
     Frame(0.02f);
     EXPECT_EQ(2u, std::count_if(mLines.begin(), mLines.end(), [](const Line& l) {
-                  return l.text == "Waiting for dead thread to become unreferenced!";
+                  return l.mText == "Waiting for dead thread to become unreferenced!";
               }));
     held = nullptr;
     Frame(0.02f);
@@ -150,7 +150,7 @@ TEST_F(Threads, AnEndlessLoopEndsWithAnErrorAtItsLine) {
     LuaInterrupt::SetInstructionLimit(limit);
     EXPECT_TRUE(Logged("ScriptError", "ScriptManager::RunThread: test:"));
     EXPECT_EQ(1, std::count_if(mLines.begin(), mLines.end(), [](const Line& l) {
-                  return l.text.find("script ran too long (endless loop?)") != std::string::npos;
+                  return l.mText.find("script ran too long (endless loop?)") != std::string::npos;
               }));
     EXPECT_EQ("3", Run("return after"));
     Run("ThreadStart(function() Yield() fine = true end)");
@@ -200,7 +200,7 @@ protected:
     void SetUp() override {
         Threads::SetUp();
         lua_register(L, "WaitFor", luaWaitFor);
-        ScriptManager::smpGetDialogInstance = [](int id) -> ScriptWaitable* {
+        ScriptManager::sServices.mGetDialogInstance = [](int id) -> ScriptWaitable* {
             const auto it = sDialogs.find(id);
             return it == sDialogs.end() ? nullptr : &it->second;
         };
@@ -208,7 +208,7 @@ protected:
     }
     void TearDown() override {
         Threads::TearDown();
-        ScriptManager::smpGetDialogInstance = nullptr;
+        ScriptManager::sServices.mGetDialogInstance = nullptr;
         sDialogs.clear();
         EXPECT_TRUE(sController.mWaiting.empty());
         EXPECT_EQ(0, sController.mRefs);

@@ -8,7 +8,7 @@
 
 #include "Foundation/iPhoneHeap.h"
 #include "Platforms/GL/GLApi.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Shell/iPhone_Shell.h"
 #include "Render/Q5Texture.h"
 #include "Render/RenderDevice.h"
 

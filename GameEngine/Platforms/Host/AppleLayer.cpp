@@ -7,9 +7,13 @@
 
 #include "Foundation/ConsoleBase.h"
 #include "Platforms/Host/HostSystem.h"
-#include "Platforms/Host/iPhone_GameAppDelegate.h"
 
 static QVN_AlertDelegate* spAlertDelegate = nullptr;
+
+QVN_AlertDelegate::Services QVN_AlertDelegate::sServices;
+
+void QVN_AlertDelegate::willPresentAlertView() { sServices.mSetSuspendGameLoop(true); }
+void QVN_AlertDelegate::alertViewDidDismiss() { sServices.mSetSuspendGameLoop(false); }
 
 static const char* CopyToBuffer(char* buffer, size_t size, const String& text) {
     std::snprintf(buffer, size, "%s", text.c_str());

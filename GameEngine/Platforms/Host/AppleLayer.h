@@ -2,7 +2,20 @@
 // documents folders, the preferred language and the system description.
 #pragma once
 
-class QVN_AlertDelegate;
+#include "Foundation/Service.h"
+
+// The delegate of system alerts: the game loop is suspended while one shows.
+class QVN_AlertDelegate {
+public:
+    void willPresentAlertView();
+    void alertViewDidDismiss();
+
+    // What the delegate needs of the layers above, filled in by ConnectServices.
+    struct Services {
+        Service<void(bool suspend)> mSetSuspendGameLoop;   // Apple_SetSuspendGameLoop
+    };
+    static Services sServices;
+};
 
 extern "C" {
 void        Apple_Initialize();

@@ -1,15 +1,20 @@
 // The GL view and the shell's helper functions: module state read by the engine
 // and the render device, touch handling, the cursor and the device orientation.
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 
 #include <cstdio>
 
 #include "Foundation/ConsoleBase.h"
-#include "Game/EngineStubs.h"
+#include "Foundation/Vector.h"
+#include "Foundation/iPhoneHeap.h"
 #include "Game/GameEngine.h"
+#include "Game/GameWindow.h"
+#include "Game/GameWindowMessages.h"
 #include "Game/InputCodes.h"
+#include "Game/InputMapper.h"
 #include "Game/Platform.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Render/RenderDevice.h"
+#include "Shell/iPhone_Shell.h"
 
 // ---- module state of the shell
 static bool         sgbOpenGL2 = false;
@@ -30,9 +35,7 @@ static float        sCursorPosY = 0.0f;
 // portrait space.
 static const int kHostDeviceOrientation = 1;
 
-// Window messages the touches become.
-enum { kMsgMouseDown = 3, kMsgMouseUp = 4, kMsgTwoDown = 15, kMsgTwoUp = 16, kMsgThreeDown = 17, kMsgThreeUp = 18 };
-
+// Touches become window messages (Game/GameWindowMessages.h).
 static void SendMessage(unsigned long message) { GameEngine_Event(message, 0, 0, 0); }
 
 // ---- the view
@@ -204,11 +207,11 @@ extern "C" void IPhone_TouchesBegan(int n, float x, float y) {
         SendMessage(kMsgMouseDown);
     }
     if (!tracking2Down && n > 1) {
-        SendMessage(kMsgTwoDown);
+        SendMessage(kMsgTwoTouchesDown);
         tracking2Down = true;
     }
     if (!tracking3Down && n > 2) {
-        SendMessage(kMsgThreeDown);
+        SendMessage(kMsgThreeTouchesDown);
         tracking3Down = true;
     }
 }
@@ -225,11 +228,11 @@ extern "C" void IPhone_TouchesEnded(int n, int ended) {
     }
     if (tracking3Down && r <= 2) {
         tracking3Down = false;
-        SendMessage(kMsgThreeUp);
+        SendMessage(kMsgThreeTouchesUp);
     }
     if (tracking2Down && r <= 1) {
         tracking2Down = false;
-        SendMessage(kMsgTwoUp);
+        SendMessage(kMsgTwoTouchesUp);
     }
 }
 

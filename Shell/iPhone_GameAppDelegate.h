@@ -16,13 +16,6 @@ struct HostOptions {
     String mAudioOut;        // headless runs: the WAV file the mix goes to; empty: none
 };
 
-// The delegate of system alerts: the game loop is suspended while one shows.
-class QVN_AlertDelegate {
-public:
-    void willPresentAlertView();
-    void alertViewDidDismiss();
-};
-
 class iPhone_GameAppDelegate {
 public:
     // Runs the application to its end: 0 after a normal run, 1 when no view could

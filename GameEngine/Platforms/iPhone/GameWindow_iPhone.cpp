@@ -1,15 +1,16 @@
 // The phone's game window.
-#include "Game/GameWindow_iPhone.h"
+#include "Platforms/iPhone/GameWindow_iPhone.h"
 
-#include "Game/EngineStubs.h"
 #include "Game/GameWindowModes.h"
-#include "Platforms/Host/iPhone_Shell.h"
+#include "Render/RenderDevice.h"
 
-void GameWindow_iPhone::OnSetCursorPos(CPoint point) { SetIPhoneCursorPosition(float(point.x), float(point.y)); }
+GameWindow_iPhone::Services GameWindow_iPhone::sServices;
+
+void GameWindow_iPhone::OnSetCursorPos(CPoint point) { sServices.mSetCursorPosition(float(point.x), float(point.y)); }
 
 void GameWindow_iPhone::GetCursorPos(CPoint& point) {
     float x = 0.0f, y = 0.0f;
-    GetIPhoneCursorPosition(&x, &y);
+    sServices.mGetCursorPosition(&x, &y);
     point = CPoint(int(x), int(y));
 }
 

@@ -2,6 +2,7 @@
 // the back buffer, and window messages go to the current mode.
 #pragma once
 
+#include "Foundation/Service.h"
 #include "Game/GameWindow.h"
 
 class GameWindow_iPhone : public GameWindow {
@@ -17,4 +18,11 @@ public:
     // The device rectangle takes the back buffer's size.
     void OnCreate();
     bool ProcessMessage(unsigned long message, long a, long b, long c);
+
+    // The shell's cursor, filled in by ConnectServices.
+    struct Services {
+        Service<void(float* x, float* y)> mGetCursorPosition;   // GetIPhoneCursorPosition
+        Service<void(float x, float y)>   mSetCursorPosition;   // SetIPhoneCursorPosition
+    };
+    static Services sServices;
 };

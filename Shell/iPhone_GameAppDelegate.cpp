@@ -1,5 +1,5 @@
 // Launch, the display-link loop and termination of the application.
-#include "Platforms/Host/iPhone_GameAppDelegate.h"
+#include "Shell/iPhone_GameAppDelegate.h"
 
 #include <chrono>
 #include <thread>
@@ -7,16 +7,14 @@
 #include "Foundation/ConsoleBase.h"
 #include "Game/Application.h"
 #include "Game/GameEngine.h"
+#include "Game/GameWindowMessages.h"
 #include "Platforms/Host/AppleLayer.h"
-#include "Platforms/Host/EAGLView.h"
+#include "Shell/EAGLView.h"
 #include "Platforms/Host/HostAudio.h"
 #include "Platforms/Host/HostInputScript.h"
 #include "Platforms/Host/HostSignals.h"
-#include "Platforms/Host/iPhone_Shell.h"
 #include "Script/LuaInterrupt.h"
-
-void QVN_AlertDelegate::willPresentAlertView() { Apple_SetSuspendGameLoop(true); }
-void QVN_AlertDelegate::alertViewDidDismiss() { Apple_SetSuspendGameLoop(false); }
+#include "Shell/iPhone_Shell.h"
 
 bool iPhone_GameAppDelegate::applicationDidFinishLaunching() {
     Apple_Initialize();
@@ -45,8 +43,8 @@ static bool Dispatch(iPhone_GameAppDelegate& app, const HostEvent& e) {
     case HostEvent::kFingerDown:
     case HostEvent::kFingerMove:
     case HostEvent::kFingerUp: app.glView->HandleTouchEvent(e); return true;
-    case HostEvent::kKeyDown: GameEngine_Event(1, e.mKey, 0, 0); return true;
-    case HostEvent::kKeyUp: GameEngine_Event(2, e.mKey, 0, 0); return true;
+    case HostEvent::kKeyDown: GameEngine_Event(kMsgKeyDown, e.mKey, 0, 0); return true;
+    case HostEvent::kKeyUp: GameEngine_Event(kMsgKeyUp, e.mKey, 0, 0); return true;
     case HostEvent::kMemoryWarning: app.applicationDidReceiveMemoryWarning(); return true;
     case HostEvent::kSuspend: Apple_GetAlertDelegate()->willPresentAlertView(); return true;
     case HostEvent::kResume: Apple_GetAlertDelegate()->alertViewDidDismiss(); return true;
@@ -111,8 +109,8 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     sRun.mFrames = options.mFrames;
     sRun.mInterval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(app.glView->animationInterval));
     sRun.mNextTick = Clock::now();
-    Application::smpHostTickBegin = BeginTick;
-    Application::smpHostTickEnd = EndTick;
+    Application::sServices.mHostTickBegin = BeginTick;
+    Application::sServices.mHostTickEnd = EndTick;
     LuaInterrupt::SetHostPoll(WindowClosing);
     // The WAV output's clock is the run's tick count: the same ticks give the same mix.
     const double tick = std::chrono::duration<double>(sRun.mInterval).count();
@@ -124,8 +122,8 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
         if (app.glView->IsAnimating()) app.glView->drawView();
         if (!EndTick()) break;
     }
-    Application::smpHostTickBegin = nullptr;
-    Application::smpHostTickEnd = nullptr;
+    Application::sServices.mHostTickBegin = nullptr;
+    Application::sServices.mHostTickEnd = nullptr;
     LuaInterrupt::SetHostPoll(nullptr);
     // The quit is taken: what runs of the scripts while the engine stops runs normally.
     LuaInterrupt::Clear();

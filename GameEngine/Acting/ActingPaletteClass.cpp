@@ -1,0 +1,4 @@
+// Placeholder bodies until the subsystem is built.
+#include "Acting/ActingPaletteClass.h"
+
+void ActingPaletteClass::DeleteAllPaletteClassStatus() {}

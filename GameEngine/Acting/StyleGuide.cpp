@@ -1,0 +1,4 @@
+// Placeholder bodies until the subsystem is built.
+#include "Acting/StyleGuide.h"
+
+void StyleGuide::Shutdown() {}

@@ -1,0 +1,4 @@
+// Placeholder bodies until the subsystem is built.
+#include "Animation/ChoreInst.h"
+
+void ChoreInst::UpdateChoreInstances() {}

@@ -1,0 +1,4 @@
+// Placeholder bodies until the subsystem is built.
+#include "Audio/Sound.h"
+
+void Sound::PauseAll(bool) {}

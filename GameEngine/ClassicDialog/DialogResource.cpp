@@ -1,0 +1,4 @@
+// Placeholder bodies until the subsystem is built.
+#include "ClassicDialog/DialogResource.h"
+
+void DialogResource::Initialize() {}

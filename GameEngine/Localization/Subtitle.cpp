@@ -1,0 +1,4 @@
+// Placeholder bodies until the subsystem is built.
+#include "Localization/Subtitle.h"
+
+void Subtitle::Enable(const bool&) {}

@@ -1,0 +1,4 @@
+// Placeholder bodies until the subsystem is built.
+#include "Movement/NavCam.h"
+
+void NavCam::UpdateNavCams() {}

@@ -1,0 +1,4 @@
+// Placeholder bodies until the subsystem is built.
+#include "Render/RenderUtility.h"
+
+void RenderUtility::DisplaySlashScreens() {}

@@ -1,0 +1,262 @@
+// The one place where the layers get what they need of the layers above them:
+// every service record is filled in here, at the start of GameEngine::Initialize.
+#include "Game/GameEngineServices.h"
+
+#include <algorithm>
+
+#include "Acting/Acting.h"
+#include "Acting/ActingPaletteClass.h"
+#include "Acting/StyleGuide.h"
+#include "Animation/Animation.h"
+#include "Animation/AnimationManager.h"
+#include "Animation/ChoreInst.h"
+#include "Animation/PlaybackController.h"
+#include "Audio/Sound.h"
+#include "Audio/SoundSystem.h"
+#include "ClassicDialog/DialogManager.h"
+#include "Containers/Callbacks.h"
+#include "ClassicDialog/DialogResource.h"
+#include "ClassicDialog/DialogUI.h"
+#include "DialogExecution/DlgManager.h"
+#include "DialogGraph/DlgPrefs.h"
+#include "DialogGraph/DlgUtils.h"
+#include "Effects/Q5EffectSkinningInterface.h"
+#include "Effects/Q5EffectsManager.h"
+#include "FileSystem/FileSysBase.h"
+#include "FileSystem/QVArchive.h"
+#include "Game/GameEngine.h"
+#include "Game/GameEngineObjects.h"
+#include "Game/GameWindow.h"
+#include "Game/InputMapper.h"
+#include "Game/Platform.h"
+#include "GameRules/GameLogic.h"
+#include "GameRules/SaveLoadManager.h"
+#include "Localization/LanguageDB.h"
+#include "Localization/LanguageDatabase.h"
+#include "Localization/LanguageResProxy.h"
+#include "Localization/NoteCategory.h"
+#include "Localization/Subtitle.h"
+#include "Movement/Mover.h"
+#include "Movement/NavCam.h"
+#include "Movement/WalkAnimator.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "Platforms/Host/AppleLayer.h"
+#include "Platforms/iPhone/GameWindow_iPhone.h"
+#include "Platforms/iPhone/Platform_iPhone.h"
+#include "Render/GameRender.h"
+#include "Render/Q5RenderInstManager.h"
+#include "Render/Q5RenderResource.h"
+#include "Render/Q5RenderStateBlock.h"
+#include "Render/Q5SamplerStateBlock.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderUtility.h"
+#include "Scene/Agent.h"
+#include "Scene/AgentModules.h"
+#include "Scene/Camera.h"
+#include "Scene/MoviePlayer.h"
+#include "Scene/Scene.h"
+#include "Scene/Trigger.h"
+#include "Script/LUAFunction.h"
+#include "Script/ScriptManager.h"
+#include "Shell/iPhone_Shell.h"
+
+// The object model reaches files and the preferences; the archives the save-game size.
+static void ConnectObjectModelAndFiles() {
+    MetaStream::SetFileSystem(
+        [](const String& name, int mode) -> FileInterface* {
+            return FileSysBase::pgFileSys ? FileSysBase::pgFileSys->OpenFile(name, mode, 0) : nullptr;
+        },
+        [](FileInterface* file) {
+            if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->CloseFile(file);
+        });
+    ObjCacheMgr::Services& cache = ObjCacheMgr::sServices;
+    cache.mResourceExists = [](const String& name) {
+        return FileSysBase::pgFileSys && FileSysBase::pgFileSys->ExistResource(name);
+    };
+    cache.mResolveFileName = [](String& name) {
+        return FileSysBase::pgFileSys && FileSysBase::pgFileSys->CompleteFileName(name);
+    };
+    cache.mSavePreferences = [] { return GameEngine::SavePrefs(true); };
+    cache.mIsPreferences = [](const HandleObjectInfo* info) {
+        return spGameEngineObjects && info && info == spGameEngineObjects->mPreferences.GetHandleObjectInfo();
+    };
+    cache.mTotalVram = [] { return uint64_t(RenderDevice::mTotalVram); };
+    cache.mEstimatedVramUsage = [] { return uint64_t(Q5RenderResource::smTotalEstimatedVramUsage); };
+    QVArchive::sServices.mSaveGameSize = [] { return Platform::GetSaveGameSize(); };
+}
+
+// The render device reads the preferences and the game window's device rectangle.
+static void ConnectRendering() {
+    RenderDevice::Services& render = RenderDevice::sServices;
+    render.mGetPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
+    render.mGetGameWindowRect = [](CRect& rect) {
+        if (!GameWindow::smpGameWin) return false;
+        GameWindow::smpGameWin->GetDeviceRect(&rect);
+        return true;
+    };
+    // The technique is chosen once per run, at the first initialisation.
+    render.mInitEffectsSystem = [] {
+        static bool sChosen = false;
+        if (Q5EffectsManager::Q5InitEffectsSystem() && !sChosen) {
+            sChosen = true;
+            Q5EffectsManager::SetEffectTechnique(0);
+        }
+    };
+    render.mReleaseEffectsSystem = [] { Q5EffectsManager::Q5ReleaseEffectsSystem(); };
+    render.mEffectsSystemExists = [] { return Q5EffectsManager::IsUp(); };
+}
+
+static void ConnectScriptHost() {
+    CallbacksBase::sServices.mMakeScriptFunction = [](const String& name) -> FunctionBase* {
+        return new LUAFunction(name);
+    };
+    ScriptManager::Services& script = ScriptManager::sServices;
+    script.mPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
+    script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };
+    script.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
+    script.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
+}
+
+static void ConnectScenes() {
+    Scene::Services& scene = Scene::sServices;
+    scene.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
+    scene.mResyncControllers = [](Scene* s) {
+        for (PlaybackController* c : PlaybackController::msPlaybackControllerList)
+            if (c->GetScene() == s) c->mFlags |= PlaybackController::eTimeSet;
+    };
+    scene.mDelayRendering = [](int frames) {
+        RenderDevice::mRenderDelayFrames = std::max(RenderDevice::mRenderDelayFrames, frames);
+    };
+}
+
+static void ConnectGameEngine() {
+    GameEngineServices& s = GameEngineServices::sServices;
+    auto& device = s.RenderDevice;
+    device.Initialize = [](unsigned long window) { return RenderDevice::Initialize(window); };
+    device.Shutdown = &RenderDevice::Shutdown;
+    device.ReleaseCursorObjects = &RenderDevice::ReleaseCursorObjects;
+    device.ResetStats = &RenderDevice::ResetStats;
+    device.ClearAll = &RenderDevice::ClearAll;
+    device.BeginFrame = &RenderDevice::BeginFrame;
+    device.BeginScene = &RenderDevice::BeginScene;
+    device.EndScene = &RenderDevice::EndScene;
+    device.Present = &RenderDevice::Present;
+    device.EndFrame = &RenderDevice::EndFrame;
+    device.DrawCursor = &RenderDevice::DrawCursor;
+    device.GetCurrentLogicalScreen = &RenderDevice::GetCurrentLogicalScreen;
+    device.ReInitializeDevice = [] { return RenderDevice::mbReInitializeDevice; };
+    device.EnableRendering = [] { return RenderDevice::mbEnableRendering; };
+    device.RenderDelayFrames = [] { return RenderDevice::mRenderDelayFrames; };
+    device.SetRenderDelayFrames = [](int frames) { RenderDevice::mRenderDelayFrames = frames; };
+    s.Q5RenderStateBlock.Initialize = &Q5RenderStateBlock::Initialize;
+    s.Q5SamplerStateBlock.Initialize = &Q5SamplerStateBlock::Initialize;
+    s.RenderUtility.DisplaySlashScreens = &RenderUtility::DisplaySlashScreens;
+    s.GameRender.RenderFX_NoAfterEffects = &GameRender::RenderFX_NoAfterEffects;
+    s.Q5RenderInstManager.FreeRenderHeap = &Q5RenderInstManager::FreeRenderHeap;
+    s.Q5EffectsManager.PrepareToRender = &Q5EffectsManager::PrepareToRender;
+    s.Q5EffectSkinningInterface.ResetSkinCache = &Q5EffectSkinningInterface::ResetSkinCache;
+    s.Q5EffectSkinningInterface.ClearSkinCache = &Q5EffectSkinningInterface::ClearSkinCache;
+
+    s.SoundSystem.Initialize = &SoundSystem::Initialize;
+    s.SoundSystem.Update = &SoundSystem::Update;
+    s.SoundSystem.Shutdown = &SoundSystem::Shutdown;
+    s.SoundSystem.Mute = &SoundSystem::Mute;
+    s.Sound.PauseAll = &Sound::PauseAll;
+
+    s.Scene.ShutdownAll = &Scene::ShutdownAll;
+    s.Scene.UpdateScenes = &Scene::UpdateScenes;
+    s.Scene.PrepareActiveScenesToRender = &Scene::PrepareActiveScenesToRender;
+    s.Scene.RenderEndActiveScenes = &Scene::RenderEndActiveScenes;
+    s.Agent.SetupNewAgents = &Agent::SetupNewAgents;
+    s.AgentModules.InitializeAgentModules = &InitializeAgentModules;
+    s.AgentModules.ShutdownAgentModules = &ShutdownAgentModules;
+    s.Camera.Shutdown = &Camera::Shutdown;
+    s.Trigger.UpdateTriggers = &Trigger::UpdateTriggers;
+    s.MoviePlayer.UpdateMoviePlayers = &MoviePlayer::UpdateMoviePlayers;
+    s.MoviePlayer.PauseAll = &MoviePlayer::PauseAll;
+
+    s.PlaybackController.UpdatePlaybackControllers = &PlaybackController::UpdatePlaybackControllers;
+    s.PlaybackController.TerminateAll = &PlaybackController::TerminateAll;
+    s.PlaybackController.GarbageCollect = &PlaybackController::GarbageCollect;
+    s.PlaybackController.SetTimeSetFlagOnTopParents = &PlaybackController::SetTimeSetFlagOnTopParents;
+    s.ChoreInst.UpdateChoreInstances = &ChoreInst::UpdateChoreInstances;
+    s.AnimationManager.UpdateAnimationManagers = &AnimationManager::UpdateAnimationManagers;
+    s.NavCam.UpdateNavCams = &NavCam::UpdateNavCams;
+    s.Mover.UpdateMovers = &Mover::UpdateMovers;
+    s.WalkAnimator.UpdateWalkAnimators = &WalkAnimator::UpdateWalkAnimators;
+
+    s.Subtitle.Enable = &Subtitle::Enable;
+    s.LanguageResProxy.Initialize = &LanguageResProxy::Initialize;
+    s.LanguageResProxy.Shutdown = &LanguageResProxy::Shutdown;
+    s.LanguageDatabase.SetGameLangDB = &LanguageDatabase::SetGameLangDB;
+    s.LanguageDatabase.InitializeGameLangDB = &LanguageDatabase::InitializeGameLangDB;
+    s.LanguageDatabase.ReleaseGameLangDB = &LanguageDatabase::ReleaseGameLangDB;
+    s.LanguageDatabase.Shutdown = &LanguageDatabase::Shutdown;
+    s.NoteCategory.ClearCategories = &NoteCategory::ClearCategories;
+    s.LanguageDB.SetGameLanguage = &LanguageDB::SetGameLanguage;
+    s.LanguageDB.GetGameLanguage = &LanguageDB::GetGameLanguage;
+    s.LanguageDB.IsLanguageName = &LanguageDB::IsLanguageName;
+    s.LanguageDB.LanguageName = [](int number) -> String {
+        static const String* const kNames[] = {
+            &LanguageDB::msEnglish, &LanguageDB::msGerman,  &LanguageDB::msFrench,     &LanguageDB::msItalian,
+            &LanguageDB::msJapanese, &LanguageDB::msKorean, &LanguageDB::msPolish,     &LanguageDB::msRussian,
+            &LanguageDB::msCzech,   &LanguageDB::msSpanish, &LanguageDB::msPortuguese, &LanguageDB::msDutch,
+            &LanguageDB::msHungarian, &LanguageDB::msSimpleChinese, &LanguageDB::msTraditionalChinese,
+        };
+        return number >= 1 && number <= 15 ? *kNames[number - 1] : String();
+    };
+    s.LocalizeInfo.EnumerateLanguage = &LocalizeInfo::EnumerateLanguage;
+
+    s.DlgUtils.ResetDialog20Enabled = &DlgUtils::ResetDialog20Enabled;
+    s.DlgUtils.Dialog20Enabled = &DlgUtils::Dialog20Enabled;
+    s.DlgUtils.Dialog20SetEnabled = &DlgUtils::Dialog20SetEnabled;
+    s.DlgPrefs.SetDebuggingMode = &DlgPrefs::SetDebuggingMode;
+    s.Dlg.SetGameLanguage = &Dlg::SetGameLanguage;
+    s.DlgNodeChoices.OnProjectPresentationPropsChanged = &DlgNodeChoices::OnProjectPresentationPropsChanged;
+    s.DlgManager.Initialize = &DlgManager::Initialize;
+    s.DlgManager.Shutdown = &DlgManager::Shutdown;
+    s.DialogManager.Initialize = &DialogManager::Initialize;
+    s.DialogManager.PeriodicCall = &DialogManager::PeriodicCall;
+    s.DialogManager.DeleteAll = &DialogManager::DeleteAll;
+    s.DialogManager.Shutdown = &DialogManager::Shutdown;
+    s.DialogResource.Initialize = &DialogResource::Initialize;
+    s.DialogUI.Initialize = &DialogUI::Initialize;
+    s.DialogUI.ShutDown = &DialogUI::ShutDown;
+
+    s.ActingPaletteClass.DeleteAllPaletteClassStatus = &ActingPaletteClass::DeleteAllPaletteClassStatus;
+    s.Acting.Shutdown = &Acting::Shutdown;
+    s.StyleGuide.Shutdown = &StyleGuide::Shutdown;
+    s.SaveLoadManager.Initialize = &SaveLoadManager::Initialize;
+    s.SaveLoadManager.Update = &SaveLoadManager::Update;
+    s.SaveLoadManager.Shutdown = &SaveLoadManager::Shutdown;
+    s.GameLogic.Initialize = &GameLogic::Initialize;
+    s.GameLogic.Shutdown = &GameLogic::Shutdown;
+
+    s.Platform_iPhone.Create = []() -> Platform* { return new Platform_iPhone(); };
+    auto& window = s.GameWindow_iPhone;
+    window.Create = [] { return new GameWindow_iPhone(); };
+    window.OnCreate = [](GameWindow_iPhone* w) { w->OnCreate(); };
+    window.Delete = [](GameWindow_iPhone* w) { delete w; };
+    window.ProcessMessage = [](GameWindow_iPhone* w, unsigned long message, long a, long b, long c) {
+        return w->ProcessMessage(message, a, b, c);
+    };
+    window.AsGameWindow = [](GameWindow_iPhone* w) -> GameWindow* { return w; };
+    GameWindow_iPhone::sServices.mGetCursorPosition = [](float* x, float* y) { GetIPhoneCursorPosition(x, y); };
+    GameWindow_iPhone::sServices.mSetCursorPosition = [](float x, float y) { SetIPhoneCursorPosition(x, y); };
+    s.Shell.IPhone_IsTrackingTouch = [] { return IPhone_IsTrackingTouch(); };
+}
+
+static void ConnectHost() {
+    QVN_AlertDelegate::sServices.mSetSuspendGameLoop = [](bool suspend) { Apple_SetSuspendGameLoop(suspend); };
+}
+
+void ConnectServices() {
+    Animation_RegisterTypes();
+    ConnectHost();
+    ConnectObjectModelAndFiles();
+    ConnectScriptHost();
+    ConnectGameEngine();
+    ConnectScenes();
+    ConnectRendering();
+}
