@@ -14,7 +14,6 @@
 #include "Game/GameEngine.h"
 #include "Game/GameEngineServices.h"
 #include "ObjectModel/Handle.h"
-#include "Platforms/GL/PVRTCDecoder.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/HostSystem.h"
 #include "Render/Q5Texture.h"
@@ -56,13 +55,11 @@ void Platform::Initialize() {
     JobManager_Async* jobs = new JobManager_Async(info.mWorkerThreads);
     smInstance->mpJobManager = jobs;
     QVArchive::SetJobManager(jobs);
-    PVRTCDecoder::SetJobManager(jobs);
 }
 
 void Platform::Shutdown() {
     if (smInstance) {
         QVArchive::SetJobManager(nullptr);
-        PVRTCDecoder::SetJobManager(nullptr);
     }
     delete smInstance;
     smInstance = nullptr;

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/JobManager_Async.h"
 #include "Foundation/TempBuffer.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Game/Platform.h"
 #include "Platforms/GL/GLApi.h"
 #include "Platforms/GL/PVRTCDecoder.h"
 #include "Render/Q5Texture.h"
@@ -81,6 +83,11 @@ bool UploadPVR(Q5Texture& tex, MetaStream& s, const uint8_t* pvr, uint32_t size)
     std::vector<uint8_t> rgba;
     unsigned w = width, h = height, levels = 0;
     gGL.PixelStorei(GL_UNPACK_ALIGNMENT, pvrtc ? 4 : 2);
+    // Large levels decode on the platform's job queue, when there is one (set on every
+    // read, so a queue gone with the platform is never used).
+    if (pvrtc)
+        PVRTCDecoder::SetJobManager(
+            Platform::smInstance ? dynamic_cast<JobManager_Async*>(Platform::smInstance->GetJobManager()) : nullptr);
     for (uint32_t used = 0; used < dataSize && levels <= mipCount; ++levels) {
         const uint64_t bytes = pvrtc ? PVRTCDecoder::LevelSize(w, h, twoBpp) : uint64_t(w) * h * 2;
         if (bytes > dataSize - used) break;   // a level cut short is not uploaded
