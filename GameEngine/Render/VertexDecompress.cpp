@@ -141,6 +141,19 @@ Vector3 Delta3(Bits& in, const Group3& g) {
     return Vector3(Delta(vx, g.wx, g.r), Delta(vy, g.wy, g.r), Delta(vz, g.wz, g.r));
 }
 
+// Walks the groups of a three-delta stream, handing each vertex to visit(group, index).
+// Every group reads at least its range flag, so a stream of empty groups ends in overrun.
+template <class Visit>
+void WalkGroups3(Bits& in, const Header3& h, int count, Visit&& visit) {
+    int i = 0;
+    while (i < count && !in.Overrun()) {
+        const Group3 g = ReadGroup3(in, h);
+        if (in.Overrun()) break;
+        const int end = int(std::min<int64_t>(count, int64_t(i) + g.size));
+        for (; i < end; ++i) visit(g, i);
+    }
+}
+
 bool DecodePositions(Bits& in, float* out, int count, int stride) {
     const Header3 h = ReadHeader3(in);
     Vector3 p(0, 0, 0);
@@ -206,17 +219,11 @@ bool VertexDecompressNormal(float* out, int count, int stride, BitBuffer& bits) 
     h.lo = in.Float();
     h.hi = in.Float();
     Vector2 angles(0, 0);
-    int i = 0;
-    while (i < count && !in.Overrun()) {
-        const Group3 g = ReadGroup3(in, h);
-        if (in.Overrun()) break;
-        const int end = int(std::min<int64_t>(count, int64_t(i) + g.size));
-        for (; i < end; ++i) {
-            const uint32_t vt = in.Read(g.wx), vp = in.Read(g.wy);
-            angles += Vector2(Delta(vt, g.wx, g.r), Delta(vp, g.wy, g.r));
-            Put3(At(out, stride, i), SphericalToNormal(angles));
-        }
-    }
+    WalkGroups3(in, h, count, [&](const Group3& g, int i) {
+        const uint32_t vt = in.Read(g.wx), vp = in.Read(g.wy);
+        angles += Vector2(Delta(vt, g.wx, g.r), Delta(vp, g.wy, g.r));
+        Put3(At(out, stride, i), SphericalToNormal(angles));
+    });
     in.Store(bits);
     return !in.Overrun();
 }
@@ -226,22 +233,16 @@ bool VertexDecompressPositionRelative(float* out, const float* reference, int co
     Bits in(bits);
     const Header3 h = ReadHeader3(in);
     Vector3 lastRef(0, 0, 0), last(0, 0, 0);
-    int i = 0;
-    while (i < count && !in.Overrun()) {
-        const Group3 g = ReadGroup3(in, h);
-        if (in.Overrun()) break;
-        const int end = int(std::min<int64_t>(count, int64_t(i) + g.size));
-        for (; i < end; ++i) {
-            const float* r = At(reference, referenceStride, i);
-            const Vector3 ref(r[0], r[1], r[2]);
-            const Vector3 d = ref - lastRef;
-            if (d.x * d.x + d.y * d.y + d.z * d.z >= 1e-8f) {
-                last = ref + Delta3(in, g);
-                lastRef = ref;
-            }
-            Put3(At(out, outStride, i), last);
+    WalkGroups3(in, h, count, [&](const Group3& g, int i) {
+        const float* r = At(reference, referenceStride, i);
+        const Vector3 ref(r[0], r[1], r[2]);
+        const Vector3 d = ref - lastRef;
+        if (d.x * d.x + d.y * d.y + d.z * d.z >= 1e-8f) {
+            last = ref + Delta3(in, g);
+            lastRef = ref;
         }
-    }
+        Put3(At(out, outStride, i), last);
+    });
     in.Store(bits);
     return !in.Overrun();
 }
@@ -250,18 +251,12 @@ bool VertexDecompressNormalRelative(float* out, const float* reference, int coun
                                     int referenceStride, BitBuffer& bits) {
     Bits in(bits);
     const Header3 h = ReadHeader3(in);
-    int i = 0;
-    while (i < count && !in.Overrun()) {
-        const Group3 g = ReadGroup3(in, h);
-        if (in.Overrun()) break;
-        const int end = int(std::min<int64_t>(count, int64_t(i) + g.size));
-        for (; i < end; ++i) {
-            const float* r = At(reference, referenceStride, i);
-            Vector3 n = Vector3(r[0], r[1], r[2]) + Delta3(in, g);
-            n.Normalize();
-            Put3(At(out, outStride, i), n);
-        }
-    }
+    WalkGroups3(in, h, count, [&](const Group3& g, int i) {
+        const float* r = At(reference, referenceStride, i);
+        Vector3 n = Vector3(r[0], r[1], r[2]) + Delta3(in, g);
+        n.Normalize();
+        Put3(At(out, outStride, i), n);
+    });
     in.Store(bits);
     return !in.Overrun();
 }
