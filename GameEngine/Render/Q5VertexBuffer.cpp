@@ -113,6 +113,16 @@ bool Q5VertexBuffer::ReadRaw(MetaStream& s, const char* who, void* out) {
     return true;
 }
 
+template <class Use>
+bool Q5VertexBuffer::WithRaw(MetaStream& s, const char* who, Use&& use) {
+    int64_t bytes = 0;
+    if (!RawSize(s, who, bytes)) return false;
+    TempBuffer raw{int(bytes)};
+    if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
+    use(static_cast<const char*>(raw.Get()));
+    return true;
+}
+
 bool Q5VertexBuffer::CheckDestination(MetaStream& s, const char* who, Q5VertexBuffer* dst, int offset, int bytes,
                                       int dstStride) const {
     if (!dst || dst->mNumVerts != mNumVerts) {
@@ -143,14 +153,10 @@ bool Q5VertexBuffer::DecodeFloats(MetaStream& s, const char* who, int floats, co
                           << floats << " floats\n";
         return false;
     }
-    int64_t bytes = 0;
-    if (!RawSize(s, who, bytes)) return false;
-    TempBuffer raw{int(bytes)};
-    if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
-    const char* src = static_cast<const char*>(raw.Get());
-    char* dst = reinterpret_cast<char*>(out);
-    for (int i = 0; i < mNumVerts; ++i, src += mVertSize, dst += outStride) std::memcpy(dst, src, size_t(floats) * 4);
-    return true;
+    return WithRaw(s, who, [&](const char* src) {
+        char* dst = reinterpret_cast<char*>(out);
+        for (int i = 0; i < mNumVerts; ++i, src += mVertSize, dst += outStride) std::memcpy(dst, src, size_t(floats) * 4);
+    });
 }
 
 bool Q5VertexBuffer::ReadFloatsInto(MetaStream& s, const char* who, int floats, const float* predicted,
@@ -324,47 +330,36 @@ bool Q5VertexBuffer::SerializeSingleIndexToBuffer(MetaStream& s, D3DMesh*, Q5Ver
                                                   int dstStride) {
     const char* who = "Q5VertexBuffer::SerializeSingleIndexToBuffer";
     if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 1) return false;
-    int64_t bytes = 0;
-    if (!RawSize(s, who, bytes)) return false;
-    TempBuffer raw{int(bytes)};
-    if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
-    const uint8_t* r = static_cast<const uint8_t*>(raw.Get());
-    WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
-        const float v = float(r[size_t(i) * mVertSize]) * 0.25f;
-        std::memcpy(d, &v, 4);
+    return WithRaw(s, who, [&](const char* bytes) {
+        const uint8_t* r = reinterpret_cast<const uint8_t*>(bytes);
+        WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
+            const float v = float(r[size_t(i) * mVertSize]) * 0.25f;
+            std::memcpy(d, &v, 4);
+        });
     });
-    return true;
 }
 
 bool Q5VertexBuffer::SerializeAlphaToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                             int dstStride) {
     const char* who = "Q5VertexBuffer::SerializeAlphaToBuffer";
     if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 4) return false;
-    int64_t bytes = 0;
-    if (!RawSize(s, who, bytes)) return false;
-    TempBuffer raw{int(bytes)};
-    if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
-    const char* r = static_cast<const char*>(raw.Get());
-    WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) { std::memcpy(d, r + size_t(i) * mVertSize, 4); });
-    return true;
+    return WithRaw(s, who, [&](const char* r) {
+        WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) { std::memcpy(d, r + size_t(i) * mVertSize, 4); });
+    });
 }
 
 bool Q5VertexBuffer::SerializeAlphaAsColorToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                                    int dstStride) {
     const char* who = "Q5VertexBuffer::SerializeAlphaAsColorToBuffer";
     if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 4) return false;
-    int64_t bytes = 0;
-    if (!RawSize(s, who, bytes)) return false;
-    TempBuffer raw{int(bytes)};
-    if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
-    const char* r = static_cast<const char*>(raw.Get());
-    WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
-        float a;
-        std::memcpy(&a, r + size_t(i) * mVertSize, 4);
-        const uint8_t c[4] = {255, 255, 255, uint8_t(int(std::trunc(std::clamp(a, 0.0f, 1.0f) * 255.0f)))};
-        std::memcpy(d, c, 4);
+    return WithRaw(s, who, [&](const char* r) {
+        WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
+            float a;
+            std::memcpy(&a, r + size_t(i) * mVertSize, 4);
+            const uint8_t c[4] = {255, 255, 255, uint8_t(int(std::trunc(std::clamp(a, 0.0f, 1.0f) * 255.0f)))};
+            std::memcpy(d, c, 4);
+        });
     });
-    return true;
 }
 
 bool Q5VertexBuffer::PositionDecompress(MetaStream& s, D3DMesh*, float* out, int stride) {

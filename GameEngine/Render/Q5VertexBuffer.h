@@ -163,6 +163,9 @@ private:
     // The raw bytes of this stream into scratch memory of mNumVerts x mVertSize.
     bool ReadRaw(MetaStream& s, const char* who, void* out);
     bool RawSize(MetaStream& s, const char* who, int64_t& bytes) const;
+    // Reads the raw bytes into scratch memory and hands them to use(bytes); false when they cannot be read.
+    template <class Use>
+    bool WithRaw(MetaStream& s, const char* who, Use&& use);
 
     void*        mpMemory = nullptr;   // plain-memory storage (usage 2)
     void*        mpShadow = nullptr;   // CPU copy while locked, where GL cannot map
