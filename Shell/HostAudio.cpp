@@ -1,52 +1,22 @@
-#include "Platforms/Host/HostAudio.h"
-
-#include <SDL.h>
-
-#include <algorithm>
-#include <vector>
+#include "Shell/HostAudio.h"
 
 #include "Audio/Kit/AudioKitOutputs.h"
 #include "Audio/SoundSystem.h"
 #include "Foundation/ConsoleBase.h"
+#include "Platforms/Host/HostAudioDevice.h"
 
 namespace {
 
-// SDL2 playback: the mix is queued on the device and kept about 100 ms ahead.
-class SDLAudioOutput final : public AudioKit::Output {
+// The kit's mix goes to the host's sound card.
+class DeviceOutput final : public AudioKit::Output {
 public:
-    bool Open() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        SDL_AudioSpec want = {};
-        want.freq = AudioKit::kMixRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = 1024;
-        SDL_AudioSpec have = {};
-        mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (!mDevice) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
-        SDL_PauseAudioDevice(mDevice, 0);
-        return true;
-    }
-    ~SDLAudioOutput() override {
-        if (mDevice) {
-            SDL_CloseAudioDevice(mDevice);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
-    }
-    int FramesWanted() override {
-        const int queued = int(SDL_GetQueuedAudioSize(mDevice) / sizeof(int16_t));
-        return std::max(0, kAhead - queued);
-    }
-    void Write(const int16_t* frames, int count) override {
-        SDL_QueueAudio(mDevice, frames, Uint32(count * sizeof(int16_t)));
-    }
+    explicit DeviceOutput(HostAudioDevice* device) : mpDevice(device) {}
+    ~DeviceOutput() override { delete mpDevice; }
+    int FramesWanted() override { return mpDevice->FramesWanted(); }
+    void Write(const int16_t* frames, int count) override { mpDevice->Write(frames, count); }
 
 private:
-    static constexpr int kAhead = AudioKit::kMixRate / 10;
-    SDL_AudioDeviceID mDevice = 0;
+    HostAudioDevice* mpDevice;
 };
 
 struct TickClock {
@@ -68,13 +38,11 @@ void HostAudio_Start(bool headless, const String& wavPath, const int* ticks, dou
     sClock.mpTicks = ticks;
     sClock.mTickSeconds = tickSeconds;
     if (!headless) {
-        auto* sdl = new SDLAudioOutput;
-        if (sdl->Open()) {
-            spOutput = sdl;
-        } else {
-            ConsoleMessage(0, "Sound") << "HostAudio_Start: no sound device (" << SDL_GetError() << "), playing silently\n";
-            delete sdl;
-        }
+        const char* error = "";
+        if (HostAudioDevice* device = HostAudioDevice::Open(AudioKit::kMixRate, &error))
+            spOutput = new DeviceOutput(device);
+        else
+            ConsoleMessage(0, "Sound") << "HostAudio_Start: no sound device (" << error << "), playing silently\n";
     } else if (!wavPath.empty()) {
         auto* wav = new AudioKit::WavFileOutput(&TickClock::Seconds, &sClock);
         if (wav->Open(wavPath.c_str())) {

@@ -10,7 +10,7 @@
 #include "Game/GameWindowMessages.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Shell/EAGLView.h"
-#include "Platforms/Host/HostAudio.h"
+#include "Shell/HostAudio.h"
 #include "Platforms/Host/HostInputScript.h"
 #include "Platforms/Host/HostSignals.h"
 #include "Script/LuaInterrupt.h"
