@@ -177,7 +177,8 @@ public:
         return PushHandleRecord(L, handle.GetHandleObjectInfo());
     }
     static int PushHandleRecord(lua_State* L, HandleObjectInfo* info);
-    // An agent by name, or the agent's table.
+    // An agent by name, or the agent's table. These two are defined above the
+    // scene layer (ScriptAPI/ScriptAgentArguments.cpp), which owns both types.
     static Ptr<Agent> GetAgentObject(lua_State* L, int index);
     // A scene by name (the "scene" extension forced), a scene's table, or the
     // scene of an agent's table; null for nil.
@@ -249,6 +250,9 @@ public:
         Service<void()>               mCollectControllers;      // PlaybackController::GarbageCollect
         Service<ScriptWaitable*(int)> mGetDialogInstance;       // the dialog instance of an id
         Service<double()>             mTime;                    // seconds; the system clock when unset
+        // The agent's type: the tables of wrapped agents carry their property set as "mProps".
+        Service<MetaClassDescription*()>       mAgentType;
+        Service<Handle<PropertySet>(void* agent)> mAgentProps;   // Agent::GetProps
     };
     static Services sServices;
 

@@ -116,6 +116,8 @@ static void ConnectScriptHost() {
     script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };
     script.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
     script.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
+    script.mAgentType = [] { return MetaClassDescription_Typed<Agent>::GetMetaClassDescription(); };
+    script.mAgentProps = [](void* agent) { return static_cast<Agent*>(agent)->GetProps(); };
 }
 
 static void ConnectScenes() {
