@@ -121,6 +121,8 @@ static void ConnectScriptHost() {
 }
 
 static void ConnectScenes() {
+    InputAgentRef::sServices.mWeakPointerOf = [](Agent* agent) -> WeakPointerID* { return agent; };
+    InputAgentRef::sServices.mAgentName = [](Agent* agent) { return agent->GetName(); };
     Scene::Services& scene = Scene::sServices;
     scene.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
     scene.mResyncControllers = [](Scene* s) {
