@@ -123,6 +123,10 @@ static void ConnectScriptHost() {
 static void ConnectScenes() {
     InputAgentRef::sServices.mWeakPointerOf = [](Agent* agent) -> WeakPointerID* { return agent; };
     InputAgentRef::sServices.mAgentName = [](Agent* agent) { return agent->GetName(); };
+    Camera::Services& camera = Camera::sServices;
+    camera.mForceAspectRatio = [] { return RenderDevice::sbForceAspectRatio; };
+    camera.mGetCurrentLogicalViewport = [] { return RenderDevice::GetCurrentLogicalViewport(); };
+    camera.mGetGameContentAspectRatio = [] { return RenderDevice::GetGameContentAspectRatio(); };
     Scene::Services& scene = Scene::sServices;
     scene.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
     scene.mResyncControllers = [](Scene* s) {
