@@ -13,7 +13,9 @@ static String NameArgument(lua_State* L, int index) {
 }
 
 Ptr<Agent> ScriptManager::GetAgentObject(lua_State* L, int index) {
-    if (lua_type(L, index) == LUA_TSTRING) return Agent::FindAgent(Symbol(NameArgument(L, index)));
+    // Numbers are names too, as the language turns them into text.
+    const int type = lua_type(L, index);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) return Agent::FindAgent(Symbol(NameArgument(L, index)));
     return GetScriptObject<Agent>(L, index, false);
 }
 
