@@ -198,6 +198,15 @@ static int luaAgentIsReferenced(lua_State* L) {
 
 // ---- Lifetime
 
+// The scene's create would take over the entry of a live agent of that name
+// (its start values and class sets); such a name is refused here instead.
+static bool NameInUse(Scene* scene, const String& name) {
+    const Scene::AgentInfo* info = scene->FindAgentInfo(Symbol(name));
+    if (!info || !info->mpAgent) return false;
+    ConsoleMessage(0) << "An agent named \"" << name << "\" already exists!\n";
+    return true;
+}
+
 static int luaAgentCreate(lua_State* L) {
     const int n = lua_gettop(L);
     const String name = TextArgument(L, 1);
@@ -219,7 +228,8 @@ static int luaAgentCreate(lua_State* L) {
     lua_settop(L, 0);
     if (!scene) scene = Scene::GetBottomScene();
     Ptr<Agent> agent;
-    if (scene && props && props.GetObject()) agent = scene->CreateAgent(name, props, pos, rot, transient);
+    if (scene && props && props.GetObject() && !NameInUse(scene, name))
+        agent = scene->CreateAgent(name, props, pos, rot, transient);
     if (!agent) {
         ConsoleMessage(0, "ScriptError") << "Unable to create agent \"" << name << "\"\n";
         lua_pushnil(L);
@@ -241,7 +251,7 @@ static int luaAgentDuplicate(lua_State* L) {
     if (source && source->GetScene()) {
         const std::set<Handle<PropertySet>> classes = source->GetClassProperties();
         Handle<PropertySet> props = classes.empty() ? Handle<PropertySet>() : *classes.begin();
-        if (props && props.GetObject()) {
+        if (props && props.GetObject() && !NameInUse(source->GetScene(), name)) {
             const Transform world = source->GetNode()->GetGlobalTransform();
             agent = source->GetScene()->CreateAgent(name, props, world.mTrans, world.mRot, true);
         }
@@ -283,8 +293,11 @@ static int luaAgentAddOnDestroyCallback(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     if (!lua_isfunction(L, 2)) ConsoleMessage(0, "ScriptError") << "Invalid Function\n";
     if (agent) {
+        // The reference lives in the main state; a script thread hands the value over.
+        lua_State* main = ScriptManager::GetState();
         lua_pushvalue(L, 2);
-        agent->mDestroyCallbacks.AddCallbackBase(new LUAFunction(lua_gettop(L)));
+        if (main != L) lua_xmove(L, main, 1);
+        agent->mDestroyCallbacks.AddCallbackBase(new LUAFunction(lua_gettop(main)));
     }
     return Done(L);
 }

@@ -96,7 +96,9 @@ Outcome RunCases(const char* name, const std::string& cases) {
             } else if (text.rfind("want-log: ", 0) == 0) {
                 want.push_back(text.substr(10));
             } else if (text.rfind("-> ", 0) == 0) {
-                if (want != got) {
+                // "*" alone: the row's console lines are not compared.
+                const bool any = want.size() == 1 && want[0] == "*";
+                if (!any && want != got) {
                     std::string msg = current + ": console lines differ; got:";
                     for (const std::string& g : got) msg += "\n    " + g;
                     msg += "\n  want:";

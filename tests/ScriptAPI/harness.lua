@@ -1,7 +1,8 @@
 -- Runs the case rows of one table inside the engine, once the demo scene is
 -- open. Each row: call = a Lua expression (or statements with "do = true"),
 -- want = its results as text, log = the console lines it must write, near =
--- numbers the results must come to within 1e-4 (relative). The runner reads
+-- numbers the results must come to within 1e-4 (relative), yields = the row
+-- waits for frames (it runs unprotected). The runner reads
 -- the printed lines back and checks the logs; results are checked here.
 
 local function fmtnum(n)
@@ -77,7 +78,10 @@ function RunCases(name, rows)
         for _, line in ipairs(row.log or {}) do print("want-log: " .. line) end
         local chunk, err = loadstring(row["do"] and row.call or ("return " .. row.call), "=case")
         local results
-        if chunk then
+        if chunk and row.yields then
+            -- A row that waits for frames cannot run under pcall (no yield across it).
+            results = pack(true, chunk())
+        elseif chunk then
             results = pack(pcall(chunk))
         else
             results = pack(false, err)
