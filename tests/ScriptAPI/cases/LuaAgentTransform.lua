@@ -42,7 +42,7 @@ function Cases()
         {call = "AgentRotateToLocal('P', {x=1, y=0, z=0})", near = {0, 0, 1}},
         {call = "AgentLocalToWorld('Nobody', {x=1})", want = "nil"},
         {call = "AgentGetAnglesTo('P', {x=20, y=0, z=0})", near = {0, 0}},
-        {call = "AgentGetAnglesTo('P', {x=10, y=0, z=-5})", near = {-90, 0}},
+        {call = "AgentGetAnglesTo('P', {x=10, y=0, z=-5})", near = {90, 0}},
         {call = "AgentGetAnglesTo('P', {x=20, y=10, z=0})", near = {0, -45}},
         -- The offset moves the agent's place before the angle is taken.
         {call = "AgentGetAnglesTo('P', {x=20, y=10, z=0}, {x=0, y=10, z=0})", near = {0, 0}},
@@ -64,15 +64,16 @@ function Cases()
         {call = "AgentAtScreenPos({x=0.5, y=0.5})", want = "nil"},
         {call = "AgentIsUnderCursor('Crate'), AgentIsUnderCursor('Nobody')", want = "false, false"},
         -- The screen through the view camera: straight ahead is the middle.
-        {call = "AgentSetWorldPos('T', {x=0, y=1.5, z=5}) or AgentGetScreenPos('T')", want = "*"},
+        {call = "AgentSetWorldPos('T', {x=0, y=1.5, z=5}) or AgentGetScreenPos('T')", want = "(0.5, 0.5, 10)"},
         {call = "AgentGetScreenPos('Nobody'), AgentGetSelectionScreenPos('Nobody')", want = "nil, nil"},
         {call = "AgentGetSelectionScreenPos('T') .x == AgentGetScreenPos('T').x", want = "true"},
         {call = "AgentGetPixelScale('Nobody')", want = "1"},
         {call = "AgentGetPixelScale('T') > 0", want = "true"},
-        {call = "AgentGetWorldPosFromScreenPos('T', {x=0.5, y=0.5}, 10)", want = "*"},
-        {call = "AgentSetWorldPosFromScreenPos('T', {x=0.25, y=0.75}, 8) or AgentGetScreenPos('T')", want = "*"},
+        -- The depth is a world z: the camera-space depth of the point (0, 0, depth).
+        {call = "AgentGetWorldPosFromScreenPos('T', {x=0.5, y=0.5}, 10)", want = "(0, 1.5, 10)"},
+        {call = "AgentSetWorldPosFromScreenPos('T', {x=0.25, y=0.75}, 8) or AgentGetScreenPos('T')", want = "(0.25, 0.75, 13)"},
         {call = "AgentGetWorldPosFromScreenPos('Nobody', {x=0.5, y=0.5}, 10)", want = "nil"},
         {call = "AgentGetWorldPosFromCursorPos('Nobody')", want = "nil"},
-        {call = "AgentGetWorldPosFromCursorPos('T')", want = "*"},
+        {call = "AgentGetWorldPosFromCursorPos('T').z", want = "8"},
     })
 end
