@@ -20,7 +20,8 @@ Ptr<Agent> ScriptManager::GetAgentObject(lua_State* L, int index) {
 }
 
 Ptr<Scene> ScriptManager::GetSceneObject(lua_State* L, int index) {
-    if (LuaIsNil(L, index)) return nullptr;
+    // Only nil is silent: an absent scene is reported like any non-scene.
+    if (lua_type(L, index) == LUA_TNIL) return nullptr;
     if (lua_type(L, index) == LUA_TSTRING) return GetResourceHandle<Scene>(L, index, kTypeExtension).GetObject();
     const Ptr<ScriptObject> obj = GetScriptObject(L, index, false);
     if (!obj) return nullptr;
