@@ -1,11 +1,12 @@
 // The agent functions of the script API (collection gLuaCollectionLuaAgent):
-// lookup, lifetime and hierarchy; local and world transforms; boxes; and the
-// relation of agents to the screen and the cursor.
+// lookup, lifetime and hierarchy; local and world transforms; boxes; the
+// relation of agents to the screen and the cursor; property sets and values.
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <vector>
 
+#include "Containers/Map.h"
 #include "Foundation/BoundingBox.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Geometry.h"
@@ -806,6 +807,161 @@ static int luaAgentSetWorldPosFromCursorPos(lua_State* L) {
     return 0;
 }
 
+// ---- Property sets and values
+
+static Handle<PropertySet> SetArgument(lua_State* L, int index) {
+    return ScriptManager::GetResourceHandle<PropertySet>(L, index, ScriptManager::kTypeExtension);
+}
+
+static int PushSetOrNil(lua_State* L, const Handle<PropertySet>& set) {
+    if (!set || !ScriptManager::PushHandle(L, set)) lua_pushnil(L);
+    return 1;
+}
+
+static int luaAgentGetProperties(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    lua_settop(L, 0);
+    return PushSetOrNil(L, agent ? agent->GetProps() : Handle<PropertySet>());
+}
+
+static int luaAgentGetSceneProperties(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    lua_settop(L, 0);
+    return PushSetOrNil(L, agent ? agent->GetSceneProperties() : Handle<PropertySet>());
+}
+
+static int luaAgentGetClassProperties(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    lua_settop(L, 0);
+    if (!agent) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const std::set<Handle<PropertySet>> classes = agent->GetClassProperties();
+    for (auto it = classes.rbegin(); it != classes.rend(); ++it) ScriptManager::PushHandle(L, *it);
+    return lua_gettop(L);
+}
+
+static int luaAgentGetProperty(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    const Symbol key(TextArgument(L, 2));
+    lua_settop(L, 0);
+    if (agent && agent->GetPropertySet()) ScriptManager::PushPropertyValue(L, agent->GetProps(), key);
+    else lua_pushnil(L);
+    return lua_gettop(L);
+}
+
+static int luaAgentHasProperty(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    const Symbol key(TextArgument(L, 2));
+    const PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
+    return ReturnBoolean(L, props && props->ExistKey(key, true));
+}
+
+static int luaAgentSetProperty(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    const Symbol key(TextArgument(L, 2));
+    if (agent) ScriptManager::SetPropertyValue(L, agent->GetProps(), key, 3);
+    return Done(L);
+}
+
+static int luaAgentSetSceneProperty(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    const Symbol key(TextArgument(L, 2));
+    if (agent) ScriptManager::SetPropertyValue(L, agent->GetSceneProperties(), key, 3);
+    return Done(L);
+}
+
+static int luaAgentIsParentProperty(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    const Handle<PropertySet> set = SetArgument(L, 2);
+    const PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
+    const bool parent = props && set && set.GetObject() && (set.GetObject() == props || props->IsMyParent(set, true));
+    return ReturnBoolean(L, parent);
+}
+
+// Copies the keys (parents searched) that the source has a value for.
+static void CopyKeyValues(PropertySet* dest, const PropertySet* source, const std::set<Symbol>& keys) {
+    for (const Symbol& key : keys) {
+        void* value = source->GetBlindKeyValue(key, true);
+        if (!value) continue;
+        dest->SetKeyValue(key, value, source->GetKeyMetaClassDescription(key));
+    }
+}
+
+// The common start of the import and remove functions: the keys to work on,
+// or false when there is nothing to do.
+static bool KeyArguments(lua_State* L, Ptr<Agent>& agent, Handle<PropertySet>& source, std::set<Symbol>& keys) {
+    agent = ScriptManager::GetAgentObject(L, 1);
+    source = SetArgument(L, 2);
+    const Handle<PropertySet> from = lua_gettop(L) == 3 ? SetArgument(L, 3) : source;
+    lua_settop(L, 0);
+    if (!agent || !agent->GetPropertySet() || !source || !source.GetObject() || !from || !from.GetObject())
+        return false;
+    if (from.GetObject() != source.GetObject() && !source->IsMyParent(from, true))
+        ConsoleMessage(0, "ScriptError") << "From property set is not a parent of source property set.\n";
+    from->GetKeys(keys, true);
+    if (agent->GetPropertySet() == source.GetObject()) {
+        ConsoleMessage(0, "ScriptError") << "Source and destination properties are the same!\n";
+        return false;
+    }
+    return true;
+}
+
+static int luaAgentImportPropertyKeyValues(lua_State* L) {
+    Ptr<Agent> agent;
+    Handle<PropertySet> source;
+    std::set<Symbol> keys;
+    if (KeyArguments(L, agent, source, keys)) CopyKeyValues(agent->GetPropertySet(), source.GetObject(), keys);
+    return 0;
+}
+
+static int luaAgentRemovePropertyKeyValues(lua_State* L) {
+    Ptr<Agent> agent;
+    Handle<PropertySet> source;
+    std::set<Symbol> keys;
+    if (!KeyArguments(L, agent, source, keys)) return 0;
+    for (const Symbol& key : keys)
+        if (source->GetBlindKeyValue(key, true)) agent->GetPropertySet()->RemoveKey(key);
+    return 0;
+}
+
+static int luaAgentImportAgentPropertyKeyValues(lua_State* L) {
+    const Ptr<Agent> dest = ScriptManager::GetAgentObject(L, 1);
+    const Ptr<Agent> source = ScriptManager::GetAgentObject(L, 2);
+    Handle<PropertySet> keySet = lua_gettop(L) == 3 ? SetArgument(L, 3) : (source ? source->GetProps() : Handle<PropertySet>());
+    lua_settop(L, 0);
+    if (!dest || !source || !dest->GetPropertySet() || !source->GetPropertySet() || !keySet || !keySet.GetObject())
+        return 0;
+    std::set<Symbol> keys;
+    keySet->GetKeys(keys, true);
+    CopyKeyValues(dest->GetPropertySet(), source->GetPropertySet(), keys);
+    return 0;
+}
+
+// ---- Camera and rendering
+
+static int luaAgentGetCamera(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    const Ptr<Camera> camera = agent ? agent->GetViewCamera() : Ptr<Camera>();
+    return ReturnAgent(L, camera ? camera->GetAgent() : nullptr);
+}
+
+static int luaAgentSetLightingForAllTextures(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    const Symbol group(TextArgument(L, 2));
+    lua_settop(L, 0);
+    PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
+    static const Symbol kGroups("Render Lighting Groups");
+    const Map<Symbol, Symbol>* found =
+        props ? props->GetKeyValuePtr<Map<Symbol, Symbol>>(kGroups, PropertySet::eSearchParents) : nullptr;
+    if (!found) return 0;
+    Map<Symbol, Symbol> groups = *found;
+    for (auto& entry : groups) entry.second = group;
+    props->SetKeyValue(kGroups, groups);
+    return 0;
+}
+
 #define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaAgent, lua##name, #name)
 QV_REG(AgentFind);
 QV_REG(AgentExists);
@@ -872,3 +1028,16 @@ QV_REG(AgentGetWorldPosFromScreenPos);
 QV_REG(AgentSetWorldPosFromScreenPos);
 QV_REG(AgentGetWorldPosFromCursorPos);
 QV_REG(AgentSetWorldPosFromCursorPos);
+QV_REG(AgentGetProperties);
+QV_REG(AgentGetSceneProperties);
+QV_REG(AgentGetClassProperties);
+QV_REG(AgentGetProperty);
+QV_REG(AgentHasProperty);
+QV_REG(AgentSetProperty);
+QV_REG(AgentSetSceneProperty);
+QV_REG(AgentIsParentProperty);
+QV_REG(AgentImportPropertyKeyValues);
+QV_REG(AgentRemovePropertyKeyValues);
+QV_REG(AgentImportAgentPropertyKeyValues);
+QV_REG(AgentGetCamera);
+QV_REG(AgentSetLightingForAllTextures);

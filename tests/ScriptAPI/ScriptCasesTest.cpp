@@ -131,6 +131,7 @@ void ExpectCases(const char* name, const std::string& cases) {
 TEST(ScriptCases, Registration) { ExpectCases("registration", ReadFile(kHere / "cases" / "Registration.lua")); }
 TEST(ScriptCases, AgentLookupLifetimeHierarchy) { ExpectCases("agents", ReadFile(kHere / "cases" / "LuaAgent.lua")); }
 TEST(ScriptCases, AgentTransforms) { ExpectCases("transforms", ReadFile(kHere / "cases" / "LuaAgentTransform.lua")); }
+TEST(ScriptCases, AgentProperties) { ExpectCases("properties", ReadFile(kHere / "cases" / "LuaAgentProperty.lua")); }
 TEST(ScriptCases, Scenes) { ExpectCases("scenes", ReadFile(kHere / "cases" / "LuaScene.lua")); }
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
 

@@ -19,6 +19,11 @@ local names = {
     "AgentIsOnScreen", "AgentGetScreenPos", "AgentGetSelectionScreenPos", "AgentGetPixelScale",
     "AgentGetWorldPosFromScreenPos", "AgentSetWorldPosFromScreenPos", "AgentGetWorldPosFromCursorPos",
     "AgentSetWorldPosFromCursorPos",
+    -- agents: properties, camera and rendering
+    "AgentGetProperties", "AgentGetSceneProperties", "AgentGetClassProperties", "AgentGetProperty",
+    "AgentHasProperty", "AgentSetProperty", "AgentSetSceneProperty", "AgentIsParentProperty",
+    "AgentImportPropertyKeyValues", "AgentRemovePropertyKeyValues", "AgentImportAgentPropertyKeyValues",
+    "AgentGetCamera", "AgentSetLightingForAllTextures",
     -- scenes
     "SceneOpen", "SceneAdd", "SceneRemove", "SceneRemoveAll", "SceneCreate", "ScenePrepareToRender", "SceneFind",
     "SceneIsActive", "SceneIsHidden", "SceneHide", "SceneGetBottomScene", "SceneGetActiveSceneNames",
