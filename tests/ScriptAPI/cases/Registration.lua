@@ -32,6 +32,12 @@ local names = {
     "SceneGetAgentScenePropNames", "SceneAddAgent", "SceneSetAgentStartPosition", "SceneSetAgentStartQuaternion",
     "SceneCaptureAgentInfo", "SceneRestoreAllAgents", "SceneAddReference", "SceneSetRenderPriority",
     "SceneAddOnCameraChangeCallback",
+    -- cameras and the cursor
+    "CameraActivate", "CameraPush", "CameraPop", "CameraSetFOV", "CameraGetFOV", "CameraGetScreenPosFromWorldPos",
+    "CameraSetNavHome", "CameraSetNavTarget", "CameraSetNavTargetOffset", "CameraSetNavResetOnActivate",
+    "CursorEnable", "CursorIsEnabled", "CursorSetPos", "CursorSetAtScreenCenter", "CursorGetPos",
+    "CursorGetDevicePos", "CursorGetAgent", "CursorConfine", "CursorGet3DDirection", "CursorGet3DOrigin",
+    "ScreenPosToWorldDir", "CursorGetPointOnAgent",
     -- math
     "Vector", "VectorSet", "Quaternion", "VectorLength", "VectorLengthSq", "VectorDistance", "VectorDistanceSq",
     "VectorDot", "VectorCompare", "VectorIsFinite", "VectorAdd", "VectorSubtract", "VectorCross", "VectorScale",
