@@ -99,6 +99,7 @@ function Cases()
         -- Pass-through functions hand their arguments back in front of their results.
         {call = "select('#', SceneGetBottomScene(7, 8))", want = "3"},
         {call = "(SceneGetBottomScene(7))", want = "7"},
+        {call = "type(EngineQuit)", want = "'function'"},
         -- Script errors raised by the language itself stay the only errors.
         {call = "pcall(VectorSet, 'text', 1, 2, 3)", want = "false, 'attempt to index a string value'"},
         {call = "pcall(AgentGetPos, {}, {}, {})", want = "true, nil",
