@@ -17,6 +17,7 @@
 #include "Game/GameWindow.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderObject_Mesh.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
@@ -270,6 +271,15 @@ static int luaAgentDestroy(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     lua_settop(L, 0);
     if (agent && agent->GetScene()) agent->GetScene()->RequestDeleteAgent(agent);
+    return 0;
+}
+
+static int luaAgentPreLoad(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    lua_settop(L, 0);
+    Node* node = agent ? agent->GetNode() : nullptr;
+    if (RenderObject_Mesh* mesh = node ? node->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false) : nullptr)
+        mesh->PrepareToRender();
     return 0;
 }
 
@@ -973,6 +983,7 @@ QV_REG(AgentIsReferenced);
 QV_REG(AgentCreate);
 QV_REG(AgentDuplicate);
 QV_REG(AgentDestroy);
+QV_REG(AgentPreLoad);
 QV_REG(AgentRestore);
 QV_REG(AgentInsert);
 QV_REG(AgentAddOnDestroyCallback);

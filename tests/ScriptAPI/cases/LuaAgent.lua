@@ -99,5 +99,6 @@ function Cases()
         -- No skeletons in the demo: no joints to find.
         {call = "AgentHasNode('A3', 'hand'), AgentHasNode('A3', ''), AgentHasNode('Nobody', 'hand')", want = "false, false, false"},
         {call = "AgentInsert('A2', 'Crate')", want = ""},
+        {call = "AgentPreLoad('Crate') or AgentPreLoad('Lamp') or AgentPreLoad('Nobody')", want = "nil"},
     })
 end

@@ -5,7 +5,7 @@
 local names = {
     -- agents: lookup, lifetime and hierarchy
     "AgentFind", "AgentExists", "AgentIsValid", "AgentGetName", "AgentSetName", "AgentGetScene",
-    "AgentIsReferenced", "AgentCreate", "AgentDuplicate", "AgentDestroy", "AgentRestore", "AgentInsert",
+    "AgentIsReferenced", "AgentCreate", "AgentDuplicate", "AgentDestroy", "AgentPreLoad", "AgentRestore", "AgentInsert",
     "AgentAddOnDestroyCallback", "AgentHide", "AgentIsHidden", "AgentSetSelectable", "AgentAttach",
     "AgentAttachToNode", "AgentDetach", "AgentGetParent", "AgentGetParentNode", "AgentIsAncestor",
     "AgentHasChild", "AgentGetChild", "AgentGetChildren", "AgentGetAttachments", "AgentHasNode",
