@@ -75,13 +75,15 @@ static int luaCursorGetAgent(lua_State* L) {
 static int luaCursorConfine(lua_State* L) {
     const int n = lua_gettop(L);
     GameWindow* window = GameWindow::smpGameWin;
-    if (n > 2) {
+    if (!window) {
+        // Without a window there is nothing to confine to.
+    } else if (n > 2) {
         ConsoleMessage(0) << "Too many arguments:  " << n << "\n";
-    } else if (window && n == 0) {
+    } else if (n == 0) {
         window->ConfineCursor(true);
-    } else if (window && n == 1 && lua_isboolean(L, 1)) {
+    } else if (n == 1 && lua_isboolean(L, 1)) {
         window->ConfineCursor(lua_toboolean(L, 1) != 0);
-    } else if (window && n == 2 && lua_istable(L, 1) && lua_istable(L, 2)) {
+    } else if (n == 2 && lua_istable(L, 1) && lua_istable(L, 2)) {
         Vector2 a(0.0f, 0.0f), b(0.0f, 0.0f);
         ScriptManager::PopVector2(L, 1, a);
         ScriptManager::PopVector2(L, 2, b);
