@@ -6,6 +6,7 @@
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Movement/WalkBoxes.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
 #include "Scene/Selectable.h"
@@ -402,6 +403,17 @@ static int luaSceneAddReference(lua_State* L) {
     return 0;
 }
 
+static int luaSceneSetWalkBoxes(lua_State* L) {
+    Scene* scene = SceneArgument(L, 1);
+    const Handle<WalkBoxes> boxes = ScriptManager::GetResourceHandle<WalkBoxes>(L, 2, ScriptManager::kTypeExtension);
+    lua_settop(L, 0);
+    Agent* agent = scene ? scene->GetAgent() : nullptr;
+    static const Symbol kWalkBoxes("Walk Boxes");
+    PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
+    if (props && boxes && boxes.GetObject()) props->SetKeyValue(kWalkBoxes, boxes);
+    return 0;
+}
+
 static int luaSceneSetRenderPriority(lua_State* L) {
     Scene* scene = SceneArgument(L, 1);
     const int priority = (int)lua_tonumber(L, 2);
@@ -449,5 +461,6 @@ QV_REG(SceneSetAgentStartQuaternion);
 QV_REG(SceneCaptureAgentInfo);
 QV_REG(SceneRestoreAllAgents);
 QV_REG(SceneAddReference);
+QV_REG(SceneSetWalkBoxes);
 QV_REG(SceneSetRenderPriority);
 QV_REG(SceneAddOnCameraChangeCallback);

@@ -52,6 +52,8 @@ function Cases()
         {call = "AgentHide('Crate', false) or SceneCaptureAgentInfo('demo', 'Crate') or SceneSetRenderPriority('demo', 7.9)", want = "nil"},
         {call = "(function() local p = AgentGetName(SceneGetSceneAgent('demo')) return p end)()", want = "'Demo'"},
         {call = "SceneAddOnCameraChangeCallback('demo', 'OnCam')", want = ""},
+        -- Walk boxes that do not load leave the scene's key alone.
+        {call = "SceneSetWalkBoxes('demo', 'none') or AgentHasProperty('Demo', 'Walk Boxes')", want = "false"},
         -- New scene files: written, loadable, and never outside the game's folders.
         {call = "SceneCreate('made.scene')", want = "true", log = {'[FileSystem] Created "made.scene".'}},
         {call = "table.concat(SceneGetAgentNames('made'), ' ')", want = "'made.scene'"},

@@ -30,7 +30,7 @@ local names = {
     "SceneGetReferencedScene", "SceneGetCamera", "SceneGetSceneAgent", "SceneGetAgents", "SceneGetAgentNames",
     "SceneGetSelectableAgents", "SceneGetSelectableAgentsInCamera", "SceneGetAgentSceneProps",
     "SceneGetAgentScenePropNames", "SceneAddAgent", "SceneSetAgentStartPosition", "SceneSetAgentStartQuaternion",
-    "SceneCaptureAgentInfo", "SceneRestoreAllAgents", "SceneAddReference", "SceneSetRenderPriority",
+    "SceneCaptureAgentInfo", "SceneRestoreAllAgents", "SceneAddReference", "SceneSetWalkBoxes", "SceneSetRenderPriority",
     "SceneAddOnCameraChangeCallback",
     -- cameras and the cursor
     "CameraActivate", "CameraPush", "CameraPop", "CameraSetFOV", "CameraGetFOV", "CameraGetScreenPosFromWorldPos",
