@@ -1,0 +1,295 @@
+// The skinning kernels over four-float vectors (the compiler's vector
+// extension, SSE or NEON underneath). This file is built without
+// floating-point contraction, so results do not depend on whether the target
+// fuses multiply-adds. Every kernel computes in the same order: the weights
+// scale the bone matrices, the scaled matrices are summed, and the point and
+// the normal are mapped by the sum.
+
+#include "Render/RenderObject_MeshSkinning.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Foundation/ConsoleBase.h"
+
+namespace {
+
+typedef float F4 __attribute__((vector_size(16)));
+typedef int I4 __attribute__((vector_size(16)));
+
+struct Rows {
+    F4 r0, r1, r2, r3;
+};
+
+inline F4 LoadRow(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline Rows LoadRows(const Matrix34& m) { return {LoadRow(m.m[0]), LoadRow(m.m[1]), LoadRow(m.m[2]), LoadRow(m.m[3])}; }
+
+inline Rows Scaled(const Rows& a, float w) { return {a.r0 * w, a.r1 * w, a.r2 * w, a.r3 * w}; }
+
+inline Rows Sum(const Rows& a, const Rows& b) { return {a.r0 + b.r0, a.r1 + b.r1, a.r2 + b.r2, a.r3 + b.r3}; }
+
+inline F4 Point(const Rows& m, float x, float y, float z) { return ((m.r0 * x + m.r1 * y) + m.r2 * z) + m.r3; }
+
+inline F4 Direction(const Rows& m, float x, float y, float z) { return (m.r0 * x + m.r1 * y) + m.r2 * z; }
+
+// Truncation toward zero of values held inside [lo, hi] (NaN goes to lo), so
+// that the conversion is defined for every input.
+inline I4 Truncate(F4 v, float lo, float hi) {
+    const F4 l = {lo, lo, lo, lo}, h = {hi, hi, hi, hi};
+    v = v > l ? v : l;
+    v = v < h ? v : h;
+    return __builtin_convertvector(v, I4);
+}
+
+// The int32 range a float can hold exactly at both ends.
+constexpr float kIntLo = -2147483648.0f;
+constexpr float kIntHi = 2147483520.0f;
+
+inline float ReadFloat(const unsigned char* p) {
+    float f;
+    std::memcpy(&f, p, sizeof f);
+    return f;
+}
+
+inline void StoreFloat3(unsigned char* p, F4 v) {
+    const float f[3] = {v[0], v[1], v[2]};
+    std::memcpy(p, f, sizeof f);
+}
+
+// Byte normals: x 127, truncated and held in the signed byte range (a bone
+// scaled above 1 would otherwise wrap and flip the normal).
+inline void StoreNormal(unsigned char* p, F4 n, bool zeroFourth) {
+    const I4 b = Truncate(n, -128.0f, 127.0f);
+    p[0] = static_cast<unsigned char>(static_cast<signed char>(b[0]));
+    p[1] = static_cast<unsigned char>(static_cast<signed char>(b[1]));
+    p[2] = static_cast<unsigned char>(static_cast<signed char>(b[2]));
+    if (zeroFourth) p[3] = 0;
+}
+
+inline float Weight3(float w0, float w1) { return 1.0f - w0 - w1; }
+
+// The bones of a run, their matrix for this vertex.
+template <int B>
+inline Rows Blend(const Rows* m, float w0, float w1, float w2) {
+    if constexpr (B == 1) return m[0];
+    else if constexpr (B == 2) return Sum(Scaled(m[0], w0), Scaled(m[1], w1));
+    else return Sum(Sum(Scaled(m[0], w0), Scaled(m[1], w1)), Scaled(m[2], w2));
+}
+
+template <int B>
+void LoadBones(Rows* out, const Matrix34* bones, const SkinningRun& run) {
+    for (int i = 0; i < B; ++i) out[i] = LoadRows(bones[run.mBoneIndex[i]]);
+}
+
+constexpr float kByteToUnit = 1.0f / 127.0f;
+
+// Float output: position (3 floats) at 0; the normal at normalAt, and with a
+// second direction, that at normalAt + 4, both as 4 bytes.
+template <int B, bool Second>
+void SkinFloat(void* dstVoid, const void* srcVoid, int srcStride, int dstStride, const Matrix34* bones, int count,
+               const SkinningRun& run) {
+    Rows m[B];
+    LoadBones<B>(m, bones, run);
+    const int normalAt = Second ? 16 : 12;
+    const int weightsAt = Second ? 24 : 16;
+    const auto* src = static_cast<const unsigned char*>(srcVoid);
+    auto* dst = static_cast<unsigned char*>(dstVoid);
+    for (int i = 0; i < count; ++i, src += srcStride, dst += dstStride) {
+        float w0 = 1.0f, w1 = 0.0f, w2 = 0.0f;
+        if constexpr (B >= 2) {
+            w0 = ReadFloat(src + weightsAt);
+            w1 = ReadFloat(src + weightsAt + 4);
+        }
+        if constexpr (B == 3) w2 = Weight3(w0, w1);
+        const Rows k = Blend<B>(m, w0, w1, w2);
+        StoreFloat3(dst, Point(k, ReadFloat(src), ReadFloat(src + 4), ReadFloat(src + 8)));
+        const auto* n = reinterpret_cast<const signed char*>(src + normalAt);
+        const F4 nn = Direction(k, n[0] * kByteToUnit, n[1] * kByteToUnit, n[2] * kByteToUnit);
+        StoreNormal(dst + normalAt, nn * 127.0f, true);
+        if constexpr (Second) {
+            const auto* t = n + 4;
+            const F4 tt = Direction(k, t[0] * kByteToUnit, t[1] * kByteToUnit, t[2] * kByteToUnit);
+            StoreNormal(dst + normalAt + 4, tt * 127.0f, true);
+        }
+    }
+}
+
+// The quantised cartoon layout; B = 0 quantises the vertices unskinned.
+template <int B>
+void SkinCompressed(const SkinningQuantization& q, void* dstVoid, const void* srcVoid, const Matrix34* bones,
+                    int count, const SkinningRun& run) {
+    Rows m[B > 0 ? B : 1];
+    if constexpr (B == 0) {
+        Matrix34 identity;
+        identity.Identity();
+        m[0] = LoadRows(identity);
+    } else {
+        LoadBones<B>(m, bones, run);
+    }
+    const F4 c = {q.mOffset, q.mOffset, q.mOffset, q.mOffset};
+    const float s = q.mScale, k = q.mOutlineStep;
+    const auto* src = static_cast<const unsigned char*>(srcVoid);
+    auto* dst = static_cast<unsigned char*>(dstVoid);
+    for (int i = 0; i < count; ++i, src += RenderObject_MeshSkinning::kCompressedSourceStride,
+             dst += RenderObject_MeshSkinning::kCompressedStride) {
+        Rows r = m[0];
+        if constexpr (B >= 2) {
+            const float w0 = ReadFloat(src + 16), w1 = ReadFloat(src + 20);
+            // The third weight from the matrix's fourth float (1.0 in joint matrices).
+            const float w2 = B == 3 ? m[B - 1].r0[3] - (w0 + w1) : 0.0f;
+            r = Blend<B>(m, w0, w1, w2);
+        }
+        const F4 p = Point(r, ReadFloat(src), ReadFloat(src + 4), ReadFloat(src + 8));
+        const auto* nb = reinterpret_cast<const signed char*>(src + 12);
+        const F4 n = Direction(r, float(nb[0]), float(nb[1]), float(nb[2]));
+        const F4 qp = (p - c) * s;
+        const F4 op = qp - n * k;
+        const I4 a = Truncate(qp, kIntLo, kIntHi);
+        const I4 o = Truncate(op, kIntLo, kIntHi);
+        // Stored in their low 16 bits.
+        const int16_t shorts[6] = {int16_t(a[0]), int16_t(a[1]), int16_t(a[2]),
+                                   int16_t(o[0]), int16_t(o[1]), int16_t(o[2])};
+        std::memcpy(dst, shorts, sizeof shorts);
+        StoreNormal(dst + 12, n, false);
+    }
+}
+
+}  // namespace
+
+void RenderObject_MeshSkinning::DoSkinning0(const SkinningQuantization&, void* dst, const void* src, int srcStride,
+                                            int dstStride, const Matrix34*, int count, const SkinningRun&) {
+    const auto* s = static_cast<const unsigned char*>(src);
+    auto* d = static_cast<unsigned char*>(dst);
+    const size_t bytes = size_t(std::max(0, std::min(srcStride, dstStride)));
+    for (int i = 0; i < count; ++i, s += srcStride, d += dstStride) std::memcpy(d, s, bytes);
+}
+
+#define QV_FLOAT_KERNEL(name, bones, second)                                                                  \
+    void RenderObject_MeshSkinning::name(const SkinningQuantization&, void* dst, const void* src, int srcStride, \
+                                         int dstStride, const Matrix34* m, int count, const SkinningRun& run) { \
+        SkinFloat<bones, second>(dst, src, srcStride, dstStride, m, count, run);                               \
+    }
+QV_FLOAT_KERNEL(DoSkinning1, 1, false)
+QV_FLOAT_KERNEL(DoSkinning2, 2, false)
+QV_FLOAT_KERNEL(DoSkinning3, 3, false)
+QV_FLOAT_KERNEL(DoSkinning1_T, 1, true)
+QV_FLOAT_KERNEL(DoSkinning2_T, 2, true)
+QV_FLOAT_KERNEL(DoSkinning3_T, 3, true)
+#undef QV_FLOAT_KERNEL
+
+#define QV_COMPRESSED_KERNEL(name, bones)                                                                     \
+    void RenderObject_MeshSkinning::name(const SkinningQuantization& q, void* dst, const void* src, int, int, \
+                                         const Matrix34* m, int count, const SkinningRun& run) {              \
+        SkinCompressed<bones>(q, dst, src, m, count, run);                                                    \
+    }
+QV_COMPRESSED_KERNEL(DoSkinning0_C, 0)
+QV_COMPRESSED_KERNEL(DoSkinning1_C_VFP, 1)
+QV_COMPRESSED_KERNEL(DoSkinning2_C_VFP, 2)
+QV_COMPRESSED_KERNEL(DoSkinning3_C_VFP, 3)
+#undef QV_COMPRESSED_KERNEL
+
+const SkinningKernel RenderObject_MeshSkinning::sgSkinningTable[4] = {&DoSkinning0, &DoSkinning1, &DoSkinning2,
+                                                                      &DoSkinning3};
+const SkinningKernel RenderObject_MeshSkinning::sgSkinningTable_T[4] = {&DoSkinning0, &DoSkinning1_T, &DoSkinning2_T,
+                                                                        &DoSkinning3_T};
+const SkinningKernel RenderObject_MeshSkinning::sgSkinningTable_C_VFP[4] = {
+    &DoSkinning0_C, &DoSkinning1_C_VFP, &DoSkinning2_C_VFP, &DoSkinning3_C_VFP};
+
+namespace {
+
+bool RunIsUsable(const SkinningRun& r, int numBones) {
+    if (r.mBoneCount > 3) return false;
+    for (uint32_t b = 0; b < r.mBoneCount; ++b)
+        if (int(r.mBoneIndex[b]) >= numBones) return false;
+    return true;
+}
+
+}  // namespace
+
+bool RenderObject_MeshSkinning::ValidateSkinningRuns(const SkinningRun* runs, size_t numRuns, int numBones,
+                                                     int numSourceVerts, const char* meshName) {
+    const char* name = meshName ? meshName : "";
+    uint64_t total = 0;
+    for (size_t i = 0; i < numRuns; ++i) {
+        const SkinningRun& r = runs[i];
+        if (r.mBoneCount > 3) {
+            ConsoleMessage(0, "Render") << "DoSoftwareSkinning: mesh \"" << name << "\" skinning entry " << int(i)
+                                        << " has " << int(r.mBoneCount) << " bones per vertex (at most 3)\n";
+            return false;
+        }
+        for (uint32_t b = 0; b < r.mBoneCount; ++b)
+            if (int(r.mBoneIndex[b]) >= numBones) {
+                ConsoleMessage(0, "Render") << "DoSoftwareSkinning: mesh \"" << name << "\" skinning entry "
+                                            << int(i) << " names bone " << int(r.mBoneIndex[b]) << " of "
+                                            << numBones << "\n";
+                return false;
+            }
+        total += r.mNumVerts;
+    }
+    if (total > uint64_t(std::max(numSourceVerts, 0))) {
+        ConsoleMessage(0, "Render") << "DoSoftwareSkinning: mesh \"" << name << "\" skinning entries cover "
+                                    << (unsigned long long)total << " vertices of " << numSourceVerts << "\n";
+        return false;
+    }
+    return true;
+}
+
+int RenderObject_MeshSkinning::RunSkinning(const SkinningKernel table[4], const SkinningQuantization& q, void* dst,
+                                           int dstStride, int numDestVerts, const void* src, int srcStride,
+                                           int numSourceVerts, const void* animated, int numAnimated,
+                                           const Matrix34* bones, int numBones, const SkinningRun* runs,
+                                           size_t numRuns) {
+    const int total = std::max(0, std::min(numSourceVerts, numDestVerts));
+    if (!animated) numAnimated = 0;
+    numAnimated = std::clamp(numAnimated, 0, total);
+    auto* d = static_cast<unsigned char*>(dst);
+    const auto* from = static_cast<const unsigned char*>(numAnimated ? animated : src);
+    int leftInSource = numAnimated ? numAnimated : total;
+    bool inAnimated = numAnimated > 0;
+    int done = 0;
+    size_t e = 0;
+    while (e < numRuns && runs[e].mNumVerts == 0) ++e;
+    uint32_t leftInRun = e < numRuns ? runs[e].mNumVerts : 0;
+    while (e < numRuns && done < total) {
+        if (!RunIsUsable(runs[e], numBones)) break;
+        const int n = int(std::min<uint32_t>(leftInRun, uint32_t(leftInSource)));
+        if (n <= 0) break;
+        table[runs[e].mBoneCount](q, d, from, srcStride, dstStride, bones, n, runs[e]);
+        d += size_t(n) * size_t(dstStride);
+        from += size_t(n) * size_t(srcStride);
+        done += n;
+        leftInRun -= uint32_t(n);
+        leftInSource -= n;
+        if (leftInSource == 0 && inAnimated) {
+            inAnimated = false;
+            from = static_cast<const unsigned char*>(src) + size_t(numAnimated) * size_t(srcStride);
+            leftInSource = total - numAnimated;
+        }
+        if (leftInRun == 0) {
+            ++e;
+            while (e < numRuns && runs[e].mNumVerts == 0) ++e;
+            leftInRun = e < numRuns ? runs[e].mNumVerts : 0;
+        }
+    }
+    return done;
+}
+
+SkinningQuantization RenderObject_MeshSkinning::QuantizationFor(float lo, float hi, float pad, float meshLo,
+                                                                float meshHi) {
+    if (!(lo <= hi)) {
+        lo = meshLo;
+        hi = meshHi;
+    }
+    SkinningQuantization q;
+    const float a = lo - pad, b = hi + pad;
+    q.mOffset = (a + b) * 0.5f;
+    // A flat range keeps a finite scale.
+    q.mScale = b - a > 0.0f ? kQuantizedSpan / (b - a) : 1.0f;
+    q.mOutlineStep = q.mScale * pad * 0.007874016f;
+    return q;
+}

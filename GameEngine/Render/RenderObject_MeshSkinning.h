@@ -1,0 +1,96 @@
+// Skinning of mesh vertices on the CPU: the kernels that deform one run of
+// vertices by one to three bone matrices (float output, float output with a
+// second direction, and the quantised cartoon layout of the fixed-function
+// pipeline), their tables by bones per vertex, and the checked walk over a
+// mesh's skinning runs. The mesh render object draws on these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Foundation/Matrix.h"
+
+// What the quantised kernels take from their mesh object.
+struct SkinningQuantization {
+    float mOffset = 0.0f;        // subtracted from every coordinate
+    float mScale = 1.0f;         // quantised units per object unit
+    float mOutlineStep = 0.0f;   // outline distance per unit of a byte normal
+};
+
+// One run of consecutive vertices sharing a bone count and bones.
+struct SkinningRun {
+    uint32_t mNumVerts = 0;
+    uint32_t mBoneCount = 0;
+    uint16_t mBoneIndex[3] = {0, 0, 0};
+};
+
+using SkinningKernel = void (*)(const SkinningQuantization& q, void* dst, const void* src, int srcStride,
+                                int dstStride, const Matrix34* bones, int count, const SkinningRun& run);
+
+class RenderObject_MeshSkinning {
+public:
+    // Layout strides. Plain source: position (3 floats) at 0, normal (3 bytes
+    // of unit x 127) at 12, weights at 16 and 20; the "_T" source has the
+    // normal at 16, the second direction at 20 and the weights at 24 and 28.
+    static constexpr int kPlainStride = 16;
+    static constexpr int kSecondDirStride = 24;
+    static constexpr int kCompressedStride = 16;
+    static constexpr int kCompressedSourceStride = 24;
+    // Quantised positions span +-30720 of the 16-bit range.
+    static constexpr float kQuantizedSpan = 61440.0f;
+
+    // Copies dstStride bytes of each vertex.
+    static void DoSkinning0(const SkinningQuantization&, void* dst, const void* src, int srcStride, int dstStride,
+                            const Matrix34* bones, int count, const SkinningRun& run);
+    static void DoSkinning1(const SkinningQuantization&, void* dst, const void* src, int srcStride, int dstStride,
+                            const Matrix34* bones, int count, const SkinningRun& run);
+    static void DoSkinning2(const SkinningQuantization&, void* dst, const void* src, int srcStride, int dstStride,
+                            const Matrix34* bones, int count, const SkinningRun& run);
+    static void DoSkinning3(const SkinningQuantization&, void* dst, const void* src, int srcStride, int dstStride,
+                            const Matrix34* bones, int count, const SkinningRun& run);
+    static void DoSkinning1_T(const SkinningQuantization&, void* dst, const void* src, int srcStride, int dstStride,
+                              const Matrix34* bones, int count, const SkinningRun& run);
+    static void DoSkinning2_T(const SkinningQuantization&, void* dst, const void* src, int srcStride, int dstStride,
+                              const Matrix34* bones, int count, const SkinningRun& run);
+    static void DoSkinning3_T(const SkinningQuantization&, void* dst, const void* src, int srcStride, int dstStride,
+                              const Matrix34* bones, int count, const SkinningRun& run);
+    // The quantised cartoon layout: 24-byte source, 16-byte destination
+    // (position and outline position as 3 shorts at 0 and 6, normal as 3
+    // bytes at 12); the strides passed are not read.
+    static void DoSkinning1_C_VFP(const SkinningQuantization& q, void* dst, const void* src, int, int,
+                                  const Matrix34* bones, int count, const SkinningRun& run);
+    static void DoSkinning2_C_VFP(const SkinningQuantization& q, void* dst, const void* src, int, int,
+                                  const Matrix34* bones, int count, const SkinningRun& run);
+    static void DoSkinning3_C_VFP(const SkinningQuantization& q, void* dst, const void* src, int, int,
+                                  const Matrix34* bones, int count, const SkinningRun& run);
+    // Unskinned vertices of the quantised layout: quantised as they are, since
+    // copying the float source bytes would not give that layout.
+    static void DoSkinning0_C(const SkinningQuantization& q, void* dst, const void* src, int, int,
+                              const Matrix34* bones, int count, const SkinningRun& run);
+
+    // By bones per vertex, 0 to 3.
+    static const SkinningKernel sgSkinningTable[4];
+    static const SkinningKernel sgSkinningTable_T[4];
+    static const SkinningKernel sgSkinningTable_C_VFP[4];
+
+    // Whether the runs can be walked: bone counts 0 to 3, bone indices below
+    // numBones, and no more vertices than the source holds. Logs why not, once
+    // per call, naming the mesh.
+    static bool ValidateSkinningRuns(const SkinningRun* runs, size_t numRuns, int numBones, int numSourceVerts,
+                                     const char* meshName);
+
+    // Walks the runs in order, each kernel call covering what is left of the
+    // run and of the current source: the first numAnimated vertices come from
+    // animated (when not null), the rest from src. Vertices beyond numSourceVerts
+    // or numDestVerts are never touched; a run the walk cannot step through
+    // (bad bone count or index) ends it. Returns the vertices written.
+    static int RunSkinning(const SkinningKernel table[4], const SkinningQuantization& q, void* dst, int dstStride,
+                           int numDestVerts, const void* src, int srcStride, int numSourceVerts,
+                           const void* animated, int numAnimated, const Matrix34* bones, int numBones,
+                           const SkinningRun* runs, size_t numRuns);
+
+    // The quantised range of a skinned cartoon mesh from the bounds of its
+    // bones' images (lo and hi) widened by the outline size pad. An empty
+    // range (every bone hidden) falls back to the mesh's own range.
+    static SkinningQuantization QuantizationFor(float lo, float hi, float pad, float meshLo, float meshHi);
+};
