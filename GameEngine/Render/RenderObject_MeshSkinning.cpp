@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Foundation/ConsoleBase.h"
 
 namespace {
@@ -41,8 +45,13 @@ inline F4 Direction(const Rows& m, float x, float y, float z) { return (m.r0 * x
 // that the conversion is defined for every input.
 inline I4 Truncate(F4 v, float lo, float hi) {
     const F4 l = {lo, lo, lo, lo}, h = {hi, hi, hi, hi};
+#if defined(__SSE2__)
+    // The same selection as below, one instruction each.
+    v = _mm_min_ps(_mm_max_ps(v, l), h);
+#else
     v = v > l ? v : l;
     v = v < h ? v : h;
+#endif
     return __builtin_convertvector(v, I4);
 }
 
@@ -65,10 +74,37 @@ inline void StoreFloat3(unsigned char* p, F4 v) {
 // scaled above 1 would otherwise wrap and flip the normal).
 inline void StoreNormal(unsigned char* p, F4 n, bool zeroFourth) {
     const I4 b = Truncate(n, -128.0f, 127.0f);
+#if defined(__SSE2__)
+    const __m128i w = _mm_packs_epi32(__m128i(b), __m128i(b));
+    const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packs_epi16(w, w)));
+    if (zeroFourth) {
+        const uint32_t three = bytes & 0x00FFFFFFu;
+        std::memcpy(p, &three, 4);
+    } else {
+        std::memcpy(p, &bytes, 2);
+        p[2] = static_cast<unsigned char>(bytes >> 16);
+    }
+#else
     p[0] = static_cast<unsigned char>(static_cast<signed char>(b[0]));
     p[1] = static_cast<unsigned char>(static_cast<signed char>(b[1]));
     p[2] = static_cast<unsigned char>(static_cast<signed char>(b[2]));
     if (zeroFourth) p[3] = 0;
+#endif
+}
+
+// Positions and outline positions in their low 16 bits at 0 and 6. The
+// vector path writes four shorts each, in order, so the outline overwrites
+// the fourth position and the normal (written next) the fourth outline value.
+inline void StoreShorts(unsigned char* p, I4 a, I4 o) {
+#if defined(__SSE2__)
+    const __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(__m128i(a), 16), 16),
+                                        _mm_srai_epi32(_mm_slli_epi32(__m128i(o), 16), 16));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 6), _mm_unpackhi_epi64(low, low));
+#else
+    const int16_t shorts[6] = {int16_t(a[0]), int16_t(a[1]), int16_t(a[2]), int16_t(o[0]), int16_t(o[1]), int16_t(o[2])};
+    std::memcpy(p, shorts, sizeof shorts);
+#endif
 }
 
 inline float Weight3(float w0, float w1) { return 1.0f - w0 - w1; }
@@ -85,8 +121,6 @@ template <int B>
 void LoadBones(Rows* out, const Matrix34* bones, const SkinningRun& run) {
     for (int i = 0; i < B; ++i) out[i] = LoadRows(bones[run.mBoneIndex[i]]);
 }
-
-constexpr float kByteToUnit = 1.0f / 127.0f;
 
 // Float output: position (3 floats) at 0; the normal at normalAt, and with a
 // second direction, that at normalAt + 4, both as 4 bytes.
@@ -108,13 +142,12 @@ void SkinFloat(void* dstVoid, const void* srcVoid, int srcStride, int dstStride,
         if constexpr (B == 3) w2 = Weight3(w0, w1);
         const Rows k = Blend<B>(m, w0, w1, w2);
         StoreFloat3(dst, Point(k, ReadFloat(src), ReadFloat(src + 4), ReadFloat(src + 8)));
+        // (M x bytes/127) x 127, taken as M x bytes.
         const auto* n = reinterpret_cast<const signed char*>(src + normalAt);
-        const F4 nn = Direction(k, n[0] * kByteToUnit, n[1] * kByteToUnit, n[2] * kByteToUnit);
-        StoreNormal(dst + normalAt, nn * 127.0f, true);
+        StoreNormal(dst + normalAt, Direction(k, float(n[0]), float(n[1]), float(n[2])), true);
         if constexpr (Second) {
             const auto* t = n + 4;
-            const F4 tt = Direction(k, t[0] * kByteToUnit, t[1] * kByteToUnit, t[2] * kByteToUnit);
-            StoreNormal(dst + normalAt + 4, tt * 127.0f, true);
+            StoreNormal(dst + normalAt + 4, Direction(k, float(t[0]), float(t[1]), float(t[2])), true);
         }
     }
 }
@@ -151,10 +184,7 @@ void SkinCompressed(const SkinningQuantization& q, void* dstVoid, const void* sr
         const F4 op = qp - n * k;
         const I4 a = Truncate(qp, kIntLo, kIntHi);
         const I4 o = Truncate(op, kIntLo, kIntHi);
-        // Stored in their low 16 bits.
-        const int16_t shorts[6] = {int16_t(a[0]), int16_t(a[1]), int16_t(a[2]),
-                                   int16_t(o[0]), int16_t(o[1]), int16_t(o[2])};
-        std::memcpy(dst, shorts, sizeof shorts);
+        StoreShorts(dst, a, o);
         StoreNormal(dst + 12, n, false);
     }
 }

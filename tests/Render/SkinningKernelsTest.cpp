@@ -194,11 +194,10 @@ TEST_P(SkinningKernels, FloatLayoutsMatchReferences) {
         const auto* na = reinterpret_cast<const signed char*>(&a[i * 16 + 12]);
         const auto* nb = reinterpret_cast<const signed char*>(&b[i * 24 + 16]);
         const auto* tb = reinterpret_cast<const signed char*>(&b[i * 24 + 20]);
-        constexpr float u = 1.0f / 127.0f;
         for (int c = 0; c < 3; ++c) {
             const float p = f.Point(c, s.p[0], s.p[1], s.p[2]);
-            const int n = TruncTo(f.Dir(c, s.n[0] * u, s.n[1] * u, s.n[2] * u) * 127.0f, -128, 127);
-            const int t = TruncTo(f.Dir(c, withT[i].t[0] * u, withT[i].t[1] * u, withT[i].t[2] * u) * 127.0f, -128, 127);
+            const int n = TruncTo(f.Dir(c, s.n[0], s.n[1], s.n[2]), -128, 127);
+            const int t = TruncTo(f.Dir(c, withT[i].t[0], withT[i].t[1], withT[i].t[2]), -128, 127);
             EXPECT_EQ(pa[c], p);
             EXPECT_EQ(pb[c], p);
             EXPECT_EQ(na[c], n);
