@@ -8,6 +8,7 @@
 #include "Render/RenderObject_MeshSkinning.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -322,4 +323,62 @@ SkinningQuantization RenderObject_MeshSkinning::QuantizationFor(float lo, float 
     q.mScale = b - a > 0.0f ? kQuantizedSpan / (b - a) : 1.0f;
     q.mOutlineStep = q.mScale * pad * 0.007874016f;
     return q;
+}
+
+bool RenderObject_MeshSkinning::ToonOutlineChanged(float cached, float pad) {
+    const float d = std::fabs(cached - pad);
+    if (!(d > 1e-6f)) return false;
+    if (cached == 0.0f) return true;
+    return d / std::fabs(cached) > 0.1f;
+}
+
+bool RenderObject_MeshSkinning::ToonLightMoved(const Vector3& a, const Vector3& b) {
+    const Vector3 d = a - b;
+    return !(d.x * d.x + d.y * d.y + d.z * d.z < 1e-8f);
+}
+
+int RenderObject_MeshSkinning::ToonOutlineUnits(float pad, float scale) {
+    const float units = pad * scale;
+    if (!(units == units)) return 0;
+    return int(std::clamp(units, float(-kToonOutlineMax), float(kToonOutlineMax)));
+}
+
+signed char RenderObject_MeshSkinning::ToonLightingByte(float sum) {
+    const float v = (sum - 0.5f) * 255.0f;
+    if (!(v == v)) return 0;
+    return static_cast<signed char>(int(std::clamp(v, -128.0f, 127.0f)));
+}
+
+void RenderObject_MeshSkinning::DoToonVertices(void* dstVoid, int dstStride, const void* srcVoid, int srcStride,
+                                               int count, int outline, const SkinningQuantization& q,
+                                               const Vector3* l0, const Vector3* l1, const Vector3* towards) {
+    const auto* src = static_cast<const unsigned char*>(srcVoid);
+    auto* dst = static_cast<unsigned char*>(dstVoid);
+    const int lights = (l0 ? 1 : 0) + (l1 ? 1 : 0) + (towards ? 1 : 0);
+    const float inverseScale = q.mScale != 0.0f ? 1.0f / q.mScale : 0.0f;
+    for (int i = 0; i < count; ++i, src += srcStride, dst += dstStride) {
+        int16_t p[3];
+        std::memcpy(p, src, sizeof p);
+        const auto* n = reinterpret_cast<const signed char*>(src + 6);
+        const auto* o = reinterpret_cast<const signed char*>(src + 10);
+        int16_t out[3];
+        for (int c = 0; c < 3; ++c) out[c] = int16_t(p[c] - ((outline * int(o[c])) >> 7));
+        std::memcpy(dst, out, sizeof out);
+        if (!lights) continue;
+        const Vector3 at(q.mOffset + p[0] * inverseScale, q.mOffset + p[1] * inverseScale,
+                         q.mOffset + p[2] * inverseScale);
+        const Vector3 normal(n[0] / 127.0f, n[1] / 127.0f, n[2] / 127.0f);
+        float sum = 0.0f;
+        for (const Vector3* l : {l0, l1}) {
+            if (!l) continue;
+            Vector3 d = *l - at;
+            const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            if (len > 0.0f) d = d / len;
+            sum += std::max(0.0f, normal.x * d.x + normal.y * d.y + normal.z * d.z);
+        }
+        if (towards) sum += std::max(0.0f, normal.x * towards->x + normal.y * towards->y + normal.z * towards->z);
+        if (lights > 1) sum = std::min(sum, 1.0f);
+        dst[6] = static_cast<unsigned char>(ToonLightingByte(sum));
+        dst[7] = 0;
+    }
 }

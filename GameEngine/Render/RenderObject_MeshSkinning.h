@@ -1,14 +1,17 @@
-// Skinning of mesh vertices on the CPU: the kernels that deform one run of
-// vertices by one to three bone matrices (float output, float output with a
-// second direction, and the quantised cartoon layout of the fixed-function
-// pipeline), their tables by bones per vertex, and the checked walk over a
-// mesh's skinning runs. The mesh render object draws on these.
+// Vertex work of mesh objects on the CPU. Skinning: the kernels that deform
+// one run of vertices by one to three bone matrices (float output, float
+// output with a second direction, and the quantised cartoon layout of the
+// fixed-function pipeline), their tables by bones per vertex, and the checked
+// walk over a mesh's skinning runs. Software toon: the change test of its
+// cache, the outline extrusion and the lighting byte of cartoon vertices.
+// The mesh render object draws on these.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "Foundation/Matrix.h"
+#include "Foundation/Vector.h"
 
 // What the quantised kernels take from their mesh object.
 struct SkinningQuantization {
@@ -93,4 +96,30 @@ public:
     // bones' images (lo and hi) widened by the outline size pad. An empty
     // range (every bone hidden) falls back to the mesh's own range.
     static SkinningQuantization QuantizationFor(float lo, float hi, float pad, float meshLo, float meshHi);
+
+    // ---- software toon
+    // Outline extrusion in quantised units is held within +-kToonOutlineMax.
+    static constexpr int kToonOutlineMax = 2047;
+    // Source: quantised position (3 shorts) at 0, normal (3 bytes) at 6,
+    // outline normal (3 bytes) at 10. Output: outline position (3 shorts) at
+    // 0, then with lighting the lighting byte and a 0 byte (stride 8, else 6).
+    static constexpr int kToonLitStride = 8;
+    static constexpr int kToonUnlitStride = 6;
+
+    // Whether an outline size of pad differs from the cached size by more than
+    // 1e-6 and, against a cached size other than 0, by more than 10 %.
+    static bool ToonOutlineChanged(float cachedSize, float pad);
+    // Whether a light vector moved from its cached value (squared distance 1e-8 or more).
+    static bool ToonLightMoved(const Vector3& cached, const Vector3& now);
+    // pad in quantised units, truncated and held within +-kToonOutlineMax.
+    static int ToonOutlineUnits(float pad, float quantizedScale);
+    // The lighting byte of a summed light value, (sum - 0.5) x 255 truncated
+    // and held in the signed byte range (a sum just above 1 would wrap to the darkest).
+    static signed char ToonLightingByte(float sum);
+    // The toon stream of count vertices. Lights in the mesh's frame: the two
+    // point lights' positions and the directional light's negated direction,
+    // each null when absent; with none, only outline positions are written.
+    static void DoToonVertices(void* dst, int dstStride, const void* src, int srcStride, int count, int outline,
+                               const SkinningQuantization& q, const Vector3* pointLight0, const Vector3* pointLight1,
+                               const Vector3* towardsDirectional);
 };
