@@ -382,3 +382,72 @@ void RenderObject_MeshSkinning::DoToonVertices(void* dstVoid, int dstStride, con
         dst[7] = 0;
     }
 }
+
+Transform RenderObject_MeshSkinning::JointTransform(const Transform& jointWorld, const Transform& agentWorld,
+                                                   const Transform& rest) {
+    return (jointWorld / agentWorld) * ~rest;
+}
+
+void RenderObject_MeshSkinning::BuildBoneMatrices(const Transform* joints, int numJoints, const Bone* bones,
+                                                  int numBones, float lo, float hi, Matrix34* out, Vector3& min,
+                                                  Vector3& max) {
+    min = Vector3(hi, hi, hi);
+    max = Vector3(lo, lo, lo);
+    for (int b = 0; b < numBones; ++b) {
+        const Bone& bone = bones[b];
+        if (bone.mbHidden || bone.mSkeletonIndex >= uint32_t(std::max(numJoints, 0))) {
+            out[b].Identity();
+            continue;
+        }
+        const Transform& t = joints[bone.mSkeletonIndex];
+        MatrixTransformation(&out[b], bone.mBoneScale, t.mRot, t.mTrans);
+        Vector3 a, c;
+        MatrixMultiplyPoint(a, Vector3(lo, lo, lo), out[b]);
+        MatrixMultiplyPoint(c, Vector3(hi, hi, hi), out[b]);
+        min = Vector3(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));
+        max = Vector3(std::max(max.x, c.x), std::max(max.y, c.y), std::max(max.z, c.z));
+        for (auto& row : out[b].m) row[3] = 1.0f;
+    }
+}
+
+namespace {
+
+// The vertices a sample run may touch: from start, no further than either end.
+int BlendCount(int numVerts, int start, int numSamples) {
+    if (start < 0 || start >= numVerts || numSamples <= 0) return 0;
+    return std::min(numSamples, numVerts - start);
+}
+
+}  // namespace
+
+bool RenderObject_MeshSkinning::BlendAnimatedPositions(void* vertices, int stride, int numVerts, int start,
+                                                       const Vector3* samples, int numSamples, float c) {
+    if (!(c > 1e-6f) || !samples) return false;
+    auto* v = static_cast<unsigned char*>(vertices);
+    const int n = BlendCount(numVerts, start, numSamples);
+    for (int i = 0; i < n; ++i) {
+        unsigned char* at = v + size_t(start + i) * size_t(stride);
+        float p[3];
+        std::memcpy(p, at, sizeof p);
+        const float s[3] = {samples[i].x, samples[i].y, samples[i].z};
+        for (int k = 0; k < 3; ++k) p[k] = p[k] + (s[k] - p[k]) * c;
+        std::memcpy(at, p, sizeof p);
+    }
+    return true;
+}
+
+bool RenderObject_MeshSkinning::BlendAnimatedNormals(void* vertices, int stride, int normalAt, int numVerts,
+                                                     int start, const Vector3* samples, int numSamples, float c) {
+    if (!(c > 1e-6f) || !samples) return false;
+    auto* v = static_cast<unsigned char*>(vertices);
+    const int n = BlendCount(numVerts, start, numSamples);
+    for (int i = 0; i < n; ++i) {
+        auto* b = reinterpret_cast<signed char*>(v + size_t(start + i) * size_t(stride) + size_t(normalAt));
+        Vector3 p(b[0] / 127.0f, b[1] / 127.0f, b[2] / 127.0f);
+        p = p + (samples[i] - p) * c;
+        p.Normalize();
+        const float f[3] = {p.x * 127.0f, p.y * 127.0f, p.z * 127.0f};
+        for (int k = 0; k < 3; ++k) b[k] = static_cast<signed char>(int(std::clamp(f[k] == f[k] ? f[k] : 0.0f, -128.0f, 127.0f)));
+    }
+    return true;
+}

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Foundation/Matrix.h"
+#include "Foundation/Transform.h"
 #include "Foundation/Vector.h"
 
 // What the quantised kernels take from their mesh object.
@@ -96,6 +97,31 @@ public:
     // bones' images (lo and hi) widened by the outline size pad. An empty
     // range (every bone hidden) falls back to the mesh's own range.
     static SkinningQuantization QuantizationFor(float lo, float hi, float pad, float meshLo, float meshHi);
+
+    // ---- the steps of software skinning before the runs
+
+    // What building a bone's matrix reads of its bone entry and texture instance.
+    struct Bone {
+        uint32_t mSkeletonIndex = 0;   // the joint; one past the joints (an unknown bone) keeps the rest pose
+        bool     mbHidden = false;     // its texture instance is hidden: the rest pose
+        Vector3  mBoneScale{1.0f, 1.0f, 1.0f};
+    };
+    // A joint's skinning transform: its world transform relative to the
+    // agent's, times the inverse of its rest transform.
+    static Transform JointTransform(const Transform& jointWorld, const Transform& agentWorld, const Transform& rest);
+    // One matrix per bone from the joint transforms; min and max start at
+    // (hi, hi, hi) and (lo, lo, lo) and take the images of the corners (lo,
+    // lo, lo) and (hi, hi, hi) under every visible bone's matrix.
+    static void BuildBoneMatrices(const Transform* joints, int numJoints, const Bone* bones, int numBones, float lo,
+                                  float hi, Matrix34* out, Vector3& min, Vector3& max);
+    // Moves the positions (3 floats at 0) of the vertices from start on toward
+    // the samples by the contribution, within numVerts; false (nothing moved)
+    // for a contribution of 1e-6 or less.
+    static bool BlendAnimatedPositions(void* vertices, int stride, int numVerts, int start, const Vector3* samples,
+                                       int numSamples, float contribution);
+    // The same for the byte normals at normalAt, renormalised.
+    static bool BlendAnimatedNormals(void* vertices, int stride, int normalAt, int numVerts, int start,
+                                     const Vector3* samples, int numSamples, float contribution);
 
     // ---- software toon
     // Outline extrusion in quantised units is held within +-kToonOutlineMax.

@@ -433,3 +433,67 @@ TEST(SkinningRunWalk, ValidationNamesTheFault) {
 }
 
 }  // namespace
+
+namespace {
+
+bool NearVec(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
+    return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps && std::fabs(a.z - b.z) < eps;
+}
+
+}  // namespace
+
+TEST(SkinningBoneMatrices, RestPoseHiddenAndUnknownBonesAndTheBounds) {
+    const Transform agent(Quaternion(Vector3(0, 0, 1), 0.7f), Vector3(5, 0, 0));
+    const Transform rest(Quaternion(Vector3(1, 0, 0), 0.3f), Vector3(0, 1, 0));
+    // A joint at its rest pose under the agent: the identity.
+    const Transform atRest = K::JointTransform(agent * rest, agent, rest);
+    Matrix34 m[4];
+    Vector3 lo, hi;
+    const Transform moved(Quaternion(0, 0, 0, 1), Vector3(1, 2, 3));
+    const Transform joints[2] = {atRest, moved};
+    const K::Bone bones[4] = {{0, false, {1, 1, 1}}, {1, false, {1, 1, 1}}, {1, true, {1, 1, 1}},
+                              {0xFFFFFFFFu, false, {1, 1, 1}}};
+    K::BuildBoneMatrices(joints, 2, bones, 4, -1.0f, 1.0f, m, lo, hi);
+    const Vector3 p(0.25f, -0.5f, 0.75f);
+    for (int b : {0, 2, 3}) {
+        Vector3 out;
+        MatrixMultiplyPoint(out, p, m[b]);
+        EXPECT_TRUE(NearVec(out, p)) << b;
+        for (const auto& row : m[b].m) EXPECT_EQ(row[3], 1.0f) << b;
+    }
+    Vector3 out;
+    MatrixMultiplyPoint(out, p, m[1]);
+    EXPECT_TRUE(NearVec(out, p + Vector3(1, 2, 3)));
+    // Only the visible bones widen the range: the identity and the moved one.
+    EXPECT_TRUE(NearVec(lo, Vector3(-1, -1, -1)));
+    EXPECT_TRUE(NearVec(hi, Vector3(2, 3, 4)));
+
+    // Every bone hidden: the bounds stay inverted, and the range falls back to the mesh's.
+    const K::Bone hidden[1] = {{0, true, {1, 1, 1}}};
+    K::BuildBoneMatrices(joints, 2, hidden, 1, -1.0f, 1.0f, m, lo, hi);
+    EXPECT_GT(lo.x, hi.x);
+    EXPECT_GT(K::QuantizationFor(std::min({lo.x, lo.y, lo.z}), std::max({hi.x, hi.y, hi.z}), 0.0f, -1.0f, 1.0f).mScale, 0.0f);
+}
+
+TEST(SkinningVertexAnimation, ContributionThresholdAndTheRangeOfTheSamples) {
+    std::vector<SourceVertex> v(4, SourceVertex{{1, 1, 1}, {127, 0, 0}, 0, {0, 0}});
+    const Vector3 samples[3] = {{3, 3, 3}, {3, 3, 3}, {3, 3, 3}};
+    EXPECT_FALSE(K::BlendAnimatedPositions(v.data(), 24, 4, 0, samples, 3, 1e-6f));
+    EXPECT_EQ(v[0].p[0], 1.0f);
+    // From vertex 2, three samples: only the two vertices that exist move.
+    EXPECT_TRUE(K::BlendAnimatedPositions(v.data(), 24, 4, 2, samples, 3, 0.5f));
+    EXPECT_EQ(v[1].p[0], 1.0f);
+    EXPECT_EQ(v[2].p[0], 2.0f);
+    EXPECT_EQ(v[3].p[2], 2.0f);
+    // A start past the vertices moves nothing.
+    K::BlendAnimatedPositions(v.data(), 24, 4, 9, samples, 3, 0.5f);
+    EXPECT_EQ(v[3].p[0], 2.0f);
+
+    const Vector3 up[1] = {{0, 1, 0}};
+    EXPECT_TRUE(K::BlendAnimatedNormals(v.data(), 24, 12, 4, 0, up, 1, 1.0f));
+    EXPECT_EQ(v[0].n[0], 0);
+    EXPECT_EQ(v[0].n[1], 127);
+    EXPECT_TRUE(K::BlendAnimatedNormals(v.data(), 24, 12, 4, 1, up, 1, 0.5f));
+    EXPECT_EQ(v[1].n[0], 89);   // (0.5, 0.5, 0) normalised x 127
+    EXPECT_EQ(v[1].n[1], 89);
+}
