@@ -3,6 +3,7 @@
 // rectangle and its drawing come with the viewport module.
 #pragma once
 
+#include "Render/Q5RenderViewport.h"
 #include "Render/RenderObjectInterface.h"
 
 class RenderObject_Viewport : public RenderObjectInterface {
@@ -12,4 +13,9 @@ public:
 
     virtual void Render(const Q5RenderPasses&) {}
     virtual void RenderEnd() {}
+    void DoRender(RenderPass) override {}
+    // What the scene drawing needs of a viewport: the manager of its own
+    // content (null: nothing to draw) and its pixel rectangle.
+    virtual Q5RenderInstManager* GetRenderInstManager() { return nullptr; }
+    virtual void GetViewport(Q5RenderViewport& out) { out = Q5RenderViewport(); }
 };
