@@ -57,9 +57,8 @@ bool GameRender::RenderSceneFX_NoAfterEffects(Scene* scene, RenderObject_Viewpor
     Q5RenderViewport rect;
     Q5RenderInstManager* manager = &scene->GetRenderInstManager();
     if (viewport) {
-        viewport->GetViewport(rect);
         manager = viewport->GetRenderInstManager();
-        if (!manager) return true;
+        if (!manager || !viewport->GetViewport(rect)) return true;
     }
     Q5RenderBucket bucket(nullptr, false, viewport ? &rect : nullptr);
     bucket.mbClearColor = clearColor;

@@ -3,8 +3,9 @@
 // rectangle and its drawing come with the viewport module.
 #pragma once
 
-#include "Render/Q5RenderViewport.h"
 #include "Render/RenderObjectInterface.h"
+
+class Q5RenderViewport;
 
 class RenderObject_Viewport : public RenderObjectInterface {
 public:
@@ -15,7 +16,7 @@ public:
     virtual void RenderEnd() {}
     void DoRender(RenderPass) override {}
     // What the scene drawing needs of a viewport: the manager of its own
-    // content (null: nothing to draw) and its pixel rectangle.
+    // content and its pixel rectangle (false: nothing to draw).
     virtual Q5RenderInstManager* GetRenderInstManager() { return nullptr; }
-    virtual void GetViewport(Q5RenderViewport& out) { out = Q5RenderViewport(); }
+    virtual bool GetViewport(Q5RenderViewport&) { return false; }
 };
