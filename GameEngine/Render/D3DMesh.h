@@ -26,6 +26,7 @@
 #include "ObjectModel/Flags.h"
 #include "ObjectModel/Handle.h"
 #include "Render/Q5RenderPasses.h"
+#include "Render/Q5Texture.h"
 #include "Render/ShaderParams.h"
 
 class MetaClassDescription;
@@ -273,7 +274,6 @@ public:
         Service<Handle<Q5EffectBinary>(int type, uint32_t features, uint32_t variance)> mLoadEffect;
         Service<Handle<Q5EffectBinary>(const Handle<Q5EffectBinary>&, unsigned long variance)> mGetVariance;
         Service<Q5Effect*(const Handle<Q5EffectBinary>&)> mGetEffect;
-        Service<void(const String& name)> mShowProgress;   // loading progress to the object cache
     };
     static Services sServices;
 

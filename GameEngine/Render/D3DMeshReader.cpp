@@ -15,6 +15,7 @@
 #include "Foundation/TempBuffer.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaOperations.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Render/D3DMesh.h"
@@ -248,19 +249,22 @@ bool ReadHeader(MetaStream& s, Q5VertexBuffer& h, const char* name, int vertices
 }
 
 // A stream with no place in the layout: consumed whole and dropped.
-bool DropStream(MetaStream& s, Q5VertexBuffer& h, const char* name, int floats, bool normals, Scratch& scratch) {
+enum DropKind { eDropRaw, eDropPositions, eDropNormals, eDropUVs, eDropWeights };
+bool DropStream(MetaStream& s, Q5VertexBuffer& h, const char* name, DropKind kind, Scratch& scratch) {
     if (h.StoreCompressed()) {
-        if (floats == 0) return Fail(s, String("the ") + name + " stream cannot be packed");
+        if (kind == eDropRaw) return Fail(s, String("the ") + name + " stream cannot be packed");
         // The packed form is walked (its length is only known that way).
-        float* f = scratch.Floats(h.mNumVerts, floats);
-        if (!f && h.mNumVerts > 0) return Fail(s, "no memory to decode the mesh");
-        std::vector<float> zero;
-        if (normals) zero.assign(size_t(h.mNumVerts) * 2, 0.0f);
+        float* f = scratch.Floats(h.mNumVerts, 3);
+        float* zero = kind == eDropNormals ? scratch.Floats(h.mNumVerts, 2) : nullptr;
+        if (h.mNumVerts > 0 && (!f || (kind == eDropNormals && !zero))) return Fail(s, "no memory to decode the mesh");
         bool ok = true;
         if (h.mNumVerts > 0) {
-            if (floats == 3 && !normals) ok = h.PositionDecompress(s, nullptr, f, 12);
-            else if (floats == 3) ok = h.NormalDecompress(s, nullptr, zero.data(), false, f, 12);
-            else ok = h.UVDecompress(s, nullptr, false, f, 8);
+            switch (kind) {
+            case eDropPositions: ok = h.PositionDecompress(s, nullptr, f, 12); break;
+            case eDropNormals: ok = h.NormalDecompress(s, nullptr, zero, false, f, 12); break;
+            case eDropUVs: ok = h.UVDecompress(s, nullptr, false, f, 8); break;
+            default: ok = h.WeightDecompress(s, nullptr, false, f, 8); break;
+            }
         }
         return ok || Fail(s, String("the ") + name + " stream cannot be read");
     }
@@ -456,7 +460,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     auto readNormalLike = [&](Q5VertexBuffer& h, int stream, const char* name,
                               const std::function<const float*()>& predict, float** keep) -> bool {
         const Slot& slot = layout.mSlots[stream];
-        if (slot.mBuffer < 0) return DropStream(s, h, name, 3, true, scratch);
+        if (slot.mBuffer < 0) return DropStream(s, h, name, eDropNormals, scratch);
         if (n == 0) return true;
         const float* predicted = h.StoreCompressed() ? predict() : nullptr;
         if (h.StoreCompressed() && !predicted) return Fail(s, "no memory to predict the normals");
@@ -514,14 +518,14 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         }
         case eHasBlendWeights: {
             const Slot& slot = layout.mSlots[eVertexStream_BlendWeight];
-            if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, 2, false, scratch);
+            if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, eDropWeights, scratch);
             else if (n > 0) ok = h.SerializeWeightToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
             break;
         }
         case eHasBlendIndices: {
             const Slot& slot = layout.mSlots[eVertexStream_BlendIndex];
             if (h.StoreCompressed()) ok = Fail(s, "the blend index stream cannot be packed");
-            else if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, 0, false, scratch);
+            else if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
             else if (n > 0) ok = h.SerializeSingleIndexToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
             break;
         }
@@ -530,7 +534,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
             const bool uv0 = step.bit == eHasUV0;
             const Slot& slot = layout.mSlots[uv0 ? eVertexStream_UV0 : eVertexStream_UV1];
             if (slot.mBuffer < 0) {
-                ok = DropStream(s, h, step.name, 2, false, scratch);
+                ok = DropStream(s, h, step.name, eDropUVs, scratch);
                 break;
             }
             if (n == 0) break;
@@ -556,12 +560,12 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         }
         case eHasStream100:
         case eHasStream200:
-            ok = DropStream(s, h, step.name, 0, false, scratch);
+            ok = DropStream(s, h, step.name, eDropRaw, scratch);
             break;
         case eHasVertexAlpha: {
             const Slot& slot = layout.mSlots[eVertexStream_Color];
             if (h.StoreCompressed()) ok = Fail(s, "the vertex alpha stream cannot be packed");
-            else if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, 0, false, scratch);
+            else if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
             else if (n > 0 && slot.mType == eVCT_Float)
                 ok = h.SerializeAlphaToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
             else if (n > 0)
@@ -672,7 +676,7 @@ MetaOpResult D3DMesh::MetaOperation_Serialize(void* pObj, const MetaClassDescrip
         m.ClearLoaded();
         return eMetaOp_Fail;
     }
-    sServices.mShowProgress(s.GetName());
+    ObjCacheMgr::ShowProgress();
     if (!m.mPositions.empty()) m.ComputeTriangleSetBounds();
     m.mbLowQualityRender = RenderDevice::mbForceLowQualityRender || RenderDevice::mbLowQualityRender;
     for (TriangleSet& set : m.mTriangleSets) m.SetupShaders(set);
