@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Containers/MetaInitialize.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
@@ -20,6 +21,21 @@ RenderObject_Mesh::Services RenderObject_Mesh::sServices;
 void CameraFacingTypes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, CameraFacingTypes, mCameraFacingType);
 }
+
+namespace {
+
+// The key types of the mesh object are known from start-up, so property files name them.
+struct RegisterMeshObjectTypes {
+    RegisterMeshObjectTypes() {
+        Meta::AddTypeRegistration([] {
+            MetaClassDescription_Typed<CameraFacingTypes>::GetMetaClassDescription();
+            MetaClassDescription_Typed<ZTestFunction>::GetMetaClassDescription();
+            MetaClassDescription_Typed<Handle<D3DMesh>>::GetMetaClassDescription();
+        });
+    }
+} gRegisterMeshObjectTypes;
+
+}  // namespace
 
 RenderObject_Mesh::RenderObject_Mesh(Scene* scene) : RenderObjectInterface(scene) {}
 
@@ -193,7 +209,7 @@ void RenderObject_Mesh::SetTextureInstances(const std::vector<String>& names) {
 // ---- Preparing
 
 static void LoadMap(const Handle<Q5Texture>& map, const D3DMesh& mesh, const char* kind) {
-    if (map.IsEmpty() || map.HasObject()) return;
+    if (map.IsEmpty() || map.GetObject()) return;
     const HandleObjectInfo* info = map.GetHandleObjectInfo();
     ConsoleMessage(0) << "Mesh: \"" << mesh.mName << "\" failed to load " << kind << " \""
                       << (info ? info->GetObjectName() : String()) << "\".\n";

@@ -6,6 +6,7 @@
 
 #include "Effects/Q5AfterEffectManager.h"
 #include "Effects/Q5EffectAEScreenSpaceInterface.h"
+#include "Effects/Q5Effect.h"
 #include "Effects/Q5EffectBinary.h"
 #include "Effects/Q5EffectMatricesInterface.h"
 #include "Effects/Q5EffectShadowsInterface.h"
@@ -326,6 +327,14 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     }
 
     if (passes.SharesPass(Q5RenderPasses::smColorPasses)) {
+        // The material's colour is white with the object's alpha; the outline size is the object's.
+        const Color diffuse(1.0f, 1.0f, 1.0f, mbConstantAlpha ? std::clamp(mAlphaStreamValue, 0.0f, 1.0f) : 1.0f);
+        const float outline = set.mbToonRendering ? mToonOutlineWorldSize : setInst.mSilhouetteSize;
+        if (setInst.mDiffuseColor != diffuse || setInst.mSilhouetteSize != outline) {
+            setInst.mDiffuseColor = diffuse;
+            setInst.mSilhouetteSize = outline;
+            setInst.Commit();
+        }
         inst.mpInterfaces[eEffectInterface_Material] = &setInst;
         if (!mesh->mbSimpleLights) {
             const float alpha = mbConstantAlpha ? mAlphaStreamValue : 1.0f;
