@@ -44,6 +44,8 @@
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/iPhone/GameWindow_iPhone.h"
 #include "Platforms/iPhone/Platform_iPhone.h"
+#include "Effects/Q5EffectBinary.h"
+#include "Render/D3DMesh.h"
 #include "Render/GameRender.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/Q5RenderResource.h"
@@ -105,6 +107,21 @@ static void ConnectRendering() {
     };
     render.mReleaseEffectsSystem = [] { Q5EffectsManager::Q5ReleaseEffectsSystem(); };
     render.mEffectsSystemExists = [] { return Q5EffectsManager::IsUp(); };
+    // Meshes take the GL version of the device and their effects from the effect system.
+    D3DMesh::Services& mesh = D3DMesh::sServices;
+    mesh.mIsOpenGL2 = [] { return iPhone_IsOpenGL2(); };
+    mesh.mLoadEffect = [](int type, uint32_t features, uint32_t variance) {
+        if (!Q5EffectsManager::IsUp()) return Handle<Q5EffectBinary>();
+        return Q5EffectsManager::LoadEffect(Q5EffectType(type), features, variance);
+    };
+    mesh.mGetVariance = [](const Handle<Q5EffectBinary>& h, unsigned long variance) {
+        Q5EffectBinary* binary = h.GetObject();
+        return binary ? binary->GetVariance(variance) : Handle<Q5EffectBinary>();
+    };
+    mesh.mGetEffect = [](const Handle<Q5EffectBinary>& h) -> Q5Effect* {
+        Q5EffectBinary* binary = h.GetObject();
+        return binary ? binary->GetEffect() : nullptr;
+    };
 }
 
 static void ConnectScriptHost() {
