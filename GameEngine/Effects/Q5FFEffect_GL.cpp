@@ -169,7 +169,9 @@ void Q5FFEffect_GL::InternalDrawPrimitives(const Q5RenderInst& inst, int) {
     Pass& pass = *mpCurrentPass;
     RenderDevice::SetRenderStateBlock(inst.mRenderState.Merge(pass.mStateBlock, pass.mStateMask));
     bool bound[eVertexStream_Count] = {};
-    for (Q5VertexBuffer* vb : inst.mVertexBuffers) {
+    // Newest stream first: a stream added later overrides the components of earlier ones.
+    for (const Q5RenderStream* stream = inst.mpStreams; stream; stream = stream->mpNext) {
+        Q5VertexBuffer* vb = stream->mpVertexBuffer;
         if (!vb) continue;
         for (int s = 0; s < eVertexStream_Count; ++s) {
             if (bound[s]) continue;
@@ -196,12 +198,12 @@ void Q5FFEffect_GL::InternalDrawPrimitives(const Q5RenderInst& inst, int) {
     }
     if (inst.mpIndexBuffer) {
         RenderDevice::SetIndexBuffer(inst.mpIndexBuffer);
-        for (const Q5RenderInst::DrawCall& d : inst.mDrawCalls)
-            RenderDevice::DrawIndexedPrimitive(d.mPrimitiveType, inst.mMinIndex, inst.mMaxIndex - inst.mMinIndex + 1,
-                                               d.mStart, d.mNumPrimitives);
+        for (const Q5RenderDrawCall* d = inst.mpDrawCalls; d; d = d->mpNext)
+            RenderDevice::DrawIndexedPrimitive(d->mPrimitiveType, int(inst.mMinIndex), inst.GetVertexCount(),
+                                               d->mStart, d->mNumPrimitives);
     } else {
-        for (const Q5RenderInst::DrawCall& d : inst.mDrawCalls)
-            RenderDevice::DrawPrimitive(d.mPrimitiveType, d.mStart, d.mNumPrimitives);
+        for (const Q5RenderDrawCall* d = inst.mpDrawCalls; d; d = d->mpNext)
+            RenderDevice::DrawPrimitive(d->mPrimitiveType, d->mStart, d->mNumPrimitives);
     }
 }
 

@@ -76,8 +76,8 @@ struct Draw {
         inst.mpInterfaces[eEffectInterface_Material] = &material;
         inst.mpInterfaces[eEffectInterface_Lights] = &lights;
         inst.mRenderState = Q5RenderStateBlock::kDefault;
-        inst.mVertexBuffers.push_back(vb);
-        inst.mDrawCalls.push_back({GL_TRIANGLE_FAN, 0, 2});
+        inst.AddStream(vb);
+        inst.DrawPrimitive(GL_TRIANGLE_FAN, 0, 2);
     }
 };
 
@@ -326,7 +326,7 @@ TEST_F(FixedFunctionTest, ConstantColourStreamSetsTheCurrentColour) {
     const float value[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     colour.SetConstantValue(value);
     Draw d(&quad, nullptr, Color(1, 1, 1, 1));
-    d.inst.mVertexBuffers.push_back(&colour);
+    d.inst.AddStream(&colour);
     GLCallRecorder recorder;
     RunPasses(effect, d.inst);
     bool set = false;
