@@ -351,7 +351,9 @@ signed char RenderObject_MeshSkinning::ToonLightingByte(float sum) {
 
 void RenderObject_MeshSkinning::DoToonVertices(void* dstVoid, int dstStride, const void* srcVoid, int srcStride,
                                                int count, int outline, const SkinningQuantization& q,
-                                               const Vector3* l0, const Vector3* l1, const Vector3* towards) {
+                                               const Vector3* l0, const Vector3* l1, const Vector3* towards,
+                                               int normalAt, int outlineNormalAt) {
+    static const signed char kNone[3] = {0, 0, 0};
     const auto* src = static_cast<const unsigned char*>(srcVoid);
     auto* dst = static_cast<unsigned char*>(dstVoid);
     const int lights = (l0 ? 1 : 0) + (l1 ? 1 : 0) + (towards ? 1 : 0);
@@ -359,8 +361,8 @@ void RenderObject_MeshSkinning::DoToonVertices(void* dstVoid, int dstStride, con
     for (int i = 0; i < count; ++i, src += srcStride, dst += dstStride) {
         int16_t p[3];
         std::memcpy(p, src, sizeof p);
-        const auto* n = reinterpret_cast<const signed char*>(src + 6);
-        const auto* o = reinterpret_cast<const signed char*>(src + 10);
+        const auto* n = normalAt >= 0 ? reinterpret_cast<const signed char*>(src + normalAt) : kNone;
+        const auto* o = outlineNormalAt >= 0 ? reinterpret_cast<const signed char*>(src + outlineNormalAt) : kNone;
         int16_t out[3];
         for (int c = 0; c < 3; ++c) out[c] = int16_t(p[c] - ((outline * int(o[c])) >> 7));
         std::memcpy(dst, out, sizeof out);

@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Foundation/Matrix.h"
+#include "Foundation/Service.h"
 #include "Foundation/Transform.h"
 #include "Foundation/Vector.h"
 
@@ -28,11 +30,33 @@ struct SkinningRun {
     uint16_t mBoneIndex[3] = {0, 0, 0};
 };
 
+class RenderObject_Mesh;
+class SkeletonInstance;
+struct Q5RenderInst;
+
 using SkinningKernel = void (*)(const SkinningQuantization& q, void* dst, const void* src, int srcStride,
                                 int dstStride, const Matrix34* bones, int count, const SkinningRun& run);
 
 class RenderObject_MeshSkinning {
 public:
+    // What skinning needs of the skeleton side, handed in at start-up.
+    struct Services {
+        // Brings the skeleton instance's pose up to date, resolves the mesh's
+        // bone palette against its skeleton and gives one skinning transform per
+        // joint (JointTransform of the joint's node, the agent's node and the
+        // joint's rest transform); false when there is no pose.
+        Service<bool(SkeletonInstance*, RenderObject_Mesh*, std::vector<Transform>& joints)> mGetJointTransforms;
+    };
+    static Services sServices;
+
+    // The mesh object's own vertex stream for this frame: the mesh's vertices
+    // skinned (and quantised with outline positions for cartoon meshes on the
+    // fixed-function pipeline), at most once per frame.
+    static void DoSoftwareSkinning(RenderObject_Mesh* object, SkeletonInstance* skeleton, Q5RenderInst& templ);
+    // Outline positions, and with toon lighting the lighting byte, of a cartoon
+    // mesh on the fixed-function pipeline that is not skinned on the CPU.
+    static void DoSoftwareToon(RenderObject_Mesh* object, Q5RenderInst& templ);
+
     // Layout strides. Plain source: position (3 floats) at 0, normal (3 bytes
     // of unit x 127) at 12, weights at 16 and 20; the "_T" source has the
     // normal at 16, the second direction at 20 and the weights at 24 and 28.
@@ -145,7 +169,9 @@ public:
     // The toon stream of count vertices. Lights in the mesh's frame: the two
     // point lights' positions and the directional light's negated direction,
     // each null when absent; with none, only outline positions are written.
+    // normalAt and outlineNormalAt: where the source holds its normal and
+    // outline normal (6 and 10 in the cartoon format); -1 reads zero bytes.
     static void DoToonVertices(void* dst, int dstStride, const void* src, int srcStride, int count, int outline,
                                const SkinningQuantization& q, const Vector3* pointLight0, const Vector3* pointLight1,
-                               const Vector3* towardsDirectional);
+                               const Vector3* towardsDirectional, int normalAt = 6, int outlineNormalAt = 10);
 };
