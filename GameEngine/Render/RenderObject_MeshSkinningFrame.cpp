@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
 
 #include "Effects/Q5EffectLightsInterface.h"
 #include "Foundation/ConsoleBase.h"
@@ -57,12 +56,6 @@ Q5VertexBuffer* MakeStream(Layout layout, int count) {
     return vb;
 }
 
-// Meshes whose skinning data was refused, so the message comes once.
-std::set<const D3DMesh*>& Refused() {
-    static std::set<const D3DMesh*> refused;
-    return refused;
-}
-
 void SetQuantized(RenderObject_Mesh* o, const SkinningQuantization& q) {
     o->mbQuantizedRange = true;
     o->mQuantizedOffset = q.mOffset;
@@ -107,10 +100,10 @@ void RenderObject_MeshSkinning::DoSoftwareSkinning(RenderObject_Mesh* o, Skeleto
         runs.push_back({e.mNumVerts, e.mBoneCount, {e.mBoneIndex[0], e.mBoneIndex[1], e.mBoneIndex[2]}});
     }
     const int numBones = mesh->mBoneData.GetSize();
-    if (posed && Refused().count(mesh)) posed = false;
+    if (posed && mesh->mbSkinningRefused) posed = false;
     if (posed && !ValidateSkinningRuns(runs.data(), runs.size(), numBones, src->mNumVerts, mesh->mName.c_str())) {
-        // Drawn at rest from now on.
-        Refused().insert(mesh);
+        // Drawn at rest from now on; the message comes once.
+        mesh->mbSkinningRefused = true;
         posed = false;
     }
 
