@@ -38,9 +38,42 @@ inline Rows Scaled(const Rows& a, float w) { return {a.r0 * w, a.r1 * w, a.r2 * 
 
 inline Rows Sum(const Rows& a, const Rows& b) { return {a.r0 + b.r0, a.r1 + b.r1, a.r2 + b.r2, a.r3 + b.r3}; }
 
-inline F4 Point(const Rows& m, float x, float y, float z) { return ((m.r0 * x + m.r1 * y) + m.r2 * z) + m.r3; }
+#if defined(__clang__)
+#define QV_SPLAT(v, i) __builtin_shufflevector(v, v, i, i, i, i)
+#else
+#define QV_SPLAT(v, i) __builtin_shuffle(v, I4{i, i, i, i})
+#endif
 
-inline F4 Direction(const Rows& m, float x, float y, float z) { return (m.r0 * x + m.r1 * y) + m.r2 * z; }
+// p x M (with the translation row) and v x M (without), the coordinates taken from the lanes.
+inline F4 PointV(const Rows& m, F4 v) {
+    return ((m.r0 * QV_SPLAT(v, 0) + m.r1 * QV_SPLAT(v, 1)) + m.r2 * QV_SPLAT(v, 2)) + m.r3;
+}
+inline F4 DirectionV(const Rows& m, F4 v) {
+    return (m.r0 * QV_SPLAT(v, 0) + m.r1 * QV_SPLAT(v, 1)) + m.r2 * QV_SPLAT(v, 2);
+}
+
+// Four bytes at p: the first three as floats in lanes 0 to 2 (16 bytes of
+// the vertex are read; every layout has them at these offsets).
+inline F4 LoadFloat3(const unsigned char* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Three signed bytes at p as floats (four bytes are read).
+inline F4 LoadBytes(const unsigned char* p) {
+#if defined(__SSE2__)
+    int32_t w;
+    std::memcpy(&w, p, sizeof w);
+    __m128i v = _mm_cvtsi32_si128(w);
+    v = _mm_unpacklo_epi8(v, v);
+    v = _mm_unpacklo_epi16(v, v);
+    return _mm_cvtepi32_ps(_mm_srai_epi32(v, 24));
+#else
+    const auto* b = reinterpret_cast<const signed char*>(p);
+    return F4{float(b[0]), float(b[1]), float(b[2]), float(b[3])};
+#endif
+}
 
 // Truncation toward zero of values held inside [lo, hi] (NaN goes to lo), so
 // that the conversion is defined for every input.
@@ -142,14 +175,10 @@ void SkinFloat(void* dstVoid, const void* srcVoid, int srcStride, int dstStride,
         }
         if constexpr (B == 3) w2 = Weight3(w0, w1);
         const Rows k = Blend<B>(m, w0, w1, w2);
-        StoreFloat3(dst, Point(k, ReadFloat(src), ReadFloat(src + 4), ReadFloat(src + 8)));
+        StoreFloat3(dst, PointV(k, LoadFloat3(src)));
         // (M x bytes/127) x 127, taken as M x bytes.
-        const auto* n = reinterpret_cast<const signed char*>(src + normalAt);
-        StoreNormal(dst + normalAt, Direction(k, float(n[0]), float(n[1]), float(n[2])), true);
-        if constexpr (Second) {
-            const auto* t = n + 4;
-            StoreNormal(dst + normalAt + 4, Direction(k, float(t[0]), float(t[1]), float(t[2])), true);
-        }
+        StoreNormal(dst + normalAt, DirectionV(k, LoadBytes(src + normalAt)), true);
+        if constexpr (Second) StoreNormal(dst + normalAt + 4, DirectionV(k, LoadBytes(src + normalAt + 4)), true);
     }
 }
 
@@ -178,9 +207,8 @@ void SkinCompressed(const SkinningQuantization& q, void* dstVoid, const void* sr
             const float w2 = B == 3 ? m[B - 1].r0[3] - (w0 + w1) : 0.0f;
             r = Blend<B>(m, w0, w1, w2);
         }
-        const F4 p = Point(r, ReadFloat(src), ReadFloat(src + 4), ReadFloat(src + 8));
-        const auto* nb = reinterpret_cast<const signed char*>(src + 12);
-        const F4 n = Direction(r, float(nb[0]), float(nb[1]), float(nb[2]));
+        const F4 p = PointV(r, LoadFloat3(src));
+        const F4 n = DirectionV(r, LoadBytes(src + 12));
         const F4 qp = (p - c) * s;
         const F4 op = qp - n * k;
         const I4 a = Truncate(qp, kIntLo, kIntHi);
