@@ -307,3 +307,30 @@ TEST_F(MeshDrawTest, TwoScenesBothDrawOnlyTheFirstClearsColourAndDepthIsClearedB
 }
 
 }  // namespace
+
+namespace {
+
+// On a portrait window an object just inside the picture's side edge is drawn.
+TEST_F(MeshDrawTest, PortraitWindowKeepsObjectsAtTheSideEdges) {
+    WriteSquare("square.d3dmesh");
+    SetDeviceRect(CRect{0, 0, 320, 640});
+    Camera::ResetAllCamerasFOV();
+    Scene* s = SceneNamed("portrait");
+    Ptr<Camera> camera = s->GetViewCamera();
+    ASSERT_TRUE(camera);
+    // The point at 99.5% of the picture's width, 10 units ahead, found on the camera's own projection.
+    float lo = 0.0f, hi = 20.0f;
+    for (int i = 0; i < 40; ++i) {
+        const float mid = (lo + hi) * 0.5f;
+        const Vector3 v = camera->WorldPosToViewportPos(Vector3(mid, 0, 10));
+        (std::abs(v.x - 0.5f) < 0.495f ? lo : hi) = mid;
+    }
+    for (float x : {lo, -lo}) {
+        Prop(s, x > 0 ? "edge+" : "edge-", "square.d3dmesh", Vector3(x, 0, 10),
+             [](PropertySet& p) { p.SetKeyValue(Symbol("Render Global Scale"), 0.001f); });
+    }
+    Collect(s, Passes({1}));
+    EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 2);
+}
+
+}  // namespace
