@@ -140,7 +140,6 @@ bool GameEngine::Initialize(const char* commandLine) {
     ConsoleBase::pgCon = &spGameEngineObjects->mConsole;
     CreateLivePreferences();
     GE_STEP(Meta::Initialize());
-    GE_STEP(Meta::Initialize2());
     GE_STEP(Platform::Initialize());
     GE_STEP(Above.Q5RenderStateBlock.Initialize());
     GE_STEP(Above.Q5SamplerStateBlock.Initialize());

@@ -56,6 +56,8 @@ static void AddKey(PropertySet* props, const char* key, RenderObject_Mesh* mesh,
 }
 
 void RenderObject_Mesh::SetAgent(Ptr<Agent> agent) {
+    if (mpAgent && mpAgent != agent)
+        if (PropertySet* old = mpAgent->GetPropertySet()) old->RemoveAllCallbacks(this);
     RenderObjectInterface::SetAgent(agent);
     PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
     if (!props) return;
