@@ -55,6 +55,7 @@ bool Q5EffectManagerFFImpl_GL::Initialize() {
     GLint lights = 0;
     gGL.GetIntegerv(GL_MAX_LIGHTS, &lights);
     for (GLint i = 0; i < lights; ++i) gGL.Disable(GL_LIGHT0 + unsigned(i));
+    Q5FFEffect_GL::sbMatrixPalette = GLHasExtension("GL_OES_matrix_palette");
     return true;
 }
 

@@ -18,6 +18,7 @@
 
 Q5VertexBuffer* Q5FFEffect_GL::sgCurrentBuffers[eVertexStream_Count] = {};
 Camera* Q5FFEffect_GL::sgCurrentProjectionCamera = nullptr;
+bool Q5FFEffect_GL::sbMatrixPalette = false;
 
 namespace {
 // The only technique of the fixed-function path.
@@ -63,7 +64,7 @@ void Q5FFEffect_GL::InternalEndPass() {
 void Q5FFEffect_GL::InternalEnd() {
     InternalClearTexEnv();
     // The palette exists only with its extension (Mesa's ES 1.1 has none).
-    if ((mFeatures & Q5EffectsManager::eFeature_SKN) && GLHasExtension("GL_OES_matrix_palette"))
+    if ((mFeatures & Q5EffectsManager::eFeature_SKN) && sbMatrixPalette)
         gGL.Disable(GL_MATRIX_PALETTE_OES);
 }
 

@@ -63,6 +63,8 @@ public:
     static Q5VertexBuffer* sgCurrentBuffers[eVertexStream_Count];
     // The camera whose projection the GL projection matrix holds.
     static Camera* sgCurrentProjectionCamera;
+    // Whether the context has GL_OES_matrix_palette (looked up by the back end's Initialize).
+    static bool sbMatrixPalette;
 
 protected:
     // Appends a pass reading the streams.

@@ -248,6 +248,11 @@ TEST_F(FixedFunctionTest, OneLightMeshUsesGLLightsZeroAndOne) {
         }
         if (c.mName == "glLightfv" && c.mArgs[1] == GL_POSITION) {
             EXPECT_EQ(c.mArgs[5], c.mArgs[0] == GL_LIGHT0 ? 1.0 : 0.0) << "point light: w 1; directional: w 0";
+            // GL takes the way towards a directional light: against the way it shines.
+            const Vector3 towards = -sun.GetDirection();
+            if (c.mArgs[0] == GL_LIGHT1) {
+                EXPECT_EQ(c.mArgs, (std::vector<double>{GL_LIGHT1, GL_POSITION, towards.x, towards.y, towards.z, 0.0}));
+            }
         }
         if (c.mName == "glLightModelfv") {
             EXPECT_EQ(c.mArgs, (std::vector<double>{GL_LIGHT_MODEL_AMBIENT, 0.1f, 0.2f, 0.3f, 1.0}));
@@ -262,12 +267,16 @@ TEST_F(FixedFunctionTest, OneLightMeshUsesGLLightsZeroAndOne) {
 // off, the ambient colour as the constant input of unit 0.
 TEST_F(FixedFunctionTest, LightMappedMeshWithStaticLightsUsesTheAmbientConstant) {
     ASSERT_TRUE(Start(false));
-    Q5Effect* effect = Q5EffectsManager::LoadEffect(eEffect_NormalMap3Lights, 0x8, 0)->GetEffect();
+    // Light-mapped ("_LGT") with specular ("_SPC").
+    Q5Effect* effect = Q5EffectsManager::LoadEffect(eEffect_NormalMap3Lights, 0x48, 0)->GetEffect();
     ASSERT_NE(effect, nullptr);
     LightInstance point(nullptr);
     point.SetDimmer(1.0f);
     Quad quad(-1, 1, 0);
     Draw d(&quad, nullptr, Color(1, 1, 1, 1));
+    // The exponent of an eccentricity of 0: more than GL ES 1.1 takes as shininess.
+    d.material.mSpecularExponent = Q5EffectMaterialInterface::kMaxSpecularExponent;
+    d.material.Commit();
     d.lights.mpPointLights[0] = &point;
     d.lights.mAmbient = Color(0.5f, 0.25f, 0.125f, 1.0f);
     d.lights.Commit();
@@ -282,6 +291,10 @@ TEST_F(FixedFunctionTest, LightMappedMeshWithStaticLightsUsesTheAmbientConstant)
     }
     EXPECT_TRUE(constant);
     EXPECT_TRUE(colour);
+    bool shininess = false;
+    for (const GLCallRecorder::Call& c : recorder.GetCalls())
+        if (c.mName == "glMaterialf" && c.mArgs[1] == GL_SHININESS) shininess = c.mArgs[2] == 128.0;
+    EXPECT_TRUE(shininess) << "held at 128";
     // Once the light is dynamic on light maps it lights the object.
     point.SetDynamicOnLightMap(true);
     recorder.Clear();
