@@ -26,6 +26,15 @@ constexpr int kTechnique = 6;
 #ifndef GL_MATRIX_PALETTE_OES
 #define GL_MATRIX_PALETTE_OES 0x8840
 #endif
+// The storage of a plain-memory buffer, which hands out its address only while locked.
+void* MemoryOf(Q5VertexBuffer* vb) {
+    if (vb->IsLocked()) return vb->GetData();
+    if (!vb->Lock()) return nullptr;
+    void* data = vb->GetData();
+    vb->Unlock();
+    return data;
+}
+
 }  // namespace
 
 Q5FFEffect_GL::Q5FFEffect_GL(Q5EffectType type, unsigned long features, unsigned long variance)
@@ -187,9 +196,12 @@ void Q5FFEffect_GL::InternalDrawPrimitives(const Q5RenderInst& inst, int) {
                 std::memcpy(values, vb->mConstantValue, sizeof values);
                 _SetConstantStream(Q5VertexStream(s), std::min(c.mCount, 4u), values);
             } else {
-                gGL.BindBuffer(GL_ARRAY_BUFFER, vb->GetGLBuffer());
                 // A buffer in plain memory feeds client pointers; a GL buffer, offsets into it.
-                const uintptr_t base = vb->GetUsage() == eVBUsage_Memory ? uintptr_t(vb->GetData()) : 0;
+                const bool memory = vb->GetUsage() == eVBUsage_Memory;
+                const uintptr_t base = memory ? uintptr_t(MemoryOf(vb)) : 0;
+                // Plain memory without storage: GL would read from address 0.
+                if (memory && !base) continue;
+                gGL.BindBuffer(GL_ARRAY_BUFFER, vb->GetGLBuffer());
                 _SetStream(Q5VertexStream(s), c.mCount, VTypeToGLenum(c.mType), vb->mVertSize,
                            reinterpret_cast<void*>(base + c.mOffset));
             }

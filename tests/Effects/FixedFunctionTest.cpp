@@ -6,6 +6,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Effects/Q5EffectEnumerator.h"
@@ -436,4 +437,70 @@ TEST(FixedFunctionAttenuation, PointLightFalloffByDistanceMode) {
         EXPECT_FLOAT_EQ(linear, c.linear) << c.D << " " << c.d;
         EXPECT_FLOAT_EQ(quadratic, c.quadratic) << c.D << " " << c.d;
     }
+}
+
+// The cartoon effect: the outline pass in the silhouette colour with culling
+// inverted, then the ramp pass with the lighting byte through unit 0 and the
+// texture coordinates through unit 1.
+TEST_F(FixedFunctionTest, CartoonPassesMapStreamsToTheirUnits) {
+    ASSERT_TRUE(Start(false));
+    Q5Effect* effect = EffectOf(eEffect_NPRendering);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->GetNumPasses(6), 2);
+    // Positions (shorts) at 0, outline positions at 6, lighting byte pair at 12, UVs at 14; in plain memory.
+    Q5VertexBuffer vb;
+    vb.CreateStream(4, 20, 0, eVBUsage_Memory);
+    vb.AddVertexComponent(eVertexStream_Position, 0, 3, eVCT_Short);
+    vb.AddVertexComponent(eVertexStream_OutlinePosition, 6, 3, eVCT_Short);
+    vb.AddVertexComponent(eVertexStream_Unused11, 12, 2, eVCT_Byte);
+    vb.AddVertexComponent(eVertexStream_UV0, 16, 2, eVCT_Short);
+    ASSERT_TRUE(vb.Lock());
+    std::memset(vb.GetData(), 0, 80);
+    const double base = double(uintptr_t(vb.GetData()));
+    vb.Unlock();
+    Draw d(&vb, nullptr, Color(0.25f, 0.5f, 0.75f, 1.0f));
+    GLCallRecorder recorder;
+    RunPasses(effect, d.inst);
+
+    std::vector<std::string> seen;
+    int pass = -1;
+    for (const GLCallRecorder::Call& c : recorder.GetCalls()) {
+        if (c.mName == "glDrawArrays") ++pass;
+        if (c.mName == "glColor4f" && pass == -1) {
+            EXPECT_EQ(c.mArgs, (std::vector<double>{0.25, 0.5, 0.75, 1.0})) << "outline in the silhouette colour";
+        }
+        if (c.mName == "glFrontFace") seen.push_back("front " + std::to_string(int(c.mArgs[0])) + " pass " + std::to_string(pass));
+        if (c.mName == "glClientActiveTexture") seen.push_back("client " + std::to_string(int(c.mArgs[0] - GL_TEXTURE0)));
+        if (c.mName == "glTexCoordPointer")
+            seen.push_back("coords " + std::to_string(int(c.mArgs[0])) + " type " + std::to_string(int(c.mArgs[1])) +
+                           " at " + std::to_string(int(c.mArgs[3] - base)));
+        if (c.mName == "glVertexPointer")
+            seen.push_back("vertex at " + std::to_string(int(c.mArgs[3] - base)));
+    }
+    // Within a pass the streams are set, and at its end cleared, in slot order.
+    const std::vector<std::string> want = {
+        "front " + std::to_string(GL_CW) + " pass -1",   // inverted culling for the outline
+        "vertex at 0",
+        "front " + std::to_string(GL_CCW) + " pass 0",
+        "client 1", "coords 2 type " + std::to_string(GL_SHORT) + " at 16",   // UVs: unit 1
+        "vertex at 6",                                                        // outline positions
+        "client 0", "coords 2 type " + std::to_string(GL_BYTE) + " at 12",   // lighting byte: unit 0
+        "client 1", "client 0",
+    };
+    std::vector<std::string> got;
+    for (const std::string& s : seen)
+        if (std::find(want.begin(), want.end(), s) != want.end()) got.push_back(s);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(recorder.Count("glDrawArrays"), 2);
+
+    // A plain-memory buffer without storage feeds no client array.
+    Q5VertexBuffer empty;
+    empty.mUsage = eVBUsage_Memory;
+    empty.mVertSize = 20;
+    empty.AddVertexComponent(eVertexStream_Position, 0, 3, eVCT_Short);
+    Draw e(&empty, nullptr, Color(1, 1, 1, 1));
+    recorder.Clear();
+    RunPasses(effect, e.inst);
+    EXPECT_EQ(recorder.Count("glVertexPointer"), 0);
+    EXPECT_NO_GL_ERRORS(*mpContext);
 }
