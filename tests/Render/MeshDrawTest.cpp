@@ -5,6 +5,7 @@
 // depth is cleared between them).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Render/Q5RenderCullingManager.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_Mesh.h"
+#include "Scene/AfterEffect.h"
 
 namespace {
 
@@ -331,6 +333,46 @@ TEST_F(MeshDrawTest, PortraitWindowKeepsObjectsAtTheSideEdges) {
     }
     Collect(s, Passes({1}));
     EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The selection marker: drawn around a selectable agent's extents in front of
+// the camera, not when a corner is behind it, and asking never attaches an
+// after-effect object to an agent without one.
+TEST_F(MeshDrawTest, SelectionBoxDrawsOnlyForSelectableAgentsWhollyInFront) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("select");
+    std::vector<std::array<int, 4>> circles;
+    RenderObject_Mesh::sServices.mDrawAlphaCircle = [&](int x, int y, int w, int h) { circles.push_back({x, y, w, h}); };
+    auto selectable = [](const Vector3& lo, const Vector3& hi) {
+        return [lo, hi](PropertySet& p) {
+            p.AddParent(Handle<PropertySet>("module_after_effect.prop"), false);
+            p.SetKeyValue(Symbol("Selectable"), true);
+            p.SetKeyValue(Symbol("Extents Min"), lo);
+            p.SetKeyValue(Symbol("Extents Max"), hi);
+        };
+    };
+    RenderDevice::SetCurrentViewport(0, 0, 640, 480, 0.0f, 1.0f);
+    Agent* front = Prop(s, "front", "square.d3dmesh", Vector3(0, 0, 5), selectable(Vector3(-1, -1, -1), Vector3(1, 1, 1)));
+    Agent* across = Prop(s, "across", "square.d3dmesh", Vector3(0, 0, 0.5f), selectable(Vector3(-1, -1, -1), Vector3(1, 1, 1)));
+    Agent* plain = Prop(s, "plain", "square.d3dmesh", Vector3(0, 0, 5), [](PropertySet& p) {
+        p.SetKeyValue(Symbol("Extents Min"), Vector3(-1, -1, -1));
+        p.SetKeyValue(Symbol("Extents Max"), Vector3(1, 1, 1));
+    });
+    EXPECT_TRUE(MeshOf(front)->RenderSelectionBox());
+    ASSERT_EQ(circles.size(), 1u);
+    // Centred in the viewport, wider than tall by the window's shape at most.
+    EXPECT_NEAR(circles[0][0] + circles[0][2] / 2, 320, 2);
+    EXPECT_NEAR(circles[0][1] + circles[0][3] / 2, 240, 2);
+    EXPECT_GT(circles[0][2], 0);
+    EXPECT_FALSE(MeshOf(across)->RenderSelectionBox());
+    EXPECT_FALSE(MeshOf(plain)->RenderSelectionBox());
+    EXPECT_EQ(circles.size(), 1u);
+    EXPECT_EQ(plain->GetNode()->GetObjData<AfterEffect>(Symbol::EmptySymbol, false), nullptr);
+    RenderObject_Mesh::sServices = RenderObject_Mesh::Services();
 }
 
 }  // namespace
