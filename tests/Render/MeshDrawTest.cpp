@@ -376,3 +376,62 @@ TEST_F(MeshDrawTest, SelectionBoxDrawsOnlyForSelectableAgentsWhollyInFront) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshDrawTest, KeysOfTheMeshObject) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("keys");
+    Agent* a = Prop(s, "a", "square.d3dmesh", Vector3(0, 0, 5));
+    RenderObject_Mesh* mesh = MeshOf(a);
+    PropertySet* props = a->GetPropertySet();
+    ASSERT_TRUE(mesh->PrepareToDraw());
+    // The same mesh again changes nothing, not even the prepared state.
+    Handle<D3DMesh> same = mesh->mhD3DMesh;
+    mesh->SetMesh(same);
+    EXPECT_TRUE(mesh->IsPreparedToDraw());
+    // Constant alpha: a negative value turns it off and stores -1.
+    const struct { float set; bool on; float stored; } alphas[] = {{0.5f, true, 0.5f}, {-0.5f, false, -1.0f}, {1.0f, true, 1.0f}};
+    for (const auto& c : alphas) {
+        props->SetKeyValue(Symbol("Render Constant Alpha"), c.set);
+        props->CallAllCallbacks(mesh);
+        EXPECT_EQ(mesh->mbConstantAlpha, c.on) << c.set;
+        EXPECT_EQ(mesh->mAlphaStreamValue, c.stored) << c.set;
+    }
+    // Forcing blended passes also turns depth writes on.
+    mesh->SetZWrite(false);
+    mesh->SetForceAsAlpha(true);
+    EXPECT_TRUE(mesh->mbZWrite);
+    EXPECT_TRUE(mesh->GetForceAsAlphaPass());
+    // Sharing a skeleton follows the name.
+    props->SetKeyValue(Symbol("Render Share Skeleton With Agent"), String("other"));
+    props->CallAllCallbacks(mesh);
+    EXPECT_TRUE(mesh->mbShareSkeleton);
+    props->SetKeyValue(Symbol("Render Share Skeleton With Agent"), String());
+    props->CallAllCallbacks(mesh);
+    EXPECT_FALSE(mesh->mbShareSkeleton);
+}
+
+TEST_F(MeshDrawTest, LightingGroupsThatASimpleLightsMeshCannotShareAreReported) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("groups");
+    Agent* a = Prop(s, "a", "square.d3dmesh", Vector3(0, 0, 5));
+    RenderObject_Mesh* mesh = MeshOf(a);
+    ASSERT_TRUE(mesh->PrepareToDraw());
+    Map<Symbol, Symbol> groups;
+    groups[Symbol("square.d3dtx")] = Symbol("hall");
+    mesh->SetLightingGroups(groups);
+    EXPECT_EQ(mesh->mLightGroupName, Symbol("hall"));
+    EXPECT_EQ(mesh->mTextureInstances[0].mLightGroup, Symbol("hall"));
+    EXPECT_FALSE(Logged("won't work with simple lights"));
+    // One set of lights for the whole object: a texture in another group cannot be lit.
+    mesh->mpMesh->mbSimpleLights = true;
+    Map<Symbol, Symbol> none;
+    none[Symbol("unrelated.d3dtx")] = Symbol("yard");
+    mesh->SetLightingGroups(none);
+    EXPECT_EQ(mesh->mTextureInstances[0].mLightGroup, Symbol("default"));
+    EXPECT_TRUE(Logged("won't work with simple lights"));
+    EXPECT_EQ(mesh->mLightGroupName, Symbol("yard"));
+}
+
+}  // namespace
