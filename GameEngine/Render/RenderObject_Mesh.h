@@ -82,7 +82,6 @@ public:
         Service<void(RenderObject_Mesh*, SkeletonInstance*, Q5RenderInst&)> mDoSoftwareSkinning;
         Service<void(RenderObject_Mesh*, Q5RenderInst&)> mDoSoftwareToon;
         Service<void(int x, int y, int w, int h)> mDrawAlphaCircle;         // the selection marker
-        Service<bool(Agent*)> mIsSelectable;                                 // the "Selectable" after-effect flag
     };
     static Services sServices;
 
