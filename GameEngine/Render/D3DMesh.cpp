@@ -17,7 +17,9 @@
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Render/CameraFacingTypes.h"
 #include "Render/Q5IndexBuffer.h"
+#include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
@@ -614,3 +616,29 @@ struct RegisterMeshTypes {
 } gRegisterMeshTypes;
 
 }  // namespace
+
+// ---------------------------------------------------------------- property value types
+
+namespace {
+
+MetaOpResult EditorOpSucceeds(void*, const MetaClassDescription*, const MetaMemberDescription*, void*) {
+    return eMetaOp_Succeed;
+}
+
+// The property value types of mesh objects are known from start-up, so property files name them.
+struct RegisterMeshValueTypes {
+    RegisterMeshValueTypes() {
+        Meta::AddTypeRegistration([] {
+            MetaClassDescription_Typed<CameraFacingTypes>::GetMetaClassDescription();
+            MetaClassDescription_Typed<ZTestFunction>::GetMetaClassDescription();
+            MetaClassDescription_Typed<Handle<D3DMesh>>::GetMetaClassDescription();
+        });
+    }
+} gRegisterMeshValueTypes;
+
+}  // namespace
+
+void CameraFacingTypes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToPanel, &EditorOpSucceeds);
+    META_MEMBER(pDesc, CameraFacingTypes, mCameraFacingType);
+}

@@ -254,11 +254,12 @@ bool DropStream(MetaStream& s, Q5VertexBuffer& h, const char* name, DropKind kin
     if (h.StoreCompressed()) {
         if (kind == eDropRaw) return Fail(s, String("the ") + name + " stream cannot be packed");
         // The packed form is walked (its length is only known that way).
-        float* f = scratch.Floats(h.mNumVerts, 3);
-        float* zero = kind == eDropNormals ? scratch.Floats(h.mNumVerts, 2) : nullptr;
-        if (h.mNumVerts > 0 && (!f || (kind == eDropNormals && !zero))) return Fail(s, "no memory to decode the mesh");
+        float none[4] = {};
+        float* f = h.mNumVerts > 0 ? scratch.Floats(h.mNumVerts, 3) : none;
+        float* zero = kind != eDropNormals ? none : (h.mNumVerts > 0 ? scratch.Floats(h.mNumVerts, 2) : none);
+        if (!f || !zero) return Fail(s, "no memory to decode the mesh");
         bool ok = true;
-        if (h.mNumVerts > 0) {
+        {
             switch (kind) {
             case eDropPositions: ok = h.PositionDecompress(s, nullptr, f, 12); break;
             case eDropNormals: ok = h.NormalDecompress(s, nullptr, zero, false, f, 12); break;
@@ -388,18 +389,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     if (f & eHasIndexBuffer) {
         mpIndexBuffer = new Q5IndexBuffer();
         if (!PerformMetaSerialize(&s, mpIndexBuffer) || s.GetErrorBits()) return Fail(s, "the index buffer header cannot be read");
-        void* indices = nullptr;
-        if (!mpIndexBuffer->Serialize(s, &indices)) return Fail(s, "the index buffer cannot be read");
-        const int count = mpIndexBuffer->mNumIndicies;
-        if (count > 0 && !indices) {
-            // The buffer's own scratch copy was not handed back: read it from the GL copy is impossible.
-            return Fail(s, "no memory for the indices");
-        }
-        mIndices.resize(size_t(std::max(0, count)));
-        if (mpIndexBuffer->GetIndexSize() == 4)
-            std::memcpy(mIndices.data(), indices, size_t(count) * 4);
-        else
-            for (int i = 0; i < count; ++i) mIndices[size_t(i)] = static_cast<const uint16_t*>(indices)[i];
+        if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices)) return Fail(s, "the index buffer cannot be read");
     }
 
     mbToonLightingES11 = !gl2 && mbToonLighting;
@@ -410,6 +400,8 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     if (!ReadHeader(s, posHeader, "position", -1)) return false;
     const int n = posHeader.mNumVerts;
     if (n < 0 || n > kMaxVertices) return Fail(s, String::Format("%d vertices", n));
+    if (!posHeader.StoreCompressed() && n > 0 && posHeader.mVertSize < 12)
+        return Fail(s, String::Format("positions of %d bytes hold no three floats", posHeader.mVertSize));
     const int64_t need = posHeader.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * posHeader.mVertSize;
     if (need > s.GetBytesRemaining()) return Fail(s, String::Format("%d positions do not fit the file", n));
     if (!CheckRanges(s, *this, n)) return false;
@@ -419,7 +411,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     Q5VertexBuffer main, source;
     main.CreateStream(n, mainStride, 0, eVBUsage_Memory);
     if (layout.mSourceSize) source.CreateStream(n, layout.mSourceSize, 0, eVBUsage_Memory);
-    if (n > 0 && ((mainStride > 0 && !main.GetData() && !main.Lock()) || (layout.mSourceSize && !source.Lock())))
+    if (n > 0 && ((mainStride > 0 && !main.Lock()) || (layout.mSourceSize && !source.Lock())))
         return Fail(s, "no memory for the vertices");
     main.Unlock();
     source.Unlock();
@@ -432,7 +424,9 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     {
         const Slot& slot = layout.mSlots[eVertexStream_Position];
         bool ok = true;
-        if (n > 0) {
+        if (n == 0) {
+            ok = DropStream(s, posHeader, "position", eDropPositions, scratch);
+        } else {
             if (slot.mType == eVCT_Float)
                 ok = posHeader.SerializePositionToBufferFloat(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), pos);
             else
@@ -460,8 +454,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     auto readNormalLike = [&](Q5VertexBuffer& h, int stream, const char* name,
                               const std::function<const float*()>& predict, float** keep) -> bool {
         const Slot& slot = layout.mSlots[stream];
-        if (slot.mBuffer < 0) return DropStream(s, h, name, eDropNormals, scratch);
-        if (n == 0) return true;
+        if (slot.mBuffer < 0 || n == 0) return DropStream(s, h, name, eDropNormals, scratch);
         const float* predicted = h.StoreCompressed() ? predict() : nullptr;
         if (h.StoreCompressed() && !predicted) return Fail(s, "no memory to predict the normals");
         float* out = nullptr;
@@ -518,26 +511,25 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         }
         case eHasBlendWeights: {
             const Slot& slot = layout.mSlots[eVertexStream_BlendWeight];
-            if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, eDropWeights, scratch);
-            else if (n > 0) ok = h.SerializeWeightToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
+            if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropWeights, scratch);
+            else ok = h.SerializeWeightToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
             break;
         }
         case eHasBlendIndices: {
             const Slot& slot = layout.mSlots[eVertexStream_BlendIndex];
             if (h.StoreCompressed()) ok = Fail(s, "the blend index stream cannot be packed");
-            else if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
-            else if (n > 0) ok = h.SerializeSingleIndexToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
+            else if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
+            else ok = h.SerializeSingleIndexToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
             break;
         }
         case eHasUV0:
         case eHasUV1: {
             const bool uv0 = step.bit == eHasUV0;
             const Slot& slot = layout.mSlots[uv0 ? eVertexStream_UV0 : eVertexStream_UV1];
-            if (slot.mBuffer < 0) {
+            if (slot.mBuffer < 0 || n == 0) {
                 ok = DropStream(s, h, step.name, eDropUVs, scratch);
                 break;
             }
-            if (n == 0) break;
             float* out = nullptr;
             if (uv0 && keepForTangents) {
                 out = uvFloats = scratch.Floats(n, 2);
@@ -565,10 +557,10 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         case eHasVertexAlpha: {
             const Slot& slot = layout.mSlots[eVertexStream_Color];
             if (h.StoreCompressed()) ok = Fail(s, "the vertex alpha stream cannot be packed");
-            else if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
-            else if (n > 0 && slot.mType == eVCT_Float)
+            else if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
+            else if (slot.mType == eVCT_Float)
                 ok = h.SerializeAlphaToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
-            else if (n > 0)
+            else
                 ok = h.SerializeAlphaAsColorToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
             break;
         }

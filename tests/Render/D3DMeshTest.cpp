@@ -645,3 +645,36 @@ TEST_F(MeshTest, TheContentToolWritesWhatTheReaderReads) {
         EXPECT_NEAR(mesh.mPositions[2].x, 1.0f, 1e-4);
     }
 }
+
+// The loaded buffers draw as they are: the mesh's silhouette, unlit, in a capture.
+TEST_F(MeshTest, AnUnlitDrawShowsTheSilhouette) {
+    MeshWriter::Mesh m;
+    m.positions = {{-0.8f, -0.8f, 0.0f}, {0.8f, -0.8f, 0.0f}, {0.0f, 0.8f, 0.0f}, {0.0f, -0.2f, 0.0f}};
+    m.normals.assign(4, V3{0.0f, 0.0f, 1.0f});
+    m.indices = {0, 1, 3, 1, 2, 3, 2, 0, 3};
+    MeshWriter::AddSet(m, 0, 3);
+    MeshWriter::SetBounds(m);
+    m.packed = m.packedIndices = true;
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    ASSERT_NE(mesh.mpVertexBuffer->GetGLBuffer(), 0u);
+    glViewport(0, 0, 64, 64);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.mpVertexBuffer->GetGLBuffer());
+    // Colour from the normal's bytes: (0, 0, 127) and the next byte.
+    const unsigned program = GLQuad::BeginColoured(mesh.mpVertexBuffer->mVertSize, 12);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.mpIndexBuffer->GetGLBuffer());
+    glDrawElements(GL_TRIANGLES, mesh.mpIndexBuffer->mNumIndicies, GL_UNSIGNED_SHORT, nullptr);
+    GLQuad::EndColoured(program);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    std::vector<unsigned char> rgba(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    auto blue = [&](int x, int y) { return int(rgba[(size_t(y) * 64 + size_t(x)) * 4 + 2]); };   // y from the bottom
+    EXPECT_GT(blue(32, 24), 100) << "inside the triangle";
+    EXPECT_GT(blue(32, 52), 100) << "near its apex";
+    EXPECT_EQ(blue(4, 60), 0) << "outside, top left";
+    EXPECT_EQ(blue(60, 60), 0) << "outside, top right";
+    EXPECT_EQ(blue(32, 2), 0) << "below its base";
+}
