@@ -153,7 +153,7 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
-    // Zeroed floats; null when there is no memory.
+    // Floats every vertex of which the caller writes; null when there is no memory.
     float* Floats(int count, int perVertex) {
         const int64_t bytes = (int64_t(count) * perVertex * 4 + 3) & ~int64_t(3);
         if (count <= 0 || bytes > 0x7FFFFFF0) return nullptr;
@@ -162,7 +162,6 @@ public:
             p = ::operator new(size_t(bytes), std::nothrow);
             if (p) mHeap.push_back(p);
         }
-        if (p) std::memset(p, 0, size_t(bytes));
         return static_cast<float*>(p);
     }
 
@@ -321,6 +320,7 @@ void D3DMesh::ClearLoaded() {
     mBonePaletteBindings.clear();
     mBoneExtents.clear();
     mBoneHasVertices.clear();
+    mbBoneExtentsKnown = false;
     mbBonePaletteResolved = false;
     mUV0ScaleU = mUV0ScaleV = mUV1ScaleU = mUV1ScaleV = 1.0f;
 }
@@ -419,7 +419,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     auto strideOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; };
 
     // Positions: always read, also kept on the CPU.
-    mPositions.assign(size_t(n), Vector3(0, 0, 0));
+    mPositions.resize(size_t(n));
     float* pos = reinterpret_cast<float*>(mPositions.data());
     {
         const Slot& slot = layout.mSlots[eVertexStream_Position];
@@ -570,39 +570,19 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     }
     if (s.GetErrorBits()) return Fail(s, "the stream section is cut short");
 
-    // Bind-pose extents of each bone, from the skinning runs.
-    if (mBoneData.GetSize() > 0) {
-        mBoneExtents.assign(size_t(mBoneData.GetSize()), BoundingBox());
-        mBoneHasVertices.assign(size_t(mBoneData.GetSize()), false);
-        int v = 0;
-        for (const SkinningEntry& e : mSkinningData) {
-            for (unsigned k = 0; k < e.mBoneCount; ++k) {
-                const size_t b = e.mBoneIndex[int(k)];
-                for (unsigned i = 0; i < e.mNumVerts; ++i) {
-                    const Vector3& p = mPositions[size_t(v) + i];
-                    if (!mBoneHasVertices[b]) mBoneExtents[b].Start(p);
-                    else mBoneExtents[b].AddPoint(p);
-                    mBoneHasVertices[b] = true;
-                }
-            }
-            v += int(e.mNumVerts);
-        }
-    }
-
-    // The real buffers, each described and filled in one upload.
+    // The real buffers: GL ones filled in one upload, plain-memory ones taking the staging storage.
     auto publish = [&](Q5VertexBuffer& staging, int buffer, int stride, int usage) -> Q5VertexBuffer* {
         auto* out = new Q5VertexBuffer();
-        out->CreateStream(n, stride, 0, usage);
+        if (usage == eVBUsage_Memory) {
+            out->AdoptMemory(staging);
+        } else {
+            const bool locked = n > 0 && stride > 0 && staging.Lock();
+            out->CreateStream(n, stride, 0, usage, locked ? staging.GetData() : nullptr);
+            if (locked) staging.Unlock();
+        }
         for (int c = 0; c < eVertexStream_Count; ++c) {
             const Slot& slot = layout.mSlots[c];
             if (slot.mBuffer == buffer) out->AddVertexComponent(c, unsigned(slot.mOffset), unsigned(slot.mCount), slot.mType);
-        }
-        if (n > 0 && stride > 0 && staging.Lock()) {
-            if (out->Lock()) {
-                std::memcpy(out->GetData(), staging.GetData(), size_t(n) * size_t(stride));
-                out->Unlock();
-            }
-            staging.Unlock();
         }
         return out;
     };
