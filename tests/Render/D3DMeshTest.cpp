@@ -19,6 +19,8 @@
 #include "Effects/Q5EffectsManager.h"
 #include "FileSystem/FileiPhone.h"
 #include "GLQuad.h"
+#include "Foundation/Matrix.h"
+#include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Render/D3DMesh.h"
@@ -609,16 +611,65 @@ TEST(MeshBones, PalettesResolvePerSkeleton) {
     EXPECT_EQ(mesh.ResolveBonePalette(first, 5, finder(jointsA)).mTriangleSetBoneMatrix[0], 4);
 }
 
-TEST(MeshBones, QuantisedRangeFromTheBonesExtents) {
+TEST_F(MeshTest, QuantisedRangeFromTheBonesExtents) {
+    // Bone 0 moves the vertices of x in [0, 2], bone 1 those of x in [-1, 0).
+    MeshWriter::Mesh m;
+    m.positions = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {-1, 0, 0}, {-1, 1, 0}};
+    m.normals.assign(5, V3{0, 0, 1});
+    m.weights.assign(15, 1.0f);
+    m.indices = {0, 1, 2, 0, 3, 4};
+    MeshWriter::AddSet(m, 0, 2);
+    MeshWriter::SetBounds(m);
+    m.members.mBoneData.Push_Back();
+    m.members.mBoneData.Push_Back();
+    D3DMesh::SkinningEntry& a = m.members.mSkinningData.Push_Back();
+    a.mNumVerts = 3;
+    a.mBoneCount = 1;
+    D3DMesh::SkinningEntry& b = m.members.mSkinningData.Push_Back();
+    b.mNumVerts = 2;
+    b.mBoneCount = 1;
+    b.mBoneIndex[0] = 1;
     D3DMesh mesh;
-    mesh.mPositionRangeLo = -0.5f;
-    mesh.mPositionRangeHi = 0.5f;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    EXPECT_EQ(mesh.GetBoneExtents()[0].mMax, Vector3(2, 1, 0));
+    // Bone 0 turned a quarter about z and moved up 10: its box now reaches y = 12.
+    Matrix4 bones[2];
+    const float turn[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 10, 0, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) bones[0].m[r][c] = turn[r][c];
+    bones[1].Identity();
+    const bool visible[2] = {true, true};
     Vector3 offset;
     float scale = 0;
-    // No bone with vertices (or every bone hidden): a finite scale from the mesh's range.
-    mesh.ComputeQuantizedRange(nullptr, nullptr, 0, 0.0f, offset, scale);
+    mesh.ComputeQuantizedRange(bones, visible, 2, 0.0f, offset, scale);
+    EXPECT_FLOAT_EQ(scale, 61440.0f / 13.0f) << "from -1 (bone 1) to 12 (bone 0 turned)";
+    EXPECT_FLOAT_EQ(offset.x, 5.5f);
+    // Every bone hidden: the vertices stay at rest, and the range is theirs.
+    const bool hidden[2] = {false, false};
+    mesh.ComputeQuantizedRange(bones, hidden, 2, 0.5f, offset, scale);
+    EXPECT_FLOAT_EQ(scale, 61440.0f / 4.0f) << "-1 to 2, padded by 0.5";
+    EXPECT_TRUE(std::isfinite(offset.x));
+    // No bone has vertices: a finite scale from the mesh's coordinate range.
+    D3DMesh empty;
+    empty.ComputeQuantizedRange(nullptr, nullptr, 0, 0.0f, offset, scale);
     EXPECT_FLOAT_EQ(scale, 61440.0f);
-    EXPECT_FLOAT_EQ(offset.x, 0.0f);
+}
+
+TEST_F(MeshTest, VertexAlphaEditsAndAverage) {
+    MeshWriter::Mesh m = Grid(3, 3);
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    EXPECT_FLOAT_EQ(mesh.GetAverageAlphaStreamValue(), 1.0f) << "the stream is made, all 1.0";
+    EXPECT_TRUE(mesh.mbVertexAlphaSupport);
+    // The grid's spacing is 1: a radius of 1 about vertex 0 reaches it alone.
+    mesh.AdjustAlphaStream(Vector3(-1, -1, 0), 1.0f, -0.5f);
+    EXPECT_FLOAT_EQ(mesh.mAlphaValues[0], 0.5f);
+    EXPECT_FLOAT_EQ(mesh.mAlphaValues[3], 1.0f) << "exactly at the radius: unchanged";
+    EXPECT_NEAR(mesh.GetAverageAlphaStreamValue(), 8.5f / 9.0f, 1e-6);
+    HandleObjectInfo info("grid.d3dmesh", MetaClassDescription_Typed<D3DMesh>::GetMetaClassDescription());
+    D3DMesh::MetaOperation_AddToCache(&mesh, nullptr, nullptr, &info);
+    EXPECT_GT(info.mVramUsageKB, 0);
+    EXPECT_GT(info.mHeapUsageKB, 0);
 }
 
 TEST_F(MeshTest, TheContentToolWritesWhatTheReaderReads) {
@@ -677,4 +728,17 @@ TEST_F(MeshTest, AnUnlitDrawShowsTheSilhouette) {
     EXPECT_EQ(blue(4, 60), 0) << "outside, top left";
     EXPECT_EQ(blue(60, 60), 0) << "outside, top right";
     EXPECT_EQ(blue(32, 2), 0) << "below its base";
+}
+
+// The demo's mesh is what its description and the tool make.
+TEST_F(MeshTest, TheDemoMeshLoads) {
+    std::ifstream in(QV_SOURCE_DIR "/demo/Pack/demo_box.d3dmesh", std::ios::binary);
+    ASSERT_TRUE(in) << "demo/make-meshes writes it";
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(bytes, mesh, "demo_box.d3dmesh"));
+    EXPECT_EQ(mesh.GetVertCount(), 24);
+    ASSERT_EQ(mesh.mTriangleSets.GetSize(), 1);
+    EXPECT_EQ(mesh.mTriangleSets[0].mNumPrimitives, 12);
+    EXPECT_EQ(mesh.mBoundingBox.mMax, Vector3(0.5f, 0.5f, 0.5f));
 }
