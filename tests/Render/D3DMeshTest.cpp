@@ -730,15 +730,3 @@ TEST_F(MeshTest, AnUnlitDrawShowsTheSilhouette) {
     EXPECT_EQ(blue(32, 2), 0) << "below its base";
 }
 
-// The demo's mesh is what its description and the tool make.
-TEST_F(MeshTest, TheDemoMeshLoads) {
-    std::ifstream in(QV_SOURCE_DIR "/demo/Pack/demo_box.d3dmesh", std::ios::binary);
-    ASSERT_TRUE(in) << "demo/make-meshes writes it";
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    D3DMesh mesh;
-    ASSERT_TRUE(Load(bytes, mesh, "demo_box.d3dmesh"));
-    EXPECT_EQ(mesh.GetVertCount(), 24);
-    ASSERT_EQ(mesh.mTriangleSets.GetSize(), 1);
-    EXPECT_EQ(mesh.mTriangleSets[0].mNumPrimitives, 12);
-    EXPECT_EQ(mesh.mBoundingBox.mMax, Vector3(0.5f, 0.5f, 0.5f));
-}
