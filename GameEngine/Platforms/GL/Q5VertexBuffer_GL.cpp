@@ -46,7 +46,7 @@ bool Q5VertexBuffer::CreateStream(int count, int stride, int type, int usage) {
 }
 
 bool Q5VertexBuffer::CreateStream(int count, int stride, int type, int usage, const void* data) {
-    const bool direct = data && usage != eVBUsage_Memory && (usage != eVBUsage_Dynamic || !iPhone_IsOpenGL2());
+    const bool direct = data && usage != eVBUsage_Memory && (usage != eVBUsage_Dynamic || !RenderDevice::sView.mIsOpenGL2());
     if (!direct) {
         CreateStream(count, stride, type, usage);
         if (data && Lock()) {
