@@ -37,7 +37,6 @@ class Octree_Triangles;
 class Q5Effect;
 class Q5EffectBinary;
 class Q5IndexBuffer;
-class Q5Texture;
 class Q5VertexBuffer;
 
 class D3DMesh {

@@ -266,7 +266,7 @@ bool DropStream(MetaStream& s, Q5VertexBuffer& h, const char* name, DropKind kin
             default: ok = h.WeightDecompress(s, nullptr, false, f, 8); break;
             }
         }
-        return ok || Fail(s, String("the ") + name + " stream cannot be read");
+        return ok;
     }
     const int64_t bytes = int64_t(h.mNumVerts) * h.mVertSize;
     if (bytes > s.GetBytesRemaining()) return Fail(s, String("the ") + name + " stream is cut short");
@@ -389,7 +389,8 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     if (f & eHasIndexBuffer) {
         mpIndexBuffer = new Q5IndexBuffer();
         if (!PerformMetaSerialize(&s, mpIndexBuffer) || s.GetErrorBits()) return Fail(s, "the index buffer header cannot be read");
-        if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices)) return Fail(s, "the index buffer cannot be read");
+        // The index buffer names what it refuses.
+        if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices)) return false;
     }
 
     mbToonLightingES11 = !gl2 && mbToonLighting;
@@ -433,7 +434,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
                 ok = posHeader.SerializePositionToBufferFixed(s, this, bufferOf(slot), slot.mOffset, strideOf(slot),
                                                                &mPositionRangeLo, &mPositionRangeHi, pos);
         }
-        if (!ok) return Fail(s, "the positions cannot be read");
+        if (!ok) return false;   // the stream reader said why
         if (mAnimatedVertexCount > 0)
             mInitialAnimatedPositions.assign(mPositions.begin(), mPositions.begin() + mAnimatedVertexCount);
     }
@@ -466,7 +467,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         const bool ok = slot.mType == eVCT_Float
                             ? h.SerializeNormalToBufferFloat(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), predicted, out)
                             : h.SerializeNormalToBufferFixed(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), predicted, out);
-        if (!ok) return Fail(s, String("the ") + name + " cannot be read");
+        if (!ok) return false;
         if (out && mAnimatedVertexCount > 0)
             mInitialAnimatedNormals.assign(reinterpret_cast<const Vector3*>(out),
                                            reinterpret_cast<const Vector3*>(out) + mAnimatedVertexCount);
@@ -566,7 +567,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         }
         default: break;
         }
-        if (!ok) return Fail(s, String("the ") + step.name + " stream cannot be read");
+        if (!ok) return false;   // the reader, or the check above, said why
     }
     if (s.GetErrorBits()) return Fail(s, "the stream section is cut short");
 
@@ -598,12 +599,14 @@ MetaOpResult D3DMesh::MetaOperation_Serialize(void* pObj, const MetaClassDescrip
     if (s.IsWrite()) {
         m.mVersion = 1;
         m.mFlags.Clear(eStreamBits);
-        if (m.mpIndexBuffer) m.mFlags.Set(eHasIndexBuffer);
+        // Indices without the positions they index would make a file the reader refuses.
+        const bool indices = m.mpIndexBuffer && m.mpStreams[eStreamPositions];
+        if (indices) m.mFlags.Set(eHasIndexBuffer);
         for (int i = 0; i < eSeparateStreamCount; ++i)
             if (m.mpStreams[i]) m.mFlags.Set(eHasPositions << i);
         if (Meta::MetaOperation_Serialize(pObj, pDesc, pMember, pUserData) != eMetaOp_Succeed) return eMetaOp_Fail;
         // The stream section in raw form, from the separate streams (an empty position stream when none).
-        if (m.mpIndexBuffer) {
+        if (indices) {
             PerformMetaSerialize(&s, m.mpIndexBuffer);
             m.mpIndexBuffer->Serialize(s, nullptr);
         }

@@ -435,6 +435,10 @@ TEST_F(MeshTest, MalformedMeshesAreRefused) {
         ConsoleCapture log;
         EXPECT_FALSE(Load(Bytes(m), mesh, "broken.d3dmesh"));
         EXPECT_TRUE(log.Contains("broken.d3dmesh")) << (log.lines.empty() ? "no message" : log.lines.front());
+        // The reason, and the object model's line that the resource was not read.
+        int lines = 0;
+        for (const std::string& l : log.lines) lines += l.find("broken.d3dmesh") != std::string::npos;
+        EXPECT_EQ(lines, 2) << log.lines.front();
         EXPECT_EQ(mesh.GetVertCount(), 0);
         EXPECT_EQ(mesh.mpVertexBuffer, nullptr);
         EXPECT_EQ(mesh.mpIndexBuffer, nullptr);
@@ -730,3 +734,26 @@ TEST_F(MeshTest, AnUnlitDrawShowsTheSilhouette) {
     EXPECT_EQ(blue(32, 2), 0) << "below its base";
 }
 
+
+// Writing sets the version and the stream bits from the stream objects the mesh has.
+TEST_F(MeshTest, WritingRecomputesVersionAndStreamBits) {
+    D3DMesh out;
+    out.mName = "written";
+    out.mFlags.mFlags = 0x20FFF;   // stream bits that no stream object backs, and the rigid-palette bit
+    auto* positions = new Q5VertexBuffer();
+    positions->CreateStream(3, 12, 0, eVBUsage_Memory);
+    ASSERT_TRUE(positions->Lock());
+    const float p[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::memcpy(positions->GetData(), p, sizeof p);
+    positions->Unlock();
+    out.mpStreams[D3DMesh::eStreamPositions] = positions;
+    StreamFile file;
+    ASSERT_TRUE(file.Write([&](MetaStream& s) { EXPECT_TRUE(PerformMetaSerialize(&s, &out)); }));
+    EXPECT_EQ(out.mVersion, 1);
+    EXPECT_EQ(out.mFlags.mFlags, 0x20002u);
+    D3DMesh in;
+    ASSERT_TRUE(Load(file.Bytes(), in));
+    EXPECT_EQ(in.mName, String("written"));
+    EXPECT_EQ(in.GetVertCount(), 3);
+    EXPECT_EQ(in.mPositions[1].x, 1.0f);
+}
