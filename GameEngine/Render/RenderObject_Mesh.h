@@ -20,6 +20,7 @@
 #include "Foundation/String.h"
 #include "Foundation/Symbol.h"
 #include "ObjectModel/Handle.h"
+#include "Render/CameraFacingTypes.h"
 #include "Render/D3DMesh.h"
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/RenderObjectInterface.h"
@@ -32,13 +33,6 @@ class Q5EffectMatricesInterface;
 class Q5Texture;
 class Q5VertexBuffer;
 class SkeletonInstance;
-
-// How a camera-facing object turns (0 fully, 1 about the world up axis only).
-class CameraFacingTypes {
-public:
-    int mCameraFacingType = 0;
-    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
-};
 
 class RenderObject_Mesh : public ListNode<RenderObject_Mesh, 0>, public RenderObjectInterface, public ShaderParams {
 public:
