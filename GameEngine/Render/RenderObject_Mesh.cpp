@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Containers/MetaInitialize.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
@@ -17,25 +16,6 @@
 #include "Scene/Node.h"
 
 RenderObject_Mesh::Services RenderObject_Mesh::sServices;
-
-void CameraFacingTypes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    META_MEMBER(pDesc, CameraFacingTypes, mCameraFacingType);
-}
-
-namespace {
-
-// The key types of the mesh object are known from start-up, so property files name them.
-struct RegisterMeshObjectTypes {
-    RegisterMeshObjectTypes() {
-        Meta::AddTypeRegistration([] {
-            MetaClassDescription_Typed<CameraFacingTypes>::GetMetaClassDescription();
-            MetaClassDescription_Typed<ZTestFunction>::GetMetaClassDescription();
-            MetaClassDescription_Typed<Handle<D3DMesh>>::GetMetaClassDescription();
-        });
-    }
-} gRegisterMeshObjectTypes;
-
-}  // namespace
 
 RenderObject_Mesh::RenderObject_Mesh(Scene* scene) : RenderObjectInterface(scene) {}
 

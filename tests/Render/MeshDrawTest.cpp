@@ -5,6 +5,7 @@
 // depth is cleared between them).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Render/Q5RenderCullingManager.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_Mesh.h"
+#include "Scene/AfterEffect.h"
 
 namespace {
 
@@ -331,6 +333,105 @@ TEST_F(MeshDrawTest, PortraitWindowKeepsObjectsAtTheSideEdges) {
     }
     Collect(s, Passes({1}));
     EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The selection marker: drawn around a selectable agent's extents in front of
+// the camera, not when a corner is behind it, and asking never attaches an
+// after-effect object to an agent without one.
+TEST_F(MeshDrawTest, SelectionBoxDrawsOnlyForSelectableAgentsWhollyInFront) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("select");
+    std::vector<std::array<int, 4>> circles;
+    RenderObject_Mesh::sServices.mDrawAlphaCircle = [&](int x, int y, int w, int h) { circles.push_back({x, y, w, h}); };
+    auto selectable = [](const Vector3& lo, const Vector3& hi) {
+        return [lo, hi](PropertySet& p) {
+            p.AddParent(Handle<PropertySet>("module_after_effect.prop"), false);
+            p.SetKeyValue(Symbol("Selectable"), true);
+            p.SetKeyValue(Symbol("Extents Min"), lo);
+            p.SetKeyValue(Symbol("Extents Max"), hi);
+        };
+    };
+    RenderDevice::SetCurrentViewport(0, 0, 640, 480, 0.0f, 1.0f);
+    Agent* front = Prop(s, "front", "square.d3dmesh", Vector3(0, 0, 5), selectable(Vector3(-1, -1, -1), Vector3(1, 1, 1)));
+    Agent* across = Prop(s, "across", "square.d3dmesh", Vector3(0, 0, 0.5f), selectable(Vector3(-1, -1, -1), Vector3(1, 1, 1)));
+    Agent* plain = Prop(s, "plain", "square.d3dmesh", Vector3(0, 0, 5), [](PropertySet& p) {
+        p.SetKeyValue(Symbol("Extents Min"), Vector3(-1, -1, -1));
+        p.SetKeyValue(Symbol("Extents Max"), Vector3(1, 1, 1));
+    });
+    EXPECT_TRUE(MeshOf(front)->RenderSelectionBox());
+    ASSERT_EQ(circles.size(), 1u);
+    // Centred in the viewport, wider than tall by the window's shape at most.
+    EXPECT_NEAR(circles[0][0] + circles[0][2] / 2, 320, 2);
+    EXPECT_NEAR(circles[0][1] + circles[0][3] / 2, 240, 2);
+    EXPECT_GT(circles[0][2], 0);
+    EXPECT_FALSE(MeshOf(across)->RenderSelectionBox());
+    EXPECT_FALSE(MeshOf(plain)->RenderSelectionBox());
+    EXPECT_EQ(circles.size(), 1u);
+    EXPECT_EQ(plain->GetNode()->GetObjData<AfterEffect>(Symbol::EmptySymbol, false), nullptr);
+    RenderObject_Mesh::sServices = RenderObject_Mesh::Services();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeshDrawTest, KeysOfTheMeshObject) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("keys");
+    Agent* a = Prop(s, "a", "square.d3dmesh", Vector3(0, 0, 5));
+    RenderObject_Mesh* mesh = MeshOf(a);
+    PropertySet* props = a->GetPropertySet();
+    ASSERT_TRUE(mesh->PrepareToDraw());
+    // The same mesh again changes nothing, not even the prepared state.
+    Handle<D3DMesh> same = mesh->mhD3DMesh;
+    mesh->SetMesh(same);
+    EXPECT_TRUE(mesh->IsPreparedToDraw());
+    // Constant alpha: a negative value turns it off and stores -1.
+    const struct { float set; bool on; float stored; } alphas[] = {{0.5f, true, 0.5f}, {-0.5f, false, -1.0f}, {1.0f, true, 1.0f}};
+    for (const auto& c : alphas) {
+        props->SetKeyValue(Symbol("Render Constant Alpha"), c.set);
+        props->CallAllCallbacks(mesh);
+        EXPECT_EQ(mesh->mbConstantAlpha, c.on) << c.set;
+        EXPECT_EQ(mesh->mAlphaStreamValue, c.stored) << c.set;
+    }
+    // Forcing blended passes also turns depth writes on.
+    mesh->SetZWrite(false);
+    mesh->SetForceAsAlpha(true);
+    EXPECT_TRUE(mesh->mbZWrite);
+    EXPECT_TRUE(mesh->GetForceAsAlphaPass());
+    // Sharing a skeleton follows the name.
+    props->SetKeyValue(Symbol("Render Share Skeleton With Agent"), String("other"));
+    props->CallAllCallbacks(mesh);
+    EXPECT_TRUE(mesh->mbShareSkeleton);
+    props->SetKeyValue(Symbol("Render Share Skeleton With Agent"), String());
+    props->CallAllCallbacks(mesh);
+    EXPECT_FALSE(mesh->mbShareSkeleton);
+}
+
+TEST_F(MeshDrawTest, LightingGroupsThatASimpleLightsMeshCannotShareAreReported) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("groups");
+    Agent* a = Prop(s, "a", "square.d3dmesh", Vector3(0, 0, 5));
+    RenderObject_Mesh* mesh = MeshOf(a);
+    ASSERT_TRUE(mesh->PrepareToDraw());
+    Map<Symbol, Symbol> groups;
+    groups[Symbol("square.d3dtx")] = Symbol("hall");
+    mesh->SetLightingGroups(groups);
+    EXPECT_EQ(mesh->mLightGroupName, Symbol("hall"));
+    EXPECT_EQ(mesh->mTextureInstances[0].mLightGroup, Symbol("hall"));
+    EXPECT_FALSE(Logged("won't work with simple lights"));
+    // One set of lights for the whole object: a texture in another group cannot be lit.
+    mesh->mpMesh->mbSimpleLights = true;
+    Map<Symbol, Symbol> none;
+    none[Symbol("unrelated.d3dtx")] = Symbol("yard");
+    mesh->SetLightingGroups(none);
+    EXPECT_EQ(mesh->mTextureInstances[0].mLightGroup, Symbol("default"));
+    EXPECT_TRUE(Logged("won't work with simple lights"));
+    EXPECT_EQ(mesh->mLightGroupName, Symbol("yard"));
 }
 
 }  // namespace
