@@ -10,6 +10,7 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "Scene/Node.h"
+#include "Scene/SkeletonInstance.h"
 
 AnimationManager::List AnimationManager::msAnimationManagerList;
 
@@ -94,12 +95,15 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController>& controller, Ptr<A
     Set<Ptr<Animation>> animations;
     GetAnimationSetAnimations(controller, animation, animations);
     PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
+    SkeletonInstance* skeleton = (flags & eSkeleton) ? SkeletonInstance::Get(agent) : nullptr;
     for (const Ptr<Animation>& a : animations) {
         ++mNumAnimations;
         mpControllers.insert(controller);
         if (HandleObjectInfo* info = a->GetHandleObjectInfo()) controller->LockResource(info);
         for (int i = 0; i < a->GetNumValues(); ++i) {
             AnimationValueInterfaceBase* v = a->GetValue(i);
+            if (skeleton && v->GetTargetType() == AnimationValueInterfaceBase::eTargetSkeleton)
+                skeleton->AddAnimatedValue(controller, v);
             if ((flags & eProperties) && (v->mFlags & AnimationValueInterfaceBase::ePropertyKey))
                 AddPropertyValue(controller, v, props);
         }
@@ -112,6 +116,7 @@ void AnimationManager::RemoveAnimation(PlaybackController* controller) {
     Ptr<PlaybackController> keep(controller);
     --mNumAnimations;
     mpControllers.erase(keep);
+    if (SkeletonInstance* skeleton = SkeletonInstance::Get(mpAgent)) skeleton->RemoveAnimation(controller);
     for (auto& [key, record] : mAnimatedProperties) record->mpMixer->RemoveValue(controller);
     controller->mPlaybackCompletedCallbacks.RemoveCallback(this, &AnimationManager::RemoveAnimation);
 }
@@ -135,6 +140,8 @@ void AnimationManager::RemoveAll() {
 }
 
 void AnimationManager::UpdateAnimation(int flags) {
+    if ((flags & eSkeleton) && mpAgent && !mpAgent->IsHidden())
+        if (SkeletonInstance* skeleton = SkeletonInstance::Get(mpAgent)) skeleton->UpdateAnimation();
     if (!(flags & eProperties) || mAnimatedProperties.empty()) return;
     PropertySet* props = mpAgent ? mpAgent->GetPropertySet() : nullptr;
     if (!props) return;
