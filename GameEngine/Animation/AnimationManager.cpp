@@ -187,3 +187,28 @@ void AnimationManager::InternalGetMetaClassDescription(MetaClassDescription* pDe
     META_MEMBER(pDesc, AnimationManager, mNumAnimations);
     META_MEMBER(pDesc, AnimationManager, mpControllers);
 }
+
+void AnimationManager::ConnectSkeletonMixers() {
+    SkeletonInstance::Services& s = SkeletonInstance::sServices;
+    s.mNewMixer = []() -> AnimationMixerBase* { return new AnimationAdditiveMixer<Transform, 0>(); };
+    s.mDeleteMixer = [](AnimationMixerBase* m) { delete m; };
+    s.mAddValue = [](AnimationMixerBase* m, PlaybackController* c, AnimationValueInterfaceBase* v) {
+        m->AddValue(c, v, 1.0f, nullptr, -3.4028235e38f, 3.4028235e38f);
+    };
+    s.mRemoveValue = [](AnimationMixerBase* m, PlaybackController* c) { m->RemoveValue(c); };
+    s.mComputeValue = [](AnimationMixerBase* m, Transform* t, float* c) { m->ComputeValue(t, c, 0.0f, 1.0f); };
+    s.mDescribeValue = [](AnimationValueInterfaceBase* v) {
+        constexpr uint32_t kHomogenized = 0x200;
+        SkeletonInstance::ValueInfo info;
+        info.mName = v->mName;
+        info.mbHomogenized = (v->mFlags & kHomogenized) != 0;
+        const MetaClassDescription* type = v->GetValueClassDescription();
+        if (type == MetaClassDescription_Typed<Transform>::GetMetaClassDescription())
+            info.mKind = SkeletonInstance::ValueInfo::eTransform;
+        else if (type == MetaClassDescription_Typed<Vector3>::GetMetaClassDescription())
+            info.mKind = SkeletonInstance::ValueInfo::eVector3;
+        else if (type == MetaClassDescription_Typed<Quaternion>::GetMetaClassDescription())
+            info.mKind = SkeletonInstance::ValueInfo::eQuaternion;
+        return info;
+    };
+}

@@ -53,6 +53,8 @@ public:
                                    Set<Ptr<Animation>>& animations);
 
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+    // Gives skeleton instances their joint mixers (additive Transform mixers).
+    static void ConnectSkeletonMixers();
 
     struct ControllerLess {
         bool operator()(const Ptr<PlaybackController>& a, const Ptr<PlaybackController>& b) const {

@@ -130,13 +130,21 @@ void Node::Invalidate() {
 }
 
 void Node::CalcGlobalPosAndQuat() {
-    // The stale ancestors, nearest first; computed from the top down.
-    std::vector<Node*> chain;
-    for (Node* n = this; n && !(n->mFlags & eGlobalValid); n = n->mpParent) chain.push_back(n);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        Node* n = *it;
-        n->mGlobalTransform = n->mpParent ? n->mpParent->mGlobalTransform * n->mLocalTransform : n->mLocalTransform;
-        n->mFlags |= eGlobalValid;
+    // The stale ancestors, nearest first; computed from the top down. Most
+    // chains are short (a joint under a posed parent), so they stay on the stack.
+    constexpr int kShort = 64;
+    Node* shortChain[kShort];
+    std::vector<Node*> longChain;
+    int n = 0;
+    for (Node* p = this; p && !(p->mFlags & eGlobalValid); p = p->mpParent) {
+        if (n < kShort) shortChain[n] = p;
+        else longChain.push_back(p);
+        ++n;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        Node* p = i < kShort ? shortChain[i] : longChain[(size_t)(i - kShort)];
+        p->mGlobalTransform = p->mpParent ? p->mpParent->mGlobalTransform * p->mLocalTransform : p->mLocalTransform;
+        p->mFlags |= eGlobalValid;
     }
 }
 

@@ -49,7 +49,7 @@ public:
     // Collects the records of the scene's shown objects as the named camera sees them.
     void Render(const Q5RenderPasses& passes);
     void RenderEnd() { mRenderInstManager.Clear(); }
-    Q5RenderInstManager& GetRenderInstManager() { return mRenderInstManager; }
+    Q5RenderInstManager* GetRenderInstManager() { return &mRenderInstManager; }
 
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 

@@ -8,7 +8,6 @@
 #include "Acting/ActingPaletteClass.h"
 #include "Acting/StyleGuide.h"
 #include "Animation/Animation.h"
-#include "Animation/AnimationAdditiveMixer.h"
 #include "Animation/AnimationManager.h"
 #include "Animation/ChoreInst.h"
 #include "Animation/PlaybackController.h"
@@ -57,7 +56,6 @@
 #include "Scene/Camera.h"
 #include "Scene/MoviePlayer.h"
 #include "Scene/Scene.h"
-#include "Scene/SkeletonInstance.h"
 #include "Scene/Trigger.h"
 #include "Script/LUAFunction.h"
 #include "Script/ScriptManager.h"
@@ -129,31 +127,6 @@ static void ConnectScenes() {
     };
     scene.mDelayRendering = [](int frames) {
         RenderDevice::mRenderDelayFrames = std::max(RenderDevice::mRenderDelayFrames, frames);
-    };
-}
-
-// Skeleton joints mix through the animation layer's additive Transform mixers.
-static void ConnectSkeletons() {
-    SkeletonInstance::Services& s = SkeletonInstance::sServices;
-    s.mNewMixer = []() -> AnimationMixerBase* { return new AnimationAdditiveMixer<Transform, 0>(); };
-    s.mDeleteMixer = [](AnimationMixerBase* m) { delete m; };
-    s.mAddValue = [](AnimationMixerBase* m, PlaybackController* c, AnimationValueInterfaceBase* v) {
-        m->AddValue(c, v, 1.0f, nullptr, -3.4028235e38f, 3.4028235e38f);
-    };
-    s.mRemoveValue = [](AnimationMixerBase* m, PlaybackController* c) { m->RemoveValue(c); };
-    s.mComputeValue = [](AnimationMixerBase* m, Transform* t, float* c) { m->ComputeValue(t, c, 0.0f, 1.0f); };
-    s.mDescribeValue = [](AnimationValueInterfaceBase* v) {
-        SkeletonInstance::ValueInfo info;
-        info.mName = v->mName;
-        info.mbHomogenized = (v->mFlags & 0x200) != 0;
-        const MetaClassDescription* type = v->GetValueClassDescription();
-        if (type == MetaClassDescription_Typed<Transform>::GetMetaClassDescription())
-            info.mKind = SkeletonInstance::ValueInfo::eTransform;
-        else if (type == MetaClassDescription_Typed<Vector3>::GetMetaClassDescription())
-            info.mKind = SkeletonInstance::ValueInfo::eVector3;
-        else if (type == MetaClassDescription_Typed<Quaternion>::GetMetaClassDescription())
-            info.mKind = SkeletonInstance::ValueInfo::eQuaternion;
-        return info;
     };
 }
 
@@ -285,6 +258,6 @@ void ConnectServices() {
     ConnectScriptHost();
     ConnectGameEngine();
     ConnectScenes();
-    ConnectSkeletons();
+    AnimationManager::ConnectSkeletonMixers();
     ConnectRendering();
 }

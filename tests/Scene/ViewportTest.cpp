@@ -118,7 +118,7 @@ TEST_F(ViewportTest, TheViewportCollectsTheShownObjectsThroughItsCameraIntoItsOw
     vp->Render(passes);
     ASSERT_EQ(onShown.mCalls.size(), 1u);
     EXPECT_EQ(onShown.mCalls[0].mpCamera, sideCamera);
-    EXPECT_EQ(onShown.mCalls[0].mpRenderInstManager, &vp->GetRenderInstManager());
+    EXPECT_EQ(onShown.mCalls[0].mpRenderInstManager, vp->GetRenderInstManager());
     EXPECT_EQ(onShown.mCalls[0].mFlags, 1);
     EXPECT_NE(onShown.mCalls[0].mpCullingMode, nullptr);
     EXPECT_TRUE(onHidden.mCalls.empty());
