@@ -54,10 +54,11 @@ protected:
         mScene->Initialize();
         Metrics::mFrameNum = 100;
     }
+    // The values outlive the agents, whose mixers still hold them.
     void TearDown() override {
-        for (auto* v : mValues) delete v;
         PC::TerminateAll();
         SceneFixture::TearDown();
+        for (auto* v : mValues) delete v;
         PC::GarbageCollect();
     }
     // An arm: shoulder at (0,1,0), elbow 2 along x, wrist 1 along x, turned
