@@ -54,7 +54,7 @@ void RenderObject_Viewport::SetAgent(Ptr<Agent> agent) {
     props->CallAllCallbacks(this);
 }
 
-void RenderObject_Viewport::GetViewport(Q5RenderViewport& out) const {
+bool RenderObject_Viewport::GetViewport(Q5RenderViewport& out) const {
     if (mbViewportRelative) {
         unsigned long w = 0, h = 0;
         RenderDevice::GetBackBufferResolution(w, h);
@@ -73,6 +73,7 @@ void RenderObject_Viewport::GetViewport(Q5RenderViewport& out) const {
     }
     out.mMinZ = 0.0f;
     out.mMaxZ = 1.0f;
+    return out.mWidth > 0 && out.mHeight > 0;
 }
 
 void RenderObject_Viewport::Render(const Q5RenderPasses& passes) {

@@ -44,8 +44,9 @@ public:
     void SetCamera(String& camera) { mCamera = camera; }
 
     // The rectangle in pixels: fractions of the device's base viewport when
-    // relative, else pixels as given; depth 0 to 1.
-    void GetViewport(Q5RenderViewport& out) const;
+    // relative, else pixels as given; depth 0 to 1. False when it has no area
+    // (nothing to draw).
+    bool GetViewport(Q5RenderViewport& out) const;
     // Collects the records of the scene's shown objects as the named camera sees them.
     void Render(const Q5RenderPasses& passes);
     void RenderEnd() { mRenderInstManager.Clear(); }

@@ -237,6 +237,24 @@ bool SkeletonInstance::PrepareLinearBoneArray(Matrix4* out, int capacity) {
     return true;
 }
 
+int SkeletonInstance::PreparePaletteMatrices(const std::vector<int>& palette, const Vector3& scale, Matrix4* out,
+                                             int max) {
+    if (!out || max <= 0) return 0;
+    const int count = std::min((int)palette.size(), max);
+    Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+    const Transform root = node ? node->GetGlobalTransform() : Transform::kIdentity;
+    for (int i = 0; i < count; ++i) {
+        const int b = palette[(size_t)i];
+        if (b < 0 || b >= mNodes.GetSize() || !mNodes[b].mNode) {
+            MatrixTransformation(&out[i], scale, Quaternion::kIdentity, Vector3(0.0f, 0.0f, 0.0f));
+            continue;
+        }
+        const Transform bone = (mNodes[b].mNode->GetGlobalTransform() / root) * ~mNodes[b].mRestXform;
+        MatrixTransformation(&out[i], scale, bone.mRot, bone.mTrans);
+    }
+    return count;
+}
+
 void SkeletonInstance::ResetHomogenousInfo(Handle<Skeleton> handle) {
     Skeleton* skeleton = handle.IsEmpty() ? nullptr : handle.GetObject();
     if (!skeleton) return;

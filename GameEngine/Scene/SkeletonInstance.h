@@ -109,6 +109,10 @@ public:
     // A skeleton of more joints than that fills the room with identities, says so
     // and answers false.
     bool PrepareLinearBoneArray(Matrix4* out, int capacity);
+    // A skinned draw's palette: for each joint index of the palette its
+    // skinning transform scaled by scale, the scale alone for an index that
+    // names no joint; at most max matrices, the count written.
+    int PreparePaletteMatrices(const std::vector<int>& palette, const Vector3& scale, Matrix4* out, int max);
     void ResetHomogenousInfo(Handle<Skeleton> skeleton);
 
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);

@@ -16,6 +16,7 @@ class Recorder : public RenderObjectInterface {
 public:
     using RenderObjectInterface::RenderObjectInterface;
     void Render(const RenderParameters& p) override { mCalls.push_back(p); }
+    void DoRender(RenderPass) override {}
     std::vector<RenderParameters> mCalls;
 };
 
