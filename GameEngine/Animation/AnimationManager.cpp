@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Animation/AnimationAdditiveMixer.h"
+#include "Animation/MeshAnimatedValues.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/Handle.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -96,6 +97,7 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController>& controller, Ptr<A
     GetAnimationSetAnimations(controller, animation, animations);
     PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
     SkeletonInstance* skeleton = (flags & eSkeleton) ? SkeletonInstance::Get(agent) : nullptr;
+    RenderObject_Mesh* mesh = (flags & eMesh) ? GetMesh() : nullptr;
     for (const Ptr<Animation>& a : animations) {
         ++mNumAnimations;
         mpControllers.insert(controller);
@@ -104,6 +106,11 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController>& controller, Ptr<A
             AnimationValueInterfaceBase* v = a->GetValue(i);
             if (skeleton && v->GetTargetType() == AnimationValueInterfaceBase::eTargetSkeleton)
                 skeleton->AddAnimatedValue(controller, v);
+            if (mesh) {
+                const uint32_t t = v->GetTargetType();
+                if (t >= eTargetTextureFirst && t <= eTargetTextureLast) mesh->AddAnimatedTextureValue(controller, v);
+                else if (t >= eTargetVertexFirst && t <= eTargetVertexLast) mesh->AddAnimatedVertexValue(controller, v);
+            }
             if ((flags & eProperties) && (v->mFlags & AnimationValueInterfaceBase::ePropertyKey))
                 AddPropertyValue(controller, v, props);
         }
@@ -117,6 +124,7 @@ void AnimationManager::RemoveAnimation(PlaybackController* controller) {
     --mNumAnimations;
     mpControllers.erase(keep);
     if (SkeletonInstance* skeleton = SkeletonInstance::Get(mpAgent)) skeleton->RemoveAnimation(controller);
+    if (RenderObject_Mesh* mesh = GetMesh()) mesh->RemoveAnimation(controller);
     for (auto& [key, record] : mAnimatedProperties) record->mpMixer->RemoveValue(controller);
     controller->mPlaybackCompletedCallbacks.RemoveCallback(this, &AnimationManager::RemoveAnimation);
 }
@@ -142,6 +150,8 @@ void AnimationManager::RemoveAll() {
 void AnimationManager::UpdateAnimation(int flags) {
     if ((flags & eSkeleton) && mpAgent && !mpAgent->IsHidden())
         if (SkeletonInstance* skeleton = SkeletonInstance::Get(mpAgent)) skeleton->UpdateAnimation();
+    if (flags & eMesh)
+        if (RenderObject_Mesh* mesh = GetMesh()) mesh->UpdateAnimation();
     if (!(flags & eProperties) || mAnimatedProperties.empty()) return;
     PropertySet* props = mpAgent ? mpAgent->GetPropertySet() : nullptr;
     if (!props) return;
@@ -174,6 +184,11 @@ void AnimationManager::UpdateAnimationManagers(int flags) {
         m->UpdateAnimation(flags);
         m = next;
     }
+}
+
+RenderObject_Mesh* AnimationManager::GetMesh() const {
+    Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+    return node ? node->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false) : nullptr;
 }
 
 Ptr<PlaybackController> AnimationManager::FindAnimation(const Symbol& name) const {

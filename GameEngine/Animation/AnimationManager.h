@@ -69,6 +69,7 @@ public:
     std::map<Symbol, AnimatedPropertyValue*>       mAnimatedProperties;
 
 private:
+    class RenderObject_Mesh* GetMesh() const;
     void AddPropertyValue(PlaybackController* controller, AnimationValueInterfaceBase* value, PropertySet* props);
 };
 
