@@ -8,7 +8,9 @@
 #include "Animation/AnimationManager.h"
 #include "Animation/PlaybackController.h"
 #include "Animation/SingleValue.h"
+#include "Effects/Q5EffectSkinningInterface.h"
 #include "Foundation/Metrics.h"
+#include "Render/D3DMesh.h"
 #include "Scene/Skeleton.h"
 #include "Scene/SkeletonInstance.h"
 
@@ -192,6 +194,35 @@ TEST_F(SkeletonTest, APosedJointsBoneMatrixCarriesItsRestChildToThePosedChild) {
     // The straightened arm: the wrist lies 3 along the shoulder's turned x axis.
     ExpectNear(posedWrist, Vector3(0, 1, 0) + Vector3(3, 0, 0) * Quaternion(Vector3(0, 1, 0), 0.5f));
     ExpectNear(Apply(m[0], restWrist), restWrist);   // the shoulder did not move
+}
+
+TEST_F(SkeletonTest, ASkinnedMeshsPaletteTakesTheBoneMatricesOfItsJointsByName) {
+    SaveArm();
+    Agent* a = Skinned("hero", "arm.skl");
+    SkeletonInstance* inst = SkeletonInstance::Get(a);
+    Ptr<PC> c = Playing();
+    ASSERT_TRUE(inst->AddAnimatedValue(c, Value("elbow", Transform(Quaternion::kIdentity, Vector3(2, 0, 0)))));
+    D3DMesh mesh;
+    DCArray<D3DMesh::PaletteEntry>& palette = mesh.mBonePalettes.Push_Back();
+    for (const char* bone : {"wrist", "elbow", "tail"}) palette.Push_Back().mBoneName = Symbol(bone);
+    NextFrame();
+    Q5EffectSkinningInterface::Data d;
+    d.mpSkeleton = inst;
+    d.mpMesh = &mesh;
+    d.mBonePalette = 0;
+    d.mScale = Vector3(1, 1, 1);
+    Matrix4 m[4];
+    ASSERT_EQ(Q5EffectSkinningInterface::sBonePalette(d, m, 4), 3);
+    Matrix4 linear[3];
+    ASSERT_TRUE(inst->PrepareLinearBoneArray(linear, 3));
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(m[0].m[r][k], linear[1].m[r][k], 1e-6f);   // wrist is joint 1
+            EXPECT_NEAR(m[1].m[r][k], linear[2].m[r][k], 1e-6f);   // elbow is joint 2
+            EXPECT_EQ(m[2].m[r][k], r == k ? 1.0f : 0.0f);          // no such joint: the scale alone
+        }
+    // The elbow was straightened, so its matrix is no identity.
+    EXPECT_GT(std::fabs(m[1].m[0][0] - 1.0f), 0.1f);
 }
 
 TEST_F(SkeletonTest, BadParentIndicesHangTheirJointsOnTheRootWithAMessage) {
