@@ -118,15 +118,30 @@ bool Node::IsMyChild(const Node* other) {
     return other && WalkFrom(this, [&](const Node* n) { return n == other; }) != nullptr;
 }
 
+// Depth first in child order, walked by the links rather than by recursion (a
+// skeleton from a file may be a chain of any length); a stale child's subtree
+// is stale already and is skipped.
 void Node::Invalidate() {
     if (!(mFlags & eGlobalValid)) return;
-    mFlags &= ~eGlobalValid;
-    for (NodeListener* l = mpFirstListener; l;) {
-        NodeListener* next = l->mpNextListener;
-        l->OnTransformChanged();
-        l = next;
+    auto firstValid = [](Node* c) {
+        while (c && !(c->mFlags & eGlobalValid)) c = c->mpNextSibling;
+        return c;
+    };
+    for (Node* n = this;;) {
+        n->mFlags &= ~eGlobalValid;
+        for (NodeListener* l = n->mpFirstListener; l;) {
+            NodeListener* next = l->mpNextListener;
+            l->OnTransformChanged();
+            l = next;
+        }
+        Node* next = firstValid(n->mpFirstChild);
+        while (!next && n != this) {
+            next = firstValid(n->mpNextSibling);
+            if (!next && !(n = n->mpParent)) return;
+        }
+        if (!next) return;
+        n = next;
     }
-    for (Node* c = mpFirstChild; c; c = c->mpNextSibling) c->Invalidate();
 }
 
 void Node::CalcGlobalPosAndQuat() {

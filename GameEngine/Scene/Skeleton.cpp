@@ -114,8 +114,22 @@ SkeletonInstance* Skeleton::BuildInstance(Ptr<Agent> agent, Ptr<Node> parent, co
         d.mBoneLength = e.mBoneLength;
         d.mBoneOffset = e.mBoneOffset;
         d.mHomogeneousRot = e.mHomogeneousRot;
+    }
+    // Children are attached before their parents are: an attachment then looks
+    // up a parent that hangs on nothing yet, so a long chain costs no walk up it.
+    std::vector<std::vector<int>> children(n);
+    std::vector<int> order;
+    order.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        if (parents[i] >= 0) children[parents[i]].push_back(i);
+        else order.push_back(i);
+    }
+    for (size_t k = 0; k < order.size(); ++k)
+        for (int c : children[order[k]]) order.push_back(c);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const int i = *it;
         Node* up = parents[i] >= 0 ? inst->mNodes[parents[i]].mNode.get() : inst->mpRootNode.get();
-        d.mNode->AttachTo(up, false);
+        inst->mNodes[i].mNode->AttachTo(up, false);
     }
     if (agent) parent->AddObjData(inst, Symbol::EmptySymbol);
     return inst;

@@ -266,6 +266,24 @@ TEST_F(SkeletonTest, BadParentIndicesHangTheirJointsOnTheRootWithAMessage) {
     }
 }
 
+TEST_F(SkeletonTest, AChainOfAHundredThousandJointsBuildsAndPosesWithoutRecursion) {
+    constexpr int kN = 100000;
+    Skeleton s;
+    for (int i = 0; i < kN; ++i)   // each joint's parent comes after it
+        s.mEntries.Push_Back(Joint("j", i + 1 < kN ? i + 1 : -1, Vector3(0, 0.001f, 0)));
+    s.ComputeRestTransforms();
+    EXPECT_NEAR(s.mEntries[0].mRestXform.mTrans.y, 0.001f * kN, 0.5f);
+    Handle<Skeleton> h(&s, String("chain.skl"), false);
+    Ptr<Node> top = Node::Allocate();
+    SkeletonInstance* inst = Skeleton::Build(nullptr, top, h);
+    ASSERT_NE(inst, nullptr);
+    inst->UpdateAnimation();
+    std::vector<Matrix4> m(kN);
+    EXPECT_TRUE(inst->PrepareLinearBoneArray(m.data(), kN));
+    EXPECT_NEAR(m[0].m[3][1], 0.0f, 1e-2f);   // at rest
+    delete inst;
+}
+
 TEST_F(SkeletonTest, MoreJointsThanTheBoneArrayHoldsGivesIdentitiesAndAMessage) {
     SaveArm();
     SkeletonInstance* inst = SkeletonInstance::Get(Skinned("hero", "arm.skl"));
