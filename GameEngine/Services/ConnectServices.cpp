@@ -48,6 +48,7 @@
 #include "Render/D3DMesh.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Render/GameRender.h"
+#include "Render/Q5RenderCullingManager.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/Q5RenderResource.h"
 #include "Render/Q5RenderStateBlock.h"
@@ -58,6 +59,7 @@
 #include "Scene/AgentModules.h"
 #include "Scene/Camera.h"
 #include "Scene/MoviePlayer.h"
+#include "Scene/RenderObject_Viewport.h"
 #include "Scene/Scene.h"
 #include "Scene/SkeletonInstance.h"
 #include "Scene/Trigger.h"
@@ -162,9 +164,26 @@ static void ConnectScriptHost() {
     script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };
     script.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
     script.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
+    script.mAgentType = [] { return MetaClassDescription_Typed<Agent>::GetMetaClassDescription(); };
+    script.mAgentProps = [](void* agent) { return static_cast<Agent*>(agent)->GetProps(); };
 }
 
 static void ConnectScenes() {
+    InputAgentRef::sServices.mWeakPointerOf = [](Agent* agent) -> WeakPointerID* { return agent; };
+    InputAgentRef::sServices.mAgentName = [](Agent* agent) { return agent->GetName(); };
+    RenderObject_Viewport::Services& viewport = RenderObject_Viewport::sServices;
+    viewport.mGetBaseViewport = [] {
+        unsigned long w = 0, h = 0;
+        RenderDevice::GetBackBufferResolution(w, h);
+        Q5RenderViewport base;
+        RenderDevice::ComputeAdjustedViewport((unsigned int)w, (unsigned int)h, base);
+        return CRect{base.mX, base.mY, base.mX + base.mWidth, base.mY + base.mHeight};
+    };
+    viewport.mGetDefaultCullingMode = [] { return Q5RenderCullingManager::GetCullingMode(eCullingMode_Default); };
+    Camera::Services& camera = Camera::sServices;
+    camera.mForceAspectRatio = [] { return RenderDevice::sbForceAspectRatio; };
+    camera.mGetCurrentLogicalViewport = [] { return RenderDevice::GetCurrentLogicalViewport(); };
+    camera.mGetGameContentAspectRatio = [] { return RenderDevice::GetGameContentAspectRatio(); };
     Scene::Services& scene = Scene::sServices;
     scene.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
     scene.mResyncControllers = [](Scene* s) {
