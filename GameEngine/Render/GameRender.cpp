@@ -19,7 +19,8 @@ static bool IsOverlayTintScene(const Scene* scene) {
     return std::strncmp(scene->GetName().c_str(), kPrefix, sizeof(kPrefix) - 1) == 0;
 }
 
-static bool AgentHidden(const RenderObjectInterface* obj) { return obj->GetAgent() && obj->GetAgent()->IsHidden(); }
+template <class RenderObject>
+static bool AgentHidden(const RenderObject* obj) { return obj->GetAgent() && obj->GetAgent()->IsHidden(); }
 
 static Q5RenderPasses FramePasses() {
     Q5RenderPasses passes;

@@ -32,6 +32,8 @@ class Q5CullingModeInterface;
 class Q5EffectMatricesInterface;
 class Q5Texture;
 class Q5VertexBuffer;
+class AnimationValueInterfaceBase;
+class PlaybackController;
 class SkeletonInstance;
 
 class RenderObject_Mesh : public ListNode<RenderObject_Mesh, 0>, public RenderObjectInterface, public ShaderParams {
@@ -146,6 +148,15 @@ public:
     void AdjustAlphaStream(const Vector3& centre, float radius, float amount);
     float GetAverageAlphaStreamValue();
     D3DMesh* GetMesh() const { return mhD3DMesh.GetObject(); }
+
+    // ---- Animated vertices and textures (defined with the mixers, in the animation layer)
+    // File a value into its vertex animation's position or normal mixer, or
+    // into its texture instance's mixers; false when refused.
+    bool AddAnimatedVertexValue(Ptr<PlaybackController>& controller, AnimationValueInterfaceBase* value);
+    bool AddAnimatedTextureValue(Ptr<PlaybackController>& controller, AnimationValueInterfaceBase* value);
+    // The texture channels, names and visibility from their mixers, each frame.
+    void UpdateAnimation();
+    void RemoveAnimation(PlaybackController* controller);
 
     // ---- Drawing
     bool RenderTriangleSetFX(const Q5RenderPasses& passes, const Q5RenderInst& templ, Camera* camera,
