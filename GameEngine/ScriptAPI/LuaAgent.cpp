@@ -17,11 +17,14 @@
 #include "Game/GameWindow.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "Render/RenderDevice.h"
+#include "Render/D3DMesh.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
 #include "Scene/Selectable.h"
+#include "Scene/Skeleton.h"
+#include "Scene/SkeletonInstance.h"
 #include "Script/LUAFunction.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
@@ -105,9 +108,21 @@ static Agent* OwnerOfParent(const Agent* agent) {
     return parent ? parent->GetAgent() : nullptr;
 }
 
-// A skeleton joint of the agent by name. Joints exist once the agent has a
-// skeleton instance; until then no joint name is found.
-static Node* FindJointNode(Agent*, const String&) { return nullptr; }
+// A skeleton joint of the agent by name: found only when the agent has a
+// skeleton instance whose skeleton has an entry of that name.
+static Node* FindJointNode(Agent* agent, const String& name) {
+    SkeletonInstance* inst = SkeletonInstance::Get(agent);
+    const Skeleton* skeleton = inst ? inst->GetSkeleton().GetObject() : nullptr;
+    const Symbol joint(name);
+    if (!skeleton || skeleton->FindEntryIndex(joint) == -1) return nullptr;
+    SkeletonInstance::SklNodeData* data = inst->GetNode(joint);
+    return data ? data->mNode.get() : nullptr;
+}
+
+static RenderObject_Mesh* MeshObject(const Agent* agent) {
+    Node* node = agent ? agent->GetNode() : nullptr;
+    return node ? node->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false) : nullptr;
+}
 
 // The node a transform function works on: the root for an absent or empty
 // name, else the named joint; null (after the message) when it is not found.
@@ -277,9 +292,7 @@ static int luaAgentDestroy(lua_State* L) {
 static int luaAgentPreLoad(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     lua_settop(L, 0);
-    Node* node = agent ? agent->GetNode() : nullptr;
-    if (RenderObject_Mesh* mesh = node ? node->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false) : nullptr)
-        mesh->PrepareToRender();
+    if (RenderObject_Mesh* mesh = MeshObject(agent)) mesh->PrepareToRender();
     return 0;
 }
 
@@ -957,6 +970,35 @@ static int luaAgentGetCamera(lua_State* L) {
     return ReturnAgent(L, camera ? camera->GetAgent() : nullptr);
 }
 
+static int luaAgentHasAlphaBlendedTexture(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    lua_settop(L, 0);
+    const RenderObject_Mesh* object = MeshObject(agent);
+    bool alpha = object && (object->mbForceAsAlpha || object->mpAlphaStream);
+    if (D3DMesh* mesh = object && !alpha ? object->GetMesh() : nullptr) {
+        for (int i = 0; i < mesh->mTriangleSets.GetSize() && !alpha; ++i)
+            alpha = mesh->mTriangleSets[i].GetAlphaMode() == 1;
+    }
+    lua_pushboolean(L, alpha);
+    return 1;
+}
+
+static int luaAgentResetSkeletonHomogenousInfo(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    const Handle<Skeleton> skeleton = ScriptManager::GetResourceHandle<Skeleton>(L, 2, ScriptManager::kTypeExtension);
+    lua_settop(L, 0);
+    if (!agent || !skeleton || !skeleton.GetObject()) return 0;
+    if (SkeletonInstance* inst = SkeletonInstance::Get(agent)) inst->ResetHomogenousInfo(skeleton);
+    // Setting the mesh again rebuilds the object's triangle-set and texture instances.
+    if (RenderObject_Mesh* object = MeshObject(agent)) {
+        Handle<D3DMesh> own = object->mhD3DMesh;
+        Handle<D3DMesh> none;
+        object->SetMesh(none);
+        object->SetMesh(own);
+    }
+    return 0;
+}
+
 static int luaAgentSetLightingForAllTextures(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     const Symbol group(TextArgument(L, 2));
@@ -1051,4 +1093,6 @@ QV_REG(AgentImportPropertyKeyValues);
 QV_REG(AgentRemovePropertyKeyValues);
 QV_REG(AgentImportAgentPropertyKeyValues);
 QV_REG(AgentGetCamera);
+QV_REG(AgentHasAlphaBlendedTexture);
 QV_REG(AgentSetLightingForAllTextures);
+QV_REG(AgentResetSkeletonHomogenousInfo);

@@ -43,5 +43,9 @@ function Cases()
         {call = "AgentImportAgentPropertyKeyValues('Lamp', 'Nobody') or AgentGetProperty('Lamp', 'Light Intensity')", want = "1"},
         {call = "AgentGetName(AgentGetCamera('Crate')), AgentGetCamera('Nobody')", want = "'Camera', nil"},
         {call = "AgentSetLightingForAllTextures('Crate', 'key') or AgentHasProperty('Crate', 'Render Lighting Groups')", want = "false"},
+        -- The demo's crate is opaque; skeleton names that do not load change nothing.
+        {call = "AgentHasAlphaBlendedTexture('Crate'), AgentHasAlphaBlendedTexture('Nobody')", want = "false, false"},
+        {call = "AgentResetSkeletonHomogenousInfo('Crate', 'none') or AgentResetSkeletonHomogenousInfo('Nobody', 'none')", want = "nil",
+         log = {"*"}},
     })
 end

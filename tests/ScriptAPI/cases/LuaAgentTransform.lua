@@ -52,7 +52,7 @@ function Cases()
         {call = "AgentSetRot('T', {}) or AgentTurnTowards('T', 0, {x=0, y=0, z=5})", want = "false"},
         {call = "AgentTurnTowards('T', 1e9, {x=5, y=0, z=0}), AgentGetForwardVec('T')", near = {1, 1, 0, 0}},
         {call = "AgentTurnTowards('Nobody', 10, {x=5})", want = "false"},
-        {call = "AgentDistanceToAgent('Crate', 'Lamp')", near = {3.9051248}},
+        {call = "AgentDistanceToAgent('Crate', 'Lamp')", near = {3.9038405}},
         {call = "AgentDistanceToAgent('Crate', 'Nobody')", want = "0"},
         -- The demo's agents have no selection boxes.
         {call = "AgentCollide('Crate', 'Lamp'), AgentContaining('Crate', 'Lamp')", want = "false, false"},

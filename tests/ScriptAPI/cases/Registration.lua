@@ -23,7 +23,8 @@ local names = {
     "AgentGetProperties", "AgentGetSceneProperties", "AgentGetClassProperties", "AgentGetProperty",
     "AgentHasProperty", "AgentSetProperty", "AgentSetSceneProperty", "AgentIsParentProperty",
     "AgentImportPropertyKeyValues", "AgentRemovePropertyKeyValues", "AgentImportAgentPropertyKeyValues",
-    "AgentGetCamera", "AgentSetLightingForAllTextures",
+    "AgentGetCamera", "AgentHasAlphaBlendedTexture", "AgentSetLightingForAllTextures",
+    "AgentResetSkeletonHomogenousInfo",
     -- scenes
     "SceneOpen", "SceneAdd", "SceneRemove", "SceneRemoveAll", "SceneCreate", "ScenePrepareToRender", "SceneFind",
     "SceneIsActive", "SceneIsHidden", "SceneHide", "SceneGetBottomScene", "SceneGetActiveSceneNames",
