@@ -1,6 +1,6 @@
 // The script functions as a game sees them: each case file runs in qvengine,
-// headless, on a copy of the demo game (its scene made by the demoscene tool),
-// once the demo scene is open. The rows check their own results; this runner
+// headless, on a copy of the demo game (its scene made by the demoscene tool,
+// one more class set by qvprop), once the demo scene is open. The rows check their own results; this runner
 // checks that every row ran and that each wrote exactly the console lines
 // its row expects.
 #include "TestTempDir.h"
@@ -52,6 +52,13 @@ fs::path MakeGame(const char* name, const std::string& cases) {
     fs::create_directories(dir / "Pack");
     for (const fs::directory_entry& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "demo" / "Pack"))
         if (e.path().filename() != "_boot.lua") fs::copy_file(e.path(), dir / "Pack" / e.path().filename());
+    // A class set of the content tool: the demo's crate, forced into the alpha pass.
+    const fs::path pack = dir / "Pack";
+    if (RunProgram(std::string(QV_BINARY_DIR) + "/qvprop",
+                   {(pack / "glass_prop_class.prop").string(), "--parent", "demo_prop_class.prop",
+                    "Render Force As Alpha=bool:true"},
+                   dir / "qvprop.txt") != 0)
+        ADD_FAILURE() << "qvprop failed: " << ReadFile(dir / "qvprop.txt");
     std::ofstream boot(dir / "Pack" / "_boot.lua", std::ios::binary);
     boot << ReadFile(kHere / "harness.lua") << "\n" << cases << "\n"
          << "function demo() end\n"

@@ -43,8 +43,15 @@ function Cases()
         {call = "AgentImportAgentPropertyKeyValues('Lamp', 'Nobody') or AgentGetProperty('Lamp', 'Light Intensity')", want = "1"},
         {call = "AgentGetName(AgentGetCamera('Crate')), AgentGetCamera('Nobody')", want = "'Camera', nil"},
         {call = "AgentSetLightingForAllTextures('Crate', 'key') or AgentHasProperty('Crate', 'Render Lighting Groups')", want = "false"},
-        -- The demo's crate is opaque; skeleton names that do not load change nothing.
+        -- The demo's crate is opaque, a glass crate is forced into the alpha pass;
+        -- skeleton names that do not load change nothing.
         {call = "AgentHasAlphaBlendedTexture('Crate'), AgentHasAlphaBlendedTexture('Nobody')", want = "false, false"},
+        {call = "AgentGetName(AgentCreate('Glass', 'glass_prop_class', {x=3}))", want = "'Glass'", log = {'SetupAgent: Setting up "Glass"'}},
+        {call = "AgentHasAlphaBlendedTexture('Glass')", want = "true"},
+        -- The module hears of the changed key when the frame processes property changes.
+        {call = "AgentSetProperty('Glass', 'Render Force As Alpha', false)", want = ""},
+        {["do"] = true, yields = true, call = "Yield() Yield()", log = {"*"}},
+        {call = "AgentHasAlphaBlendedTexture('Glass')", want = "false"},
         {call = "AgentResetSkeletonHomogenousInfo('Crate', 'none') or AgentResetSkeletonHomogenousInfo('Nobody', 'none')", want = "nil",
          log = {"*"}},
     })
