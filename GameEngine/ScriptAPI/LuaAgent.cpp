@@ -126,15 +126,11 @@ static RenderObject_Mesh* MeshObject(const Agent* agent) {
 
 // The node a transform function works on: the root for an absent or empty
 // name, else the named joint; null (after the message) when it is not found.
-static Node* NodeArgument(lua_State* L, Agent* agent, int index, bool& missing) {
-    missing = false;
+static Node* NodeArgument(lua_State* L, Agent* agent, int index) {
     const String name = lua_gettop(L) >= index ? TextArgument(L, index) : String();
     if (name.empty()) return agent->GetNode();
     Node* node = FindJointNode(agent, name);
-    if (!node) {
-        ConsoleMessage(0, "ScriptError") << "Unable to find node named \"" << name << "\"\n";
-        missing = true;
-    }
+    if (!node) ConsoleMessage(0, "ScriptError") << "Unable to find node named \"" << name << "\"\n";
     return node;
 }
 
@@ -487,8 +483,7 @@ static int luaAgentHasNode(lua_State* L) {
 static int luaAgentGetPos(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     if (!agent) return ReturnNil(L);
-    bool missing = false;
-    Node* node = NodeArgument(L, agent, 2, missing);
+    Node* node = NodeArgument(L, agent, 2);
     if (!node) return ReturnNil(L);
     return ReturnVector(L, node->mLocalTransform.mTrans);
 }
@@ -504,16 +499,14 @@ static int luaAgentSetPos(lua_State* L) {
 static int luaAgentGetRot(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     if (!agent) return ReturnNil(L);
-    bool missing = false;
-    Node* node = NodeArgument(L, agent, 2, missing);
+    Node* node = NodeArgument(L, agent, 2);
     return ReturnVector(L, node ? DegreesOf(node->mLocalTransform.mRot) : Vector3(0.0f, 0.0f, 0.0f));
 }
 
 static int SetLocalRotation(lua_State* L, const Quaternion& q) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     if (!agent) return Done(L);
-    bool missing = false;
-    if (Node* node = NodeArgument(L, agent, 3, missing)) node->SetLocalQuaternion(q);
+    if (Node* node = NodeArgument(L, agent, 3)) node->SetLocalQuaternion(q);
     return Done(L);
 }
 
@@ -559,8 +552,7 @@ static int luaAgentGetRightVec(lua_State* L) { return DirectionOf(L, Vector3::Ri
 static int luaAgentGetWorldPos(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     if (!agent) return ReturnNil(L);
-    bool missing = false;
-    Node* node = NodeArgument(L, agent, 2, missing);
+    Node* node = NodeArgument(L, agent, 2);
     if (!node) return ReturnNil(L);
     return ReturnVector(L, node->GetWorldPosition());
 }
