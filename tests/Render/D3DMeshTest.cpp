@@ -538,6 +538,9 @@ TEST_F(MeshTest, SetupShadersTable) {
         {"reflectivity 0.02", [&](D3DMesh&, D3DMesh::TriangleSet& s) {
              s.mAlphaMode = 0; s.mhEnvMap = loaded; s.mfReflectivity = 0.02f; },
          "NormalMap3Lights_ENV", "ScenePreZ_ENV"},
+        {"a bump map that is not there", [&](D3DMesh&, D3DMesh::TriangleSet& s) {
+             s.mAlphaMode = 0; s.mhBumpMap = Handle<Q5Texture>(String("missing.d3dtx")); },
+         "NormalMap3Lights", "ScenePreZ"},
         {"light and bump maps", [&](D3DMesh&, D3DMesh::TriangleSet& s) {
              s.mAlphaMode = 0; s.mhLightMap = loaded; s.mhBumpMap = loaded; },
          "NormalMap3Lights_BMP_LGT", "ScenePreZ_BMP_LGT"},
