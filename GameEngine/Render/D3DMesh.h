@@ -373,6 +373,7 @@ public:
     bool            mbToonLightingES11 = false;   // ES 1.1 with mbToonLighting: effect feature 0x100
     bool            mbSimpleLights = false;
     bool            mbBonePaletteResolved = false;
+    bool            mbSkinningRefused = false;   // its skinning data failed the checks: drawn at rest
     // CPU copies of what GL cannot give back: decoded positions, the indices and
     // the vertex alpha (one allocation each, whatever the vertex count).
     std::vector<Vector3>  mPositions;

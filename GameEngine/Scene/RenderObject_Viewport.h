@@ -5,6 +5,8 @@
 
 #include "Render/RenderObjectInterface.h"
 
+class Q5RenderViewport;
+
 class RenderObject_Viewport : public RenderObjectInterface {
 public:
     using RenderObjectInterface::RenderObjectInterface;
@@ -12,4 +14,9 @@ public:
 
     virtual void Render(const Q5RenderPasses&) {}
     virtual void RenderEnd() {}
+    void DoRender(RenderPass) override {}
+    // What the scene drawing needs of a viewport: the manager of its own
+    // content and its pixel rectangle (false: nothing to draw).
+    virtual Q5RenderInstManager* GetRenderInstManager() { return nullptr; }
+    virtual bool GetViewport(Q5RenderViewport&) { return false; }
 };

@@ -52,6 +52,8 @@
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderObject_Mesh.h"
+#include "Render/RenderObject_MeshSkinning.h"
 #include "Render/RenderUtility.h"
 #include "Scene/Agent.h"
 #include "Scene/AgentModules.h"
@@ -107,6 +109,9 @@ static void ConnectRendering() {
     };
     render.mReleaseEffectsSystem = [] { Q5EffectsManager::Q5ReleaseEffectsSystem(); };
     render.mEffectsSystemExists = [] { return Q5EffectsManager::IsUp(); };
+    // Meshes skinned and toon-lit on the CPU (the fixed-function path and CPU skinning).
+    RenderObject_Mesh::sServices.mDoSoftwareSkinning = &RenderObject_MeshSkinning::DoSoftwareSkinning;
+    RenderObject_Mesh::sServices.mDoSoftwareToon = &RenderObject_MeshSkinning::DoSoftwareToon;
     // Meshes take the GL version of the device and their effects from the effect system.
     D3DMesh::Services& mesh = D3DMesh::sServices;
     mesh.mIsOpenGL2 = [] { return iPhone_IsOpenGL2(); };
