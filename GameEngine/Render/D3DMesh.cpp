@@ -17,9 +17,7 @@
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
-#include "Render/CameraFacingTypes.h"
 #include "Render/Q5IndexBuffer.h"
-#include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
@@ -649,28 +647,3 @@ struct RegisterMeshTypes {
 
 }  // namespace
 
-// ---------------------------------------------------------------- property value types
-
-namespace {
-
-MetaOpResult EditorOpSucceeds(void*, const MetaClassDescription*, const MetaMemberDescription*, void*) {
-    return eMetaOp_Succeed;
-}
-
-// The property value types of mesh objects are known from start-up, so property files name them.
-struct RegisterMeshValueTypes {
-    RegisterMeshValueTypes() {
-        Meta::AddTypeRegistration([] {
-            MetaClassDescription_Typed<CameraFacingTypes>::GetMetaClassDescription();
-            MetaClassDescription_Typed<ZTestFunction>::GetMetaClassDescription();
-            MetaClassDescription_Typed<Handle<D3DMesh>>::GetMetaClassDescription();
-        });
-    }
-} gRegisterMeshValueTypes;
-
-}  // namespace
-
-void CameraFacingTypes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToPanel, &EditorOpSucceeds);
-    META_MEMBER(pDesc, CameraFacingTypes, mCameraFacingType);
-}
