@@ -7,6 +7,7 @@
 
 #include "Animation/AnimationAdditiveMixer.h"
 #include "Animation/AnimationValueSerializeContext.h"
+#include "Animation/Chore.h"
 #include "Containers/MetaInitialize.h"
 #include "FileSystem/FileInterface.h"
 #include "Foundation/BitBuffer.h"
@@ -343,6 +344,7 @@ void Animation::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &MetaOperation_Serialize);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToCache, &MetaOperation_AddToCache);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSetObjectName, &MetaOperation_SetObjectName);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToChoreInst, &MetaOperation_AddToChoreInst);
 }
 
 void Animation_RegisterTypes() {
@@ -353,5 +355,6 @@ void Animation_RegisterTypes() {
     Meta::AddTypeRegistration([] {
         AnimationValueTypes::RegisterAll();
         MetaClassDescription_Typed<Animation>::GetMetaClassDescription();
+        Chore_RegisterTypes();
     });
 }
