@@ -8,6 +8,8 @@
 #include "Animation/AnimationAdditiveMixer.h"
 #include "Animation/AnimationValueSerializeContext.h"
 #include "Animation/Chore.h"
+#include "Animation/PhonemeKey.h"
+#include "Animation/PhonemeTable.h"
 #include "Containers/MetaInitialize.h"
 #include "FileSystem/FileInterface.h"
 #include "Foundation/BitBuffer.h"
@@ -356,5 +358,7 @@ void Animation_RegisterTypes() {
         AnimationValueTypes::RegisterAll();
         MetaClassDescription_Typed<Animation>::GetMetaClassDescription();
         Chore_RegisterTypes();
+        PhonemeKey_RegisterTypes();
+        PhonemeTable_RegisterTypes();
     });
 }

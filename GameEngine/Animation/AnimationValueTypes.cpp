@@ -5,6 +5,7 @@
 #include "Animation/Animation.h"
 #include "Animation/CompressedDeltaKeys.h"
 #include "Animation/CompressedKeys.h"
+#include "Animation/CompressedPhonemeKeys.h"
 #include "Animation/KeyframedValue.h"
 #include "Animation/SingleValue.h"
 
@@ -55,6 +56,7 @@ void RegisterAll() {
     Add<CompressedVector3Keys2>();
     Add<CompressedQuaternionKeys2>();
     Add<CompressedTransformKeys>();
+    Add<CompressedPhonemeKeys>();
 }
 
 AnimationValueInterfaceBase* AsValue(void* obj, const MetaClassDescription* desc) {
