@@ -7,6 +7,7 @@
 #include "Animation/CompressedKeys.h"
 #include "Animation/CompressedPhonemeKeys.h"
 #include "Animation/KeyframedValue.h"
+#include "Animation/Procedural_LookAt.h"
 #include "Animation/SingleValue.h"
 
 namespace AnimationValueTypes {
@@ -57,6 +58,7 @@ void RegisterAll() {
     Add<CompressedQuaternionKeys2>();
     Add<CompressedTransformKeys>();
     Add<CompressedPhonemeKeys>();
+    Add<Procedural_LookAt_Value>();
 }
 
 AnimationValueInterfaceBase* AsValue(void* obj, const MetaClassDescription* desc) {
