@@ -11,6 +11,7 @@
 #include "Animation/PhonemeKey.h"
 #include "Animation/PhonemeTable.h"
 #include "Animation/ProceduralEyes.h"
+#include "Animation/Q5VertexBufferSample.h"
 #include "Containers/MetaInitialize.h"
 #include "FileSystem/FileInterface.h"
 #include "Foundation/BitBuffer.h"
@@ -359,6 +360,7 @@ static void RegisterChoreClasses() {
     PhonemeTable_RegisterTypes();
     MetaClassDescription_Typed<Procedural_LookAt>::GetMetaClassDescription();
     MetaClassDescription_Typed<ProceduralEyes>::GetMetaClassDescription();
+    Q5VertexBufferSample_RegisterTypes();
 }
 
 void Animation_RegisterTypes() {

@@ -36,6 +36,8 @@ void AnimMixerAdditiveCombine(T& v, const T& a, const float* k) {
         // The own mix is a weighted sum: compose with it only once it is a rotation.
         v.mRot.Normalize();
         v *= d;
+    } else if constexpr (requires { AnimAdditiveCombineOf(v, a, k); }) {
+        AnimAdditiveCombineOf(v, a, k);
     } else {
         v = a;
     }

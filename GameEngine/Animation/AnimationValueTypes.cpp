@@ -6,6 +6,7 @@
 #include "Animation/CompressedDeltaKeys.h"
 #include "Animation/CompressedKeys.h"
 #include "Animation/CompressedPhonemeKeys.h"
+#include "Animation/CompressedVertexKeys.h"
 #include "Animation/KeyframedValue.h"
 #include "Animation/Procedural_LookAt.h"
 #include "Animation/SingleValue.h"
@@ -59,6 +60,8 @@ void RegisterAll() {
     Add<CompressedTransformKeys>();
     Add<CompressedPhonemeKeys>();
     Add<Procedural_LookAt_Value>();
+    Add<CompressedVertexPositionKeys>();
+    Add<CompressedVertexNormalKeys>();
 }
 
 AnimationValueInterfaceBase* AsValue(void* obj, const MetaClassDescription* desc) {
