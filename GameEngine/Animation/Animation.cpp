@@ -360,11 +360,11 @@ static void RegisterChoreClasses() {
     PhonemeTable_RegisterTypes();
     MetaClassDescription_Typed<Procedural_LookAt>::GetMetaClassDescription();
     MetaClassDescription_Typed<ProceduralEyes>::GetMetaClassDescription();
-    Q5VertexBufferSample_RegisterTypes();
 }
 
 void Animation_RegisterTypes() {
     Meta_RegisterAnimMixerOperations();
+    Q5VertexBufferSample_RegisterTypes();
     RegisterChoreClasses();
     static bool sRegistered = false;
     if (sRegistered) return;

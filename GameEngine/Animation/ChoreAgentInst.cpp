@@ -19,6 +19,8 @@
 #include "Scene/Agent.h"
 #include "Scene/Node.h"
 #include "Scene/Scene.h"
+#include "Scene/Skeleton.h"
+#include "Scene/SkeletonInstance.h"
 
 ChoreSkeletonServices gChoreSkeletonServices;
 
@@ -51,13 +53,51 @@ int64_t NextCameraLayerId() {
 Node* ChoreFindJointNode(Agent* agent, const Symbol& joint) {
     if (!agent || !agent->GetNode()) return nullptr;
     if (gChoreSkeletonServices.mFindJointNode) return gChoreSkeletonServices.mFindJointNode(agent, joint);
+    if (SkeletonInstance* si = SkeletonInstance::Get(agent)) {
+        if (SkeletonInstance::SklNodeData* d = si->GetNode(joint)) return d->mNode;
+        if (SkeletonInstance::SklNodeData* d = si->GetAddAdditionalNode(joint, false)) return d->mNode;
+    }
     return FindBelow(agent->GetNode()->GetFirstChild(), joint);
 }
+
+namespace {
+Skeleton* SkeletonOf(Agent* agent) {
+    SkeletonInstance* si = SkeletonInstance::Get(agent);
+    return si ? si->mhSkeleton.GetObject() : nullptr;
+}
+
+// The joint's weight under a group filter: the sum of the filter's weights
+// times the joint's memberships; false when the skeleton has no such joint.
+bool JointGroupWeight(Agent* agent, const Symbol& joint, const Map<String, float>& include, float& weight,
+                      bool& matched) {
+    if (gChoreSkeletonServices.mJointGroupWeight)
+        return gChoreSkeletonServices.mJointGroupWeight(agent, joint, include, weight, matched);
+    Skeleton* sk = SkeletonOf(agent);
+    const int index = sk ? sk->FindEntryIndex(joint) : -1;
+    if (index < 0) return false;
+    const Map<String, float>& membership = sk->mEntries[index].mResourceGroupMembership;
+    weight = 0.0f;
+    matched = false;
+    for (const auto& [group, w] : include) {
+        auto it = membership.find(group);
+        if (it == membership.end()) continue;
+        weight += w * it->second;
+        matched = true;
+    }
+    return true;
+}
+
+bool HasSkeleton(Agent* agent) {
+    if (gChoreSkeletonServices.mHasSkeleton) return gChoreSkeletonServices.mHasSkeleton(agent);
+    return SkeletonOf(agent) != nullptr;
+}
+}  // namespace
 
 ChoreAgentInst::~ChoreAgentInst() {
     DeleteSyncValues();
     SetController(nullptr);
     mpResourceController = nullptr;
+    mhSkeleton.Clear();
     mpAgent = nullptr;
     mpChoreAgent = nullptr;
 }
@@ -85,6 +125,7 @@ void ChoreAgentInst::SetAgent(ChoreAgent* role, Agent* agent) {
         mCameraLayerName = ChoreName();
         mpAgent->GetScene()->CreateCameraLayer(mCameraLayerName, mCameraLayerId);
     }
+    if (SkeletonInstance* si = SkeletonInstance::Get(agent)) mhSkeleton = si->mhSkeleton;
 }
 
 void ChoreAgentInst::SetController(Ptr<PlaybackController> controller) {
@@ -131,11 +172,8 @@ bool ChoreAgentInst::AddAnimatedValue(Ptr<PlaybackController>& controller, Anima
     if (mpResource && !mpResource->mResourceGroupInclude.empty()) {
         weight = 0.0f;
         accepted = false;
-        const bool skeleton = gChoreSkeletonServices.mHasSkeleton ? gChoreSkeletonServices.mHasSkeleton(mpAgent)
-                                                                  : false;
-        if (skeleton && target == AnimationValueInterfaceBase::eTargetSkeleton) {
-            if (!gChoreSkeletonServices.mJointGroupWeight(mpAgent, value->mName, mpResource->mResourceGroupInclude,
-                                                          weight, accepted))
+        if (HasSkeleton(mpAgent) && target == AnimationValueInterfaceBase::eTargetSkeleton) {
+            if (!JointGroupWeight(mpAgent, value->mName, mpResource->mResourceGroupInclude, weight, accepted))
                 return false;
         } else {
             // Vertex values of meshes are weighed by the mesh's groups once meshes carry them.

@@ -10,6 +10,8 @@
 #include "Containers/LinkedListBase.h"
 #include "Containers/Map.h"
 #include "Foundation/Service.h"
+#include "ObjectModel/Handle.h"
+#include "Scene/Skeleton.h"
 
 class Agent;
 class ChoreAgent;
@@ -17,9 +19,9 @@ class ChoreInst;
 class ChoreResource;
 class Node;
 
-// What chores need of skeletons, filled in by the skeleton module; unset, a
-// joint is the node of that name below the agent's node and every bone value
-// passes a resource-group filter.
+// Stand-ins for the agent's skeleton (tools and tests); unset, chores ask the
+// agent's skeleton instance, and an agent without one has its joints as the
+// nodes of those names below its node.
 struct ChoreSkeletonServices {
     Service<Node*(Agent* agent, const Symbol& joint)> mFindJointNode;
     Service<bool(Agent* agent)> mHasSkeleton;
@@ -29,7 +31,7 @@ struct ChoreSkeletonServices {
         mJointGroupWeight;
 };
 extern ChoreSkeletonServices gChoreSkeletonServices;
-// The joint node of that name: the service's answer, else a node of that name below the agent.
+// The joint (or additional) node of that name in the agent's skeleton instance.
 Node* ChoreFindJointNode(Agent* agent, const Symbol& joint);
 
 class ChoreAgentInst : public Animation, public ListNode<ChoreAgentInst, 0> {
@@ -69,6 +71,7 @@ public:
     ChoreAgent*             mpChoreAgent = nullptr;
     Ptr<Agent>              mpAgent;
     Ptr<PlaybackController> mpController;
+    HandleLock<Skeleton>    mhSkeleton;
     ChoreResource*          mpResource = nullptr;
     Ptr<PlaybackController> mpResourceController;
 

@@ -63,8 +63,8 @@ bool CompressedVertexKeys<TData>::Initialize() {
     if (mVertexCount == 0) return !(mbBad = false);
     TData& current = mCurrentKeySample._GetData();
     TData& next = mNextKeySample._GetData();
-    mbBad = !DecodeKey<TData>(current.GetData(0), mVertexCount, mSampleBits) ||
-            !DecodeRelative<TData>(next.GetData(0), current.GetData(0), mVertexCount, mSampleBits);
+    mbBad = !DecodeKey<TData>(&current.GetData(0)->x, mVertexCount, mSampleBits) ||
+            !DecodeRelative<TData>(&next.GetData(0)->x, &current.GetData(0)->x, mVertexCount, mSampleBits);
     return !mbBad;
 }
 
@@ -85,7 +85,7 @@ void CompressedVertexKeys<TData>::ComputeValue(void* value, float* contribution,
         TData& next = mNextKeySample._GetData();
         const TData& current = mCurrentKeySample._GetConstData();
         if (mVertexCount)
-            mbBad = !DecodeRelative<TData>(next.GetData(0), current.GetData(0), mVertexCount, mSampleBits);
+            mbBad = !DecodeRelative<TData>(&next.GetData(0)->x, &current.GetData(0)->x, mVertexCount, mSampleBits);
         ++mCurrentKeyIndex;
     }
     if (k + 1 < mNumKeys) {

@@ -13,6 +13,7 @@
 #include "Scene/Camera.h"
 #include "Scene/Node.h"
 #include "Scene/Scene.h"
+#include "Scene/SkeletonInstance.h"
 
 const Symbol Procedural_LookAt::kUsePrivateNode("Use Private Node");
 const Symbol Procedural_LookAt::kTargetKey("Target Agent");
@@ -107,8 +108,14 @@ void Procedural_LookAt::SetupLookAtNode() {
     if (!agent || mHostNode.empty()) return;
     Node* bone = ChoreFindJointNode(agent, Symbol(mHostNode));
     if (!bone) return;
+    SkeletonInstance* si = SkeletonInstance::Get(agent);
     Node* p = ChoreFindJointNode(agent, Symbol(PrivateNodeName()));
-    if (!p) {
+    if (!p && si) {
+        SkeletonInstance::SklNodeData* d = si->GetAddAdditionalNode(Symbol(PrivateNodeName()), true);
+        d->mFlags &= ~SkeletonInstance::SklNodeData::eFromEntry;
+        p = d->mNode;
+    } else if (!p) {
+        // No skeleton instance to keep the node: this look-at keeps it.
         mpPrivateNode = Node::Allocate();
         mpPrivateNode->mName = Symbol(PrivateNodeName());
         p = mpPrivateNode;
@@ -117,6 +124,7 @@ void Procedural_LookAt::SetupLookAtNode() {
         Node* former = bone->GetParent();
         bone->AttachTo(p, false);
         p->AttachTo(former, false);
+        if (si) si->SortAdditionalNodes();
     }
     mRestOrientation = Quaternion::kIdentity;
 }

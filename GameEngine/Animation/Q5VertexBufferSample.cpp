@@ -1,65 +1,33 @@
-// Vertex sample data: allocation, copy on write, accumulation and the stream form.
+// Vertex sample data: the pooled shared blocks, their accumulation, their
+// serialization and the type glue of the two sample types.
 #include "Animation/Q5VertexBufferSample.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include "Animation/AnimationAdditiveMixer.h"
-#include "Foundation/ConsoleBase.h"
-#include "Foundation/Thread.h"
-#include "ObjectModel/MetaOperations.h"
+#include "Containers/MetaInitialize.h"
+#include "Foundation/GPool.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
 
-Q5HeapAllocator Q5HeapAllocator::Instance;
-Q5FastTempAllocator Q5FastTempAllocator::Instance;
-
-void* Q5HeapAllocator::Allocate(int bytes) { return ::operator new((size_t)(bytes > 0 ? bytes : 1)); }
-void Q5HeapAllocator::Deallocate(void* block) { ::operator delete(block); }
-
-namespace {
-// A fast-buffer block or a heap block: the header says which.
-struct TempHeader {
-    uint32_t mOnHeap;
-    uint32_t mPad[3];
-};
-}  // namespace
-
-void* Q5FastTempAllocator::Allocate(int bytes) {
-    const int total = (bytes > 0 ? bytes : 1) + (int)sizeof(TempHeader);
-    TempHeader* h = static_cast<TempHeader*>(Thread::AllocFastBuffer(total));
-    const bool onHeap = h == nullptr;
-    if (onHeap) h = static_cast<TempHeader*>(::operator new((size_t)total));
-    h->mOnHeap = onHeap ? 1u : 0u;
-    return h + 1;
+static GPool& SamplePool() {
+    static GPool* sPool = new GPool(true, "Q5VertexSampleDataBase", (int)sizeof(Q5NormalSampleData), 64, 64);
+    return *sPool;
 }
 
-void Q5FastTempAllocator::Deallocate(void* block) {
-    if (!block) return;
-    TempHeader* h = static_cast<TempHeader*>(block) - 1;
-    if (h->mOnHeap) ::operator delete(h);
+void* Q5VertexSampleDataBase::operator new(size_t size) { return SamplePool().Alloc((int)size, "Q5VertexSampleDataBase"); }
+void Q5VertexSampleDataBase::operator delete(void* p) {
+    if (p) SamplePool().Free(p);
 }
 
-// ---- Data
-
-GPool& Q5VertexSampleDataBase::Pool() {
-    static GPool sPool(false, "Q5VertexSampleDataBase",
-                       (int)std::max(sizeof(Q5PositionSampleData), sizeof(Q5NormalSampleData)), 256, 64);
-    return sPool;
-}
-
-void* Q5VertexSampleDataBase::operator new(size_t size) { return Pool().Alloc((int)size, "Q5VertexSampleDataBase"); }
-void Q5VertexSampleDataBase::operator delete(void* block) {
-    if (block) Pool().Free(block);
-}
-
-Q5VertexSampleDataBase::Q5VertexSampleDataBase(const Q5VertexSampleDataBase& other, IQ5Allocator* allocator)
-    : mpAllocator(allocator), mNumVerts(other.mNumVerts), mVertSize(other.mVertSize) {
+Q5VertexSampleDataBase::Q5VertexSampleDataBase(const Q5VertexSampleDataBase& other, IQ5Allocator& allocator)
+    : mpAllocator(&allocator), mNumVerts(other.mNumVerts), mVertSize(other.mVertSize) {
     const size_t bytes = (size_t)mNumVerts * (size_t)mVertSize;
-    if (bytes) {
-        mpData = static_cast<uint8_t*>(mpAllocator->Allocate((int)bytes));
-        std::memcpy(mpData, other.mpData, bytes);
-    }
+    if (bytes == 0) return;
+    mpData = static_cast<uint8_t*>(mpAllocator->Allocate((int)bytes));
+    std::memcpy(mpData, other.mpData, bytes);
 }
 
 Q5VertexSampleDataBase::~Q5VertexSampleDataBase() {
@@ -67,74 +35,60 @@ Q5VertexSampleDataBase::~Q5VertexSampleDataBase() {
     mpData = nullptr;
 }
 
-void Q5VertexSampleDataBase::SetNumVerts(int n) {
-    if (n == mNumVerts || n < 0) return;
-    const size_t bytes = (size_t)n * (size_t)mVertSize;
-    uint8_t* data = bytes ? static_cast<uint8_t*>(mpAllocator->Allocate((int)bytes)) : nullptr;
-    if (data) std::memset(data, 0, bytes);
-    if (mpData) {
-        if (data) std::memcpy(data, mpData, (size_t)std::min(n, mNumVerts) * (size_t)mVertSize);
-        mpAllocator->Deallocate(mpData);
-    }
-    mpData = data;
-    mNumVerts = n;
-}
-
 void Q5VertexSampleDataBase::ModifyRefCount(int delta) {
     mRefCount += delta;
     if (mRefCount <= 0) delete this;
 }
 
+void Q5VertexSampleDataBase::SetNumVerts(int n) {
+    if (n == mNumVerts || n < 0) return;
+    const size_t bytes = (size_t)n * (size_t)mVertSize;
+    uint8_t* data = bytes ? static_cast<uint8_t*>(mpAllocator->Allocate((int)bytes)) : nullptr;
+    if (data) std::memset(data, 0, bytes);
+    if (mpData && data) std::memcpy(data, mpData, (size_t)std::min(n, mNumVerts) * (size_t)mVertSize);
+    if (mpData) mpAllocator->Deallocate(mpData);
+    mpData = data;
+    mNumVerts = n;
+}
+
 void Q5VertexSampleDataBase::ScaledAccumulate(const Q5VertexSampleDataBase& other, float w, int first) {
-    if (other.mNumVerts == 0) return;
-    if (mNumVerts < other.mNumVerts) SetNumVerts(other.mNumVerts);
-    const int n = std::min(other.mNumVerts, mNumVerts - first);
-    for (int i = 0; i < n; ++i) {
-        float* d = GetData(first + i);
-        const float* s = other.GetData(i);
-        for (int k = 0; k < 3; ++k) d[k] += w * s[k];
-    }
+    if (other.mNumVerts <= 0 || first < 0) return;
+    if (mNumVerts < first + other.mNumVerts) SetNumVerts(first + other.mNumVerts);
+    for (int i = 0; i < other.mNumVerts; ++i) *GetData(first + i) += *other.GetData(i) * w;
 }
 
 void Q5VertexSampleDataBase::BlendAccumulate(const Q5VertexSampleDataBase& other, float w, int first) {
-    if (other.mNumVerts == 0) return;
-    if (mNumVerts < other.mNumVerts) SetNumVerts(other.mNumVerts);
-    const int n = std::min(other.mNumVerts, mNumVerts - first);
-    for (int i = 0; i < n; ++i) {
-        float* d = GetData(first + i);
-        const float* s = other.GetData(i);
-        for (int k = 0; k < 3; ++k) d[k] += (s[k] - d[k]) * w;
+    if (other.mNumVerts <= 0 || first < 0) return;
+    if (mNumVerts < first + other.mNumVerts) SetNumVerts(first + other.mNumVerts);
+    for (int i = 0; i < other.mNumVerts; ++i) {
+        Vector3& v = *GetData(first + i);
+        v += (*other.GetData(i) - v) * w;
     }
 }
 
 void Q5NormalSampleData::Finalize() {
     for (int i = 0; i < mNumVerts; ++i) {
-        float* v = GetData(i);
-        const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (length < 1e-20f) continue;
-        for (int k = 0; k < 3; ++k) v[k] /= length;
+        Vector3& v = *GetData(i);
+        const float len = v.Length();
+        if (len >= 1e-20f) v = v / len;
     }
 }
 
+// The count and vertex size, then the raw vertices. A read takes only the
+// three-float layout and no more vertices than the stream still holds.
 bool Q5VertexSampleDataBase::Serialize(MetaStream* stream) {
-    int numVerts = mNumVerts, vertSize = mVertSize;
-    stream->serialize_int(numVerts);
-    stream->serialize_int(vertSize);
-    if (stream->IsWrite()) {
-        if (mpData) stream->serialize_bytes(mpData, mNumVerts * mVertSize);
-        return true;
+    if (!stream) return false;
+    int count = mNumVerts, size = mVertSize;
+    PerformMetaSerialize(stream, &count);
+    PerformMetaSerialize(stream, &size);
+    if (stream->IsRead()) {
+        if (stream->GetErrorBits() || size != 12 || !stream->CheckCount(count, 12, "Q5VertexSampleDataBase"))
+            return false;
+        SetNumVerts(0);
+        mVertSize = size;
+        SetNumVerts(count);
     }
-    // Both counts come from the file: bound them before they are multiplied.
-    if (stream->GetErrorBits() || vertSize != kVertSize || numVerts < 0 || numVerts > kMaxVerts ||
-        (int64_t)numVerts * vertSize > stream->GetBytesRemaining()) {
-        ConsoleMessage(0) << "Q5VertexSampleDataBase::Serialize: \"" << stream->GetName() << "\": " << numVerts
-                          << " vertices of " << vertSize << " bytes do not fit\n";
-        stream->SetErrorBits(MetaStream::eMetaStreamError_Corrupt);
-        return false;
-    }
-    mVertSize = vertSize;
-    SetNumVerts(numVerts);
-    if (numVerts) stream->serialize_bytes(mpData, numVerts * vertSize);
+    if (mNumVerts > 0) stream->serialize_bytes(mpData, mNumVerts * mVertSize);
     return stream->GetErrorBits() == 0;
 }
 
@@ -143,39 +97,51 @@ void Q5VertexSampleDataBase::InternalGetMetaClassDescription(MetaClassDescriptio
     META_MEMBER(pDesc, Q5VertexSampleDataBase, mVertSize);
 }
 
-// ---- Sample operations
+namespace {
 
-template <class D, class A>
-MetaOpResult Q5VertexBufferSample<D, A>::MetaOperation_Serialize(void* pObj, const MetaClassDescription*,
-                                                                 const MetaMemberDescription*, void* pUserData) {
-    MetaStream* stream = static_cast<MetaStream*>(pUserData);
-    auto* s = static_cast<Q5VertexBufferSample*>(pObj);
-    return stream && s->_GetData().Serialize(stream) ? eMetaOp_Succeed : eMetaOp_Fail;
+template <class S>
+MetaOpResult SerializeSample(void* pObj, const MetaClassDescription*, const MetaMemberDescription*, void* pUserData) {
+    S* sample = static_cast<S*>(pObj);
+    return sample->_GetData().Serialize(static_cast<MetaStream*>(pUserData)) ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
-template <class D, class A>
-MetaOpResult Q5VertexBufferSample<D, A>::MetaOperation_CreateAnimMixer(void*, const MetaClassDescription*,
-                                                                       const MetaMemberDescription*, void* pUserData) {
-    auto** slot = static_cast<AnimationMixerBase**>(pUserData);
+template <class M>
+MetaOpResult MakeMixer(void* pUserData) {
+    AnimationMixerBase** slot = static_cast<AnimationMixerBase**>(pUserData);
     if (!slot) return eMetaOp_Fail;
-    *slot = new AnimationMixer<Q5VertexBufferSample, 0>();
+    *slot = new M();
     return eMetaOp_Succeed;
 }
 
-template <class D, class A>
-MetaOpResult Q5VertexBufferSample<D, A>::MetaOperation_CreateAnimAdditiveMixer(void*, const MetaClassDescription*,
-                                                                               const MetaMemberDescription*,
-                                                                               void* pUserData) {
-    auto** slot = static_cast<AnimationMixerBase**>(pUserData);
-    if (!slot) return eMetaOp_Fail;
-    *slot = new AnimationAdditiveMixer<Q5VertexBufferSample, 0>();
-    return eMetaOp_Succeed;
+template <class S>
+MetaOpResult CreateMixer(void*, const MetaClassDescription*, const MetaMemberDescription*, void* pUserData) {
+    return MakeMixer<AnimationMixer<S, 0>>(pUserData);
+}
+
+template <class S>
+MetaOpResult CreateAdditiveMixer(void*, const MetaClassDescription*, const MetaMemberDescription*, void* pUserData) {
+    return MakeMixer<AnimationAdditiveMixer<S, 0>>(pUserData);
+}
+
+}  // namespace
+
+template <class TData, class TAllocator>
+void Q5VertexBufferSample<TData, TAllocator>::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    using S = Q5VertexBufferSample<TData, TAllocator>;
+    pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &SerializeSample<S>);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpCreateAnimMixer, &CreateMixer<S>);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpCreateAnimAdditiveMixer, &CreateAdditiveMixer<S>);
 }
 
 template class Q5VertexBufferSample<Q5PositionSampleData, Q5HeapAllocator>;
 template class Q5VertexBufferSample<Q5NormalSampleData, Q5HeapAllocator>;
 
 void Q5VertexBufferSample_RegisterTypes() {
-    MetaClassDescription_Typed<Q5PositionSample>::GetMetaClassDescription();
-    MetaClassDescription_Typed<Q5NormalSample>::GetMetaClassDescription();
+    static bool sRegistered = false;
+    if (sRegistered) return;
+    sRegistered = true;
+    Meta::AddTypeRegistration([] {
+        MetaClassDescription_Typed<Q5PositionSample>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Q5NormalSample>::GetMetaClassDescription();
+    });
 }

@@ -1,119 +1,81 @@
-// Per-vertex animation values: a whole array of vertex vectors as one value.
-// Samples share their data by reference count and copy it only when written,
-// so a sample is one pointer wide and copies in constant time.
+// Vertex-buffer samples: the animated value type of a mesh's vertex positions
+// or normals, a whole array of three-float vectors. Samples share their data
+// by reference count and copy it only when written (copy on write), so mixing
+// many values copies vertex data at most once per written sample.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
-#include "Foundation/GPool.h"
+#include "Foundation/IQ5Allocator.h"
 #include "Foundation/Vector.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
-#include "ObjectModel/MetaOperationDescription.h"
 
 class MetaStream;
 
-class IQ5Allocator {
-public:
-    virtual ~IQ5Allocator() = default;
-    virtual void* Allocate(int bytes) = 0;
-    virtual void  Deallocate(void* block) = 0;
-};
-
-// The main heap.
-class Q5HeapAllocator : public IQ5Allocator {
-public:
-    void* Allocate(int bytes) override;
-    void  Deallocate(void* block) override;
-    static Q5HeapAllocator Instance;
-};
-
-// The thread's per-frame fast buffer, the heap when it is full; blocks of the
-// fast buffer go back with its next rewind, not one by one.
-class Q5FastTempAllocator : public IQ5Allocator {
-public:
-    void* Allocate(int bytes) override;
-    void  Deallocate(void* block) override;
-    static Q5FastTempAllocator Instance;
-};
-
+// One shared block of per-vertex data, from the pool "Q5VertexSampleDataBase".
 class Q5VertexSampleDataBase {
 public:
-    static constexpr int kVertSize = 12;   // three floats
-    // Counts read from files stay below this (16M vertices).
-    static constexpr int kMaxVerts = 1 << 24;
-
-    explicit Q5VertexSampleDataBase(IQ5Allocator* allocator) : mpAllocator(allocator) {}
-    // A private copy of other's vertices on the given allocator, not yet held.
-    Q5VertexSampleDataBase(const Q5VertexSampleDataBase& other, IQ5Allocator* allocator);
+    explicit Q5VertexSampleDataBase(IQ5Allocator& allocator) : mpAllocator(&allocator) {}
+    // The other's vertices in a new block from the allocator, held by nobody yet.
+    Q5VertexSampleDataBase(const Q5VertexSampleDataBase& other, IQ5Allocator& allocator);
     Q5VertexSampleDataBase(const Q5VertexSampleDataBase&) = delete;
     Q5VertexSampleDataBase& operator=(const Q5VertexSampleDataBase&) = delete;
     virtual ~Q5VertexSampleDataBase();
 
-    static void* operator new(size_t size);
-    static void  operator delete(void* block);
-
-    // Vertex i; callers pass 0 .. mNumVerts - 1.
-    float* GetData(int i) { return reinterpret_cast<float*>(mpData + (size_t)mVertSize * (size_t)i); }
-    const float* GetData(int i) const { return reinterpret_cast<const float*>(mpData + (size_t)mVertSize * (size_t)i); }
-    int  GetNumVerts() const { return mNumVerts; }
-    int  GetRefCount() const { return mRefCount; }
-    // Resizes, keeping the first vertices and zero-filling new ones.
-    void SetNumVerts(int n);
-    // At zero the data goes back to its allocator and the object to its pool.
+    // At 0 the block goes back to its allocator and the object to its pool.
     void ModifyRefCount(int delta);
+    int  GetRefCount() const { return mRefCount; }
+    int  GetNumVerts() const { return mNumVerts; }
+    // Resized keeping the first vertices; new ones are zero.
+    void SetNumVerts(int n);
+    Vector3*       GetData(int i) { return reinterpret_cast<Vector3*>(mpData + (size_t)i * (size_t)mVertSize); }
+    const Vector3* GetData(int i) const { return reinterpret_cast<const Vector3*>(mpData + (size_t)i * (size_t)mVertSize); }
 
-    // this[first + i] += w * other[i], growing to other's count first.
+    // this[first + i] += w * other[i], or moves towards other[i] by w; grown to
+    // the other's count first. An empty other changes nothing.
     void ScaledAccumulate(const Q5VertexSampleDataBase& other, float w, int first);
-    // this[first + i] moves towards other[i] by w.
     void BlendAccumulate(const Q5VertexSampleDataBase& other, float w, int first);
-    virtual void Finalize() {}
-    virtual Q5VertexSampleDataBase* MakeCopy(IQ5Allocator* allocator) const = 0;
 
-    // The two counts, then the raw vertices. A read refuses vertex sizes other
-    // than 12 and counts the stream cannot hold.
     bool Serialize(MetaStream* stream);
 
+    static void* operator new(size_t size);
+    static void  operator delete(void* p);
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
     IQ5Allocator* mpAllocator;
-    int           mRefCount = 0;
-    int           mNumVerts = 0;
-    int           mVertSize = kVertSize;
+    int32_t       mRefCount = 0;
+    int32_t       mNumVerts = 0;
+    int32_t       mVertSize = 12;
     uint8_t*      mpData = nullptr;
-
-private:
-    static GPool& Pool();
 };
+
+inline void PtrModifyRefCount(Q5VertexSampleDataBase* d, int delta) { d->ModifyRefCount(delta); }
 
 class Q5PositionSampleData : public Q5VertexSampleDataBase {
 public:
     using Q5VertexSampleDataBase::Q5VertexSampleDataBase;
-    Q5VertexSampleDataBase* MakeCopy(IQ5Allocator* allocator) const override {
-        return new Q5PositionSampleData(*this, allocator);
-    }
+    void Finalize() {}
 };
 
 class Q5NormalSampleData : public Q5VertexSampleDataBase {
 public:
     using Q5VertexSampleDataBase::Q5VertexSampleDataBase;
-    // Every vector to length 1; vectors shorter than 1e-20 are left as they are.
-    void Finalize() override;
-    Q5VertexSampleDataBase* MakeCopy(IQ5Allocator* allocator) const override {
-        return new Q5NormalSampleData(*this, allocator);
-    }
+    // Every vector to unit length (vectors shorter than 1e-20 stay).
+    void Finalize();
 };
 
 template <class TData, class TAllocator>
 class Q5VertexBufferSample {
 public:
     Q5VertexBufferSample() = default;
-    // New empty data on the allocator, held once.
-    explicit Q5VertexBufferSample(IQ5Allocator* allocator) { Hold(new TData(allocator)); }
-    Q5VertexBufferSample(const Q5VertexBufferSample& other) { Hold(other.mpSampleData); }
-    Q5VertexBufferSample& operator=(const Q5VertexBufferSample& other) {
-        if (other.mpSampleData != mpSampleData) {
+    explicit Q5VertexBufferSample(IQ5Allocator& allocator) { Hold(new TData(allocator)); }
+    Q5VertexBufferSample(const Q5VertexBufferSample& o) { Hold(o.mpSampleData); }
+    Q5VertexBufferSample& operator=(const Q5VertexBufferSample& o) {
+        if (o.mpSampleData != mpSampleData) {
             TData* old = mpSampleData;
-            Hold(other.mpSampleData);
+            Hold(o.mpSampleData);
             if (old) old->ModifyRefCount(-1);
         }
         return *this;
@@ -121,93 +83,68 @@ public:
     ~Q5VertexBufferSample() { Release(); }
 
     bool HasData() const { return mpSampleData != nullptr; }
-    const TData* GetSampleData() const { return mpSampleData; }
-    // The data to read; empty heap data is made first when there is none.
-    const TData& _GetConstData() const {
-        if (!mpSampleData) const_cast<Q5VertexBufferSample*>(this)->Hold(new TData(&Q5HeapAllocator::Instance));
+    const TData* GetSharedData() const { return mpSampleData; }
+    // The data for reading; made empty (on the main heap) when there is none.
+    const TData& _GetConstData() {
+        if (!mpSampleData) Hold(new TData(Q5HeapAllocator::Instance));
         return *mpSampleData;
     }
-    // The data to write, private to this sample (copied when shared).
+    // The data for writing: made when there is none, copied when shared.
     TData& _GetData() {
         if (!mpSampleData) {
-            Hold(new TData(&TAllocator::Instance));
+            Hold(new TData(TAllocator::Instance));
         } else if (mpSampleData->GetRefCount() > 1) {
-            TData* copy = static_cast<TData*>(mpSampleData->MakeCopy(&TAllocator::Instance));
+            TData* own = new TData(*mpSampleData, TAllocator::Instance);
             TData* old = mpSampleData;
-            Hold(copy);
+            Hold(own);
             old->ModifyRefCount(-1);
         }
         return *mpSampleData;
     }
 
-    void BlendAccumulate(const Q5VertexBufferSample& other, float w, int first) {
-        if (first == 0 && w > 0.999999f && !mpSampleData) { *this = other; return; }
-        _GetData().BlendAccumulate(other._GetConstData(), w, first);
+    // A sample without data adds nothing (it reads as no vertices).
+    template <class A>
+    void ScaledAccumulate(const Q5VertexBufferSample<TData, A>& other, float w, int first) {
+        if (!other.mpSampleData || ShareInstead(other, w, first)) return;
+        _GetData().ScaledAccumulate(*other.mpSampleData, w, first);
     }
-    void ScaledAccumulate(const Q5VertexBufferSample& other, float w, int first) {
-        if (first == 0 && w > 0.999999f && !mpSampleData) { *this = other; return; }
-        _GetData().ScaledAccumulate(other._GetConstData(), w, first);
+    template <class A>
+    void BlendAccumulate(const Q5VertexBufferSample<TData, A>& other, float w, int first) {
+        if (!other.mpSampleData || ShareInstead(other, w, first)) return;
+        _GetData().BlendAccumulate(*other.mpSampleData, w, first);
     }
-    void Copy(const Q5VertexBufferSample& other) {
-        const TData& src = other._GetConstData();
-        TData& dst = _GetData();
-        if (&src == &dst) return;
-        dst.SetNumVerts(src.GetNumVerts());
-        for (int i = 0; i < src.GetNumVerts(); ++i)
-            for (int k = 0; k < 3; ++k) dst.GetData(i)[k] = src.GetData(i)[k];
+    // What a mixer does to its result: normals back to unit length.
+    void FinalizeMix() {
+        if constexpr (std::is_same_v<TData, Q5NormalSampleData>)
+            if (mpSampleData) _GetData().Finalize();
     }
-    void Swap(Q5VertexBufferSample& other) {
-        TData* t = mpSampleData;
-        mpSampleData = other.mpSampleData;
-        other.mpSampleData = t;
-    }
-    void Finalize() {
-        if (mpSampleData) _GetData().Finalize();
-    }
+    void Swap(Q5VertexBufferSample& other) { std::swap(mpSampleData, other.mpSampleData); }
 
-    static MetaOpResult MetaOperation_Serialize(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
-                                                void* pUserData);
-    static MetaOpResult MetaOperation_CreateAnimMixer(void*, const MetaClassDescription*, const MetaMemberDescription*,
-                                                      void* pUserData);
-    static MetaOpResult MetaOperation_CreateAnimAdditiveMixer(void*, const MetaClassDescription*,
-                                                              const MetaMemberDescription*, void* pUserData);
-    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-        pDesc->mClassSize = sizeof(Q5VertexBufferSample);
-        pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &MetaOperation_Serialize);
-        pDesc->InstallSpecializedMetaOperation(eMetaOpCreateAnimMixer, &MetaOperation_CreateAnimMixer);
-        pDesc->InstallSpecializedMetaOperation(eMetaOpCreateAnimAdditiveMixer, &MetaOperation_CreateAnimAdditiveMixer);
-    }
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+
+    TData* mpSampleData = nullptr;
 
 private:
-    void Hold(TData* data) {
-        mpSampleData = data;
-        if (data) data->ModifyRefCount(1);
+    template <class, class> friend class Q5VertexBufferSample;
+    // Weight 1 into an empty sample: its data is the other's.
+    template <class A>
+    bool ShareInstead(const Q5VertexBufferSample<TData, A>& other, float w, int first) {
+        if (first != 0 || w <= 0.999999f || mpSampleData || !other.mpSampleData) return false;
+        Hold(other.mpSampleData);
+        return true;
+    }
+    void Hold(TData* d) {
+        mpSampleData = d;
+        if (d) d->ModifyRefCount(1);
     }
     void Release() {
         if (mpSampleData) mpSampleData->ModifyRefCount(-1);
         mpSampleData = nullptr;
     }
-
-    TData* mpSampleData = nullptr;
 };
 
 using Q5PositionSample = Q5VertexBufferSample<Q5PositionSampleData, Q5HeapAllocator>;
 using Q5NormalSample = Q5VertexBufferSample<Q5NormalSampleData, Q5HeapAllocator>;
 
-// How mixers treat samples: a shared blend, a weighted sum, an additive sum.
-template <class D, class A>
-void AnimBlendOf(Q5VertexBufferSample<D, A>& v, const Q5VertexBufferSample<D, A>& g, float t) {
-    v.BlendAccumulate(g, t, 0);
-}
-template <class D, class A>
-void AnimScaledAccumulateOf(Q5VertexBufferSample<D, A>& acc, const Q5VertexBufferSample<D, A>& v, float w) {
-    acc.ScaledAccumulate(v, w, 0);
-}
-template <class D, class A>
-void AnimAdditiveCombineOf(Q5VertexBufferSample<D, A>& v, const Q5VertexBufferSample<D, A>& a, const float* k) {
-    v.ScaledAccumulate(a, k[0], 0);
-    v.Finalize();
-}
-
-// Registers the two sample types and their operations.
+// Registers the two sample types with their serialize and mixer operations.
 void Q5VertexBufferSample_RegisterTypes();

@@ -26,21 +26,19 @@ Q5PositionSample Sample(const std::vector<V>& verts) {
     Q5PositionSampleData& d = s._GetData();
     d.SetNumVerts((int)verts.size());
     for (size_t i = 0; i < verts.size(); ++i) {
-        d.GetData((int)i)[0] = verts[i].x;
-        d.GetData((int)i)[1] = verts[i].y;
-        d.GetData((int)i)[2] = verts[i].z;
+        *d.GetData((int)i) = Vector3(verts[i].x, verts[i].y, verts[i].z);
     }
     return s;
 }
 
 void ExpectVerts(const Q5PositionSample& s, const std::vector<V>& want, float tolerance = 1e-6f) {
     ASSERT_TRUE(s.HasData());
-    ASSERT_EQ(s.GetSampleData()->GetNumVerts(), (int)want.size());
+    ASSERT_EQ(s.GetSharedData()->GetNumVerts(), (int)want.size());
     for (size_t i = 0; i < want.size(); ++i) {
-        const float* v = s.GetSampleData()->GetData((int)i);
-        EXPECT_NEAR(v[0], want[i].x, tolerance) << i;
-        EXPECT_NEAR(v[1], want[i].y, tolerance) << i;
-        EXPECT_NEAR(v[2], want[i].z, tolerance) << i;
+        const Vector3* v = s.GetSharedData()->GetData((int)i);
+        EXPECT_NEAR(v->x, want[i].x, tolerance) << i;
+        EXPECT_NEAR(v->y, want[i].y, tolerance) << i;
+        EXPECT_NEAR(v->z, want[i].z, tolerance) << i;
     }
 }
 
@@ -56,20 +54,20 @@ TEST_F(VertexSamples, SamplesShareUntilWrittenAndAccumulateByWeight) {
     const Q5PositionSample a = Sample({{2, 4, 6}, {-2, 0, 8}});
     Q5PositionSample shared;
     shared.BlendAccumulate(a, 1.0f, 0);
-    EXPECT_EQ(shared.GetSampleData(), a.GetSampleData());   // weight 1 into nothing: shared
+    EXPECT_EQ(shared.GetSharedData(), a.GetSharedData());   // weight 1 into nothing: shared
     Q5PositionSample half;
     half.BlendAccumulate(a, 0.5f, 0);
-    EXPECT_NE(half.GetSampleData(), a.GetSampleData());
+    EXPECT_NE(half.GetSharedData(), a.GetSharedData());
     ExpectVerts(half, {{1, 2, 3}, {-1, 0, 4}});
     Q5PositionSample sum = Sample({{1, 1, 1}});
     sum.ScaledAccumulate(a, 0.25f, 0);   // grows to the other's count first
     ExpectVerts(sum, {{1.5f, 2, 2.5f}, {-0.5f, 0, 2}});
 
     Q5PositionSample b = a;   // shared, then written
-    b._GetData().GetData(0)[0] = 99.0f;
+    b._GetData().GetData(0)->x = 99.0f;
     ExpectVerts(a, {{2, 4, 6}, {-2, 0, 8}});
-    EXPECT_EQ(b.GetSampleData()->GetData(0)[0], 99.0f);
-    EXPECT_EQ(a.GetSampleData()->GetRefCount(), 2);   // a and shared
+    EXPECT_EQ(b.GetSharedData()->GetData(0)->x, 99.0f);
+    EXPECT_EQ(a.GetSharedData()->GetRefCount(), 2);   // a and shared
 
     Q5PositionSample resized = Sample({{1, 2, 3}, {4, 5, 6}});
     resized._GetData().SetNumVerts(3);
@@ -83,12 +81,11 @@ TEST_F(VertexSamples, SamplesShareUntilWrittenAndAccumulateByWeight) {
     Q5NormalSample n;
     Q5NormalSampleData& nd = n._GetData();
     nd.SetNumVerts(2);
-    nd.GetData(0)[0] = 3.0f;
-    nd.GetData(0)[1] = 4.0f;
-    n.Finalize();
-    EXPECT_FLOAT_EQ(nd.GetData(0)[0], 0.6f);
-    EXPECT_FLOAT_EQ(nd.GetData(0)[1], 0.8f);
-    EXPECT_EQ(nd.GetData(1)[0], 0.0f);   // too short to scale: left as it is
+    *nd.GetData(0) = Vector3(3.0f, 4.0f, 0.0f);
+    n.FinalizeMix();
+    EXPECT_FLOAT_EQ(nd.GetData(0)->x, 0.6f);
+    EXPECT_FLOAT_EQ(nd.GetData(0)->y, 0.8f);
+    EXPECT_EQ(nd.GetData(1)->x, 0.0f);   // too short to scale: left as it is
 }
 
 TEST_F(VertexSamples, MixersBlendSamplesAndTheResultOutlivesTheScratch) {
