@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Animation/AnimationManager.h"
-#include "Animation/AnimationMixer.h"
+#include "Animation/AnimationAdditiveMixer.h"
 #include "Animation/Chore.h"
 #include "Animation/ChoreAgentInst.h"
 #include "Animation/ChoreInst.h"
@@ -28,6 +28,8 @@ namespace {
 constexpr int kResources = 4;
 constexpr int kJoints = 8;
 constexpr float kFrame = 1.0f / 30.0f;
+// A skeleton joint's mixer is an additive Transform mixer, on both sides.
+using JointMixer = AnimationAdditiveMixer<Transform, 0>;
 const char* const kJointNames[kJoints] = {"root", "spine", "neck", "head", "arm_l", "arm_r", "leg_l", "leg_r"};
 
 // Four animations of kJoints Transform channels, three keys each over 2 s.
@@ -85,7 +87,7 @@ void BM_Direct(benchmark::State& state) {
     const int n = (int)state.range(0);
     std::vector<Ptr<Agent>> agents = MakeAgents(n);
     std::vector<Ptr<PlaybackController>> controllers;
-    std::vector<std::unique_ptr<AnimationMixer<Transform, 0>>> mixers;
+    std::vector<std::unique_ptr<JointMixer>> mixers;
     for (int i = 0; i < n; ++i) {
         std::vector<Ptr<PlaybackController>> mine;
         for (int r = 0; r < kResources; ++r) {
@@ -98,7 +100,7 @@ void BM_Direct(benchmark::State& state) {
             controllers.push_back(c);
         }
         for (int j = 0; j < kJoints; ++j) {
-            auto m = std::make_unique<AnimationMixer<Transform, 0>>();
+            auto m = std::make_unique<JointMixer>();
             for (int r = 0; r < kResources; ++r)
                 m->AddValue(mine[(size_t)r], shared.anims[(size_t)r]->GetValue(j), 1.0f, nullptr, -1e30f, 1e30f);
             mixers.push_back(std::move(m));
@@ -150,7 +152,7 @@ void BM_Chore(benchmark::State& state) {
     std::vector<Ptr<PlaybackController>> controllers;
     std::vector<LipSync*> lips;
     // What the skeleton does with a chore: one mixer per joint, fed by the role's mixer.
-    std::vector<std::unique_ptr<AnimationMixer<Transform, 0>>> joints;
+    std::vector<std::unique_ptr<JointMixer>> joints;
     for (int i = 0; i < n; ++i) {
         auto c = std::make_unique<Chore>();
         c->mName = "talk.chore";
@@ -182,7 +184,7 @@ void BM_Chore(benchmark::State& state) {
         pc->Play();
         ChoreAgentInst* ai = inst->GetChoreAgentInst(agents[(size_t)i]);
         for (int j = 0; j < kJoints; ++j) {
-            auto m = std::make_unique<AnimationMixer<Transform, 0>>();
+            auto m = std::make_unique<JointMixer>();
             m->AddValue(pc, ai->FindAnimatedValue(Symbol(kJointNames[j]), nullptr, 3, false), 1.0f, nullptr, -1e30f,
                         1e30f);
             joints.push_back(std::move(m));
