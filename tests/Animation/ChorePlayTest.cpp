@@ -13,6 +13,7 @@
 #include "Animation/ChoreInst.h"
 #include "Animation/KeyframedValue.h"
 #include "Animation/SingleValue.h"
+#include "Render/RenderDevice.h"
 #include "Scene/Node.h"
 
 namespace {
@@ -131,6 +132,11 @@ TEST_F(ChorePlay, ALookChoreTurnsTheHeadAndCompletesInOrder) {
     Chore* c = NewChore("look.chore", 2.0f);
     c->AddAgent("hero")->mResources.Push_Back(0);
     c->AddResource("look.anm")->mResLength = 2.0f;
+    c->mRenderDelay = 3;
+    c->mFlags.mFlags |= Chore::eResetNavCams;
+    int navCamResets = 0;
+    ChoreInst::sServices.mResetNavCams = [&] { ++navCamResets; };
+    RenderDevice::mRenderDelayFrames = 1;
     const int before = (int)PC::msPlaybackControllerList.size();
     Ptr<PC> controller = new PC();
     Ptr<ChoreInst> inst = c->CreateInstance(100, nullptr, controller);
@@ -162,6 +168,11 @@ TEST_F(ChorePlay, ALookChoreTurnsTheHeadAndCompletesInOrder) {
     EXPECT_EQ(probe.seen, (std::vector<std::string>{"instance out,detached,role playing,manager holds",
                                                     "role torn down,manager let go"}));
     EXPECT_FALSE(inst->IsInList());
+    EXPECT_EQ(RenderDevice::mRenderDelayFrames, 3);
+    EXPECT_EQ(navCamResets, 1);
+    EXPECT_TRUE(Logged("PlaybackCompleted: \"look.chore\" is reseting nav cameras..."));
+    ChoreInst::sServices = ChoreInst::Services();
+    RenderDevice::mRenderDelayFrames = 0;
     resource->mPlaybackCompletedCallbacks.RemoveCallbacks(&probe);
     controller->mPlaybackCompletedCallbacks.RemoveCallbacks(&probe);
     controller = nullptr;

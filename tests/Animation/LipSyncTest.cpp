@@ -116,6 +116,22 @@ protected:
     float mSavedFrameTime = 0.0f;
 };
 
+TEST_F(LipSyncTest, AgentsOfTheLipSyncModuleGetADriver) {
+    PropertySet module;
+    ASSERT_TRUE(Save(module, "module_lipsync.prop"));
+    Scene* scene = NewScene("talk");
+    scene->Initialize();
+    Handle<PropertySet> talker = ClassSet("speaker_class.prop", {"module_lipsync.prop"});
+    talker->SetKeyValue(LipSync::kPhonemeTableKey, Handle<PhonemeTable>(String("mouth.ptable")));
+    Handle<PropertySet> mute = ClassSet("mute_class.prop", {});
+    Agent* speaker = scene->CreateAgent("speaker", talker, Vector3(), Quaternion::kIdentity, false);
+    Agent* silent = scene->CreateAgent("silent", mute, Vector3(), Quaternion::kIdentity, false);
+    LipSync* l = speaker->GetNode()->GetObjData<LipSync>(Symbol::EmptySymbol, false);
+    ASSERT_NE(l, nullptr);
+    EXPECT_NE(l->GetCurrentTable(), nullptr);   // the present table took effect at once
+    EXPECT_EQ(silent->GetNode()->GetObjData<LipSync>(Symbol::EmptySymbol, false), nullptr);
+}
+
 TEST_F(LipSyncTest, PhonemeKeysParseFromTextWithDefaults) {
     struct Case { const char* text; bool ok; const char* phoneme; float fi, h, fo, target; };
     for (const Case& k : {Case{"AA 0.1 0.2 0.3 0.4", true, "AA", 0.1f, 0.2f, 0.3f, 0.4f},
