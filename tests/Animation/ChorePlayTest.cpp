@@ -413,3 +413,44 @@ TEST_F(ChorePlay, PauseAtEndKeepsTheInstanceRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A role bound to a scene's own agent gives the scene a camera layer while it
+// plays, one per instance, each known by its own id.
+class SceneAgentChore : public SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        Animation_RegisterTypes();
+        mpScene = NewScene("World");
+        Handle<PropertySet> sceneClass = ClassSet("scene_class.prop", {"module_scene.prop"});
+        mpScene->AddAgent("World", sceneClass);
+        mpScene->Initialize();
+        mChore.mName = "pan.chore";
+        mChore.mLength = 1.0f;
+        mChore.AddAgent("World");
+    }
+    void TearDown() override {
+        PlaybackController::TerminateAll();
+        SceneFixture::TearDown();
+        PlaybackController::GarbageCollect();
+    }
+    Scene* mpScene = nullptr;
+    Chore mChore;
+};
+
+TEST_F(SceneAgentChore, EachInstanceHasItsOwnCameraLayerUntilItCompletes) {
+    const size_t before = mpScene->GetCameraLayers().size();
+    Ptr<PlaybackController> first = new PlaybackController(), second = new PlaybackController();
+    Ptr<ChoreInst> a = mChore.CreateInstance(0, nullptr, first);
+    Ptr<ChoreInst> b = mChore.CreateInstance(0, nullptr, second);
+    ASSERT_EQ(mpScene->GetCameraLayers().size(), before + 2);
+    EXPECT_NE(mpScene->GetCameraLayers()[0]->mOwner, mpScene->GetCameraLayers()[1]->mOwner);
+    first->DoPlaybackCompleted();
+    EXPECT_EQ(mpScene->GetCameraLayers().size(), before + 1);   // only the first instance's layer went
+    second->DoPlaybackCompleted();
+    EXPECT_EQ(mpScene->GetCameraLayers().size(), before);
+}
+
+}  // namespace
