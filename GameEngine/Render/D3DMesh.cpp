@@ -17,7 +17,9 @@
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Render/CameraFacingTypes.h"
 #include "Render/Q5IndexBuffer.h"
+#include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
@@ -291,7 +293,7 @@ D3DMesh::D3DMesh(const D3DMesh& o)
       mPositionRangeLo(o.mPositionRangeLo), mPositionRangeHi(o.mPositionRangeHi), mUV0ScaleU(o.mUV0ScaleU),
       mUV0ScaleV(o.mUV0ScaleV), mUV1ScaleU(o.mUV1ScaleU), mUV1ScaleV(o.mUV1ScaleV),
       mLightMapUVScale(o.mLightMapUVScale), mbToonLightingES11(o.mbToonLightingES11),
-      mbSimpleLights(o.mbSimpleLights), mBoneExtents(o.mBoneExtents), mBoneHasVertices(o.mBoneHasVertices) {}
+      mbSimpleLights(o.mbSimpleLights), mPositions(o.mPositions), mIndices(o.mIndices) {}
 
 D3DMesh::~D3DMesh() { FreeResources(); }
 
@@ -366,6 +368,37 @@ const D3DMesh::BonePaletteBinding& D3DMesh::ResolveBonePalette(
     return mBonePaletteBindings.back();
 }
 
+void D3DMesh::ComputeBoneExtents() const {
+    if (mbBoneExtentsKnown) return;
+    mbBoneExtentsKnown = true;
+    mBoneExtents.assign(size_t(mBoneData.GetSize()), BoundingBox());
+    mBoneHasVertices.assign(size_t(mBoneData.GetSize()), false);
+    // The runs and their bones were checked against the vertices and bones on load.
+    size_t v = 0;
+    for (const SkinningEntry& e : mSkinningData) {
+        for (unsigned k = 0; k < e.mBoneCount && k < 3; ++k) {
+            const size_t b = e.mBoneIndex[int(k)];
+            if (b >= mBoneExtents.size()) continue;
+            for (size_t i = v; i < v + e.mNumVerts && i < mPositions.size(); ++i) {
+                if (!mBoneHasVertices[b]) mBoneExtents[b].Start(mPositions[i]);
+                else mBoneExtents[b].AddPoint(mPositions[i]);
+                mBoneHasVertices[b] = true;
+            }
+        }
+        v += e.mNumVerts;
+    }
+}
+
+const std::vector<BoundingBox>& D3DMesh::GetBoneExtents() const {
+    ComputeBoneExtents();
+    return mBoneExtents;
+}
+
+const std::vector<bool>& D3DMesh::GetBoneHasVertices() const {
+    ComputeBoneExtents();
+    return mBoneHasVertices;
+}
+
 void D3DMesh::ComputeQuantizedRange(const Matrix4* boneMatrices, const bool* visible, int boneCount, float pad,
                                     Vector3& outOffset, float& outScale) const {
     Vector3 lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
@@ -377,6 +410,7 @@ void D3DMesh::ComputeQuantizedRange(const Matrix4* boneMatrices, const bool* vis
         hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
         any = true;
     };
+    ComputeBoneExtents();
     const int bones = std::min(boneCount, int(mBoneExtents.size()));
     for (int b = 0; b < bones; ++b) {
         if (!mBoneHasVertices[size_t(b)]) continue;
@@ -614,3 +648,29 @@ struct RegisterMeshTypes {
 } gRegisterMeshTypes;
 
 }  // namespace
+
+// ---------------------------------------------------------------- property value types
+
+namespace {
+
+MetaOpResult EditorOpSucceeds(void*, const MetaClassDescription*, const MetaMemberDescription*, void*) {
+    return eMetaOp_Succeed;
+}
+
+// The property value types of mesh objects are known from start-up, so property files name them.
+struct RegisterMeshValueTypes {
+    RegisterMeshValueTypes() {
+        Meta::AddTypeRegistration([] {
+            MetaClassDescription_Typed<CameraFacingTypes>::GetMetaClassDescription();
+            MetaClassDescription_Typed<ZTestFunction>::GetMetaClassDescription();
+            MetaClassDescription_Typed<Handle<D3DMesh>>::GetMetaClassDescription();
+        });
+    }
+} gRegisterMeshValueTypes;
+
+}  // namespace
+
+void CameraFacingTypes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToPanel, &EditorOpSucceeds);
+    META_MEMBER(pDesc, CameraFacingTypes, mCameraFacingType);
+}

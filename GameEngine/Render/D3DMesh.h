@@ -37,7 +37,6 @@ class Octree_Triangles;
 class Q5Effect;
 class Q5EffectBinary;
 class Q5IndexBuffer;
-class Q5Texture;
 class Q5VertexBuffer;
 
 class D3DMesh {
@@ -309,8 +308,8 @@ public:
 
     // The box of the bind-pose vertices each mBoneData entry moves (empty box
     // and false flag for a bone that moves none); from the skinning runs.
-    const std::vector<BoundingBox>& GetBoneExtents() const { return mBoneExtents; }
-    const std::vector<bool>& GetBoneHasVertices() const { return mBoneHasVertices; }
+    const std::vector<BoundingBox>& GetBoneExtents() const;
+    const std::vector<bool>& GetBoneHasVertices() const;
     // The quantised range of compressed software skinning from the bones'
     // actual extents under their matrices (visible[b] false: rest position,
     // not widening the range). Always a finite positive scale.
@@ -374,6 +373,7 @@ public:
     bool            mbToonLightingES11 = false;   // ES 1.1 with mbToonLighting: effect feature 0x100
     bool            mbSimpleLights = false;
     bool            mbBonePaletteResolved = false;
+    bool            mbSkinningRefused = false;   // its skinning data failed the checks: drawn at rest
     // CPU copies of what GL cannot give back: decoded positions, the indices and
     // the vertex alpha (one allocation each, whatever the vertex count).
     std::vector<Vector3>  mPositions;
@@ -384,7 +384,11 @@ private:
     bool ReadStreams(MetaStream& stream);
     void ClearLoaded();
 
+    // Made from the skinning runs when first asked for.
+    void ComputeBoneExtents() const;
+
     std::vector<BonePaletteBinding> mBonePaletteBindings;
-    std::vector<BoundingBox>        mBoneExtents;
-    std::vector<bool>               mBoneHasVertices;
+    mutable std::vector<BoundingBox> mBoneExtents;
+    mutable std::vector<bool>        mBoneHasVertices;
+    mutable bool                     mbBoneExtentsKnown = false;
 };

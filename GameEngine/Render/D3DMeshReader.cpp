@@ -153,7 +153,7 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
-    // Zeroed floats; null when there is no memory.
+    // Floats every vertex of which the caller writes; null when there is no memory.
     float* Floats(int count, int perVertex) {
         const int64_t bytes = (int64_t(count) * perVertex * 4 + 3) & ~int64_t(3);
         if (count <= 0 || bytes > 0x7FFFFFF0) return nullptr;
@@ -162,7 +162,6 @@ public:
             p = ::operator new(size_t(bytes), std::nothrow);
             if (p) mHeap.push_back(p);
         }
-        if (p) std::memset(p, 0, size_t(bytes));
         return static_cast<float*>(p);
     }
 
@@ -254,11 +253,12 @@ bool DropStream(MetaStream& s, Q5VertexBuffer& h, const char* name, DropKind kin
     if (h.StoreCompressed()) {
         if (kind == eDropRaw) return Fail(s, String("the ") + name + " stream cannot be packed");
         // The packed form is walked (its length is only known that way).
-        float* f = scratch.Floats(h.mNumVerts, 3);
-        float* zero = kind == eDropNormals ? scratch.Floats(h.mNumVerts, 2) : nullptr;
-        if (h.mNumVerts > 0 && (!f || (kind == eDropNormals && !zero))) return Fail(s, "no memory to decode the mesh");
+        float none[4] = {};
+        float* f = h.mNumVerts > 0 ? scratch.Floats(h.mNumVerts, 3) : none;
+        float* zero = kind != eDropNormals ? none : (h.mNumVerts > 0 ? scratch.Floats(h.mNumVerts, 2) : none);
+        if (!f || !zero) return Fail(s, "no memory to decode the mesh");
         bool ok = true;
-        if (h.mNumVerts > 0) {
+        {
             switch (kind) {
             case eDropPositions: ok = h.PositionDecompress(s, nullptr, f, 12); break;
             case eDropNormals: ok = h.NormalDecompress(s, nullptr, zero, false, f, 12); break;
@@ -266,7 +266,7 @@ bool DropStream(MetaStream& s, Q5VertexBuffer& h, const char* name, DropKind kin
             default: ok = h.WeightDecompress(s, nullptr, false, f, 8); break;
             }
         }
-        return ok || Fail(s, String("the ") + name + " stream cannot be read");
+        return ok;
     }
     const int64_t bytes = int64_t(h.mNumVerts) * h.mVertSize;
     if (bytes > s.GetBytesRemaining()) return Fail(s, String("the ") + name + " stream is cut short");
@@ -320,6 +320,7 @@ void D3DMesh::ClearLoaded() {
     mBonePaletteBindings.clear();
     mBoneExtents.clear();
     mBoneHasVertices.clear();
+    mbBoneExtentsKnown = false;
     mbBonePaletteResolved = false;
     mUV0ScaleU = mUV0ScaleV = mUV1ScaleU = mUV1ScaleV = 1.0f;
 }
@@ -388,18 +389,8 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     if (f & eHasIndexBuffer) {
         mpIndexBuffer = new Q5IndexBuffer();
         if (!PerformMetaSerialize(&s, mpIndexBuffer) || s.GetErrorBits()) return Fail(s, "the index buffer header cannot be read");
-        void* indices = nullptr;
-        if (!mpIndexBuffer->Serialize(s, &indices)) return Fail(s, "the index buffer cannot be read");
-        const int count = mpIndexBuffer->mNumIndicies;
-        if (count > 0 && !indices) {
-            // The buffer's own scratch copy was not handed back: read it from the GL copy is impossible.
-            return Fail(s, "no memory for the indices");
-        }
-        mIndices.resize(size_t(std::max(0, count)));
-        if (mpIndexBuffer->GetIndexSize() == 4)
-            std::memcpy(mIndices.data(), indices, size_t(count) * 4);
-        else
-            for (int i = 0; i < count; ++i) mIndices[size_t(i)] = static_cast<const uint16_t*>(indices)[i];
+        // The index buffer names what it refuses.
+        if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices)) return false;
     }
 
     mbToonLightingES11 = !gl2 && mbToonLighting;
@@ -410,6 +401,8 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     if (!ReadHeader(s, posHeader, "position", -1)) return false;
     const int n = posHeader.mNumVerts;
     if (n < 0 || n > kMaxVertices) return Fail(s, String::Format("%d vertices", n));
+    if (!posHeader.StoreCompressed() && n > 0 && posHeader.mVertSize < 12)
+        return Fail(s, String::Format("positions of %d bytes hold no three floats", posHeader.mVertSize));
     const int64_t need = posHeader.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * posHeader.mVertSize;
     if (need > s.GetBytesRemaining()) return Fail(s, String::Format("%d positions do not fit the file", n));
     if (!CheckRanges(s, *this, n)) return false;
@@ -419,7 +412,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     Q5VertexBuffer main, source;
     main.CreateStream(n, mainStride, 0, eVBUsage_Memory);
     if (layout.mSourceSize) source.CreateStream(n, layout.mSourceSize, 0, eVBUsage_Memory);
-    if (n > 0 && ((mainStride > 0 && !main.GetData() && !main.Lock()) || (layout.mSourceSize && !source.Lock())))
+    if (n > 0 && ((mainStride > 0 && !main.Lock()) || (layout.mSourceSize && !source.Lock())))
         return Fail(s, "no memory for the vertices");
     main.Unlock();
     source.Unlock();
@@ -427,19 +420,21 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     auto strideOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; };
 
     // Positions: always read, also kept on the CPU.
-    mPositions.assign(size_t(n), Vector3(0, 0, 0));
+    mPositions.resize(size_t(n));
     float* pos = reinterpret_cast<float*>(mPositions.data());
     {
         const Slot& slot = layout.mSlots[eVertexStream_Position];
         bool ok = true;
-        if (n > 0) {
+        if (n == 0) {
+            ok = DropStream(s, posHeader, "position", eDropPositions, scratch);
+        } else {
             if (slot.mType == eVCT_Float)
                 ok = posHeader.SerializePositionToBufferFloat(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), pos);
             else
                 ok = posHeader.SerializePositionToBufferFixed(s, this, bufferOf(slot), slot.mOffset, strideOf(slot),
                                                                &mPositionRangeLo, &mPositionRangeHi, pos);
         }
-        if (!ok) return Fail(s, "the positions cannot be read");
+        if (!ok) return false;   // the stream reader said why
         if (mAnimatedVertexCount > 0)
             mInitialAnimatedPositions.assign(mPositions.begin(), mPositions.begin() + mAnimatedVertexCount);
     }
@@ -460,8 +455,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     auto readNormalLike = [&](Q5VertexBuffer& h, int stream, const char* name,
                               const std::function<const float*()>& predict, float** keep) -> bool {
         const Slot& slot = layout.mSlots[stream];
-        if (slot.mBuffer < 0) return DropStream(s, h, name, eDropNormals, scratch);
-        if (n == 0) return true;
+        if (slot.mBuffer < 0 || n == 0) return DropStream(s, h, name, eDropNormals, scratch);
         const float* predicted = h.StoreCompressed() ? predict() : nullptr;
         if (h.StoreCompressed() && !predicted) return Fail(s, "no memory to predict the normals");
         float* out = nullptr;
@@ -473,7 +467,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         const bool ok = slot.mType == eVCT_Float
                             ? h.SerializeNormalToBufferFloat(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), predicted, out)
                             : h.SerializeNormalToBufferFixed(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), predicted, out);
-        if (!ok) return Fail(s, String("the ") + name + " cannot be read");
+        if (!ok) return false;
         if (out && mAnimatedVertexCount > 0)
             mInitialAnimatedNormals.assign(reinterpret_cast<const Vector3*>(out),
                                            reinterpret_cast<const Vector3*>(out) + mAnimatedVertexCount);
@@ -518,26 +512,25 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         }
         case eHasBlendWeights: {
             const Slot& slot = layout.mSlots[eVertexStream_BlendWeight];
-            if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, eDropWeights, scratch);
-            else if (n > 0) ok = h.SerializeWeightToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
+            if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropWeights, scratch);
+            else ok = h.SerializeWeightToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
             break;
         }
         case eHasBlendIndices: {
             const Slot& slot = layout.mSlots[eVertexStream_BlendIndex];
             if (h.StoreCompressed()) ok = Fail(s, "the blend index stream cannot be packed");
-            else if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
-            else if (n > 0) ok = h.SerializeSingleIndexToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
+            else if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
+            else ok = h.SerializeSingleIndexToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
             break;
         }
         case eHasUV0:
         case eHasUV1: {
             const bool uv0 = step.bit == eHasUV0;
             const Slot& slot = layout.mSlots[uv0 ? eVertexStream_UV0 : eVertexStream_UV1];
-            if (slot.mBuffer < 0) {
+            if (slot.mBuffer < 0 || n == 0) {
                 ok = DropStream(s, h, step.name, eDropUVs, scratch);
                 break;
             }
-            if (n == 0) break;
             float* out = nullptr;
             if (uv0 && keepForTangents) {
                 out = uvFloats = scratch.Floats(n, 2);
@@ -565,52 +558,32 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         case eHasVertexAlpha: {
             const Slot& slot = layout.mSlots[eVertexStream_Color];
             if (h.StoreCompressed()) ok = Fail(s, "the vertex alpha stream cannot be packed");
-            else if (slot.mBuffer < 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
-            else if (n > 0 && slot.mType == eVCT_Float)
+            else if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
+            else if (slot.mType == eVCT_Float)
                 ok = h.SerializeAlphaToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
-            else if (n > 0)
+            else
                 ok = h.SerializeAlphaAsColorToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
             break;
         }
         default: break;
         }
-        if (!ok) return Fail(s, String("the ") + step.name + " stream cannot be read");
+        if (!ok) return false;   // the reader, or the check above, said why
     }
     if (s.GetErrorBits()) return Fail(s, "the stream section is cut short");
 
-    // Bind-pose extents of each bone, from the skinning runs.
-    if (mBoneData.GetSize() > 0) {
-        mBoneExtents.assign(size_t(mBoneData.GetSize()), BoundingBox());
-        mBoneHasVertices.assign(size_t(mBoneData.GetSize()), false);
-        int v = 0;
-        for (const SkinningEntry& e : mSkinningData) {
-            for (unsigned k = 0; k < e.mBoneCount; ++k) {
-                const size_t b = e.mBoneIndex[int(k)];
-                for (unsigned i = 0; i < e.mNumVerts; ++i) {
-                    const Vector3& p = mPositions[size_t(v) + i];
-                    if (!mBoneHasVertices[b]) mBoneExtents[b].Start(p);
-                    else mBoneExtents[b].AddPoint(p);
-                    mBoneHasVertices[b] = true;
-                }
-            }
-            v += int(e.mNumVerts);
-        }
-    }
-
-    // The real buffers, each described and filled in one upload.
+    // The real buffers: GL ones filled in one upload, plain-memory ones taking the staging storage.
     auto publish = [&](Q5VertexBuffer& staging, int buffer, int stride, int usage) -> Q5VertexBuffer* {
         auto* out = new Q5VertexBuffer();
-        out->CreateStream(n, stride, 0, usage);
+        if (usage == eVBUsage_Memory) {
+            out->AdoptMemory(staging);
+        } else {
+            const bool locked = n > 0 && stride > 0 && staging.Lock();
+            out->CreateStream(n, stride, 0, usage, locked ? staging.GetData() : nullptr);
+            if (locked) staging.Unlock();
+        }
         for (int c = 0; c < eVertexStream_Count; ++c) {
             const Slot& slot = layout.mSlots[c];
             if (slot.mBuffer == buffer) out->AddVertexComponent(c, unsigned(slot.mOffset), unsigned(slot.mCount), slot.mType);
-        }
-        if (n > 0 && stride > 0 && staging.Lock()) {
-            if (out->Lock()) {
-                std::memcpy(out->GetData(), staging.GetData(), size_t(n) * size_t(stride));
-                out->Unlock();
-            }
-            staging.Unlock();
         }
         return out;
     };
@@ -626,12 +599,14 @@ MetaOpResult D3DMesh::MetaOperation_Serialize(void* pObj, const MetaClassDescrip
     if (s.IsWrite()) {
         m.mVersion = 1;
         m.mFlags.Clear(eStreamBits);
-        if (m.mpIndexBuffer) m.mFlags.Set(eHasIndexBuffer);
+        // Indices without the positions they index would make a file the reader refuses.
+        const bool indices = m.mpIndexBuffer && m.mpStreams[eStreamPositions];
+        if (indices) m.mFlags.Set(eHasIndexBuffer);
         for (int i = 0; i < eSeparateStreamCount; ++i)
             if (m.mpStreams[i]) m.mFlags.Set(eHasPositions << i);
         if (Meta::MetaOperation_Serialize(pObj, pDesc, pMember, pUserData) != eMetaOp_Succeed) return eMetaOp_Fail;
         // The stream section in raw form, from the separate streams (an empty position stream when none).
-        if (m.mpIndexBuffer) {
+        if (indices) {
             PerformMetaSerialize(&s, m.mpIndexBuffer);
             m.mpIndexBuffer->Serialize(s, nullptr);
         }

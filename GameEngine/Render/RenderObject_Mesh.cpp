@@ -17,10 +17,6 @@
 
 RenderObject_Mesh::Services RenderObject_Mesh::sServices;
 
-void CameraFacingTypes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    META_MEMBER(pDesc, CameraFacingTypes, mCameraFacingType);
-}
-
 RenderObject_Mesh::RenderObject_Mesh(Scene* scene) : RenderObjectInterface(scene) {}
 
 RenderObject_Mesh::~RenderObject_Mesh() {
@@ -40,6 +36,8 @@ static void AddKey(PropertySet* props, const char* key, RenderObject_Mesh* mesh,
 }
 
 void RenderObject_Mesh::SetAgent(Ptr<Agent> agent) {
+    if (mpAgent && mpAgent != agent)
+        if (PropertySet* old = mpAgent->GetPropertySet()) old->RemoveAllCallbacks(this);
     RenderObjectInterface::SetAgent(agent);
     PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
     if (!props) return;
@@ -193,7 +191,7 @@ void RenderObject_Mesh::SetTextureInstances(const std::vector<String>& names) {
 // ---- Preparing
 
 static void LoadMap(const Handle<Q5Texture>& map, const D3DMesh& mesh, const char* kind) {
-    if (map.IsEmpty() || map.HasObject()) return;
+    if (map.IsEmpty() || map.GetObject()) return;
     const HandleObjectInfo* info = map.GetHandleObjectInfo();
     ConsoleMessage(0) << "Mesh: \"" << mesh.mName << "\" failed to load " << kind << " \""
                       << (info ? info->GetObjectName() : String()) << "\".\n";

@@ -20,6 +20,7 @@
 #include "Foundation/String.h"
 #include "Foundation/Symbol.h"
 #include "ObjectModel/Handle.h"
+#include "Render/CameraFacingTypes.h"
 #include "Render/D3DMesh.h"
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/RenderObjectInterface.h"
@@ -34,13 +35,6 @@ class Q5VertexBuffer;
 class AnimationValueInterfaceBase;
 class PlaybackController;
 class SkeletonInstance;
-
-// How a camera-facing object turns (0 fully, 1 about the world up axis only).
-class CameraFacingTypes {
-public:
-    int mCameraFacingType = 0;
-    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
-};
 
 class RenderObject_Mesh : public ListNode<RenderObject_Mesh, 0>, public RenderObjectInterface, public ShaderParams {
 public:
@@ -84,7 +78,6 @@ public:
         Service<void(RenderObject_Mesh*, SkeletonInstance*, Q5RenderInst&)> mDoSoftwareSkinning;
         Service<void(RenderObject_Mesh*, Q5RenderInst&)> mDoSoftwareToon;
         Service<void(int x, int y, int w, int h)> mDrawAlphaCircle;         // the selection marker
-        Service<bool(Agent*)> mIsSelectable;                                 // the "Selectable" after-effect flag
     };
     static Services sServices;
 

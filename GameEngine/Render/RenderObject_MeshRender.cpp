@@ -6,6 +6,7 @@
 
 #include "Effects/Q5AfterEffectManager.h"
 #include "Effects/Q5EffectAEScreenSpaceInterface.h"
+#include "Effects/Q5Effect.h"
 #include "Effects/Q5EffectBinary.h"
 #include "Effects/Q5EffectMatricesInterface.h"
 #include "Effects/Q5EffectShadowsInterface.h"
@@ -31,6 +32,7 @@ Matrix4 RenderObject_Mesh::sBoneMatrices[kMaxBoneMatrices];
 static void ResetBoneMatrices() {
     for (Matrix4& m : RenderObject_Mesh::sBoneMatrices) m.Identity();
 }
+static const bool sBoneMatricesReady = (ResetBoneMatrices(), true);
 
 static LinearHeap& Arena() { return Q5RenderInstManager::smRenderHeap; }
 
@@ -131,8 +133,6 @@ static Q5EffectLightsInterface::Params LightParamsOf(ShaderParams& sp, bool cart
 }
 
 void RenderObject_Mesh::Render(const RenderParameters& params) {
-    static bool sBonesReady = (ResetBoneMatrices(), true);
-    (void)sBonesReady;
     if (!mbDraw || !GameWindow::smpGameWin || mhD3DMesh.IsEmpty() || !mhD3DMesh.HasObject()) return;
     MarkUsed(mhD3DMesh);
     D3DMesh* mesh = mhD3DMesh.GetObject();
@@ -207,8 +207,10 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
     }
     if (softwareSkinning) sServices.mDoSoftwareSkinning(this, skeleton, templ);
 
-    // Rigid meshes take their bones from the skeleton; without one every bone is identity.
-    ResetBoneMatrices();
+    // Rigid meshes take their bones from the skeleton; without one (or when the
+    // skeleton cannot give them) they draw with identity, never with the bones
+    // of the mesh drawn before.
+    const Matrix4* bones = nullptr;
     if (!rigid) {
         if (auto* matrices = NewInArena<Q5EffectMatricesInterface>()) {
             matrices->SetMatricesForAgent(mpAgent, camera, scale, mbCameraFacing, mCamFacingType.mCameraFacingType);
@@ -218,7 +220,8 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
         }
     } else if (skeleton) {
         sServices.mUpdateSkeletonAnimation(skeleton);
-        sServices.mPrepareBoneMatrices(skeleton, mesh, sBoneMatrices, kMaxBoneMatrices);
+        ResetBoneMatrices();
+        if (sServices.mPrepareBoneMatrices(skeleton, mesh, sBoneMatrices, kMaxBoneMatrices)) bones = sBoneMatrices;
     }
 
     if (auto* screen = NewInArena<Q5EffectAEScreenSpaceInterface>()) {
@@ -234,14 +237,14 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
         const Q5RenderPasses prePass = OnlyPass(4);
         for (int i = 0; i < numSets; ++i)
             RenderTriangleSetFX(prePass, templ, camera, skeleton, mesh->mTriangleSets[i],
-                                mTriangleSetInstances[size_t(i)], sBoneMatrices, manager, params.mpCullingMode,
+                                mTriangleSetInstances[size_t(i)], bones, manager, params.mpCullingMode,
                                 shadowCulling);
     }
     for (int i = 0; i < numSets; ++i) {
         D3DMesh::TriangleSet& set = mesh->mTriangleSets[i];
         if (!deformable && set.GetOctree()) continue;
-        RenderTriangleSetFX(params.mPasses, templ, camera, skeleton, set, mTriangleSetInstances[size_t(i)],
-                            sBoneMatrices, manager, params.mpCullingMode, shadowCulling);
+        RenderTriangleSetFX(params.mPasses, templ, camera, skeleton, set, mTriangleSetInstances[size_t(i)], bones,
+                            manager, params.mpCullingMode, shadowCulling);
     }
 }
 
@@ -326,6 +329,14 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     }
 
     if (passes.SharesPass(Q5RenderPasses::smColorPasses)) {
+        // The material's colour is white with the object's alpha; the outline size is the object's.
+        const Color diffuse(1.0f, 1.0f, 1.0f, mbConstantAlpha ? std::clamp(mAlphaStreamValue, 0.0f, 1.0f) : 1.0f);
+        const float outline = set.mbToonRendering ? mToonOutlineWorldSize : setInst.mSilhouetteSize;
+        if (setInst.mDiffuseColor != diffuse || setInst.mSilhouetteSize != outline) {
+            setInst.mDiffuseColor = diffuse;
+            setInst.mSilhouetteSize = outline;
+            setInst.Commit();
+        }
         inst.mpInterfaces[eEffectInterface_Material] = &setInst;
         if (!mesh->mbSimpleLights) {
             const float alpha = mbConstantAlpha ? mAlphaStreamValue : 1.0f;

@@ -2,12 +2,12 @@
 #include "Scene/RenderObject_Viewport.h"
 
 #include "ObjectModel/PropertySet.h"
-#include "Render/Q5RenderCullingManager.h"
 #include "Render/Q5RenderViewport.h"
-#include "Render/RenderDevice.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
+
+RenderObject_Viewport::Services RenderObject_Viewport::sServices;
 
 // The table that writes the keys also names them, so the two cannot drift.
 static const Symbol& Key(int i) {
@@ -56,13 +56,10 @@ void RenderObject_Viewport::SetAgent(Ptr<Agent> agent) {
 
 bool RenderObject_Viewport::GetViewport(Q5RenderViewport& out) const {
     if (mbViewportRelative) {
-        unsigned long w = 0, h = 0;
-        RenderDevice::GetBackBufferResolution(w, h);
-        Q5RenderViewport base;
-        RenderDevice::ComputeAdjustedViewport((unsigned int)w, (unsigned int)h, base);
-        const float bw = (float)base.mWidth, bh = (float)base.mHeight;
-        out.mX = base.mX + (int)(bw * mViewportOrigin.x);
-        out.mY = base.mY + (int)(bh * mViewportOrigin.y);
+        const CRect base = sServices.mGetBaseViewport();
+        const float bw = (float)(base.right - base.left), bh = (float)(base.bottom - base.top);
+        out.mX = base.left + (int)(bw * mViewportOrigin.x);
+        out.mY = base.top + (int)(bh * mViewportOrigin.y);
         out.mWidth = (int)(bw * mViewportSize.x);
         out.mHeight = (int)(bh * mViewportSize.y);
     } else {
@@ -86,7 +83,7 @@ void RenderObject_Viewport::Render(const Q5RenderPasses& passes) {
     params.mpRenderInstManager = &mRenderInstManager;
     params.mPasses = passes;
     params.mpCamera = camera;
-    params.mpCullingMode = Q5RenderCullingManager::GetCullingMode(eCullingMode_Default);
+    params.mpCullingMode = sServices.mGetDefaultCullingMode();
     params.mFlags = 1;
     for (RenderObjectInterface* obj : mpScene->GetRenderObjects()) {
         Agent* a = obj->GetAgent();

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "Containers/Ptr.h"
+#include "Foundation/Service.h"
 #include "Foundation/String.h"
 #include "Foundation/Symbol.h"
 #include "Foundation/Vector.h"
+#include "Game/GameWindowRect.h"
 #include "ObjectModel/Handle.h"
 #include "Render/RenderObjectInterface.h"
 
@@ -28,6 +30,15 @@ public:
 
 class RenderObject_Viewport {
 public:
+    // What viewports read of the render device, filled in by ConnectServices.
+    struct Services {
+        // The device's base viewport for the back buffer (letter-boxed when
+        // aspect forcing and 16:9 rendering are both on) as left, top, right, bottom.
+        Service<CRect()> mGetBaseViewport;
+        Service<Q5CullingModeInterface*()> mGetDefaultCullingMode;
+    };
+    static Services sServices;
+
     // With a scene, joins the scene's viewports.
     explicit RenderObject_Viewport(Ptr<Scene> scene);
     RenderObject_Viewport(const RenderObject_Viewport&) = delete;

@@ -49,16 +49,20 @@
 #include "Render/D3DMesh.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Render/GameRender.h"
+#include "Render/Q5RenderCullingManager.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/Q5RenderResource.h"
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderObject_Mesh.h"
+#include "Render/RenderObject_MeshSkinning.h"
 #include "Render/RenderUtility.h"
 #include "Scene/Agent.h"
 #include "Scene/AgentModules.h"
 #include "Scene/Camera.h"
 #include "Scene/MoviePlayer.h"
+#include "Scene/RenderObject_Viewport.h"
 #include "Scene/Scene.h"
 #include "Scene/SkeletonInstance.h"
 #include "Scene/Trigger.h"
@@ -137,6 +141,9 @@ static void ConnectRendering() {
     };
     render.mReleaseEffectsSystem = [] { Q5EffectsManager::Q5ReleaseEffectsSystem(); };
     render.mEffectsSystemExists = [] { return Q5EffectsManager::IsUp(); };
+    // Meshes skinned and toon-lit on the CPU (the fixed-function path and CPU skinning).
+    RenderObject_Mesh::sServices.mDoSoftwareSkinning = &RenderObject_MeshSkinning::DoSoftwareSkinning;
+    RenderObject_Mesh::sServices.mDoSoftwareToon = &RenderObject_MeshSkinning::DoSoftwareToon;
     // Meshes take the GL version of the device and their effects from the effect system.
     D3DMesh::Services& mesh = D3DMesh::sServices;
     mesh.mIsOpenGL2 = [] { return iPhone_IsOpenGL2(); };
@@ -170,6 +177,15 @@ static void ConnectScriptHost() {
 static void ConnectScenes() {
     InputAgentRef::sServices.mWeakPointerOf = [](Agent* agent) -> WeakPointerID* { return agent; };
     InputAgentRef::sServices.mAgentName = [](Agent* agent) { return agent->GetName(); };
+    RenderObject_Viewport::Services& viewport = RenderObject_Viewport::sServices;
+    viewport.mGetBaseViewport = [] {
+        unsigned long w = 0, h = 0;
+        RenderDevice::GetBackBufferResolution(w, h);
+        Q5RenderViewport base;
+        RenderDevice::ComputeAdjustedViewport((unsigned int)w, (unsigned int)h, base);
+        return CRect{base.mX, base.mY, base.mX + base.mWidth, base.mY + base.mHeight};
+    };
+    viewport.mGetDefaultCullingMode = [] { return Q5RenderCullingManager::GetCullingMode(eCullingMode_Default); };
     Camera::Services& camera = Camera::sServices;
     camera.mForceAspectRatio = [] { return RenderDevice::sbForceAspectRatio; };
     camera.mGetCurrentLogicalViewport = [] { return RenderDevice::GetCurrentLogicalViewport(); };

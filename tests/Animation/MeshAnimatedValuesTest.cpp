@@ -8,6 +8,9 @@
 #include "Animation/MeshAnimatedValues.h"
 #include "Animation/PlaybackController.h"
 #include "Animation/SingleValue.h"
+#include "FileSystem/FileMemory.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
 #include "Render/D3DMesh.h"
 
 namespace {
@@ -56,6 +59,44 @@ TEST(VertexBufferSample, AccumulatingAtFullWeightIntoAnEmptySampleShares) {
     Q5PositionSample none;
     half.ScaledAccumulate(none, 1.0f, 0);   // no vertices: nothing
     EXPECT_EQ(At(half, 0), Vector3(1, 2, 3));
+}
+
+// Written and read back through a meta stream; a damaged header is refused.
+TEST(VertexBufferSample, ReadsBackWhatItWroteAndRefusesOtherLayouts) {
+    struct Case {
+        const char* what;
+        int numVerts, vertSize;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"as written", 2, 12, true},
+        {"another vertex size", 2, 16, false},
+        {"more vertices than the stream holds", 1000000, 12, false},
+        {"a negative count", -1, 12, false},
+    };
+    Q5VertexBufferSample_RegisterTypes();
+    ConsoleCapture console;
+    for (const Case& k : cases) {
+        FileMemory file;
+        MetaStream w;
+        ASSERT_TRUE(w.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
+        int count = k.numVerts, size = k.vertSize;
+        PerformMetaSerialize(&w, &count);
+        PerformMetaSerialize(&w, &size);
+        const float xyz[6] = {1, 2, 3, 4, 5, 6};
+        w.serialize_bytes(const_cast<float*>(xyz), sizeof xyz);
+        w.Close();
+        file.Seek(0, eSeek_Begin);
+        MetaStream r;
+        ASSERT_TRUE(r.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read));
+        Q5PositionSample s;
+        EXPECT_EQ(PerformMetaSerialize(&r, &s), k.ok) << k.what;
+        EXPECT_EQ(console.Contains("could not read"), !k.ok) << k.what;
+        if (k.ok) {
+            EXPECT_EQ(s.GetSharedData()->GetNumVerts(), 2);
+            EXPECT_EQ(At(s, 1), Vector3(4, 5, 6));
+        }
+    }
 }
 
 class MeshAnimatedValuesTest : public SceneFixture {

@@ -19,6 +19,8 @@
 #include "Effects/Q5EffectsManager.h"
 #include "FileSystem/FileiPhone.h"
 #include "GLQuad.h"
+#include "Foundation/Matrix.h"
+#include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Render/D3DMesh.h"
@@ -433,6 +435,10 @@ TEST_F(MeshTest, MalformedMeshesAreRefused) {
         ConsoleCapture log;
         EXPECT_FALSE(Load(Bytes(m), mesh, "broken.d3dmesh"));
         EXPECT_TRUE(log.Contains("broken.d3dmesh")) << (log.lines.empty() ? "no message" : log.lines.front());
+        // The reason, and the object model's line that the resource was not read.
+        int lines = 0;
+        for (const std::string& l : log.lines) lines += l.find("broken.d3dmesh") != std::string::npos;
+        EXPECT_EQ(lines, 2) << log.lines.front();
         EXPECT_EQ(mesh.GetVertCount(), 0);
         EXPECT_EQ(mesh.mpVertexBuffer, nullptr);
         EXPECT_EQ(mesh.mpIndexBuffer, nullptr);
@@ -609,16 +615,65 @@ TEST(MeshBones, PalettesResolvePerSkeleton) {
     EXPECT_EQ(mesh.ResolveBonePalette(first, 5, finder(jointsA)).mTriangleSetBoneMatrix[0], 4);
 }
 
-TEST(MeshBones, QuantisedRangeFromTheBonesExtents) {
+TEST_F(MeshTest, QuantisedRangeFromTheBonesExtents) {
+    // Bone 0 moves the vertices of x in [0, 2], bone 1 those of x in [-1, 0).
+    MeshWriter::Mesh m;
+    m.positions = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {-1, 0, 0}, {-1, 1, 0}};
+    m.normals.assign(5, V3{0, 0, 1});
+    m.weights.assign(15, 1.0f);
+    m.indices = {0, 1, 2, 0, 3, 4};
+    MeshWriter::AddSet(m, 0, 2);
+    MeshWriter::SetBounds(m);
+    m.members.mBoneData.Push_Back();
+    m.members.mBoneData.Push_Back();
+    D3DMesh::SkinningEntry& a = m.members.mSkinningData.Push_Back();
+    a.mNumVerts = 3;
+    a.mBoneCount = 1;
+    D3DMesh::SkinningEntry& b = m.members.mSkinningData.Push_Back();
+    b.mNumVerts = 2;
+    b.mBoneCount = 1;
+    b.mBoneIndex[0] = 1;
     D3DMesh mesh;
-    mesh.mPositionRangeLo = -0.5f;
-    mesh.mPositionRangeHi = 0.5f;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    EXPECT_EQ(mesh.GetBoneExtents()[0].mMax, Vector3(2, 1, 0));
+    // Bone 0 turned a quarter about z and moved up 10: its box now reaches y = 12.
+    Matrix4 bones[2];
+    const float turn[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 10, 0, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) bones[0].m[r][c] = turn[r][c];
+    bones[1].Identity();
+    const bool visible[2] = {true, true};
     Vector3 offset;
     float scale = 0;
-    // No bone with vertices (or every bone hidden): a finite scale from the mesh's range.
-    mesh.ComputeQuantizedRange(nullptr, nullptr, 0, 0.0f, offset, scale);
+    mesh.ComputeQuantizedRange(bones, visible, 2, 0.0f, offset, scale);
+    EXPECT_FLOAT_EQ(scale, 61440.0f / 13.0f) << "from -1 (bone 1) to 12 (bone 0 turned)";
+    EXPECT_FLOAT_EQ(offset.x, 5.5f);
+    // Every bone hidden: the vertices stay at rest, and the range is theirs.
+    const bool hidden[2] = {false, false};
+    mesh.ComputeQuantizedRange(bones, hidden, 2, 0.5f, offset, scale);
+    EXPECT_FLOAT_EQ(scale, 61440.0f / 4.0f) << "-1 to 2, padded by 0.5";
+    EXPECT_TRUE(std::isfinite(offset.x));
+    // No bone has vertices: a finite scale from the mesh's coordinate range.
+    D3DMesh empty;
+    empty.ComputeQuantizedRange(nullptr, nullptr, 0, 0.0f, offset, scale);
     EXPECT_FLOAT_EQ(scale, 61440.0f);
-    EXPECT_FLOAT_EQ(offset.x, 0.0f);
+}
+
+TEST_F(MeshTest, VertexAlphaEditsAndAverage) {
+    MeshWriter::Mesh m = Grid(3, 3);
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    EXPECT_FLOAT_EQ(mesh.GetAverageAlphaStreamValue(), 1.0f) << "the stream is made, all 1.0";
+    EXPECT_TRUE(mesh.mbVertexAlphaSupport);
+    // The grid's spacing is 1: a radius of 1 about vertex 0 reaches it alone.
+    mesh.AdjustAlphaStream(Vector3(-1, -1, 0), 1.0f, -0.5f);
+    EXPECT_FLOAT_EQ(mesh.mAlphaValues[0], 0.5f);
+    EXPECT_FLOAT_EQ(mesh.mAlphaValues[3], 1.0f) << "exactly at the radius: unchanged";
+    EXPECT_NEAR(mesh.GetAverageAlphaStreamValue(), 8.5f / 9.0f, 1e-6);
+    HandleObjectInfo info("grid.d3dmesh", MetaClassDescription_Typed<D3DMesh>::GetMetaClassDescription());
+    D3DMesh::MetaOperation_AddToCache(&mesh, nullptr, nullptr, &info);
+    EXPECT_GT(info.mVramUsageKB, 0);
+    EXPECT_GT(info.mHeapUsageKB, 0);
 }
 
 TEST_F(MeshTest, TheContentToolWritesWhatTheReaderReads) {
@@ -644,4 +699,61 @@ TEST_F(MeshTest, TheContentToolWritesWhatTheReaderReads) {
         EXPECT_EQ(mesh.mIndices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
         EXPECT_NEAR(mesh.mPositions[2].x, 1.0f, 1e-4);
     }
+}
+
+// The loaded buffers draw as they are: the mesh's silhouette, unlit, in a capture.
+TEST_F(MeshTest, AnUnlitDrawShowsTheSilhouette) {
+    MeshWriter::Mesh m;
+    m.positions = {{-0.8f, -0.8f, 0.0f}, {0.8f, -0.8f, 0.0f}, {0.0f, 0.8f, 0.0f}, {0.0f, -0.2f, 0.0f}};
+    m.normals.assign(4, V3{0.0f, 0.0f, 1.0f});
+    m.indices = {0, 1, 3, 1, 2, 3, 2, 0, 3};
+    MeshWriter::AddSet(m, 0, 3);
+    MeshWriter::SetBounds(m);
+    m.packed = m.packedIndices = true;
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    ASSERT_NE(mesh.mpVertexBuffer->GetGLBuffer(), 0u);
+    glViewport(0, 0, 64, 64);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.mpVertexBuffer->GetGLBuffer());
+    // Colour from the normal's bytes: (0, 0, 127) and the next byte.
+    const unsigned program = GLQuad::BeginColoured(mesh.mpVertexBuffer->mVertSize, 12);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.mpIndexBuffer->GetGLBuffer());
+    glDrawElements(GL_TRIANGLES, mesh.mpIndexBuffer->mNumIndicies, GL_UNSIGNED_SHORT, nullptr);
+    GLQuad::EndColoured(program);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    std::vector<unsigned char> rgba(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    auto blue = [&](int x, int y) { return int(rgba[(size_t(y) * 64 + size_t(x)) * 4 + 2]); };   // y from the bottom
+    EXPECT_GT(blue(32, 24), 100) << "inside the triangle";
+    EXPECT_GT(blue(32, 52), 100) << "near its apex";
+    EXPECT_EQ(blue(4, 60), 0) << "outside, top left";
+    EXPECT_EQ(blue(60, 60), 0) << "outside, top right";
+    EXPECT_EQ(blue(32, 2), 0) << "below its base";
+}
+
+
+// Writing sets the version and the stream bits from the stream objects the mesh has.
+TEST_F(MeshTest, WritingRecomputesVersionAndStreamBits) {
+    D3DMesh out;
+    out.mName = "written";
+    out.mFlags.mFlags = 0x20FFF;   // stream bits that no stream object backs, and the rigid-palette bit
+    auto* positions = new Q5VertexBuffer();
+    positions->CreateStream(3, 12, 0, eVBUsage_Memory);
+    ASSERT_TRUE(positions->Lock());
+    const float p[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::memcpy(positions->GetData(), p, sizeof p);
+    positions->Unlock();
+    out.mpStreams[D3DMesh::eStreamPositions] = positions;
+    StreamFile file;
+    ASSERT_TRUE(file.Write([&](MetaStream& s) { EXPECT_TRUE(PerformMetaSerialize(&s, &out)); }));
+    EXPECT_EQ(out.mVersion, 1);
+    EXPECT_EQ(out.mFlags.mFlags, 0x20002u);
+    D3DMesh in;
+    ASSERT_TRUE(Load(file.Bytes(), in));
+    EXPECT_EQ(in.mName, String("written"));
+    EXPECT_EQ(in.GetVertCount(), 3);
+    EXPECT_EQ(in.mPositions[1].x, 1.0f);
 }

@@ -66,7 +66,7 @@ protected:
     }
     void TearDown() override {
         mManager.Clear();
-        Q5RenderInstManager::FreeRenderHeap();
+        Q5RenderInstManager::smRenderHeap.ReleaseAll();   // start-up state for the tests that read it
         // Other tests read the sets as they are at start-up.
         for (Q5RenderPasses* set : {&Q5RenderPasses::smAllPasses, &Q5RenderPasses::smColorPasses,
                                     &Q5RenderPasses::smAfterEffectPasses, &Q5RenderPasses::smGlowPasses,
