@@ -454,3 +454,27 @@ TEST_F(SceneAgentChore, EachInstanceHasItsOwnCameraLayerUntilItCompletes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneAgentChore, ARoleNamedAfterASceneFileStandsForTheBottomScenesAgent) {
+    ConsoleCapture console;
+    Chore c;
+    c.mName = "enter.chore";
+    c.mLength = 1.0f;
+    c.AddAgent("lobby.scene");
+    Ptr<PlaybackController> controller = new PlaybackController();
+    Ptr<ChoreInst> inst = c.CreateInstance(0, nullptr, controller);
+    ASSERT_EQ(inst->GetNumAgentInsts(), 1);
+    EXPECT_EQ(inst->GetRemappedAgentName("lobby.scene"), "World");
+    bool logged = false;
+    for (const std::string& line : console.mLines)
+        logged |= line.find("ChoreInst::Build() - lobby.scene not found! Replacing with current scene: World") !=
+                  std::string::npos;
+    EXPECT_TRUE(logged);
+    PlaybackController::TerminateAll();
+    controller = nullptr;
+    PlaybackController::GarbageCollect();
+}
+
+}  // namespace
