@@ -9,8 +9,12 @@
 #include "Platforms/GL/PVRTCDecoder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -322,7 +326,286 @@ void FillAndBlend(void* arg) {
     Blend(l.im, l.hasAlpha, l.out, l.outW, l.outH, y0, y1);
 }
 
+// ---- 4 bpp in one pass
+//
+// Each band of block rows decodes the colours of its rows and of one row on
+// either side, then writes its pixel rows straight from the block words: no
+// modulation plane, no second pass. A pixel group of four (one block wide,
+// block aligned) takes its colours from the vertical blends V of three block
+// columns, left, own and right, with fixed weights per pixel:
+//   pixel 0: 2L + 2C, pixel 1: L + 3C, pixel 2: 4C, pixel 3: 3C + R,
+// which is the bilinear sum the cells between block centres give. With
+// D = B - A per channel a pixel is (8A + D m + 64) >> 7, whose lanes end within
+// 16 bits however the partial sums wrap.
+
+// Colours from the colour word by byte: every channel is an OR of what each
+// byte's bits contribute, given the byte's mode bit (bit 15 for A, 31 for B).
+struct ColourTables {
+    uint64_t aHi[256], aLo[2][256], bHi[256], bLo[2][256];
+    ColourTables() {
+        for (uint32_t v = 0; v < 256; ++v) {
+            aHi[v] = ColourA(v << 8);
+            bHi[v] = ColourB(v << 24);
+            for (uint32_t mode = 0; mode < 2; ++mode) {
+                aLo[mode][v] = ColourA(mode << 15 | (v & ~1u));
+                bLo[mode][v] = ColourB(mode << 31 | v << 16);
+            }
+        }
+    }
+};
+const ColourTables kColourTables;
+
+// Per modulation byte (one pixel row of a block): the four weights as 16-bit
+// lanes, and for punch-through the alpha lanes to clear.
+struct Weight4Table {
+    uint64_t weights[2][256];
+    uint64_t punch[256];
+    Weight4Table() {
+        for (unsigned v = 0; v < 256; ++v) {
+            uint64_t p = 0, q = 0, m = 0;
+            for (unsigned i = 0; i < 4; ++i) {
+                const unsigned bits = (v >> (2 * i)) & 3;
+                p |= uint64_t(kStep4[bits]) << (16 * i);
+                q |= uint64_t(kPunchStep[bits] & 15) << (16 * i);
+                if (kPunchStep[bits] & kPunch) m |= uint64_t(0xFFFF) << (16 * i);
+            }
+            weights[0][v] = p;
+            weights[1][v] = q;
+            punch[v] = m;
+        }
+    }
+};
+const Weight4Table kWeight4Table;
+
+struct Level4 {
+    const uint8_t* data;
+    const uint32_t* mortonX;
+    const uint32_t* mortonY;
+    unsigned nbx, nby, outW, outH, bandRows, bands;
+    bool hasAlpha;
+    uint8_t* out;
+};
+
+#if defined(__SSE2__)
+// Pixels 0-3 of a group from the vertical blends of its three columns (A in
+// the low half, D in the high half); w and pm: weights and punch lanes.
+template <bool kAlpha>
+inline __m128i Group4(__m128i l, __m128i c, __m128i r, uint64_t w, uint64_t pm, __m128i alphaOr) {
+    const __m128i round = _mm_set1_epi16(64);
+    const __m128i w01l = _mm_set_epi16(1, 1, 1, 1, 2, 2, 2, 2), w01c = _mm_set_epi16(3, 3, 3, 3, 2, 2, 2, 2);
+    const __m128i w23c = _mm_set_epi16(3, 3, 3, 3, 4, 4, 4, 4), w23r = _mm_set_epi16(1, 1, 1, 1, 0, 0, 0, 0);
+    const __m128i al = _mm_unpacklo_epi64(l, l), dl = _mm_unpackhi_epi64(l, l);
+    const __m128i ac = _mm_unpacklo_epi64(c, c), dc = _mm_unpackhi_epi64(c, c);
+    const __m128i ar = _mm_unpacklo_epi64(r, r), dr = _mm_unpackhi_epi64(r, r);
+    const __m128i a01 = _mm_add_epi16(_mm_mullo_epi16(al, w01l), _mm_mullo_epi16(ac, w01c));
+    const __m128i d01 = _mm_add_epi16(_mm_mullo_epi16(dl, w01l), _mm_mullo_epi16(dc, w01c));
+    const __m128i a23 = _mm_add_epi16(_mm_mullo_epi16(ac, w23c), _mm_mullo_epi16(ar, w23r));
+    const __m128i d23 = _mm_add_epi16(_mm_mullo_epi16(dc, w23c), _mm_mullo_epi16(dr, w23r));
+    // Each weight over the four lanes of its pixel.
+    const __m128i wp = _mm_unpacklo_epi16(_mm_cvtsi64_si128(int64_t(w)), _mm_cvtsi64_si128(int64_t(w)));
+    const __m128i m01 = _mm_unpacklo_epi32(wp, wp), m23 = _mm_unpackhi_epi32(wp, wp);
+    __m128i p01 = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(a01, 3), _mm_mullo_epi16(d01, m01)), round), 7);
+    __m128i p23 = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(a23, 3), _mm_mullo_epi16(d23, m23)), round), 7);
+    if (kAlpha) {
+        const __m128i alphaLanes = _mm_set1_epi64x(int64_t(kAlphaLane));
+        const __m128i pp = _mm_unpacklo_epi16(_mm_cvtsi64_si128(int64_t(pm)), _mm_cvtsi64_si128(int64_t(pm)));
+        p01 = _mm_andnot_si128(_mm_and_si128(_mm_unpacklo_epi32(pp, pp), alphaLanes), p01);
+        p23 = _mm_andnot_si128(_mm_and_si128(_mm_unpackhi_epi32(pp, pp), alphaLanes), p23);
+    } else {
+        p01 = _mm_or_si128(p01, alphaOr);
+        p23 = _mm_or_si128(p23, alphaOr);
+    }
+    return _mm_packus_epi16(p01, p23);
+}
+#endif
+
+// One pixel of a group without SIMD, the same integers (d16: B - A as one word).
+inline uint32_t Pixel4(uint64_t a16, uint64_t d16, unsigned w, bool punch, bool hasAlpha) {
+    uint64_t c = (((a16 << 3) + d16 * w + 0x0040004000400040ull) >> 7) & kLaneMask;
+    if (!hasAlpha) c |= kAlphaLane;
+    else if (punch) c &= ~kAlphaLane;
+    const uint64_t packed = c | (c >> 8);
+    return uint32_t(packed & 0xFFFF) | uint32_t((packed >> 16) & 0xFFFF0000u);
+}
+
+template <bool kAlpha>
+void Band4(const Level4& l, unsigned band) {
+    const unsigned nbx = l.nbx, nby = l.nby;
+    const unsigned by0 = band * l.bandRows, by1 = std::min(nby, by0 + l.bandRows);
+    // Colour rows by0 - 1 .. by1 (wrapping): A and B per block; block words of by0 .. by1 - 1.
+    struct Colours {
+        uint64_t a, b;
+    };
+    thread_local std::vector<Colours> colourScratch;
+    thread_local std::vector<uint32_t> modScratch;
+    thread_local std::vector<uint8_t> modeScratch;
+    const unsigned rows = by1 - by0 + 2;
+    Colours* colours = Scratch(colourScratch, size_t(rows) * nbx);
+    uint32_t* mods = Scratch(modScratch, size_t(by1 - by0) * nbx);
+    uint8_t* modes = Scratch(modeScratch, size_t(by1 - by0) * nbx);
+    const ColourTables& t = kColourTables;
+    for (unsigned k = 0; k < rows; ++k) {
+        const unsigned by = (by0 + nby - 1 + k) % nby;
+        const bool own = k >= 1 && k <= by1 - by0;
+        Colours* row = colours + size_t(k) * nbx;
+        const uint8_t* base = l.data + size_t(l.mortonY[by]) * 8;
+        for (unsigned bx = 0; bx < nbx; ++bx) {
+            const uint8_t* block = base + size_t(l.mortonX[bx]) * 8;
+            uint32_t modBits, w;
+            std::memcpy(&modBits, block, 4);
+            std::memcpy(&w, block + 4, 4);
+            const uint64_t a = t.aHi[(w >> 8) & 255] | t.aLo[(w >> 15) & 1][w & 255];
+            const uint64_t b = t.bHi[w >> 24] | t.bLo[w >> 31][(w >> 16) & 255];
+            row[bx] = Colours{a, b};
+            if (own) {
+                mods[size_t(k - 1) * nbx + bx] = modBits;
+                modes[size_t(k - 1) * nbx + bx] = uint8_t(w & 1);
+            }
+        }
+    }
+#if defined(__SSE2__)
+    const __m128i alphaOr = _mm_set1_epi64x(int64_t(kAlphaLane));
+#endif
+    const Weight4Table& wt = kWeight4Table;
+    for (unsigned by = by0; by < by1; ++by) {
+        const uint32_t* mrow = mods + size_t(by - by0) * nbx;
+        const uint8_t* moderow = modes + size_t(by - by0) * nbx;
+        for (unsigned j = 0; j < 4; ++j) {
+            const unsigned y = by * 4 + j;
+            if (y >= l.outH) break;
+            // Rows 0 and 1 lie between the centres of block rows by - 1 and by,
+            // rows 2 and 3 between by and by + 1.
+            const unsigned k0 = (by - by0) + (j < 2 ? 0 : 1);
+            const unsigned dy = j < 2 ? j + 2 : j - 2;
+            const Colours* r0 = colours + size_t(k0) * nbx;
+            const Colours* r1 = r0 + nbx;
+            uint8_t* orow = l.out + size_t(y) * l.outW * 4;
+            const unsigned shift = 8 * j;
+#if defined(__SSE2__)
+            const __m128i wy0 = _mm_set1_epi16(short(4 - dy)), wy1 = _mm_set1_epi16(short(dy));
+            auto column = [&](unsigned cx) {
+                const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + cx));
+                const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + cx));
+                const __m128i v = _mm_add_epi16(_mm_mullo_epi16(c0, wy0), _mm_mullo_epi16(c1, wy1));
+                return _mm_sub_epi16(v, _mm_slli_si128(v, 8));  // A, B - A
+            };
+            if (l.outW >= 4 * nbx) {
+                __m128i vl = column(nbx - 1), vc = column(0);
+                for (unsigned bx = 0; bx < nbx; ++bx) {
+                    const __m128i vr = column(bx + 1 == nbx ? 0 : bx + 1);
+                    const unsigned byte = (mrow[bx] >> shift) & 255;
+                    const __m128i px = Group4<kAlpha>(vl, vc, vr, wt.weights[moderow[bx]][byte],
+                                                      moderow[bx] ? wt.punch[byte] : 0, alphaOr);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(orow + size_t(bx) * 16), px);
+                    vl = vc;
+                    vc = vr;
+                }
+                continue;
+            }
+#endif
+            // Cropped levels (narrower than their padded blocks), or no SIMD.
+            for (unsigned x = 0; x < l.outW; ++x) {
+                const unsigned bx = x / 4, p = x % 4;
+                const unsigned left = bx == 0 ? nbx - 1 : bx - 1, right = bx + 1 == nbx ? 0 : bx + 1;
+                auto v = [&](unsigned cx, bool bPart) {
+                    const uint64_t c0 = bPart ? r0[cx].b : r0[cx].a, c1 = bPart ? r1[cx].b : r1[cx].a;
+                    return c0 * (4 - dy) + c1 * dy;
+                };
+                static constexpr unsigned kL[4] = {2, 1, 0, 0}, kC[4] = {2, 3, 4, 3}, kR[4] = {0, 0, 0, 1};
+                const uint64_t a16 = v(left, false) * kL[p] + v(bx, false) * kC[p] + v(right, false) * kR[p];
+                const uint64_t b16 = v(left, true) * kL[p] + v(bx, true) * kC[p] + v(right, true) * kR[p];
+                const unsigned byte = (mrow[bx] >> shift) & 255;
+                const unsigned w = unsigned(wt.weights[moderow[bx]][byte] >> (16 * p)) & 15;
+                const bool punch = moderow[bx] && ((wt.punch[byte] >> (16 * p)) & 1);
+                const uint32_t px = Pixel4(a16, b16 - a16, w, punch, l.hasAlpha);
+                std::memcpy(orow + size_t(x) * 4, &px, 4);
+            }
+        }
+    }
+}
+
+void RunBand4(const Level4& l, unsigned band) {
+    if (l.hasAlpha) Band4<true>(l, band);
+    else Band4<false>(l, band);
+}
+
 JobManager_Async* gJobManager = nullptr;
+// Helpers are queued in this set, which lives as long as the job queue is in
+// use: a helper that starts after its level is done finds no band, drops its
+// reference and leaves, so nobody waits for helpers that never started.
+std::unique_ptr<JobSet_Async> gHelperSet;
+std::mutex gHelperLock;
+
+// About this many pixels per band: small enough that the last bands spread
+// evenly, large enough that claiming one costs nothing.
+constexpr size_t kBandPixels = 32 * 1024;
+
+struct Bands4 {
+    Level4 level;
+    std::atomic<unsigned> next{0};
+    std::atomic<unsigned> done{0};
+    std::atomic<int> toSpawn{0};
+    std::atomic<int> refs{1};
+};
+
+void ReleaseBands(Bands4* b) {
+    if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
+}
+
+void WorkBands(Bands4* b) {
+    for (;;) {
+        const unsigned i = b->next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= b->level.bands) return;
+        RunBand4(b->level, i);
+        b->done.fetch_add(1, std::memory_order_release);
+    }
+}
+
+void HelpBands(void* arg);
+
+// Helpers are started one from another, so the caller pays for one or two
+// wake-ups, not one per worker.
+void SpawnHelper(Bands4* b) {
+    if (b->next.load(std::memory_order_relaxed) >= b->level.bands) return;
+    if (b->toSpawn.fetch_sub(1, std::memory_order_relaxed) <= 0) return;
+    b->refs.fetch_add(1, std::memory_order_relaxed);
+    gHelperSet->AddJob_Call(HelpBands, b);
+}
+
+void HelpBands(void* arg) {
+    Bands4* b = static_cast<Bands4*>(arg);
+    SpawnHelper(b);
+    WorkBands(b);
+    ReleaseBands(b);
+}
+
+void DecodeBands4(const Level4& l) {
+    JobManager_Async* jobs = gJobManager;
+    const int helpers = jobs ? std::min<int>(jobs->GetNumWorkers(), int(l.bands) - 1) : 0;
+    if (helpers <= 0 || !gHelperSet) {
+        for (unsigned i = 0; i < l.bands; ++i) RunBand4(l, i);
+        return;
+    }
+    Bands4* b = new Bands4;
+    b->level = l;
+    b->toSpawn.store(helpers, std::memory_order_relaxed);
+    SpawnHelper(b);
+    SpawnHelper(b);
+    WorkBands(b);
+    // Only bands a helper has claimed remain; they are being decoded now.
+    for (unsigned spins = 0; b->done.load(std::memory_order_acquire) < l.bands; ++spins) {
+        if (spins < 256) {
+#if defined(__SSE2__)
+            _mm_pause();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    ReleaseBands(b);
+}
 
 // Below this many pixels a level is decoded on the calling thread alone: the
 // hand-over would cost more than it saves.
@@ -341,7 +624,16 @@ void RunParts(JobSet_Async* set, void (*fn)(void*), std::vector<Part>& parts) {
 
 }  // namespace
 
-void PVRTCDecoder::SetJobManager(JobManager_Async* jobs) { gJobManager = jobs; }
+void PVRTCDecoder::SetJobManager(JobManager_Async* jobs) {
+    std::lock_guard<std::mutex> hold(gHelperLock);
+    if (jobs == gJobManager) return;
+    gHelperSet.reset();  // waits for helpers still queued on the old queue
+    gJobManager = jobs;
+    if (jobs) {
+        gHelperSet.reset(jobs->CreateJobSet());
+        gHelperSet->Reset(INT_MAX);
+    }
+}
 
 size_t PVRTCDecoder::LevelSize(unsigned width, unsigned height, bool twoBpp) {
     const size_t bx = std::max(2u, width / (twoBpp ? 8u : 4u));
@@ -360,18 +652,25 @@ bool PVRTCDecoder::DecodeLevel(const uint8_t* data, size_t size, unsigned width,
     im.nby = std::max(2u, height / 4u);
     im.w = im.nbx * im.bw;
     im.h = im.nby * 4;
-    const size_t blocks = size_t(im.nbx) * im.nby;
-    thread_local std::vector<uint64_t> colourScratch;
-    thread_local std::vector<uint8_t> modScratch;
-    thread_local std::vector<uint32_t> mortonScratch;
-    im.a = Scratch(colourScratch, blocks * 2);
-    im.b = im.a + blocks;
-    im.mod = Scratch(modScratch, size_t(im.w) * im.h);
     // Morton indices split into an x part and a y part that add up.
+    thread_local std::vector<uint32_t> mortonScratch;
     uint32_t* mortonX = Scratch(mortonScratch, size_t(im.nbx) + im.nby);
     uint32_t* mortonY = mortonX + im.nbx;
     for (unsigned bx = 0; bx < im.nbx; ++bx) mortonX[bx] = Morton(bx, 0, im.nbx, im.nby);
     for (unsigned by = 0; by < im.nby; ++by) mortonY[by] = Morton(0, by, im.nbx, im.nby);
+    if (!twoBpp) {
+        Level4 l4{data, mortonX, mortonY, im.nbx, im.nby, width, height, 0, 0, hasAlpha, rgba};
+        l4.bandRows = unsigned(std::max<size_t>(1, kBandPixels / (size_t(im.nbx) * 16)));
+        l4.bands = (im.nby + l4.bandRows - 1) / l4.bandRows;
+        DecodeBands4(l4);
+        return true;
+    }
+    const size_t blocks = size_t(im.nbx) * im.nby;
+    thread_local std::vector<uint64_t> colourScratch;
+    thread_local std::vector<uint8_t> modScratch;
+    im.a = Scratch(colourScratch, blocks * 2);
+    im.b = im.a + blocks;
+    im.mod = Scratch(modScratch, size_t(im.w) * im.h);
     l.data = data;
     l.mortonX = mortonX;
     l.mortonY = mortonY;
@@ -381,7 +680,6 @@ bool PVRTCDecoder::DecodeLevel(const uint8_t* data, size_t size, unsigned width,
     l.out = rgba;
     l.outW = width;
     l.outH = height;
-
     // Parts of whole block rows, at most one per worker plus the caller.
     JobManager_Async* jobs = gJobManager;
     size_t parts = 1;
