@@ -408,9 +408,9 @@ void RowScalar(const Row4& r, bool hasAlpha) {
 
 #if defined(__SSE2__)
 // The vertical blend of column cx: A in the low half, D in the high half.
-inline __m128i Column4(const Row4& r, unsigned cx, __m128i wy0, __m128i wy1) {
-    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.r0 + cx));
-    const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.r1 + cx));
+inline __m128i Column4(const Colours4* r0, const Colours4* r1, unsigned cx, __m128i wy0, __m128i wy1) {
+    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + cx));
+    const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + cx));
     return _mm_add_epi16(_mm_mullo_epi16(c0, wy0), _mm_mullo_epi16(c1, wy1));
 }
 
@@ -424,10 +424,17 @@ void RowSse2(const Row4& r) {
     // Weights of the left, own and right columns for pixels 0 and 1, and 2 and 3.
     const __m128i w01l = _mm_set_epi16(1, 1, 1, 1, 2, 2, 2, 2), w01c = _mm_set_epi16(3, 3, 3, 3, 2, 2, 2, 2);
     const __m128i w23c = _mm_set_epi16(3, 3, 3, 3, 4, 4, 4, 4), w23r = _mm_set_epi16(1, 1, 1, 1, 0, 0, 0, 0);
-    __m128i vl = Column4(r, r.nbx - 1, wy0, wy1), vc = Column4(r, 0, wy0, wy1);
-    for (unsigned bx = 0; bx < r.nbx; ++bx) {
-        const __m128i vr = Column4(r, bx + 1 == r.nbx ? 0 : bx + 1, wy0, wy1);
-        const unsigned byte = (r.mods[bx] >> r.shift) & 255, mode = r.modes[bx];
+    // Locals: the stores below may alias anything reached through r.
+    const Colours4* const r0 = r.r0;
+    const Colours4* const r1 = r.r1;
+    const uint32_t* const mods = r.mods;
+    const uint8_t* const modes = r.modes;
+    const unsigned nbx = r.nbx, shift = r.shift;
+    uint8_t* const out = r.out;
+    __m128i vl = Column4(r0, r1, nbx - 1, wy0, wy1), vc = Column4(r0, r1, 0, wy0, wy1);
+    for (unsigned bx = 0; bx < nbx; ++bx) {
+        const __m128i vr = Column4(r0, r1, bx + 1 == nbx ? 0 : bx + 1, wy0, wy1);
+        const unsigned byte = (mods[bx] >> shift) & 255, mode = modes[bx];
         const __m128i al = _mm_unpacklo_epi64(vl, vl), dl = _mm_unpackhi_epi64(vl, vl);
         const __m128i ac = _mm_unpacklo_epi64(vc, vc), dc = _mm_unpackhi_epi64(vc, vc);
         const __m128i ar = _mm_unpacklo_epi64(vr, vr), dr = _mm_unpackhi_epi64(vr, vr);
@@ -452,7 +459,7 @@ void RowSse2(const Row4& r) {
             p01 = _mm_or_si128(p01, alphaOr);
             p23 = _mm_or_si128(p23, alphaOr);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.out + size_t(bx) * 16), _mm_packus_epi16(p01, p23));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(bx) * 16), _mm_packus_epi16(p01, p23));
         vl = vc;
         vc = vr;
     }
@@ -481,14 +488,21 @@ __attribute__((target("avx2"))) void RowAvx2(const Row4& r) {
     const __m256i spreadAlpha =
         _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, 0, 1, -1, -1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1, -1, -1, 4, 5, -1,
                          -1, -1, -1, -1, -1, 6, 7);
-    const __m256i vl = _mm256_castsi128_si256(Column4(r, r.nbx - 1, wy0, wy1));
-    const __m256i vc = _mm256_castsi128_si256(Column4(r, 0, wy0, wy1));
+    // Locals: the stores below may alias anything reached through r.
+    const Colours4* const r0 = r.r0;
+    const Colours4* const r1 = r.r1;
+    const uint32_t* const mods = r.mods;
+    const uint8_t* const modes = r.modes;
+    const unsigned nbx = r.nbx, shift = r.shift;
+    uint8_t* const out = r.out;
+    const __m256i vl = _mm256_castsi128_si256(Column4(r0, r1, nbx - 1, wy0, wy1));
+    const __m256i vc = _mm256_castsi128_si256(Column4(r0, r1, 0, wy0, wy1));
     __m256i al = _mm256_permute4x64_epi64(vl, 0x00), dl = _mm256_permute4x64_epi64(vl, 0x55);
     __m256i ac = _mm256_permute4x64_epi64(vc, 0x00), dc = _mm256_permute4x64_epi64(vc, 0x55);
-    for (unsigned bx = 0; bx < r.nbx; ++bx) {
-        const __m256i vr = _mm256_castsi128_si256(Column4(r, bx + 1 == r.nbx ? 0 : bx + 1, wy0, wy1));
+    for (unsigned bx = 0; bx < nbx; ++bx) {
+        const __m256i vr = _mm256_castsi128_si256(Column4(r0, r1, bx + 1 == nbx ? 0 : bx + 1, wy0, wy1));
         const __m256i ar = _mm256_permute4x64_epi64(vr, 0x00), dr = _mm256_permute4x64_epi64(vr, 0x55);
-        const unsigned byte = (r.mods[bx] >> r.shift) & 255, mode = r.modes[bx];
+        const unsigned byte = (mods[bx] >> shift) & 255, mode = modes[bx];
         const __m256i as = _mm256_blend_epi32(al, ar, 0xC0), ds = _mm256_blend_epi32(dl, dr, 0xC0);
         const __m256i a8 = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(ac, wc8), _mm256_mullo_epi16(as, ws8)),
                                             round);
@@ -501,7 +515,7 @@ __attribute__((target("avx2"))) void RowAvx2(const Row4& r) {
         else
             px = _mm256_or_si256(px, alphaOr);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(px, px), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.out + size_t(bx) * 16), _mm256_castsi256_si128(packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(bx) * 16), _mm256_castsi256_si128(packed));
         al = ac, dl = dc, ac = ar, dc = dr;
     }
 }
@@ -525,23 +539,30 @@ void Band4(const Level4& l, unsigned band) {
     uint32_t* mods = Scratch(modScratch, size_t(by1 - by0) * nbx);
     uint8_t* modes = Scratch(modeScratch, size_t(by1 - by0) * nbx);
     const ColourTables& t = kColourTables;
+    const uint32_t* const mortonX = l.mortonX;
     for (unsigned k = 0; k < rows; ++k) {
         const unsigned by = (by0 + nby - 1 + k) % nby;
-        const bool own = k >= 1 && k <= by1 - by0;
-        Colours4* row = colours + size_t(k) * nbx;
-        const uint8_t* base = l.data + size_t(l.mortonY[by]) * 8;
-        for (unsigned bx = 0; bx < nbx; ++bx) {
-            const uint8_t* block = base + size_t(l.mortonX[bx]) * 8;
-            uint32_t modBits, w;
+        Colours4* const row = colours + size_t(k) * nbx;
+        const uint8_t* const base = l.data + size_t(l.mortonY[by]) * 8;
+        auto decode = [&](unsigned bx, uint32_t& modBits, uint32_t& w) {
+            const uint8_t* block = base + size_t(mortonX[bx]) * 8;
             std::memcpy(&modBits, block, 4);
             std::memcpy(&w, block + 4, 4);
             const uint64_t a = t.aHi[(w >> 8) & 255] | t.aLo[(w >> 15) & 1][w & 255];
             const uint64_t b = t.bHi[w >> 24] | t.bLo[w >> 31][(w >> 16) & 255];
             row[bx] = Colours4{a, LaneSub(b, a)};
-            if (own) {
-                mods[size_t(k - 1) * nbx + bx] = modBits;
-                modes[size_t(k - 1) * nbx + bx] = uint8_t(w & 1);
-            }
+        };
+        uint32_t modBits, w;
+        if (k == 0 || k > by1 - by0) {
+            for (unsigned bx = 0; bx < nbx; ++bx) decode(bx, modBits, w);
+            continue;
+        }
+        uint32_t* const modRow = mods + size_t(k - 1) * nbx;
+        uint8_t* const modeRow = modes + size_t(k - 1) * nbx;
+        for (unsigned bx = 0; bx < nbx; ++bx) {
+            decode(bx, modBits, w);
+            modRow[bx] = modBits;
+            modeRow[bx] = uint8_t(w & 1);
         }
     }
     const bool whole = l.outW >= 4 * nbx;
