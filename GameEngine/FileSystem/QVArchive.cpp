@@ -388,18 +388,25 @@ FileInterface* QVArchive::OpenFile(const String& name, int mode) {
     std::lock_guard<std::recursive_mutex> hold(mLock);
     if (mode == eFileMode_Write) return nullptr;
     const String lower = name.Lowered();
-    const NameSlot* slot = FindSlot(lower);
-    if (!slot) return mpParent ? mpParent->OpenFile(name, mode) : nullptr;
+    // The slot's line is asked for first and arrives while the file object is made.
+    if (mbNameIndexStale) BuildNameIndex();
+    const size_t h = std::hash<std::string_view>()(std::string_view(lower));
+    __builtin_prefetch(&mNameIndex[h & (mNameIndex.size() - 1)]);
+    QVArchive_File* file = new QVArchive_File;
+    file->Open(name, mode, GetFileType());
+    const NameSlot* slot = FindSlot(lower, h);
+    if (!slot) {
+        delete file;
+        return mpParent ? mpParent->OpenFile(name, mode) : nullptr;
+    }
     int offset = slot->mOffset, size = slot->mSize;
     if (slot->mFlags & eSlotRepeated) {
         const auto chosen = PickEntry(lower);
         offset = chosen->second.mOffset;
         size = chosen->second.mSize;
     }
-    // The member's bytes arrive while the file object is made.
+    // The member's bytes arrive while the read is set up.
     PrefetchMember(offset);
-    QVArchive_File* file = new QVArchive_File;
-    file->Open(name, mode, GetFileType());
     file->SetMember(this, mDataStart + offset, size);
     return file;
 }
@@ -443,8 +450,11 @@ void QVArchive::BuildNameIndex() const {
 
 const QVArchive::NameSlot* QVArchive::FindSlot(const String& lowerName) const {
     if (mbNameIndexStale) BuildNameIndex();
+    return FindSlot(lowerName, std::hash<std::string_view>()(std::string_view(lowerName)));
+}
+
+const QVArchive::NameSlot* QVArchive::FindSlot(const String& lowerName, size_t h) const {
     const std::string_view key(lowerName);
-    const size_t h = std::hash<std::string_view>()(key);
     const size_t mask = mNameIndex.size() - 1;
     for (size_t i = h & mask; mNameIndex[i].mFlags & eSlotUsed; i = (i + 1) & mask) {
         const NameSlot& slot = mNameIndex[i];

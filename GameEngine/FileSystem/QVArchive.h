@@ -241,6 +241,8 @@ private:
     enum : unsigned char { eSlotUsed = 1, eSlotRepeated = 2, kLongName = 0xFF };  // repeated: more entries follow
     // The slot of a lower-cased name, or null.
     const NameSlot* FindSlot(const String& lowerName) const;
+    // The same with the name's hash known (the index built).
+    const NameSlot* FindSlot(const String& lowerName, size_t hash) const;
     void BuildNameIndex() const;
     // Asks the cache for a member's first bytes when their chunk is inflated already.
     void PrefetchMember(int offset) const;
