@@ -408,17 +408,21 @@ void RowScalar(const Row4& r, bool hasAlpha) {
 
 #if defined(__SSE2__)
 // The vertical blend of column cx: A in the low half, D in the high half.
-inline __m128i Column4(const Colours4* r0, const Colours4* r1, unsigned cx, __m128i wy0, __m128i wy1) {
+template <unsigned kDy>
+inline __m128i Column4(const Colours4* r0, const Colours4* r1, unsigned cx) {
     const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + cx));
     const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + cx));
-    return _mm_add_epi16(_mm_mullo_epi16(c0, wy0), _mm_mullo_epi16(c1, wy1));
+    // c0 (4 - dy) + c1 dy in shifts and adds: the multiplier is busy enough.
+    if (kDy == 0) return _mm_slli_epi16(c0, 2);
+    if (kDy == 1) return _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(c0, 2), c0), c1);
+    if (kDy == 2) return _mm_slli_epi16(_mm_add_epi16(c0, c1), 1);
+    return _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(c1, 2), c1), c0);
 }
 
 // Two pixels per register.
-template <bool kAlpha>
+template <bool kAlpha, unsigned kDy>
 void RowSse2(const Row4& r) {
     const Weight4Table& wt = kWeight4Table;
-    const __m128i wy0 = _mm_set1_epi16(short(4 - r.dy)), wy1 = _mm_set1_epi16(short(r.dy));
     const __m128i round = _mm_set1_epi16(64), alphaOr = _mm_set1_epi64x(int64_t(kAlphaLane));
     const __m128i alphaLanes = _mm_set1_epi64x(int64_t(kAlphaLane));
     // Weights of the left, own and right columns for pixels 0 and 1, and 2 and 3.
@@ -431,9 +435,9 @@ void RowSse2(const Row4& r) {
     const uint8_t* const modes = r.modes;
     const unsigned nbx = r.nbx, shift = r.shift;
     uint8_t* const out = r.out;
-    __m128i vl = Column4(r0, r1, nbx - 1, wy0, wy1), vc = Column4(r0, r1, 0, wy0, wy1);
+    __m128i vl = Column4<kDy>(r0, r1, nbx - 1), vc = Column4<kDy>(r0, r1, 0);
     for (unsigned bx = 0; bx < nbx; ++bx) {
-        const __m128i vr = Column4(r0, r1, bx + 1 == nbx ? 0 : bx + 1, wy0, wy1);
+        const __m128i vr = Column4<kDy>(r0, r1, bx + 1 == nbx ? 0 : bx + 1);
         const unsigned byte = (mods[bx] >> shift) & 255, mode = modes[bx];
         const __m128i al = _mm_unpacklo_epi64(vl, vl), dl = _mm_unpackhi_epi64(vl, vl);
         const __m128i ac = _mm_unpacklo_epi64(vc, vc), dc = _mm_unpackhi_epi64(vc, vc);
@@ -470,10 +474,9 @@ void RowSse2(const Row4& r) {
 #define QV_PVRTC_AVX2 1
 // Four pixels per register. Pixels 0 and 1 take the left column, pixel 3 the
 // right one, so the two share one product.
-template <bool kAlpha>
+template <bool kAlpha, unsigned kDy>
 __attribute__((target("avx2"))) void RowAvx2(const Row4& r) {
     const Weight4Table& wt = kWeight4Table;
-    const __m128i wy0 = _mm_set1_epi16(short(4 - r.dy)), wy1 = _mm_set1_epi16(short(r.dy));
     const __m256i round = _mm256_set1_epi16(64);
     const __m256i alphaOr = _mm256_set1_epi64x(int64_t(kAlphaLane));
     // Per pixel (a quarter each): weights of the own column, and of the side one.
@@ -495,12 +498,12 @@ __attribute__((target("avx2"))) void RowAvx2(const Row4& r) {
     const uint8_t* const modes = r.modes;
     const unsigned nbx = r.nbx, shift = r.shift;
     uint8_t* const out = r.out;
-    const __m256i vl = _mm256_castsi128_si256(Column4(r0, r1, nbx - 1, wy0, wy1));
-    const __m256i vc = _mm256_castsi128_si256(Column4(r0, r1, 0, wy0, wy1));
+    const __m256i vl = _mm256_castsi128_si256(Column4<kDy>(r0, r1, nbx - 1));
+    const __m256i vc = _mm256_castsi128_si256(Column4<kDy>(r0, r1, 0));
     __m256i al = _mm256_permute4x64_epi64(vl, 0x00), dl = _mm256_permute4x64_epi64(vl, 0x55);
     __m256i ac = _mm256_permute4x64_epi64(vc, 0x00), dc = _mm256_permute4x64_epi64(vc, 0x55);
     for (unsigned bx = 0; bx < nbx; ++bx) {
-        const __m256i vr = _mm256_castsi128_si256(Column4(r0, r1, bx + 1 == nbx ? 0 : bx + 1, wy0, wy1));
+        const __m256i vr = _mm256_castsi128_si256(Column4<kDy>(r0, r1, bx + 1 == nbx ? 0 : bx + 1));
         const __m256i ar = _mm256_permute4x64_epi64(vr, 0x00), dr = _mm256_permute4x64_epi64(vr, 0x55);
         const unsigned byte = (mods[bx] >> shift) & 255, mode = modes[bx];
         const __m256i as = _mm256_blend_epi32(al, ar, 0xC0), ds = _mm256_blend_epi32(dl, dr, 0xC0);
@@ -528,6 +531,14 @@ bool HasAvx2() {
 
 template <bool kAlpha>
 void Band4(const Level4& l, unsigned band) {
+#if defined(QV_PVRTC_AVX2)
+    static constexpr void (*kAvx2Rows[4])(const Row4&) = {RowAvx2<kAlpha, 0>, RowAvx2<kAlpha, 1>, RowAvx2<kAlpha, 2>,
+                                                          RowAvx2<kAlpha, 3>};
+#endif
+#if defined(__SSE2__)
+    static constexpr void (*kSse2Rows[4])(const Row4&) = {RowSse2<kAlpha, 0>, RowSse2<kAlpha, 1>, RowSse2<kAlpha, 2>,
+                                                          RowSse2<kAlpha, 3>};
+#endif
     const unsigned nbx = l.nbx, nby = l.nby;
     const unsigned by0 = band * l.bandRows, by1 = std::min(nby, by0 + l.bandRows);
     // Colour rows by0 - 1 .. by1 (wrapping); block words of by0 .. by1 - 1.
@@ -584,10 +595,10 @@ void Band4(const Level4& l, unsigned band) {
             r.out = l.out + size_t(y) * l.outW * 4;
             if (!whole) RowScalar(r, kAlpha);
 #if defined(QV_PVRTC_AVX2)
-            else if (HasAvx2()) RowAvx2<kAlpha>(r);
+            else if (HasAvx2()) kAvx2Rows[r.dy](r);
 #endif
 #if defined(__SSE2__)
-            else RowSse2<kAlpha>(r);
+            else kSse2Rows[r.dy](r);
 #else
             else RowScalar(r, kAlpha);
 #endif
