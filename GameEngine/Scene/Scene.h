@@ -4,6 +4,8 @@
 // are deferred to UpdateScenes.
 #pragma once
 
+#include <cstdint>
+
 #include <list>
 #include <map>
 #include <unordered_map>
@@ -85,7 +87,7 @@ public:
 
         Scene*                    mpScene = nullptr;
         String                    mName;
-        int                       mOwner = 0;
+        int64_t                   mOwner = 0;   // who made the layer, a unique id
         std::list<WeakPtr<Camera>> mCameraStack;
     };
 
@@ -197,6 +199,8 @@ public:
     const std::list<RenderObjectInterface*>& GetRenderObjects() const { return mRenderObjects; }
     void AddRenderViewport(RenderObject_Viewport* viewport);
     void RemoveRenderViewport(RenderObject_Viewport* viewport);
+    const std::vector<RenderObject_Viewport*>& GetViewports() const { return mViewports; }
+    Q5RenderInstManager& GetRenderInstManager() { return mRenderInstManager; }
 
     // ---- Lights and light groups
     void AddLightInstance(LightInstance* light);
@@ -214,6 +218,7 @@ public:
     const Color& GetAmbientColor() const { return mAmbientColor; }
     Q5RenderShadowLightManager* GetShadowLightManager() const { return mpShadowLightManager; }
     void SetShadowColor(const Color& c) { mShadowColor = c; }
+    const Color& GetShadowColor() const { return mShadowColor; }
     void SetStopMotion(bool on) { SetFlag(eStopMotion, on); }
     void SetViewCamera(const String& value);
     void SetWalkBoxes(Handle<WalkBoxes> boxes);
@@ -255,10 +260,11 @@ public:
     float GetFogMaxDistance() const { return mFogFar; }
     void SetFXCartoonActive(bool on) { mbFXCartoonEnabled = on; }
     void SetFXCartoonSize(float v) { mFXCartoonSize = v; }
+    float GetFXCartoonSize() const { return mFXCartoonSize; }
 
     // ---- Camera layers and the view camera
-    CameraLayer* CreateCameraLayer(const String& name, int owner);
-    void DestroyCameraLayer(const String& name, int owner);
+    CameraLayer* CreateCameraLayer(const String& name, int64_t owner);
+    void DestroyCameraLayer(const String& name, int64_t owner);
     Ptr<Camera> GetViewCamera();
     void SetViewCamera(Ptr<Camera> camera);
     void PushViewCamera(Ptr<Camera> camera);
