@@ -20,6 +20,7 @@
 #include "DialogExecution/DlgManager.h"
 #include "DialogGraph/DlgPrefs.h"
 #include "DialogGraph/DlgUtils.h"
+#include "Effects/Q5EffectOverlayDraw.h"
 #include "Effects/Q5EffectSkinningInterface.h"
 #include "Effects/Q5EffectsManager.h"
 #include "FileSystem/FileSysBase.h"
@@ -44,12 +45,14 @@
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/iPhone/GameWindow_iPhone.h"
 #include "Platforms/iPhone/Platform_iPhone.h"
+#include "Render/Font.h"
 #include "Render/GameRender.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/Q5RenderResource.h"
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderObject_Text.h"
 #include "Render/RenderUtility.h"
 #include "Scene/Agent.h"
 #include "Scene/AgentModules.h"
@@ -105,6 +108,34 @@ static void ConnectRendering() {
     };
     render.mReleaseEffectsSystem = [] { Q5EffectsManager::Q5ReleaseEffectsSystem(); };
     render.mEffectsSystemExists = [] { return Q5EffectsManager::IsUp(); };
+}
+
+// Text objects reach their controllers and hand their records to the frame;
+// the render utilities draw through the effects and list the splash images.
+static void ConnectText() {
+    MetaClassDescription_Typed<Handle<Font>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<TextAlignmentType>::GetMetaClassDescription();
+    GetAgentModule(8).mpSetup = &RenderObject_Text::OnSetupAgent;
+    RenderObject_Text::Services& text = RenderObject_Text::sServices;
+    text.mGetControllerLength = [](PlaybackController* c) { return c->mLength; };
+    text.mGetControllerTime = [](PlaybackController* c) { return c->mTime; };
+    text.mAdvanceControllerTopParent = [](PlaybackController* c, float delta) {
+        PlaybackController* top = c->GetTopParent();
+        top->SetTime(std::min(top->mTime + delta, top->mLength));
+        top->mFlags |= PlaybackController::eTimeSet;
+    };
+    text.mModifyControllerRefCount = [](PlaybackController* c, int delta) { PtrModifyRefCount(c, delta); };
+    text.mSubmit = [](const Q5OverlayDraw& d, const RenderParameters&) { RenderUtility::QueueOverlay(d); };
+    text.mGameWindowExists = [] { return GameWindow::smpGameWin != nullptr; };
+    RenderUtility::Services& utility = RenderUtility::sServices;
+    utility.mDraw = &Q5EffectOverlayDraw;
+    utility.mGetResourceNames = [](std::set<String>& names, const StringMask& mask) {
+        if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->GetResourceNames(names, mask);
+    };
+    utility.mProcessExitRequests = [](bool force) { return GameEngine::ProcessExitRequests(force); };
+    utility.mBeginScene = &RenderDevice::BeginScene;
+    utility.mEndScene = &RenderDevice::EndScene;
+    utility.mPresent = &RenderDevice::Present;
 }
 
 static void ConnectScriptHost() {
@@ -259,4 +290,5 @@ void ConnectServices() {
     ConnectGameEngine();
     ConnectScenes();
     ConnectRendering();
+    ConnectText();
 }
