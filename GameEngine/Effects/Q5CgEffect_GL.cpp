@@ -178,8 +178,10 @@ void Q5CgEffect_GL::EmulateAlphaTest(const Q5RenderStateBlock& states) {
     float ref, dir;
     switch (states.InternalGetRenderState(kAlphaFuncField)) {
     case 1: ref = -1.0f; dir = 0.0f; break;
-    case 2: case 4: ref = -x; dir = -1.0f; break;
-    case 5: case 7: ref = x; dir = 1.0f; break;
+    // The device's numbering (2 less, 4 less or equal, 5 greater, 7 greater or
+    // equal), the one the blend modes and the fixed-function path use.
+    case 2: case 4: ref = x; dir = 1.0f; break;
+    case 5: case 7: ref = -x; dir = -1.0f; break;
     case 8: ref = 1.0f; dir = 0.0f; break;
     default: return;
     }

@@ -183,7 +183,8 @@ bool RenderObject_Text::UploadGeometry() {
     };
     auto fillIndices = [](Q5IndexBuffer& ib, const std::vector<uint16_t>& data) {
         if (data.empty()) return;
-        if (!ib.CreateIndexBuffer(int(data.size()), Q5IndexBuffer::kFormatIndex16, eIBUsage_Static)) return;
+        if (!ib.CreateIndexBuffer(int(data.size()), Q5IndexBuffer::kFormatIndex16, eIBUsage_Static) || !ib.Lock())
+            return;
         for (int i = 0; i < int(data.size()); ++i) ib.SetIndexValue(i, data[i]);
         ib.Unlock();
     };

@@ -3,6 +3,7 @@
 #include "Game/GameEngineServices.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "Acting/Acting.h"
 #include "Acting/ActingPaletteClass.h"
@@ -136,6 +137,11 @@ static void ConnectText() {
     utility.mBeginScene = &RenderDevice::BeginScene;
     utility.mEndScene = &RenderDevice::EndScene;
     utility.mPresent = &RenderDevice::Present;
+    utility.mSeconds = [] {
+        double seconds = 0.0;
+        if (iPhone_GetPresentedTime(seconds)) return seconds;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
 }
 
 static void ConnectScriptHost() {

@@ -61,7 +61,7 @@ TEST(DemoScene, CommittedFilesAreWhatTheToolWrites) {
         EXPECT_EQ(ReadFile(e.path()), ReadFile(kPack / e.path().filename()))
             << e.path().filename() << " is stale: run demo/make-scene";
     }
-    EXPECT_EQ(files, 9);
+    EXPECT_EQ(files, 11);
 }
 
 TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
@@ -77,7 +77,8 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
                                "[ScriptOutput] demo: agent Camera\n"
                                "[ScriptOutput] demo: agent Crate\n"
                                "[ScriptOutput] demo: agent Demo\n"
-                               "[ScriptOutput] demo: agent Lamp\n";
+                               "[ScriptOutput] demo: agent Lamp\n"
+                               "[ScriptOutput] demo: agent Title\n";
     EXPECT_NE(log.find(opened), std::string::npos) << log;
     EXPECT_LT(log.find(opened), log.find("[ScriptOutput] demo: asking to quit\n")) << log;
 }
