@@ -12,7 +12,7 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${QV_DEMO_PACK}/qvn_splash1.d3dtx
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/demo-content
-  COMMAND $<TARGET_FILE:qvsplash> ${QV_DEMO_TTF} ${QV_DEMO_SPLASH_PNG} "QV Engine" --size 1024x576
+  COMMAND $<TARGET_FILE:qvsplash> ${QV_DEMO_TTF} ${QV_DEMO_SPLASH_PNG} "QV Engine" --size 512x288
   COMMAND $<TARGET_FILE:qvtexture> ${QV_DEMO_SPLASH_PNG} ${QV_DEMO_PACK}/qvn_splash1.d3dtx --clamp
   DEPENDS qvsplash qvtexture ${QV_DEMO_TTF}
   COMMENT "Building the demo's splash image"

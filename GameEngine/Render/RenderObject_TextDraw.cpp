@@ -7,6 +7,7 @@
 
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Quaternion.h"
+#include "Platforms/GL/GLApi.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_Text.h"
 #include "Scene/Agent.h"
@@ -196,6 +197,9 @@ bool RenderObject_Text::UploadGeometry() {
         fill(mBackgroundUVs, std::vector<float>(24, 0.0f), 2, 3);
         fillIndices(mBackgroundIndices, g.mBackgroundIndices);
     }
+    // Later draws bind their own buffers; nothing is left bound for client-memory draws.
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    RenderDevice::SetIndexBuffer(nullptr);
     return true;
 }
 

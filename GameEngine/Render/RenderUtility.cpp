@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "Foundation/Matrix.h"
+#include "Platforms/GL/GLApi.h"
 #include "ObjectModel/Handle.h"
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
@@ -27,6 +28,8 @@ Q5VertexBuffer* MakeStream(int floats, int type, int stream, const float* data) 
         std::copy(data, data + 4 * floats, static_cast<float*>(vb->GetData()));
         vb->Unlock();
     }
+    // Draws that read client memory must not find the buffer bound.
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
     return vb;
 }
 
