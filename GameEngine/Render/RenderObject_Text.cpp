@@ -20,9 +20,6 @@ uint64_t RenderObject_Text::smRebuildCount = 0;
 
 namespace {
 
-bool IsEndOfWordChar(unsigned char c) { return c == '\n' || c == ' ' || c == '\r' || c == '\t'; }
-bool IsLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
-
 const Font::GlyphInfo kNoGlyph = [] {
     Font::GlyphInfo g;
     g.mWidth = 0.0f;
@@ -134,7 +131,8 @@ RenderObject_Text::RenderObject_Text(Scene* scene) : RenderObjectInterface(scene
 }
 
 RenderObject_Text::~RenderObject_Text() {
-    if (mpBoundProps) mpBoundProps->RemoveAllCallbacks(this);
+    if (mpAgent)
+        if (PropertySet* props = mpAgent->GetPropertySet()) props->RemoveAllCallbacks(this);
     SetPlaybackController(nullptr);
 }
 
@@ -147,12 +145,11 @@ void RenderObject_Text::OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& mod
 }
 
 void RenderObject_Text::SetAgent(Ptr<Agent> agent) {
-    if (mpBoundProps) mpBoundProps->RemoveAllCallbacks(this);
-    mpBoundProps = nullptr;
+    if (mpAgent)
+        if (PropertySet* old = mpAgent->GetPropertySet()) old->RemoveAllCallbacks(this);
     RenderObjectInterface::SetAgent(agent);
     PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
     if (!props) return;
-    mpBoundProps = props;
     for (const KeyBinding& k : kKeys)
         props->AddCallback(Symbol(k.mpKey),
                            new TextKeyBinding(this, k.mpKey, k.mpType ? k.mpType() : nullptr, k.mpTypeName, k.mApply));
@@ -321,7 +318,7 @@ float RenderObject_Text::GetNextWordWidth(int i) const {
     for (; j < n && mText[j] == ' '; ++j) s += Glyph(*font, ' ').mWidth * mKerning;
     for (; j < n; ++j) {
         const unsigned char c = mText[j];
-        if (IsEndOfWordChar(c)) break;
+        if (IsEndOfWord(c)) break;
         s += Glyph(*font, c).mWidth * mKerning;
     }
     return s;
@@ -336,7 +333,7 @@ float RenderObject_Text::GetTextXDimInternal(int i) const {
     float s = 0.0f;
     for (int j = i; j < n; ++j) {
         const unsigned char c = mText[j];
-        if (wrap && IsEndOfWordChar(c) && s + GetNextWordWidth(j) > W) break;
+        if (wrap && IsEndOfWord(c) && s + GetNextWordWidth(j) > W) break;
         if (IsLineBreak(c)) break;
         s += Glyph(*font, c).mWidth * mKerning * (c == '\t' ? 2.0f : 1.0f);
     }
@@ -369,7 +366,7 @@ float RenderObject_Text::GetTextYDim() const {
         const unsigned char c = mText[i];
         bool brk = false;
         if (wrap) {
-            if (IsEndOfWordChar(c) && s + GetNextWordWidth(i) > W) {
+            if (IsEndOfWord(c) && s + GetNextWordWidth(i) > W) {
                 brk = true;
             } else {
                 s += Glyph(*font, c).mWidth * mKerning * (c == '\t' ? 2.0f : 1.0f);
@@ -431,7 +428,7 @@ void RenderObject_Text::ComputePages() {
     int i = 0;
     while (i < n) {
         const unsigned char c = mText[i];
-        if (wrap && IsEndOfWordChar(c) && WrapBreaks(*font, x, GetNextWordWidth(i), W)) {
+        if (wrap && IsEndOfWord(c) && WrapBreaks(*font, x, GetNextWordWidth(i), W)) {
             int k = i;
             while (k < n - 1 && mText[k] == ' ') ++k;
             if (k == i) k = i + 1;
@@ -440,7 +437,7 @@ void RenderObject_Text::ComputePages() {
             x = GetXOffset(i);
             continue;
         }
-        if (wrap && !IsEndOfWordChar(c) && x > W) {
+        if (wrap && !IsEndOfWord(c) && x > W) {
             lineEnds(i);
             x = GetXOffset(i);
         }
@@ -476,13 +473,16 @@ int RenderObject_Text::GetLines(DCArray<String>* out, const String& text) {
         String line;
         float x = GetXOffset(0);
         int i = 0;
+        int rebreak = -1;   // a non-space break byte met again does not break twice (negative widths)
         while (i < n) {
             const unsigned char c = mText[i];
             if (out) line.push_back(char(c));
-            if (wrap && IsEndOfWordChar(c) && WrapBreaks(*font, x, GetNextWordWidth(i), W)) {
+            if (wrap && IsEndOfWord(c) && i != rebreak && WrapBreaks(*font, x, GetNextWordWidth(i), W)) {
                 int k = i;
                 if (c == ' ')
                     while (k < n && mText[k] == ' ') ++k;
+                else
+                    rebreak = i;
                 if (lines == mMaxLinesToDisplay - 1) break;
                 // A non-space break byte is met again as the first byte of the next line.
                 if (out) out->Push_Back(line);
@@ -492,7 +492,7 @@ int RenderObject_Text::GetLines(DCArray<String>* out, const String& text) {
                 ++lines;
                 continue;
             }
-            if (wrap && !IsEndOfWordChar(c) && x > W) {
+            if (wrap && !IsEndOfWord(c) && x > W) {
                 if (lines == mMaxLinesToDisplay - 1) break;
                 // The line string already holds the byte that begins the next line.
                 if (out) out->Push_Back(line);

@@ -152,6 +152,9 @@ public:
     int GetGlyphVertexCount() const { return mGlyphVertexCount; }
 
 private:
+    // Bytes that end a word (LF, space, CR, tab) and that break a line (each CR and each LF).
+    static bool IsEndOfWord(unsigned char c) { return c == '\n' || c == ' ' || c == '\r' || c == '\t'; }
+    static bool IsLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
     const Font::GlyphInfo& Glyph(const Font& font, unsigned char c) const;
     bool WrapBreaks(const Font& font, float x, float nextWord, float width) const;
     void BuildGeometry(const Font& font);
@@ -200,5 +203,4 @@ private:
     bool                mbWorldSpaceZ = false;
     Geometry            mGeometry;
     bool                mbUploadPending = false;
-    PropertySet*        mpBoundProps = nullptr;
 };

@@ -17,9 +17,6 @@
 
 namespace {
 
-bool IsEndOfWordChar(unsigned char c) { return c == '\n' || c == ' ' || c == '\r' || c == '\t'; }
-bool IsLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
-
 // The 14 triangles of the box over its 12 corners.
 const uint16_t kBackgroundIndices[42] = {0, 1, 3, 3, 1, 4, 2, 3, 6, 6, 3, 7, 7, 3, 4, 7, 4, 8, 8, 4, 5,
                                          8, 5, 9, 7, 8, 10, 8, 11, 10, 2, 0, 3, 4, 1, 5, 6, 7, 10, 11, 8, 9};
@@ -80,7 +77,7 @@ void RenderObject_Text::BuildGeometry(const Font& font) {
         while (j < n) {
             const unsigned char c = mText[s + j];
             const Font::GlyphInfo& gl = Glyph(font, c);
-            if (wrap && IsEndOfWordChar(c) && WrapBreaks(font, x, GetNextWordWidth(s + j), W)) {
+            if (wrap && IsEndOfWord(c) && WrapBreaks(font, x, GetNextWordWidth(s + j), W)) {
                 int k = j;
                 while (k < n - 1 && mText[s + k] == ' ') ++k;
                 if (k == j) k = j + 1;
@@ -91,7 +88,7 @@ void RenderObject_Text::BuildGeometry(const Font& font) {
                 j = k;
                 continue;
             }
-            if (wrap && !IsEndOfWordChar(c) && x > W) {
+            if (wrap && !IsEndOfWord(c) && x > W) {
                 if (lines == mMaxLinesToDisplay - 1) break;
                 x = GetXOffset(s + j);
                 ++lines;

@@ -447,3 +447,18 @@ TEST_F(TextLayoutTest, AlignmentNamesAreCaseSensitive) {
     EXPECT_EQ(a.mAlignmentType, 4);
     EXPECT_TRUE(console.Contains("Attempt to set unknown text alignment type \"centered\""));
 }
+
+// Negative kerning makes widths negative: no layout may loop on its break bytes.
+TEST_F(TextLayoutTest, NegativeWidthsEndTheirLayout) {
+    mpText->SetWidth(0.5f);
+    mpText->SetMaxLinesToDisplay(0);
+    mpText->SetKerning(-3.0f);
+    for (int h : {TextAlignmentType::eLeftJustified, TextAlignmentType::eCentered, TextAlignmentType::eRightJustified,
+                  TextAlignmentType::eNone}) {
+        Align(h);
+        mpText->SetText("AB\tCD\nEF GH\r\n");
+        EXPECT_GE(mpText->GetNumLines("AB\tCD\nEF GH\r\n"), 1);
+        mpText->CreateText();
+        EXPECT_GE(mpText->GetNumPages(), 1);
+    }
+}
