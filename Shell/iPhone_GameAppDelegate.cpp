@@ -10,7 +10,7 @@
 #include "Game/GameWindowMessages.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Shell/EAGLView.h"
-#include "Platforms/Host/HostAudio.h"
+#include "Shell/HostAudio.h"
 #include "Platforms/Host/HostInputScript.h"
 #include "Platforms/Host/HostSignals.h"
 #include "Script/LuaInterrupt.h"
@@ -111,7 +111,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     sRun.mNextTick = Clock::now();
     Application::sServices.mHostTickBegin = BeginTick;
     Application::sServices.mHostTickEnd = EndTick;
-    LuaInterrupt::SetHostPoll(WindowClosing);
+    LuaInterrupt::sServices.mHostPoll = WindowClosing;
     // The WAV output's clock is the run's tick count: the same ticks give the same mix.
     const double tick = std::chrono::duration<double>(sRun.mInterval).count();
     HostAudio_Start(options.mDisplay.mbHeadless, options.mAudioOut, &sRun.mTick, tick > 0 ? tick : 1.0 / 60.0);
@@ -124,7 +124,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     }
     Application::sServices.mHostTickBegin = nullptr;
     Application::sServices.mHostTickEnd = nullptr;
-    LuaInterrupt::SetHostPoll(nullptr);
+    LuaInterrupt::sServices.mHostPoll = nullptr;
     // The quit is taken: what runs of the scripts while the engine stops runs normally.
     LuaInterrupt::Clear();
     app.applicationWillTerminate();

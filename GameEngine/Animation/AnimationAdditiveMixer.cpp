@@ -96,8 +96,8 @@ void Meta_RegisterAnimMixerOperations() {
     static bool sRegistered = false;
     HandleMeta::sServices.mCreateAnimMixer = &CreateHandleMixer;
     HandleMeta::sServices.mCreateAnimAdditiveMixer = &CreateAdditiveHandleMixer;
-    ScriptEnum::spCreateAnimMixer = &CreateScriptEnumMixer;
-    ScriptEnum::spCreateAnimAdditiveMixer = &CreateScriptEnumAdditiveMixer;
+    ScriptEnum::sServices.mCreateAnimMixer = &CreateScriptEnumMixer;
+    ScriptEnum::sServices.mCreateAnimAdditiveMixer = &CreateScriptEnumAdditiveMixer;
     if (sRegistered) return;
     sRegistered = true;
     Meta::AddIntrinsicInstaller(Meta::eInstall_CreateAnimMixer, &InstallIntrinsics);

@@ -227,7 +227,7 @@ void SoundSystem::Update() {
     if (!pSystem) return;
     Debug_SetLevel(2);
     // An index past the table (the scene's setter lets any non-negative through) is "Off".
-    int preset = GameEngine::mSceneReverb.mPreset;
+    int preset = GameEngine::mSceneReverb;
     if (preset < 0 || preset >= SoundReverbPreset::kCount) preset = 0;
     const ReverbProperties props = SoundReverbPreset::msPresets[preset].mProperties;
     pSystem->setReverbProperties(props);

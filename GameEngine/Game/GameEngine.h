@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "Audio/SoundReverbPreset.h"
 #include "Containers/Map.h"
 #include "Containers/Set.h"
 #include "Foundation/String.h"
@@ -115,8 +114,8 @@ public:
     // The scene levels: set by the scene agent's keys (the last one wins), read by the sound system.
     static inline float mSceneMaster = 1.0f, mSceneVoice = 1.0f, mSceneSFX = 1.0f, mSceneMusic = 1.0f,
                         mSceneAmbient = 1.0f;
-    // The scene's reverb: one of the sound system's presets.
-    static inline SoundReverbPreset mSceneReverb;
+    // The scene's reverb: an index into the sound system's presets (SoundReverbPreset::msPresets).
+    static inline int32_t mSceneReverb = 0;
     static inline float mSceneReverbScale = 1.0f;
 
     // ---- hardware exits, the reset word, the last network error (GameEngineSystem.h)

@@ -1,10 +1,12 @@
 // The installed picking services and the weak agent reference.
 #include "Game/InputAgentServices.h"
 
-#include "Scene/Agent.h"
-
 InputAgentServices InputAgentServices::sServices;
+InputAgentRef::Services InputAgentRef::sServices;
 
-void InputAgentRef::Set(Agent* agent) { mID = agent; }
+void InputAgentRef::Set(Agent* agent) {
+    mID = agent ? sServices.mWeakPointerOf(agent) : nullptr;
+    mpAgent = mID.get() ? agent : nullptr;
+}
 
-Agent* InputAgentRef::Get() const { return static_cast<Agent*>(mID.get()); }
+Agent* InputAgentRef::Get() const { return mID.get() ? mpAgent : nullptr; }

@@ -5,6 +5,7 @@
 
 #include "Containers/Ptr.h"
 #include "Foundation/Service.h"
+#include "Foundation/String.h"
 #include "Game/GameWindowRect.h"
 
 class Agent;
@@ -22,6 +23,14 @@ struct InputAgentServices {
 // A weak reference to an agent: reads null once the agent is gone.
 class InputAgentRef {
 public:
+    // What references and input events need of the scene's agent type, filled
+    // in by ConnectServices: until then no reference holds an agent.
+    struct Services {
+        Service<WeakPointerID*(Agent* agent)> mWeakPointerOf;   // the agent as the object its references observe
+        Service<String(Agent* agent)>         mAgentName;       // Agent::GetName
+    };
+    static Services sServices;
+
     InputAgentRef() = default;
     explicit InputAgentRef(Agent* agent) { Set(agent); }
 
@@ -31,4 +40,5 @@ public:
 
 private:
     WeakPtr<WeakPointerID> mID;
+    Agent*                 mpAgent = nullptr;   // meaningful while mID is alive
 };

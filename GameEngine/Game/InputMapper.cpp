@@ -14,7 +14,6 @@
 #include "Game/GameWindow.h"
 #include "Game/InputCodes.h"
 #include "ObjectModel/HandleObjectInfo.h"
-#include "Scene/Agent.h"
 #include "Script/ScriptManager.h"
 
 bool                           InputMapper::smbInputMappingEnabled = false;
@@ -126,7 +125,7 @@ static String FunctionNameFor(const String& function, Agent* agent) {
     const size_t at = function.find(kAgentMarker);
     if (!agent || at == String::npos) return function;
     String name = function;
-    name.replace(at, sizeof(kAgentMarker) - 1, agent->GetName());
+    name.replace(at, sizeof(kAgentMarker) - 1, InputAgentRef::sServices.mAgentName(agent));
     for (char& c : name)
         if (c == ' ') c = '_';
     return name;
@@ -144,16 +143,18 @@ void InputMapper::CallMapping(int index, const RawEvent& event) {
     const int controller = mapping.mControllerIndexOverride == -1 ? event.mController : mapping.mControllerIndexOverride;
     const std::shared_ptr<Callbacks<RawEvent>> listeners = mapping.mpListeners;
     lua_State* L = ScriptManager::GetState();
-    const Ptr<Agent> agentPtr(agent);
+    ScriptManager::EventAgent eventAgent;
+    if (agent)
+        eventAgent = {agent, ScriptManager::sServices.mAgentType(), InputAgentRef::sServices.mAgentName(agent)};
     if (L && toHandlers) {
         const Set<int> tables = mHandlingTables;
         String method = function;
         for (int table : tables)
             if (table != -1)
-                ScriptManager::PushInputEventToHandler(L, code, type, event.mX, event.mY, agentPtr, controller, table,
+                ScriptManager::PushInputEventToHandler(L, code, type, event.mX, event.mY, eventAgent, controller, table,
                                                        method);
     } else if (L && ref != 0) {
-        ScriptManager::PushInputEvent(L, ref, code, type, event.mX, event.mY, agentPtr, controller);
+        ScriptManager::PushInputEvent(L, ref, code, type, event.mX, event.mY, eventAgent, controller);
     }
     if (listeners) (*listeners)(event);
 }

@@ -52,6 +52,20 @@ public:
     };
     static Services sServices;
 
+    // What the application shell's view offers the device (its plain functions):
+    // the framebuffer and its size, the GL version, the orientation, presenting.
+    // The view fills these in when it comes up.
+    struct ViewServices {
+        Service<unsigned()>           mGetDefaultRenderTarget;    // iPhone_GetDefaultRenderTarget
+        Service<void(int&, int&)>     mGetBackBufferSize;         // iPhone_GetBackBufferSize
+        Service<bool()>               mIsOpenGL2;                 // iPhone_IsOpenGL2
+        Service<void()>               mPresent;                   // iPhone_Present
+        Service<int()>                mGetDeviceOrientation;      // IPhone_GetDeviceOrientation
+        Service<void()>               mRecordDeviceOrientation;   // IPhone_RecordDeviceOrientation
+        Service<bool(float&, float&)> mGetKeyWindowSize;          // IPhone_GetKeyWindowSize
+    };
+    static ViewServices sView;
+
     // Life cycle.
     static bool Initialize(unsigned long window);
     static bool Shutdown();

@@ -13,12 +13,12 @@
 #include "ObjectModel/PropertySet.h"
 #include "Platforms/GL/GLApi.h"
 #include "Render/D3DFont.h"
-#include "Shell/iPhone_Shell.h"
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5RenderTarget.h"
 #include "Scene/Camera.h"
 
 RenderDevice::Services RenderDevice::sServices;
+RenderDevice::ViewServices RenderDevice::sView;
 
 bool     RenderDevice::mbInFrame = false;
 bool     RenderDevice::mbInScene = false;
@@ -121,7 +121,7 @@ void RenderDevice::FillGLTables() {
 
 void RenderDevice::ReadPreferences(PropertySet* prefs) {
     float w = 0.0f, h = 0.0f;
-    if (IPhone_GetKeyWindowSize(w, h)) {
+    if (sView.mGetKeyWindowSize(w, h)) {
         prefs->SetKeyValue(Symbol("Window Size"), Vector2(w, h));
         prefs->SetKeyValue(Symbol("Fullscreen Size"), Vector2(w, h));
     }
@@ -151,7 +151,7 @@ void RenderDevice::AddPreferenceCallbacks(PropertySet* prefs) {
 bool RenderDevice::Initialize(unsigned long window) {
     mDeviceIsInitialized = false;
     D3DFont::Shutdown();
-    const bool openGL2 = iPhone_IsOpenGL2();
+    const bool openGL2 = sView.mIsOpenGL2();
     gGL.Load(openGL2);
     PropertySet* prefs = sServices.mGetPreferences ? sServices.mGetPreferences() : nullptr;
     if (prefs) ReadPreferences(prefs);
@@ -173,11 +173,11 @@ bool RenderDevice::Initialize(unsigned long window) {
     mTotalVram = openGL2 ? 0x1E00000u : 0x1600000u;
     // The recorded orientation decides the logical screen the viewport and the cameras are set up for.
     UpdateDeviceOrientation();
-    iPhone_GetBackBufferSize(sBackbufferWidth, sBackbufferHeight);
+    sView.mGetBackBufferSize(sBackbufferWidth, sBackbufferHeight);
     mFullScreenSize = Vector2(float(sBackbufferWidth), float(sBackbufferHeight));
     mPixelShaderVersion = 1;
     mVertexShaderVersion = 3;
-    sDefaultFramebuffer = iPhone_GetDefaultRenderTarget();
+    sDefaultFramebuffer = sView.mGetDefaultRenderTarget();
     if (openGL2) {
         kExcludedRenderState.SetStateMask(9);
         kExcludedRenderState.SetStateMask(8);
@@ -252,7 +252,7 @@ bool RenderDevice::BeginScene() {
 void RenderDevice::EndScene() { mbInScene = false; }
 
 void RenderDevice::Present() {
-    iPhone_Present();
+    sView.mPresent();
     if (mbReInitializeDevice) Initialize(msRenderHwnd);
     while (!smDynamicBuffers.empty() && Metrics::mFrameNum - smDynamicBuffers.back().mLastUsedFrame >= 121) {
         gGL.DeleteBuffers(1, &smDynamicBuffers.back().mGLBuffer);
@@ -504,7 +504,7 @@ void RenderDevice::SendRenderStateBlock(const Q5RenderStateBlock& block) {
             gGL.Disable(GL_CULL_FACE);
         }
     }
-    if (iPhone_IsOpenGL2()) {
+    if (sView.mIsOpenGL2()) {
         if (changed(15)) {
             const uint32_t c = block.InternalGetRenderState(15);
             gGL.BlendColor(float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,

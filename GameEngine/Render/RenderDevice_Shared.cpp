@@ -9,7 +9,6 @@
 #include "Containers/DCArray.h"
 #include "Platforms/GL/GLApi.h"
 #include "Render/RenderUtility.h"
-#include "Shell/iPhone_Shell.h"
 
 namespace {
 
@@ -41,12 +40,12 @@ std::map<int, Q5Texture> RenderDevice::mLightEnvMap;
 // ---- orientation and aspect
 
 void RenderDevice::UpdateDeviceOrientation() {
-    const int platform = IPhone_GetDeviceOrientation();
+    const int platform = sView.mGetDeviceOrientation();
     if (platform >= 1 && platform <= 4) mCurrentDeviceOrientation = platform - 1;
 }
 
 void RenderDevice::ForceUpdateDeviceOrientation() {
-    IPhone_RecordDeviceOrientation();
+    sView.mRecordDeviceOrientation();
     UpdateDeviceOrientation();
 }
 

@@ -12,6 +12,7 @@
 #include "ObjectModel/PropertySet.h"
 #include "Scene/Scene.h"
 
+Camera::Services Camera::sServices;
 LinkedListBase<Camera, 0> Camera::smCameraList;
 LinkedListBase<Camera, 1> Camera::smOrthoCameraList;
 
@@ -118,9 +119,9 @@ static bool GetDeviceRect(CRect& rect) {
 bool Camera::GetReferenceRect(CRect& rect, float& aspect) {
     CRect device;
     if (!GetDeviceRect(device)) return false;
-    if (RenderDevice::sbForceAspectRatio) {
-        rect = RenderDevice::GetCurrentLogicalViewport();
-        aspect = RenderDevice::GetGameContentAspectRatio();
+    if (sServices.mForceAspectRatio()) {
+        rect = sServices.mGetCurrentLogicalViewport();
+        aspect = sServices.mGetGameContentAspectRatio();
     } else {
         rect = device;
         aspect = device.Height() ? (float)device.Width() / (float)device.Height() : 1.0f;
@@ -164,7 +165,7 @@ Matrix4& Camera::GetProjectionMatrix() {
     if (!GetReferenceRect(rect, aspect)) return mProjectionMatrix;
     float h = 0.0f, v = 0.0f;
     GetAdjustedFOV(h, v);
-    if (RenderDevice::sbForceAspectRatio) {
+    if (sServices.mForceAspectRatio()) {
         MatrixPerspectiveFovRH(&mProjectionMatrix, v, aspect, mNearClip, mFarClip);
     } else {
         const double height = 2.0 * mNearClip * std::tan(v * 0.5);
@@ -267,12 +268,12 @@ float Camera::GetPixelScale(const Vector3& worldPos, float maxDepth, float minDe
 
 Vector2 Camera::DeviceToViewport(const Vector2& p) const {
     if (!GameWindow::smpGameWin) return Vector2(0.0f, 0.0f);
-    const CRect vp = RenderDevice::GetCurrentLogicalViewport();
+    const CRect vp = sServices.mGetCurrentLogicalViewport();
     return Vector2(p.x - (float)vp.left, p.y - (float)vp.top);
 }
 
 Vector2 Camera::ViewportRelativeToAbsolute(const Vector2& v) const {
-    const CRect vp = RenderDevice::GetCurrentLogicalViewport();
+    const CRect vp = sServices.mGetCurrentLogicalViewport();
     return Vector2((float)vp.Width() * std::clamp(v.x, 0.0f, 1.0f), (float)vp.Height() * std::clamp(v.y, 0.0f, 1.0f));
 }
 
@@ -281,7 +282,7 @@ Vector3 Camera::ViewportPosToDirVector(int x, int y) {
     float aspect = 1.0f;
     if (!GetReferenceRect(rect, aspect)) return Vector3::Forward;
     const int w = rect.Width(), hgt = rect.Height();
-    if (RenderDevice::sbForceAspectRatio) {
+    if (sServices.mForceAspectRatio()) {
         x = std::clamp(x, 0, std::max(w, 0));
         y = std::clamp(y, 0, std::max(hgt, 0));
     }

@@ -12,8 +12,9 @@
 #include "Foundation/Plane.h"
 #include "Foundation/Sphere.h"
 #include "Foundation/Vector.h"
+#include "Foundation/Service.h"
+#include "Game/GameWindowRect.h"
 #include "ObjectModel/Handle.h"
-#include "Render/RenderDevice.h"
 #include "Scene/Agent.h"
 #include "Scene/Node.h"
 
@@ -21,6 +22,14 @@ class PropertySet;
 
 class Camera : public WeakPointerID, public NodeListener, public ListNode<Camera, 0>, public ListNode<Camera, 1> {
 public:
+    // What cameras read of the render device, filled in by ConnectServices.
+    struct Services {
+        Service<bool()>  mForceAspectRatio;            // RenderDevice::sbForceAspectRatio
+        Service<CRect()> mGetCurrentLogicalViewport;   // RenderDevice::GetCurrentLogicalViewport
+        Service<float()> mGetGameContentAspectRatio;   // RenderDevice::GetGameContentAspectRatio
+    };
+    static Services sServices;
+
     Camera();
     Camera(const Camera&) = delete;
     Camera& operator=(const Camera&) = delete;

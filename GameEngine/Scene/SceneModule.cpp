@@ -97,7 +97,7 @@ void Scene::SetSceneGroup_Ambient(float v) { SetIfNotNegative(GameEngine::mScene
 void Scene::SetSceneReverbScale(float v) { SetIfNotNegative(GameEngine::mSceneReverbScale, v); }
 
 void Scene::SetSceneReverb(SoundReverbPreset preset) {
-    if (preset.mPreset >= 0) GameEngine::mSceneReverb = preset;
+    if (preset.mPreset >= 0) GameEngine::mSceneReverb = preset.mPreset;
 }
 
 void Scene::SetViewCamera(const String& value) {

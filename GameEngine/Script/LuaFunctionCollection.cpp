@@ -26,15 +26,15 @@ void LuaFunctionCollection::Register() const {
     for (const LuaFunctionRegObject* r = mpFirst; r; r = r->mpNext) r->Register();
 }
 
-// A binding file defines its own collection (the engine library is static, so
-// the reference from the registration order is what links the file in); the
-// collections of binding files not written yet live here until they are.
+// Every collection lives here, below the binding files that fill it: their
+// records link themselves in at start-up (the script API's layer is linked as
+// objects, not from an archive).
 LuaFunctionCollection gLuaCollectionLuaActing, gLuaCollectionLuaAgent, gLuaCollectionLuaAnimation,
     gLuaCollectionLuaAudio, gLuaCollectionLuaSound, gLuaCollectionLuaCamera, gLuaCollectionLuaChore,
     gLuaCollectionLuaCursor, gLuaCollectionLuaDialog, gLuaCollectionLuaFile, gLuaCollectionLuaInput,
     gLuaCollectionLuaMail, gLuaCollectionLuaMisc, gLuaCollectionLuaPlaybackController,
     gLuaCollectionLuaPropertySet, gLuaCollectionLuaResource, gLuaCollectionLuaRollover,
-    gLuaCollectionLuaShader, gLuaCollectionLuaSkeleton, gLuaCollectionLuaLanguage,
+    gLuaCollectionLuaScene, gLuaCollectionLuaShader, gLuaCollectionLuaSkeleton, gLuaCollectionLuaLanguage,
     gLuaCollectionLuaText, gLuaCollectionLuaWalkBoxes, gLuaCollectionLuaRender,
     gLuaCollectionLuaSubtitle, gLuaCollectionLuaContainer, gLuaCollectionLuaMesh,
     gLuaCollectionLuaGameLogic, gLuaCollectionLuaRules, gLuaCollectionLuaPath, gLuaCollectionLuaTexture,

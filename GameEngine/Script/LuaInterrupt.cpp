@@ -5,7 +5,6 @@
 
 static std::atomic<bool> sRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the request is set from signal handlers");
-static bool (*sHostPoll)() = nullptr;
 static long long sLimit = LuaInterrupt::kDefaultInstructionLimit;
 static long long sCount = 0;        // instructions since the outermost call began
 static long long sSincePoll = 0;
@@ -14,7 +13,7 @@ static int sDepth = 0;
 void LuaInterrupt::Request() { sRequested.store(true, std::memory_order_relaxed); }
 bool LuaInterrupt::IsRequested() { return sRequested.load(std::memory_order_relaxed); }
 void LuaInterrupt::Clear() { sRequested.store(false, std::memory_order_relaxed); }
-void LuaInterrupt::SetHostPoll(bool (*poll)()) { sHostPoll = poll; }
+LuaInterrupt::Services LuaInterrupt::sServices;
 void LuaInterrupt::SetInstructionLimit(long long instructions) { sLimit = instructions; }
 long long LuaInterrupt::GetInstructionLimit() { return sLimit; }
 
@@ -41,9 +40,10 @@ static void Raise(lua_State* L, const char* what) {
 static void Hook(lua_State* L, lua_Debug*) {
     const int ran = lua_gethookcount(L);
     sCount += ran;
-    if (sHostPoll && (sSincePoll += ran) >= LuaInterrupt::kPollInstructions) {
+    const Service<bool()>& poll = LuaInterrupt::sServices.mHostPoll;
+    if (poll && (sSincePoll += ran) >= LuaInterrupt::kPollInstructions) {
         sSincePoll = 0;
-        if (sHostPoll()) LuaInterrupt::Request();
+        if (poll()) LuaInterrupt::Request();
     }
     if (LuaInterrupt::IsRequested()) {
         // From now on at every instruction: a script that catches the error

@@ -5,6 +5,7 @@
 // the engine into Lua once it has run more Lua instructions than its limit.
 #pragma once
 
+#include "Foundation/Service.h"
 #include "lua.h"
 
 class LuaInterrupt {
@@ -15,10 +16,14 @@ public:
     // The engine has taken the request (it is stopping): scripts run normally again.
     static void Clear();
 
-    // Asked on the main thread every kPollInstructions Lua instructions, so
-    // that a host event the frame loop cannot see during a long script (a
-    // closed window) still interrupts it: true requests an interrupt. Null: none.
-    static void SetHostPoll(bool (*poll)());
+    // What the interrupt needs of the host, filled in by the shell for its run.
+    struct Services {
+        // Asked on the main thread every kPollInstructions Lua instructions, so
+        // that a host event the frame loop cannot see during a long script (a
+        // closed window) still interrupts it: true requests an interrupt. Unset: none.
+        Service<bool()> mHostPoll;
+    };
+    static Services sServices;
 
     // Lua instructions one call into Lua may run before the guard stops it; 0 for no limit.
     static constexpr long long kDefaultInstructionLimit = 1000000000;

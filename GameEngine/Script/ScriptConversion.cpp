@@ -226,3 +226,22 @@ void ScriptManager::PushEventTable(lua_State* L, int code, int type, float x, fl
     lua_pushlstring(L, agent.mName.data(), agent.mName.size());
     lua_rawset(L, -3);
 }
+
+void ScriptManager::PushInputEvent(lua_State* L, int funcRef, int code, int type, float x, float y,
+                                   const EventAgent& agent, int controller) {
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_GLOBALSINDEX, funcRef);
+    PushEventTable(L, code, type, x, y, agent, controller);
+    Execute(L, top + 1);
+    lua_settop(L, top);
+}
+
+void ScriptManager::PushInputEventToHandler(lua_State* L, int code, int type, float x, float y,
+                                            const EventAgent& agent, int controller, int handlerRef,
+                                            String& method) {
+    const int top = lua_gettop(L);
+    PushHandlerMethod(L, handlerRef, method);
+    PushEventTable(L, code, type, x, y, agent, controller);
+    Execute(L, top + 2);
+    lua_settop(L, top);
+}

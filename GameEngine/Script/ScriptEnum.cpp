@@ -29,18 +29,16 @@ static MetaOpResult FromString(void* obj, const MetaClassDescription*, const Met
     return eMetaOp_Succeed;
 }
 
-MetaOpResult (*ScriptEnum::spCreateAnimMixer)(void*, const MetaClassDescription*, const MetaMemberDescription*,
-                                              void*) = nullptr;
-MetaOpResult (*ScriptEnum::spCreateAnimAdditiveMixer)(void*, const MetaClassDescription*,
-                                                      const MetaMemberDescription*, void*) = nullptr;
+ScriptEnum::Services ScriptEnum::sServices;
 
+// Unset: eMetaOp_Fail.
 static MetaOpResult CreateAnimMixer(void* p, const MetaClassDescription* d, const MetaMemberDescription* m, void* ud) {
-    return ScriptEnum::spCreateAnimMixer ? ScriptEnum::spCreateAnimMixer(p, d, m, ud) : eMetaOp_Fail;
+    return ScriptEnum::sServices.mCreateAnimMixer(p, d, m, ud);
 }
 
 static MetaOpResult CreateAnimAdditiveMixer(void* p, const MetaClassDescription* d, const MetaMemberDescription* m,
                                             void* ud) {
-    return ScriptEnum::spCreateAnimAdditiveMixer ? ScriptEnum::spCreateAnimAdditiveMixer(p, d, m, ud) : eMetaOp_Fail;
+    return ScriptEnum::sServices.mCreateAnimAdditiveMixer(p, d, m, ud);
 }
 
 static void InstallOperations(MetaClassDescription* type) {

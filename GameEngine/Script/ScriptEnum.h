@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Foundation/Service.h"
 #include "Foundation/String.h"
 #include "ObjectModel/MetaOperationDescription.h"
 
@@ -24,9 +25,12 @@ public:
 
     static void InternalGetMetaClassDescription(MetaClassDescription* type);
 
-    // Mixers of script enums come from the animation system, which sets these
-    // at start-up; until then CreateAnimMixer (7) and CreateAnimAdditiveMixer (47) fail.
-    static MetaOpResult (*spCreateAnimMixer)(void*, const MetaClassDescription*, const MetaMemberDescription*, void*);
-    static MetaOpResult (*spCreateAnimAdditiveMixer)(void*, const MetaClassDescription*,
-                                                     const MetaMemberDescription*, void*);
+    // Mixers of script enums come from the animation system, which fills these
+    // in at start-up; until then CreateAnimMixer (7) and CreateAnimAdditiveMixer (47) fail.
+    using MetaOperation = MetaOpResult(void*, const MetaClassDescription*, const MetaMemberDescription*, void*);
+    struct Services {
+        Service<MetaOperation> mCreateAnimMixer;
+        Service<MetaOperation> mCreateAnimAdditiveMixer;
+    };
+    static Services sServices;
 };

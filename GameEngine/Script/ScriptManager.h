@@ -177,7 +177,8 @@ public:
         return PushHandleRecord(L, handle.GetHandleObjectInfo());
     }
     static int PushHandleRecord(lua_State* L, HandleObjectInfo* info);
-    // An agent by name, or the agent's table.
+    // An agent by name, or the agent's table. These two are defined above the
+    // scene layer (ScriptAPI/ScriptAgentArguments.cpp), which owns both types.
     static Ptr<Agent> GetAgentObject(lua_State* L, int index);
     // A scene by name (the "scene" extension forced), a scene's table, or the
     // scene of an agent's table; null for nil.
@@ -190,21 +191,24 @@ public:
     template <class A>
     static void PushInputEvent(lua_State* L, int funcRef, int code, int type, float x, float y, const Ptr<A>& agent,
                                int controller) {
-        const int top = lua_gettop(L);
-        lua_rawgeti(L, LUA_GLOBALSINDEX, funcRef);
-        PushEventTable(L, code, type, x, y, EventAgentOf(agent), controller);
-        Execute(L, top + 1);
-        lua_settop(L, top);
+        PushInputEvent(L, funcRef, code, type, x, y, EventAgentOf(agent), controller);
     }
     template <class A>
     static void PushInputEventToHandler(lua_State* L, int code, int type, float x, float y, const Ptr<A>& agent,
                                         int controller, int handlerRef, String& method) {
-        const int top = lua_gettop(L);
-        PushHandlerMethod(L, handlerRef, method);
-        PushEventTable(L, code, type, x, y, EventAgentOf(agent), controller);
-        Execute(L, top + 2);
-        lua_settop(L, top);
+        PushInputEventToHandler(L, code, type, x, y, EventAgentOf(agent), controller, handlerRef, method);
     }
+    // The event's agent as its table shows it: the object, its type, its name
+    // (for callers that know the agent only by address).
+    struct EventAgent {
+        void*                 mpObject = nullptr;
+        MetaClassDescription* mpType = nullptr;
+        String                mName;
+    };
+    static void PushInputEvent(lua_State* L, int funcRef, int code, int type, float x, float y,
+                               const EventAgent& agent, int controller);
+    static void PushInputEventToHandler(lua_State* L, int code, int type, float x, float y, const EventAgent& agent,
+                                        int controller, int handlerRef, String& method);
 
     // Small readers.
     static const char* LuaToString(lua_State* L, int index);   // null when not text
@@ -249,6 +253,9 @@ public:
         Service<void()>               mCollectControllers;      // PlaybackController::GarbageCollect
         Service<ScriptWaitable*(int)> mGetDialogInstance;       // the dialog instance of an id
         Service<double()>             mTime;                    // seconds; the system clock when unset
+        // The agent's type: the tables of wrapped agents carry their property set as "mProps".
+        Service<MetaClassDescription*()>       mAgentType;
+        Service<Handle<PropertySet>(void* agent)> mAgentProps;   // Agent::GetProps
     };
     static Services sServices;
 
@@ -256,11 +263,6 @@ public:
     static void PushKey(lua_State* L, KeyRef key);
 
 private:
-    struct EventAgent {
-        void*                 mpObject = nullptr;
-        MetaClassDescription* mpType = nullptr;
-        String                mName;
-    };
     template <class A>
     static EventAgent EventAgentOf(const Ptr<A>& agent) {
         if (!agent) return {};

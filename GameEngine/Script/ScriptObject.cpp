@@ -8,7 +8,6 @@
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
-#include "Scene/Agent.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
@@ -88,7 +87,10 @@ static void RunScriptLockOperation(void* obj, MetaClassDescription* type, int id
     if (type) PerformMetaOperation(obj, type, nullptr, id, nullptr, nullptr);
 }
 
-static MetaClassDescription* AgentType() { return MetaClassDescription_Typed<Agent>::GetMetaClassDescription(); }
+// Null until the scene layer is connected: then no wrapper is an agent's.
+static bool IsAgentType(const MetaClassDescription* type) {
+    return type && type == ScriptManager::sServices.mAgentType();
+}
 
 static void PushPropsKey(lua_State* L) { lua_pushliteral(L, "mProps"); }
 
@@ -96,7 +98,7 @@ void ScriptObject::SetObjectPtr(void* obj, MetaClassDescription* type) {
     if (mpObject) {
         // The agent's property table must not outlive the agent in this table.
         lua_State* L = ScriptManager::GetState();
-        if (L && mTableRef != -1 && mpObjectType == AgentType()) {
+        if (L && mTableRef != -1 && IsAgentType(mpObjectType)) {
             lua_rawgeti(L, LUA_GLOBALSINDEX, mTableRef);
             PushPropsKey(L);
             lua_pushnil(L);
@@ -137,9 +139,9 @@ void ScriptObject::AllocTable() {
     lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvScriptObjectMetaTableId);
     lua_setmetatable(L, -2);
     lua_rawset(L, -3);
-    if (mpObject && mpObjectType == AgentType()) {
+    if (mpObject && IsAgentType(mpObjectType)) {
         PushPropsKey(L);
-        if (ScriptManager::PushHandle(L, static_cast<Agent*>(mpObject)->GetProps())) lua_rawset(L, -3);
+        if (ScriptManager::PushHandle(L, ScriptManager::sServices.mAgentProps(mpObject))) lua_rawset(L, -3);
         else lua_pop(L, 1);
     }
     int metaTable = -1;

@@ -1,8 +1,7 @@
 // Resources as script values: read by name or from the table of a handle
-// record, pushed as the table of their record; agents and scenes as arguments.
+// record, pushed as the table of their record. (Agents and scenes as arguments:
+// ScriptAPI/ScriptAgentArguments.cpp, beside the types they need.)
 #include "ObjectModel/MetaClassDescription_Typed.h"
-#include "Scene/Agent.h"
-#include "Scene/Scene.h"
 #include "Script/ScriptManager.h"
 
 // Any address that cannot be a real extension text.
@@ -60,17 +59,3 @@ int ScriptManager::PushHandleRecord(lua_State* L, HandleObjectInfo* info) {
     return RetrieveScriptObject(info, HandleRecordType())->PushTable(L, false);
 }
 
-Ptr<Agent> ScriptManager::GetAgentObject(lua_State* L, int index) {
-    if (lua_type(L, index) == LUA_TSTRING) return Agent::FindAgent(Symbol(NameArgument(L, index)));
-    return GetScriptObject<Agent>(L, index, false);
-}
-
-Ptr<Scene> ScriptManager::GetSceneObject(lua_State* L, int index) {
-    if (LuaIsNil(L, index)) return nullptr;
-    if (lua_type(L, index) == LUA_TSTRING) return GetResourceHandle<Scene>(L, index, kTypeExtension).GetObject();
-    const Ptr<ScriptObject> obj = GetScriptObject(L, index, false);
-    if (!obj) return nullptr;
-    if (obj->GetObjectType() == MetaClassDescription_Typed<Agent>::GetMetaClassDescription())
-        return static_cast<Agent*>(obj->GetObject())->GetScene();
-    return obj->GetObjectPtr<Scene>();
-}

@@ -96,8 +96,6 @@ static int luaSceneGetAgentNames(lua_State* L) {
     return lua_gettop(L);
 }
 
-LuaFunctionCollection gLuaCollectionLuaScene;
-
 static LuaFunctionRegObject luaSceneOpenRegObject(gLuaCollectionLuaScene, luaSceneOpen, "SceneOpen");
 static LuaFunctionRegObject luaSceneAddRegObject(gLuaCollectionLuaScene, luaSceneAdd, "SceneAdd");
 static LuaFunctionRegObject luaSceneGetAgentNamesRegObject(gLuaCollectionLuaScene, luaSceneGetAgentNames,

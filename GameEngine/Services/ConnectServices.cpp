@@ -153,9 +153,17 @@ static void ConnectScriptHost() {
     script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };
     script.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
     script.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
+    script.mAgentType = [] { return MetaClassDescription_Typed<Agent>::GetMetaClassDescription(); };
+    script.mAgentProps = [](void* agent) { return static_cast<Agent*>(agent)->GetProps(); };
 }
 
 static void ConnectScenes() {
+    InputAgentRef::sServices.mWeakPointerOf = [](Agent* agent) -> WeakPointerID* { return agent; };
+    InputAgentRef::sServices.mAgentName = [](Agent* agent) { return agent->GetName(); };
+    Camera::Services& camera = Camera::sServices;
+    camera.mForceAspectRatio = [] { return RenderDevice::sbForceAspectRatio; };
+    camera.mGetCurrentLogicalViewport = [] { return RenderDevice::GetCurrentLogicalViewport(); };
+    camera.mGetGameContentAspectRatio = [] { return RenderDevice::GetGameContentAspectRatio(); };
     Scene::Services& scene = Scene::sServices;
     scene.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
     scene.mResyncControllers = [](Scene* s) {

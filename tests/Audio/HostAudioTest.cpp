@@ -7,7 +7,7 @@
 #include "Audio/SoundSystem.h"
 #include "AudioFixtures.h"
 #include "ConsoleCapture.h"
-#include "Platforms/Host/HostAudio.h"
+#include "Shell/HostAudio.h"
 
 TEST(HostAudio, TheWavOutputFollowsTheTicksAndTheWindowUsesTheSoundCard) {
     const fs::path dir = QVTestTempDir("hostaudio");

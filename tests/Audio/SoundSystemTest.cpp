@@ -33,7 +33,7 @@ protected:
         SoundSystem::Shutdown();
         for (float* v : {&GameEngine::mSceneMusic, &GameEngine::mUserMusicVolume, &GameEngine::mMixSFX})
             *v = 1.0f;
-        GameEngine::mSceneReverb = SoundReverbPreset();
+        GameEngine::mSceneReverb = 0;
     }
     static float Volume(ChannelGroup* g) {
         float v = -1;
@@ -72,7 +72,7 @@ TEST_F(SoundSystemTest, TheSceneReverbPresetIsAppliedEveryFrame) {
     ReverbProperties p = {};
     const struct { int mIndex; int mEnvironment; } cases[] = {{0, -1}, {3, 2}, {26, 25}, {27, -1}, {1000, -1}};
     for (const auto& c : cases) {
-        GameEngine::mSceneReverb = SoundReverbPreset(c.mIndex);
+        GameEngine::mSceneReverb = c.mIndex;
         SoundSystem::Update();
         SoundSystem::pSystem->getReverbProperties(&p);
         EXPECT_EQ(p.Environment, c.mEnvironment) << c.mIndex;

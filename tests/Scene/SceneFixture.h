@@ -20,6 +20,7 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "ObjectModel/PropertySetFixture.h"
+#include "Render/RenderDevice.h"
 #include "Scene/AgentModules.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"

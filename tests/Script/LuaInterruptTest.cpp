@@ -17,7 +17,7 @@ protected:
     }
     void TearDown() override {
         LuaInterrupt::Clear();
-        LuaInterrupt::SetHostPoll(nullptr);
+        LuaInterrupt::sServices.mHostPoll = nullptr;
         ScriptFixture::TearDown();
     }
     bool LoggedInterrupted(const char* where) const {
@@ -62,7 +62,7 @@ TEST_F(Interrupt, EveryThreadStepOfTheFrameIsInterrupted) {
 TEST_F(Interrupt, TheHostPollInterruptsALongScript) {
     static int sPolls;
     sPolls = 0;
-    LuaInterrupt::SetHostPoll([] { return ++sPolls == 3; });
+    LuaInterrupt::sServices.mHostPoll = [] { return ++sPolls == 3; };
     SetScripts({{"loop.lua", "while true do end"}});
     EXPECT_FALSE(ScriptManager::DoLoad("loop.lua"));
     EXPECT_EQ(3, sPolls);

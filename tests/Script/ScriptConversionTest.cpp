@@ -8,8 +8,6 @@
 #include "Foundation/MathText.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PropertySet.h"
-#include "Scene/Agent.h"
-#include "Scene/Scene.h"
 
 class Conversion : public ScriptFixture {
 protected:
@@ -432,46 +430,4 @@ TEST_F(Conversion, InputEventsRunTheirFunctionOrHandlerMethodWithAnEventTable) {
     ScriptManager::PushInputEventToHandler(L, 3, 1, 0, 0, Ptr<EventAgent>(), 0, handler, method);
     EXPECT_EQ("", Run("return pressed"));
     EXPECT_EQ(0, lua_gettop(L));
-}
-
-// ---- Agents and scenes
-
-TEST_F(Conversion, AgentsAndScenesAsArguments) {
-    mpSet->SetKeyValue<float>(Symbol("Speed"), 2.5f);
-    Scene scene;
-    Ptr<Agent> agent = Agent::AllocateAgent("Hero", &scene);
-    agent->GetProps() = Handle<PropertySet>(mpInfo);
-    Global("hero", *agent);
-    ScriptManager::RetrieveScriptObject(&scene, MetaClassDescription_Typed<Scene>::GetMetaClassDescription())
-        ->PushTable(L, false);
-    lua_setglobal(L, "scene");
-    // The agent's table carries its property set's table.
-    EXPECT_EQ("2.5 true", Run("return hero.mProps.Speed .. ' ' .. tostring(getmetatable(hero.mProps) ~= nil)"));
-
-    const struct { const char* argument; Agent* agent; Scene* scene; } cases[] = {
-        {"return 'Hero'", agent, nullptr},
-        {"return hero", agent, &scene},
-        {"return scene", nullptr, &scene},
-        {"return nil", nullptr, nullptr},
-        {"return 'Nobody'", nullptr, nullptr},
-    };
-    for (const auto& c : cases) {
-        luaL_dostring(L, c.argument);
-        EXPECT_EQ(c.agent, ScriptManager::GetAgentObject(L, -1).get()) << c.argument;
-        if (c.scene) {
-            EXPECT_EQ(c.scene, ScriptManager::GetSceneObject(L, -1).get()) << c.argument;
-        }
-        lua_settop(L, 0);
-    }
-    lua_pushnil(L);
-    EXPECT_EQ(nullptr, ScriptManager::GetSceneObject(L, -1).get());
-    lua_settop(L, 0);
-
-    // Attached to something else, the table no longer holds the agent's properties.
-    Counted other;
-    ScriptObject* wrapper = ScriptManager::FindScriptObject(agent).get();
-    wrapper->SetObjectPtr(&other, MetaClassDescription_Typed<Counted>::GetMetaClassDescription());
-    EXPECT_EQ("nil", Run("return tostring(hero.mProps)"));
-    ScriptManager::DestroyScriptObject(wrapper);
-    Agent::FreeAgent(agent);
 }

@@ -8,7 +8,6 @@
 
 #include "Foundation/iPhoneHeap.h"
 #include "Platforms/GL/GLApi.h"
-#include "Shell/iPhone_Shell.h"
 #include "Render/Q5Texture.h"
 #include "Render/RenderDevice.h"
 
@@ -35,7 +34,7 @@ bool Q5VertexBuffer::CreateStream(int count, int stride, int type, int usage) {
     }
     Q5Texture::GLStorageScope scope;
     gGL.GenBuffers(1, &mGLBuffer);
-    if (usage != eVBUsage_Dynamic || !iPhone_IsOpenGL2()) {
+    if (usage != eVBUsage_Dynamic || !RenderDevice::sView.mIsOpenGL2()) {
         gGL.BindBuffer(GL_ARRAY_BUFFER, mGLBuffer);
         RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, bytes, nullptr,
                                        usage == eVBUsage_Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
@@ -55,7 +54,7 @@ bool Q5VertexBuffer::Lock(bool) {
     if (mbLocked) return true;
     const unsigned int bytes = Bytes(mNumVerts, mVertSize);
     gGL.BindBuffer(GL_ARRAY_BUFFER, mGLBuffer);
-    const bool fresh = mUsage == eVBUsage_Dynamic && iPhone_IsOpenGL2();
+    const bool fresh = mUsage == eVBUsage_Dynamic && RenderDevice::sView.mIsOpenGL2();
     if (!CanMap()) {
         // The unlock uploads the whole copy.
         mpShadow = std::calloc(bytes, 1);
@@ -79,7 +78,7 @@ bool Q5VertexBuffer::Unlock() {
     bool unmapped = true;
     if (mpShadow) {
         const unsigned int bytes = Bytes(mNumVerts, mVertSize);
-        if (mUsage == eVBUsage_Dynamic && iPhone_IsOpenGL2())
+        if (mUsage == eVBUsage_Dynamic && RenderDevice::sView.mIsOpenGL2())
             RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, bytes, mpShadow, GL_STREAM_DRAW);
         else
             gGL.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, mpShadow);
