@@ -14,11 +14,12 @@
 #include "Shell/iPhone_GameAppDelegate.h"
 
 static const char kUsage[] =
-    "usage: qvengine [--data DIR] [--user DIR] [--headless] [--frames N] [--capture DIR]\n"
+    "usage: qvengine [--data DIR] [--user DIR] [--headless] [--gles1] [--frames N] [--capture DIR]\n"
     "                [--input FILE] [--size WxH] [--audio-out FILE] [COMMAND]\n"
     "  --data DIR     the game's resource folder (its game data in DIR/Pack)\n"
     "  --user DIR     the user folder (default: $XDG_DATA_HOME/qvengine/<game>)\n"
     "  --headless     draw off-screen, without a window\n"
+    "  --gles1        draw with OpenGL ES 1.1 (fixed function) instead of ES 2.0\n"
     "  --frames N     stop after N display refreshes\n"
     "  --capture DIR  write each presented frame to DIR as frameNNNNNN.png\n"
     "  --input FILE   feed scripted input events from FILE\n"
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(opt, "--headless")) {
             options.mDisplay.mbHeadless = true;
+            continue;
+        }
+        if (!std::strcmp(opt, "--gles1")) {
+            options.mDisplay.mbRefuseOpenGL2 = true;
             continue;
         }
         const bool takesValue = !std::strcmp(opt, "--data") || !std::strcmp(opt, "--user") ||

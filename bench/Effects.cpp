@@ -158,8 +158,8 @@ struct Scene1000 {
             m.Commit();
             Q5RenderInst inst;
             inst.mRenderState = Q5RenderStateBlock::kDefault;
-            inst.mVertexBuffers.push_back(&mQuad);
-            inst.mDrawCalls.push_back({GL_TRIANGLE_FAN, 0, 2});
+            inst.AddStream(&mQuad);
+            inst.DrawPrimitive(GL_TRIANGLE_FAN, 0, 2);
             inst.mpInterfaces[eEffectInterface_Matrices] = &m;
             inst.mpInterfaces[eEffectInterface_Material] = &mMaterial;
             mInsts.push_back(inst);

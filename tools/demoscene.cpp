@@ -1,8 +1,11 @@
 // Writes the demo's scene into a folder, with the module and class property
 // sets it needs: "demo.scene" holds a scene agent, a camera, a prop, a light and
-// a line of text (its font, "demo.font", is made at build time by qvfont).
+// a line of text; the prop draws "demo_crate.d3dmesh", a cube textured with
+// "demo_crate.d3dtx"; the text's font, "demo.font", is made at build time by qvfont.
 // Usage: demoscene <folder>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -15,6 +18,9 @@
 #include "Render/TextAlignmentType.h"
 #include "Scene/LightInstance.h"
 #include "Scene/Scene.h"
+#include "MeshWriter.h"
+#include "Render/Q5SamplerStateBlock.h"
+#include "Render/Q5Texture.h"
 
 static String sFolder;
 static std::map<FileInterface*, String> sWriting;   // streams written to memory, saved when closed
@@ -63,6 +69,80 @@ static bool Write(T& obj, const String& name) {
     return stream.Close() && ok;
 }
 
+// A unit cube on the floor: four vertices a face, each with the face's normal.
+static bool WriteCrate(const char* name, const char* texture) {
+    MeshWriter::Mesh mesh;
+    mesh.members.mName = String(name);
+    const float h = 0.75f;
+    const struct { MeshWriter::V3 n, u, v; } faces[] = {
+        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+    };
+    for (const auto& f : faces) {
+        const uint16_t base = uint16_t(mesh.positions.size());
+        for (int c = 0; c < 4; ++c) {
+            const float su = (c == 1 || c == 2) ? 1.0f : -1.0f, sv = c >= 2 ? 1.0f : -1.0f;
+            mesh.positions.push_back({h * (f.n.x + su * f.u.x + sv * f.v.x),
+                                      h + h * (f.n.y + su * f.u.y + sv * f.v.y),
+                                      h * (f.n.z + su * f.u.z + sv * f.v.z)});
+            mesh.normals.push_back(f.n);
+            mesh.uv0.push_back(su > 0 ? 1.0f : 0.0f);
+            mesh.uv0.push_back(sv > 0 ? 0.0f : 1.0f);
+        }
+        // Counter-clockwise seen from outside the face: the engine's front faces.
+        mesh.indices.insert(mesh.indices.end(), {base, uint16_t(base + 2), uint16_t(base + 1), base,
+                                                 uint16_t(base + 3), uint16_t(base + 2)});
+    }
+    D3DMesh::TriangleSet& set = MeshWriter::AddSet(mesh, 0, int(mesh.indices.size() / 3));
+    set.mhDiffuseMap = Handle<Q5Texture>(String(texture));
+    // The object keeps one texture instance per name; it carries the set's lighting group.
+    mesh.members.mDiffuseTextureNames.Push_Back(String(texture));
+    set.mDiffuseTextureIndex = 0;
+    set.mAlphaMode = 0;
+    MeshWriter::SetBounds(mesh);
+    MetaStream out;
+    if (!out.Open(name, MetaStream::eMetaStream_Write)) return false;
+    MeshWriter::Write(out, mesh);
+    return out.Close();
+}
+
+// A 64 x 64 checker of warm wood tones in 565, without mipmaps.
+static bool WriteCrateTexture(const char* name) {
+    const int w = 64, hgt = 64;
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < hgt; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool dark = ((x / 16) + (y / 16)) % 2 == 1;
+            const int r = dark ? 150 : 230, g = dark ? 90 : 170, b = dark ? 40 : 90;
+            const uint16_t v = uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+            pixels.push_back(uint8_t(v));
+            pixels.push_back(uint8_t(v >> 8));
+        }
+    const uint32_t header[13] = {52, uint32_t(hgt), uint32_t(w), 0, 0x13, uint32_t(pixels.size()), 16,
+                                 0, 0, 0, 0, 0x21525650u, 1};
+    std::vector<uint8_t> pvr(52 + pixels.size());
+    std::memcpy(pvr.data(), header, 52);
+    std::memcpy(pvr.data() + 52, pixels.data(), pixels.size());
+    Q5SamplerStateBlock::Initialize();
+    Q5Texture tex;
+    tex.mName = String(name);
+    tex.mImportName = String("demo_crate.png");
+    tex.mNumMipLevels = 1;
+    tex.mbIsMipMapped = false;
+    tex.mWidth = unsigned(w);
+    tex.mHeight = unsigned(hgt);
+    tex.mTextureDataFormats = Flags(0x400);
+    tex.mAlphaMode = Q5Texture::eTxNoAlpha;
+    MetaStream out;
+    bool ok = out.Open(name, MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &tex);
+    if (ok) {
+        uint32_t n = uint32_t(pvr.size());
+        out.serialize_uint32(n);
+        out.serialize_bytes(pvr.data(), int(pvr.size()));
+    }
+    return out.Close() && ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: demoscene <folder>\n");
@@ -95,6 +175,8 @@ int main(int argc, char** argv) {
             set->SetKeyValue(Symbol("Clip Plane - Near"), 0.1f);
             set->SetKeyValue(Symbol("Clip Plane - Far"), 100.0f);
         }
+        if (c.module == &StdGlobals::kRenderableModuleFile)
+            set->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String("demo_crate.d3dmesh")));
         if (c.module == &StdGlobals::kLightModuleFile) {
             LightType point;
             point.mLightType = LightType::ePointLight;
@@ -124,6 +206,8 @@ int main(int argc, char** argv) {
         }
         ok &= Write(*set.GetObject(), c.name);
     }
+    ok &= WriteCrate("demo_crate.d3dmesh", "demo_crate.d3dtx");
+    ok &= WriteCrateTexture("demo_crate.d3dtx");
     Scene scene;
     scene.SetName("Demo");
     Handle<PropertySet> sceneClass("demo_scene_class.prop"), cameraClass("demo_camera_class.prop"),
@@ -132,7 +216,7 @@ int main(int argc, char** argv) {
     own->mAgentSceneProps.SetKeyValue(Symbol("Active Camera"), String("Demo:Camera"));
     scene.AddAgent("Camera", cameraClass, Vector3(0, 1.5f, -5), Quaternion::kIdentity, false);
     scene.AddAgent("Crate", propClass, Vector3(0, 0, 2), Quaternion(Vector3::Up, 0.4f), false);
-    scene.AddAgent("Lamp", lightClass, Vector3(1.5f, 3, 0), Quaternion::kIdentity, false);
+    scene.AddAgent("Lamp", lightClass, Vector3(0.8f, 2.6f, -0.8f), Quaternion::kIdentity, false);
     scene.AddAgent("Title", textClass, Vector3(0, 2.5f, 2), Quaternion::kIdentity, false);
     ok &= Write(scene, "demo.scene");
     std::printf("demoscene: %s \"%s/demo.scene\"\n", ok ? "wrote" : "failed to write", sFolder.c_str());

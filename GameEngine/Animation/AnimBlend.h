@@ -43,6 +43,8 @@ void AnimBlendAccumulate(T& v, const T& g, float t) {
         v.mTrans = v.mTrans + (g.mTrans - v.mTrans) * t;
     } else if constexpr (IsHandle<T>::value) {
         v = g;
+    } else if constexpr (requires { v.BlendAccumulate(g, t, 0); }) {
+        v.BlendAccumulate(g, t, 0);   // vertex samples
     } else {
         static_assert(sizeof(T) == 0, "no blend for this type");
     }

@@ -7,6 +7,7 @@
 
 #include "Animation/AnimationAdditiveMixer.h"
 #include "Animation/AnimationValueSerializeContext.h"
+#include "Animation/Q5VertexBufferSample.h"
 #include "Containers/MetaInitialize.h"
 #include "FileSystem/FileInterface.h"
 #include "Foundation/BitBuffer.h"
@@ -347,6 +348,7 @@ void Animation::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
 
 void Animation_RegisterTypes() {
     Meta_RegisterAnimMixerOperations();
+    Q5VertexBufferSample_RegisterTypes();
     static bool sRegistered = false;
     if (sRegistered) return;
     sRegistered = true;

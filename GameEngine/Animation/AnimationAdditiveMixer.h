@@ -36,6 +36,8 @@ void AnimMixerAdditiveCombine(T& v, const T& a, const float* k) {
         // The own mix is a weighted sum: compose with it only once it is a rotation.
         v.mRot.Normalize();
         v *= d;
+    } else if constexpr (requires { v.ScaledAccumulate(a, k[0], 0); }) {
+        v.ScaledAccumulate(a, k[0], 0);   // vertex samples
     } else {
         v = a;
     }
@@ -58,6 +60,7 @@ public:
         }
         if constexpr (std::is_same_v<T, Quaternion>) v.Normalize();
         else if constexpr (std::is_same_v<T, Transform>) v.mRot.Normalize();
+        else if constexpr (requires { v.FinalizeMix(); }) v.FinalizeMix();
     }
 
     // Blocks of the global pool for the additive mixer's size.

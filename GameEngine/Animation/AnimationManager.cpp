@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "Animation/AnimationAdditiveMixer.h"
+#include "Animation/MeshAnimatedValues.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/Handle.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "Scene/Node.h"
+#include "Scene/SkeletonInstance.h"
 
 AnimationManager::List AnimationManager::msAnimationManagerList;
 
@@ -94,12 +96,21 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController>& controller, Ptr<A
     Set<Ptr<Animation>> animations;
     GetAnimationSetAnimations(controller, animation, animations);
     PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
+    SkeletonInstance* skeleton = (flags & eSkeleton) ? SkeletonInstance::Get(agent) : nullptr;
+    RenderObject_Mesh* mesh = (flags & eMesh) ? GetMesh() : nullptr;
     for (const Ptr<Animation>& a : animations) {
         ++mNumAnimations;
         mpControllers.insert(controller);
         if (HandleObjectInfo* info = a->GetHandleObjectInfo()) controller->LockResource(info);
         for (int i = 0; i < a->GetNumValues(); ++i) {
             AnimationValueInterfaceBase* v = a->GetValue(i);
+            if (skeleton && v->GetTargetType() == AnimationValueInterfaceBase::eTargetSkeleton)
+                skeleton->AddAnimatedValue(controller, v);
+            if (mesh) {
+                const uint32_t t = v->GetTargetType();
+                if (t >= eTargetTextureFirst && t <= eTargetTextureLast) mesh->AddAnimatedTextureValue(controller, v);
+                else if (t >= eTargetVertexFirst && t <= eTargetVertexLast) mesh->AddAnimatedVertexValue(controller, v);
+            }
             if ((flags & eProperties) && (v->mFlags & AnimationValueInterfaceBase::ePropertyKey))
                 AddPropertyValue(controller, v, props);
         }
@@ -112,6 +123,8 @@ void AnimationManager::RemoveAnimation(PlaybackController* controller) {
     Ptr<PlaybackController> keep(controller);
     --mNumAnimations;
     mpControllers.erase(keep);
+    if (SkeletonInstance* skeleton = SkeletonInstance::Get(mpAgent)) skeleton->RemoveAnimation(controller);
+    if (RenderObject_Mesh* mesh = GetMesh()) mesh->RemoveAnimation(controller);
     for (auto& [key, record] : mAnimatedProperties) record->mpMixer->RemoveValue(controller);
     controller->mPlaybackCompletedCallbacks.RemoveCallback(this, &AnimationManager::RemoveAnimation);
 }
@@ -135,6 +148,10 @@ void AnimationManager::RemoveAll() {
 }
 
 void AnimationManager::UpdateAnimation(int flags) {
+    if ((flags & eSkeleton) && mpAgent && !mpAgent->IsHidden())
+        if (SkeletonInstance* skeleton = SkeletonInstance::Get(mpAgent)) skeleton->UpdateAnimation();
+    if (flags & eMesh)
+        if (RenderObject_Mesh* mesh = GetMesh()) mesh->UpdateAnimation();
     if (!(flags & eProperties) || mAnimatedProperties.empty()) return;
     PropertySet* props = mpAgent ? mpAgent->GetPropertySet() : nullptr;
     if (!props) return;
@@ -169,6 +186,11 @@ void AnimationManager::UpdateAnimationManagers(int flags) {
     }
 }
 
+RenderObject_Mesh* AnimationManager::GetMesh() const {
+    Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+    return node ? node->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false) : nullptr;
+}
+
 Ptr<PlaybackController> AnimationManager::FindAnimation(const Symbol& name) const {
     for (const Ptr<PlaybackController>& c : mpControllers)
         if (c->mName == name) return c;
@@ -179,4 +201,29 @@ void AnimationManager::InternalGetMetaClassDescription(MetaClassDescription* pDe
     META_MEMBER(pDesc, AnimationManager, mpAgent);
     META_MEMBER(pDesc, AnimationManager, mNumAnimations);
     META_MEMBER(pDesc, AnimationManager, mpControllers);
+}
+
+void AnimationManager::ConnectSkeletonMixers() {
+    SkeletonInstance::Services& s = SkeletonInstance::sServices;
+    s.mNewMixer = []() -> AnimationMixerBase* { return new AnimationAdditiveMixer<Transform, 0>(); };
+    s.mDeleteMixer = [](AnimationMixerBase* m) { delete m; };
+    s.mAddValue = [](AnimationMixerBase* m, PlaybackController* c, AnimationValueInterfaceBase* v) {
+        m->AddValue(c, v, 1.0f, nullptr, -3.4028235e38f, 3.4028235e38f);
+    };
+    s.mRemoveValue = [](AnimationMixerBase* m, PlaybackController* c) { m->RemoveValue(c); };
+    s.mComputeValue = [](AnimationMixerBase* m, Transform* t, float* c) { m->ComputeValue(t, c, 0.0f, 1.0f); };
+    s.mDescribeValue = [](AnimationValueInterfaceBase* v) {
+        constexpr uint32_t kHomogenized = 0x200;
+        SkeletonInstance::ValueInfo info;
+        info.mName = v->mName;
+        info.mbHomogenized = (v->mFlags & kHomogenized) != 0;
+        const MetaClassDescription* type = v->GetValueClassDescription();
+        if (type == MetaClassDescription_Typed<Transform>::GetMetaClassDescription())
+            info.mKind = SkeletonInstance::ValueInfo::eTransform;
+        else if (type == MetaClassDescription_Typed<Vector3>::GetMetaClassDescription())
+            info.mKind = SkeletonInstance::ValueInfo::eVector3;
+        else if (type == MetaClassDescription_Typed<Quaternion>::GetMetaClassDescription())
+            info.mKind = SkeletonInstance::ValueInfo::eQuaternion;
+        return info;
+    };
 }

@@ -53,6 +53,8 @@ public:
                                    Set<Ptr<Animation>>& animations);
 
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+    // Gives skeleton instances their joint mixers (additive Transform mixers).
+    static void ConnectSkeletonMixers();
 
     struct ControllerLess {
         bool operator()(const Ptr<PlaybackController>& a, const Ptr<PlaybackController>& b) const {
@@ -67,6 +69,7 @@ public:
     std::map<Symbol, AnimatedPropertyValue*>       mAnimatedProperties;
 
 private:
+    class RenderObject_Mesh* GetMesh() const;
     void AddPropertyValue(PlaybackController* controller, AnimationValueInterfaceBase* value, PropertySet* props);
 };
 

@@ -19,6 +19,25 @@ void AnimationMixer_ComputeValue<Transform>(AnimationMixerBase* mixer, int, Tran
         contribution[0] = contribution[1] = 0.0f;
         return;
     }
+    if (n == 1) {
+        // One entry (a joint driven by one animation): the general mix below
+        // reduces to the entry's own value, weighed as there.
+        AnimationMixerValueInfo* e = mixer->mActiveValues.head();
+        PlaybackController* c = e->mpController;
+        const float w = c->mCachedMixerContribution * e->mContribution;
+        contribution[0] = contribution[1] = 0.0f;
+        if (w <= 0.0f || !e->mpValue || (e->mpValue->mFlags & AnimationValueInterfaceBase::eSkip)) return;
+        Transform t = Transform::kZero;
+        float cv[2] = {0.0f, 0.0f};
+        e->mpValue->ComputeValue(&t, cv, c->mCachedTime, c->mCachedMixerContribution);
+        const float ct = w * cv[0], cr = w * cv[1];
+        const float kt = ct / std::max(ct, 0.000001f), kr = cr / std::max(cr, 0.000001f);
+        value->mTrans = t.mTrans * kt;
+        value->mRot = Quaternion(t.mRot.x * kr, t.mRot.y * kr, t.mRot.z * kr, t.mRot.w * kr);
+        contribution[0] = ct;
+        contribution[1] = cr;
+        return;
+    }
     AnimScratch scratch(sizeof(Record) * 2 * (size_t)n);
     Record* kept = scratch.As<Record>();
     Record* groups = kept + n;

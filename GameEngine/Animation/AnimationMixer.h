@@ -57,6 +57,8 @@ void AnimMixerScaledAccumulate(T& acc, const T& v, float w) {
         const Quaternion s(v.x * w, v.y * w, v.z * w, v.w * w);
         const float sign = acc.Dot(s) < 0.0f ? -1.0f : 1.0f;
         acc = Quaternion(acc.x + sign * s.x, acc.y + sign * s.y, acc.z + sign * s.z, acc.w + sign * s.w);
+    } else if constexpr (requires { acc.ScaledAccumulate(v, w, 0); }) {
+        acc.ScaledAccumulate(v, w, 0);   // vertex samples
     } else {
         acc = v;   // the types that cannot blend keep the last kept value
     }

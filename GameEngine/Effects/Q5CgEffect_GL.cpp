@@ -192,7 +192,9 @@ void Q5CgEffect_GL::EmulateAlphaTest(const Q5RenderStateBlock& states) {
 void Q5CgEffect_GL::BindStreams(const Q5RenderInst& inst) {
     Pass& pass = *mpCurrentPass;
     bool bound[12] = {};
-    for (Q5VertexBuffer* vb : inst.mVertexBuffers) {
+    // Newest stream first: a stream added later overrides the components of earlier ones.
+    for (const Q5RenderStream* stream = inst.mpStreams; stream; stream = stream->mpNext) {
+        Q5VertexBuffer* vb = stream->mpVertexBuffer;
         if (!vb) continue;
         for (int s = 0; s < 12; ++s) {
             const int loc = pass.mAttributeLocations[s];
@@ -244,11 +246,11 @@ void Q5CgEffect_GL::InternalDrawPrimitives(const Q5RenderInst& inst, int) {
     }
     if (inst.mpIndexBuffer) {
         RenderDevice::SetIndexBuffer(inst.mpIndexBuffer);
-        for (const Q5RenderInst::DrawCall& d : inst.mDrawCalls)
-            RenderDevice::DrawIndexedPrimitive(d.mPrimitiveType, inst.mMinIndex, inst.mMaxIndex - inst.mMinIndex + 1,
-                                               d.mStart, d.mNumPrimitives);
+        for (const Q5RenderDrawCall* d = inst.mpDrawCalls; d; d = d->mpNext)
+            RenderDevice::DrawIndexedPrimitive(d->mPrimitiveType, int(inst.mMinIndex), inst.GetVertexCount(),
+                                               d->mStart, d->mNumPrimitives);
     } else {
-        for (const Q5RenderInst::DrawCall& d : inst.mDrawCalls)
-            RenderDevice::DrawPrimitive(d.mPrimitiveType, d.mStart, d.mNumPrimitives);
+        for (const Q5RenderDrawCall* d = inst.mpDrawCalls; d; d = d->mpNext)
+            RenderDevice::DrawPrimitive(d->mPrimitiveType, d->mStart, d->mNumPrimitives);
     }
 }

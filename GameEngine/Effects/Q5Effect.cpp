@@ -51,7 +51,11 @@ bool Q5Effect::SetFXConstArray(EffectParameters p, unsigned long count, const Ma
     return count && m && InternalSetFXConstMatrixArray(p, unsigned(count), &m[0].m[0][0]);
 }
 
-bool Q5Effect::SetPrarametersForRendering(const Q5RenderInst& inst) {
+bool Q5Effect::SetPrarametersForRendering(const Q5RenderInst& inst) { return ApplyInterfaces(inst, false); }
+
+bool Q5Effect::SetPrarametersForRenderingFixed(const Q5RenderInst& inst) { return ApplyInterfaces(inst, true); }
+
+bool Q5Effect::ApplyInterfaces(const Q5RenderInst& inst, bool fixed) {
     bool applied = false;
     for (int j = 0; j < eEffectInterface_Count; ++j) {
         if (!mNeededParameters.Intersects(Q5EffectParameters::smParametersForInterface[j])) continue;
@@ -62,7 +66,8 @@ bool Q5Effect::SetPrarametersForRendering(const Q5RenderInst& inst) {
         const Q5EffectParameterInterface* previous = smCurrentInterface[j];
         smCurrentInterface[j] = in;
         InternalBeginInterface(EffectInterfaceType(j));
-        in->Apply(this, mNeededParameters, previous);
+        if (fixed) in->ApplyFixed(this, previous);
+        else in->Apply(this, mNeededParameters, previous);
         InternalEndInterface(EffectInterfaceType(j));
         applied = true;
     }

@@ -51,6 +51,9 @@ public:
 
     // Whether any interface was applied.
     bool SetPrarametersForRendering(const Q5RenderInst& inst);
+    // The same for effects without shader constants: each interface hands
+    // itself to the effect (ApplyFixed).
+    bool SetPrarametersForRenderingFixed(const Q5RenderInst& inst);
 
     Q5EffectType GetEffectType() const { return mEffectType; }
     const Q5EffectParameters& GetNeededParameters() const { return mNeededParameters; }
@@ -85,6 +88,8 @@ public:
     virtual void InternalApplyInterface(Q5EffectTexturesInterface*, const Q5EffectParameterInterface*) {}
 
 protected:
+    bool ApplyInterfaces(const Q5RenderInst& inst, bool fixed);
+
     Q5EffectType       mEffectType;
     Q5EffectParameters mNeededParameters;
 };

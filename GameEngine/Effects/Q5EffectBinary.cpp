@@ -59,7 +59,8 @@ Handle<Q5EffectBinary> Q5EffectBinary::GetVariance(unsigned long v) {
 }
 
 void Q5EffectBinary::OnDeviceReset() {
-    if (!mpEffect || !mpSelf) return;
+    // An effect built in memory (no file behind its record) could not be made again.
+    if (!mpEffect || !mpSelf || mpSelf->GetObjectName().empty()) return;
     delete mpEffect;
     mpEffect = nullptr;
     if (mData.empty()) mpSelf->Revert("");

@@ -51,12 +51,12 @@ bool Q5EffectOverlayDraw(const Q5OverlayDraw& d) {
     inst.mRenderState.InternalSetRenderState(3, 0);   // no depth writes
     inst.mRenderState.InternalSetRenderState(14, 15); // every colour channel
     inst.mRenderState.InternalSetRenderState(2, d.mbDepthTest ? 1 : 0);
-    inst.mVertexBuffers.push_back(d.mpPositions);
-    if (d.mpUVs) inst.mVertexBuffers.push_back(d.mpUVs);
-    inst.mpIndexBuffer = d.mpIndices;
-    inst.mMinIndex = d.mMinIndex;
-    inst.mMaxIndex = d.mMaxIndex;
-    inst.mDrawCalls.push_back({d.mPrimitive, d.mStart, d.mNumPrimitives});
+    // The streams and the draw call live in the frame's render arena.
+    if (!inst.AddStream(d.mpPositions) || (d.mpUVs && !inst.AddStream(d.mpUVs)) ||
+        !inst.DrawPrimitive(d.mPrimitive, d.mStart, d.mNumPrimitives))
+        return false;
+    inst.SetIndexStream(d.mpIndices);
+    inst.SetIndexRange(unsigned(d.mMinIndex), unsigned(d.mMaxIndex));
 
     const int passes = effect->Begin();
     for (int i = 0; i < passes; ++i) {

@@ -166,14 +166,6 @@ Handle<Q5EffectBinary> Q5EffectManagerFXBImpl::LoadEffect(Q5EffectType type, uns
     return handle;
 }
 
-Handle<Q5EffectBinary> Q5EffectManagerFFImpl_GL::LoadEffect(Q5EffectType type, unsigned long features,
-                                                            unsigned long variance) {
-    ConsoleMessage(0) << "WARNING! Failed to load effect " << Q5EffectsManager::kEffectName[type]
-                      << " with features = " << features
-                      << ", variance = " << variance << "\n";
-    return Handle<Q5EffectBinary>();
-}
-
 int Q5EffectsManager::SetEffectTechnique(int t) {
     if (t == 7) {
         if (_ValidateTechnique(7)) mCurrentTechnique = 7;

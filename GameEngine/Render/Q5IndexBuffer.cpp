@@ -64,8 +64,9 @@ bool Q5IndexBuffer::Decompress(MetaStream& stream, uint16_t* out) {
     return PackedStream::ReadIndices(stream, "Q5IndexBuffer::Decompress", mNumIndicies, out);
 }
 
-bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices) {
+bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector<uint32_t>* outCopy) {
     if (outIndices) *outIndices = nullptr;
+    if (outCopy) outCopy->clear();
     if (stream.IsWrite()) {
         // Only the raw form is written.
         if (mNumIndicies <= 0) return true;
@@ -122,6 +123,11 @@ bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices) {
         ok = false;
     }
     if (!ok) Free();
+    if (ok && outCopy) {
+        outCopy->resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            (*outCopy)[size_t(i)] = bytes == 2 ? static_cast<const uint16_t*>(data)[i] : static_cast<const uint32_t*>(data)[i];
+    }
     if (ok && outIndices && !fallback) *outIndices = data;
     delete fallback;
     return ok;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ObjectModel/Flags.h"
 #include "Render/Q5RenderResource.h"
@@ -43,7 +44,8 @@ public:
     // marker is reset) through outIndices when given. 32-bit files are kept
     // 32-bit where GL draws them, else narrowed when every index fits 16 bits,
     // else refused with a message.
-    bool Serialize(MetaStream& stream, void** outIndices);
+    // outCopy, when given, receives the indices as read (32 bits each) wherever the scratch copy lives.
+    bool Serialize(MetaStream& stream, void** outIndices, std::vector<uint32_t>* outCopy = nullptr);
     // mNumIndicies packed 16-bit indices into out.
     bool Decompress(MetaStream& stream, uint16_t* out);
 

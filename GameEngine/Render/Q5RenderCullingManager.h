@@ -1,17 +1,51 @@
-// The three culling modes the scenes render with, reached by number. They are
-// stateless; what each lets through belongs to the render buckets.
+// The three culling modes the scenes render with, reached by number: the
+// camera's view, none, and the cameras of the scene's shadow-casting light.
+// They are stateless.
 #pragma once
 
-#include "Render/RenderObjectInterface.h"
+#include "Foundation/Service.h"
+#include "Foundation/Transform.h"
+#include "Render/D3DMesh.h"
+
+class Camera;
+class RenderObjectInterface;
 
 enum eCullingMode { eCullingMode_Default = 0, eCullingMode_None = 1, eCullingMode_Shadows = 2 };
 
+// Visibility for one camera: of a whole render object, and of one triangle set of a mesh object.
+class Q5CullingModeInterface {
+public:
+    virtual bool IsVisible(RenderObjectInterface* object, Camera* camera) = 0;
+    virtual bool IsVisible(RenderObjectInterface* object, D3DMesh::TriangleSet* set, Camera* camera) = 0;
+
+protected:
+    ~Q5CullingModeInterface() = default;
+};
+
 // Culling by the camera's view.
-class Q5CullingModeDefault : public Q5CullingModeInterface {};
+class Q5CullingModeDefault : public Q5CullingModeInterface {
+public:
+    bool IsVisible(RenderObjectInterface* object, Camera* camera) override;
+    bool IsVisible(RenderObjectInterface* object, D3DMesh::TriangleSet* set, Camera* camera) override;
+
+    // The placement of a deformable mesh's box: the agent's skeleton root joint's
+    // global transform times the inverse of its reference transform; false when
+    // the agent has no skeleton instance with a "root" joint. Filled in by the
+    // skeleton side; unset, the agent node's transform is used.
+    static Service<bool(RenderObjectInterface* object, Transform& out)> sDeformedRootTransform;
+};
 // No culling.
-class Q5CullingModeNone : public Q5CullingModeInterface {};
-// The culling of shadow rendering.
-class Q5CullingModeShadows : public Q5CullingModeInterface {};
+class Q5CullingModeNone : public Q5CullingModeInterface {
+public:
+    bool IsVisible(RenderObjectInterface*, Camera*) override { return true; }
+    bool IsVisible(RenderObjectInterface*, D3DMesh::TriangleSet*, Camera*) override { return true; }
+};
+// The culling of shadow rendering: seen by any camera of the shadow-casting light.
+class Q5CullingModeShadows : public Q5CullingModeInterface {
+public:
+    bool IsVisible(RenderObjectInterface* object, Camera* camera) override;
+    bool IsVisible(RenderObjectInterface* object, D3DMesh::TriangleSet* set, Camera* camera) override;
+};
 
 class Q5RenderCullingManager {
 public:

@@ -1,16 +1,52 @@
-// The per-scene collector of draw records. Until the render pipeline is built
-// it collects nothing; scenes clear and sort it each frame.
+// The per-scene collector of render instances: seventeen pass lists that
+// render objects fill, sorted per pass into arrays closed by a sentinel and
+// executed in runs of one effect, each of the effect's passes applied to the
+// whole run. All per-frame memory comes from smRenderHeap.
 #pragma once
 
 #include "Foundation/LinearHeap.h"
+#include "Render/Q5RenderInst.h"
 #include "Render/Q5RenderPasses.h"
 
 class Q5RenderInstManager {
 public:
+    enum { kNumPasses = 17 };
+
     // The per-frame render arena: every draw record and parameter interface of a frame.
     static LinearHeap smRenderHeap;
     static void FreeRenderHeap() { smRenderHeap.FreeAll(); }
 
-    void Clear() {}
-    void SortPasses(const Q5RenderPasses&) {}
+    Q5RenderInstManager();
+    Q5RenderInstManager(const Q5RenderInstManager&) = delete;
+    Q5RenderInstManager& operator=(const Q5RenderInstManager&) = delete;
+
+    // The instance must live in the render arena; false for a pass out of range or no instance.
+    bool AddRenderInst(RenderPass pass, Q5RenderInst* inst);
+    void Clear();
+
+    void SortPass(RenderPass pass);
+    void SortPasses(const Q5RenderPasses& passes);
+    // A pass runs only once sorted in this frame.
+    void ExecutePass(RenderPass pass);
+    void ExecutePasses(const Q5RenderPasses& passes);
+
+    int GetCount(RenderPass pass) const { return Valid(pass) ? mCount[pass] : 0; }
+    // The newest instance of the pass list, or null.
+    Q5RenderInst* GetPassList(RenderPass pass) const { return Valid(pass) ? mpPassList[pass] : nullptr; }
+    // The sorted array (count elements, then the sentinel), or null before SortPass.
+    Q5RenderInst* const* GetSorted(RenderPass pass) const { return Valid(pass) ? mpSorted[pass] : nullptr; }
+
+    // The pass orders: depth ascending for the pre-pass; layer, effect, states,
+    // interface hashes for the rest. Both are strict weak orderings: within a
+    // layer an instance without an effect ranks as the lowest effect.
+    static bool RenderInstSortPreZ(const Q5RenderInst* a, const Q5RenderInst* b);
+    static bool RenderInstSort(const Q5RenderInst* a, const Q5RenderInst* b);
+
+private:
+    static bool Valid(RenderPass pass) { return int(pass) >= 0 && int(pass) < kNumPasses; }
+
+    Q5RenderInst*  mpPassList[kNumPasses];
+    Q5RenderInst** mpSorted[kNumPasses];
+    int            mCount[kNumPasses];
+    Q5RenderInst   mSentinel;
 };

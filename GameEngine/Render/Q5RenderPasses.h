@@ -13,7 +13,9 @@ public:
     constexpr explicit Q5RenderPasses(uint32_t bits) : mPasses(bits) {}
 
     bool TestPass(RenderPass pass) const { return (mPasses >> ((int)pass & 31)) & 1u; }
+    void SetPass(RenderPass pass) { mPasses |= 1u << ((int)pass & 31); }
     void AddPass(int pass) { mPasses |= 1u << (pass & 31); }
+    bool SharesPass(const Q5RenderPasses& o) const { return (mPasses & o.mPasses) != 0; }
 
     // Empty until the effects system starts and fills them.
     static Q5RenderPasses smAllPasses;

@@ -153,6 +153,8 @@ bool Q5VertexBuffer::DecodeFloats(MetaStream& s, const char* who, int floats, co
                           << floats << " floats\n";
         return false;
     }
+    // Packed floats land where they go in one read.
+    if (mVertSize == floats * 4 && outStride == floats * 4) return ReadRaw(s, who, out);
     return WithRaw(s, who, [&](const char* src) {
         char* dst = reinterpret_cast<char*>(out);
         for (int i = 0; i < mNumVerts; ++i, src += mVertSize, dst += outStride) std::memcpy(dst, src, size_t(floats) * 4);
@@ -210,6 +212,9 @@ bool WriteEach(Q5VertexBuffer* dst, int offset, int dstStride, int count, F writ
     return dst->Unlock();
 }
 
+// v clamped to [lo, hi]; NaN gives lo. Truncating the result toward zero is then defined.
+inline float Clamp(float v, float lo, float hi) { return v > hi ? hi : (v >= lo ? v : lo); }
+
 void Put16(char* d, int v) {
     const int16_t s = int16_t(uint16_t(v));
     std::memcpy(d, &s, 2);
@@ -245,7 +250,7 @@ bool Q5VertexBuffer::SerializePositionToBufferFixed(MetaStream& s, D3DMesh*, Q5V
     const float scale = 1.0f / ((hi - lo) * k);
     const float* p = f.Get();
     WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
-        for (int a = 0; a < 3; ++a) Put16(d + 2 * a, int(std::trunc((p[3 * i + a] - centre) * scale)));
+        for (int a = 0; a < 3; ++a) Put16(d + 2 * a, int(Clamp((p[3 * i + a] - centre) * scale, -32768.0f, 32767.0f)));
     });
     return true;
 }
@@ -266,7 +271,7 @@ bool Q5VertexBuffer::SerializeNormalToBufferFixed(MetaStream& s, D3DMesh*, Q5Ver
     if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 12);
     const float* n = f.Get();
     WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
-        for (int a = 0; a < 3; ++a) d[a] = char(int8_t(int(std::trunc(std::clamp(n[3 * i + a], -1.0f, 1.0f) * 127.0f))));
+        for (int a = 0; a < 3; ++a) d[a] = char(int8_t(int(Clamp(n[3 * i + a], -1.0f, 1.0f) * 127.0f)));
     });
     return true;
 }
@@ -286,17 +291,18 @@ bool Q5VertexBuffer::SerializeUVToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexB
     if (!f.Get() || !DecodeFloats(s, who, 2, nullptr, f.Get(), 8)) return false;
     if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 8);
     const float* uv = f.Get();
-    float su = 1.0f, sv = 1.0f;
+    float mu = range, mv = range;   // the largest magnitudes, at least the range
     for (int i = 0; i < mNumVerts; ++i) {
-        su = std::max(su, std::fabs(uv[2 * i] / range));
-        sv = std::max(sv, std::fabs(uv[2 * i + 1] / range));
+        mu = std::max(mu, std::fabs(uv[2 * i]));
+        mv = std::max(mv, std::fabs(uv[2 * i + 1]));
     }
+    const float su = mu / range, sv = mv / range;
     mUVScaleU = su;
     mUVScaleV = sv;
     const float ku = 1.0f / (range * su), kv = 1.0f / (range * sv);
     WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
-        Put16(d, int(std::trunc(std::clamp(uv[2 * i] * ku, -1.0f, 1.0f) * 32767.0f)));
-        Put16(d + 2, int(std::trunc(std::clamp(uv[2 * i + 1] * kv, -1.0f, 1.0f) * 32767.0f)));
+        Put16(d, int(Clamp(uv[2 * i] * ku, -1.0f, 1.0f) * 32767.0f));
+        Put16(d + 2, int(Clamp(uv[2 * i + 1] * kv, -1.0f, 1.0f) * 32767.0f));
     });
     return true;
 }
@@ -305,25 +311,21 @@ bool Q5VertexBuffer::SerializeWeightToBuffer(MetaStream& s, D3DMesh*, Q5VertexBu
                                              int dstStride) {
     const char* who = "Q5VertexBuffer::SerializeWeightToBuffer";
     if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 8, dstStride)) return false;
-    Floats f(mNumVerts, 2);
-    if (!f.Get()) return false;
     if (StoreCompressed()) {
+        Floats f(mNumVerts, 2);
+        if (!f.Get()) return false;
         if (!PackedStream::ReadPairs(s, who, PackedStream::eWeights, mNumVerts, nullptr, f.Get(), 8)) return false;
-    } else {
-        if (int64_t(mNumVerts) * 12 > s.GetBytesRemaining()) {
-            ConsoleMessage(0) << who << ": " << s.GetName() << ": " << mNumVerts << " weights do not fit the file\n";
-            return false;
-        }
-        // Three weights a vertex; the third is implied by the other two.
-        for (int i = 0; i < mNumVerts; ++i) {
-            float third = 0;
-            s.serialize_float(f.Get()[2 * i]);
-            s.serialize_float(f.Get()[2 * i + 1]);
-            s.serialize_float(third);
-        }
+        CopyToDst(dst, offset, 8, dstStride, mNumVerts, f.Get());
+        return true;
     }
-    CopyToDst(dst, offset, 8, dstStride, mNumVerts, f.Get());
-    return true;
+    // Three weights a vertex; the third is implied by the other two.
+    if (mVertSize < 8) {
+        ConsoleMessage(0) << who << ": " << s.GetName() << ": weights of " << mVertSize << " bytes hold no two floats\n";
+        return false;
+    }
+    return WithRaw(s, who, [&](const char* r) {
+        WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) { std::memcpy(d, r + size_t(i) * mVertSize, 8); });
+    });
 }
 
 bool Q5VertexBuffer::SerializeSingleIndexToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
@@ -356,7 +358,7 @@ bool Q5VertexBuffer::SerializeAlphaAsColorToBuffer(MetaStream& s, D3DMesh*, Q5Ve
         WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
             float a;
             std::memcpy(&a, r + size_t(i) * mVertSize, 4);
-            const uint8_t c[4] = {255, 255, 255, uint8_t(int(std::trunc(std::clamp(a, 0.0f, 1.0f) * 255.0f)))};
+            const uint8_t c[4] = {255, 255, 255, uint8_t(int(Clamp(a, 0.0f, 1.0f) * 255.0f))};
             std::memcpy(d, c, 4);
         });
     });

@@ -74,6 +74,10 @@ public:
 
     // Frees any storage, then makes count x stride bytes of the usage's kind.
     bool CreateStream(int count, int stride, int type, int usage);
+    // The same, filled with count x stride bytes of data in one upload.
+    bool CreateStream(int count, int stride, int type, int usage, const void* data);
+    // Takes over another plain-memory buffer's storage and contents (its components stay).
+    void AdoptMemory(Q5VertexBuffer& other);
     // The data pointer becomes writable; false for a buffer without vertices or
     // when GL maps nothing. A dynamic GL buffer gets a fresh store every time.
     bool Lock(bool discard = false);

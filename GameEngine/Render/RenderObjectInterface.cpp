@@ -1,6 +1,8 @@
 // Render objects join and leave their scene's sorted list.
 #include "Render/RenderObjectInterface.h"
 
+#include <initializer_list>
+
 #include "Scene/Agent.h"
 #include "Scene/Scene.h"
 
@@ -10,6 +12,16 @@ RenderObjectInterface::RenderObjectInterface(Scene* scene) : mpScene(scene) {
 
 RenderObjectInterface::~RenderObjectInterface() {
     if (mpScene) mpScene->RemoveRenderObject(this);
+}
+
+void RenderObjectInterface::Render(const RenderParameters& params) {
+    if (!params.mpRenderInstManager) return;
+    for (int pass : {1, 5}) {
+        Q5RenderInst* inst = Q5RenderInstManager::smRenderHeap.New<Q5RenderInst>();
+        if (!inst) return;
+        inst->mpRenderObject = this;
+        params.mpRenderInstManager->AddRenderInst(RenderPass(pass), inst);
+    }
 }
 
 void RenderObjectInterface::SetAgent(Ptr<Agent> agent) { mpAgent = agent; }

@@ -1,21 +1,20 @@
 // Base of the render objects a scene draws (meshes, text, viewports): the
-// scene's sorted render-object list holds them. The drawing itself belongs to
-// the render pipeline; the defaults here collect nothing.
+// scene's render-object list holds them by layer, and once per frame and
+// camera each visible one puts render instances into the scene's manager.
 #pragma once
 
 #include "Containers/Ptr.h"
+#include "Foundation/Vector.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/Q5RenderPasses.h"
 
 class Agent;
+class BoundingBox;
 class Camera;
+class Q5CullingModeInterface;
+class RenderObject_Mesh;
+class RenderObjectInterface;
 class Scene;
-
-// How a culling mode decides visibility; none exist until the pipeline is built.
-class Q5CullingModeInterface {
-public:
-    virtual ~Q5CullingModeInterface() = default;
-};
 
 // The arguments every render object's Render receives from its scene.
 struct RenderParameters {
@@ -34,12 +33,21 @@ public:
     RenderObjectInterface(const RenderObjectInterface&) = delete;
     RenderObjectInterface& operator=(const RenderObjectInterface&) = delete;
 
-    virtual void SetAgent(Ptr<Agent> agent);
+    virtual RenderObject_Mesh* CastToMesh() { return nullptr; }
     virtual void PrepareToRender() {}
-    virtual void Render(const RenderParameters&) {}
-
+    // Queues the object itself (no effect) in passes 1 and 5.
+    virtual void Render(const RenderParameters& params);
+    virtual bool RenderSelectionBox() { return false; }
+    // Draws the object for one pass: what instances without an effect lead to.
+    virtual void DoRender(RenderPass pass) = 0;
+    virtual void SetAgent(Ptr<Agent> agent);
+    virtual bool DoVisibilityTest() { return false; }
+    virtual BoundingBox* GetBoundingBox() { return nullptr; }
+    virtual float GetObjectScale() { return 1.0f; }
+    virtual Vector3 GetObjectAxisScale() { return Vector3(1.0f, 1.0f, 1.0f); }
     // A different layer re-inserts the object into its scene's list.
-    void SetRenderLayer(int layer);
+    virtual void SetRenderLayer(int layer);
+
     int GetRenderLayer() const { return mRenderLayer; }
     Agent* GetAgent() const { return mpAgent; }
     Scene* GetScene() const { return mpScene; }

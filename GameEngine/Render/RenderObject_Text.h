@@ -65,6 +65,8 @@ public:
     void SetAgent(Ptr<Agent> agent) override;
     void PrepareToRender() override;
     void Render(const RenderParameters& params) override;
+    // Every draw is a record of its own: nothing is drawn through the object.
+    void DoRender(RenderPass) override {}
 
     // ---- Setters (the key bindings)
     void SetColor(const Color& c);

@@ -279,7 +279,8 @@ public:
             return;
         mpTemp = new TempBuffer(int(length) + 8);
         if (!mpTemp->Get()) return;
-        std::memset(mpTemp->Get(), 0, size_t(length) + 8);
+        // The spare word after the data reads as zeros.
+        std::memset(static_cast<char*>(mpTemp->Get()) + length, 0, 8);
         stream.serialize_bytes(mpTemp->Get(), int(length));
         if (stream.GetErrorBits()) return;
         mLength = length;

@@ -13,6 +13,7 @@
 #include "Scene/AgentModules.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
+#include "Scene/SkeletonInstance.h"
 #include "Scene/Trigger.h"
 #include "Script/ScriptManager.h"
 #include "lua.h"
@@ -281,7 +282,8 @@ void Agent::SetName(const String& name) {
 // ---- Nodes and properties
 
 Ptr<Node> Agent::GetChildNode(const Symbol& name) {
-    // Skeleton joints are searched first once skeleton instances exist.
+    if (SkeletonInstance* skeleton = mpNode->GetObjData<SkeletonInstance>(Symbol::EmptySymbol, false))
+        if (SkeletonInstance::SklNodeData* joint = skeleton->GetNode(name)) return joint->mNode;
     return Ptr<Node>(mpNode->FindChild(name));
 }
 

@@ -13,9 +13,11 @@
 #include "Scene/Camera.h"
 #include "Scene/LightInstance.h"
 #include "Scene/MoviePlayer.h"
+#include "Scene/RenderObject_Viewport.h"
 #include "Scene/Rollover.h"
 #include "Scene/Scene.h"
 #include "Scene/Selectable.h"
+#include "Scene/Skeleton.h"
 #include "Scene/Trigger.h"
 
 Handle<PropertySet> shSceneProps, shLightProps, shCameraProps, shSelectableProps, shSkeletonProps, shRenderableProps,
@@ -34,7 +36,7 @@ static AgentModule sModules[kNumAgentModules] = {
     {&shLightProps, &Light::OnSetupAgent},
     {&shCameraProps, &Camera::OnSetupAgent},
     {&shSelectableProps, &Selectable::OnSetupAgent},
-    {&shSkeletonProps, nullptr},
+    {&shSkeletonProps, &Skeleton::OnSetupAgent},
     {&shRenderableProps, &Renderable::OnSetupAgent},
     {&shPathToProps, nullptr},
     {&shNavCamProps, nullptr},
@@ -47,7 +49,7 @@ static AgentModule sModules[kNumAgentModules] = {
     {&shStyleProps, nullptr},
     {&shLipSyncProps, nullptr},
     {&shMoviePlayerProps, &MoviePlayer::OnSetupAgent},
-    {&shViewportProps, nullptr},
+    {&shViewportProps, &Viewport::OnSetupAgent},
     {&shAfterEffectProps, &AfterEffectModuleSetup},
 };
 
@@ -82,6 +84,7 @@ void InitializeAgentModules() {
         {&shLipSyncProps, &kLipSyncModuleFile},       {&shMoviePlayerProps, &kMoviePlayerModuleFile},
         {&shViewportProps, &kViewportModuleFile},     {&shAfterEffectProps, &kAfterEffectModuleFile},
     };
+    Skeleton::RegisterTypes();
     for (const auto& [handle, name] : files) *handle = Handle<PropertySet>(*name);
     InputAgentServices& picking = InputAgentServices::sServices;
     picking.mFindAgentAtScreenPos = &AgentAtScreenPos;

@@ -140,7 +140,11 @@ void Camera::GetAdjustedFOV(float& h, float& v) const {
 void Camera::BuildSidePlanes() {
     float h = 0.0f, v = 0.0f;
     if (!mbOrthographic) GetAdjustedFOV(h, v);
-    const float theta = h * 0.5f, phi = v * 0.5f;
+    // The side planes open by the linear half-angle, but never narrower than the
+    // projection's own: on a portrait window the linear one would cut off what is seen.
+    float theta = h * 0.5f;
+    const float phi = v * 0.5f;
+    if (v > 0.0f) theta = std::max(theta, std::atan((h / v) * std::tan(phi)));
     mSidePlanes[0] = Plane(Vector3::Right * Quaternion(Vector3::Up, theta), 0.0f);
     mSidePlanes[1] = Plane(Vector3::Left * Quaternion(Vector3::Up, -theta), 0.0f);
     mSidePlanes[2] = Plane(Vector3::Down * Quaternion(Vector3::Right, phi), 0.0f);

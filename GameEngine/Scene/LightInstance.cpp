@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Containers/MetaInitialize.h"
 #include "Containers/Method1.h"
 #include "Containers/StdGlobals.h"
 #include "ObjectModel/MetaOperations.h"
@@ -31,6 +32,17 @@ static MetaOpResult LightTypeFromString(void* pObj, const MetaClassDescription*,
 static MetaOpResult NothingToShow(void*, const MetaClassDescription*, const MetaMemberDescription*, void*) {
     return eMetaOp_Succeed;
 }
+
+namespace {
+
+// Light property files name the light type's key type: it is known from start-up.
+struct RegisterLightTypes {
+    RegisterLightTypes() {
+        Meta::AddTypeRegistration([] { MetaClassDescription_Typed<LightType>::GetMetaClassDescription(); });
+    }
+} gRegisterLightTypes;
+
+}  // namespace
 
 void LightType::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mFlags |= MetaFlag_EnumType | MetaFlag_ValueTypeData;

@@ -118,25 +118,48 @@ bool Node::IsMyChild(const Node* other) {
     return other && WalkFrom(this, [&](const Node* n) { return n == other; }) != nullptr;
 }
 
+// Depth first in child order, walked by the links rather than by recursion (a
+// skeleton from a file may be a chain of any length); a stale child's subtree
+// is stale already and is skipped.
 void Node::Invalidate() {
     if (!(mFlags & eGlobalValid)) return;
-    mFlags &= ~eGlobalValid;
-    for (NodeListener* l = mpFirstListener; l;) {
-        NodeListener* next = l->mpNextListener;
-        l->OnTransformChanged();
-        l = next;
+    auto firstValid = [](Node* c) {
+        while (c && !(c->mFlags & eGlobalValid)) c = c->mpNextSibling;
+        return c;
+    };
+    for (Node* n = this;;) {
+        n->mFlags &= ~eGlobalValid;
+        for (NodeListener* l = n->mpFirstListener; l;) {
+            NodeListener* next = l->mpNextListener;
+            l->OnTransformChanged();
+            l = next;
+        }
+        Node* next = firstValid(n->mpFirstChild);
+        while (!next && n != this) {
+            next = firstValid(n->mpNextSibling);
+            if (!next && !(n = n->mpParent)) return;
+        }
+        if (!next) return;
+        n = next;
     }
-    for (Node* c = mpFirstChild; c; c = c->mpNextSibling) c->Invalidate();
 }
 
 void Node::CalcGlobalPosAndQuat() {
-    // The stale ancestors, nearest first; computed from the top down.
-    std::vector<Node*> chain;
-    for (Node* n = this; n && !(n->mFlags & eGlobalValid); n = n->mpParent) chain.push_back(n);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        Node* n = *it;
-        n->mGlobalTransform = n->mpParent ? n->mpParent->mGlobalTransform * n->mLocalTransform : n->mLocalTransform;
-        n->mFlags |= eGlobalValid;
+    // The stale ancestors, nearest first; computed from the top down. Most
+    // chains are short (a joint under a posed parent), so they stay on the stack.
+    constexpr int kShort = 64;
+    Node* shortChain[kShort];
+    std::vector<Node*> longChain;
+    int n = 0;
+    for (Node* p = this; p && !(p->mFlags & eGlobalValid); p = p->mpParent) {
+        if (n < kShort) shortChain[n] = p;
+        else longChain.push_back(p);
+        ++n;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        Node* p = i < kShort ? shortChain[i] : longChain[(size_t)(i - kShort)];
+        p->mGlobalTransform = p->mpParent ? p->mpParent->mGlobalTransform * p->mLocalTransform : p->mLocalTransform;
+        p->mFlags |= eGlobalValid;
     }
 }
 

@@ -1,15 +1,77 @@
-// The viewport module's render object as the scene sees it: drawn again after
-// the scene's own objects and ended with the scene's frame. Its keys, its
-// rectangle and its drawing come with the viewport module.
+// The viewport module: an agent's rectangle of the screen in which its scene
+// is drawn a second time through the camera of another agent of that scene
+// (picture in picture). The scene asks each viewport to collect its draw
+// records after its own; the frame renderer draws them into the rectangle.
 #pragma once
 
+#include "Containers/Ptr.h"
+#include "Foundation/Service.h"
+#include "Foundation/String.h"
+#include "Foundation/Symbol.h"
+#include "Foundation/Vector.h"
+#include "Game/GameWindowRect.h"
+#include "ObjectModel/Handle.h"
 #include "Render/RenderObjectInterface.h"
 
-class RenderObject_Viewport : public RenderObjectInterface {
-public:
-    using RenderObjectInterface::RenderObjectInterface;
-    using RenderObjectInterface::Render;
+class Agent;
+class PropertySet;
+class Q5RenderViewport;
+class Scene;
 
-    virtual void Render(const Q5RenderPasses&) {}
-    virtual void RenderEnd() {}
+class Viewport {
+public:
+    static void OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps);
+
+    static const Symbol& kPropKeyViewportOrigin;     // "Viewport Origin", Vector2
+    static const Symbol& kPropKeyViewportSize;       // "Viewport Size", Vector2
+    static const Symbol& kPropKeyViewportCamera;     // "Viewport Camera", String
+    static const Symbol& kPropKeyViewportRelative;   // "Viewport Relative", bool
 };
+
+class RenderObject_Viewport {
+public:
+    // What viewports read of the render device, filled in by ConnectServices.
+    struct Services {
+        // The device's base viewport for the back buffer (letter-boxed when
+        // aspect forcing and 16:9 rendering are both on) as left, top, right, bottom.
+        Service<CRect()> mGetBaseViewport;
+        Service<Q5CullingModeInterface*()> mGetDefaultCullingMode;
+    };
+    static Services sServices;
+
+    // With a scene, joins the scene's viewports.
+    explicit RenderObject_Viewport(Ptr<Scene> scene);
+    RenderObject_Viewport(const RenderObject_Viewport&) = delete;
+    RenderObject_Viewport& operator=(const RenderObject_Viewport&) = delete;
+    ~RenderObject_Viewport();
+
+    // Follows the four keys of the agent's property set.
+    void SetAgent(Ptr<Agent> agent);
+    Agent* GetAgent() const { return mpAgent; }
+    Scene* GetScene() const { return mpScene; }
+    void SetViewportOrigin(const Vector2& origin) { mViewportOrigin = origin; }
+    void SetViewportSize(const Vector2& size) { mViewportSize = size; }
+    void SetViewportRelative(bool relative) { mbViewportRelative = relative; }
+    void SetCamera(String& camera) { mCamera = camera; }
+
+    // The rectangle in pixels: fractions of the device's base viewport when
+    // relative, else pixels as given; depth 0 to 1. False when it has no area
+    // (nothing to draw).
+    bool GetViewport(Q5RenderViewport& out) const;
+    // Collects the records of the scene's shown objects as the named camera sees them.
+    void Render(const Q5RenderPasses& passes);
+    void RenderEnd() { mRenderInstManager.Clear(); }
+    Q5RenderInstManager* GetRenderInstManager() { return &mRenderInstManager; }
+
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+
+    Q5RenderInstManager mRenderInstManager;
+    Ptr<Scene>          mpScene;
+    Ptr<Agent>          mpAgent;
+    Vector2             mViewportOrigin{0.0f, 0.0f};
+    Vector2             mViewportSize{0.0f, 0.0f};
+    bool                mbViewportRelative = true;
+    String              mCamera;
+};
+
+inline void PtrModifyRefCount(RenderObject_Viewport*, int) {}

@@ -197,6 +197,8 @@ public:
     const std::list<RenderObjectInterface*>& GetRenderObjects() const { return mRenderObjects; }
     void AddRenderViewport(RenderObject_Viewport* viewport);
     void RemoveRenderViewport(RenderObject_Viewport* viewport);
+    const std::vector<RenderObject_Viewport*>& GetViewports() const { return mViewports; }
+    Q5RenderInstManager& GetRenderInstManager() { return mRenderInstManager; }
 
     // ---- Lights and light groups
     void AddLightInstance(LightInstance* light);
@@ -214,6 +216,7 @@ public:
     const Color& GetAmbientColor() const { return mAmbientColor; }
     Q5RenderShadowLightManager* GetShadowLightManager() const { return mpShadowLightManager; }
     void SetShadowColor(const Color& c) { mShadowColor = c; }
+    const Color& GetShadowColor() const { return mShadowColor; }
     void SetStopMotion(bool on) { SetFlag(eStopMotion, on); }
     void SetViewCamera(const String& value);
     void SetWalkBoxes(Handle<WalkBoxes> boxes);
@@ -255,6 +258,7 @@ public:
     float GetFogMaxDistance() const { return mFogFar; }
     void SetFXCartoonActive(bool on) { mbFXCartoonEnabled = on; }
     void SetFXCartoonSize(float v) { mFXCartoonSize = v; }
+    float GetFXCartoonSize() const { return mFXCartoonSize; }
 
     // ---- Camera layers and the view camera
     CameraLayer* CreateCameraLayer(const String& name, int owner);

@@ -15,7 +15,8 @@
 #include "Script/ScriptManager.h"
 #include "lua.h"
 
-static bool AgentHidden(const RenderObjectInterface* obj) { return obj->GetAgent() && obj->GetAgent()->IsHidden(); }
+template <class RenderObject>
+static bool AgentHidden(const RenderObject* obj) { return obj->GetAgent() && obj->GetAgent()->IsHidden(); }
 
 // ---- Requests
 

@@ -46,20 +46,27 @@
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/iPhone/GameWindow_iPhone.h"
 #include "Platforms/iPhone/Platform_iPhone.h"
+#include "Effects/Q5EffectBinary.h"
+#include "Render/D3DMesh.h"
 #include "Render/Font.h"
+#include "Render/RenderObject_Mesh.h"
 #include "Render/GameRender.h"
+#include "Render/Q5RenderCullingManager.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/Q5RenderResource.h"
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderObject_MeshSkinning.h"
 #include "Render/RenderObject_Text.h"
 #include "Render/RenderUtility.h"
 #include "Scene/Agent.h"
 #include "Scene/AgentModules.h"
 #include "Scene/Camera.h"
 #include "Scene/MoviePlayer.h"
+#include "Scene/RenderObject_Viewport.h"
 #include "Scene/Scene.h"
+#include "Scene/SkeletonInstance.h"
 #include "Scene/Trigger.h"
 #include "Script/LUAFunction.h"
 #include "Script/ScriptManager.h"
@@ -91,7 +98,34 @@ static void ConnectObjectModelAndFiles() {
 }
 
 // The render device reads the preferences and the game window's device rectangle.
+// Meshes take their bone matrices from the skeleton instance of their agent.
+static const D3DMesh::BonePaletteBinding* BindSkeleton(SkeletonInstance* s, D3DMesh* mesh) {
+    Skeleton* skeleton = s && mesh ? s->GetSkeleton().GetObject() : nullptr;
+    if (!skeleton) return nullptr;
+    return &mesh->ResolveBonePalette(s->GetSkeleton(), skeleton->GetNumEntries(),
+                                     [skeleton](const Symbol& name) { return skeleton->FindEntryIndex(name); });
+}
+
+static void ConnectSkinning() {
+    RenderObject_Mesh::Services& mesh = RenderObject_Mesh::sServices;
+    mesh.mGetSkeletonInstance = [](Agent* agent) { return SkeletonInstance::Get(agent); };
+    mesh.mUpdateSkeletonAnimation = [](SkeletonInstance* s) {
+        if (s) s->UpdateAnimation();
+    };
+    mesh.mPrepareBoneMatrices = [](SkeletonInstance* s, D3DMesh* m, Matrix4* out, int count) {
+        return BindSkeleton(s, m) && s->PrepareLinearBoneArray(out, count);
+    };
+    Q5EffectSkinningInterface::sBonePalette = [](const Q5EffectSkinningInterface::Data& d, Matrix4* out, int max) {
+        if (!d.mpSkeleton) return 0;
+        d.mpSkeleton->UpdateAnimation();
+        const D3DMesh::BonePaletteBinding* binding = BindSkeleton(d.mpSkeleton, d.mpMesh);
+        if (!binding || d.mBonePalette < 0 || d.mBonePalette >= (int)binding->mPalettes.size()) return 0;
+        return d.mpSkeleton->PreparePaletteMatrices(binding->mPalettes[(size_t)d.mBonePalette], d.mScale, out, max);
+    };
+}
+
 static void ConnectRendering() {
+    ConnectSkinning();
     RenderDevice::Services& render = RenderDevice::sServices;
     render.mGetPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
     render.mGetGameWindowRect = [](CRect& rect) {
@@ -109,6 +143,24 @@ static void ConnectRendering() {
     };
     render.mReleaseEffectsSystem = [] { Q5EffectsManager::Q5ReleaseEffectsSystem(); };
     render.mEffectsSystemExists = [] { return Q5EffectsManager::IsUp(); };
+    // Meshes skinned and toon-lit on the CPU (the fixed-function path and CPU skinning).
+    RenderObject_Mesh::sServices.mDoSoftwareSkinning = &RenderObject_MeshSkinning::DoSoftwareSkinning;
+    RenderObject_Mesh::sServices.mDoSoftwareToon = &RenderObject_MeshSkinning::DoSoftwareToon;
+    // Meshes take the GL version of the device and their effects from the effect system.
+    D3DMesh::Services& mesh = D3DMesh::sServices;
+    mesh.mIsOpenGL2 = [] { return iPhone_IsOpenGL2(); };
+    mesh.mLoadEffect = [](int type, uint32_t features, uint32_t variance) {
+        if (!Q5EffectsManager::IsUp()) return Handle<Q5EffectBinary>();
+        return Q5EffectsManager::LoadEffect(Q5EffectType(type), features, variance);
+    };
+    mesh.mGetVariance = [](const Handle<Q5EffectBinary>& h, unsigned long variance) {
+        Q5EffectBinary* binary = h.GetObject();
+        return binary ? binary->GetVariance(variance) : Handle<Q5EffectBinary>();
+    };
+    mesh.mGetEffect = [](const Handle<Q5EffectBinary>& h) -> Q5Effect* {
+        Q5EffectBinary* binary = h.GetObject();
+        return binary ? binary->GetEffect() : nullptr;
+    };
 }
 
 // Text objects reach their controllers and hand their records to the frame;
@@ -160,6 +212,15 @@ static void ConnectScriptHost() {
 static void ConnectScenes() {
     InputAgentRef::sServices.mWeakPointerOf = [](Agent* agent) -> WeakPointerID* { return agent; };
     InputAgentRef::sServices.mAgentName = [](Agent* agent) { return agent->GetName(); };
+    RenderObject_Viewport::Services& viewport = RenderObject_Viewport::sServices;
+    viewport.mGetBaseViewport = [] {
+        unsigned long w = 0, h = 0;
+        RenderDevice::GetBackBufferResolution(w, h);
+        Q5RenderViewport base;
+        RenderDevice::ComputeAdjustedViewport((unsigned int)w, (unsigned int)h, base);
+        return CRect{base.mX, base.mY, base.mX + base.mWidth, base.mY + base.mHeight};
+    };
+    viewport.mGetDefaultCullingMode = [] { return Q5RenderCullingManager::GetCullingMode(eCullingMode_Default); };
     Camera::Services& camera = Camera::sServices;
     camera.mForceAspectRatio = [] { return RenderDevice::sbForceAspectRatio; };
     camera.mGetCurrentLogicalViewport = [] { return RenderDevice::GetCurrentLogicalViewport(); };
@@ -303,6 +364,7 @@ void ConnectServices() {
     ConnectScriptHost();
     ConnectGameEngine();
     ConnectScenes();
+    AnimationManager::ConnectSkeletonMixers();
     ConnectRendering();
     ConnectText();
 }

@@ -104,8 +104,8 @@ protected:
     Q5RenderInst Inst(Q5VertexBuffer* vb) {
         Q5RenderInst inst;
         inst.mRenderState = Q5RenderStateBlock::kDefault;
-        inst.mVertexBuffers.push_back(vb);
-        inst.mDrawCalls.push_back({GL_TRIANGLE_FAN, 0, 2});
+        inst.AddStream(vb);
+        inst.DrawPrimitive(GL_TRIANGLE_FAN, 0, 2);
         return inst;
     }
     std::unique_ptr<Q5EffectBinary> mBinary;
@@ -354,8 +354,8 @@ TEST(EffectOrientation, Orientation2IsTheLandscapeFrameTurnedAQuarter) {
         material.Commit();
         Q5RenderInst inst;
         inst.mRenderState = Q5RenderStateBlock::kDefault;
-        inst.mVertexBuffers.push_back(&shape);
-        inst.mDrawCalls.push_back({GL_TRIANGLES, 0, 3});
+        inst.AddStream(&shape);
+        inst.DrawPrimitive(GL_TRIANGLES, 0, 3);
         inst.mpInterfaces[eEffectInterface_Matrices] = &matrices;
         inst.mpInterfaces[eEffectInterface_Material] = &material;
         effect->Begin();

@@ -3,6 +3,8 @@
 // the parameter tables and the state stamp.
 #include "EffectsFixture.h"
 
+#include "Effects/Q5EffectManagerFFImpl_GL.h"
+
 #include "Effects/Q5EffectParameters.h"
 
 namespace {
@@ -170,8 +172,10 @@ TEST_F(EffectsManagerTest, BackEndFollowsTheGLVersion) {
     ASSERT_TRUE(Q5EffectsManager::Q5InitEffectsSystem());
     EXPECT_EQ(Q5EffectsManager::mpImpl, first);   // one back end
     mLog.clear();
-    EXPECT_TRUE(Q5EffectsManager::LoadEffect(eEffect_Text, 0, 0).IsEmpty());
-    EXPECT_TRUE(Logged("WARNING! Failed to load effect Text with features = 0, variance = 0"));
+    EXPECT_NE(dynamic_cast<Q5EffectManagerFFImpl_GL*>(Q5EffectsManager::mpImpl), nullptr);
+    EXPECT_FALSE(Q5EffectsManager::LoadEffect(eEffect_Text, 0, 0).IsEmpty());
+    EXPECT_TRUE(Q5EffectsManager::LoadEffect(eEffect_Movie, 0, 0).IsEmpty());
+    EXPECT_TRUE(Logged("WARNING! Failed to load effect Movie with features = 0, variance = 0"));
     Q5EffectsManager::Q5ReleaseEffectsSystem();
     EXPECT_EQ(Q5EffectsManager::mpImpl, nullptr);
     mpContext.reset();

@@ -259,8 +259,8 @@ std::vector<unsigned char> LightsInterfaceTest::DrawSphere(const Q5EffectRequest
 
     Q5RenderInst inst;
     inst.mRenderState = Q5RenderStateBlock::kDefault;
-    inst.mVertexBuffers.push_back(&sphere);
-    inst.mDrawCalls.push_back({GL_TRIANGLES, 0, sphere.mNumVerts / 3});
+    inst.AddStream(&sphere);
+    inst.DrawPrimitive(GL_TRIANGLES, 0, sphere.mNumVerts / 3);
     inst.mpInterfaces[eEffectInterface_Matrices] = &matrices;
     inst.mpInterfaces[eEffectInterface_Material] = &material;
     inst.mpInterfaces[eEffectInterface_Textures] = &textures;

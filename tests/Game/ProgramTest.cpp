@@ -145,6 +145,23 @@ TEST(Program, HeadlessRunCapturesEachPresentedFrame) {
         << r.mStdErr;
 }
 
+// "--gles1" runs the same game on OpenGL ES 1.1, drawing the same frames.
+TEST(Program, Gles1RunDrawsTheFramesOfTheES2Run) {
+    std::vector<unsigned char> last[2];
+    for (bool gles1 : {false, true}) {
+        const fs::path dir = Temp(gles1 ? "gles1-run" : "gles2-run");
+        std::vector<std::string> args = GameArgs(dir);
+        args.insert(args.end(), {"--frames", "3", "--size", "32x24", "--capture", (dir / "frames").string()});
+        if (gles1) args.push_back("--gles1");
+        const RunResult r = RunEngine(gles1 ? "gles1-log" : "gles2-log", args);
+        ASSERT_EQ(r.mExitCode, 0) << r.mStdErr;
+        int w = 0, h = 0;
+        ASSERT_TRUE(HostPNG_Read((dir / "frames" / "frame000002.png").string(), w, h, last[gles1]));
+        EXPECT_EQ(r.mStdErr.find("Failed to load effect"), std::string::npos) << r.mStdErr;
+    }
+    EXPECT_EQ(last[0], last[1]);
+}
+
 TEST(Program, ScriptedQuitAndSignalsEndTheRunCleanly) {
     const fs::path dir = Temp("quit");
     {

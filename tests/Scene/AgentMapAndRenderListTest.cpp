@@ -49,6 +49,7 @@ TEST_F(AgentMapTest, OldestLiveAgentOfANameIsFoundAfterLeavesAndRenames) {
 class Marker : public RenderObjectInterface {
 public:
     Marker(Scene* scene, int id) : RenderObjectInterface(scene), mId(id) {}
+    void DoRender(RenderPass) override {}
     int mId;
 };
 

@@ -66,7 +66,7 @@ TEST(DemoScene, CommittedFilesAreWhatTheToolWrites) {
         EXPECT_EQ(ReadFile(e.path()), ReadFile(kPack / e.path().filename()))
             << e.path().filename() << " is stale: run demo/make-scene";
     }
-    EXPECT_EQ(files, 11);
+    EXPECT_EQ(files, 13);
 }
 
 TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {

@@ -474,6 +474,7 @@ TEST_F(SceneLife, HiddenScenesAreNotPreparedToRender) {
     struct Counter : RenderObjectInterface {
         using RenderObjectInterface::RenderObjectInterface;
         void PrepareToRender() override { ++mPrepared; }
+        void DoRender(RenderPass) override {}
         int mPrepared = 0;
     };
     Scene* s = NewScene("S");

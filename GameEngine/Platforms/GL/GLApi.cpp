@@ -54,8 +54,14 @@ void GLApi::Load(bool openGL2) {
     QV_GL_CALLS(QV_GL_RESOLVE)
 #undef QV_GL_RESOLVE
     // Present in the library either way, but not part of the other version.
-    if (openGL2) real.AlphaFunc = &Missing<void, GLenum, GLfloat>;
-    else real.BlendColor = &Missing<void, GLfloat, GLfloat, GLfloat, GLfloat>;
+    if (openGL2) {
+        real.AlphaFunc = &Missing<void, GLenum, GLfloat>;
+#define QV_GL_ES1_MISSING(ret, name, params, args) SetMissing(real.name);
+        QV_GL_ES1_CALLS(QV_GL_ES1_MISSING)
+#undef QV_GL_ES1_MISSING
+    } else {
+        real.BlendColor = &Missing<void, GLfloat, GLfloat, GLfloat, GLfloat>;
+    }
     if (this == &gGL && spInterposer) spInterposer(real);
     else *this = real;
 }

@@ -89,7 +89,32 @@
     X(void, ValidateProgram, (GLuint a), (a))                                                 \
     X(void, VertexAttrib4fv, (GLuint a, const GLfloat* b), (a, b))                            \
     X(void, VertexAttribPointer, (GLuint a, GLint b, GLenum c, GLboolean d, GLsizei e, const void* f), (a, b, c, d, e, f)) \
-    X(void, Viewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
+    X(void, Viewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))                \
+    QV_GL_ES1_CALLS(X)
+
+// The fixed-function calls of ES 1.1; no-ops on ES 2.0.
+#define QV_GL_ES1_CALLS(X)                                                                    \
+    X(void, ClientActiveTexture, (GLenum a), (a))                                             \
+    X(void, Color4f, (GLfloat a, GLfloat b, GLfloat c, GLfloat d), (a, b, c, d))              \
+    X(void, ColorPointer, (GLint a, GLenum b, GLsizei c, const void* d), (a, b, c, d))        \
+    X(void, DisableClientState, (GLenum a), (a))                                              \
+    X(void, EnableClientState, (GLenum a), (a))                                               \
+    X(void, Lightf, (GLenum a, GLenum b, GLfloat c), (a, b, c))                               \
+    X(void, Lightfv, (GLenum a, GLenum b, const GLfloat* c), (a, b, c))                       \
+    X(void, LightModelfv, (GLenum a, const GLfloat* b), (a, b))                               \
+    X(void, LoadIdentity, (), ())                                                             \
+    X(void, LoadMatrixf, (const GLfloat* a), (a))                                             \
+    X(void, Materialf, (GLenum a, GLenum b, GLfloat c), (a, b, c))                            \
+    X(void, Materialfv, (GLenum a, GLenum b, const GLfloat* c), (a, b, c))                    \
+    X(void, MatrixMode, (GLenum a), (a))                                                      \
+    X(void, Normal3f, (GLfloat a, GLfloat b, GLfloat c), (a, b, c))                           \
+    X(void, NormalPointer, (GLenum a, GLsizei b, const void* c), (a, b, c))                   \
+    X(void, PopMatrix, (), ())                                                                \
+    X(void, PushMatrix, (), ())                                                               \
+    X(void, TexCoordPointer, (GLint a, GLenum b, GLsizei c, const void* d), (a, b, c, d))     \
+    X(void, TexEnvfv, (GLenum a, GLenum b, const GLfloat* c), (a, b, c))                      \
+    X(void, TexEnvi, (GLenum a, GLenum b, GLint c), (a, b, c))                                \
+    X(void, VertexPointer, (GLint a, GLenum b, GLsizei c, const void* d), (a, b, c, d))
 
 struct GLApi {
 #define QV_GL_POINTER(ret, name, params, args) ret (*name) params = nullptr;

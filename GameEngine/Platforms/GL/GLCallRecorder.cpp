@@ -34,6 +34,43 @@ struct Recording {
 QV_GL_CALLS(QV_GL_WRAP)
 #undef QV_GL_WRAP
 
+// Calls that pass GL an array of floats log the values in place of the pointer.
+int FloatCount(const char* name, GLenum pname) {
+    const std::string n = name;
+    if (n == "glLoadMatrixf") return 16;
+    if (n == "glLightfv") return pname == 0x1204 ? 3 : (pname >= 0x1205 && pname <= 0x1209) ? 1 : 4;
+    if (n == "glMaterialfv") return pname == 0x1601 ? 1 : 4;
+    if (n == "glLightModelfv") return pname == 0x0B52 ? 1 : 4;
+    return pname == 0x2201 ? 4 : 1;   // glTexEnvfv: the colour, or one value
+}
+
+void WithValues(const char* name, std::vector<double> args, GLenum pname, const GLfloat* v) {
+    if (v)
+        for (int i = 0, n = FloatCount(name, pname); i < n; ++i) args.push_back(v[i]);
+    GLCallRecorder::spActive->Add(name, std::move(args));
+}
+
+void WrapLoadMatrixfValues(const GLfloat* m) {
+    WithValues("glLoadMatrixf", {}, 0, m);
+    GLCallRecorder::spActive->GetReal().LoadMatrixf(m);
+}
+void WrapLightfvValues(GLenum a, GLenum b, const GLfloat* c) {
+    WithValues("glLightfv", {double(a), double(b)}, b, c);
+    GLCallRecorder::spActive->GetReal().Lightfv(a, b, c);
+}
+void WrapMaterialfvValues(GLenum a, GLenum b, const GLfloat* c) {
+    WithValues("glMaterialfv", {double(a), double(b)}, b, c);
+    GLCallRecorder::spActive->GetReal().Materialfv(a, b, c);
+}
+void WrapLightModelfvValues(GLenum a, const GLfloat* b) {
+    WithValues("glLightModelfv", {double(a)}, a, b);
+    GLCallRecorder::spActive->GetReal().LightModelfv(a, b);
+}
+void WrapTexEnvfvValues(GLenum a, GLenum b, const GLfloat* c) {
+    WithValues("glTexEnvfv", {double(a), double(b)}, b, c);
+    GLCallRecorder::spActive->GetReal().TexEnvfv(a, b, c);
+}
+
 void WrapBufferDataFailing(GLenum a, GLsizeiptr b, const void* c, GLenum d) {
     GLCallRecorder& r = *GLCallRecorder::spActive;
     Recording{"glBufferData"}(a, b, c, d);
@@ -86,6 +123,11 @@ GLCallRecorder::GLCallRecorder(bool keepCalls) : mReal(gGL), mbKeepCalls(keepCal
 #undef QV_GL_INSTALL
     gGL.BufferData = &WrapBufferDataFailing;
     gGL.GetError = &WrapGetErrorInjected;
+    gGL.LoadMatrixf = &WrapLoadMatrixfValues;
+    gGL.Lightfv = &WrapLightfvValues;
+    gGL.Materialfv = &WrapMaterialfvValues;
+    gGL.LightModelfv = &WrapLightModelfvValues;
+    gGL.TexEnvfv = &WrapTexEnvfvValues;
     GLApi::spInterposer = [](const GLApi& real) { spActive->mReal = real; };
 }
 

@@ -1,7 +1,9 @@
 // A recorder a test (or a benchmark) puts between the device and GL: every call
 // through the GL table is logged with its arguments and then forwarded, state
 // calls whose value equals the one last sent are counted as redundant, and
-// buffer-storage calls can be made to fail. One recorder at a time.
+// buffer-storage calls can be made to fail. Calls that hand GL an array of
+// floats (matrices, lights, materials) log its values after the other
+// arguments, in place of the pointer. One recorder at a time.
 #pragma once
 
 #include <map>

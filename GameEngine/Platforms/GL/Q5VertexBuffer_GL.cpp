@@ -5,6 +5,7 @@
 #include "Render/Q5VertexBuffer.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "Foundation/iPhoneHeap.h"
 #include "Platforms/GL/GLApi.h"
@@ -42,6 +43,45 @@ bool Q5VertexBuffer::CreateStream(int count, int stride, int type, int usage) {
     }
     SetEstimatedVramUsage(bytes);
     return true;
+}
+
+bool Q5VertexBuffer::CreateStream(int count, int stride, int type, int usage, const void* data) {
+    const bool direct = data && usage != eVBUsage_Memory && (usage != eVBUsage_Dynamic || !RenderDevice::sView.mIsOpenGL2());
+    if (!direct) {
+        CreateStream(count, stride, type, usage);
+        if (data && Lock()) {
+            std::memcpy(mpData, data, size_t(Bytes(count, stride)));
+            Unlock();
+        }
+        return true;
+    }
+    Free();
+    mbHasConstantValue = false;
+    mNumVerts = count;
+    mVertSize = stride;
+    mType = type;
+    mUsage = usage;
+    if (count <= 0 || stride <= 0 || int64_t(count) * stride > 0x7FFFFFFF) return true;
+    const unsigned int bytes = Bytes(count, stride);
+    Q5Texture::GLStorageScope scope;
+    gGL.GenBuffers(1, &mGLBuffer);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, mGLBuffer);
+    RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, bytes, const_cast<void*>(data),
+                                   usage == eVBUsage_Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    SetEstimatedVramUsage(bytes);
+    return true;
+}
+
+void Q5VertexBuffer::AdoptMemory(Q5VertexBuffer& other) {
+    Free();
+    mNumVerts = other.mNumVerts;
+    mVertSize = other.mVertSize;
+    mType = other.mType;
+    mUsage = other.mUsage;
+    mpMemory = other.mpMemory;
+    other.mpMemory = nullptr;
+    other.Free();
 }
 
 bool Q5VertexBuffer::Lock(bool) {

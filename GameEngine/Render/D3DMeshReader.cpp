@@ -1,0 +1,659 @@
+// The mesh reader: the members, then the stream section: the index buffer and
+// the vertex streams (raw or bit-packed) interleaved into the main buffer in
+// the layout of the GL version and skinning case, with the checks that keep
+// every count and index from the file inside the buffers it addresses.
+//
+// The streams are decoded into a plain-memory copy of the main buffer, which
+// goes to GL in one upload at the end.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/Geometry.h"
+#include "Foundation/Octree_Triangles.h"
+#include "Foundation/TempBuffer.h"
+#include "Foundation/Thread.h"
+#include "ObjectModel/MetaOperations.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "Render/D3DMesh.h"
+#include "Render/Q5IndexBuffer.h"
+#include "Render/Q5VertexBuffer.h"
+#include "Render/RenderDevice.h"
+
+static_assert(sizeof(Vector3) == 12, "positions are copied as packed floats");
+
+namespace {
+
+constexpr const char* kWho = "D3DMesh::MetaOperation_Serialize";
+// Far above any mesh a 16-bit index buffer can draw, and small enough that
+// count x stride never leaves 32 bits.
+constexpr int kMaxVertices = 1 << 24;
+constexpr int kMaxVertexSize = 256;
+
+// The triangle-set read in progress: after an octree (whose stored form is not
+// known) the rest of the array's block is skipped and later sets are not read.
+struct SetReading {
+    const MetaStream* mpStream = nullptr;
+    int mRead = 0;
+    bool mbSkipped = false;
+};
+thread_local SetReading* tSetReading = nullptr;
+
+bool Fail(MetaStream& s, const String& what) {
+    ConsoleMessage(0) << kWho << ": " << s.GetName() << ": " << what << "\n";
+    return false;
+}
+
+// Where a vertex component lives: buffer 0 main, 1 skinning source, -1 absent.
+struct Slot {
+    int mBuffer = -1;
+    int mOffset = 0;
+    int mCount = 0;
+    int mType = eVCT_None;
+};
+
+struct Layout {
+    Slot mSlots[eVertexStream_Count];
+    int mMainSize = 0;     // before rounding up to 4
+    int mSourceSize = 0;   // 0: no skinning-source buffer
+    int mMainUsage = eVBUsage_Static;
+
+    void Put(int stream, int buffer, int offset, int count, int type) { mSlots[stream] = {buffer, offset, count, type}; }
+};
+
+Layout BuildLayout(const D3DMesh& m, bool gl2) {
+    Layout l;
+    const uint32_t f = m.mFlags.mFlags;
+    const bool toon = m.mbToonRendering;
+    const bool skinned = f & (D3DMesh::eHasBlendWeights | D3DMesh::eHasBlendIndices);
+    const bool cpuSkinning = skinned && m.mSkinningData.GetSize() > 0;
+    l.mMainUsage = !gl2 && toon && m.mSkinningData.GetSize() == 0 ? eVBUsage_Memory : eVBUsage_Static;
+    const int alphaCount = gl2 ? 1 : 4, alphaType = gl2 ? eVCT_Float : eVCT_UByte;
+    int off = 0;
+    auto extras = [&](bool alpha, bool uv1) {
+        if (alpha && (f & D3DMesh::eHasVertexAlpha) && !toon) {
+            l.Put(eVertexStream_Color, 0, off, alphaCount, alphaType);
+            off += 4;
+        }
+        if (f & D3DMesh::eHasUV0) {
+            l.Put(eVertexStream_UV0, 0, off, 2, eVCT_Short);
+            off += 4;
+        }
+        if (uv1 && (f & D3DMesh::eHasUV1)) {
+            l.Put(eVertexStream_UV1, 0, off, 2, eVCT_Short);
+            off += 4;
+        }
+    };
+    if (skinned && !cpuSkinning) {
+        l.Put(eVertexStream_Position, 0, 0, 3, eVCT_Float);
+        l.Put(eVertexStream_Normal, 0, 12, 3, eVCT_Byte);
+        l.Put(eVertexStream_Tangent, 0, 16, 3, eVCT_Byte);
+        l.Put(eVertexStream_BlendIndex, 0, 20, 1, eVCT_Float);
+        off = 24;
+        extras(true, true);
+    } else if (cpuSkinning) {
+        l.Put(eVertexStream_Position, 1, 0, 3, eVCT_Float);
+        if (toon && gl2) {
+            l.Put(eVertexStream_Normal, 1, 16, 3, eVCT_Byte);
+            l.Put(eVertexStream_Normal2, 1, 20, 3, eVCT_Byte);
+            l.Put(eVertexStream_BlendWeight, 1, 24, 2, eVCT_Float);
+            l.mSourceSize = 32;
+        } else if (toon) {
+            l.Put(eVertexStream_Normal2, 1, 12, 3, eVCT_Byte);
+            l.Put(eVertexStream_BlendWeight, 1, 16, 2, eVCT_Float);
+            l.mSourceSize = 24;
+        } else if (f & D3DMesh::eHasTangents) {
+            l.Put(eVertexStream_Normal, 1, 16, 3, eVCT_Byte);
+            l.Put(eVertexStream_Tangent, 1, 20, 3, eVCT_Byte);
+            l.Put(eVertexStream_BlendWeight, 1, 24, 2, eVCT_Float);
+            l.mSourceSize = 32;
+        } else {
+            l.Put(eVertexStream_Normal, 1, 12, 3, eVCT_Byte);
+            l.Put(eVertexStream_BlendWeight, 1, 16, 2, eVCT_Float);
+            l.mSourceSize = 24;
+        }
+        off = 0;
+        extras(true, true);
+    } else {
+        if (toon && !gl2) {
+            l.Put(eVertexStream_Position, 0, 0, 3, eVCT_Short);
+            off = 6;
+        } else {
+            l.Put(eVertexStream_Position, 0, 0, 3, eVCT_Float);
+            off = 12;
+        }
+        auto put = [&](int stream, bool when, int count, int type) {
+            if (!when) return;
+            l.Put(stream, 0, off, count, type);
+            off += 4;
+        };
+        put(eVertexStream_Normal, f & D3DMesh::eHasNormals, 3, eVCT_Byte);
+        put(eVertexStream_Normal2, (f & D3DMesh::eHasNormals2) && toon, 3, eVCT_Byte);
+        put(eVertexStream_Color, (f & D3DMesh::eHasVertexAlpha) && !toon, alphaCount, alphaType);
+        put(eVertexStream_UV0, f & D3DMesh::eHasUV0, 2, eVCT_Short);
+        put(eVertexStream_UV1, (f & D3DMesh::eHasUV1) && !toon, 2, eVCT_Short);
+        put(eVertexStream_Tangent, (f & D3DMesh::eHasTangents) && !toon, 3, eVCT_Byte);
+    }
+    l.mMainSize = off;
+    return l;
+}
+
+// Scratch memory of one read: the thread's temporary buffer, else the heap;
+// all of it is given back when the read ends.
+class Scratch {
+public:
+    Scratch() : mMarker(Thread::ExistsTempBuffer() ? Thread::GetTempBufferMarker() : -1) {}
+    ~Scratch() {
+        for (void* p : mHeap) ::operator delete(p);
+        if (mMarker >= 0) Thread::SetTempBufferMarker(mMarker);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    // Floats every vertex of which the caller writes; null when there is no memory.
+    float* Floats(int count, int perVertex) {
+        const int64_t bytes = (int64_t(count) * perVertex * 4 + 3) & ~int64_t(3);
+        if (count <= 0 || bytes > 0x7FFFFFF0) return nullptr;
+        void* p = mMarker >= 0 ? Thread::AllocTempBuffer(int(bytes)) : nullptr;
+        if (!p) {
+            p = ::operator new(size_t(bytes), std::nothrow);
+            if (p) mHeap.push_back(p);
+        }
+        return static_cast<float*>(p);
+    }
+
+private:
+    int mMarker;
+    std::vector<void*> mHeap;
+};
+
+// NormalToSpherical with the degenerate cases the predictors need.
+Vector2 Spherical(Vector3 n) {
+    const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(len > 0.0f)) return Vector2(0, 0);
+    n /= len;
+    const float theta = (n.x == 0.0f && n.y == 0.0f) ? 0.0f : std::atan2(n.y, n.x);
+    const float phi = n.z >= 1.0f ? 0.0f : (n.z <= -1.0f ? 3.14159265358979f : std::acos(n.z));
+    return Vector2(theta, phi);
+}
+
+const Vector3& At3(const float* base, int i) { return *reinterpret_cast<const Vector3*>(base + size_t(i) * 3); }
+
+// Per-vertex (theta, phi) of the mean face normal; vertices without a face take
+// the previous vertex's prediction (vertex 0: (0, 0)). Ranges were checked.
+void PredictNormals(const D3DMesh& m, const float* positions, int count, float* out) {
+    std::vector<float> sum(size_t(count) * 4, 0.0f);   // x, y, z, faces
+    for (const D3DMesh::TriangleSet& set : m.mTriangleSets)
+        for (int t = 0; t < set.mNumPrimitives; ++t) {
+            const uint32_t* tri = &m.mIndices[size_t(set.mStartIndex) + size_t(t) * 3];
+            const Vector3 &a = At3(positions, int(tri[0])), &b = At3(positions, int(tri[1])),
+                          &c = At3(positions, int(tri[2]));
+            Vector3 n = (a - b) ^ (a - c);
+            const float len = std::sqrt(Dot(n, n));
+            if (len > 0.0f) n /= len;
+            for (int k = 0; k < 3; ++k) {
+                float* s = &sum[size_t(tri[k]) * 4];
+                s[0] += n.x;
+                s[1] += n.y;
+                s[2] += n.z;
+                s[3] += 1.0f;
+            }
+        }
+    for (int i = 0; i < count; ++i) {
+        const float* s = &sum[size_t(i) * 4];
+        Vector2 p(0, 0);
+        if (s[3] > 0) p = Spherical(Vector3(s[0], s[1], s[2]) / s[3]);
+        else if (i > 0) p = Vector2(out[2 * i - 2], out[2 * i - 1]);
+        out[2 * i] = p.x;
+        out[2 * i + 1] = p.y;
+    }
+}
+
+void PredictTangents(const D3DMesh& m, const float* positions, const float* normals, const float* uv, int count,
+                     float* out) {
+    std::vector<Vector3> sum(size_t(count), Vector3(0, 0, 0));
+    for (const D3DMesh::TriangleSet& set : m.mTriangleSets)
+        for (int t = 0; t < set.mNumPrimitives; ++t) {
+            const uint32_t* tri = &m.mIndices[size_t(set.mStartIndex) + size_t(t) * 3];
+            const Vector3 &a = At3(positions, int(tri[0])), &b = At3(positions, int(tri[1])),
+                          &c = At3(positions, int(tri[2]));
+            const float ua = uv[2 * tri[0]], va = uv[2 * tri[0] + 1], ub = uv[2 * tri[1]], vb = uv[2 * tri[1] + 1],
+                        uc = uv[2 * tri[2]], vc = uv[2 * tri[2] + 1];
+            const float d = (ub - ua) * (vc - va) - (uc - ua) * (vb - va);
+            const float r = d == 0.0f ? 1.0f : 1.0f / d;
+            const Vector3 tangent = ((b - a) * (vc - va) - (c - a) * (vb - va)) * r;
+            for (int k = 0; k < 3; ++k) sum[tri[k]] += tangent;
+        }
+    for (int i = 0; i < count; ++i) {
+        const Vector3& n = At3(normals, i);
+        const Vector2 p = Spherical(sum[size_t(i)] - n * Dot(n, sum[size_t(i)]));
+        out[2 * i] = p.x;
+        out[2 * i + 1] = p.y;
+    }
+}
+
+// One stream header; refuses counts other than the mesh's and vertex sizes out of bounds.
+bool ReadHeader(MetaStream& s, Q5VertexBuffer& h, const char* name, int vertices) {
+    if (!PerformMetaSerialize(&s, &h) || s.GetErrorBits())
+        return Fail(s, String("the ") + name + " stream header cannot be read");
+    if (h.mVertSize < 0 || h.mVertSize > kMaxVertexSize)
+        return Fail(s, String("the ") + name + " stream has vertices of " + String::Format("%d", h.mVertSize) + " bytes");
+    if (vertices >= 0 && h.mNumVerts != vertices)
+        return Fail(s, String("the ") + name + " stream has " + String::Format("%d", h.mNumVerts) +
+                           " vertices, the positions " + String::Format("%d", vertices));
+    return true;
+}
+
+// A stream with no place in the layout: consumed whole and dropped.
+enum DropKind { eDropRaw, eDropPositions, eDropNormals, eDropUVs, eDropWeights };
+bool DropStream(MetaStream& s, Q5VertexBuffer& h, const char* name, DropKind kind, Scratch& scratch) {
+    if (h.StoreCompressed()) {
+        if (kind == eDropRaw) return Fail(s, String("the ") + name + " stream cannot be packed");
+        // The packed form is walked (its length is only known that way).
+        float none[4] = {};
+        float* f = h.mNumVerts > 0 ? scratch.Floats(h.mNumVerts, 3) : none;
+        float* zero = kind != eDropNormals ? none : (h.mNumVerts > 0 ? scratch.Floats(h.mNumVerts, 2) : none);
+        if (!f || !zero) return Fail(s, "no memory to decode the mesh");
+        bool ok = true;
+        {
+            switch (kind) {
+            case eDropPositions: ok = h.PositionDecompress(s, nullptr, f, 12); break;
+            case eDropNormals: ok = h.NormalDecompress(s, nullptr, zero, false, f, 12); break;
+            case eDropUVs: ok = h.UVDecompress(s, nullptr, false, f, 8); break;
+            default: ok = h.WeightDecompress(s, nullptr, false, f, 8); break;
+            }
+        }
+        return ok;
+    }
+    const int64_t bytes = int64_t(h.mNumVerts) * h.mVertSize;
+    if (bytes > s.GetBytesRemaining()) return Fail(s, String("the ") + name + " stream is cut short");
+    s.Advance(int(bytes));
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- triangle set
+
+MetaOpResult D3DMesh::TriangleSet::MetaOperation_Serialize(void* pObj, const MetaClassDescription* pDesc,
+                                                           const MetaMemberDescription* pMember, void* pUserData) {
+    TriangleSet& set = *static_cast<TriangleSet*>(pObj);
+    MetaStream& s = *static_cast<MetaStream*>(pUserData);
+    SetReading* reading = tSetReading && tSetReading->mpStream == &s ? tSetReading : nullptr;
+    if (s.IsRead()) {
+        if (reading && reading->mbSkipped) return eMetaOp_Succeed;   // dropped after the mesh's walk
+        delete set.mpOctree;
+        set.mpOctree = nullptr;
+    } else if (set.mbHasOctree) {
+        ConsoleMessage(0) << "D3DMesh::TriangleSet::MetaOperation_Serialize: " << s.GetName()
+                          << ": a triangle octree cannot be written\n";
+        return eMetaOp_Fail;
+    }
+    if (Meta::MetaOperation_Serialize(pObj, pDesc, pMember, pUserData) != eMetaOp_Succeed) return eMetaOp_Fail;
+    String dropped;
+    s.serialize_String(dropped);
+    if (set.mbHasPixelShader_RemoveMe) s.serialize_String(dropped);
+    if (s.IsRead() && set.mbHasOctree) {
+        ConsoleMessage(0) << "D3DMesh::TriangleSet::MetaOperation_Serialize: " << s.GetName()
+                          << ": a triangle octree of unknown form is skipped with the rest of its block\n";
+        set.mbHasOctree = false;
+        s.SkipToEndOfCurrentBlock();
+        if (reading) reading->mbSkipped = true;
+    }
+    if (reading) ++reading->mRead;
+    return s.GetErrorBits() ? eMetaOp_Fail : eMetaOp_Succeed;
+}
+
+// ---------------------------------------------------------------- mesh
+
+void D3DMesh::ClearLoaded() {
+    FreeResources();
+    mTriangleSets.Clear();
+    mPositions.clear();
+    mIndices.clear();
+    mAlphaValues.clear();
+    mInitialAnimatedPositions.clear();
+    mInitialAnimatedNormals.clear();
+    mBonePaletteBindings.clear();
+    mBoneExtents.clear();
+    mBoneHasVertices.clear();
+    mbBoneExtentsKnown = false;
+    mbBonePaletteResolved = false;
+    mUV0ScaleU = mUV0ScaleV = mUV1ScaleU = mUV1ScaleV = 1.0f;
+}
+
+namespace {
+
+// The member values that address other records, before any stream is read.
+bool CheckRecords(MetaStream& s, const D3DMesh& m) {
+    for (int i = 0; i < m.mTriangleSets.GetSize(); ++i) {
+        const D3DMesh::TriangleSet& set = m.mTriangleSets[i];
+        const String which = String::Format("triangle set %d", i);
+        if (set.mStartIndex < 0 || set.mNumPrimitives < 0)
+            return Fail(s, which + " has a negative index range");
+        if (set.mBonePaletteIndex < -1 || set.mBonePaletteIndex >= m.mBonePalettes.GetSize())
+            return Fail(s, which + String::Format(" names bone palette %d of %d", set.mBonePaletteIndex,
+                                                  m.mBonePalettes.GetSize()));
+        if ((m.mFlags.mFlags & D3DMesh::eRigidBonePalette) && set.mBonePaletteIndex >= 0 &&
+            (set.mBoneMatrixIndex < -1 || set.mBoneMatrixIndex >= m.mBonePalettes[set.mBonePaletteIndex].GetSize()))
+            return Fail(s, which + String::Format(" names palette slot %d of %d", set.mBoneMatrixIndex,
+                                                  m.mBonePalettes[set.mBonePaletteIndex].GetSize()));
+    }
+    for (int i = 0; i < m.mSkinningData.GetSize(); ++i) {
+        const D3DMesh::SkinningEntry& e = m.mSkinningData[i];
+        if (e.mBoneCount > 3) return Fail(s, String::Format("skinning run %d has %u bones", i, e.mBoneCount));
+        for (unsigned k = 0; k < e.mBoneCount; ++k)
+            if (e.mBoneIndex[int(k)] >= unsigned(m.mBoneData.GetSize()))
+                return Fail(s, String::Format("skinning run %d names bone %u of %d", i, unsigned(e.mBoneIndex[int(k)]),
+                                              m.mBoneData.GetSize()));
+    }
+    return true;
+}
+
+// What needs the vertex count: ranges into the vertices and the index buffer.
+bool CheckRanges(MetaStream& s, const D3DMesh& m, int vertices) {
+    const int64_t indices = int64_t(m.mIndices.size());
+    for (int i = 0; i < m.mTriangleSets.GetSize(); ++i) {
+        const D3DMesh::TriangleSet& set = m.mTriangleSets[i];
+        if (int64_t(set.mStartIndex) + int64_t(set.mNumPrimitives) * 3 > indices)
+            return Fail(s, String::Format("triangle set %d draws indices %d to %lld of %lld", i, set.mStartIndex,
+                                          (long long)(int64_t(set.mStartIndex) + int64_t(set.mNumPrimitives) * 3),
+                                          (long long)indices));
+    }
+    for (size_t i = 0; i < m.mIndices.size(); ++i)
+        if (m.mIndices[i] >= uint32_t(vertices))
+            return Fail(s, String::Format("index %u at %zu is past the %d vertices", m.mIndices[i], i, vertices));
+    int64_t run = 0;
+    for (const D3DMesh::SkinningEntry& e : m.mSkinningData) run += e.mNumVerts;
+    if (run > vertices) return Fail(s, String::Format("the skinning runs cover %lld of %d vertices", (long long)run, vertices));
+    for (int i = 0; i < m.mVertexAnimations.GetSize(); ++i) {
+        const D3DMesh::VertexAnimation& a = m.mVertexAnimations[i];
+        if (a.mStartIndex < 0 || a.mNumVertices < 0 || int64_t(a.mStartIndex) + a.mNumVertices > vertices)
+            return Fail(s, String::Format("vertex animation %d covers vertices past the %d", i, vertices));
+    }
+    if (m.mAnimatedVertexCount < 0 || m.mAnimatedVertexCount > vertices)
+        return Fail(s, String::Format("%d animated vertices of %d", m.mAnimatedVertexCount, vertices));
+    return true;
+}
+
+}  // namespace
+
+bool D3DMesh::ReadStreams(MetaStream& s) {
+    const bool gl2 = sServices.mIsOpenGL2 ? sServices.mIsOpenGL2() : true;
+    const uint32_t f = mFlags.mFlags;
+    Scratch scratch;
+
+    if (f & eHasIndexBuffer) {
+        mpIndexBuffer = new Q5IndexBuffer();
+        if (!PerformMetaSerialize(&s, mpIndexBuffer) || s.GetErrorBits()) return Fail(s, "the index buffer header cannot be read");
+        // The index buffer names what it refuses.
+        if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices)) return false;
+    }
+
+    mbToonLightingES11 = !gl2 && mbToonLighting;
+    mbSimpleLights = mbToonLightingES11;
+    const Layout layout = BuildLayout(*this, gl2);
+
+    Q5VertexBuffer posHeader;
+    if (!ReadHeader(s, posHeader, "position", -1)) return false;
+    const int n = posHeader.mNumVerts;
+    if (n < 0 || n > kMaxVertices) return Fail(s, String::Format("%d vertices", n));
+    if (!posHeader.StoreCompressed() && n > 0 && posHeader.mVertSize < 12)
+        return Fail(s, String::Format("positions of %d bytes hold no three floats", posHeader.mVertSize));
+    const int64_t need = posHeader.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * posHeader.mVertSize;
+    if (need > s.GetBytesRemaining()) return Fail(s, String::Format("%d positions do not fit the file", n));
+    if (!CheckRanges(s, *this, n)) return false;
+
+    // Staging copies of the buffers, in plain memory.
+    const int mainStride = (layout.mMainSize + 3) & ~3;
+    Q5VertexBuffer main, source;
+    main.CreateStream(n, mainStride, 0, eVBUsage_Memory);
+    if (layout.mSourceSize) source.CreateStream(n, layout.mSourceSize, 0, eVBUsage_Memory);
+    if (n > 0 && ((mainStride > 0 && !main.Lock()) || (layout.mSourceSize && !source.Lock())))
+        return Fail(s, "no memory for the vertices");
+    main.Unlock();
+    source.Unlock();
+    auto bufferOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? &source : &main; };
+    auto strideOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; };
+
+    // Positions: always read, also kept on the CPU.
+    mPositions.resize(size_t(n));
+    float* pos = reinterpret_cast<float*>(mPositions.data());
+    {
+        const Slot& slot = layout.mSlots[eVertexStream_Position];
+        bool ok = true;
+        if (n == 0) {
+            ok = DropStream(s, posHeader, "position", eDropPositions, scratch);
+        } else {
+            if (slot.mType == eVCT_Float)
+                ok = posHeader.SerializePositionToBufferFloat(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), pos);
+            else
+                ok = posHeader.SerializePositionToBufferFixed(s, this, bufferOf(slot), slot.mOffset, strideOf(slot),
+                                                               &mPositionRangeLo, &mPositionRangeHi, pos);
+        }
+        if (!ok) return false;   // the stream reader said why
+        if (mAnimatedVertexCount > 0)
+            mInitialAnimatedPositions.assign(mPositions.begin(), mPositions.begin() + mAnimatedVertexCount);
+    }
+
+    float* predictedNormals = nullptr;   // (theta, phi) per vertex, made once
+    auto normalPrediction = [&]() -> const float* {
+        if (!predictedNormals && n > 0) {
+            predictedNormals = scratch.Floats(n, 2);
+            if (predictedNormals) PredictNormals(*this, pos, n, predictedNormals);
+        }
+        return predictedNormals;
+    };
+    float* normalFloats = nullptr;   // decoded normals and UV0, for tangent prediction
+    float* uvFloats = nullptr;
+    const bool keepForTangents = f & eHasTangents;
+
+    // A normal-like stream into its component (or dropped), decoded with a prediction.
+    auto readNormalLike = [&](Q5VertexBuffer& h, int stream, const char* name,
+                              const std::function<const float*()>& predict, float** keep) -> bool {
+        const Slot& slot = layout.mSlots[stream];
+        if (slot.mBuffer < 0 || n == 0) return DropStream(s, h, name, eDropNormals, scratch);
+        const float* predicted = h.StoreCompressed() ? predict() : nullptr;
+        if (h.StoreCompressed() && !predicted) return Fail(s, "no memory to predict the normals");
+        float* out = nullptr;
+        if ((keep && keepForTangents) || mAnimatedVertexCount > 0) {
+            out = scratch.Floats(n, 3);
+            if (!out) return Fail(s, "no memory to decode the mesh");
+            if (keep) *keep = out;
+        }
+        const bool ok = slot.mType == eVCT_Float
+                            ? h.SerializeNormalToBufferFloat(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), predicted, out)
+                            : h.SerializeNormalToBufferFixed(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), predicted, out);
+        if (!ok) return false;
+        if (out && mAnimatedVertexCount > 0)
+            mInitialAnimatedNormals.assign(reinterpret_cast<const Vector3*>(out),
+                                           reinterpret_cast<const Vector3*>(out) + mAnimatedVertexCount);
+        return true;
+    };
+
+    struct StreamStep {
+        uint32_t bit;
+        const char* name;
+    };
+    static const StreamStep kOrder[] = {
+        {eHasNormals, "normal"}, {eHasBlendWeights, "blend weight"}, {eHasBlendIndices, "blend index"},
+        {eHasUV0, "UV0"}, {eHasUV1, "UV1"}, {eHasStream100, "0x100"}, {eHasStream200, "0x200"},
+        {eHasTangents, "tangent"}, {eHasVertexAlpha, "vertex alpha"}, {eHasNormals2, "second normal"},
+    };
+    for (const StreamStep& step : kOrder) {
+        if (!(f & step.bit)) continue;
+        Q5VertexBuffer h;
+        if (!ReadHeader(s, h, step.name, n)) return false;
+        bool ok = true;
+        switch (step.bit) {
+        case eHasNormals:
+            ok = readNormalLike(h, eVertexStream_Normal, step.name, normalPrediction, &normalFloats);
+            break;
+        case eHasNormals2:
+            ok = readNormalLike(h, eVertexStream_Normal2, step.name, normalPrediction, nullptr);
+            break;
+        case eHasTangents: {
+            auto predictTangents = [&]() -> const float* {
+                if (!normalFloats || !uvFloats) return nullptr;
+                float* out = scratch.Floats(n, 2);
+                if (out) PredictTangents(*this, pos, normalFloats, uvFloats, n, out);
+                return out;
+            };
+            if (h.StoreCompressed() && layout.mSlots[eVertexStream_Tangent].mBuffer >= 0 && n > 0 &&
+                (!normalFloats || !uvFloats)) {
+                ok = Fail(s, "packed tangents need the normals and UV0 of the mesh");
+                break;
+            }
+            ok = readNormalLike(h, eVertexStream_Tangent, step.name, predictTangents, nullptr);
+            break;
+        }
+        case eHasBlendWeights: {
+            const Slot& slot = layout.mSlots[eVertexStream_BlendWeight];
+            if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropWeights, scratch);
+            else ok = h.SerializeWeightToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
+            break;
+        }
+        case eHasBlendIndices: {
+            const Slot& slot = layout.mSlots[eVertexStream_BlendIndex];
+            if (h.StoreCompressed()) ok = Fail(s, "the blend index stream cannot be packed");
+            else if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
+            else ok = h.SerializeSingleIndexToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
+            break;
+        }
+        case eHasUV0:
+        case eHasUV1: {
+            const bool uv0 = step.bit == eHasUV0;
+            const Slot& slot = layout.mSlots[uv0 ? eVertexStream_UV0 : eVertexStream_UV1];
+            if (slot.mBuffer < 0 || n == 0) {
+                ok = DropStream(s, h, step.name, eDropUVs, scratch);
+                break;
+            }
+            float* out = nullptr;
+            if (uv0 && keepForTangents) {
+                out = uvFloats = scratch.Floats(n, 2);
+                if (!out) {
+                    ok = Fail(s, "no memory to decode the mesh");
+                    break;
+                }
+            }
+            float& su = uv0 ? mUV0ScaleU : mUV1ScaleU;
+            float& sv = uv0 ? mUV0ScaleV : mUV1ScaleV;
+            if (slot.mType == eVCT_Float) {
+                ok = h.SerializeUVToBufferFloat(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), out);
+                su = sv = 1.0f;
+            } else {
+                ok = h.SerializeUVToBufferFixed(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), uv0 ? 64.0f : 2.0f, out);
+                su = h.mUVScaleU;
+                sv = h.mUVScaleV;
+            }
+            break;
+        }
+        case eHasStream100:
+        case eHasStream200:
+            ok = DropStream(s, h, step.name, eDropRaw, scratch);
+            break;
+        case eHasVertexAlpha: {
+            const Slot& slot = layout.mSlots[eVertexStream_Color];
+            if (h.StoreCompressed()) ok = Fail(s, "the vertex alpha stream cannot be packed");
+            else if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
+            else if (slot.mType == eVCT_Float)
+                ok = h.SerializeAlphaToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
+            else
+                ok = h.SerializeAlphaAsColorToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
+            break;
+        }
+        default: break;
+        }
+        if (!ok) return false;   // the reader, or the check above, said why
+    }
+    if (s.GetErrorBits()) return Fail(s, "the stream section is cut short");
+
+    // The real buffers: GL ones filled in one upload, plain-memory ones taking the staging storage.
+    auto publish = [&](Q5VertexBuffer& staging, int buffer, int stride, int usage) -> Q5VertexBuffer* {
+        auto* out = new Q5VertexBuffer();
+        if (usage == eVBUsage_Memory) {
+            out->AdoptMemory(staging);
+        } else {
+            const bool locked = n > 0 && stride > 0 && staging.Lock();
+            out->CreateStream(n, stride, 0, usage, locked ? staging.GetData() : nullptr);
+            if (locked) staging.Unlock();
+        }
+        for (int c = 0; c < eVertexStream_Count; ++c) {
+            const Slot& slot = layout.mSlots[c];
+            if (slot.mBuffer == buffer) out->AddVertexComponent(c, unsigned(slot.mOffset), unsigned(slot.mCount), slot.mType);
+        }
+        return out;
+    };
+    mpVertexBuffer = publish(main, 0, mainStride, layout.mMainUsage);
+    if (layout.mSourceSize) mpSkinningSourceBuffer = publish(source, 1, layout.mSourceSize, eVBUsage_Memory);
+    return true;
+}
+
+MetaOpResult D3DMesh::MetaOperation_Serialize(void* pObj, const MetaClassDescription* pDesc,
+                                              const MetaMemberDescription* pMember, void* pUserData) {
+    D3DMesh& m = *static_cast<D3DMesh*>(pObj);
+    MetaStream& s = *static_cast<MetaStream*>(pUserData);
+    if (s.IsWrite()) {
+        m.mVersion = 1;
+        m.mFlags.Clear(eStreamBits);
+        // Indices without the positions they index would make a file the reader refuses.
+        const bool indices = m.mpIndexBuffer && m.mpStreams[eStreamPositions];
+        if (indices) m.mFlags.Set(eHasIndexBuffer);
+        for (int i = 0; i < eSeparateStreamCount; ++i)
+            if (m.mpStreams[i]) m.mFlags.Set(eHasPositions << i);
+        if (Meta::MetaOperation_Serialize(pObj, pDesc, pMember, pUserData) != eMetaOp_Succeed) return eMetaOp_Fail;
+        // The stream section in raw form, from the separate streams (an empty position stream when none).
+        if (indices) {
+            PerformMetaSerialize(&s, m.mpIndexBuffer);
+            m.mpIndexBuffer->Serialize(s, nullptr);
+        }
+        static const int kFileOrder[] = {eStreamPositions, eStreamNormals, eStreamBlendWeights, eStreamBlendIndices,
+                                         eStreamUV0, eStreamUV1, eStreamUnknown100, eStreamUnknown200,
+                                         eStreamTangents, eStreamAlpha, eStreamNormals2};
+        for (int i : kFileOrder) {
+            Q5VertexBuffer empty;
+            Q5VertexBuffer* b = m.mpStreams[i] ? m.mpStreams[i] : (i == eStreamPositions ? &empty : nullptr);
+            if (!b) continue;
+            b->mFlags.Clear(1);
+            PerformMetaSerialize(&s, b);
+            b->Serialize(s);
+        }
+        return s.GetErrorBits() ? eMetaOp_Fail : eMetaOp_Succeed;
+    }
+
+    m.ClearLoaded();
+    SetReading reading;
+    reading.mpStream = &s;
+    SetReading* outer = tSetReading;
+    tSetReading = &reading;
+    const bool membersOk = Meta::MetaOperation_Serialize(pObj, pDesc, pMember, pUserData) == eMetaOp_Succeed &&
+                           !(s.GetErrorBits() & (MetaStream::eMetaStreamError_Corrupt | MetaStream::eMetaStreamError_IO));
+    tSetReading = outer;
+    bool ok = membersOk || Fail(s, "the mesh's members cannot be read");
+    if (ok && reading.mbSkipped && reading.mRead < m.mTriangleSets.GetSize()) {
+        ConsoleMessage(0) << kWho << ": " << s.GetName() << ": " << (m.mTriangleSets.GetSize() - reading.mRead)
+                          << " triangle sets after an octree are dropped\n";
+        m.mTriangleSets.Clear(reading.mRead);
+    }
+    if (ok) ok = CheckRecords(s, m);
+    if (ok) {
+        const BoundingBox& b = m.mBoundingBox;
+        m.mPositionRangeLo = std::min({b.mMin.x, b.mMin.y, b.mMin.z, -0.5f});
+        m.mPositionRangeHi = std::max({b.mMax.x, b.mMax.y, b.mMax.z, 0.5f});
+        if (m.mFlags.Test(eHasBlendWeights)) m.mbDeformable = true;
+        ok = m.ReadStreams(s);
+    }
+    if (!ok) {
+        // A refused mesh loads nothing.
+        m.ClearLoaded();
+        return eMetaOp_Fail;
+    }
+    ObjCacheMgr::ShowProgress();
+    if (!m.mPositions.empty()) m.ComputeTriangleSetBounds();
+    m.mbLowQualityRender = RenderDevice::mbForceLowQualityRender || RenderDevice::mbLowQualityRender;
+    for (TriangleSet& set : m.mTriangleSets) m.SetupShaders(set);
+    return eMetaOp_Succeed;
+}

@@ -1,0 +1,514 @@
+// Mesh drawing: one template render instance per object with the interfaces
+// all its triangle sets share, completed per set with its own interfaces,
+// states, streams and draw calls and added to every pass the set takes part in.
+#include <algorithm>
+#include <cmath>
+
+#include "Effects/Q5AfterEffectManager.h"
+#include "Effects/Q5EffectAEScreenSpaceInterface.h"
+#include "Effects/Q5Effect.h"
+#include "Effects/Q5EffectBinary.h"
+#include "Effects/Q5EffectMatricesInterface.h"
+#include "Effects/Q5EffectShadowsInterface.h"
+#include "Effects/Q5EffectSkinningInterface.h"
+#include "Effects/Q5EffectTexturesInterface.h"
+#include "Effects/Q5EffectsManager.h"
+#include "Game/GameWindow.h"
+#include "ObjectModel/HandleObjectInfo.h"
+#include "Render/Q5RenderCullingManager.h"
+#include "Render/Q5Texture.h"
+#include "Render/Q5VertexBuffer.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderObject_Mesh.h"
+#include "Scene/AfterEffect.h"
+#include "Scene/Agent.h"
+#include "Scene/Camera.h"
+#include "Scene/MoviePlayer.h"
+#include "Scene/Node.h"
+#include "Scene/Scene.h"
+
+Matrix4 RenderObject_Mesh::sBoneMatrices[kMaxBoneMatrices];
+
+static void ResetBoneMatrices() {
+    for (Matrix4& m : RenderObject_Mesh::sBoneMatrices) m.Identity();
+}
+static const bool sBoneMatricesReady = (ResetBoneMatrices(), true);
+
+static LinearHeap& Arena() { return Q5RenderInstManager::smRenderHeap; }
+
+template <class T>
+static T* NewInArena() {
+    return Arena().NewNoDestruct<T>(4);
+}
+
+static void MarkUsed(const HandleBase& handle) {
+    if (HandleObjectInfo* info = handle.GetHandleObjectInfo()) info->mLockFrame = HandleObjectInfo::smCurrentLockFrame;
+}
+
+static Vector3 Mul(const Vector3& a, const Vector3& b) { return Vector3(a.x * b.x, a.y * b.y, a.z * b.z); }
+
+static Q5RenderPasses OnlyPass(int pass) {
+    Q5RenderPasses p;
+    p.SetPass(RenderPass(pass));
+    return p;
+}
+
+// ---- Supporting operations
+
+bool RenderObject_Mesh::GetZWriteAlpha() const {
+    if (mbForceAsAlpha && RenderDevice::sbForcedAlphaEnablesZWrite) return true;
+    if (mbConstantAlpha && mbZ3DAlpha && (mAlphaStreamValue == 0.0f || mAlphaStreamValue == 1.0f)) return true;
+    return mbZWriteAlpha;
+}
+
+bool RenderObject_Mesh::CheckForceZPass() {
+    D3DMesh* mesh = mpMesh;
+    if (!mesh) return false;
+    for (int i = 0; i < mesh->mTriangleSets.GetSize(); ++i)
+        if (mesh->mTriangleSets[i].mAlphaMode == RenderDevice::kBlendAlpha) return true;
+    return false;
+}
+
+bool RenderObject_Mesh::GetNeedLocalPreZPass() {
+    if (!mbForceZPassChecked) {
+        mbForceZPass = CheckForceZPass();
+        mbForceZPassChecked = true;
+    }
+    return mbForceZPass ? mbZ3DAlpha : (mbZ3DAlpha && IsRenderConstantAlpha());
+}
+
+void RenderObject_Mesh::_ApplyQuantizedRange(Q5EffectMatricesInterface& matrices) const {
+    if (!mbQuantizedRange || mQuantizedScale == 0.0f) return;
+    matrices.mPositionOffset = mQuantizedOffset;
+    matrices.mPositionScale = 1.0f / mQuantizedScale;
+}
+
+void RenderObject_Mesh::_RebuildEffectParameters() {
+    D3DMesh* mesh = mpMesh;
+    if (!mesh) return;
+    Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr;
+    const int n = std::min(mesh->mTriangleSets.GetSize(), int(mTriangleSetInstances.size()));
+    for (int i = 0; i < n; ++i) {
+        D3DMesh::TriangleSet& set = mesh->mTriangleSets[i];
+        Q5EffectMaterialInterface::Params params;
+        params.mEccentricity = set.GetEccentricity();
+        params.mSpecularColor = set.GetSpecularColor();
+        params.mReflectivity = set.GetReflectivity();
+        params.mToonOutlineColor = set.GetToonOutlineColor();
+        params.mBumpDepth = set.GetBumpDepth();
+        params.mGlowIntensity = set.GetGlowIntensity();
+        params.mDynamicShadowsIntensity = set.mReceiveShadowIntensity;
+        TriangleSetInstance& inst = mTriangleSetInstances[size_t(i)];
+        inst.SetParameters(params, scene, mRecShadowsIntensity);
+        inst.Commit();
+    }
+    mbEffectParametersDirty = false;
+}
+
+void RenderObject_Mesh::_UpdateToonOutlineSize() {
+    D3DMesh* mesh = mpMesh;
+    Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr;
+    Ptr<Camera> camera = scene ? scene->GetViewCamera() : Ptr<Camera>();
+    // Without a view camera the size stays as it was.
+    if (!mesh || !camera || !mpAgent->GetNode()) return;
+    const Vector3 p = mesh->mBoundingBox.Center() + mpAgent->GetNode()->GetWorldPosition();
+    const float s = (mesh->mToonMaxZConstOutlineSize != 0.0f || mesh->mToonMinZConstOutlineSize != 0.0f)
+                        ? camera->GetPixelScale(p, mesh->mToonMaxZConstOutlineSize, mesh->mToonMinZConstOutlineSize)
+                        : camera->GetPixelScale(p);
+    mToonOutlineWorldSize = mesh->mToonOutlineSize * s * 5.0f * 0.006f;
+}
+
+// ---- Render
+
+static Q5EffectLightsInterface::Params LightParamsOf(ShaderParams& sp, bool cartoon) {
+    Q5EffectLightsInterface::Params p;
+    p.mbLightMapped = sp.GetLightMapped();
+    p.mbSimpleLighting = sp.GetSimpleLighting();
+    p.mbCartoon = cartoon;
+    p.mbSelfIlluminated = sp.GetSelfIlluminated();
+    p.mLightGroupPosition = sp.GetLightGroupPosition();
+    p.mLightGroupRadius = sp.GetLightGroupRaius();
+    p.mAmbientColor = sp.GetAmbientColor();
+    return p;
+}
+
+void RenderObject_Mesh::Render(const RenderParameters& params) {
+    if (!mbDraw || !GameWindow::smpGameWin || mhD3DMesh.IsEmpty() || !mhD3DMesh.HasObject()) return;
+    MarkUsed(mhD3DMesh);
+    D3DMesh* mesh = mhD3DMesh.GetObject();
+    Q5RenderInstManager* manager = params.mpRenderInstManager;
+    if (!mesh || !manager) return;
+    Camera* camera = params.mpCamera;
+
+    if (Scene* scene = mpScene) {
+        SetFogEnabled(scene->IsFogEnabled());
+        SetFogColor(scene->GetFogColor());
+        SetFogNearPlane(scene->GetFogMinDistance());
+        SetFogFarPlane(scene->GetFogMaxDistance());
+    }
+
+    Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+    if (node && node->GetParent() && node->GetParent()->GetAgent())
+        if (SkeletonInstance* parent = sServices.mGetSkeletonInstance(node->GetParent()->GetAgent()))
+            sServices.mUpdateSkeletonAnimation(parent);
+
+    const bool deformable = mesh->mbDeformable;
+    const bool rigid = (mesh->mFlags.mFlags & D3DMesh::eRigidBonePalette) != 0;
+    const bool softwareSkinning = deformable && !rigid;
+    SkeletonInstance* skeleton = nullptr;
+    if (deformable) {
+        Agent* owner = mbShareSkeleton ? Agent::FindAgent(Symbol(mSharedSkeletonAgentName)) : mpAgent.get();
+        skeleton = owner ? sServices.mGetSkeletonInstance(owner) : nullptr;
+    }
+
+    const Vector3 scale = mAxisScale * mObjectScale;
+    if (mbCulling && params.mpCullingMode && !params.mpCullingMode->IsVisible(this, camera)) {
+        if (deformable && skeleton && camera && node &&
+            camera->Visible(mesh->mBoundingBox, node->GetGlobalTransform(), scale))
+            sServices.mUpdateSkeletonAnimation(skeleton);
+        return;
+    }
+
+    Q5CullingModeInterface* shadowCulling = nullptr;
+    if (!deformable && mbReceiveShadowsNew && params.mPasses.TestPass(RenderPass(11))) {
+        Q5CullingModeInterface* mode = Q5RenderCullingManager::GetCullingMode(eCullingMode_Shadows);
+        if (mode && mode->IsVisible(this, camera)) shadowCulling = mode;
+    }
+
+    if (mpAgent) PrepareToDraw();
+    mpMesh = mesh;
+    // The instances follow the mesh even when it loaded after it was set.
+    SyncInstancesWithMesh(mesh);
+
+    if (mbFXRenderCartoon && camera && node) {
+        const float f = std::clamp(mpScene ? mpScene->GetFXCartoonSize() : 0.0f, 0.0f, 1.0f);
+        const Vector3 p = node->GetWorldPosition();
+        const float pixel = camera->GetPixelScale(p) * ((1.0f - f) + 0.01f) * 10.0f;
+        if (pixel != 0.0f) Q5AfterEffectManager::mOutlineDistanceFader = 1.0f / pixel;
+        Node* camNode = camera->GetAgent() ? camera->GetAgent()->GetNode() : nullptr;
+        float z = (camNode ? (p / camNode->GetGlobalTransform()).z : p.z) - 1.5f;
+        if (z < 0.01f) z = 0.01f;
+        Q5AfterEffectManager::mOutineMinZ = z;
+        Q5AfterEffectManager::mOutineMaxZ = z + 3.0f;
+    }
+
+    Q5RenderInst templ;
+    const float alpha = mbConstantAlpha ? mAlphaStreamValue : 1.0f;
+    if (mesh->mbSimpleLights) {
+        if (auto* lights = NewInArena<Q5EffectLightsInterface>()) {
+            lights->SetLightsForAgent(mpAgent, LightParamsOf(*this, mesh->mbToonRendering), alpha, mLightGroupName);
+            lights->Commit();
+            templ.mpInterfaces[eEffectInterface_Lights] = lights;
+        }
+    }
+    if (mesh->mbToonRendering && !IsOpenGL2Device()) {
+        _UpdateToonOutlineSize();
+        if (!softwareSkinning) sServices.mDoSoftwareToon(this, templ);
+    }
+    if (softwareSkinning) sServices.mDoSoftwareSkinning(this, skeleton, templ);
+
+    // Rigid meshes take their bones from the skeleton; without one (or when the
+    // skeleton cannot give them) they draw with identity, never with the bones
+    // of the mesh drawn before.
+    const Matrix4* bones = nullptr;
+    if (!rigid) {
+        if (auto* matrices = NewInArena<Q5EffectMatricesInterface>()) {
+            matrices->SetMatricesForAgent(mpAgent, camera, scale, mbCameraFacing, mCamFacingType.mCameraFacingType);
+            _ApplyQuantizedRange(*matrices);
+            matrices->Commit();
+            templ.mpInterfaces[eEffectInterface_Matrices] = matrices;
+        }
+    } else if (skeleton) {
+        sServices.mUpdateSkeletonAnimation(skeleton);
+        ResetBoneMatrices();
+        if (sServices.mPrepareBoneMatrices(skeleton, mesh, sBoneMatrices, kMaxBoneMatrices)) bones = sBoneMatrices;
+    }
+
+    if (auto* screen = NewInArena<Q5EffectAEScreenSpaceInterface>()) {
+        screen->SetParameters();
+        screen->Commit();
+        templ.mpInterfaces[eEffectInterface_AEScreenSpace] = screen;
+    }
+
+    if (mbEffectParametersDirty) _RebuildEffectParameters();
+
+    const int numSets = std::min(mesh->mTriangleSets.GetSize(), int(mTriangleSetInstances.size()));
+    if (params.mPasses.TestPass(RenderPass(5)) && GetNeedLocalPreZPass()) {
+        const Q5RenderPasses prePass = OnlyPass(4);
+        for (int i = 0; i < numSets; ++i)
+            RenderTriangleSetFX(prePass, templ, camera, skeleton, mesh->mTriangleSets[i],
+                                mTriangleSetInstances[size_t(i)], bones, manager, params.mpCullingMode,
+                                shadowCulling);
+    }
+    for (int i = 0; i < numSets; ++i) {
+        D3DMesh::TriangleSet& set = mesh->mTriangleSets[i];
+        if (!deformable && set.GetOctree()) continue;
+        RenderTriangleSetFX(params.mPasses, templ, camera, skeleton, set, mTriangleSetInstances[size_t(i)], bones,
+                            manager, params.mpCullingMode, shadowCulling);
+    }
+}
+
+bool RenderObject_Mesh::IsOpenGL2Device() { return !D3DMesh::sServices.mIsOpenGL2 || D3DMesh::sServices.mIsOpenGL2(); }
+
+// ---- One triangle set
+
+bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const Q5RenderInst& templ, Camera* camera,
+                                            SkeletonInstance* skeleton, D3DMesh::TriangleSet& set,
+                                            TriangleSetInstance& setInst, const Matrix4* boneMatrices,
+                                            Q5RenderInstManager* manager, Q5CullingModeInterface* culling,
+                                            Q5CullingModeInterface* shadowCulling) {
+    D3DMesh* mesh = mpMesh;
+    if (!mesh || !manager) return false;
+    const bool constAlpha = IsRenderConstantAlpha();
+    const bool zWriteAlpha = GetZWriteAlpha();
+    const bool deformable = mesh->mbDeformable;
+    const bool rigid = (mesh->mFlags.mFlags & D3DMesh::eRigidBonePalette) != 0;
+    const bool localPreZ = GetNeedLocalPreZPass() && passes.TestPass(RenderPass(4));
+    const uint32_t features = set.GetEffectFeatures();
+
+    const bool blended = (setInst.mAlphaMode != 0 && setInst.mAlphaMode != 3) || GetForceAsAlphaPass();
+    if (!deformable && mbCulling && culling && !culling->IsVisible(this, &set, camera)) return false;
+    const bool preZ = mbZWrite && !mbColorWrite && passes.TestPass(RenderPass(0));
+    bool shadow = passes.TestPass(RenderPass(11)) && !blended && mbReceiveShadowsNew && set.GetReceiveShadows() &&
+                  (deformable || (shadowCulling && shadowCulling->IsVisible(this, &set, camera)));
+
+    set.mLightingGroup = Symbol::EmptySymbol;
+    Symbol lightGroup;
+    Vector3 boneScale(1.0f, 1.0f, 1.0f), mirror(1.0f, 1.0f, 1.0f);
+    TextureInstance* ti = nullptr;
+    MoviePlayer* movie = nullptr;
+    Q5Effect* movieEffect = nullptr;
+    if (mpAgent && set.mDiffuseTextureIndex >= 0) {
+        // An index past the instances (a mesh that changed under the object) draws without one.
+        if (size_t(set.mDiffuseTextureIndex) < mTextureInstances.size()) ti = &mTextureInstances[size_t(set.mDiffuseTextureIndex)];
+        if (ti) {
+            if (ti->mbTextureHidden) return false;
+            if (ti->mpMoviePlayer && ti->mpMoviePlayer->IsActive()) {
+                Handle<Q5EffectBinary> h = Q5EffectsManager::LoadEffect(eEffect_Movie, features, 0);
+                MarkUsed(h);
+                if (Q5EffectBinary* binary = h.GetObject()) movieEffect = binary->GetEffect();
+                movie = ti->mpMoviePlayer;
+            }
+            boneScale = ti->mBoneScale;
+            mirror = Mul(mAxisScale * mObjectScale, ti->mBoneScale);
+            lightGroup = ti->mLightGroup;
+        }
+    }
+
+    Q5RenderInst* base = Arena().NewNoDestruct<Q5RenderInst>(4, templ);
+    if (!base) return false;
+    Q5RenderInst& inst = *base;
+    const Vector3 scale = mAxisScale * mObjectScale;
+
+    if (rigid) {
+        if (auto* matrices = NewInArena<Q5EffectMatricesInterface>()) {
+            matrices->SetMatricesForAgent(mpAgent, camera, scale, mbCameraFacing, mCamFacingType.mCameraFacingType);
+            // An unresolved or out-of-range slot draws with identity.
+            const int b = set.mBoneMatrixIndex;
+            if (boneMatrices && b >= 0 && b < kMaxBoneMatrices) matrices->mWorld = boneMatrices[b] * matrices->mWorld;
+            _ApplyQuantizedRange(*matrices);
+            matrices->Commit();
+            inst.mpInterfaces[eEffectInterface_Matrices] = matrices;
+        }
+    } else if (features & D3DMesh::TriangleSet::eFeatureGPUSkinning) {
+        if (auto* skinning = NewInArena<Q5EffectSkinningInterface>()) {
+            skinning->SetParameters(skeleton, mesh, set.mBonePaletteIndex, boneScale);
+            skinning->Commit();
+            inst.mpInterfaces[eEffectInterface_Skinning] = skinning;
+        }
+    }
+
+    if (shadow) {
+        auto* shadows = NewInArena<Q5EffectShadowsInterface>();
+        if (shadows && shadows->SetShadowsForAgent(mpAgent, camera, deformable)) {
+            shadows->Commit();
+            inst.mpInterfaces[eEffectInterface_Shadows] = shadows;
+        } else {
+            shadow = false;
+        }
+    }
+
+    if (passes.SharesPass(Q5RenderPasses::smColorPasses)) {
+        // The material's colour is white with the object's alpha; the outline size is the object's.
+        const Color diffuse(1.0f, 1.0f, 1.0f, mbConstantAlpha ? std::clamp(mAlphaStreamValue, 0.0f, 1.0f) : 1.0f);
+        const float outline = set.mbToonRendering ? mToonOutlineWorldSize : setInst.mSilhouetteSize;
+        if (setInst.mDiffuseColor != diffuse || setInst.mSilhouetteSize != outline) {
+            setInst.mDiffuseColor = diffuse;
+            setInst.mSilhouetteSize = outline;
+            setInst.Commit();
+        }
+        inst.mpInterfaces[eEffectInterface_Material] = &setInst;
+        if (!mesh->mbSimpleLights) {
+            const float alpha = mbConstantAlpha ? mAlphaStreamValue : 1.0f;
+            setInst.mLights.SetLightsForAgent(mpAgent, LightParamsOf(set, set.mbToonRendering), alpha, lightGroup);
+            setInst.mLights.Commit();
+            inst.mpInterfaces[eEffectInterface_Lights] = &setInst.mLights;
+        }
+        if (auto* textures = NewInArena<Q5EffectTexturesInterface>()) {
+            set.LockTexturesForRendering();
+            textures->mpDiffuse = set.GetDiffuseMap();
+            textures->mpNormalMap = set.GetBumpMap();
+            textures->mpSpecularColorMap = set.GetSpecularColorMap();
+            textures->mpEnvMap = set.GetEnvMap();
+            textures->mpLightMap = set.GetLightMap();
+            textures->mpAmbientMap = set.GetAmbientMap();
+            textures->mpToonRamp = set.GetToonLightMap();
+            textures->SetTextureMatrix(Vector2(0.0f, 0.0f), Vector2(mesh->mUV0ScaleU, mesh->mUV0ScaleV), 0.0f);
+            if (ti) {
+                if (movie) {
+                    textures->SetMoviePlayer(movie);
+                } else {
+                    MarkUsed(ti->mhDrawnTexture);
+                    textures->SetDiffuseTexture(ti->mhDrawnTexture.GetObject());
+                }
+                Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr;
+                Ptr<Camera> view = scene ? scene->GetViewCamera() : Ptr<Camera>();
+                if (set.mUVGenMode == D3DMesh::TriangleSet::eUVGENPositionCameraSpace) {
+                    // Without a view camera the set keeps its own coordinates.
+                    if (view)
+                        textures->SetScreenSpaceUVMode(view, mpAgent, RenderDevice::GetCurrentAspectRatio(),
+                                                       set.mUVScreenSpaceScaling, set.mBoundingBox.Center(),
+                                                       set.mUVScreenSpaceZoom);
+                } else {
+                    textures->SetTextureMatrix(ti->mUVOffset,
+                                               Vector2(ti->mUVScale.x * mesh->mUV0ScaleU, ti->mUVScale.y * mesh->mUV0ScaleV),
+                                               ti->mUVRotation);
+                }
+            }
+            if (set.mLightMapTextureIndex >= 0 && size_t(set.mLightMapTextureIndex) < mLightMapTextureInstances.size()) {
+                TextureInstance& lm = mLightMapTextureInstances[size_t(set.mLightMapTextureIndex)];
+                MarkUsed(lm.mhDrawnTexture);
+                textures->SetLightmapTexture(lm.mhDrawnTexture.GetObject());
+                textures->SetLightMapScale(mesh->mLightMapUVScale);
+            }
+            textures->Commit();
+            inst.mpInterfaces[eEffectInterface_Textures] = textures;
+        }
+    }
+
+    const unsigned int variance = inst.CommitParameters();
+
+    bool dof = false;
+    inst.mDepth = 0.0f;
+    auto* matrices = static_cast<Q5EffectMatricesInterface*>(inst.mpInterfaces[eEffectInterface_Matrices]);
+    if ((preZ || passes.TestPass(RenderPass(3)) || passes.TestPass(RenderPass(7))) && matrices && matrices->mpCamera) {
+        const Vector4 world = Vector4(set.mBoundingSphere.mCenter, 1.0f) * matrices->mWorld;
+        const Vector4 view = world * matrices->mpCamera->GetViewMatrix();
+        inst.mDepth = -view.z - set.mBoundingSphere.mRadius;
+        dof = matrices->mpCamera->mbDOFEnabled;
+    }
+
+    inst.mpRenderObject = this;
+    inst.mRenderState.InternalSetRenderState(2, mbZTest ? 1 : 0);
+    inst.mRenderState.InternalSetRenderState(3, mbZWrite ? 1 : 0);
+    inst.mRenderState.InternalSetRenderState(4, unsigned(mZFunc.mZTestType) & 0xF);
+    const bool mirrored = mirror.x * mirror.y * mirror.z < 0.0f;
+    inst.mRenderState.InternalSetRenderState(5, set.mbDoubleSided && !set.mbToonRendering ? 1 : (mirrored ? 3 : 2));
+    inst.mRenderState.SetBlendMode(unsigned(setInst.mAlphaMode), constAlpha);
+    inst.mRenderState.InternalSetRenderState(14, 7);
+
+    // Added last, the mesh's buffer is read first: later streams override its components.
+    if (mesh->mpVertexBuffer) inst.AddStream(mesh->mpVertexBuffer);
+    if (mpSoftwareStream) inst.AddStream(mpSoftwareStream);
+    if (mpAlphaStream) inst.AddStream(mpAlphaStream);
+    else if (mesh->mpVertexBuffer && mesh->mpVertexBuffer->mComponents[5].mType == eVCT_None &&
+             RenderDevice::mpDefaultAlphaValueStream)
+        inst.AddStream(RenderDevice::mpDefaultAlphaValueStream);
+    inst.SetIndexStream(mesh->mpIndexBuffer);
+    inst.SetIndexRange(unsigned(std::max(set.mMinVertIndex, 0)), unsigned(std::max(set.mMaxVertIndex, 0)));
+
+    if (set.mNumPrimitives > 0) inst.DrawPrimitive(eQ5Primitive_TriangleList, set.mStartIndex, set.mNumPrimitives);
+    const int strips = set.mTriStrips.GetSize();
+    for (int k = 0; k + 1 < strips; ++k) {
+        const int count = int(set.mTriStrips[k + 1]) - int(set.mTriStrips[k]) - 2;
+        if (count > 0) inst.DrawPrimitive(eQ5Primitive_TriangleStrip, set.mTriStrips[k], count);
+    }
+
+    // A copy of inst with the effect of its pass; a pass without an effect adds nothing.
+    auto add = [&](int pass, Q5Effect* effect, int list) -> Q5RenderInst* {
+        if (!effect) return nullptr;
+        Q5RenderInst* copy = Arena().NewNoDestruct<Q5RenderInst>(4, inst);
+        if (!copy) return nullptr;
+        copy->mpEffect = effect;
+        manager->AddRenderInst(RenderPass(list), copy);
+        (void)pass;
+        return copy;
+    };
+    auto effectOf = [&](int pass) { return set.GetEffect(RenderPass(pass), variance); };
+
+    if (blended && localPreZ) add(4, effectOf(4), 5);
+    else if (!blended && preZ) add(0, effectOf(0), 0);
+    if (!mbColorWrite) return true;
+
+    if (blended) {
+        if (passes.TestPass(RenderPass(5)))
+            if (Q5RenderInst* c = add(5, movie ? movieEffect : effectOf(5), 5)) {
+                c->mRenderState.InternalSetRenderState(3, zWriteAlpha ? 1 : 0);
+                c->mRenderState.InternalSetRenderState(4, 4);
+            }
+        if ((zWriteAlpha || localPreZ) && dof && passes.TestPass(RenderPass(7)))
+            if (Q5RenderInst* c = add(7, effectOf(7), 7)) {
+                c->mRenderState.InternalSetRenderState(3, zWriteAlpha ? 1 : 0);
+                c->mRenderState.InternalSetRenderState(4, 4);
+            }
+        if (set.mGlowIntensity > 0.0f && passes.TestPass(RenderPass(6)))
+            if (Q5RenderInst* c = add(6, effectOf(6), 6)) {
+                c->mRenderState.InternalSetRenderState(3, 0);
+                c->mRenderState.InternalSetRenderState(2, 1);
+            }
+    } else {
+        if (passes.TestPass(RenderPass(1))) add(1, movie ? movieEffect : effectOf(1), 1);
+        if (dof && passes.TestPass(RenderPass(3))) add(3, effectOf(3), 3);
+        if (set.mGlowIntensity > 0.0f && passes.TestPass(RenderPass(2))) add(2, effectOf(2), 2);
+        for (int p : {14, 15, 16})
+            if (mbFXRenderCartoon && passes.TestPass(RenderPass(p))) add(p, effectOf(p), p);
+        if (shadow && passes.TestPass(RenderPass(11)))
+            if (Q5RenderInst* c = add(11, effectOf(11), 11)) {
+                const Color8 shadowColor(mpAgent && mpAgent->GetScene() ? mpAgent->GetScene()->GetShadowColor()
+                                                                        : Color::Black);
+                uint32_t packed = 0;
+                static_assert(sizeof(Color8) == sizeof(packed));
+                __builtin_memcpy(&packed, &shadowColor, sizeof packed);
+                c->mRenderState.InternalSetRenderState(15, packed);
+            }
+    }
+    if (set.mGlowIntensity > 0.0f && passes.TestPass(RenderPass(8))) add(8, effectOf(8), 8);
+    if (mbCastShadows && passes.TestPass(RenderPass(10))) add(10, effectOf(10), 10);
+    if (mbCast2DShadows && passes.TestPass(RenderPass(12))) add(12, effectOf(12), 12);
+    return true;
+}
+
+// ---- Selection box
+
+bool RenderObject_Mesh::RenderSelectionBox() {
+    static const Symbol kExtentsMin("Extents Min"), kExtentsMax("Extents Max");
+    if (!mpAgent) return false;
+    Node* node = mpAgent->GetNode();
+    // Looked up, never created: asking for the box must not attach an after-effect object.
+    AfterEffect* fx = node ? node->GetObjData<AfterEffect>(Symbol::EmptySymbol, false) : nullptr;
+    PropertySet* props = mpAgent->GetPropertySet();
+    if (!fx || !fx->mSelectable || !props) return false;
+    const Vector3* lo = props->GetKeyValuePtr<Vector3>(kExtentsMin, PropertySet::eSearchParents);
+    const Vector3* hi = props->GetKeyValuePtr<Vector3>(kExtentsMax, PropertySet::eSearchParents);
+    Scene* scene = mpAgent->GetScene();
+    Ptr<Camera> camera = scene ? scene->GetViewCamera() : Ptr<Camera>();
+    if (!lo || !hi || !camera) return false;
+    const Transform& xform = node->GetGlobalTransform();
+    float minX = 9999.0f, minY = 9999.0f, maxX = -9999.0f, maxY = -9999.0f;
+    for (int c = 0; c < 8; ++c) {
+        const Vector3 corner((c & 1) ? hi->x : lo->x, (c & 2) ? hi->y : lo->y, (c & 4) ? hi->z : lo->z);
+        const Vector3 v = camera->WorldPosToViewportPos(corner * xform);
+        if (v.z <= 0.0f) return false;
+        minX = std::min(minX, v.x);
+        minY = std::min(minY, v.y);
+        maxX = std::max(maxX, v.x);
+        maxY = std::max(maxY, v.y);
+    }
+    Q5RenderViewport vp;
+    RenderDevice::GetCurrentViewport(vp);
+    const int x0 = int(minX * float(vp.mWidth)), y0 = int(minY * float(vp.mHeight));
+    const int w = int(maxX * float(vp.mWidth)) - x0, h = int(maxY * float(vp.mHeight)) - y0;
+    if (w <= 0 || h <= 0) return false;
+    sServices.mDrawAlphaCircle(x0, y0, w, h);
+    return true;
+}

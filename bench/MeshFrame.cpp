@@ -1,0 +1,250 @@
+// A frame of mesh objects with GL behind the call recorder: each object one
+// mesh of three triangle sets (four effects and sixteen textures among all
+// sets), turned into render instances with their interfaces, sorted and
+// executed; against a minimal loop that sends the same states, textures and
+// draws in sorted order. At 100, 1,000 and 10,000 objects; the heap
+// allocations of a frame after the first are counted (the recorder itself is
+// left out of that count: it keeps an argument list per call).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "../tools/MeshWriter.h"
+#include "Containers/StdGlobals.h"
+#include "Effects/Q5Effect.h"
+#include "Effects/Q5EffectBinary.h"
+#include "Effects/Q5EffectTexturesInterface.h"
+#include "FileSystem/FileMemory.h"
+#include "Foundation/Thread.h"
+#include "Game/GameWindow.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "Platforms/GL/GLCallRecorder.h"
+#include "Render/Q5RenderCullingManager.h"
+#include "Render/Q5RenderInstManager.h"
+#include "Render/Q5SamplerStateBlock.h"
+#include "Render/Q5Texture.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderObject_Mesh.h"
+#include "Shell/EAGLView.h"
+
+static std::atomic<long> gAllocations{0};
+
+void* operator new(size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kSets = 3, kEffects = 4, kTextures = 16;
+
+GLuint gBound = 0;
+void SendDraw(const Q5RenderStateBlock& states, const Q5Texture* texture) {
+    RenderDevice::SetRenderStateBlock(states);
+    const GLuint name = texture ? texture->mGLTexture : 0;
+    if (name != gBound) {
+        gGL.BindTexture(GL_TEXTURE_2D, name);
+        gBound = name;
+    }
+    gGL.DrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+class LiteEffect : public Q5Effect {
+public:
+    LiteEffect() : Q5Effect(eEffect_NormalMap3Lights) {}
+    int  InternalGetNumPasses(int) override { return 1; }
+    int  InternalBegin(int) override { return 1; }
+    void InternalEnd() override {}
+    void InternalBeginPass(unsigned) override { gGL.UseProgram(0); }
+    void InternalEndPass() override {}
+    bool InternalValidateTechnique(int) override { return true; }
+    void InternalGetNeededParameters(Q5EffectParameters&) override {}
+    void InternalDrawPrimitives(const Q5RenderInst& inst, int) override {
+        auto* t = static_cast<const Q5EffectTexturesInterface*>(inst.mpInterfaces[eEffectInterface_Textures]);
+        SendDraw(inst.mRenderState, t ? t->mpDiffuse : nullptr);
+    }
+};
+
+struct World {
+    std::unique_ptr<EAGLView> mpView;
+    std::unique_ptr<GameWindow> mpWindow;
+    LiteEffect mEffects[kEffects];
+    Q5EffectBinary mBinaries[kEffects];
+    Q5Texture mTextures[kTextures];
+    std::vector<std::unique_ptr<D3DMesh>> mMeshes;   // one per texture offset, so sets share textures
+    std::vector<std::unique_ptr<RenderObject_Mesh>> mObjects;
+    Q5RenderInstManager mManager;
+
+    World() {
+        Thread::InitMainThread();
+        StdGlobals::Initialize();
+        MetaStream::Initialize();
+        Q5RenderStateBlock::Initialize();
+        Q5SamplerStateBlock::Initialize();
+        HostDisplayConfig config;
+        config.mbHeadless = true;
+        config.mWidth = 64;
+        config.mHeight = 64;
+        mpView.reset(EAGLView::initWithConfig(config));
+        if (!mpView) return;
+        RenderDevice::Initialize(0);
+        Q5RenderPasses::Initialize();
+        mpWindow = std::make_unique<GameWindow>();
+        for (Q5Texture& t : mTextures) gGL.GenTextures(1, &t.mGLTexture);
+        D3DMesh::sServices.mIsOpenGL2 = [] { return true; };
+        D3DMesh::sServices.mGetVariance = [](const Handle<Q5EffectBinary>& h, unsigned long) { return h; };
+        D3DMesh::sServices.mGetEffect = [this](const Handle<Q5EffectBinary>& h) -> Q5Effect* {
+            for (int i = 0; i < kEffects; ++i)
+                if (h.GetObject() == &mBinaries[i]) return &mEffects[i];
+            return nullptr;
+        };
+        for (int m = 0; m < kTextures; ++m) mMeshes.push_back(MakeMesh(m));
+    }
+
+    // A mesh of three quads, each its own set with its own effect and texture.
+    std::unique_ptr<D3DMesh> MakeMesh(int variant) {
+        MeshWriter::Mesh m;
+        m.members.mName = "bench.d3dmesh";
+        for (int s = 0; s < kSets; ++s) {
+            const float x = float(s) - 1.0f;
+            const uint16_t b = uint16_t(m.positions.size());
+            m.positions.insert(m.positions.end(), {{x, 0, 0}, {x + 0.8f, 0, 0}, {x + 0.8f, 0.8f, 0}, {x, 0.8f, 0}});
+            m.normals.insert(m.normals.end(), 4, {0, 0, -1});
+            m.uv0.insert(m.uv0.end(), {0, 1, 1, 1, 1, 0, 0, 0});
+            m.indices.insert(m.indices.end(), {b, uint16_t(b + 2), uint16_t(b + 1), b, uint16_t(b + 3), uint16_t(b + 2)});
+            D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, s * 2, 2);
+            set.mAlphaMode = s == 1 ? 3 : 0;
+            set.mbDoubleSided = s == 2;
+            m.members.mDiffuseTextureNames.Push_Back(String(("t" + std::to_string(s)).c_str()));
+            set.mDiffuseTextureIndex = s;
+        }
+        MeshWriter::SetBounds(m);
+        FileMemory file;
+        file.SetFilename("bench.d3dmesh");
+        {
+            MetaStream out;
+            out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
+            MeshWriter::Write(out, m);
+            out.Close();
+        }
+        file.Seek(0, eSeek_Begin);
+        auto mesh = std::make_unique<D3DMesh>();
+        MetaStream in;
+        in.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read);
+        PerformMetaSerialize(&in, mesh.get());
+        for (int s = 0; s < mesh->mTriangleSets.GetSize(); ++s) {
+            D3DMesh::TriangleSet& set = mesh->mTriangleSets[s];
+            set.mhEffects[1] = Handle<Q5EffectBinary>(&mBinaries[(variant + s) % kEffects], "fx.q5fxb", false);
+        }
+        return mesh;
+    }
+
+    void Objects(int n) {
+        while (int(mObjects.size()) < n) {
+            const int i = int(mObjects.size());
+            auto obj = std::make_unique<RenderObject_Mesh>(nullptr);
+            obj->mbCulling = false;
+            Handle<D3DMesh> h(mMeshes[size_t(i % kTextures)].get(), "bench.d3dmesh", false);
+            obj->SetMesh(h);
+            obj->PrepareToDraw();
+            for (int s = 0; s < kSets; ++s)
+                obj->mTextureInstances[size_t(s)].mhDrawnTexture =
+                    Handle<Q5Texture>(&mTextures[(i * kSets + s) % kTextures], "t.d3dtx", false);
+            mObjects.push_back(std::move(obj));
+        }
+    }
+};
+
+World& TheWorld() {
+    static World w;
+    return w;
+}
+
+void Frame(World& w, int objects) {
+    RenderParameters params;
+    params.mpRenderInstManager = &w.mManager;
+    params.mPasses.SetPass(RenderPass(1));
+    params.mpCullingMode = Q5RenderCullingManager::GetCullingMode(eCullingMode_Default);
+    for (int i = 0; i < objects; ++i) w.mObjects[size_t(i)]->Render(params);
+    w.mManager.SortPasses(params.mPasses);
+    w.mManager.ExecutePasses(params.mPasses);
+    w.mManager.Clear();
+    Q5RenderInstManager::FreeRenderHeap();
+}
+
+void MeshObjectsFrame(benchmark::State& state) {
+    World& w = TheWorld();
+    if (!w.mpView) {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    const int objects = int(state.range(0));
+    w.Objects(objects);
+    Frame(w, objects);   // the first frame takes the arena's pages
+    const long before = gAllocations.load();
+    Frame(w, objects);
+    state.counters["heap_allocs_per_frame"] = double(gAllocations.load() - before);
+    GLCallRecorder recorder(false);
+    for (auto _ : state) Frame(w, objects);
+    state.counters["us_per_object"] =
+        benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void MinimalSortedDraws(benchmark::State& state) {
+    World& w = TheWorld();
+    if (!w.mpView) {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    const int objects = int(state.range(0));
+    struct Draw {
+        Q5Effect* mpEffect;
+        Q5RenderStateBlock mStates;
+        const Q5Texture* mpTexture;
+    };
+    // The draws the frame above sends, in its sorted order.
+    w.Objects(objects);
+    RenderParameters params;
+    params.mpRenderInstManager = &w.mManager;
+    params.mPasses.SetPass(RenderPass(1));
+    for (int i = 0; i < objects; ++i) w.mObjects[size_t(i)]->Render(params);
+    w.mManager.SortPasses(params.mPasses);
+    std::vector<Draw> draws;
+    Q5RenderInst* const* sorted = w.mManager.GetSorted(RenderPass(1));
+    for (int i = 0; i < w.mManager.GetCount(RenderPass(1)); ++i) {
+        auto* t = static_cast<const Q5EffectTexturesInterface*>(sorted[i]->mpInterfaces[eEffectInterface_Textures]);
+        draws.push_back({sorted[i]->mpEffect, sorted[i]->mRenderState, t ? t->mpDiffuse : nullptr});
+    }
+    w.mManager.Clear();
+    Q5RenderInstManager::FreeRenderHeap();
+    GLCallRecorder recorder(false);
+    for (auto _ : state) {
+        Q5Effect* current = nullptr;
+        for (const Draw& d : draws) {
+            if (d.mpEffect != current) {
+                if (current) current->End();
+                current = d.mpEffect;
+                current->Begin();
+                current->BeginPass(0);
+            }
+            SendDraw(d.mStates, d.mpTexture);
+        }
+        if (current) current->End();
+    }
+    state.counters["us_per_object"] =
+        benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(MeshObjectsFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MinimalSortedDraws)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

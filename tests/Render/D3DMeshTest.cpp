@@ -1,0 +1,759 @@
+// Mesh files: members and records, the interleaved layouts of each GL version
+// and skinning case, raw against packed streams, refused files, effect choice,
+// bone palettes, and the content tool.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "../../tools/MeshWriter.h"
+#include "ConsoleCapture.h"
+#include "Effects/Q5EffectBinary.h"
+#include "Effects/Q5EffectsManager.h"
+#include "FileSystem/FileiPhone.h"
+#include "GLQuad.h"
+#include "Foundation/Matrix.h"
+#include "ObjectModel/HandleObjectInfo.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "Render/D3DMesh.h"
+#include "Render/Q5IndexBuffer.h"
+#include "Render/Q5VertexBuffer.h"
+#include "Render/RenderDevice.h"
+#include "StreamFile.h"
+#include "TestTempDir.h"
+
+namespace {
+
+using MeshWriter::V3;
+
+class MeshTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mView = GLQuad::MakeView(64, 64);
+        ASSERT_TRUE(mView);
+        SetGL2(true);
+    }
+    void TearDown() override { D3DMesh::sServices = D3DMesh::Services(); }
+    static void SetGL2(bool gl2) {
+        D3DMesh::sServices.mIsOpenGL2 = [gl2] { return gl2; };
+    }
+    std::unique_ptr<EAGLView> mView;
+};
+
+// A grid of w x h vertices in the z = 0 plane, bent a little, with two triangles a cell.
+MeshWriter::Mesh Grid(int w, int h) {
+    MeshWriter::Mesh m;
+    m.members.mName = "grid";
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float fx = float(x) / float(w - 1), fy = float(y) / float(h - 1);
+            m.positions.push_back({fx * 2 - 1, fy * 2 - 1, 0.2f * std::sin(fx * 3.0f) * std::cos(fy * 2.0f)});
+            const float nx = -0.3f * std::cos(fx * 3.0f), ny = 0.2f * std::sin(fy * 2.0f);
+            const float len = std::sqrt(nx * nx + ny * ny + 1.0f);
+            m.normals.push_back({nx / len, ny / len, 1.0f / len});
+            m.tangents.push_back({1.0f / std::sqrt(1.0f + nx * nx), 0.0f, -nx / std::sqrt(1.0f + nx * nx)});
+            m.uv0.insert(m.uv0.end(), {fx * 3.0f, fy * 2.0f});
+            m.uv1.insert(m.uv1.end(), {fx, 1.0f - fy});
+        }
+    for (int y = 0; y + 1 < h; ++y)
+        for (int x = 0; x + 1 < w; ++x) {
+            const uint16_t a = uint16_t(y * w + x), b = uint16_t(a + 1), c = uint16_t(a + w), d = uint16_t(c + 1);
+            m.indices.insert(m.indices.end(), {a, b, d, a, d, c});
+        }
+    MeshWriter::AddSet(m, 0, int(m.indices.size() / 3));
+    MeshWriter::SetBounds(m);
+    return m;
+}
+
+std::vector<char> Bytes(MeshWriter::Mesh& m, const char* name = "test.d3dmesh") {
+    StreamFile file(name);
+    EXPECT_TRUE(file.Write([&](MetaStream& s) { MeshWriter::Write(s, m); }));
+    return file.Bytes();
+}
+
+// Reads a mesh file; false when the reader refused it.
+bool Load(const std::vector<char>& bytes, D3DMesh& mesh, const char* name = "test.d3dmesh") {
+    StreamFile file(name);
+    file.SetBytes(bytes);
+    MetaStream in;
+    if (!file.OpenRead(in)) return false;
+    return PerformMetaSerialize(&in, &mesh);
+}
+
+// The main buffer's bytes (GL buffers are read through their mapping).
+std::vector<uint8_t> Data(Q5VertexBuffer* b) {
+    std::vector<uint8_t> out;
+    if (!b || b->mNumVerts <= 0 || b->mVertSize <= 0 || !b->Lock()) return out;
+    out.resize(size_t(b->mNumVerts) * size_t(b->mVertSize));
+    std::memcpy(out.data(), b->GetData(), out.size());
+    b->Unlock();
+    return out;
+}
+
+template <class T>
+T At(const std::vector<uint8_t>& d, int stride, int vertex, int offset) {
+    T v;
+    std::memcpy(&v, d.data() + size_t(vertex) * size_t(stride) + size_t(offset), sizeof v);
+    return v;
+}
+
+}  // namespace
+
+TEST(MeshRecords, DefaultsAndNamedValues) {
+    const D3DMesh::TriangleSet set;
+    EXPECT_EQ(set.mAlphaMode, 3);
+    EXPECT_EQ(set.mToonNumShades, 3);
+    EXPECT_EQ(set.mLightingGroup, Symbol("default"));
+    EXPECT_EQ(set.mReceiveShadowIntensity, -1.0f);
+    EXPECT_TRUE(set.mReceiveShadows);
+    EXPECT_EQ(set.mfBumpHeight, 1.0f);
+    EXPECT_TRUE(set.mbBumpEffectsSpecular);
+    EXPECT_EQ(set.mToonOutlineSize, 3.0f);
+    EXPECT_EQ(set.mToonMaxZConstOutlineSize, 5.0f);
+    EXPECT_EQ(set.mToonMinZConstOutlineSize, 2.0f);
+    EXPECT_EQ(set.mToonOutlineColor, Color::Red);
+    EXPECT_EQ(set.mUVGenMode, 0);
+    EXPECT_EQ(set.mUVScreenSpaceScaling, 0.5f);
+    EXPECT_TRUE(set.mUVScreenSpaceZoom);
+    EXPECT_EQ(set.mDiffuseTextureIndex, -1);
+    EXPECT_EQ(set.mLightMapTextureIndex, -1);
+    EXPECT_EQ(set.mBonePaletteIndex, -1);
+    EXPECT_EQ(set.mBoneMatrixIndex, -1);
+    const D3DMesh mesh;
+    EXPECT_EQ(mesh.mTriangleStripState, 1);
+    EXPECT_EQ(mesh.mUV0ScaleU, 1.0f);
+    EXPECT_EQ(mesh.GetVertCount(), 0);
+
+    MetaClassDescription* desc = MetaClassDescription_Typed<D3DMesh::TriangleSet>::GetMetaClassDescription();
+    auto names = [&](const char* member) {
+        std::map<int, std::string> out;
+        for (const MetaEnumDescription* e = desc->GetMemberDescription(member)->mpEnumDescriptions; e; e = e->mpNext)
+            out[e->mEnumIntValue] = e->mpEnumName;
+        return out;
+    };
+    EXPECT_EQ(names("mToonNumShades")[0], "TriangleSet::kNumToonShades7");
+    EXPECT_EQ(names("mToonNumShades")[6], "TriangleSet::kNumToonShadesUseTexture");
+    EXPECT_EQ(names("mAlphaMode")[9], "RenderDevice::kBlendAlphaSubtract");
+    EXPECT_EQ(names("mUVGenMode")[1], "TriangleSet::eUVGENPositionCameraSpace");
+    EXPECT_EQ(desc->GetMemberDescription("mAlphaMode")->mFlags, uint32_t(MetaMemberFlag_EnumIntType));
+}
+
+// The member lists are the file format: names in the stored order.
+TEST(MeshRecords, MemberOrderIsTheFileLayout) {
+    auto order = [](MetaClassDescription* d) {
+        std::vector<std::string> out;
+        for (const MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember)
+            if (!(m->mFlags & MetaMemberFlag_NotSerialized)) out.push_back(m->mName.c_str());
+        return out;
+    };
+    const std::vector<std::string> mesh = {
+        "mName", "mVersion", "mbDeformable", "mBoundingBox", "mTriangleSets", "mVertexAnimations", "mBonePalettes",
+        "mSkinningData", "mBoneData", "mbLightmaps", "mbLowQualityRender", "mbVertexAlphaSupport",
+        "mbMeshHasVertexAlpha", "mTriangleStripState", "mbMeshHasSmoothNormalsSupport", "mAnimatedVertexCount",
+        "mFlags", "mDiffuseTextureNames", "mDetailTextureNames", "mLightmapTextureNames", "mBumpmapTextureNames",
+        "mEnvironmentTextureNames", "mbToonRendering", "mbToonLighting", "mToonOutlineSize",
+        "mToonMaxZConstOutlineSize", "mToonMinZConstOutlineSize", "mToolAnimatedVertexEntries",
+        "mToolAnimatedVertexGroupEntries"};
+    EXPECT_EQ(order(MetaClassDescription_Typed<D3DMesh>::GetMetaClassDescription()), mesh);
+    const std::vector<std::string> set = {
+        "mVertexShaderName", "mPixelShaderName", "mBonePaletteIndex", "mBoneMatrixIndex", "mGeometryFormat",
+        "mMinVertIndex", "mMaxVertIndex", "mStartIndex", "mNumPrimitives", "mLightingGroup", "mBoundingBox",
+        "mBoundingSphere", "mDiffuseTextureIndex", "mLightMapTextureIndex", "mhDiffuseMap", "mhSpecularColorMap",
+        "mhDetailMap", "mhLightMap", "mhBumpMap", "mhAmbientMap", "mhToonLightQuantized",
+        "mbHasPixelShader_RemoveMe", "mTriStrips", "mNumTotalIndices", "mbDoubleSided", "mbBumpEffectsSpecular",
+        "mfBumpHeight", "mbBumpAsNormalMap", "mhEnvMap", "mfEccentricity", "mSpecularColor", "mAmbientColor",
+        "mbSelfIlluminated", "mToonMaterialColor", "mToonOutlineColor", "mToonOutlineSize", "mToonOffset",
+        "mToonEnvLighting", "mToonNoNormalDeform", "mNeedSWSkinning", "mNeedComputeOutline", "mNeedRenderOutline",
+        "mToonMaxZConstOutlineSize", "mToonMinZConstOutlineSize", "mGlowIntensity", "mReceiveShadowIntensity",
+        "mReceiveShadows", "mAlphaMode", "mfReflectivity", "mToonNumShades", "mbToonRendering", "mbVertexAnimation",
+        "mUVGenMode", "mUVScreenSpaceScaling", "mUVScreenSpaceZoom", "mbHasOctree"};
+    EXPECT_EQ(order(MetaClassDescription_Typed<D3DMesh::TriangleSet>::GetMetaClassDescription()), set);
+    EXPECT_EQ(order(MetaClassDescription_Typed<D3DMesh::BoneEntry>::GetMetaClassDescription()),
+              (std::vector<std::string>{"mBoneName", "mTextureIndex"}));
+    EXPECT_STREQ(MetaClassDescription_Typed<D3DMesh>::GetMetaClassDescription()->mpExt, "d3dmesh");
+}
+
+TEST(MeshRecords, CopiesShareHandlesAndOwnNoOctreeOrBuffers) {
+    D3DMesh::TriangleSet a;
+    a.mhDiffuseMap = Handle<Q5Texture>(String("wall.d3dtx"));
+    a.mNumPrimitives = 7;
+    D3DMesh::TriangleSet b(a);
+    EXPECT_EQ(b.mhDiffuseMap, a.mhDiffuseMap) << "the same handle record";
+    EXPECT_EQ(b.mNumPrimitives, 7);
+    EXPECT_EQ(b.GetOctree(), nullptr);
+    EXPECT_EQ(b.GetToonOutlineSize(), 1.5f) << "half the stored outline size";
+    EXPECT_FALSE(b.GetSimpleLighting());
+}
+
+TEST(MeshColours, PackedColourAndDivision) {
+    const Color8 c(Color(1.0f, 0.5f, 0.0f, 1.0f));
+    EXPECT_EQ(c.b, 0);
+    EXPECT_EQ(c.g, 127);
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.a, 255);
+    EXPECT_EQ(Color8(Color(0.999f, 0, 0, 0)).r, 254);
+    EXPECT_EQ(Color(1, 1, 1, 1) / 4.0f, Color(0.25f, 0.25f, 0.25f, 0.25f));
+}
+
+// Stride, component offsets and types of each layout case on both GL versions.
+TEST_F(MeshTest, LayoutTable) {
+    struct Case {
+        const char* what;
+        bool gl2, toon, weights, indices, skinningRuns, tangents;
+        int mainStride, sourceStride, mainUsage;
+        std::vector<std::tuple<int, int, int, int, int>> components;   // stream, buffer (0 main, 1 source), offset, count, type
+    };
+    const int F = eVCT_Float, B = eVCT_Byte, S = eVCT_Short, U = eVCT_UByte;
+    const Case cases[] = {
+        {"plain ES 2.0", true, false, false, false, false, true, 32, 0, eVBUsage_Static,
+         {{eVertexStream_Position, 0, 0, 3, F}, {eVertexStream_Normal, 0, 12, 3, B}, {eVertexStream_Color, 0, 16, 1, F},
+          {eVertexStream_UV0, 0, 20, 2, S}, {eVertexStream_UV1, 0, 24, 2, S}, {eVertexStream_Tangent, 0, 28, 3, B}}},
+        {"plain ES 1.1", false, false, false, false, false, true, 32, 0, eVBUsage_Static,
+         {{eVertexStream_Color, 0, 16, 4, U}}},
+        {"toon ES 1.1: short positions in plain memory", false, true, false, false, false, true, 20, 0,
+         eVBUsage_Memory,
+         {{eVertexStream_Position, 0, 0, 3, S}, {eVertexStream_Normal, 0, 6, 3, B}, {eVertexStream_Normal2, 0, 10, 3, B},
+          {eVertexStream_UV0, 0, 14, 2, S}}},
+        {"toon ES 2.0", true, true, false, false, false, true, 24, 0, eVBUsage_Static,
+         {{eVertexStream_Position, 0, 0, 3, F}, {eVertexStream_Normal2, 0, 16, 3, B}, {eVertexStream_UV0, 0, 20, 2, S}}},
+        {"GPU skinning", true, false, true, true, false, true, 36, 0, eVBUsage_Static,
+         {{eVertexStream_Normal, 0, 12, 3, B}, {eVertexStream_Tangent, 0, 16, 3, B},
+          {eVertexStream_BlendIndex, 0, 20, 1, F}, {eVertexStream_Color, 0, 24, 1, F}, {eVertexStream_UV0, 0, 28, 2, S},
+          {eVertexStream_UV1, 0, 32, 2, S}}},
+        {"CPU skinning with tangents", true, false, true, true, true, true, 8, 32, eVBUsage_Static,
+         {{eVertexStream_Position, 1, 0, 3, F}, {eVertexStream_Normal, 1, 16, 3, B}, {eVertexStream_Tangent, 1, 20, 3, B},
+          {eVertexStream_BlendWeight, 1, 24, 2, F}, {eVertexStream_Color, 0, 0, 1, F}, {eVertexStream_UV0, 0, 4, 2, S}}},
+        {"CPU skinning, no tangents", true, false, true, false, true, false, 8, 24, eVBUsage_Static,
+         {{eVertexStream_Normal, 1, 12, 3, B}, {eVertexStream_BlendWeight, 1, 16, 2, F}}},
+        {"CPU skinning toon ES 2.0", true, true, true, false, true, false, 4, 32, eVBUsage_Static,
+         {{eVertexStream_Normal, 1, 16, 3, B}, {eVertexStream_Normal2, 1, 20, 3, B},
+          {eVertexStream_BlendWeight, 1, 24, 2, F}, {eVertexStream_UV0, 0, 0, 2, S}}},
+        {"CPU skinning toon ES 1.1", false, true, true, false, true, false, 4, 24, eVBUsage_Static,
+         {{eVertexStream_Normal2, 1, 12, 3, B}, {eVertexStream_BlendWeight, 1, 16, 2, F}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetGL2(c.gl2);
+        MeshWriter::Mesh m = Grid(4, 3);
+        m.members.mbToonRendering = c.toon;
+        if (!c.tangents) m.tangents.clear();
+        m.alpha.assign(m.positions.size(), 0.5f);
+        if (c.toon) m.normals2 = m.normals;
+        if (c.weights) m.weights.assign(m.positions.size() * 3, 1.0f / 3.0f);
+        if (c.indices) m.blendIndices.assign(m.positions.size(), 4);
+        if (c.skinningRuns) {
+            m.members.mBoneData.Push_Back().mBoneName = Symbol("root");
+            D3DMesh::SkinningEntry& run = m.members.mSkinningData.Push_Back();
+            run.mNumVerts = unsigned(m.positions.size());
+            run.mBoneCount = 1;
+        }
+        if (c.toon || c.skinningRuns) m.uv1.clear();
+        D3DMesh mesh;
+        ConsoleCapture log;
+        ASSERT_TRUE(Load(Bytes(m), mesh));
+        ASSERT_NE(mesh.mpVertexBuffer, nullptr);
+        EXPECT_EQ(mesh.mpVertexBuffer->mVertSize, c.mainStride);
+        EXPECT_EQ(mesh.mpVertexBuffer->GetUsage(), c.mainUsage);
+        EXPECT_EQ(mesh.mpSkinningSourceBuffer ? mesh.mpSkinningSourceBuffer->mVertSize : 0, c.sourceStride);
+        EXPECT_EQ(mesh.GetVertCount(), 12);
+        for (const auto& [stream, buffer, offset, count, type] : c.components) {
+            SCOPED_TRACE(stream);
+            const Q5VertexBuffer* b = buffer ? mesh.mpSkinningSourceBuffer : mesh.mpVertexBuffer;
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(int(b->mComponents[stream].mOffset), offset);
+            EXPECT_EQ(int(b->mComponents[stream].mCount), count);
+            EXPECT_EQ(b->mComponents[stream].mType, type);
+        }
+    }
+}
+
+TEST_F(MeshTest, CPUSkinningWithoutExtrasHasAnEmptyMainBuffer) {
+    MeshWriter::Mesh m = Grid(3, 3);
+    m.uv0.clear();
+    m.uv1.clear();
+    m.tangents.clear();
+    m.weights.assign(m.positions.size() * 3, 0.5f);
+    m.members.mBoneData.Push_Back();
+    m.members.mSkinningData.Push_Back().mNumVerts = 9;
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    EXPECT_EQ(mesh.mpVertexBuffer->mVertSize, 0);
+    EXPECT_EQ(mesh.mpSkinningSourceBuffer->mVertSize, 24);
+    EXPECT_EQ(mesh.mpSkinningSourceBuffer->GetUsage(), eVBUsage_Memory);
+    EXPECT_TRUE(mesh.mbDeformable);
+}
+
+// Values of a raw mesh in the main buffer, and the members around them.
+TEST_F(MeshTest, RawStreamsConvertIntoTheMainBuffer) {
+    MeshWriter::Mesh m = Grid(3, 2);
+    m.alpha = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f};
+    m.members.mDiffuseTextureNames.Push_Back("wall.d3dtx");
+    m.members.mbLowQualityRender = true;
+    m.members.mFlags.mFlags = 0;   // 0x2 is set by the writer, but positions are read either way
+    m.members.mTriangleSets[0].mAlphaMode = 1;
+    m.members.mBoundingBox = BoundingBox();   // no box: the reader makes them from the triangles
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    EXPECT_EQ(mesh.mName, String("grid"));
+    EXPECT_EQ(mesh.mDiffuseTextureNames.GetSize(), 1);
+    EXPECT_FALSE(mesh.mbLowQualityRender) << "the device's setting replaces the file's";
+    ASSERT_EQ(mesh.mTriangleSets.GetSize(), 1);
+    EXPECT_EQ(mesh.mTriangleSets[0].mAlphaMode, 1);
+    EXPECT_EQ(mesh.mTriangleSets[0].mNumPrimitives, 4);
+    ASSERT_EQ(mesh.mIndices.size(), 12u);
+    const std::vector<uint8_t> d = Data(mesh.mpVertexBuffer);
+    const int stride = mesh.mpVertexBuffer->mVertSize;
+    ASSERT_EQ(d.size(), size_t(6 * stride));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(At<float>(d, stride, i, 0), m.positions[size_t(i)].x);
+        EXPECT_EQ(At<float>(d, stride, i, 8), m.positions[size_t(i)].z);
+        EXPECT_EQ(At<int8_t>(d, stride, i, 14), int8_t(std::trunc(m.normals[size_t(i)].z * 127.0f)));
+        EXPECT_EQ(At<float>(d, stride, i, 16), m.alpha[size_t(i)]);
+        // UV0 as shorts of u / (64 su): the scale stays 1 inside the range.
+        EXPECT_EQ(At<int16_t>(d, stride, i, 20), int16_t(std::trunc(m.uv0[2 * size_t(i)] / 64.0f * 32767.0f)));
+    }
+    EXPECT_EQ(mesh.mUV0ScaleU, 1.0f);
+    EXPECT_EQ(mesh.mBoundingBox.mMin.x, -1.0f);
+    EXPECT_EQ(mesh.mBoundingBox.mMax.y, 1.0f);
+    EXPECT_EQ(mesh.mTriangleSets[0].mBoundingBox.mMax.x, 1.0f);
+    EXPECT_NEAR(mesh.mTriangleSets[0].mBoundingSphere.mRadius, std::sqrt(2.0f), 0.05f);
+}
+
+// Packed and raw forms of the same mesh give the same buffers within a quantisation step.
+TEST_F(MeshTest, PackedAndRawGiveEqualBuffers) {
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "CPU skinning (weights)" : "plain");
+        MeshWriter::Mesh m = Grid(17, 13);
+        if (skinned) {
+            for (size_t i = 0; i < m.positions.size(); ++i) {
+                const float w = float(i % 7) / 7.0f;
+                m.weights.insert(m.weights.end(), {w, 1.0f - w, 0.0f});
+            }
+            m.members.mBoneData.Push_Back();
+            m.members.mBoneData.Push_Back();
+            D3DMesh::SkinningEntry& run = m.members.mSkinningData.Push_Back();
+            run.mNumVerts = unsigned(m.positions.size());
+            run.mBoneCount = 2;
+            run.mBoneIndex[1] = 1;
+        }
+        D3DMesh raw, packed;
+        ASSERT_TRUE(Load(Bytes(m), raw));
+        m.packed = m.packedIndices = true;
+        ConsoleCapture log;
+        ASSERT_TRUE(Load(Bytes(m), packed)) << (log.lines.empty() ? "" : log.lines.front());
+        ASSERT_EQ(raw.mIndices, packed.mIndices);
+        for (auto buffer : {&D3DMesh::mpVertexBuffer, &D3DMesh::mpSkinningSourceBuffer}) {
+            Q5VertexBuffer* a = raw.*buffer;
+            Q5VertexBuffer* b = packed.*buffer;
+            if (!a) continue;
+            ASSERT_NE(b, nullptr);
+            ASSERT_EQ(a->mVertSize, b->mVertSize);
+            const std::vector<uint8_t> da = Data(a), db = Data(b);
+            ASSERT_EQ(da.size(), db.size());
+            const int stride = a->mVertSize;
+            for (int c = 0; c < eVertexStream_Count; ++c) {
+                const Q5VertexBuffer::Component& comp = a->mComponents[c];
+                if (comp.mType == eVCT_None) continue;
+                for (int i = 0; i < a->mNumVerts; ++i)
+                    for (unsigned k = 0; k < comp.mCount; ++k) {
+                        SCOPED_TRACE(testing::Message() << "stream " << c << " vertex " << i << " value " << k);
+                        if (comp.mType == eVCT_Float) {
+                            EXPECT_NEAR(At<float>(da, stride, i, int(comp.mOffset + 4 * k)),
+                                        At<float>(db, stride, i, int(comp.mOffset + 4 * k)), 1e-3);
+                        } else if (comp.mType == eVCT_Byte) {
+                            EXPECT_NEAR(At<int8_t>(da, stride, i, int(comp.mOffset + k)),
+                                        At<int8_t>(db, stride, i, int(comp.mOffset + k)), 1);
+                        } else if (comp.mType == eVCT_Short) {
+                            EXPECT_NEAR(At<int16_t>(da, stride, i, int(comp.mOffset + 2 * k)),
+                                        At<int16_t>(db, stride, i, int(comp.mOffset + 2 * k)), 2);
+                        }
+                    }
+            }
+        }
+    }
+}
+
+// Every refused file: one message naming the file, nothing loaded, the failure reported.
+TEST_F(MeshTest, MalformedMeshesAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(MeshWriter::Mesh&)> damage;
+    };
+    const Case cases[] = {
+        {"a stream with another vertex count", [](MeshWriter::Mesh& m) { m.normals.pop_back(); }},
+        {"a set past the index buffer", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mNumPrimitives += 1; }},
+        {"a negative start", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mStartIndex = -3; }},
+        {"an index past the vertices", [](MeshWriter::Mesh& m) { m.indices[4] = 200; }},
+        {"a set without an index buffer", [](MeshWriter::Mesh& m) { m.hasIndexBuffer = false; }},
+        {"a palette that is not there", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mBonePaletteIndex = 0; }},
+        {"a palette slot that is not there",
+         [](MeshWriter::Mesh& m) {
+             m.members.mFlags.mFlags |= D3DMesh::eRigidBonePalette;
+             m.members.mBonePalettes.Push_Back().Push_Back();
+             m.members.mTriangleSets[0].mBonePaletteIndex = 0;
+             m.members.mTriangleSets[0].mBoneMatrixIndex = 1;
+         }},
+        {"four bones a vertex", [](MeshWriter::Mesh& m) { m.members.mSkinningData.Push_Back().mBoneCount = 4; }},
+        {"a skinning bone that is not there",
+         [](MeshWriter::Mesh& m) {
+             D3DMesh::SkinningEntry& e = m.members.mSkinningData.Push_Back();
+             e.mBoneCount = 1;
+             e.mBoneIndex[0] = 3;
+         }},
+        {"skinning runs past the vertices",
+         [](MeshWriter::Mesh& m) {
+             m.members.mBoneData.Push_Back();
+             m.members.mSkinningData.Push_Back().mNumVerts = 1000;
+         }},
+        {"a vertex animation past the vertices",
+         [](MeshWriter::Mesh& m) {
+             D3DMesh::VertexAnimation& a = m.members.mVertexAnimations.Push_Back();
+             a.mStartIndex = 10;
+             a.mNumVertices = 10;
+         }},
+        {"more animated vertices than vertices", [](MeshWriter::Mesh& m) { m.members.mAnimatedVertexCount = 13; }},
+        {"a packed blend-index stream",
+         [](MeshWriter::Mesh& m) {
+             m.blendIndices.assign(m.positions.size(), 1);
+             m.packedBlendIndices = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshWriter::Mesh m = Grid(4, 3);
+        c.damage(m);
+        D3DMesh mesh;
+        ConsoleCapture log;
+        EXPECT_FALSE(Load(Bytes(m), mesh, "broken.d3dmesh"));
+        EXPECT_TRUE(log.Contains("broken.d3dmesh")) << (log.lines.empty() ? "no message" : log.lines.front());
+        // The reason, and the object model's line that the resource was not read.
+        int lines = 0;
+        for (const std::string& l : log.lines) lines += l.find("broken.d3dmesh") != std::string::npos;
+        EXPECT_EQ(lines, 2) << log.lines.front();
+        EXPECT_EQ(mesh.GetVertCount(), 0);
+        EXPECT_EQ(mesh.mpVertexBuffer, nullptr);
+        EXPECT_EQ(mesh.mpIndexBuffer, nullptr);
+        EXPECT_EQ(mesh.mTriangleSets.GetSize(), 0);
+    }
+}
+
+// A file cut anywhere is refused, never read past its end (ASan watches).
+TEST_F(MeshTest, TruncatedFilesAreRefused) {
+    for (const bool packed : {false, true}) {
+        MeshWriter::Mesh m = Grid(5, 4);
+        m.packed = m.packedIndices = packed;
+        const std::vector<char> whole = Bytes(m);
+        for (size_t cut = 1; cut < whole.size(); cut += 1 + cut / 16) {
+            SCOPED_TRACE(cut);
+            D3DMesh mesh;
+            ConsoleCapture log;
+            EXPECT_FALSE(Load(std::vector<char>(whole.begin(), whole.end() - long(cut)), mesh));
+            EXPECT_EQ(mesh.mpVertexBuffer, nullptr);
+        }
+    }
+}
+
+TEST_F(MeshTest, PositionsAreReadWithoutTheirFlagAndDroppedStreamsAreConsumed) {
+    MeshWriter::Mesh m = Grid(3, 3);
+    // GPU skinning keeps no weights: the weight stream is read and dropped, packed or raw.
+    m.weights.assign(m.positions.size() * 3, 0.25f);
+    m.blendIndices.assign(m.positions.size(), 8);
+    m.stream100.assign(m.positions.size() * 4, 7);
+    for (const bool packed : {false, true}) {
+        SCOPED_TRACE(packed);
+        m.packed = packed;
+        D3DMesh mesh;
+        ASSERT_TRUE(Load(Bytes(m), mesh));
+        EXPECT_EQ(mesh.mpVertexBuffer->mComponents[eVertexStream_BlendWeight].mType, eVCT_None);
+        const std::vector<uint8_t> d = Data(mesh.mpVertexBuffer);
+        EXPECT_EQ(At<float>(d, mesh.mpVertexBuffer->mVertSize, 2, 20), 2.0f) << "blend index byte x 0.25";
+    }
+}
+
+TEST_F(MeshTest, AnOctreeIsSkippedWithTheRestOfItsBlock) {
+    MeshWriter::Mesh m = Grid(3, 3);
+    MeshWriter::AddSet(m, 0, 2);
+    m.members.mTriangleSets[0].mbHasPixelShader_RemoveMe = true;
+    std::vector<char> bytes = Bytes(m);
+    // Set 0 ends in its screen-space scaling 0.5, zoom '1', octree flag '0' and the two dropped strings.
+    const char pattern[] = {0, 0, 0, 0x3f, '1', '0', 0, 0, 0, 0, 0, 0, 0, 0};
+    auto it = std::search(bytes.begin(), bytes.end(), pattern, pattern + sizeof pattern);
+    ASSERT_NE(it, bytes.end());
+    it[5] = '1';
+    D3DMesh mesh;
+    ConsoleCapture log;
+    ASSERT_TRUE(Load(bytes, mesh));
+    EXPECT_TRUE(log.Contains("octree"));
+    EXPECT_EQ(mesh.mTriangleSets.GetSize(), 1) << "the set after the octree is not read";
+    EXPECT_FALSE(mesh.mTriangleSets[0].mbHasOctree);
+    EXPECT_EQ(mesh.GetVertCount(), 9);
+}
+
+// Effect types and features SetupShaders asks for, as shader names.
+TEST_F(MeshTest, SetupShadersTable) {
+    std::vector<std::pair<int, uint32_t>> asked;
+    D3DMesh::sServices.mLoadEffect = [&](int type, uint32_t features, uint32_t) {
+        asked.emplace_back(type, features);
+        return Handle<Q5EffectBinary>();
+    };
+    Q5EffectsManager::FillTables();
+    Q5Texture texture;
+    const Handle<Q5Texture> loaded(&texture, "loaded.d3dtx", false);
+    struct Case {
+        const char* what;
+        std::function<void(D3DMesh&, D3DMesh::TriangleSet&)> setup;
+        const char* main;
+        const char* preZ;
+    };
+    const Case cases[] = {
+        {"default", [](D3DMesh&, D3DMesh::TriangleSet& s) { s.mAlphaMode = 0; }, "NormalMap3Lights", "ScenePreZ"},
+        {"alpha test", [](D3DMesh&, D3DMesh::TriangleSet&) {}, "NormalMap3Lights_ATST", "ScenePreZAlphaTest_ATST"},
+        {"alpha-blend alpha test", [](D3DMesh&, D3DMesh::TriangleSet& s) { s.mAlphaMode = 2; },
+         "NormalMap3Lights_ATST", "ScenePreZAlphaTest_ATST"},
+        {"inverse alpha test", [](D3DMesh&, D3DMesh::TriangleSet& s) { s.mAlphaMode = 4; },
+         "NormalMap3Lights_ATST", "ScenePreZAlphaTest_ATST"},
+        {"additive", [](D3DMesh&, D3DMesh::TriangleSet& s) { s.mAlphaMode = 5; }, "NormalMap3Lights", "ScenePreZ"},
+        {"screen-space UVs", [](D3DMesh&, D3DMesh::TriangleSet& s) { s.mAlphaMode = 1; s.mUVGenMode = 1; },
+         "FXScreenSpaceUV", "ScenePreZ"},
+        {"toon", [](D3DMesh&, D3DMesh::TriangleSet& s) { s.mAlphaMode = 0; s.mbToonRendering = true; },
+         "NPRendering", "ScenePreZ"},
+        {"toon without outline", [](D3DMesh&, D3DMesh::TriangleSet& s) {
+             s.mAlphaMode = 0; s.mbToonRendering = true; s.mToonOutlineSize = 0; },
+         "NPRenderingNoSilhouette", "ScenePreZ"},
+        {"toon ramp from a texture", [&](D3DMesh&, D3DMesh::TriangleSet& s) {
+             s.mAlphaMode = 0; s.mhToonLightQuantized = loaded; s.mToonNumShades = 6; s.mToonOutlineSize = 0; },
+         "NPRenderingEnv", "ScenePreZ"},
+        {"reflectivity 0.01", [&](D3DMesh&, D3DMesh::TriangleSet& s) {
+             s.mAlphaMode = 0; s.mhEnvMap = loaded; s.mfReflectivity = 0.01f; },
+         "NormalMap3Lights", "ScenePreZ"},
+        {"reflectivity 0.02", [&](D3DMesh&, D3DMesh::TriangleSet& s) {
+             s.mAlphaMode = 0; s.mhEnvMap = loaded; s.mfReflectivity = 0.02f; },
+         "NormalMap3Lights_ENV", "ScenePreZ_ENV"},
+        {"light and bump maps", [&](D3DMesh&, D3DMesh::TriangleSet& s) {
+             s.mAlphaMode = 0; s.mhLightMap = loaded; s.mhBumpMap = loaded; },
+         "NormalMap3Lights_BMP_LGT", "ScenePreZ_BMP_LGT"},
+        {"GPU skinning", [](D3DMesh& m, D3DMesh::TriangleSet& s) { s.mAlphaMode = 0; m.mbDeformable = true; },
+         "NormalMap3Lights_SKN", "ScenePreZ_SKN"},
+        {"rigid palette: no GPU skinning", [](D3DMesh& m, D3DMesh::TriangleSet& s) {
+             s.mAlphaMode = 0; m.mbDeformable = true; m.mFlags.Set(D3DMesh::eRigidBonePalette); },
+         "NormalMap3Lights", "ScenePreZ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3DMesh mesh;
+        D3DMesh::TriangleSet set;
+        c.setup(mesh, set);
+        asked.clear();
+        mesh.SetupShaders(set);
+        ASSERT_EQ(asked.size(), 2u);
+        auto name = [](const std::pair<int, uint32_t>& a) {
+            return std::string(Q5EffectsManager::GetShaderName(Q5EffectsManager::kEffectName[a.first], a.second, 0).c_str());
+        };
+        EXPECT_EQ(name(asked[0]), c.main);
+        EXPECT_EQ(name(asked[1]), c.preZ);
+        EXPECT_EQ(set.GetEffectFeatures(), asked[0].second);
+    }
+}
+
+TEST_F(MeshTest, GetEffectServesOnlyTheFourPassesSetUp) {
+    Q5EffectBinary binary;
+    const Handle<Q5EffectBinary> effect(&binary, "effect.q5fxb", false);
+    D3DMesh::sServices.mLoadEffect = [&](int, uint32_t, uint32_t) { return effect; };
+    auto* const marker = reinterpret_cast<Q5Effect*>(&binary);
+    D3DMesh::sServices.mGetEffect = [&](const Handle<Q5EffectBinary>&) -> Q5Effect* { return marker; };
+    D3DMesh mesh;
+    D3DMesh::TriangleSet set;
+    mesh.SetupShaders(set);
+    for (int pass = 0; pass < 17; ++pass) {
+        const bool served = pass == 0 || pass == 1 || pass == 4 || pass == 5;
+        EXPECT_EQ(set.GetEffect(RenderPass(pass), 0), served ? marker : nullptr) << pass;
+    }
+    EXPECT_EQ(set.GetEffect(RenderPass(1), 4), nullptr) << "a variant the effect system does not give";
+}
+
+// Each skeleton gets its own resolution; unknown bones never name a joint.
+TEST(MeshBones, PalettesResolvePerSkeleton) {
+    D3DMesh mesh;
+    mesh.mFlags.Set(D3DMesh::eRigidBonePalette);
+    DCArray<D3DMesh::PaletteEntry>& palette = mesh.mBonePalettes.Push_Back();
+    palette.Push_Back().mBoneName = Symbol("hip");
+    palette.Push_Back().mBoneName = Symbol("head");
+    mesh.mBoneData.Push_Back().mBoneName = Symbol("tail");
+    D3DMesh::TriangleSet& set = mesh.mTriangleSets.Push_Back();
+    set.mBonePaletteIndex = 0;
+    set.mBoneMatrixIndex = 1;
+    mesh.mTriangleSets.Push_Back();   // no palette
+
+    const HandleBase first(String("a.skl"), MetaClassDescription_Typed<D3DMesh>::GetMetaClassDescription());
+    const HandleBase second(String("b.skl"), MetaClassDescription_Typed<D3DMesh>::GetMetaClassDescription());
+    const std::map<std::string, int> jointsA = {{"hip", 0}, {"head", 4}, {"tail", 9}};
+    const std::map<std::string, int> jointsB = {{"head", 1}, {"hip", 2}};
+    auto finder = [](const std::map<std::string, int>& joints) {
+        return [&joints](const Symbol& s) {
+            for (const auto& [name, j] : joints)
+                if (Symbol(name.c_str()) == s) return j;
+            return -1;
+        };
+    };
+    const D3DMesh::BonePaletteBinding& a = mesh.ResolveBonePalette(first, 5, finder(jointsA));
+    EXPECT_EQ(a.mTriangleSetBoneMatrix, (std::vector<int>{4, -1}));
+    EXPECT_EQ(a.BoneJoint(0), -1) << "joint 9 is past the skeleton's 5";
+    const D3DMesh::BonePaletteBinding& b = mesh.ResolveBonePalette(second, 3, finder(jointsB));
+    EXPECT_EQ(b.mTriangleSetBoneMatrix, (std::vector<int>{1, -1}));
+    EXPECT_EQ(b.mPalettes[0], (std::vector<int>{2, 1}));
+    EXPECT_EQ(b.BoneJoint(0), -1) << "an unknown bone";
+    EXPECT_EQ(mesh.mTriangleSets[0].mBoneMatrixIndex, 1) << "the palette slot stays for the next skeleton";
+    EXPECT_EQ(mesh.ResolveBonePalette(first, 5, finder(jointsA)).mTriangleSetBoneMatrix[0], 4);
+}
+
+TEST_F(MeshTest, QuantisedRangeFromTheBonesExtents) {
+    // Bone 0 moves the vertices of x in [0, 2], bone 1 those of x in [-1, 0).
+    MeshWriter::Mesh m;
+    m.positions = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {-1, 0, 0}, {-1, 1, 0}};
+    m.normals.assign(5, V3{0, 0, 1});
+    m.weights.assign(15, 1.0f);
+    m.indices = {0, 1, 2, 0, 3, 4};
+    MeshWriter::AddSet(m, 0, 2);
+    MeshWriter::SetBounds(m);
+    m.members.mBoneData.Push_Back();
+    m.members.mBoneData.Push_Back();
+    D3DMesh::SkinningEntry& a = m.members.mSkinningData.Push_Back();
+    a.mNumVerts = 3;
+    a.mBoneCount = 1;
+    D3DMesh::SkinningEntry& b = m.members.mSkinningData.Push_Back();
+    b.mNumVerts = 2;
+    b.mBoneCount = 1;
+    b.mBoneIndex[0] = 1;
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    EXPECT_EQ(mesh.GetBoneExtents()[0].mMax, Vector3(2, 1, 0));
+    // Bone 0 turned a quarter about z and moved up 10: its box now reaches y = 12.
+    Matrix4 bones[2];
+    const float turn[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 10, 0, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) bones[0].m[r][c] = turn[r][c];
+    bones[1].Identity();
+    const bool visible[2] = {true, true};
+    Vector3 offset;
+    float scale = 0;
+    mesh.ComputeQuantizedRange(bones, visible, 2, 0.0f, offset, scale);
+    EXPECT_FLOAT_EQ(scale, 61440.0f / 13.0f) << "from -1 (bone 1) to 12 (bone 0 turned)";
+    EXPECT_FLOAT_EQ(offset.x, 5.5f);
+    // Every bone hidden: the vertices stay at rest, and the range is theirs.
+    const bool hidden[2] = {false, false};
+    mesh.ComputeQuantizedRange(bones, hidden, 2, 0.5f, offset, scale);
+    EXPECT_FLOAT_EQ(scale, 61440.0f / 4.0f) << "-1 to 2, padded by 0.5";
+    EXPECT_TRUE(std::isfinite(offset.x));
+    // No bone has vertices: a finite scale from the mesh's coordinate range.
+    D3DMesh empty;
+    empty.ComputeQuantizedRange(nullptr, nullptr, 0, 0.0f, offset, scale);
+    EXPECT_FLOAT_EQ(scale, 61440.0f);
+}
+
+TEST_F(MeshTest, VertexAlphaEditsAndAverage) {
+    MeshWriter::Mesh m = Grid(3, 3);
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    EXPECT_FLOAT_EQ(mesh.GetAverageAlphaStreamValue(), 1.0f) << "the stream is made, all 1.0";
+    EXPECT_TRUE(mesh.mbVertexAlphaSupport);
+    // The grid's spacing is 1: a radius of 1 about vertex 0 reaches it alone.
+    mesh.AdjustAlphaStream(Vector3(-1, -1, 0), 1.0f, -0.5f);
+    EXPECT_FLOAT_EQ(mesh.mAlphaValues[0], 0.5f);
+    EXPECT_FLOAT_EQ(mesh.mAlphaValues[3], 1.0f) << "exactly at the radius: unchanged";
+    EXPECT_NEAR(mesh.GetAverageAlphaStreamValue(), 8.5f / 9.0f, 1e-6);
+    HandleObjectInfo info("grid.d3dmesh", MetaClassDescription_Typed<D3DMesh>::GetMetaClassDescription());
+    D3DMesh::MetaOperation_AddToCache(&mesh, nullptr, nullptr, &info);
+    EXPECT_GT(info.mVramUsageKB, 0);
+    EXPECT_GT(info.mHeapUsageKB, 0);
+}
+
+TEST_F(MeshTest, TheContentToolWritesWhatTheReaderReads) {
+    const std::filesystem::path root = QVTestTempDir("qvmesh");
+    std::filesystem::create_directories(root);
+    const std::string dir = root.string();
+    const std::string desc = dir + "/quad.txt", out = dir + "/quad.d3dmesh";
+    std::ofstream(desc) << "# a quad\nname quad\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                           "n 0 0 1\nn 0 0 1\nn 0 0 1\nn 0 0 1\nuv 0 0\nuv 1 0\nuv 1 1\nuv 0 1\n"
+                           "f 0 1 2\nf 0 2 3\nset 0 2 alpha 0 group stage\n";
+    for (const char* extra : {"", " --packed"}) {
+        SCOPED_TRACE(extra);
+        ASSERT_EQ(std::system((std::string(QV_BINARY_DIR "/qvmesh ") + desc + " " + out + extra).c_str()), 0);
+        std::ifstream in(out, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        D3DMesh mesh;
+        ASSERT_TRUE(Load(bytes, mesh, "quad.d3dmesh"));
+        EXPECT_EQ(mesh.mName, String("quad"));
+        EXPECT_EQ(mesh.GetVertCount(), 4);
+        ASSERT_EQ(mesh.mTriangleSets.GetSize(), 1);
+        EXPECT_EQ(mesh.mTriangleSets[0].mNumPrimitives, 2);
+        EXPECT_EQ(mesh.mTriangleSets[0].mLightingGroup, Symbol("stage"));
+        EXPECT_EQ(mesh.mIndices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+        EXPECT_NEAR(mesh.mPositions[2].x, 1.0f, 1e-4);
+    }
+}
+
+// The loaded buffers draw as they are: the mesh's silhouette, unlit, in a capture.
+TEST_F(MeshTest, AnUnlitDrawShowsTheSilhouette) {
+    MeshWriter::Mesh m;
+    m.positions = {{-0.8f, -0.8f, 0.0f}, {0.8f, -0.8f, 0.0f}, {0.0f, 0.8f, 0.0f}, {0.0f, -0.2f, 0.0f}};
+    m.normals.assign(4, V3{0.0f, 0.0f, 1.0f});
+    m.indices = {0, 1, 3, 1, 2, 3, 2, 0, 3};
+    MeshWriter::AddSet(m, 0, 3);
+    MeshWriter::SetBounds(m);
+    m.packed = m.packedIndices = true;
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    ASSERT_NE(mesh.mpVertexBuffer->GetGLBuffer(), 0u);
+    glViewport(0, 0, 64, 64);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.mpVertexBuffer->GetGLBuffer());
+    // Colour from the normal's bytes: (0, 0, 127) and the next byte.
+    const unsigned program = GLQuad::BeginColoured(mesh.mpVertexBuffer->mVertSize, 12);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.mpIndexBuffer->GetGLBuffer());
+    glDrawElements(GL_TRIANGLES, mesh.mpIndexBuffer->mNumIndicies, GL_UNSIGNED_SHORT, nullptr);
+    GLQuad::EndColoured(program);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    std::vector<unsigned char> rgba(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    auto blue = [&](int x, int y) { return int(rgba[(size_t(y) * 64 + size_t(x)) * 4 + 2]); };   // y from the bottom
+    EXPECT_GT(blue(32, 24), 100) << "inside the triangle";
+    EXPECT_GT(blue(32, 52), 100) << "near its apex";
+    EXPECT_EQ(blue(4, 60), 0) << "outside, top left";
+    EXPECT_EQ(blue(60, 60), 0) << "outside, top right";
+    EXPECT_EQ(blue(32, 2), 0) << "below its base";
+}
+
+
+// Writing sets the version and the stream bits from the stream objects the mesh has.
+TEST_F(MeshTest, WritingRecomputesVersionAndStreamBits) {
+    D3DMesh out;
+    out.mName = "written";
+    out.mFlags.mFlags = 0x20FFF;   // stream bits that no stream object backs, and the rigid-palette bit
+    auto* positions = new Q5VertexBuffer();
+    positions->CreateStream(3, 12, 0, eVBUsage_Memory);
+    ASSERT_TRUE(positions->Lock());
+    const float p[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::memcpy(positions->GetData(), p, sizeof p);
+    positions->Unlock();
+    out.mpStreams[D3DMesh::eStreamPositions] = positions;
+    StreamFile file;
+    ASSERT_TRUE(file.Write([&](MetaStream& s) { EXPECT_TRUE(PerformMetaSerialize(&s, &out)); }));
+    EXPECT_EQ(out.mVersion, 1);
+    EXPECT_EQ(out.mFlags.mFlags, 0x20002u);
+    D3DMesh in;
+    ASSERT_TRUE(Load(file.Bytes(), in));
+    EXPECT_EQ(in.mName, String("written"));
+    EXPECT_EQ(in.GetVertCount(), 3);
+    EXPECT_EQ(in.mPositions[1].x, 1.0f);
+}

@@ -1,0 +1,92 @@
+// The demo game drawn on OpenGL ES 1.1 (fixed-function effects) against the
+// same run on ES 2.0 (shader effects): the crate covers the same pixels and
+// its shading differs only by the lighting models (per vertex against per
+// pixel, the fixed-function light falloff).
+#include "TestTempDir.h"
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platforms/Host/HostPNG.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Run(const std::vector<std::string>& args, const fs::path& log) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        FILE* out = std::fopen(log.c_str(), "w");
+        dup2(fileno(out), 1);
+        dup2(fileno(out), 2);
+        const std::string path = std::string(QV_BINARY_DIR) + "/qvengine";
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct Frame {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    bool Covered(int x, int y) const {
+        const unsigned char* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        return (p[0] * 3 + p[1] * 6 + p[2]) / 10 > 6;
+    }
+};
+
+// The last frame of a 40-frame run of the demo.
+bool LastFrame(bool gles1, Frame& f) {
+    const fs::path dir = QVTestTempDir(gles1 ? "demo-es1" : "demo-es2");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "frames");
+    std::vector<std::string> args = {"--data", (fs::path(QV_SOURCE_DIR) / "demo").string(), "--user",
+                                     (dir / "user").string(), "--headless", "--frames", "40", "--size", "320x240",
+                                     "--capture", (dir / "frames").string()};
+    if (gles1) args.push_back("--gles1");
+    if (Run(args, dir / "log.txt") != 0) return false;
+    std::vector<fs::path> frames;
+    for (const auto& e : fs::directory_iterator(dir / "frames")) frames.push_back(e.path());
+    if (frames.empty()) return false;
+    std::sort(frames.begin(), frames.end());
+    return HostPNG_Read(String(frames.back().string().c_str()), f.w, f.h, f.rgba);
+}
+
+}  // namespace
+
+TEST(DemoCaptureES11, TheCrateDrawsOnBothVersionsAlike) {
+    Frame es2, es1;
+    ASSERT_TRUE(LastFrame(false, es2));
+    ASSERT_TRUE(LastFrame(true, es1));
+    ASSERT_EQ(es1.w, es2.w);
+    ASSERT_EQ(es1.h, es2.h);
+    int covered = 0, coverageDiffers = 0;
+    double sum = 0;
+    for (int y = 0; y < es1.h; ++y)
+        for (int x = 0; x < es1.w; ++x) {
+            covered += es2.Covered(x, y);
+            coverageDiffers += es1.Covered(x, y) != es2.Covered(x, y);
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = (size_t(y) * size_t(es1.w) + size_t(x)) * 4 + size_t(c);
+                sum += std::abs(int(es1.rgba[i]) - int(es2.rgba[i]));
+            }
+        }
+    ASSERT_GT(covered, es1.w * es1.h / 50) << "no crate in the ES 2.0 frame";
+    // The same silhouette, but for a few edge pixels.
+    EXPECT_LT(coverageDiffers, covered / 50) << coverageDiffers << " of " << covered;
+    // Shading: the fixed-function light falls off faster and is lit per vertex
+    // (about 12 levels per channel on average over the crate); at most 16.
+    EXPECT_LT(sum / (3.0 * covered), 16.0);
+}

@@ -1,0 +1,437 @@
+// Mesh objects in a scene, drawn through recording effects: culling by the
+// view camera, the depth pre-pass order, the blended set's local pre-pass,
+// hidden textures, rigid meshes without a skeleton, meshes that load after
+// they were set, and two scenes in one frame (only the first clears colour,
+// depth is cleared between them).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../tools/MeshWriter.h"
+#include "../Scene/ModuleFixture.h"
+#include "Effects/Q5Effect.h"
+#include "Effects/Q5EffectBinary.h"
+#include "Effects/Q5EffectMatricesInterface.h"
+#include "GLQuad.h"
+#include "Platforms/GL/GLCallRecorder.h"
+#include "Render/GameRender.h"
+#include "Render/Q5RenderCullingManager.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderObject_Mesh.h"
+#include "Scene/AfterEffect.h"
+
+namespace {
+
+struct Draw {
+    const Q5RenderInst* mpInst;
+    int                 mPass;
+    size_t              mGLCallsBefore;   // GL calls logged before the draw (with a recorder)
+};
+std::vector<Draw> gDraws;
+GLCallRecorder* gRecorder = nullptr;
+
+// An effect of one pass that records what it draws.
+class DrawLog : public Q5Effect {
+public:
+    explicit DrawLog(Q5EffectType type) : Q5Effect(type) {}
+    int  InternalGetNumPasses(int) override { return 1; }
+    int  InternalBegin(int) override { return 1; }
+    void InternalEnd() override {}
+    void InternalBeginPass(unsigned) override {}
+    void InternalEndPass() override {}
+    bool InternalValidateTechnique(int) override { return true; }
+    void InternalGetNeededParameters(Q5EffectParameters&) override {}
+    void InternalDrawPrimitives(const Q5RenderInst& inst, int pass) override {
+        gDraws.push_back({&inst, pass, gRecorder ? gRecorder->GetCalls().size() : 0});
+    }
+};
+
+class MeshDrawTest : public ModuleFixture {
+protected:
+    void SetUp() override {
+        mbForcedAspect = RenderDevice::sbForceAspectRatio;   // the scene fixture changes it; other tests read it
+        ModuleFixture::SetUp();
+        mView = GLQuad::MakeView(64, 64);
+        ASSERT_TRUE(mView);
+        Q5RenderStateBlock::Initialize();
+        Q5RenderPasses::Initialize();
+        gDraws.clear();
+        // Every effect binary is a recording effect; main and pre-pass effects differ by type.
+        D3DMesh::sServices.mIsOpenGL2 = [] { return true; };
+        D3DMesh::sServices.mLoadEffect = [this](int type, uint32_t, uint32_t) {
+            auto& b = mBinaries[type];
+            if (!b) {
+                b = std::make_unique<Q5EffectBinary>();
+                mEffects[b.get()] = std::make_unique<DrawLog>(Q5EffectType(type));
+            }
+            return Handle<Q5EffectBinary>(b.get(), ("fx" + std::to_string(type) + ".q5fxb").c_str(), false);
+        };
+        D3DMesh::sServices.mGetVariance = [](const Handle<Q5EffectBinary>& h, unsigned long) { return h; };
+        D3DMesh::sServices.mGetEffect = [this](const Handle<Q5EffectBinary>& h) -> Q5Effect* {
+            auto it = mEffects.find(h.GetObject());
+            return it == mEffects.end() ? nullptr : it->second.get();
+        };
+    }
+    void TearDown() override {
+        Q5RenderInstManager::smRenderHeap.ReleaseAll();   // start-up state for the tests that read it
+        for (Scene* s : mOwnedScenes) s->GetRenderInstManager().Clear();
+        ModuleFixture::TearDown();
+        RenderDevice::sbForceAspectRatio = mbForcedAspect;
+        D3DMesh::sServices = D3DMesh::Services();
+        for (Q5RenderPasses* set : {&Q5RenderPasses::smAllPasses, &Q5RenderPasses::smColorPasses,
+                                    &Q5RenderPasses::smAfterEffectPasses, &Q5RenderPasses::smGlowPasses,
+                                    &Q5RenderPasses::smShadowPasses})
+            *set = Q5RenderPasses();
+        mView.reset();
+    }
+
+    // A 1 x 1 square facing the camera, one set; alpha mode and flags as given.
+    void WriteSquare(const char* name, int alphaMode = 0, bool rigid = false, int boneMatrix = -1,
+                     const char* texture = "square.d3dtx") {
+        MeshWriter::Mesh m;
+        m.members.mName = name;
+        m.positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        m.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+        m.uv0 = {0, 1, 1, 1, 1, 0, 0, 0};
+        m.indices = {0, 2, 1, 0, 3, 2};
+        D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, 0, 2);
+        set.mAlphaMode = alphaMode;
+        set.mBoneMatrixIndex = boneMatrix;
+        if (texture) {
+            m.members.mDiffuseTextureNames.Push_Back(String(texture));
+            set.mDiffuseTextureIndex = 0;
+        }
+        if (rigid) m.members.mFlags.Set(D3DMesh::eRigidBonePalette);
+        MeshWriter::SetBounds(m);
+        MetaStream out;
+        ASSERT_TRUE(out.Open(name, MetaStream::eMetaStream_Write));
+        MeshWriter::Write(out, m);
+        ASSERT_TRUE(out.Close());
+    }
+    // An agent drawing the mesh at the position, with any further keys.
+    Agent* Prop(Scene* scene, const std::string& name, const char* mesh, const Vector3& pos,
+                const std::function<void(PropertySet&)>& keys = nullptr) {
+        Handle<PropertySet> cls = ClassSet(String(name + std::to_string(mSets++) + ".prop"), {"module_renderable.prop"});
+        cls->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String(mesh)));
+        if (keys) keys(*cls.GetObject());
+        return scene->CreateAgent(name.c_str(), cls, pos, Quaternion::kIdentity, false);
+    }
+    static RenderObject_Mesh* MeshOf(Agent* a) {
+        return a->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
+    }
+    static Q5RenderPasses Passes(std::initializer_list<int> list) {
+        Q5RenderPasses p;
+        for (int i : list) p.SetPass(RenderPass(i));
+        return p;
+    }
+    // Collects the scene for its view camera with default culling.
+    static void Collect(Scene* s, const Q5RenderPasses& passes) {
+        s->Render(s->GetViewCamera(), Q5RenderCullingManager::GetCullingMode(eCullingMode_Default), passes);
+    }
+    static std::vector<Q5RenderInst*> Sorted(Scene* s, int pass) {
+        Q5RenderInstManager& m = s->GetRenderInstManager();
+        Q5RenderInst* const* a = m.GetSorted(RenderPass(pass));
+        return a ? std::vector<Q5RenderInst*>(a, a + m.GetCount(RenderPass(pass))) : std::vector<Q5RenderInst*>();
+    }
+
+    bool mbForcedAspect = false;
+    std::unique_ptr<EAGLView> mView;
+    std::map<int, std::unique_ptr<Q5EffectBinary>> mBinaries;
+    std::map<const Q5EffectBinary*, std::unique_ptr<Q5Effect>> mEffects;
+};
+
+TEST_F(MeshDrawTest, OnlyObjectsInTheViewAddInstancesAndDraws) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("cull");
+    Agent* front = Prop(s, "front", "square.d3dmesh", Vector3(0, 0, 5));
+    Prop(s, "behind", "square.d3dmesh", Vector3(0, 0, -5));
+    Prop(s, "aside", "square.d3dmesh", Vector3(50, 0, 5));
+    Agent* uncull = Prop(s, "uncull", "square.d3dmesh", Vector3(0, 0, -6),
+                         [](PropertySet& p) { p.SetKeyValue(Symbol("Render Cull"), false); });
+    Collect(s, Passes({0, 1, 5}));
+    const std::vector<Q5RenderInst*> opaque = Sorted(s, 1);
+    ASSERT_EQ(opaque.size(), 2u);
+    std::set<RenderObjectInterface*> drawn = {opaque[0]->mpRenderObject, opaque[1]->mpRenderObject};
+    EXPECT_EQ(drawn, (std::set<RenderObjectInterface*>{MeshOf(front), MeshOf(uncull)}));
+    EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(5)), 0);
+    s->GetRenderInstManager().ExecutePasses(Passes({0, 1, 5}));
+    EXPECT_EQ(gDraws.size(), 2u);
+    // The draw covers the set's two triangles with the mesh's buffers.
+    ASSERT_FALSE(gDraws.empty());
+    const Q5RenderInst& inst = *gDraws[0].mpInst;
+    ASSERT_TRUE(inst.mpDrawCalls);
+    EXPECT_EQ(inst.mpDrawCalls->mNumPrimitives, 2);
+    EXPECT_EQ(inst.mpDrawCalls->mpNext, nullptr);
+    EXPECT_EQ(inst.GetVertexCount(), 4);
+    EXPECT_NE(inst.mpIndexBuffer, nullptr);
+    EXPECT_NE(inst.mpInterfaces[eEffectInterface_Matrices], nullptr);
+    EXPECT_NE(inst.mpInterfaces[eEffectInterface_Material], nullptr);
+    EXPECT_NE(inst.mpInterfaces[eEffectInterface_Textures], nullptr);
+}
+
+TEST_F(MeshDrawTest, DepthOnlyObjectsGoToThePrePassNearestFirst) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("prez");
+    auto depthOnly = [](PropertySet& p) { p.SetKeyValue(Symbol("Render Color Write"), false); };
+    Agent* far = Prop(s, "far", "square.d3dmesh", Vector3(0, 0, 9), depthOnly);
+    Agent* near = Prop(s, "near", "square.d3dmesh", Vector3(0, 0, 3), depthOnly);
+    Agent* mid = Prop(s, "mid", "square.d3dmesh", Vector3(0, 0, 6), depthOnly);
+    Collect(s, Passes({0, 1, 5}));
+    const std::vector<Q5RenderInst*> pre = Sorted(s, 0);
+    ASSERT_EQ(pre.size(), 3u);
+    EXPECT_EQ(pre[0]->mpRenderObject, MeshOf(near));
+    EXPECT_EQ(pre[1]->mpRenderObject, MeshOf(mid));
+    EXPECT_EQ(pre[2]->mpRenderObject, MeshOf(far));
+    EXPECT_LT(pre[0]->mDepth, pre[1]->mDepth);
+    // Without colour writes nothing else is queued.
+    EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 0);
+    EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(5)), 0);
+}
+
+TEST_F(MeshDrawTest, BlendedSetWithLocalPrePassQueuesDepthThenColourInTheBlendedList) {
+    WriteSquare("glass.d3dmesh", 1);   // alpha blended
+    WriteSquare("cutout.d3dmesh", 3);  // alpha test: opaque unless forced
+    Scene* s = SceneNamed("alpha");
+    Agent* glass = Prop(s, "glass", "glass.d3dmesh", Vector3(0, 0, 4),
+                        [](PropertySet& p) { p.SetKeyValue(Symbol("Render 3D Alpha"), true); });
+    Prop(s, "cutout", "cutout.d3dmesh", Vector3(0, 0, 5));
+    Prop(s, "forced", "cutout.d3dmesh", Vector3(0, 0, 6),
+         [](PropertySet& p) { p.SetKeyValue(Symbol("Render Force As Alpha"), true); });
+    Collect(s, Passes({0, 1, 5}));
+    const std::vector<Q5RenderInst*> blended = Sorted(s, 5);
+    ASSERT_EQ(blended.size(), 3u);
+    EXPECT_EQ(blended[0]->mpRenderObject, MeshOf(glass));
+    EXPECT_EQ(blended[1]->mpRenderObject, MeshOf(glass));
+    EXPECT_EQ(blended[0]->mpEffect->GetEffectType(), eEffect_ScenePreZ);
+    EXPECT_EQ(blended[1]->mpEffect->GetEffectType(), eEffect_NormalMap3Lights);
+    EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 1);   // the alpha-tested cutout
+}
+
+TEST_F(MeshDrawTest, HiddenTextureRemovesItsSetAndAnUnknownOverrideChangesNothing) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("hide");
+    Agent* a = Prop(s, "a", "square.d3dmesh", Vector3(0, 0, 5));
+    RenderObject_Mesh* mesh = MeshOf(a);
+    ASSERT_TRUE(mesh->PrepareToDraw());
+    Map<String, String> overrides;
+    overrides[String("square.d3dtx")] = String("nothing_like_it.d3dtx");
+    mesh->SetTextureOverrides(overrides);
+    ASSERT_EQ(mesh->mTextureInstances.size(), 1u);
+    EXPECT_FALSE(mesh->mTextureInstances[0].mbTextureHidden);
+    Collect(s, Passes({1}));
+    EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 1);
+    s->GetRenderInstManager().Clear();
+    overrides[String("square.d3dtx")] = String();
+    mesh->SetTextureOverrides(overrides);
+    EXPECT_TRUE(mesh->mTextureInstances[0].mbTextureHidden);
+    Collect(s, Passes({0, 1, 5}));
+    for (int p = 0; p < 17; ++p) EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(p)), 0) << p;
+}
+
+TEST_F(MeshDrawTest, RigidMeshWithoutSkeletonDrawsAtItsAgentNotAtOldBones) {
+    WriteSquare("rigid.d3dmesh", 0, true, 3);
+    WriteSquare("badslot.d3dmesh", 0, true, 100000);
+    Scene* s = SceneNamed("rigid");
+    Agent* a = Prop(s, "a", "rigid.d3dmesh", Vector3(0, 0, 5));
+    Prop(s, "b", "badslot.d3dmesh", Vector3(0, 0, 5));
+    // Bones another mesh left behind.
+    for (Matrix4& m : RenderObject_Mesh::sBoneMatrices) {
+        m.Identity();
+        m.m[3][0] = 40.0f;
+    }
+    Collect(s, Passes({1}));
+    const std::vector<Q5RenderInst*> opaque = Sorted(s, 1);
+    ASSERT_EQ(opaque.size(), 2u);
+    for (Q5RenderInst* inst : opaque) {
+        auto* m = static_cast<Q5EffectMatricesInterface*>(inst->mpInterfaces[eEffectInterface_Matrices]);
+        ASSERT_NE(m, nullptr);
+        EXPECT_FLOAT_EQ(m->mWorld.m[3][0], 0.0f);
+        EXPECT_FLOAT_EQ(m->mWorld.m[3][2], 5.0f);
+    }
+    EXPECT_EQ(MeshOf(a)->mTriangleSetInstances.size(), 1u);
+}
+
+TEST_F(MeshDrawTest, MeshThatLoadsAfterItWasSetGetsItsInstancesBeforeDrawing) {
+    Scene* s = SceneNamed("late");
+    Agent* a = Prop(s, "a", "late.d3dmesh", Vector3(0, 0, 5));   // no such file yet
+    RenderObject_Mesh* mesh = MeshOf(a);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(mesh->mTriangleSetInstances.empty());
+    Collect(s, Passes({1}));
+    EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 0);
+    // The mesh turns up under the same handle, so the key never sets it again.
+    WriteSquare("late.d3dmesh");
+    HandleObjectInfo* info = mesh->mhD3DMesh.GetHandleObjectInfo();
+    ASSERT_NE(info, nullptr);
+    info->mFlags &= ~HandleObjectInfo::eLoadFailed;
+    info->mFlags |= HandleObjectInfo::eReloadPending;
+    s->GetRenderInstManager().Clear();
+    Collect(s, Passes({1}));
+    ASSERT_NE(mesh->mhD3DMesh.GetObject(), nullptr);
+    EXPECT_EQ(mesh->mTriangleSetInstances.size(), 1u);
+    EXPECT_EQ(mesh->mTextureInstances.size(), 1u);
+    EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 1);
+}
+
+TEST_F(MeshDrawTest, TwoScenesBothDrawOnlyTheFirstClearsColourAndDepthIsClearedBetween) {
+    WriteSquare("square.d3dmesh");
+    Scene* first = SceneNamed("first", 10);
+    Scene* second = SceneNamed("second", 0);
+    Prop(first, "a", "square.d3dmesh", Vector3(0, 0, 3));
+    Prop(second, "b", "square.d3dmesh", Vector3(0, 0, 8));
+    Scene* tint = SceneNamed("fx_overlayColorTintRed", 5);
+    Prop(tint, "c", "square.d3dmesh", Vector3(0, 0, 4));
+    ASSERT_FALSE(RenderDevice::mbInScene);
+    GLCallRecorder recorder;
+    gRecorder = &recorder;
+    RenderDevice::ClearAll();
+    recorder.Clear();
+    GameRender::RenderFX_NoAfterEffects(false);
+    gRecorder = nullptr;
+    // Both scenes draw; the overlay scene collected but was not drawn.
+    ASSERT_EQ(gDraws.size(), 2u);
+    EXPECT_EQ(tint->GetRenderInstManager().GetCount(RenderPass(1)), 1);
+    const std::vector<GLCallRecorder::Call>& calls = recorder.GetCalls();
+    auto clearsBetween = [&](size_t from, size_t to, unsigned bit) {
+        int n = 0;
+        for (size_t i = from; i < to && i < calls.size(); ++i)
+            if (calls[i].mName == "glClear" && (unsigned(calls[i].mArgs[0]) & bit)) ++n;
+        return n;
+    };
+    EXPECT_EQ(clearsBetween(gDraws[0].mGLCallsBefore, gDraws[1].mGLCallsBefore, GL_DEPTH_BUFFER_BIT), 1);
+    // One colour clear in the frame (the first bucket's, sent when its target binds), none for the second.
+    EXPECT_EQ(clearsBetween(0, calls.size(), GL_COLOR_BUFFER_BIT), 1);
+    EXPECT_EQ(clearsBetween(gDraws[1].mGLCallsBefore, calls.size(), GL_COLOR_BUFFER_BIT), 0);
+    EXPECT_EQ(clearsBetween(gDraws[1].mGLCallsBefore, calls.size(), GL_DEPTH_BUFFER_BIT), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// On a portrait window an object just inside the picture's side edge is drawn.
+TEST_F(MeshDrawTest, PortraitWindowKeepsObjectsAtTheSideEdges) {
+    WriteSquare("square.d3dmesh");
+    SetDeviceRect(CRect{0, 0, 320, 640});
+    Camera::ResetAllCamerasFOV();
+    Scene* s = SceneNamed("portrait");
+    Ptr<Camera> camera = s->GetViewCamera();
+    ASSERT_TRUE(camera);
+    // The point at 99.5% of the picture's width, 10 units ahead, found on the camera's own projection.
+    float lo = 0.0f, hi = 20.0f;
+    for (int i = 0; i < 40; ++i) {
+        const float mid = (lo + hi) * 0.5f;
+        const Vector3 v = camera->WorldPosToViewportPos(Vector3(mid, 0, 10));
+        (std::abs(v.x - 0.5f) < 0.495f ? lo : hi) = mid;
+    }
+    for (float x : {lo, -lo}) {
+        Prop(s, x > 0 ? "edge+" : "edge-", "square.d3dmesh", Vector3(x, 0, 10),
+             [](PropertySet& p) { p.SetKeyValue(Symbol("Render Global Scale"), 0.001f); });
+    }
+    Collect(s, Passes({1}));
+    EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The selection marker: drawn around a selectable agent's extents in front of
+// the camera, not when a corner is behind it, and asking never attaches an
+// after-effect object to an agent without one.
+TEST_F(MeshDrawTest, SelectionBoxDrawsOnlyForSelectableAgentsWhollyInFront) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("select");
+    std::vector<std::array<int, 4>> circles;
+    RenderObject_Mesh::sServices.mDrawAlphaCircle = [&](int x, int y, int w, int h) { circles.push_back({x, y, w, h}); };
+    auto selectable = [](const Vector3& lo, const Vector3& hi) {
+        return [lo, hi](PropertySet& p) {
+            p.AddParent(Handle<PropertySet>("module_after_effect.prop"), false);
+            p.SetKeyValue(Symbol("Selectable"), true);
+            p.SetKeyValue(Symbol("Extents Min"), lo);
+            p.SetKeyValue(Symbol("Extents Max"), hi);
+        };
+    };
+    RenderDevice::SetCurrentViewport(0, 0, 640, 480, 0.0f, 1.0f);
+    Agent* front = Prop(s, "front", "square.d3dmesh", Vector3(0, 0, 5), selectable(Vector3(-1, -1, -1), Vector3(1, 1, 1)));
+    Agent* across = Prop(s, "across", "square.d3dmesh", Vector3(0, 0, 0.5f), selectable(Vector3(-1, -1, -1), Vector3(1, 1, 1)));
+    Agent* plain = Prop(s, "plain", "square.d3dmesh", Vector3(0, 0, 5), [](PropertySet& p) {
+        p.SetKeyValue(Symbol("Extents Min"), Vector3(-1, -1, -1));
+        p.SetKeyValue(Symbol("Extents Max"), Vector3(1, 1, 1));
+    });
+    EXPECT_TRUE(MeshOf(front)->RenderSelectionBox());
+    ASSERT_EQ(circles.size(), 1u);
+    // Centred in the viewport, wider than tall by the window's shape at most.
+    EXPECT_NEAR(circles[0][0] + circles[0][2] / 2, 320, 2);
+    EXPECT_NEAR(circles[0][1] + circles[0][3] / 2, 240, 2);
+    EXPECT_GT(circles[0][2], 0);
+    EXPECT_FALSE(MeshOf(across)->RenderSelectionBox());
+    EXPECT_FALSE(MeshOf(plain)->RenderSelectionBox());
+    EXPECT_EQ(circles.size(), 1u);
+    EXPECT_EQ(plain->GetNode()->GetObjData<AfterEffect>(Symbol::EmptySymbol, false), nullptr);
+    RenderObject_Mesh::sServices = RenderObject_Mesh::Services();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeshDrawTest, KeysOfTheMeshObject) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("keys");
+    Agent* a = Prop(s, "a", "square.d3dmesh", Vector3(0, 0, 5));
+    RenderObject_Mesh* mesh = MeshOf(a);
+    PropertySet* props = a->GetPropertySet();
+    ASSERT_TRUE(mesh->PrepareToDraw());
+    // The same mesh again changes nothing, not even the prepared state.
+    Handle<D3DMesh> same = mesh->mhD3DMesh;
+    mesh->SetMesh(same);
+    EXPECT_TRUE(mesh->IsPreparedToDraw());
+    // Constant alpha: a negative value turns it off and stores -1.
+    const struct { float set; bool on; float stored; } alphas[] = {{0.5f, true, 0.5f}, {-0.5f, false, -1.0f}, {1.0f, true, 1.0f}};
+    for (const auto& c : alphas) {
+        props->SetKeyValue(Symbol("Render Constant Alpha"), c.set);
+        props->CallAllCallbacks(mesh);
+        EXPECT_EQ(mesh->mbConstantAlpha, c.on) << c.set;
+        EXPECT_EQ(mesh->mAlphaStreamValue, c.stored) << c.set;
+    }
+    // Forcing blended passes also turns depth writes on.
+    mesh->SetZWrite(false);
+    mesh->SetForceAsAlpha(true);
+    EXPECT_TRUE(mesh->mbZWrite);
+    EXPECT_TRUE(mesh->GetForceAsAlphaPass());
+    // Sharing a skeleton follows the name.
+    props->SetKeyValue(Symbol("Render Share Skeleton With Agent"), String("other"));
+    props->CallAllCallbacks(mesh);
+    EXPECT_TRUE(mesh->mbShareSkeleton);
+    props->SetKeyValue(Symbol("Render Share Skeleton With Agent"), String());
+    props->CallAllCallbacks(mesh);
+    EXPECT_FALSE(mesh->mbShareSkeleton);
+}
+
+TEST_F(MeshDrawTest, LightingGroupsThatASimpleLightsMeshCannotShareAreReported) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("groups");
+    Agent* a = Prop(s, "a", "square.d3dmesh", Vector3(0, 0, 5));
+    RenderObject_Mesh* mesh = MeshOf(a);
+    ASSERT_TRUE(mesh->PrepareToDraw());
+    Map<Symbol, Symbol> groups;
+    groups[Symbol("square.d3dtx")] = Symbol("hall");
+    mesh->SetLightingGroups(groups);
+    EXPECT_EQ(mesh->mLightGroupName, Symbol("hall"));
+    EXPECT_EQ(mesh->mTextureInstances[0].mLightGroup, Symbol("hall"));
+    EXPECT_FALSE(Logged("won't work with simple lights"));
+    // One set of lights for the whole object: a texture in another group cannot be lit.
+    mesh->mpMesh->mbSimpleLights = true;
+    Map<Symbol, Symbol> none;
+    none[Symbol("unrelated.d3dtx")] = Symbol("yard");
+    mesh->SetLightingGroups(none);
+    EXPECT_EQ(mesh->mTextureInstances[0].mLightGroup, Symbol("default"));
+    EXPECT_TRUE(Logged("won't work with simple lights"));
+    EXPECT_EQ(mesh->mLightGroupName, Symbol("yard"));
+}
+
+}  // namespace
