@@ -44,8 +44,6 @@ bool Q5EffectOverlayDraw(const Q5OverlayDraw& d) {
     }
     inst.mRenderState = Q5RenderStateBlock::kDefault;
     inst.mRenderState.SetBlendMode(unsigned(d.mBlendMode), false);
-    // The text shader emulates the alpha test from the alpha function alone: without the test it passes all.
-    if (inst.mRenderState.InternalGetRenderState(7) == 0) inst.mRenderState.InternalSetRenderState(8, 8);
     inst.mRenderState.InternalSetRenderState(4, 4);   // depth function
     inst.mRenderState.InternalSetRenderState(5, 1);   // no culling
     inst.mRenderState.InternalSetRenderState(3, 0);   // no depth writes

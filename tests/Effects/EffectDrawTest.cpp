@@ -162,6 +162,7 @@ TEST_F(EffectDrawTest, AlphaEmulationKeepsWhatEachFunctionNames) {
         RenderDevice::ClearColor(false, Color(0.0f, 0.0f, 0.0f, 1.0f));
         RenderDevice::_BindCurrentFrameBuffer();
         Q5RenderInst inst = Inst(&quad);
+        inst.mRenderState.InternalSetRenderState(7, 1);   // the test on
         inst.mRenderState.InternalSetRenderState(8, unsigned(c.func));
         inst.mRenderState.InternalSetRenderState(9, 128);
         effect->Begin();
@@ -187,6 +188,7 @@ TEST_F(EffectDrawTest, EqualAndNotEqualLeaveTheAlphaUniformsAlone) {
     QuadBuffer quad;
     for (int func : {3, 6}) {
         Q5RenderInst inst = Inst(&quad);
+        inst.mRenderState.InternalSetRenderState(7, 1);
         inst.mRenderState.InternalSetRenderState(8, unsigned(func));
         GLCallRecorder recorder;
         effect->Begin();
