@@ -329,12 +329,17 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     }
 
     if (passes.SharesPass(Q5RenderPasses::smColorPasses)) {
-        // The material's colour is white with the object's alpha; the outline size is the object's.
+        // The material's colour is white with the object's alpha: the material data
+        // starts black and nothing else gives it a colour.
         const Color diffuse(1.0f, 1.0f, 1.0f, mbConstantAlpha ? std::clamp(mAlphaStreamValue, 0.0f, 1.0f) : 1.0f);
-        const float outline = set.mbToonRendering ? mToonOutlineWorldSize : setInst.mSilhouetteSize;
-        if (setInst.mDiffuseColor != diffuse || setInst.mSilhouetteSize != outline) {
+        if (setInst.mDiffuseColor != diffuse) {
             setInst.mDiffuseColor = diffuse;
-            setInst.mSilhouetteSize = outline;
+            setInst.Commit();
+        }
+        if (set.mbToonRendering && camera) {
+            Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+            const Vector3 at = node ? node->GetWorldPosition() : Vector3(0.0f, 0.0f, 0.0f);
+            setInst.SetCartoonOutlineSize(set, set.mBoundingBox.Center() + at, camera);
             setInst.Commit();
         }
         inst.mpInterfaces[eEffectInterface_Material] = &setInst;
