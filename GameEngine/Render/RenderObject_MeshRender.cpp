@@ -451,7 +451,7 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
                 c->mRenderState.InternalSetRenderState(3, zWriteAlpha ? 1 : 0);
                 c->mRenderState.InternalSetRenderState(4, 4);
             }
-        if ((zWriteAlpha || localPreZ) && dof && passes.TestPass(RenderPass(7)))
+        if ((zWriteAlpha || localPreZ) && dof)
             if (Q5RenderInst* c = add(7, effectOf(7), 7)) {
                 c->mRenderState.InternalSetRenderState(3, zWriteAlpha ? 1 : 0);
                 c->mRenderState.InternalSetRenderState(4, 4);
@@ -463,7 +463,7 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
             }
     } else {
         if (passes.TestPass(RenderPass(1))) add(1, movie ? movieEffect : effectOf(1), 1);
-        if (dof && passes.TestPass(RenderPass(3))) add(3, effectOf(3), 3);
+        if (dof) add(3, effectOf(3), 3);
         if (set.mGlowIntensity > 0.0f && passes.TestPass(RenderPass(2))) add(2, effectOf(2), 2);
         for (int p : {14, 15, 16})
             if (mbFXRenderCartoon && passes.TestPass(RenderPass(p))) add(p, effectOf(p), p);

@@ -210,6 +210,31 @@ TEST_F(MeshDrawTest, BlendedSetWithLocalPrePassQueuesDepthThenColourInTheBlended
     EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 1);   // the alpha-tested cutout
 }
 
+// With depth of field on, a set queues its depth-of-field copy whichever of the
+// two depth-of-field passes is asked for: opaque sets into 3, blended ones into 7.
+TEST_F(MeshDrawTest, DepthOfFieldCopiesGoToTheirListWhenEitherDepthOfFieldPassIsAsked) {
+    WriteSquare("square.d3dmesh");
+    WriteSquare("glass.d3dmesh", 1);
+    Scene* s = SceneNamed("dof");
+    RenderObject_Mesh* opaque = MeshOf(Prop(s, "o", "square.d3dmesh", Vector3(-1, 0, 5)));
+    RenderObject_Mesh* glass = MeshOf(Prop(s, "g", "glass.d3dmesh", Vector3(1, 0, 5), [](PropertySet& p) {
+        p.SetKeyValue(Symbol("Render Depth Write Alpha"), true);
+    }));
+    for (RenderObject_Mesh* m : {opaque, glass}) {
+        ASSERT_TRUE(m->PrepareToDraw());
+        D3DMesh::TriangleSet& set = m->mpMesh->mTriangleSets[0];
+        set.mhEffects[3] = set.mhEffects[7] = set.mhEffects[1];
+    }
+    ASSERT_TRUE(s->GetViewCamera());
+    s->GetViewCamera()->SetDOFEnabled(true);
+    Collect(s, Passes({3}));
+    const std::vector<Q5RenderInst*> three = Sorted(s, 3);
+    ASSERT_EQ(three.size(), 1u);
+    EXPECT_EQ(three[0]->mpRenderObject, opaque);
+    ASSERT_EQ(s->GetRenderInstManager().GetCount(RenderPass(7)), 1);
+    EXPECT_EQ(s->GetRenderInstManager().GetPassList(RenderPass(7))->mpRenderObject, glass);
+}
+
 TEST_F(MeshDrawTest, HiddenTextureRemovesItsSetAndAnUnknownOverrideChangesNothing) {
     WriteSquare("square.d3dmesh");
     Scene* s = SceneNamed("hide");
