@@ -351,13 +351,10 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
         }
         if (auto* textures = NewInArena<Q5EffectTexturesInterface>()) {
             set.LockTexturesForRendering();
+            textures->SetParameters(set, set.mToonNumShades);
+            // A set without a texture instance still shows its own maps, unscaled by an instance.
             textures->mpDiffuse = set.GetDiffuseMap();
-            textures->mpNormalMap = set.GetBumpMap();
-            textures->mpSpecularColorMap = set.GetSpecularColorMap();
-            textures->mpEnvMap = set.GetEnvMap();
             textures->mpLightMap = set.GetLightMap();
-            textures->mpAmbientMap = set.GetAmbientMap();
-            textures->mpToonRamp = set.GetToonLightMap();
             textures->SetTextureMatrix(Vector2(0.0f, 0.0f), Vector2(mesh->mUV0ScaleU, mesh->mUV0ScaleV), 0.0f);
             if (ti) {
                 if (movie) {
