@@ -269,6 +269,8 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     const bool blended = (setInst.mAlphaMode != 0 && setInst.mAlphaMode != 3) || GetForceAsAlphaPass();
     if (!deformable && mbCulling && culling && !culling->IsVisible(this, &set, camera)) return false;
     const bool preZ = mbZWrite && !mbColorWrite && passes.TestPass(RenderPass(0));
+    // The object's switch, not its material answer (always true): a deformable
+    // mesh with receiving turned off must not receive shadows either.
     bool shadow = passes.TestPass(RenderPass(11)) && !blended && mbReceiveShadowsNew && set.GetReceiveShadows() &&
                   (deformable || (shadowCulling && shadowCulling->IsVisible(this, &set, camera)));
 
