@@ -40,6 +40,7 @@ struct Mesh {
     bool packed = false;                // packs every stream that has a packed form
     bool packedIndices = false;
     bool packedBlendIndices = false;    // marks the raw blend indices packed (a form that does not exist)
+    bool positionBit = true;            // false: bit 0x2 stays clear (the positions are written either way)
 };
 
 inline void PutU8(MetaStream& s, uint8_t v) { s.serialize_uint8(v); }
@@ -195,7 +196,7 @@ inline void PutRawStream(MetaStream& s, const std::vector<uint8_t>& bytes, int c
 inline uint32_t StreamBits(const Mesh& m) {
     uint32_t f = 0;
     if (m.hasIndexBuffer && !m.indices.empty()) f |= 0x1;
-    if (!m.positions.empty()) f |= 0x2;
+    if (!m.positions.empty() && m.positionBit) f |= 0x2;
     if (!m.normals.empty()) f |= 0x4;
     if (!m.normals2.empty()) f |= 0x8;
     if (!m.weights.empty()) f |= 0x10;

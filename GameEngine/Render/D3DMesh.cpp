@@ -17,9 +17,7 @@
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
-#include "Render/CameraFacingTypes.h"
 #include "Render/Q5IndexBuffer.h"
-#include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
@@ -152,17 +150,17 @@ D3DMesh::TriangleSet::~TriangleSet() { delete mpOctree; }
 
 namespace {
 
-// The loaded object behind a texture handle, or null; never loads.
-Q5Texture* LoadedTexture(const Handle<Q5Texture>& h) {
-    if (h.IsEmpty() || !h.Loaded()) return nullptr;
-    return h.GetObject();
-}
+// Whether a texture handle names an object (loaded, or there to load).
+bool NamesTexture(const Handle<Q5Texture>& h) { return !h.IsEmpty() && h.HasObject(); }
+
+// The object behind a texture handle (loaded on first use), or null.
+Q5Texture* LoadedTexture(const Handle<Q5Texture>& h) { return NamesTexture(h) ? h.GetObject() : nullptr; }
 
 }  // namespace
 
 Q5Texture* D3DMesh::TriangleSet::GetBumpMap() { return LoadedTexture(mhBumpMap); }
 Q5Texture* D3DMesh::TriangleSet::GetLightMap() { return LoadedTexture(mhLightMap); }
-bool D3DMesh::TriangleSet::GetLightMapped() { return LoadedTexture(mhLightMap) != nullptr; }
+bool D3DMesh::TriangleSet::GetLightMapped() { return NamesTexture(mhLightMap); }
 Q5Texture* D3DMesh::TriangleSet::GetEnvMap() { return LoadedTexture(mhEnvMap); }
 Q5Texture* D3DMesh::TriangleSet::GetSpecularColorMap() { return LoadedTexture(mhSpecularColorMap); }
 Q5Texture* D3DMesh::TriangleSet::GetAmbientMap() { return LoadedTexture(mhAmbientMap); }
@@ -526,11 +524,11 @@ void D3DMesh::ComputeTriangleSetBounds() {
 }
 
 void D3DMesh::SetupShaders(TriangleSet& set) {
-    const bool env = LoadedTexture(set.mhEnvMap) != nullptr;
-    const bool bump = LoadedTexture(set.mhBumpMap) != nullptr;
-    const bool light = LoadedTexture(set.mhLightMap) != nullptr;
+    const bool env = NamesTexture(set.mhEnvMap);
+    const bool bump = NamesTexture(set.mhBumpMap);
+    const bool light = NamesTexture(set.mhLightMap);
     int type;
-    if (LoadedTexture(set.mhToonLightQuantized) || set.mbToonRendering) {
+    if (NamesTexture(set.mhToonLightQuantized) || set.mbToonRendering) {
         set.mbToonRendering = true;
         if (set.mToonNumShades == TriangleSet::kNumToonShadesUseTexture) type = 3;   // NPRenderingEnv
         else if (set.mToonOutlineSize != 0.0f) type = 1;                                // NPRendering
@@ -649,28 +647,3 @@ struct RegisterMeshTypes {
 
 }  // namespace
 
-// ---------------------------------------------------------------- property value types
-
-namespace {
-
-MetaOpResult EditorOpSucceeds(void*, const MetaClassDescription*, const MetaMemberDescription*, void*) {
-    return eMetaOp_Succeed;
-}
-
-// The property value types of mesh objects are known from start-up, so property files name them.
-struct RegisterMeshValueTypes {
-    RegisterMeshValueTypes() {
-        Meta::AddTypeRegistration([] {
-            MetaClassDescription_Typed<CameraFacingTypes>::GetMetaClassDescription();
-            MetaClassDescription_Typed<ZTestFunction>::GetMetaClassDescription();
-            MetaClassDescription_Typed<Handle<D3DMesh>>::GetMetaClassDescription();
-        });
-    }
-} gRegisterMeshValueTypes;
-
-}  // namespace
-
-void CameraFacingTypes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToPanel, &EditorOpSucceeds);
-    META_MEMBER(pDesc, CameraFacingTypes, mCameraFacingType);
-}

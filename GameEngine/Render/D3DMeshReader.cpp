@@ -28,9 +28,9 @@ static_assert(sizeof(Vector3) == 12, "positions are copied as packed floats");
 namespace {
 
 constexpr const char* kWho = "D3DMesh::MetaOperation_Serialize";
-// Far above any mesh a 16-bit index buffer can draw, and small enough that
-// count x stride never leaves 32 bits.
-constexpr int kMaxVertices = 1 << 24;
+// Far above any mesh a 16-bit index buffer can draw, and small enough that a
+// small packed file (a bit a vertex) cannot make the reader take much memory.
+constexpr int kMaxVertices = 1 << 21;
 constexpr int kMaxVertexSize = 256;
 
 // The triangle-set read in progress: after an octree (whose stored form is not
@@ -400,7 +400,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     Q5VertexBuffer posHeader;
     if (!ReadHeader(s, posHeader, "position", -1)) return false;
     const int n = posHeader.mNumVerts;
-    if (n < 0 || n > kMaxVertices) return Fail(s, String::Format("%d vertices", n));
+    if (n < 0 || n > kMaxVertices) return Fail(s, String::Format("%d vertices, more than a mesh may have (%d)", n, kMaxVertices));
     if (!posHeader.StoreCompressed() && n > 0 && posHeader.mVertSize < 12)
         return Fail(s, String::Format("positions of %d bytes hold no three floats", posHeader.mVertSize));
     const int64_t need = posHeader.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * posHeader.mVertSize;

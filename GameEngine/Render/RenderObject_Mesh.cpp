@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Containers/MetaInitialize.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
+#include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/PropertySet.h"
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
@@ -372,4 +374,31 @@ float RenderObject_Mesh::GetAverageAlphaStreamValue() {
         for (int i = 0; i < n; ++i) sum += alphas[i];
     mpAlphaStream->Unlock();
     return sum / float(n);
+}
+
+// ---- Property value types of the keys
+
+namespace {
+
+MetaOpResult EditorOpSucceeds(void*, const MetaClassDescription*, const MetaMemberDescription*, void*) {
+    return eMetaOp_Succeed;
+}
+
+// Known from start-up, so property files can name them.
+struct RegisterMeshValueTypes {
+    RegisterMeshValueTypes() {
+        Meta::AddTypeRegistration([] {
+            MetaClassDescription_Typed<CameraFacingTypes>::GetMetaClassDescription();
+            MetaClassDescription_Typed<ZTestFunction>::GetMetaClassDescription();
+            MetaClassDescription_Typed<Handle<D3DMesh>>::GetMetaClassDescription();
+        });
+    }
+} gRegisterMeshValueTypes;
+
+}  // namespace
+
+void CameraFacingTypes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToPanel, &EditorOpSucceeds);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToPropertyBrowser, &EditorOpSucceeds);
+    META_MEMBER(pDesc, CameraFacingTypes, mCameraFacingType);
 }

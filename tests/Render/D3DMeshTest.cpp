@@ -297,7 +297,7 @@ TEST_F(MeshTest, RawStreamsConvertIntoTheMainBuffer) {
     m.alpha = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f};
     m.members.mDiffuseTextureNames.Push_Back("wall.d3dtx");
     m.members.mbLowQualityRender = true;
-    m.members.mFlags.mFlags = 0;   // 0x2 is set by the writer, but positions are read either way
+    m.positionBit = false;   // the position stream is read without its bit
     m.members.mTriangleSets[0].mAlphaMode = 1;
     m.members.mBoundingBox = BoundingBox();   // no box: the reader makes them from the triangles
     D3DMesh mesh;
@@ -538,6 +538,9 @@ TEST_F(MeshTest, SetupShadersTable) {
         {"reflectivity 0.02", [&](D3DMesh&, D3DMesh::TriangleSet& s) {
              s.mAlphaMode = 0; s.mhEnvMap = loaded; s.mfReflectivity = 0.02f; },
          "NormalMap3Lights_ENV", "ScenePreZ_ENV"},
+        {"a bump map that is not there", [&](D3DMesh&, D3DMesh::TriangleSet& s) {
+             s.mAlphaMode = 0; s.mhBumpMap = Handle<Q5Texture>(String("missing.d3dtx")); },
+         "NormalMap3Lights", "ScenePreZ"},
         {"light and bump maps", [&](D3DMesh&, D3DMesh::TriangleSet& s) {
              s.mAlphaMode = 0; s.mhLightMap = loaded; s.mhBumpMap = loaded; },
          "NormalMap3Lights_BMP_LGT", "ScenePreZ_BMP_LGT"},
@@ -756,4 +759,26 @@ TEST_F(MeshTest, WritingRecomputesVersionAndStreamBits) {
     EXPECT_EQ(in.mName, String("written"));
     EXPECT_EQ(in.GetVertCount(), 3);
     EXPECT_EQ(in.mPositions[1].x, 1.0f);
+}
+
+TEST_F(MeshTest, FixedFunctionAlphaIsAColour) {
+    SetGL2(false);
+    MeshWriter::Mesh m = Grid(2, 2);
+    m.uv0.clear();
+    m.uv1.clear();
+    m.tangents.clear();
+    m.alpha = {0.0f, 0.5f, 1.0f, 2.0f};
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(Bytes(m), mesh));
+    const Q5VertexBuffer::Component& c = mesh.mpVertexBuffer->mComponents[eVertexStream_Color];
+    ASSERT_EQ(c.mType, eVCT_UByte);
+    const std::vector<uint8_t> d = Data(mesh.mpVertexBuffer);
+    const int stride = mesh.mpVertexBuffer->mVertSize;
+    const uint8_t expected[4] = {0, 127, 255, 255};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(At<uint8_t>(d, stride, i, int(c.mOffset)), 255);
+        EXPECT_EQ(At<uint8_t>(d, stride, i, int(c.mOffset) + 2), 255);
+        EXPECT_EQ(At<uint8_t>(d, stride, i, int(c.mOffset) + 3), expected[i]);
+    }
 }
