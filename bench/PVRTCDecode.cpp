@@ -2,7 +2,8 @@
 // decoding every level of a 4-bpp texture, side by side with uploading the
 // decoded RGBA levels with glTexImage2D on Mesa. Sides of 1024 (the target
 // case), 2048 and 4096 (4x and 16x the pixels). The decode runs on the calling
-// thread alone and split across a job queue with one worker per further core.
+// thread alone, split across a job queue with one worker per further core level
+// by level, and with the whole chain handed over at once (as textures load).
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -74,6 +75,23 @@ void BM_PVRTC4_DecodeAllLevels_Jobs(benchmark::State& state) {
     DecodeAllLevels(state, Jobs());
 }
 BENCHMARK(BM_PVRTC4_DecodeAllLevels_Jobs)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PVRTC4_DecodeChain_Jobs(benchmark::State& state) {
+    state.counters["threads"] = Jobs()->GetNumWorkers() + 1;
+    auto levels = MakeLevels(unsigned(state.range(0)));
+    std::vector<PVRTCDecoder::LevelData> chain;
+    for (auto& l : levels) chain.push_back({l.data.data(), l.data.size(), l.w, l.h, l.rgba.data()});
+    PVRTCDecoder::SetJobManager(Jobs());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        PVRTCDecoder::DecodeLevels(chain.data(), chain.size(), false, true);
+        for (auto& l : levels) bytes += l.rgba.size();
+        benchmark::DoNotOptimize(levels.front().rgba.data());
+    }
+    PVRTCDecoder::SetJobManager(nullptr);
+    state.SetBytesProcessed(int64_t(bytes));
+}
+BENCHMARK(BM_PVRTC4_DecodeChain_Jobs)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GL_UploadDecodedLevels(benchmark::State& state) {
     if (!Display()) {

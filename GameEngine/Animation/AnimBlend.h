@@ -45,6 +45,8 @@ void AnimBlendAccumulate(T& v, const T& g, float t) {
         v = g;
     } else if constexpr (requires { v.BlendAccumulate(g, t, 0); }) {
         v.BlendAccumulate(g, t, 0);   // vertex samples
+    } else if constexpr (requires { AnimBlendOf(v, g, t); }) {
+        AnimBlendOf(v, g, t);   // the type's own rule, found with the type
     } else {
         static_assert(sizeof(T) == 0, "no blend for this type");
     }

@@ -7,6 +7,10 @@
 
 #include "Animation/AnimationAdditiveMixer.h"
 #include "Animation/AnimationValueSerializeContext.h"
+#include "Animation/Chore.h"
+#include "Animation/PhonemeKey.h"
+#include "Animation/PhonemeTable.h"
+#include "Animation/ProceduralEyes.h"
 #include "Animation/Q5VertexBufferSample.h"
 #include "Containers/MetaInitialize.h"
 #include "FileSystem/FileInterface.h"
@@ -273,7 +277,8 @@ void Animation::WriteValueSection(MetaStream* stream) {
 }
 
 bool Animation::Serialize(MetaStream* stream) {
-    MetaClassDescription* desc = GetMetaClassDescription();
+    // The animation's own members, also for the classes built on it.
+    MetaClassDescription* desc = MetaClassDescription_Typed<Animation>::GetMetaClassDescription();
     const bool reading = stream->IsRead();
     if (reading) Clear();
     else mVersion = 4;
@@ -344,16 +349,29 @@ void Animation::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &MetaOperation_Serialize);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToCache, &MetaOperation_AddToCache);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSetObjectName, &MetaOperation_SetObjectName);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToChoreInst, &MetaOperation_AddToChoreInst);
+}
+
+// The classes files may name by their type: embedded chore objects are found
+// by name, so they must be known before the first file is read.
+static void RegisterChoreClasses() {
+    Chore_RegisterTypes();
+    PhonemeKey_RegisterTypes();
+    PhonemeTable_RegisterTypes();
+    MetaClassDescription_Typed<Procedural_LookAt>::GetMetaClassDescription();
+    MetaClassDescription_Typed<ProceduralEyes>::GetMetaClassDescription();
 }
 
 void Animation_RegisterTypes() {
     Meta_RegisterAnimMixerOperations();
     Q5VertexBufferSample_RegisterTypes();
+    RegisterChoreClasses();
     static bool sRegistered = false;
     if (sRegistered) return;
     sRegistered = true;
     Meta::AddTypeRegistration([] {
         AnimationValueTypes::RegisterAll();
         MetaClassDescription_Typed<Animation>::GetMetaClassDescription();
+        RegisterChoreClasses();
     });
 }

@@ -54,6 +54,9 @@ public:
                                                  const MetaMemberDescription*, void* pUserData);
     static MetaOpResult MetaOperation_SetObjectName(void* pObj, const MetaClassDescription*,
                                                     const MetaMemberDescription*, void* pUserData);
+    // Hands every value to the chore agent instance being built (the user data).
+    static MetaOpResult MetaOperation_AddToChoreInst(void* pObj, const MetaClassDescription*,
+                                                     const MetaMemberDescription*, void* pUserData);
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
     uint32_t mFlags = 0;

@@ -5,7 +5,10 @@
 #include "Animation/Animation.h"
 #include "Animation/CompressedDeltaKeys.h"
 #include "Animation/CompressedKeys.h"
+#include "Animation/CompressedPhonemeKeys.h"
+#include "Animation/CompressedVertexKeys.h"
 #include "Animation/KeyframedValue.h"
+#include "Animation/Procedural_LookAt.h"
 #include "Animation/SingleValue.h"
 
 namespace AnimationValueTypes {
@@ -55,6 +58,10 @@ void RegisterAll() {
     Add<CompressedVector3Keys2>();
     Add<CompressedQuaternionKeys2>();
     Add<CompressedTransformKeys>();
+    Add<CompressedPhonemeKeys>();
+    Add<Procedural_LookAt_Value>();
+    Add<CompressedVertexPositionKeys>();
+    Add<CompressedVertexNormalKeys>();
 }
 
 AnimationValueInterfaceBase* AsValue(void* obj, const MetaClassDescription* desc) {

@@ -57,7 +57,7 @@ static float Unsigned(uint32_t code, int width, float bound) {
 }
 
 // Streams are stored with a byte size of 8 bits, or 255 and then 16 bits.
-static const uint8_t* ReadStream(AnimationValueSerializeContext* context, int& bytes) {
+const uint8_t* ReadPackedStream(AnimationValueSerializeContext* context, int& bytes) {
     MetaStream* s = context->mpStream;
     uint8_t small = 0;
     s->serialize_uint8(small);
@@ -229,9 +229,9 @@ template <class T>
 bool CompressedDeltaKeys<T>::SerializeIn(AnimationValueSerializeContext* context, int) {
     if (!context || !context->mpStream) return false;
     int valueBytes = 0, timeBytes = 0;
-    const uint8_t* values = ReadStream(context, valueBytes);
+    const uint8_t* values = ReadPackedStream(context, valueBytes);
     if (!values) return false;
-    const uint8_t* times = ReadStream(context, timeBytes);
+    const uint8_t* times = ReadPackedStream(context, timeBytes);
     if (!times) return false;
     mReader.mpData = values;
     mReader.mSizeInBits = (int64_t)valueBytes * 8;

@@ -24,6 +24,10 @@ struct DeltaBitReader {
     float    ReadBound(int boundIndex, int rawIndex, int codeWidth, const float* table);
 };
 
+// A packed stream's bytes from the data block: a uint8 size (255: a uint16
+// follows), then the bytes. Null when they do not read or do not fit.
+const uint8_t* ReadPackedStream(AnimationValueSerializeContext* context, int& bytes);
+
 // code = 2^w - 1 gives max (so does w = 0), 0 gives 0, else code * max / mask clamped.
 float DecompressBounds(uint32_t code, int width, float max);
 

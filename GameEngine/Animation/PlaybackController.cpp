@@ -401,10 +401,13 @@ void PlaybackController::UpdatePlaybackControllers(float frameTime, float actual
 void PlaybackController::GarbageCollect() { UpdatePlaybackControllers(0.0f, 0.0f); }
 
 void PlaybackController::TerminateAll() {
+    // Callbacks may collect (a chore instance clearing itself): not while this walk holds c.
+    ++smWalkDepth;
     for (PlaybackController* c = msPlaybackControllerList.head(); c; c = msPlaybackControllerList.next(c)) {
         c->DoPlaybackEnd();
         c->DoPlaybackCompleted();
     }
+    --smWalkDepth;
     GarbageCollect();
 }
 

@@ -1,5 +1,9 @@
 #include "Audio/SoundData.h"
 
+#include "Animation/Chore.h"
+#include "Animation/ChoreAgentInst.h"
+#include "Audio/Sound.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -397,6 +401,23 @@ MetaOpResult SoundData::MetaOperation_Load(void*, const MetaClassDescription*, c
     return eMetaOp_Succeed;
 }
 
+// A sound resource of a chore: a sound on the resource's controller, its
+// pitch following the control animation's "pitch" value.
+static MetaOpResult SoundDataAddToChoreInst(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
+                                            void* pUserData) {
+    SoundData* d = static_cast<SoundData*>(pObj);
+    ChoreAgentInst* inst = static_cast<ChoreAgentInst*>(pUserData);
+    PlaybackController* c = inst ? inst->GetResourceController() : nullptr;
+    if (!d || !c) return eMetaOp_Succeed;
+    ::Sound* s = new ::Sound();
+    s->SetData(d->mpCacheRecord ? Handle<SoundData>(d->mpCacheRecord) : Handle<SoundData>(d, d->GetName(), false));
+    if (ChoreResource* r = inst->GetResource())
+        s->SetPitchSource(r->GetControlAnimation().FindAnimatedValue(Symbol(SoundData::sPitch), nullptr, 0, false));
+    s->SetController(c);
+    c->AddObjData(s, Symbol::EmptySymbol);
+    return eMetaOp_Succeed;
+}
+
 void SoundData::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     static const char* const kOtherExtensions[] = {"vox", "aud", "mp3", "ogg", "aif", "wma", "wmv", "mid", nullptr};
     pDesc->mpExt = "wav";
@@ -420,8 +441,7 @@ void SoundData::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
             return eMetaOp_Succeed;
         });
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToChore, &Meta::MetaOperation_AddToChore);
-    // Starting a sound for a chore instance comes with sounds and chores.
-    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToChoreInst, &Meta::MetaOperation_AddToChoreInst);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpAddToChoreInst, &SoundDataAddToChoreInst);
     pDesc->InstallSpecializedMetaOperation(
         eMetaOpGetDefaultFadeTime, [](void*, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {
             if (ud) *static_cast<float*>(ud) = 0.0f;

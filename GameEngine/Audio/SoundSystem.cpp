@@ -1,5 +1,7 @@
 #include "Audio/SoundSystem.h"
 
+#include "Audio/Sound.h"
+
 #include "Audio/Kit/AudioKitOutputs.h"
 #include "Audio/SoundData.h"
 #include "Audio/VoiceData.h"
@@ -178,6 +180,7 @@ bool SoundSystem::Initialize() {
     if (!sbLocksMade) {
         InitializeCriticalSection(&sgSoundHeapLock);
         InitializeCriticalSection(&sFmodCriticalSection);
+        ::Sound::Initialize();
         sbLocksMade = true;
     }
     const long poolBytes = long(kPoolSize) + long(tlsf_overhead());
@@ -245,7 +248,7 @@ void SoundSystem::Update() {
     if (pSFXGroup) pSFXGroup->setVolume(GameEngine::mMixSFX * GameEngine::mUserSFXVolume * GameEngine::mSceneSFX);
 
     pSystem->update();
-    // The sounds' update comes with sounds.
+    ::Sound::UpdateSounds();
     SoundData::ManageMemory(sbFModOutOfMemory);
     sbFModOutOfMemory = false;
 }

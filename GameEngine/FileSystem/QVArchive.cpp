@@ -387,43 +387,91 @@ FileInterface* QVArchive::OpenFile(const String& name, int mode) {
     if (IsDisabled()) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(mLock);
     if (mode == eFileMode_Write) return nullptr;
-    const auto chosen = PickEntry(name.Lowered());
-    if (chosen == mFiles.end()) return mpParent ? mpParent->OpenFile(name, mode) : nullptr;
+    const String lower = name.Lowered();
+    // The slot's line is asked for first and arrives while the file object is made.
+    if (mbNameIndexStale) BuildNameIndex();
+    const size_t h = std::hash<std::string_view>()(std::string_view(lower));
+    __builtin_prefetch(&mNameIndex[h & (mNameIndex.size() - 1)]);
     QVArchive_File* file = new QVArchive_File;
     file->Open(name, mode, GetFileType());
-    file->SetMember(this, mDataStart + chosen->second.mOffset, chosen->second.mSize);
+    const NameSlot* slot = FindSlot(lower, h);
+    if (!slot) {
+        delete file;
+        return mpParent ? mpParent->OpenFile(name, mode) : nullptr;
+    }
+    int offset = slot->mOffset, size = slot->mSize;
+    if (slot->mFlags & eSlotRepeated) {
+        const auto chosen = PickEntry(lower);
+        offset = chosen->second.mOffset;
+        size = chosen->second.mSize;
+    }
+    // The member's bytes arrive while the read is set up.
+    PrefetchMember(offset);
+    file->SetMember(this, mDataStart + offset, size);
     return file;
 }
 
-QVArchive::FileMap::const_iterator QVArchive::FindFirstEntry(const String& lowerName, bool* repeated) const {
+void QVArchive::PrefetchMember(int offset) const {
+    if (mMode != 2 || mChunkSizeKB <= 0) return;
+    const long long C = (long long)mChunkSizeKB * 1024;
+    const size_t chunk = (size_t)(offset / C);
+    if (offset < 0 || chunk >= mCacheState.size() || mCacheState[chunk] == eChunkNotCached) return;
+    __builtin_prefetch(mCacheIndex[chunk]->mpBuffer + offset % C);
+}
+
+void QVArchive::BuildNameIndex() const {
     const std::hash<std::string_view> hash;
-    if (mbNameIndexStale) {
-        size_t slots = 16;
-        while (slots < 2 * mFiles.size()) slots *= 2;
-        mNameIndex.assign(slots, NameSlot{0, mFiles.end(), false, false});
-        size_t last = 0;
-        for (auto it = mFiles.begin(); it != mFiles.end(); ++it) {
-            if (it != mFiles.begin() && std::prev(it)->first == it->first) {
-                mNameIndex[last].mbRepeated = true;  // the slot keeps the first of equal names
-                continue;
-            }
-            const size_t h = hash(std::string_view(it->first));
-            size_t i = h & (slots - 1);
-            while (mNameIndex[i].mbUsed) i = (i + 1) & (slots - 1);
-            mNameIndex[i] = NameSlot{h, it, true, false};
-            last = i;
+    size_t slots = 16;
+    while (slots < 2 * mFiles.size()) slots *= 2;
+    mNameIndex.assign(slots, NameSlot{});
+    mNameEntries.assign(slots, mFiles.end());
+    size_t last = 0;
+    for (auto it = mFiles.begin(); it != mFiles.end(); ++it) {
+        if (it != mFiles.begin() && std::prev(it)->first == it->first) {
+            mNameIndex[last].mFlags |= eSlotRepeated;  // the slot keeps the first of equal names
+            continue;
         }
-        mbNameIndexStale = false;
+        const std::string_view key(it->first);
+        const size_t h = hash(key);
+        size_t i = h & (slots - 1);
+        while (mNameIndex[i].mFlags & eSlotUsed) i = (i + 1) & (slots - 1);
+        NameSlot& slot = mNameIndex[i];
+        slot.mHash = h;
+        slot.mOffset = it->second.mOffset;
+        slot.mSize = it->second.mSize;
+        slot.mFlags = eSlotUsed;
+        slot.mLength = key.size() <= (size_t)kInlineName ? (unsigned char)key.size() : (unsigned char)kLongName;
+        if (slot.mLength != kLongName) std::memcpy(slot.mName, key.data(), key.size());
+        mNameEntries[i] = it;
+        last = i;
     }
-    const size_t h = hash(std::string_view(lowerName));
+    mbNameIndexStale = false;
+}
+
+const QVArchive::NameSlot* QVArchive::FindSlot(const String& lowerName) const {
+    if (mbNameIndexStale) BuildNameIndex();
+    return FindSlot(lowerName, std::hash<std::string_view>()(std::string_view(lowerName)));
+}
+
+const QVArchive::NameSlot* QVArchive::FindSlot(const String& lowerName, size_t h) const {
+    const std::string_view key(lowerName);
     const size_t mask = mNameIndex.size() - 1;
-    for (size_t i = h & mask; mNameIndex[i].mbUsed; i = (i + 1) & mask) {
+    for (size_t i = h & mask; mNameIndex[i].mFlags & eSlotUsed; i = (i + 1) & mask) {
         const NameSlot& slot = mNameIndex[i];
-        if (slot.mHash != h || slot.mFirst->first != lowerName) continue;
-        if (repeated) *repeated = slot.mbRepeated;
-        return slot.mFirst;
+        if (slot.mHash != h) continue;
+        const bool same = slot.mLength == kLongName
+                              ? mNameEntries[i]->first == lowerName
+                              : slot.mLength == key.size() && std::memcmp(slot.mName, key.data(), key.size()) == 0;
+        if (same) return &slot;
     }
-    return mFiles.end();
+    return nullptr;
+}
+
+QVArchive::FileMap::const_iterator QVArchive::FindFirstEntry(const String& lowerName, bool* repeated) const {
+    const NameSlot* slot = FindSlot(lowerName);
+    if (!slot) return mFiles.end();
+    if (repeated) *repeated = (slot->mFlags & eSlotRepeated) != 0;
+    return mNameEntries[(size_t)(slot - mNameIndex.data())];
 }
 
 QVArchive::FileMap::const_iterator QVArchive::PickEntry(const String& lowerName) const {
@@ -1001,6 +1049,7 @@ bool QVArchive::ReplaceFiles(const std::map<String, String>& files) {
         info.mOffset += shift;
     }
     for (const auto& [it, src] : replaced) it->second.mSize = (int)src->bytes.size();
+    TableChanged();  // the index holds offsets and sizes
     for (const Source* src : added) {
         mFiles.emplace(src->member, FileInfo{(int)temp.FileSize(), (int)src->bytes.size()});
         NoteEntryName(src->member);

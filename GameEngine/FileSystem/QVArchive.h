@@ -225,15 +225,29 @@ private:
     FileMap::const_iterator mFindIt;
     std::recursive_mutex mLock;
     bool mbLowerCaseNames = true;  // no entry name holds an upper-case letter
-    // Open addressing over the names' hashes, half full: a look-up touches one
-    // slot and the entry it names.
-    struct NameSlot {
-        size_t mHash;
-        FileMap::const_iterator mFirst;
-        bool mbUsed;
-        bool mbRepeated;  // more entries under the name follow mFirst
+    // Open addressing over the names' hashes, at most half full. A slot holds
+    // what an open needs (the first entry's offset and size, and the name
+    // itself when short), so opening a member touches one cache line of the
+    // index and none of the tree before its data.
+    static constexpr int kInlineName = 14;
+    struct alignas(32) NameSlot {
+        size_t        mHash;
+        int           mOffset;
+        int           mSize;
+        unsigned char mFlags;    // eSlotUsed, eSlotRepeated
+        unsigned char mLength;   // of the inline name; kLongName: compare with the entry
+        char          mName[kInlineName];
     };
+    enum : unsigned char { eSlotUsed = 1, eSlotRepeated = 2, kLongName = 0xFF };  // repeated: more entries follow
+    // The slot of a lower-cased name, or null.
+    const NameSlot* FindSlot(const String& lowerName) const;
+    // The same with the name's hash known (the index built).
+    const NameSlot* FindSlot(const String& lowerName, size_t hash) const;
+    void BuildNameIndex() const;
+    // Asks the cache for a member's first bytes when their chunk is inflated already.
+    void PrefetchMember(int offset) const;
     mutable std::vector<NameSlot> mNameIndex;
+    mutable std::vector<FileMap::const_iterator> mNameEntries;  // per slot: the first entry of its name
     mutable bool mbNameIndexStale = true;
     std::unique_ptr<JobSet_Async> mpJobSet;
     JobManager* mpJobSetManager = nullptr;

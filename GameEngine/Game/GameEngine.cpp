@@ -19,7 +19,6 @@
 #include "Game/QVNMail.h"
 #include "ObjectModel/MetaStream.h"
 #include "Script/LUAFunction.h"
-#include "Script/LuaFunctionCollection.h"
 
 static GameEngineServices& Above = GameEngineServices::sServices;
 
@@ -283,12 +282,5 @@ extern "C" int GameEngine_Stop() {
 }
 
 extern "C" void GameEngine_RequestQuit() { GameEngine::mbRequestedQuit = true; }
-
-// EngineQuit(...): a script asks the engine to quit; the arguments are ignored.
-static int luaEngineQuit(lua_State*) {
-    GameEngine_RequestQuit();
-    return 0;
-}
-static LuaFunctionRegObject sEngineQuit(gLuaCollectionLuaEngine, luaEngineQuit, "EngineQuit");
 
 extern "C" void GameEngine_SetExeFile(const char* path) { GameEngine::sExeName = path ? path : ""; }

@@ -4,6 +4,8 @@
 // are deferred to UpdateScenes.
 #pragma once
 
+#include <cstdint>
+
 #include <list>
 #include <map>
 #include <unordered_map>
@@ -85,7 +87,7 @@ public:
 
         Scene*                    mpScene = nullptr;
         String                    mName;
-        int                       mOwner = 0;
+        int64_t                   mOwner = 0;   // who made the layer, a unique id
         std::list<WeakPtr<Camera>> mCameraStack;
     };
 
@@ -261,8 +263,8 @@ public:
     float GetFXCartoonSize() const { return mFXCartoonSize; }
 
     // ---- Camera layers and the view camera
-    CameraLayer* CreateCameraLayer(const String& name, int owner);
-    void DestroyCameraLayer(const String& name, int owner);
+    CameraLayer* CreateCameraLayer(const String& name, int64_t owner);
+    void DestroyCameraLayer(const String& name, int64_t owner);
     Ptr<Camera> GetViewCamera();
     void SetViewCamera(Ptr<Camera> camera);
     void PushViewCamera(Ptr<Camera> camera);

@@ -163,7 +163,7 @@ void Scene::CameraLayer::SetCamera(const String& agentName) {
     SetCamera(Ptr<Camera>(info->mpAgent->GetNode()->GetObjData<Camera>(Symbol::EmptySymbol, false)));
 }
 
-Scene::CameraLayer* Scene::CreateCameraLayer(const String& name, int owner) {
+Scene::CameraLayer* Scene::CreateCameraLayer(const String& name, int64_t owner) {
     CameraLayer* layer = new CameraLayer();
     layer->mName = name;
     layer->mpScene = this;
@@ -172,7 +172,7 @@ Scene::CameraLayer* Scene::CreateCameraLayer(const String& name, int owner) {
     return layer;
 }
 
-void Scene::DestroyCameraLayer(const String& name, int owner) {
+void Scene::DestroyCameraLayer(const String& name, int64_t owner) {
     auto it = std::find_if(mCameraLayers.begin(), mCameraLayers.end(),
                            [&](const CameraLayer* l) { return l->mName == name && l->mOwner == owner; });
     if (it == mCameraLayers.end()) return;

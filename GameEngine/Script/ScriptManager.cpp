@@ -3,6 +3,8 @@
 // calls into Lua from engine code, the per-frame step and teardown.
 #include "Script/ScriptManager.h"
 
+#include <cstring>
+
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/ObjCacheMgr.h"
@@ -434,6 +436,7 @@ String ScriptManager::GetCurrentLine(lua_State* L) {
     lua_Debug ar;
     for (int level = 1; L && lua_getstack(L, level, &ar); ++level) {
         lua_getinfo(L, "Sl", &ar);
+        if (ar.what && !std::strcmp(ar.what, "C")) continue;   // only script frames have a line
         const String where = String::Format("%s:%d", ar.short_src, ar.currentline);
         if (where.find("qvCreateCoroutine") == String::npos) return where;
     }

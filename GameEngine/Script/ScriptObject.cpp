@@ -310,7 +310,8 @@ static ScriptObject** EngineUserDataSlot(lua_State* L) {
 Ptr<ScriptObject> ScriptManager::GetScriptObject(lua_State* L, int index, bool quiet) {
     index = AbsIndex(L, index);
     const int type = lua_type(L, index);
-    if (type == LUA_TNIL || type == LUA_TNONE) return nullptr;
+    // nil is no object; an absent argument is a mistake worth a message.
+    if (type == LUA_TNIL) return nullptr;
     const char* problem = " is not a valid Q5 object! (no table)\n";
     if (type == LUA_TTABLE) {
         PushKey(L, kKeyScriptObject);

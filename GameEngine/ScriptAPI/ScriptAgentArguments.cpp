@@ -13,12 +13,15 @@ static String NameArgument(lua_State* L, int index) {
 }
 
 Ptr<Agent> ScriptManager::GetAgentObject(lua_State* L, int index) {
-    if (lua_type(L, index) == LUA_TSTRING) return Agent::FindAgent(Symbol(NameArgument(L, index)));
+    // Numbers are names too, as the language turns them into text.
+    const int type = lua_type(L, index);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) return Agent::FindAgent(Symbol(NameArgument(L, index)));
     return GetScriptObject<Agent>(L, index, false);
 }
 
 Ptr<Scene> ScriptManager::GetSceneObject(lua_State* L, int index) {
-    if (LuaIsNil(L, index)) return nullptr;
+    // Only nil is silent: an absent scene is reported like any non-scene.
+    if (lua_type(L, index) == LUA_TNIL) return nullptr;
     if (lua_type(L, index) == LUA_TSTRING) return GetResourceHandle<Scene>(L, index, kTypeExtension).GetObject();
     const Ptr<ScriptObject> obj = GetScriptObject(L, index, false);
     if (!obj) return nullptr;

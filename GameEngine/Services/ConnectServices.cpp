@@ -10,6 +10,7 @@
 #include "Animation/Animation.h"
 #include "Animation/AnimationManager.h"
 #include "Animation/ChoreInst.h"
+#include "Animation/LipSync.h"
 #include "Animation/PlaybackController.h"
 #include "Audio/Sound.h"
 #include "Audio/SoundSystem.h"
@@ -321,8 +322,15 @@ static void ConnectHost() {
     QVN_AlertDelegate::sServices.mSetSuspendGameLoop = [](bool suspend) { Apple_SetSuspendGameLoop(suspend); };
 }
 
+// The modules built above the scene layer join its set-up order here.
+static void ConnectAgentModules() {
+    for (int i = 0; i < kNumAgentModules; ++i)
+        if (GetAgentModule(i).mpProps == &shLipSyncProps) GetAgentModule(i).mpSetup = &LipSync::OnSetupAgent;
+}
+
 void ConnectServices() {
     Animation_RegisterTypes();
+    ConnectAgentModules();
     ConnectHost();
     ConnectObjectModelAndFiles();
     ConnectScriptHost();

@@ -1,12 +1,29 @@
 -- The demo game's boot script: runs in the fresh state of the first frame
 -- (after the system script again), greets through the engine's console, opens
--- the demo's scene and lists its agents once it is open, then asks the engine
--- to quit a few frames later.
+-- the demo's scene, builds on it and lists its agents once it is open, then
+-- asks the engine to quit a few frames later.
 print("demo: booting in a fresh state: ", DemoProjectLoaded == nil)
 
--- The scene's entry function (SceneOpen names it after the scene).
+-- Tenths, without a negative zero.
+local function tenths(v) return math.floor(v * 10 + 0.5) / 10 + 0 end
+
+-- The scene's entry function (SceneOpen names it after the scene): it stacks
+-- a second crate, hidden to keep the picture as the scene made it, on the
+-- first, turns the pair a quarter round to see the stacked one follow, and
+-- turns the crate back.
 function demo()
     print("demo: entered the scene")
+    local crate = AgentFind("Crate")
+    local placed = AgentGetRot(crate)
+    AgentSetRot(crate, Vector(0, 0, 0))
+    local top = AgentCreate("CrateOnTop", "demo_prop_class", Vector(1, 1, 2), Vector(0, 0, 0), "demo", true)
+    AgentAttach(top, crate)
+    AgentSetRot(crate, Vector(0, 90, 0))
+    local p = AgentGetWorldPos(top)
+    print(string.format("demo: CrateOnTop at (%.1f, %.1f, %.1f) on %s", tenths(p.x), tenths(p.y), tenths(p.z),
+                        AgentGetName(AgentGetParent(top))))
+    AgentSetRot(crate, placed)
+    CameraActivate("Camera")
 end
 
 function EngineOnSceneOpenFinished(scene)

@@ -83,9 +83,8 @@ Body SerializedBody(T value) {
     };
 }
 
-inline void Write(FileMemory& file, const Spec& spec) {
-    MetaStream s;
-    s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
+// The animation's own bytes inside an open stream (a file, or a chore that holds one).
+inline void WriteBody(MetaStream& s, const Spec& spec) {
     s.AddVersionInfo(MetaClassDescription_Typed<Animation>::GetMetaClassDescription());
     int version = spec.version;
     uint32_t flags = 0;
@@ -139,6 +138,12 @@ inline void Write(FileMemory& file, const Spec& spec) {
         }
     }
     s.EndBlock();
+}
+
+inline void Write(FileMemory& file, const Spec& spec) {
+    MetaStream s;
+    s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
+    WriteBody(s, spec);
     s.Close();
     file.Seek(0, eSeek_Begin);
 }

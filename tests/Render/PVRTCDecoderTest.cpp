@@ -269,3 +269,40 @@ TEST(PVRTCDecoder, JobQueueSplitDecodesAsOneThreadDoes) {
     const std::vector<int> run = jobs.GetJobsRunByWorker();
     EXPECT_GT(std::accumulate(run.begin(), run.end(), 0), 0);
 }
+
+// A whole chain handed over at once decodes as its levels do one by one, and a
+// chain with one unusable level is refused untouched.
+TEST(PVRTCDecoder, ChainDecodesAsItsLevelsDo) {
+    JobManager_Async jobs(3);
+    uint32_t seed = 777;
+    for (const bool twoBpp : {false, true}) {
+        for (const bool alpha : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "2bpp " << twoBpp << " alpha " << alpha);
+            std::vector<std::vector<uint8_t>> data, one, chain;
+            std::vector<PVRTCDecoder::LevelData> levels;
+            for (unsigned w = 512, h = 128;; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) {
+                data.emplace_back(PVRTCDecoder::LevelSize(w, h, twoBpp));
+                for (auto& b : data.back()) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+                one.emplace_back(size_t(w) * h * 4);
+                chain.emplace_back(size_t(w) * h * 4, 0xCD);
+                ASSERT_TRUE(PVRTCDecoder::DecodeLevel(data.back().data(), data.back().size(), w, h, twoBpp, alpha,
+                                                      one.back().data()));
+                if (w == 1 && h == 1) break;
+            }
+            for (size_t i = 0; i < data.size(); ++i) {
+                const unsigned w = std::max(1u, 512u >> i), h = std::max(1u, 128u >> i);
+                levels.push_back({data[i].data(), data[i].size(), w, h, chain[i].data()});
+            }
+            PVRTCDecoder::SetJobManager(&jobs);
+            const PVRTCDecoder::LevelData whole = levels[1];
+            levels[1].size -= 1;
+            EXPECT_FALSE(PVRTCDecoder::DecodeLevels(levels.data(), levels.size(), twoBpp, alpha));
+            for (const auto& c : chain) ASSERT_TRUE(std::all_of(c.begin(), c.end(), [](uint8_t b) { return b == 0xCD; }));
+            levels[1] = whole;
+            const bool decoded = PVRTCDecoder::DecodeLevels(levels.data(), levels.size(), twoBpp, alpha);
+            PVRTCDecoder::SetJobManager(nullptr);
+            ASSERT_TRUE(decoded);
+            EXPECT_TRUE(one == chain);
+        }
+    }
+}

@@ -72,10 +72,14 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
                                 dir / "log.txt");
     const std::string log = ReadFile(dir / "log.txt");
     EXPECT_EQ(code, 0) << log;
-    // The entry function runs before the open-finished function, which lists the agents by name.
+    // The entry function runs before the open-finished function, which lists the agents by name;
+    // the entry function builds on the scene through the script functions.
     const std::string opened = "[ScriptOutput] demo: entered the scene\n"
+                               "SetupAgent: Setting up \"CrateOnTop\"\n"
+                               "[ScriptOutput] demo: CrateOnTop at (0.0, 1.0, 1.0) on Crate\n"
                                "[ScriptOutput] demo: agent Camera\n"
                                "[ScriptOutput] demo: agent Crate\n"
+                               "[ScriptOutput] demo: agent CrateOnTop\n"
                                "[ScriptOutput] demo: agent Demo\n"
                                "[ScriptOutput] demo: agent Lamp\n";
     EXPECT_NE(log.find(opened), std::string::npos) << log;

@@ -9,12 +9,19 @@
 #include "Platforms/GL/PVRTCDecoder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "Foundation/JobManager_Async.h"
@@ -90,33 +97,6 @@ struct Image {
     uint64_t* b;       // colour B
     uint8_t* mod;      // modulation per pixel, row-major
 };
-
-// Four 2-bit weights (one byte of a 4-bpp block) to four modulation bytes,
-// plain and punch-through.
-struct Step4Table {
-    uint32_t plain[256], punch[256];
-    Step4Table() {
-        for (unsigned v = 0; v < 256; ++v) {
-            uint32_t p = 0, q = 0;
-            for (unsigned i = 0; i < 4; ++i) {
-                p |= uint32_t(kStep4[(v >> (2 * i)) & 3]) << (8 * i);
-                q |= uint32_t(kPunchStep[(v >> (2 * i)) & 3]) << (8 * i);
-            }
-            plain[v] = p;
-            punch[v] = q;
-        }
-    }
-};
-const Step4Table kStep4Table;
-
-void UnpackModulation4(Image& im, unsigned bx, unsigned by, uint32_t bits, bool punch) {
-    const uint32_t* table = punch ? kStep4Table.punch : kStep4Table.plain;
-    uint8_t* row = &im.mod[size_t(by * 4) * im.w + bx * 4];
-    for (unsigned y = 0; y < 4; ++y, bits >>= 8, row += im.w) {
-        const uint32_t four = table[bits & 255];
-        std::memcpy(row, &four, 4);
-    }
-}
 
 void UnpackModulation2(Image& im, unsigned bx, unsigned by, uint32_t bits, bool interpolated) {
     if (!interpolated) {
@@ -267,7 +247,7 @@ void Blend(const Image& im, bool hasAlpha, uint8_t* out, unsigned outW, unsigned
     }
 }
 
-// One level split into parts: first each part unpacks its block rows, then
+// Two bpp: one level split into parts. First each part unpacks its block rows, then
 // (once all are unpacked, as blending reads the next block row) each fills and
 // blends its pixel rows.
 struct Level {
@@ -302,12 +282,8 @@ void Unpack(void* arg) {
             im.a[by * im.nbx + bx] = ColourA(colour);
             im.b[by * im.nbx + bx] = ColourB(colour);
             const bool modeBit = colour & 1;
-            if (l.twoBpp) {
-                UnpackModulation2(im, bx, by, modBits, modeBit);
-                anyInterpolated |= modeBit;
-            } else {
-                UnpackModulation4(im, bx, by, modBits, modeBit);
-            }
+            UnpackModulation2(im, bx, by, modBits, modeBit);
+            anyInterpolated |= modeBit;
         }
     }
     p.anyInterpolated = anyInterpolated;
@@ -322,7 +298,429 @@ void FillAndBlend(void* arg) {
     Blend(l.im, l.hasAlpha, l.out, l.outW, l.outH, y0, y1);
 }
 
+// ---- 4 bpp in one pass
+//
+// Each band of block rows decodes the colours of its rows and of one row on
+// either side, then writes its pixel rows straight from the block words: no
+// modulation plane, no second pass. A pixel group of four (one block wide,
+// block aligned) takes its colours from the vertical blends V of three block
+// columns, left, own and right, with fixed weights per pixel:
+//   pixel 0: 2L + 2C, pixel 1: L + 3C, pixel 2: 4C, pixel 3: 3C + R,
+// which is the bilinear sum the cells between block centres give. With
+// D = B - A per channel a pixel is (8A + D m + 64) >> 7, whose lanes end within
+// 16 bits however the partial sums wrap.
+
+// Colours from the colour word by byte: every channel is an OR of what each
+// byte's bits contribute, given the byte's mode bit (bit 15 for A, 31 for B).
+struct ColourTables {
+    uint64_t aHi[256], aLo[2][256], bHi[256], bLo[2][256];
+    ColourTables() {
+        for (uint32_t v = 0; v < 256; ++v) {
+            aHi[v] = ColourA(v << 8);
+            bHi[v] = ColourB(v << 24);
+            for (uint32_t mode = 0; mode < 2; ++mode) {
+                aLo[mode][v] = ColourA(mode << 15 | (v & ~1u));
+                bLo[mode][v] = ColourB(mode << 31 | v << 16);
+            }
+        }
+    }
+};
+const ColourTables kColourTables;
+
+// Per modulation byte (one pixel row of a block) and block mode: the four
+// weights as 16-bit lanes, and the lanes of punch-through pixels (all clear in
+// the plain mode).
+struct Weight4Table {
+    uint64_t weights[2][256];
+    uint64_t punch[2][256];
+    Weight4Table() {
+        for (unsigned v = 0; v < 256; ++v) {
+            uint64_t p = 0, q = 0, m = 0;
+            for (unsigned i = 0; i < 4; ++i) {
+                const unsigned bits = (v >> (2 * i)) & 3;
+                p |= uint64_t(kStep4[bits]) << (16 * i);
+                q |= uint64_t(kPunchStep[bits] & 15) << (16 * i);
+                if (kPunchStep[bits] & kPunch) m |= uint64_t(0xFFFF) << (16 * i);
+            }
+            weights[0][v] = p;
+            weights[1][v] = q;
+            punch[0][v] = 0;
+            punch[1][v] = m;
+        }
+    }
+};
+const Weight4Table kWeight4Table;
+
+struct Level4 {
+    const uint8_t* data;
+    const uint32_t* mortonX;
+    const uint32_t* mortonY;
+    unsigned nbx, nby, outW, outH, bandRows, bands;
+    bool hasAlpha;
+    uint8_t* out;
+};
+
+// A block's colours: A, and B - A lane by lane (16-bit two's complement).
+struct Colours4 {
+    uint64_t a, d;
+};
+
+constexpr uint64_t kLaneTop = 0x8000800080008000ull;
+uint64_t LaneSub(uint64_t b, uint64_t a) { return ((b | kLaneTop) - (a & ~kLaneTop)) ^ (~(b ^ a) & kLaneTop); }
+uint64_t LaneAdd(uint64_t a, uint64_t b) { return ((a & ~kLaneTop) + (b & ~kLaneTop)) ^ ((a ^ b) & kLaneTop); }
+
+// One pixel row of a band: r0 and r1 are the colour rows above and below it,
+// dy its distance from r0's centres, mods and modes its blocks' words.
+struct Row4 {
+    const Colours4* r0;
+    const Colours4* r1;
+    const uint32_t* mods;
+    const uint8_t* modes;
+    unsigned dy, shift, nbx, outW;
+    uint8_t* out;
+};
+
+// Without SIMD, and for cropped levels: the same integers, with B - A as one
+// 64-bit word (whose lanes end within 16 bits).
+void RowScalar(const Row4& r, bool hasAlpha) {
+    static constexpr unsigned kL[4] = {2, 1, 0, 0}, kC[4] = {2, 3, 4, 3}, kR[4] = {0, 0, 0, 1};
+    const Weight4Table& wt = kWeight4Table;
+    auto v = [&](unsigned cx, bool bPart) {
+        const Colours4& c0 = r.r0[cx];
+        const Colours4& c1 = r.r1[cx];
+        return (bPart ? LaneAdd(c0.a, c0.d) : c0.a) * (4 - r.dy) + (bPart ? LaneAdd(c1.a, c1.d) : c1.a) * r.dy;
+    };
+    for (unsigned x = 0; x < r.outW; ++x) {
+        const unsigned bx = x / 4, p = x % 4;
+        const unsigned left = bx == 0 ? r.nbx - 1 : bx - 1, right = bx + 1 == r.nbx ? 0 : bx + 1;
+        const uint64_t a16 = v(left, false) * kL[p] + v(bx, false) * kC[p] + v(right, false) * kR[p];
+        const uint64_t b16 = v(left, true) * kL[p] + v(bx, true) * kC[p] + v(right, true) * kR[p];
+        const unsigned byte = (r.mods[bx] >> r.shift) & 255, mode = r.modes[bx];
+        const uint64_t w = (wt.weights[mode][byte] >> (16 * p)) & 15;
+        uint64_t c = (((a16 << 3) + (b16 - a16) * w + 0x0040004000400040ull) >> 7) & kLaneMask;
+        if (!hasAlpha) c |= kAlphaLane;
+        else if ((wt.punch[mode][byte] >> (16 * p)) & 1) c &= ~kAlphaLane;
+        const uint64_t packed = c | (c >> 8);
+        const uint32_t px = uint32_t(packed & 0xFFFF) | uint32_t((packed >> 16) & 0xFFFF0000u);
+        std::memcpy(r.out + size_t(x) * 4, &px, 4);
+    }
+}
+
+#if defined(__SSE2__)
+// The vertical blend of column cx: A in the low half, D in the high half.
+template <unsigned kDy>
+inline __m128i Column4(const Colours4* r0, const Colours4* r1, unsigned cx) {
+    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + cx));
+    const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + cx));
+    // c0 (4 - dy) + c1 dy in shifts and adds: the multiplier is busy enough.
+    if (kDy == 0) return _mm_slli_epi16(c0, 2);
+    if (kDy == 1) return _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(c0, 2), c0), c1);
+    if (kDy == 2) return _mm_slli_epi16(_mm_add_epi16(c0, c1), 1);
+    return _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(c1, 2), c1), c0);
+}
+
+// Two pixels per register.
+template <bool kAlpha, unsigned kDy>
+void RowSse2(const Row4& r) {
+    const Weight4Table& wt = kWeight4Table;
+    const __m128i round = _mm_set1_epi16(64), alphaOr = _mm_set1_epi64x(int64_t(kAlphaLane));
+    const __m128i alphaLanes = _mm_set1_epi64x(int64_t(kAlphaLane));
+    // Weights of the left, own and right columns for pixels 0 and 1, and 2 and 3.
+    const __m128i w01l = _mm_set_epi16(1, 1, 1, 1, 2, 2, 2, 2), w01c = _mm_set_epi16(3, 3, 3, 3, 2, 2, 2, 2);
+    const __m128i w23c = _mm_set_epi16(3, 3, 3, 3, 4, 4, 4, 4), w23r = _mm_set_epi16(1, 1, 1, 1, 0, 0, 0, 0);
+    // Locals: the stores below may alias anything reached through r.
+    const Colours4* const r0 = r.r0;
+    const Colours4* const r1 = r.r1;
+    const uint32_t* const mods = r.mods;
+    const uint8_t* const modes = r.modes;
+    const unsigned nbx = r.nbx, shift = r.shift;
+    uint8_t* const out = r.out;
+    __m128i vl = Column4<kDy>(r0, r1, nbx - 1), vc = Column4<kDy>(r0, r1, 0);
+    for (unsigned bx = 0; bx < nbx; ++bx) {
+        const __m128i vr = Column4<kDy>(r0, r1, bx + 1 == nbx ? 0 : bx + 1);
+        const unsigned byte = (mods[bx] >> shift) & 255, mode = modes[bx];
+        const __m128i al = _mm_unpacklo_epi64(vl, vl), dl = _mm_unpackhi_epi64(vl, vl);
+        const __m128i ac = _mm_unpacklo_epi64(vc, vc), dc = _mm_unpackhi_epi64(vc, vc);
+        const __m128i ar = _mm_unpacklo_epi64(vr, vr), dr = _mm_unpackhi_epi64(vr, vr);
+        const __m128i a01 = _mm_add_epi16(_mm_mullo_epi16(al, w01l), _mm_mullo_epi16(ac, w01c));
+        const __m128i d01 = _mm_add_epi16(_mm_mullo_epi16(dl, w01l), _mm_mullo_epi16(dc, w01c));
+        const __m128i a23 = _mm_add_epi16(_mm_mullo_epi16(ac, w23c), _mm_mullo_epi16(ar, w23r));
+        const __m128i d23 = _mm_add_epi16(_mm_mullo_epi16(dc, w23c), _mm_mullo_epi16(dr, w23r));
+        // Each weight over the four lanes of its pixel.
+        const __m128i w = _mm_cvtsi64_si128(int64_t(wt.weights[mode][byte]));
+        const __m128i wp = _mm_unpacklo_epi16(w, w);
+        const __m128i m01 = _mm_unpacklo_epi32(wp, wp), m23 = _mm_unpackhi_epi32(wp, wp);
+        __m128i p01 = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(a01, 3), _mm_mullo_epi16(d01, m01)), round), 7);
+        __m128i p23 = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(a23, 3), _mm_mullo_epi16(d23, m23)), round), 7);
+        if (kAlpha) {
+            const __m128i pm = _mm_cvtsi64_si128(int64_t(wt.punch[mode][byte]));
+            const __m128i pp = _mm_unpacklo_epi16(pm, pm);
+            p01 = _mm_andnot_si128(_mm_and_si128(_mm_unpacklo_epi32(pp, pp), alphaLanes), p01);
+            p23 = _mm_andnot_si128(_mm_and_si128(_mm_unpackhi_epi32(pp, pp), alphaLanes), p23);
+        } else {
+            p01 = _mm_or_si128(p01, alphaOr);
+            p23 = _mm_or_si128(p23, alphaOr);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(bx) * 16), _mm_packus_epi16(p01, p23));
+        vl = vc;
+        vc = vr;
+    }
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_PVRTC_AVX2 1
+// Four pixels per register. Pixels 0 and 1 take the left column, pixel 3 the
+// right one, so the two share one product.
+template <bool kAlpha, unsigned kDy>
+__attribute__((target("avx2"))) void RowAvx2(const Row4& r) {
+    const Weight4Table& wt = kWeight4Table;
+    const __m256i round = _mm256_set1_epi16(64);
+    const __m256i alphaOr = _mm256_set1_epi64x(int64_t(kAlphaLane));
+    // Per pixel (a quarter each): weights of the own column, and of the side one.
+    const __m256i wc = _mm256_set_epi64x(0x0003000300030003ll, 0x0004000400040004ll, 0x0003000300030003ll,
+                                         0x0002000200020002ll);
+    const __m256i ws = _mm256_set_epi64x(0x0001000100010001ll, 0, 0x0001000100010001ll, 0x0002000200020002ll);
+    const __m256i wc8 = _mm256_slli_epi16(wc, 3), ws8 = _mm256_slli_epi16(ws, 3);
+    // Spreads four 16-bit values over the four lanes of each pixel; for
+    // punch-through only over the alpha lane.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4, 5, 4, 5, 6,
+                                            7, 6, 7, 6, 7, 6, 7);
+    const __m256i spreadAlpha =
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, 0, 1, -1, -1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1, -1, -1, 4, 5, -1,
+                         -1, -1, -1, -1, -1, 6, 7);
+    // Locals: the stores below may alias anything reached through r.
+    const Colours4* const r0 = r.r0;
+    const Colours4* const r1 = r.r1;
+    const uint32_t* const mods = r.mods;
+    const uint8_t* const modes = r.modes;
+    const unsigned nbx = r.nbx, shift = r.shift;
+    uint8_t* const out = r.out;
+    const __m256i vl = _mm256_castsi128_si256(Column4<kDy>(r0, r1, nbx - 1));
+    const __m256i vc = _mm256_castsi128_si256(Column4<kDy>(r0, r1, 0));
+    __m256i al = _mm256_permute4x64_epi64(vl, 0x00), dl = _mm256_permute4x64_epi64(vl, 0x55);
+    __m256i ac = _mm256_permute4x64_epi64(vc, 0x00), dc = _mm256_permute4x64_epi64(vc, 0x55);
+    for (unsigned bx = 0; bx < nbx; ++bx) {
+        const __m256i vr = _mm256_castsi128_si256(Column4<kDy>(r0, r1, bx + 1 == nbx ? 0 : bx + 1));
+        const __m256i ar = _mm256_permute4x64_epi64(vr, 0x00), dr = _mm256_permute4x64_epi64(vr, 0x55);
+        const unsigned byte = (mods[bx] >> shift) & 255, mode = modes[bx];
+        const __m256i as = _mm256_blend_epi32(al, ar, 0xC0), ds = _mm256_blend_epi32(dl, dr, 0xC0);
+        const __m256i a8 = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(ac, wc8), _mm256_mullo_epi16(as, ws8)),
+                                            round);
+        const __m256i d = _mm256_add_epi16(_mm256_mullo_epi16(dc, wc), _mm256_mullo_epi16(ds, ws));
+        const __m256i w = _mm256_shuffle_epi8(_mm256_set1_epi64x(int64_t(wt.weights[mode][byte])), spread);
+        __m256i px = _mm256_srli_epi16(_mm256_add_epi16(a8, _mm256_mullo_epi16(d, w)), 7);
+        if (kAlpha)
+            px = _mm256_andnot_si256(
+                _mm256_shuffle_epi8(_mm256_set1_epi64x(int64_t(wt.punch[mode][byte])), spreadAlpha), px);
+        else
+            px = _mm256_or_si256(px, alphaOr);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(px, px), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(bx) * 16), _mm256_castsi256_si128(packed));
+        al = ac, dl = dc, ac = ar, dc = dr;
+    }
+}
+
+bool HasAvx2() {
+    static const bool sHas = __builtin_cpu_supports("avx2");
+    return sHas;
+}
+#endif
+
+template <bool kAlpha>
+void Band4(const Level4& l, unsigned band) {
+#if defined(QV_PVRTC_AVX2)
+    static constexpr void (*kAvx2Rows[4])(const Row4&) = {RowAvx2<kAlpha, 0>, RowAvx2<kAlpha, 1>, RowAvx2<kAlpha, 2>,
+                                                          RowAvx2<kAlpha, 3>};
+#endif
+#if defined(__SSE2__)
+    static constexpr void (*kSse2Rows[4])(const Row4&) = {RowSse2<kAlpha, 0>, RowSse2<kAlpha, 1>, RowSse2<kAlpha, 2>,
+                                                          RowSse2<kAlpha, 3>};
+#endif
+    const unsigned nbx = l.nbx, nby = l.nby;
+    const unsigned by0 = band * l.bandRows, by1 = std::min(nby, by0 + l.bandRows);
+    // Colour rows by0 - 1 .. by1 (wrapping); block words of by0 .. by1 - 1.
+    thread_local std::vector<Colours4> colourScratch;
+    thread_local std::vector<uint32_t> modScratch;
+    thread_local std::vector<uint8_t> modeScratch;
+    const unsigned rows = by1 - by0 + 2;
+    Colours4* colours = Scratch(colourScratch, size_t(rows) * nbx);
+    uint32_t* mods = Scratch(modScratch, size_t(by1 - by0) * nbx);
+    uint8_t* modes = Scratch(modeScratch, size_t(by1 - by0) * nbx);
+    const ColourTables& t = kColourTables;
+    const uint32_t* const mortonX = l.mortonX;
+    for (unsigned k = 0; k < rows; ++k) {
+        const unsigned by = (by0 + nby - 1 + k) % nby;
+        Colours4* const row = colours + size_t(k) * nbx;
+        const uint8_t* const base = l.data + size_t(l.mortonY[by]) * 8;
+        auto decode = [&](unsigned bx, uint32_t& modBits, uint32_t& w) {
+            const uint8_t* block = base + size_t(mortonX[bx]) * 8;
+            std::memcpy(&modBits, block, 4);
+            std::memcpy(&w, block + 4, 4);
+            const uint64_t a = t.aHi[(w >> 8) & 255] | t.aLo[(w >> 15) & 1][w & 255];
+            const uint64_t b = t.bHi[w >> 24] | t.bLo[w >> 31][(w >> 16) & 255];
+            row[bx] = Colours4{a, LaneSub(b, a)};
+        };
+        uint32_t modBits, w;
+        if (k == 0 || k > by1 - by0) {
+            for (unsigned bx = 0; bx < nbx; ++bx) decode(bx, modBits, w);
+            continue;
+        }
+        uint32_t* const modRow = mods + size_t(k - 1) * nbx;
+        uint8_t* const modeRow = modes + size_t(k - 1) * nbx;
+        for (unsigned bx = 0; bx < nbx; ++bx) {
+            decode(bx, modBits, w);
+            modRow[bx] = modBits;
+            modeRow[bx] = uint8_t(w & 1);
+        }
+    }
+    const bool whole = l.outW >= 4 * nbx;
+    for (unsigned by = by0; by < by1; ++by) {
+        for (unsigned j = 0; j < 4; ++j) {
+            const unsigned y = by * 4 + j;
+            if (y >= l.outH) break;
+            // Rows 0 and 1 lie between the centres of block rows by - 1 and by,
+            // rows 2 and 3 between by and by + 1.
+            Row4 r;
+            r.r0 = colours + size_t((by - by0) + (j < 2 ? 0 : 1)) * nbx;
+            r.r1 = r.r0 + nbx;
+            r.mods = mods + size_t(by - by0) * nbx;
+            r.modes = modes + size_t(by - by0) * nbx;
+            r.dy = j < 2 ? j + 2 : j - 2;
+            r.shift = 8 * j;
+            r.nbx = nbx;
+            r.outW = l.outW;
+            r.out = l.out + size_t(y) * l.outW * 4;
+            if (!whole) RowScalar(r, kAlpha);
+#if defined(QV_PVRTC_AVX2)
+            else if (HasAvx2()) kAvx2Rows[r.dy](r);
+#endif
+#if defined(__SSE2__)
+            else kSse2Rows[r.dy](r);
+#else
+            else RowScalar(r, kAlpha);
+#endif
+        }
+    }
+}
+
+void RunBand4(const Level4& l, unsigned band) {
+    if (l.hasAlpha) Band4<true>(l, band);
+    else Band4<false>(l, band);
+}
+
 JobManager_Async* gJobManager = nullptr;
+// Helpers are queued in this set, which lives as long as the job queue is in
+// use: a helper that starts after its level is done finds no band, drops its
+// reference and leaves, so nobody waits for helpers that never started.
+std::unique_ptr<JobSet_Async> gHelperSet;
+std::mutex gHelperLock;
+
+// About this many pixels per band: small enough that the last bands spread
+// evenly, large enough that claiming one costs nothing.
+constexpr size_t kBandPixels = 32 * 1024;
+
+// The bands of one or more 4-bpp levels, largest level first, shared by the
+// caller and its helpers; whoever drops the last reference frees it.
+struct Bands4 {
+    std::vector<Level4> levels;
+    std::vector<unsigned> ends;        // per level, one past its last band
+    std::vector<uint32_t> morton;      // the levels' Morton tables, one after another
+    unsigned total = 0;
+    std::atomic<unsigned> next{0};
+    std::atomic<unsigned> done{0};
+    std::atomic<int> toSpawn{0};
+    std::atomic<int> refs{1};
+
+    void Add(const uint8_t* data, unsigned width, unsigned height, bool hasAlpha, uint8_t* rgba) {
+        Level4 l{data, nullptr, nullptr, std::max(2u, width / 4), std::max(2u, height / 4), width, height, 0, 0,
+                 hasAlpha, rgba};
+        l.bandRows = unsigned(std::max<size_t>(1, kBandPixels / (size_t(l.nbx) * 16)));
+        l.bands = (l.nby + l.bandRows - 1) / l.bandRows;
+        total += l.bands;
+        levels.push_back(l);
+        ends.push_back(total);
+    }
+    // Morton indices split into an x part and a y part that add up.
+    void MakeTables() {
+        size_t n = 0;
+        for (const Level4& l : levels) n += l.nbx + l.nby;
+        morton.resize(n);
+        uint32_t* at = morton.data();
+        for (Level4& l : levels) {
+            for (unsigned bx = 0; bx < l.nbx; ++bx) at[bx] = Morton(bx, 0, l.nbx, l.nby);
+            for (unsigned by = 0; by < l.nby; ++by) at[l.nbx + by] = Morton(0, by, l.nbx, l.nby);
+            l.mortonX = at;
+            l.mortonY = at + l.nbx;
+            at += l.nbx + l.nby;
+        }
+    }
+    void Run(unsigned band) const {
+        size_t k = 0;
+        while (band >= ends[k]) ++k;
+        RunBand4(levels[k], band - (k ? ends[k - 1] : 0));
+    }
+};
+
+void ReleaseBands(Bands4* b) {
+    if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
+}
+
+void WorkBands(Bands4* b) {
+    for (;;) {
+        const unsigned i = b->next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= b->total) return;
+        b->Run(i);
+        b->done.fetch_add(1, std::memory_order_release);
+    }
+}
+
+void HelpBands(void* arg);
+
+// Helpers are started one from another, so the caller pays for two wake-ups,
+// not one per worker.
+void SpawnHelper(Bands4* b) {
+    if (b->next.load(std::memory_order_relaxed) >= b->total) return;
+    if (b->toSpawn.fetch_sub(1, std::memory_order_relaxed) <= 0) return;
+    b->refs.fetch_add(1, std::memory_order_relaxed);
+    gHelperSet->AddJob_Call(HelpBands, b);
+}
+
+void HelpBands(void* arg) {
+    Bands4* b = static_cast<Bands4*>(arg);
+    SpawnHelper(b);
+    WorkBands(b);
+    ReleaseBands(b);
+}
+
+void DecodeBands4(std::unique_ptr<Bands4> owned) {
+    Bands4* b = owned.get();
+    b->MakeTables();
+    JobManager_Async* jobs = gJobManager;
+    const int helpers = jobs && gHelperSet ? std::min<int>(jobs->GetNumWorkers(), int(b->total) - 1) : 0;
+    if (helpers <= 0) {
+        for (unsigned i = 0; i < b->total; ++i) b->Run(i);
+        return;
+    }
+    owned.release();
+    b->toSpawn.store(helpers, std::memory_order_relaxed);
+    SpawnHelper(b);
+    SpawnHelper(b);
+    WorkBands(b);
+    // Only bands a helper has claimed remain; they are being decoded now.
+    for (unsigned spins = 0; b->done.load(std::memory_order_acquire) < b->total; ++spins) {
+        if (spins < 256) {
+#if defined(__SSE2__)
+            _mm_pause();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    ReleaseBands(b);
+}
 
 // Below this many pixels a level is decoded on the calling thread alone: the
 // hand-over would cost more than it saves.
@@ -341,7 +739,16 @@ void RunParts(JobSet_Async* set, void (*fn)(void*), std::vector<Part>& parts) {
 
 }  // namespace
 
-void PVRTCDecoder::SetJobManager(JobManager_Async* jobs) { gJobManager = jobs; }
+void PVRTCDecoder::SetJobManager(JobManager_Async* jobs) {
+    std::lock_guard<std::mutex> hold(gHelperLock);
+    if (jobs == gJobManager) return;
+    gHelperSet.reset();  // waits for helpers still queued on the old queue
+    gJobManager = jobs;
+    if (jobs) {
+        gHelperSet.reset(jobs->CreateJobSet());
+        gHelperSet->Reset(INT_MAX);
+    }
+}
 
 size_t PVRTCDecoder::LevelSize(unsigned width, unsigned height, bool twoBpp) {
     const size_t bx = std::max(2u, width / (twoBpp ? 8u : 4u));
@@ -360,18 +767,24 @@ bool PVRTCDecoder::DecodeLevel(const uint8_t* data, size_t size, unsigned width,
     im.nby = std::max(2u, height / 4u);
     im.w = im.nbx * im.bw;
     im.h = im.nby * 4;
-    const size_t blocks = size_t(im.nbx) * im.nby;
-    thread_local std::vector<uint64_t> colourScratch;
-    thread_local std::vector<uint8_t> modScratch;
-    thread_local std::vector<uint32_t> mortonScratch;
-    im.a = Scratch(colourScratch, blocks * 2);
-    im.b = im.a + blocks;
-    im.mod = Scratch(modScratch, size_t(im.w) * im.h);
+    if (!twoBpp) {
+        auto bands = std::make_unique<Bands4>();
+        bands->Add(data, width, height, hasAlpha, rgba);
+        DecodeBands4(std::move(bands));
+        return true;
+    }
     // Morton indices split into an x part and a y part that add up.
+    thread_local std::vector<uint32_t> mortonScratch;
     uint32_t* mortonX = Scratch(mortonScratch, size_t(im.nbx) + im.nby);
     uint32_t* mortonY = mortonX + im.nbx;
     for (unsigned bx = 0; bx < im.nbx; ++bx) mortonX[bx] = Morton(bx, 0, im.nbx, im.nby);
     for (unsigned by = 0; by < im.nby; ++by) mortonY[by] = Morton(0, by, im.nbx, im.nby);
+    const size_t blocks = size_t(im.nbx) * im.nby;
+    thread_local std::vector<uint64_t> colourScratch;
+    thread_local std::vector<uint8_t> modScratch;
+    im.a = Scratch(colourScratch, blocks * 2);
+    im.b = im.a + blocks;
+    im.mod = Scratch(modScratch, size_t(im.w) * im.h);
     l.data = data;
     l.mortonX = mortonX;
     l.mortonY = mortonY;
@@ -381,7 +794,6 @@ bool PVRTCDecoder::DecodeLevel(const uint8_t* data, size_t size, unsigned width,
     l.out = rgba;
     l.outW = width;
     l.outH = height;
-
     // Parts of whole block rows, at most one per worker plus the caller.
     JobManager_Async* jobs = gJobManager;
     size_t parts = 1;
@@ -398,5 +810,25 @@ bool PVRTCDecoder::DecodeLevel(const uint8_t* data, size_t size, unsigned width,
     RunParts(set.get(), Unpack, partScratch);
     for (const Part& p : partScratch) l.anyInterpolated |= p.anyInterpolated;
     RunParts(set.get(), FillAndBlend, partScratch);
+    return true;
+}
+
+bool PVRTCDecoder::DecodeLevels(const LevelData* levels, size_t count, bool twoBpp, bool hasAlpha) {
+    for (size_t i = 0; i < count; ++i) {
+        const LevelData& l = levels[i];
+        if (!IsPowerOfTwo(l.width) || !IsPowerOfTwo(l.height) || l.width > 32768 || l.height > 32768 ||
+            l.size < LevelSize(l.width, l.height, twoBpp))
+            return false;
+    }
+    if (twoBpp) {
+        for (size_t i = 0; i < count; ++i)
+            DecodeLevel(levels[i].data, levels[i].size, levels[i].width, levels[i].height, true, hasAlpha,
+                        levels[i].rgba);
+        return true;
+    }
+    auto bands = std::make_unique<Bands4>();
+    for (size_t i = 0; i < count; ++i)
+        bands->Add(levels[i].data, levels[i].width, levels[i].height, hasAlpha, levels[i].rgba);
+    DecodeBands4(std::move(bands));
     return true;
 }

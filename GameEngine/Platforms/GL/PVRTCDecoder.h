@@ -24,4 +24,17 @@ size_t LevelSize(unsigned width, unsigned height, bool twoBpp);
 bool DecodeLevel(const uint8_t* data, size_t size, unsigned width, unsigned height, bool twoBpp,
                  bool hasAlpha, uint8_t* rgba);
 
+// One level of a chain for DecodeLevels.
+struct LevelData {
+    const uint8_t* data;
+    size_t size;
+    unsigned width, height;
+    uint8_t* rgba;
+};
+
+// Decodes several levels as DecodeLevel does, the 4-bpp ones all at once, so
+// the job queue's workers go from one level to the next without a pause.
+// False, touching nothing, when any level is refused.
+bool DecodeLevels(const LevelData* levels, size_t count, bool twoBpp, bool hasAlpha);
+
 }  // namespace PVRTCDecoder

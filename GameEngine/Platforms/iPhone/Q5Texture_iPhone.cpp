@@ -88,21 +88,38 @@ bool UploadPVR(Q5Texture& tex, MetaStream& s, const uint8_t* pvr, uint32_t size)
     if (pvrtc)
         PVRTCDecoder::SetJobManager(
             Platform::smInstance ? dynamic_cast<JobManager_Async*>(Platform::smInstance->GetJobManager()) : nullptr);
-    for (uint32_t used = 0; used < dataSize && levels <= mipCount; ++levels) {
+    // The levels present in full, in order (a level cut short is not uploaded).
+    struct Present {
+        uint32_t offset, bytes;
+        unsigned w, h;
+        size_t rgbaAt;
+    };
+    std::vector<Present> present;
+    size_t rgbaBytes = 0;
+    for (uint32_t used = 0; used < dataSize && present.size() <= mipCount;) {
         const uint64_t bytes = pvrtc ? PVRTCDecoder::LevelSize(w, h, twoBpp) : uint64_t(w) * h * 2;
-        if (bytes > dataSize - used) break;   // a level cut short is not uploaded
-        if (pvrtc) {
-            rgba.resize(size_t(w) * h * 4);
-            PVRTCDecoder::DecodeLevel(data + used, bytes, w, h, twoBpp, alphaMask != 0, rgba.data());
-            gGL.TexImage2D(GL_TEXTURE_2D, int(levels), GL_RGBA, int(w), int(h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                           rgba.data());
-        } else {
-            gGL.TexImage2D(GL_TEXTURE_2D, int(levels), int(glFormat), int(w), int(h), 0, glFormat, glType,
-                           data + used);
-        }
+        if (bytes > dataSize - used) break;
+        present.push_back({used, uint32_t(bytes), w, h, rgbaBytes});
+        if (pvrtc) rgbaBytes += size_t(w) * h * 4;
         used += uint32_t(bytes);
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
+    }
+    if (pvrtc) {
+        // The whole chain at once, so the workers go from level to level.
+        rgba.resize(rgbaBytes);
+        std::vector<PVRTCDecoder::LevelData> chain;
+        for (const Present& p : present) chain.push_back({data + p.offset, p.bytes, p.w, p.h, rgba.data() + p.rgbaAt});
+        PVRTCDecoder::DecodeLevels(chain.data(), chain.size(), twoBpp, alphaMask != 0);
+    }
+    for (const Present& p : present) {
+        if (pvrtc)
+            gGL.TexImage2D(GL_TEXTURE_2D, int(levels), GL_RGBA, int(p.w), int(p.h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           rgba.data() + p.rgbaAt);
+        else
+            gGL.TexImage2D(GL_TEXTURE_2D, int(levels), int(glFormat), int(p.w), int(p.h), 0, glFormat, glType,
+                           data + p.offset);
+        ++levels;
     }
     gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Only the uploaded levels count, and GL samples no others: a short chain

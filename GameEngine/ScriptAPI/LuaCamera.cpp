@@ -1,0 +1,113 @@
+// The camera functions of the script API (collection gLuaCollectionLuaCamera):
+// switching and stacking the view cameras of scenes, fields of view, screen
+// positions through a camera, and the navigation-camera keys of camera agents.
+#include <algorithm>
+
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/Vector.h"
+#include "ObjectModel/PropertySet.h"
+#include "Render/RenderDevice.h"
+#include "Scene/Agent.h"
+#include "Scene/Camera.h"
+#include "Scene/Scene.h"
+#include "Script/LuaFunctionCollection.h"
+#include "Script/ScriptManager.h"
+
+// The camera of a camera agent; null, after the message, when the agent has none.
+static Camera* CameraOf(const Ptr<Agent>& agent) {
+    if (!agent) return nullptr;
+    Camera* camera = agent->GetNode()->GetObjData<Camera>(Symbol::EmptySymbol, false);
+    if (!camera) ConsoleMessage(0, "ScriptError") << "Agent \"" << agent->GetName() << "\" is not a camera.\n";
+    return camera;
+}
+
+static Vector3 Numbers(lua_State* L, int first) {
+    return Vector3((float)lua_tonumber(L, first), (float)lua_tonumber(L, first + 1), (float)lua_tonumber(L, first + 2));
+}
+
+// Switches on the camera's scene's own layer.
+template <class Act>
+static int OnViewCamera(lua_State* L, Act act) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    lua_settop(L, 0);
+    Camera* camera = CameraOf(agent);
+    if (camera && agent->GetScene()) act(agent->GetScene(), camera);
+    return 0;
+}
+
+static int luaCameraActivate(lua_State* L) {
+    return OnViewCamera(L, [](Scene* scene, Camera* camera) {
+        scene->SetViewCamera(Ptr<Camera>(camera));
+        RenderDevice::mRenderDelayFrames = std::max(RenderDevice::mRenderDelayFrames, 1);
+    });
+}
+
+static int luaCameraPush(lua_State* L) {
+    return OnViewCamera(L, [](Scene* scene, Camera* camera) { scene->PushViewCamera(Ptr<Camera>(camera)); });
+}
+
+static int luaCameraPop(lua_State* L) {
+    return OnViewCamera(L, [](Scene* scene, Camera* camera) { scene->PopViewCamera(Ptr<Camera>(camera)); });
+}
+
+static int luaCameraSetFOV(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    const float degrees = (float)lua_tonumber(L, 2);
+    lua_settop(L, 0);
+    if (Camera* camera = CameraOf(agent)) camera->SetHFOV(degrees);
+    return 0;
+}
+
+static int luaCameraGetFOV(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    lua_settop(L, 0);
+    const Camera* camera = CameraOf(agent);
+    lua_pushnumber(L, camera ? camera->mHFOV : 0.0f);
+    return 1;
+}
+
+static int luaCameraGetScreenPosFromWorldPos(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    Vector3 pos(0.0f, 0.0f, 0.0f);
+    ScriptManager::PopVector3(L, 2, pos);
+    lua_settop(L, 0);
+    if (!agent) return 0;
+    Camera* camera = CameraOf(agent);
+    if (camera) ScriptManager::PushVector3(L, camera->WorldPosToViewportPos(pos));
+    else lua_pushnil(L);
+    return 1;
+}
+
+// A navigation key of the camera agent's runtime set, as a local value.
+template <class T>
+static int SetNavKey(lua_State* L, const char* key, const T& value) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    lua_settop(L, 0);
+    PropertySet* props = CameraOf(agent) ? agent->GetPropertySet() : nullptr;
+    if (props) props->SetKeyValue(Symbol(key), value);
+    return 0;
+}
+
+static int luaCameraSetNavHome(lua_State* L) { return SetNavKey(L, "NavCam - Home Position", Numbers(L, 2)); }
+static int luaCameraSetNavTargetOffset(lua_State* L) { return SetNavKey(L, "NavCam - Target Offset", Numbers(L, 2)); }
+static int luaCameraSetNavResetOnActivate(lua_State* L) {
+    return SetNavKey(L, "NavCam - Reset on Activate", lua_toboolean(L, 2) != 0);
+}
+
+static int luaCameraSetNavTarget(lua_State* L) {
+    const Ptr<Agent> target = ScriptManager::GetAgentObject(L, 2);
+    if (!target) return lua_settop(L, 0), 0;
+    return SetNavKey(L, "NavCam - Target Agent", target->GetName());
+}
+
+#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaCamera, lua##name, #name)
+QV_REG(CameraActivate);
+QV_REG(CameraPush);
+QV_REG(CameraPop);
+QV_REG(CameraSetFOV);
+QV_REG(CameraGetFOV);
+QV_REG(CameraGetScreenPosFromWorldPos);
+QV_REG(CameraSetNavHome);
+QV_REG(CameraSetNavTarget);
+QV_REG(CameraSetNavTargetOffset);
+QV_REG(CameraSetNavResetOnActivate);

@@ -1,0 +1,172 @@
+// The cursor functions of the script API (collection gLuaCollectionLuaCursor):
+// the cursor's place and switch, the agent under it, confining it, and the
+// rays through the cursor or a screen position into the world.
+#include <algorithm>
+
+#include "Foundation/BoundingBox.h"
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/Transform.h"
+#include "Foundation/Vector.h"
+#include "Game/GameWindow.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
+#include "Scene/Agent.h"
+#include "Scene/Camera.h"
+#include "Scene/Scene.h"
+#include "Scene/Selectable.h"
+#include "Script/LuaFunctionCollection.h"
+#include "Script/ScriptManager.h"
+
+static int ReturnVector(lua_State* L, const Vector3& v) {
+    lua_settop(L, 0);
+    ScriptManager::PushVector3(L, v);
+    return 1;
+}
+
+static int luaCursorEnable(lua_State* L) {
+    const bool enable = lua_toboolean(L, 1) != 0;
+    lua_settop(L, 0);
+    GameWindow::EnableCursor(enable);
+    return 0;
+}
+
+static int luaCursorIsEnabled(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushboolean(L, GameWindow::msbCursorEnabled);
+    return 1;
+}
+
+static int luaCursorSetPos(lua_State* L) {
+    Vector2 rel(0.0f, 0.0f);
+    ScriptManager::PopVector2(L, 1, rel);
+    lua_settop(L, 0);
+    rel = Vector2(std::clamp(rel.x, 0.0f, 1.0f), std::clamp(rel.y, 0.0f, 1.0f));
+    GameWindow::SetCursorPos(GameWindow::ScreenRelativeToAbsolute(rel));
+    return 0;
+}
+
+static int luaCursorSetAtScreenCenter(lua_State* L) {
+    lua_settop(L, 0);
+    if (!GameWindow::smpGameWin) return 0;
+    CRect rect;
+    GameWindow::smpGameWin->GetDeviceRect(&rect);
+    GameWindow::SetCursorPos(CPoint((int)(0.5f * (rect.right - rect.left)), (int)(0.5f * (rect.bottom - rect.top))));
+    return 0;
+}
+
+static int luaCursorGetPos(lua_State* L) {
+    const Vector2 rel = GameWindow::GetCursorPosRelative();
+    return ReturnVector(L, Vector3(rel.x, rel.y, 0.0f));
+}
+
+static int luaCursorGetDevicePos(lua_State* L) {
+    const CPoint p = GameWindow::GetCursorPos();
+    return ReturnVector(L, Vector3((float)p.x, (float)p.y, 0.0f));
+}
+
+static int luaCursorGetAgent(lua_State* L) {
+    Agent* agent = GameWindow::GetAgentAtCursorPos(true);
+    if (agent)
+        ScriptManager::RetrieveScriptObject(agent, MetaClassDescription_Typed<Agent>::GetMetaClassDescription())
+            ->PushTable(L, false);
+    else lua_pushnil(L);
+    return lua_gettop(L);
+}
+
+static int luaCursorConfine(lua_State* L) {
+    const int n = lua_gettop(L);
+    GameWindow* window = GameWindow::smpGameWin;
+    if (!window) {
+        // Without a window there is nothing to confine to.
+    } else if (n > 2) {
+        ConsoleMessage(0) << "Too many arguments:  " << n << "\n";
+    } else if (n == 0) {
+        window->ConfineCursor(true);
+    } else if (n == 1 && lua_isboolean(L, 1)) {
+        window->ConfineCursor(lua_toboolean(L, 1) != 0);
+    } else if (n == 2 && lua_istable(L, 1) && lua_istable(L, 2)) {
+        Vector2 a(0.0f, 0.0f), b(0.0f, 0.0f);
+        ScriptManager::PopVector2(L, 1, a);
+        ScriptManager::PopVector2(L, 2, b);
+        window->ConfineCursor(GameWindow::ScreenRelativeToAbsolute(a), GameWindow::ScreenRelativeToAbsolute(b));
+    }
+    lua_settop(L, 0);
+    return 0;
+}
+
+// The scene of the ray functions: the one argument when there is exactly one, else the bottom scene.
+static Scene* RayScene(lua_State* L, int count) {
+    return lua_gettop(L) == count ? ScriptManager::GetSceneObject(L, count).get() : Scene::GetBottomScene();
+}
+
+static int luaCursorGet3DDirection(lua_State* L) {
+    Scene* scene = RayScene(L, 1);
+    lua_settop(L, 0);
+    const Ptr<Camera> camera = scene ? scene->GetViewCamera() : Ptr<Camera>();
+    if (!camera) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const CPoint cursor = GameWindow::GetCursorPos();
+    return ReturnVector(L, camera->ViewportPosToDirVector(cursor.x, cursor.y));
+}
+
+static int luaCursorGet3DOrigin(lua_State* L) {
+    Scene* scene = RayScene(L, 1);
+    lua_settop(L, 0);
+    const Ptr<Camera> camera = scene ? scene->GetViewCamera() : Ptr<Camera>();
+    if (!camera || !camera->GetAgent()) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return ReturnVector(L, camera->GetAgent()->GetWorldPosition());
+}
+
+static int luaScreenPosToWorldDir(lua_State* L) {
+    Vector2 rel(0.0f, 0.0f);
+    ScriptManager::PopVector2(L, 1, rel);
+    Scene* scene = RayScene(L, 2);
+    lua_settop(L, 0);
+    if (!scene) {
+        ConsoleMessage(0, "ScriptError") << "Invalid Scene\n";
+        return ReturnVector(L, Vector3(0.0f, 0.0f, 0.0f));
+    }
+    const Ptr<Camera> camera = scene->GetViewCamera();
+    if (!camera) {
+        ConsoleMessage(0, "ScriptError") << "Scene '" << scene->GetName() << "' has no view Camera\n";
+        return ReturnVector(L, Vector3(0.0f, 0.0f, 0.0f));
+    }
+    const Vector2 pixel = camera->ViewportRelativeToAbsolute(rel);
+    return ReturnVector(L, camera->ViewportPosToDirVector((int)pixel.x, (int)pixel.y));
+}
+
+static int luaCursorGetPointOnAgent(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    lua_settop(L, 0);
+    Vector3 result(0.0f, 0.0f, 0.0f);
+    const Selectable* sel = agent ? Selectable::GetSelectable(agent) : nullptr;
+    const Ptr<Camera> camera = sel && sel->mbGameSelectable ? agent->GetViewCamera() : Ptr<Camera>();
+    if (camera && camera->GetAgent()) {
+        const CPoint cursor = GameWindow::GetCursorPos();
+        const Vector3 origin = camera->GetAgent()->GetWorldPosition();
+        const Vector3 end = origin + camera->DevicePosToDirVector(cursor.x, cursor.y) * 10000.0f;
+        const Transform world = agent->GetWorldTransform();
+        float t = 0.0f;
+        Vector3 hit;
+        if (sel->mBoundingBox.CollideWithLine(origin / world, end / world, &t, &hit)) result = hit * world;
+    }
+    return ReturnVector(L, result);
+}
+
+#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaCursor, lua##name, #name)
+QV_REG(CursorEnable);
+QV_REG(CursorIsEnabled);
+QV_REG(CursorSetPos);
+QV_REG(CursorSetAtScreenCenter);
+QV_REG(CursorGetPos);
+QV_REG(CursorGetDevicePos);
+QV_REG(CursorGetAgent);
+QV_REG(CursorConfine);
+QV_REG(CursorGet3DDirection);
+QV_REG(CursorGet3DOrigin);
+QV_REG(ScreenPosToWorldDir);
+QV_REG(CursorGetPointOnAgent);

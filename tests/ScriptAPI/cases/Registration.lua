@@ -1,0 +1,109 @@
+-- What every script function shares: the names are globals, agents read the
+-- same by name and by table, vectors fill missing fields with 0, booleans
+-- follow the language (0 is true), resources take their type's extension, and
+-- the readers' messages carry the script position.
+local names = {
+    -- agents: lookup, lifetime and hierarchy
+    "AgentFind", "AgentExists", "AgentIsValid", "AgentGetName", "AgentSetName", "AgentGetScene",
+    "AgentIsReferenced", "AgentCreate", "AgentDuplicate", "AgentDestroy", "AgentPreLoad", "AgentRestore", "AgentInsert",
+    "AgentAddOnDestroyCallback", "AgentHide", "AgentIsHidden", "AgentSetSelectable", "AgentAttach",
+    "AgentAttachToNode", "AgentDetach", "AgentGetParent", "AgentGetParentNode", "AgentIsAncestor",
+    "AgentHasChild", "AgentGetChild", "AgentGetChildren", "AgentGetAttachments", "AgentHasNode",
+    -- agents: transforms and the screen
+    "AgentGetPos", "AgentSetPos", "AgentGetRot", "AgentSetRot", "AgentSetRotFromQuat", "AgentIncYRot",
+    "AgentIncRot", "AgentGetForwardVec", "AgentGetRightVec", "AgentGetWorldPos", "AgentSetWorldPos",
+    "AgentGetWorldRot", "AgentGetWorldRotQuat", "AgentSetWorldRot", "AgentSetWorldRotFromQuat",
+    "AgentLocalToWorld", "AgentWorldToLocal", "AgentRotateToWorld", "AgentRotateToLocal", "AgentGetAnglesTo",
+    "AgentFacePos", "AgentTurnTowards", "AgentDistanceToAgent", "AgentCollide", "AgentContaining",
+    "AgentGetCorner", "AgentGetSelectionCenter", "AgentAtCursorPos", "AgentAtScreenPos", "AgentIsUnderCursor",
+    "AgentIsOnScreen", "AgentGetScreenPos", "AgentGetSelectionScreenPos", "AgentGetPixelScale",
+    "AgentGetWorldPosFromScreenPos", "AgentSetWorldPosFromScreenPos", "AgentGetWorldPosFromCursorPos",
+    "AgentSetWorldPosFromCursorPos",
+    -- agents: properties, camera and rendering
+    "AgentGetProperties", "AgentGetSceneProperties", "AgentGetClassProperties", "AgentGetProperty",
+    "AgentHasProperty", "AgentSetProperty", "AgentSetSceneProperty", "AgentIsParentProperty",
+    "AgentImportPropertyKeyValues", "AgentRemovePropertyKeyValues", "AgentImportAgentPropertyKeyValues",
+    "AgentGetCamera", "AgentHasAlphaBlendedTexture", "AgentSetLightingForAllTextures",
+    "AgentResetSkeletonHomogenousInfo",
+    -- scenes
+    "SceneOpen", "SceneAdd", "SceneRemove", "SceneRemoveAll", "SceneCreate", "ScenePrepareToRender", "SceneFind",
+    "SceneIsActive", "SceneIsHidden", "SceneHide", "SceneGetBottomScene", "SceneGetActiveSceneNames",
+    "SceneGetReferencedScene", "SceneGetCamera", "SceneGetSceneAgent", "SceneGetAgents", "SceneGetAgentNames",
+    "SceneGetSelectableAgents", "SceneGetSelectableAgentsInCamera", "SceneGetAgentSceneProps",
+    "SceneGetAgentScenePropNames", "SceneAddAgent", "SceneSetAgentStartPosition", "SceneSetAgentStartQuaternion",
+    "SceneCaptureAgentInfo", "SceneRestoreAllAgents", "SceneAddReference", "SceneSetWalkBoxes", "SceneSetRenderPriority",
+    "SceneAddOnCameraChangeCallback",
+    -- cameras and the cursor
+    "CameraActivate", "CameraPush", "CameraPop", "CameraSetFOV", "CameraGetFOV", "CameraGetScreenPosFromWorldPos",
+    "CameraSetNavHome", "CameraSetNavTarget", "CameraSetNavTargetOffset", "CameraSetNavResetOnActivate",
+    "CursorEnable", "CursorIsEnabled", "CursorSetPos", "CursorSetAtScreenCenter", "CursorGetPos",
+    "CursorGetDevicePos", "CursorGetAgent", "CursorConfine", "CursorGet3DDirection", "CursorGet3DOrigin",
+    "ScreenPosToWorldDir", "CursorGetPointOnAgent",
+    -- math
+    "Vector", "VectorSet", "Quaternion", "VectorLength", "VectorLengthSq", "VectorDistance", "VectorDistanceSq",
+    "VectorDot", "VectorCompare", "VectorIsFinite", "VectorAdd", "VectorSubtract", "VectorCross", "VectorScale",
+    "VectorNegate", "VectorNormalize", "VectorSetLength", "VectorClamp", "VectorProject", "VectorAddInPlace",
+    "VectorSubtractInPlace", "VectorCrossInPlace", "VectorScaleInPlace", "VectorNegateInPlace",
+    "VectorNormalizeInPlace", "VectorSetLengthInPlace", "VectorClampInPlace", "VectorGetYawDelta",
+    "VectorGetPitchDelta", "VectorGetRollDelta", "QuaternionGetEuler", "QuaternionGetForward", "QuaternionSlerp",
+    "QuaternionComposite", "MathGetEulars", "MathRotateAroundAxis", "MathPointLineDistance",
+    "MathRayPlaneIntersect", "MathDoRayAndPlaneIntersect", "MathRayAgentIntersect",
+}
+function MissingGlobals()
+    local missing = {}
+    for _, n in ipairs(names) do
+        if type(_G[n]) ~= "function" then missing[#missing + 1] = n end
+    end
+    return table.concat(missing, ",")
+end
+local NoTable = "[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (no table)"
+function Cases()
+    RunCases("Registration", {
+        {call = "MissingGlobals()", want = "''"},
+        {call = "#SceneGetAgents('demo')", want = "4"},
+        -- Same agent by name and by table; the same table for the same agent.
+        {call = "AgentFind('Crate') == AgentFind('Crate')", want = "true"},
+        {call = "AgentGetName(AgentFind('Crate')) == AgentGetName('Crate')", want = "true"},
+        {call = "AgentGetName('Nobody')", want = "''"},
+        {call = "AgentGetName(nil)", want = "''"},
+        {call = "AgentGetName()", want = "''", log = {NoTable}},
+        {call = "AgentGetName(5)", want = "''"},
+        {call = "AgentGetName({})", want = "''",
+         log = {"[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (no script object)"}},
+        {call = "AgentGetName({__ScriptObject = 1})", want = "''",
+         log = {"[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (script object not userdata)"}},
+        {call = "AgentGetName(true)", want = "''", log = {NoTable}},
+        -- A scene's handle table is no agent.
+        {call = "AgentGetName(SceneFind('demo'))", want = "''",
+         log = {"[ScriptError] case:1: ScriptObject is not of requested type."}},
+        -- Vectors: missing fields read 0; an absent vector is the origin, with the message.
+        {call = "AgentSetPos('Crate', {x=1, y=2}) or AgentGetPos('Crate')", want = "(1, 2, 0)"},
+        {call = "AgentSetPos('Crate') or AgentGetPos('Crate')", want = "(0, 0, 0)",
+         log = {"[ScriptError] case:1 Vector3 parameter is not a string or lua table!"}},
+        {call = "AgentSetPos('Crate', '0 0 2') or AgentGetPos('Crate')", want = "(0, 0, 2)"},
+        -- Booleans: 0 and texts are true; only nil, false and absence are false.
+        {call = "AgentHide('Lamp', 0) or AgentIsHidden('Lamp')", want = "true"},
+        {call = "AgentHide('Lamp', false) or AgentIsHidden('Lamp')", want = "false"},
+        {call = "AgentHide('Lamp', 'no') or AgentIsHidden('Lamp')", want = "true"},
+        {call = "AgentHide('Lamp') or AgentIsHidden('Lamp')", want = "false"},
+        -- Numbers: a numeric text reads as its number, anything else as 0.
+        {call = "VectorScale({x=1, y=1, z=1}, '2')", want = "(2, 2, 2)"},
+        {call = "VectorScale({x=1, y=1, z=1}, {})", want = "(0, 0, 0)"},
+        -- Resources take the type's extension whatever the name carries.
+        {call = "AgentGetName(AgentCreate('Box1', 'demo_prop_class.txt'))", want = "'Box1'",
+         log = {'SetupAgent: Setting up "Box1"'}},
+        {call = "AgentGetName(AgentCreate('Box2', 'demo_prop_class'))", want = "'Box2'",
+         log = {'SetupAgent: Setting up "Box2"'}},
+        -- Failures clear the stack: nothing of the arguments comes back.
+        {call = "select('#', AgentSetPos('Nobody', {x=1}, 5, 6))", want = "0"},
+        {call = "select('#', AgentGetPos('Nobody', 'a', 'b'))", want = "1"},
+        -- Pass-through functions hand their arguments back in front of their results.
+        {call = "select('#', SceneGetBottomScene(7, 8))", want = "3"},
+        {call = "(SceneGetBottomScene(7))", want = "7"},
+        {call = "type(EngineQuit)", want = "'function'"},
+        -- Script errors raised by the language itself stay the only errors.
+        {call = "pcall(VectorSet, 'text', 1, 2, 3)", want = "false, 'attempt to index a string value'"},
+        {call = "pcall(AgentGetPos, {}, {}, {})", want = "true, nil",
+         log = {"[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (no script object)"}},
+    })
+end

@@ -1,0 +1,111 @@
+-- Runs the case rows of one table inside the engine, once the demo scene is
+-- open. Each row: call = a Lua expression (or statements with "do = true"),
+-- want = its results as text, log = the console lines it must write, near =
+-- numbers the results must come to within 1e-4 (relative), yields = the row
+-- waits for frames (it runs unprotected). The runner reads
+-- the printed lines back and checks the logs; results are checked here.
+
+local function fmtnum(n)
+    if n ~= n then return "nan" end
+    if n == math.huge then return "inf" end
+    if n == -math.huge then return "-inf" end
+    local s = string.format("%.4f", n)
+    s = s:gsub("0+$", ""):gsub("%.$", "")
+    if s == "-0" then s = "0" end
+    return s
+end
+
+local function fmt(v)
+    local t = type(v)
+    if t == "nil" then return "nil" end
+    if t == "boolean" or t == "string" then return t == "string" and ("'" .. v .. "'") or tostring(v) end
+    if t == "number" then return fmtnum(v) end
+    if t ~= "table" then return t end
+    if rawget(v, "__ScriptObject") ~= nil then return "object" end
+    if v.x ~= nil and v.y ~= nil and v.w ~= nil then
+        return "(" .. fmtnum(v.x) .. ", " .. fmtnum(v.y) .. ", " .. fmtnum(v.z) .. ", " .. fmtnum(v.w) .. ")"
+    end
+    if v.x ~= nil and v.y ~= nil and v.z ~= nil then
+        return "(" .. fmtnum(v.x) .. ", " .. fmtnum(v.y) .. ", " .. fmtnum(v.z) .. ")"
+    end
+    local parts = {}
+    for i = 1, #v do parts[#parts + 1] = fmt(v[i]) end
+    local keys = {}
+    for k in pairs(v) do
+        if type(k) ~= "number" or k < 1 or k > #v or k % 1 ~= 0 then keys[#keys + 1] = tostring(k) end
+    end
+    table.sort(keys)
+    for _, k in ipairs(keys) do parts[#parts + 1] = k .. "=" .. fmt(v[k]) end
+    return "[" .. table.concat(parts, ", ") .. "]"
+end
+
+local function flatten(out, v)
+    if type(v) == "table" then
+        if v.x ~= nil then
+            out[#out + 1] = v.x; out[#out + 1] = v.y; out[#out + 1] = v.z
+            if v.w ~= nil then out[#out + 1] = v.w end
+        else
+            for i = 1, #v do flatten(out, v[i]) end
+        end
+    elseif type(v) == "boolean" then
+        out[#out + 1] = v and 1 or 0
+    else
+        out[#out + 1] = v
+    end
+end
+
+local function near(got, want)
+    if #got ~= #want then return false end
+    for i = 1, #want do
+        local a, b = got[i], want[i]
+        if type(a) ~= "number" then return false end
+        if b ~= b then
+            if a == a then return false end
+        elseif math.abs(a - b) > 1e-4 * math.max(1, math.abs(b)) then
+            return false
+        end
+    end
+    return true
+end
+
+-- The results with their count: trailing nils count too.
+function pack(...) return {n = select("#", ...), ...} end
+
+function RunCases(name, rows)
+    local failed = 0
+    for i, row in ipairs(rows) do
+        print("case " .. name .. " " .. i .. ": " .. row.call)
+        for _, line in ipairs(row.log or {}) do print("want-log: " .. line) end
+        local chunk, err = loadstring(row["do"] and row.call or ("return " .. row.call), "=case")
+        local results
+        if chunk and row.yields then
+            -- A row that waits for frames cannot run under pcall (no yield across it).
+            results = pack(true, chunk())
+        elseif chunk then
+            results = pack(pcall(chunk))
+        else
+            results = pack(false, err)
+        end
+        local ok = results[1]
+        table.remove(results, 1)
+        local n = results.n - 1
+        local shown = {}
+        for k = 1, n do shown[k] = fmt(results[k]) end
+        local got = ok and table.concat(shown, ", ") or ("error: " .. tostring(results[1]))
+        print("-> " .. got)
+        local pass
+        if row.near then
+            local flat = {}
+            for k = 1, n do flatten(flat, results[k]) end
+            pass = ok and near(flat, row.near)
+        else
+            pass = got == (row.want or "")
+        end
+        if not pass then
+            failed = failed + 1
+            print("FAIL " .. name .. " " .. i .. ": " .. row.call .. " gave " .. got .. ", want " ..
+                  (row.want or table.concat(row.near or {}, ", ")))
+        end
+    end
+    print("cases " .. name .. ": " .. #rows .. " rows, " .. failed .. " failed")
+end
