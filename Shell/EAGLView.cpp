@@ -19,6 +19,8 @@
 // ---- module state of the shell
 static bool         sgbOpenGL2 = false;
 static HostDisplay* gContext = nullptr;
+// Headless runs keep time in presented frames, one display refresh each.
+static bool sgbHeadless = false;
 static unsigned     viewFramebuffer = 0;
 static int          backingWidth = 0;
 static int          backingHeight = 0;
@@ -58,6 +60,7 @@ EAGLView* EAGLView::initWithConfig(const HostDisplayConfig& config) {
     ConnectRenderDevice();
     auto* view = new EAGLView(display);
     gContext = display;
+    sgbHeadless = config.mbHeadless;
     sgbOpenGL2 = display->IsOpenGL2();
     IPhone_RecordDeviceOrientation();
     view->layoutSubviews();
@@ -153,6 +156,12 @@ extern "C" bool iPhone_IsOpenGL2() { return sgbOpenGL2; }
 
 extern "C" void iPhone_Present() {
     if (gContext) gContext->Present();
+}
+
+extern "C" bool iPhone_GetPresentedTime(double& seconds) {
+    if (!gContext || !sgbHeadless) return false;
+    seconds = gContext->GetPresentCount() / 60.0;
+    return true;
 }
 
 extern "C" bool IPhone_IsTrackingTouch() { return trackingTouch; }

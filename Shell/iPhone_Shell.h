@@ -9,6 +9,8 @@ unsigned iPhone_GetDefaultRenderTarget();
 void     iPhone_GetBackBufferSize(int& width, int& height);
 bool     iPhone_IsOpenGL2();
 void     iPhone_Present();
+// Headless runs: the presented frames as seconds at 60 per second; false in a window.
+bool     iPhone_GetPresentedTime(double& seconds);
 
 bool IPhone_IsTrackingTouch();
 int  IPhone_GetDeviceOrientation();

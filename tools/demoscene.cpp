@@ -1,6 +1,7 @@
 // Writes the demo's scene into a folder, with the module and class property
-// sets it needs: "demo.scene" holds a scene agent, a camera, a prop and a light;
-// the prop draws "demo_crate.d3dmesh", a cube textured with "demo_crate.d3dtx".
+// sets it needs: "demo.scene" holds a scene agent, a camera, a prop, a light and
+// a line of text; the prop draws "demo_crate.d3dmesh", a cube textured with
+// "demo_crate.d3dtx"; the text's font, "demo.font", is made at build time by qvfont.
 // Usage: demoscene <folder>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Render/Font.h"
+#include "Render/TextAlignmentType.h"
 #include "Scene/LightInstance.h"
 #include "Scene/Scene.h"
 #include "MeshWriter.h"
@@ -152,7 +155,8 @@ int main(int argc, char** argv) {
     ObjCacheMgr cache;
     bool ok = true;
     for (const String* module : {&StdGlobals::kSceneModuleFile, &StdGlobals::kCameraModuleFile,
-                                 &StdGlobals::kRenderableModuleFile, &StdGlobals::kLightModuleFile}) {
+                                 &StdGlobals::kRenderableModuleFile, &StdGlobals::kLightModuleFile,
+                                 &StdGlobals::kTextModuleFile}) {
         PropertySet set;
         ok &= Write(set, *module);
     }
@@ -161,6 +165,7 @@ int main(int argc, char** argv) {
         {"demo_camera_class.prop", &StdGlobals::kCameraModuleFile},
         {"demo_prop_class.prop", &StdGlobals::kRenderableModuleFile},
         {"demo_light_class.prop", &StdGlobals::kLightModuleFile},
+        {"demo_text_class.prop", &StdGlobals::kTextModuleFile},
     };
     for (const auto& c : classes) {
         Handle<PropertySet> set(cache.AddCachedObject(c.name, new PropertySet()));
@@ -186,6 +191,19 @@ int main(int argc, char** argv) {
             set->SetKeyValue(Symbol("Light Min Distance"), 2.0f);
             set->SetKeyValue(Symbol("Light Groups"), groups);
         }
+        if (c.module == &StdGlobals::kTextModuleFile) {
+            TextAlignmentType centred, middle;
+            centred.mAlignmentType = TextAlignmentType::eCentered;
+            middle.mAlignmentType = TextAlignmentType::eMiddle;
+            set->SetKeyValue(Symbol("Text Font"), Handle<Font>("demo.font"));
+            set->SetKeyValue(Symbol("Text String"), String("Hello from the QV Engine"));
+            set->SetKeyValue(Symbol("Text Color"), Color(1.0f, 0.9f, 0.3f, 1.0f));
+            set->SetKeyValue(Symbol("Text Alignment Horizontal"), centred);
+            set->SetKeyValue(Symbol("Text Alignment Vertical"), middle);
+            set->SetKeyValue(Symbol("Text Shadow Height"), 2.0f);
+            set->SetKeyValue(Symbol("Text Shadow Color"), Color(0.0f, 0.0f, 0.0f, 0.8f));
+            set->SetKeyValue(Symbol("Text Max Lines To Display"), 0);
+        }
         ok &= Write(*set.GetObject(), c.name);
     }
     ok &= WriteCrate("demo_crate.d3dmesh", "demo_crate.d3dtx");
@@ -193,12 +211,13 @@ int main(int argc, char** argv) {
     Scene scene;
     scene.SetName("Demo");
     Handle<PropertySet> sceneClass("demo_scene_class.prop"), cameraClass("demo_camera_class.prop"),
-        propClass("demo_prop_class.prop"), lightClass("demo_light_class.prop");
+        propClass("demo_prop_class.prop"), lightClass("demo_light_class.prop"), textClass("demo_text_class.prop");
     Scene::AgentInfo* own = scene.AddAgent("Demo", sceneClass);
     own->mAgentSceneProps.SetKeyValue(Symbol("Active Camera"), String("Demo:Camera"));
     scene.AddAgent("Camera", cameraClass, Vector3(0, 1.5f, -5), Quaternion::kIdentity, false);
     scene.AddAgent("Crate", propClass, Vector3(0, 0, 2), Quaternion(Vector3::Up, 0.4f), false);
     scene.AddAgent("Lamp", lightClass, Vector3(0.8f, 2.6f, -0.8f), Quaternion::kIdentity, false);
+    scene.AddAgent("Title", textClass, Vector3(0, 2.5f, 2), Quaternion::kIdentity, false);
     ok &= Write(scene, "demo.scene");
     std::printf("demoscene: %s \"%s/demo.scene\"\n", ok ? "wrote" : "failed to write", sFolder.c_str());
     return ok ? 0 : 1;

@@ -159,6 +159,7 @@ bool ChoreResource::Serialize(MetaStream* stream) {
         // Names from the file are resource names: the cache finds them.
         const String& name = mObjectName.empty() ? mResName : mObjectName;
         if (MetaClassDescription* type = TypeOfName(name)) mhObject = HandleBase(name, type);
+        if (mObjectName.empty()) stream->SetWriteback();   // the file lacks the handle it should hold
     }
     if (mbIsAgentResource) mhObject.Clear();
     mObjectName.clear();
@@ -405,6 +406,36 @@ MetaOpResult Chore::MetaOperation_AddToCache(void* pObj, const MetaClassDescript
     return eMetaOp_Succeed;
 }
 
+// The members, then every resource and every role as their own classes see them.
+MetaOpResult Chore::MetaOperation_ObjectState(void* pObj, const MetaClassDescription* pDesc,
+                                              const MetaMemberDescription* pContext, void* pUserData) {
+    Chore* c = static_cast<Chore*>(pObj);
+    MetaOpResult result = Meta::MetaOperation_ObjectState(pObj, pDesc, pContext, pUserData);
+    for (const auto& r : c->mResources)
+        if (PerformMetaOperation(r.get(), MetaClassDescription_Typed<ChoreResource>::GetMetaClassDescription(),
+                                 nullptr, eMetaOpObjectState, &Meta::MetaOperation_ObjectState,
+                                 pUserData) == eMetaOp_Fail)
+            result = eMetaOp_Fail;
+    for (const auto& a : c->mAgents)
+        if (PerformMetaOperation(a.get(), MetaClassDescription_Typed<ChoreAgent>::GetMetaClassDescription(), nullptr,
+                                 eMetaOpObjectState, &Meta::MetaOperation_ObjectState, pUserData) == eMetaOp_Fail)
+            result = eMetaOp_Fail;
+    return result;
+}
+
+MetaOpResult Chore::MetaOperation_CollectTyped(void* pObj, const MetaClassDescription* pDesc,
+                                               const MetaMemberDescription* pContext, void* pUserData) {
+    Chore* c = static_cast<Chore*>(pObj);
+    Meta::MetaOperation_CollectTyped(pObj, pDesc, pContext, pUserData);
+    for (const auto& r : c->mResources)
+        PerformMetaOperation(r.get(), MetaClassDescription_Typed<ChoreResource>::GetMetaClassDescription(), nullptr,
+                             eMetaOpCollectTyped, &Meta::MetaOperation_CollectTyped, pUserData);
+    for (const auto& a : c->mAgents)
+        PerformMetaOperation(a.get(), MetaClassDescription_Typed<ChoreAgent>::GetMetaClassDescription(), nullptr,
+                             eMetaOpCollectTyped, &Meta::MetaOperation_CollectTyped, pUserData);
+    return eMetaOp_Succeed;
+}
+
 void Chore::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mpExt = "chore";
     META_MEMBER(pDesc, Chore, mName);
@@ -423,6 +454,8 @@ void Chore::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->InstallSpecializedMetaOperation(eMetaOpLoadDependentResources, &MetaOperation_LoadDependentResources);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSetObjectName, &MetaOperation_SetObjectName);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToCache, &MetaOperation_AddToCache);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpObjectState, &MetaOperation_ObjectState);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpCollectTyped, &MetaOperation_CollectTyped);
 }
 
 void Chore_RegisterTypes() {

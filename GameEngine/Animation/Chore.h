@@ -179,6 +179,10 @@ public:
                                                     const MetaMemberDescription*, void*);
     static MetaOpResult MetaOperation_AddToCache(void*, const MetaClassDescription*, const MetaMemberDescription*,
                                                  void*);
+    static MetaOpResult MetaOperation_ObjectState(void*, const MetaClassDescription*, const MetaMemberDescription*,
+                                                  void*);
+    static MetaOpResult MetaOperation_CollectTyped(void*, const MetaClassDescription*, const MetaMemberDescription*,
+                                                   void*);
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
     static Map<String, String>* spAgentNameRemap;

@@ -16,7 +16,10 @@
 #include "Game/GameEngine.h"
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Render/D3DMesh.h"
+#include "Render/RenderObject_Mesh.h"
 #include "Scene/Agent.h"
+#include "Scene/MoviePlayer.h"
 #include "Scene/Node.h"
 #include "Scene/Scene.h"
 #include "Scene/Skeleton.h"
@@ -28,6 +31,8 @@ namespace {
 const Symbol kTime("time");
 const Symbol kContribution("contribution");
 const Symbol kAbsoluteNode("absoluteNode");
+const Symbol kMovieName("Movie name");
+const Symbol kMoviePlaying("Movie playing");
 constexpr float kFloatMax = 3.4028235e38f;
 
 bool EqualNoCase(const String& a, const char* b) {
@@ -166,17 +171,32 @@ bool ChoreAgentInst::AddAnimatedValue(Ptr<PlaybackController>& controller, Anima
     const uint32_t roleFlags = mpChoreAgent ? mpChoreAgent->mFlags.mFlags : 0;
     if ((roleFlags & ChoreAgent::eNoMover) && target == AnimationValueInterfaceBase::eTargetMover) return false;
     if (value->mName == kTime || value->mName == kContribution) return false;
+    if (value->mName == kMovieName || value->mName == kMoviePlaying)
+        if (Node* node = mpAgent ? mpAgent->GetNode() : nullptr)
+            if (MoviePlayer* player = node->GetObjData<MoviePlayer>(Symbol::EmptySymbol, false))
+                player->SetSyncedController(controller->GetTopParent());
 
     float weight = 1.0f;
     bool accepted = true;
     if (mpResource && !mpResource->mResourceGroupInclude.empty()) {
         weight = 0.0f;
         accepted = false;
-        if (HasSkeleton(mpAgent) && target == AnimationValueInterfaceBase::eTargetSkeleton) {
+        Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+        RenderObject_Mesh* meshObject = node ? node->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false) : nullptr;
+        if (meshObject && target >= 64 && target <= 96) {
+            D3DMesh* mesh = meshObject->GetMesh();
+            const D3DMesh::VertexAnimation* va = mesh ? mesh->GetVertexAnimationByName(value->mName) : nullptr;
+            if (va)
+                for (const auto& [group, w] : mpResource->mResourceGroupInclude) {
+                    auto it = va->mResourceGroupMembership.find(Symbol(group));
+                    if (it == va->mResourceGroupMembership.end()) continue;
+                    weight += w * it->second;
+                    accepted = true;
+                }
+        } else if (HasSkeleton(mpAgent) && target == AnimationValueInterfaceBase::eTargetSkeleton) {
             if (!JointGroupWeight(mpAgent, value->mName, mpResource->mResourceGroupInclude, weight, accepted))
                 return false;
         } else {
-            // Vertex values of meshes are weighed by the mesh's groups once meshes carry them.
             weight = 1.0f;
             accepted = (roleFlags & ChoreAgent::eGroupFilterPassesNonBones) ||
                        GameEngine::GetChoreAgentGroupFilterIncludesNonSkeleton();

@@ -19,7 +19,7 @@ Q5CgEffect_GL* Q5CgEffect_GL::smActiveEffect = nullptr;
 Q5VertexBuffer* Q5CgEffect_GL::smStreamSources[16] = {};
 
 namespace {
-enum { kAlphaFuncField = 8, kAlphaRefField = 9 };
+enum { kAlphaTestField = 7, kAlphaFuncField = 8, kAlphaRefField = 9 };
 }
 
 Q5CgEffect_GL::Pass::Pass() : mStateBlock(Q5RenderStateBlock::kDefault), mStateMask(Q5RenderStateBlock::kDefault) {
@@ -176,10 +176,15 @@ void Q5CgEffect_GL::EmulateAlphaTest(const Q5RenderStateBlock& states) {
     mbUniformsChanged = true;
     const float x = float(states.InternalGetRenderState(kAlphaRefField)) * 0.003921569f;
     float ref, dir;
-    switch (states.InternalGetRenderState(kAlphaFuncField)) {
+    // With the test off every fragment passes, as on the fixed-function path.
+    const unsigned func =
+        states.InternalGetRenderState(kAlphaTestField) ? states.InternalGetRenderState(kAlphaFuncField) : 8;
+    switch (func) {
     case 1: ref = -1.0f; dir = 0.0f; break;
-    case 2: case 4: ref = -x; dir = -1.0f; break;
-    case 5: case 7: ref = x; dir = 1.0f; break;
+    // The device's numbering (2 less, 4 less or equal, 5 greater, 7 greater or
+    // equal), the one the blend modes and the fixed-function path use.
+    case 2: case 4: ref = x; dir = 1.0f; break;
+    case 5: case 7: ref = -x; dir = -1.0f; break;
     case 8: ref = 1.0f; dir = 0.0f; break;
     default: return;
     }

@@ -8,6 +8,7 @@
 #include "Render/Q5RenderCullingManager.h"
 #include "Render/Q5RenderTarget.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderUtility.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
 #include "Scene/RenderObject_Viewport.h"
@@ -48,6 +49,11 @@ bool GameRender::RenderFX_NoAfterEffects(bool) {
             if (!AgentHidden(viewport)) RenderSceneFX_NoAfterEffects(scene, viewport, true, false);
         RenderDevice::EndScene();
         RenderDevice::ClearZ();
+    }
+    // Text records of the frame, in the order their objects rendered, over the scenes.
+    if (RenderDevice::BeginScene()) {
+        RenderUtility::DrawQueuedOverlays();
+        RenderDevice::EndScene();
     }
     return true;
 }

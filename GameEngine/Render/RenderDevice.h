@@ -11,15 +11,19 @@
 #include <map>
 #include <vector>
 
+#include "Containers/Ptr.h"
 #include "Foundation/Color.h"
+#include "Foundation/String.h"
 #include "Foundation/Matrix.h"
 #include "Foundation/Vector.h"
 #include "Foundation/Service.h"
 #include "Game/GameWindowRect.h"
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5RenderViewport.h"
+#include "ObjectModel/Handle.h"
 #include "Render/Q5Texture.h"
 
+class Agent;
 class PropertySet;
 class Q5IndexBuffer;
 class Q5RenderTarget;
@@ -67,7 +71,19 @@ public:
     static bool Shutdown();
     static void InitStaticResources();
     static void ReleaseEngineObjects();
-    // The cursor (placeholder bodies in Render/RenderDeviceCursor.cpp until the render utilities land).
+    // The game cursor, drawn as a billboard each frame, with the settings and
+    // script calls of rolling onto and off an agent (Render/RenderDeviceCursor.cpp).
+    static void SetCursorSize(float size) { mCursorSize = size; }
+    static void SetCursorOffset(float x, float y) { mCursorOffsetX = x; mCursorOffsetY = y; }
+    static void SetCursorColor(const Color& color) { mCursorColor = color; }
+    static void SetCursorTexture(Handle<Q5Texture> texture);
+    static Handle<Q5Texture> GetCursorTexture();
+    static void SetCursorProps(Handle<PropertySet> props);
+    static void ResetCursor();
+    static void SetRolledOnCallback(const String& name) { mRolledOnCallback = name; }
+    static void SetRolledOffCallback(const String& name) { mRolledOffCallback = name; }
+    static void HandleRollOn(Agent* agent);
+    static void HandleRollOff();
     static void ReleaseCursorObjects();
     static void DrawCursor();
     static bool BeginFrame();
@@ -220,6 +236,19 @@ public:
     static int mNumPrimitiveDrawCalls;
     static int mNumPrimitivesDrawn;
     static int mNumVertsDrawn;
+
+    // The cursor's state.
+    static bool                    mbDrawCursor;
+    static float                   mCursorSize;
+    static float                   mCursorOffsetX;
+    static float                   mCursorOffsetY;
+    static Color                   mCursorColor;
+    static HandleLock<Q5Texture>   mhCursorTexture;
+    static HandleLock<PropertySet> mhCursorProps;          // the default settings
+    static HandleLock<PropertySet> mhCurrentCursorProps;   // the settings in force
+    static WeakPtr<Agent>          mpCurrRolledOnAgent;
+    static String                  mRolledOnCallback;
+    static String                  mRolledOffCallback;
 
     // Static resources, owned by the device.
     static Q5Texture*      mpWhiteTx;

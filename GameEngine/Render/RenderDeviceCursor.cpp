@@ -1,6 +1,119 @@
-// Placeholder bodies of the render device's cursor until cursor drawing is
-// built: there are no cursor objects to release and nothing is drawn.
-#include "Render/RenderDevice.h"
+// The game cursor: a billboard of the cursor texture at the cursor position,
+// kept inside the drawing area, and the switch of cursor settings (or the
+// script calls) when the cursor rolls onto and off an agent with a rollover.
+#include <algorithm>
 
-void RenderDevice::ReleaseCursorObjects() {}
-void RenderDevice::DrawCursor() {}
+#include "Game/GameWindow.h"
+#include "ObjectModel/PropertySet.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderUtility.h"
+#include "Scene/Agent.h"
+#include "Scene/Node.h"
+#include "Scene/Rollover.h"
+#include "Script/ScriptManager.h"
+
+bool                    RenderDevice::mbDrawCursor = false;
+float                   RenderDevice::mCursorSize = 24.0f;
+float                   RenderDevice::mCursorOffsetX = 1.0f;
+float                   RenderDevice::mCursorOffsetY = 1.0f;
+Color                   RenderDevice::mCursorColor{1.0f, 1.0f, 1.0f, 1.0f};
+HandleLock<Q5Texture>   RenderDevice::mhCursorTexture;
+HandleLock<PropertySet> RenderDevice::mhCursorProps;
+HandleLock<PropertySet> RenderDevice::mhCurrentCursorProps;
+WeakPtr<Agent>          RenderDevice::mpCurrRolledOnAgent;
+String                  RenderDevice::mRolledOnCallback;
+String                  RenderDevice::mRolledOffCallback;
+
+namespace {
+
+Ptr<ScriptObject> ScriptObjectOf(Agent* agent) {
+    return ScriptManager::RetrieveScriptObject(agent, MetaClassDescription_Typed<Agent>::GetMetaClassDescription());
+}
+
+}  // namespace
+
+void RenderDevice::SetCursorTexture(Handle<Q5Texture> texture) { mhCursorTexture = texture; }
+
+Handle<Q5Texture> RenderDevice::GetCursorTexture() { return mhCursorTexture; }
+
+void RenderDevice::SetCursorProps(Handle<PropertySet> props) {
+    mhCursorProps = props;
+    mhCurrentCursorProps = props;
+    ResetCursor();
+}
+
+void RenderDevice::ResetCursor() {
+    PropertySet* props = mhCurrentCursorProps.GetObject();
+    if (!props) return;
+    const auto mode = PropertySet::eSearchParents;
+    props->GetKeyValue(Symbol("Cursor Size"), mCursorSize, mode);
+    props->GetKeyValue(Symbol("Cursor Offset X"), mCursorOffsetX, mode);
+    props->GetKeyValue(Symbol("Cursor Offset Y"), mCursorOffsetY, mode);
+    props->GetKeyValue(Symbol("Cursor Color"), mCursorColor, mode);
+    Handle<Q5Texture> texture;
+    props->GetKeyValue(Symbol("Cursor Texture"), texture, mode);
+    mhCursorTexture = texture;
+}
+
+void RenderDevice::HandleRollOn(Agent* agent) {
+    Node* node = agent ? agent->GetNode() : nullptr;
+    Rollover* rollover = node ? node->GetObjData<Rollover>(Symbol::EmptySymbol, false) : nullptr;
+    if (!rollover) return;
+    mpCurrRolledOnAgent = agent;
+    if (!mRolledOnCallback.empty()) {
+        ScriptManager::CallFunction(mRolledOnCallback, ScriptObjectOf(agent), Ptr<ScriptObject>());
+        return;
+    }
+    mhCurrentCursorProps = rollover->GetCursorProps();
+    if (mhCurrentCursorProps.GetObject()) ResetCursor();
+    else mhCurrentCursorProps = mhCursorProps;
+}
+
+void RenderDevice::HandleRollOff() {
+    Agent* agent = mpCurrRolledOnAgent;
+    if (!agent) return;
+    if (!mRolledOffCallback.empty()) {
+        ScriptManager::CallFunction(mRolledOffCallback, ScriptObjectOf(agent), Ptr<ScriptObject>());
+    } else {
+        mhCurrentCursorProps = mhCursorProps;
+        ResetCursor();
+    }
+    mpCurrRolledOnAgent = nullptr;
+}
+
+void RenderDevice::ReleaseCursorObjects() {
+    mhCursorProps.Clear();
+    mhCurrentCursorProps.Clear();
+    mhCursorTexture.Clear();
+    mpCurrRolledOnAgent = nullptr;
+}
+
+void RenderDevice::DrawCursor() {
+    if (!mbDrawCursor) return;
+    GameWindow* window = GameWindow::smpGameWin;
+    if (!window || window->IsSystemCursorShown()) return;
+    CPoint pos = GameWindow::GetCursorPos();
+    if (Agent* agent = GameWindow::GetAgentAtScreenPos(pos, true)) {
+        if (agent != mpCurrRolledOnAgent.get()) {
+            HandleRollOff();
+            HandleRollOn(agent);
+        }
+    } else {
+        HandleRollOff();
+    }
+    Q5Texture* texture = mhCursorTexture.GetObject();
+    if (!texture) return;
+    CRect area;
+    if (sbForceAspectRatio) {
+        area = GetCurrentLogicalViewport();
+        pos.x -= area.left;
+        pos.y -= area.top;
+    } else if (!sServices.mGetGameWindowRect(area)) {
+        return;
+    }
+    const float w = float(area.Width()), h = float(area.Height());
+    const float x = std::clamp(float(pos.x), 0.0f, w), y = std::clamp(float(pos.y), 0.0f, h);
+    RenderUtility::RenderBillboard(texture, Vector2(w, h),
+                                   Vector3(x + mCursorOffsetX, h - y - mCursorSize + mCursorOffsetY, 0.0f),
+                                   Vector3(mCursorSize, mCursorSize, 1.0f), mCursorColor, kBlendAlphaTest);
+}

@@ -12,6 +12,7 @@
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PropertySet.h"
 #include "Platforms/GL/GLApi.h"
+#include "Render/D3DFont.h"
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5RenderTarget.h"
 #include "Scene/Camera.h"
@@ -150,6 +151,7 @@ void RenderDevice::AddPreferenceCallbacks(PropertySet* prefs) {
 
 bool RenderDevice::Initialize(unsigned long window) {
     mDeviceIsInitialized = false;
+    D3DFont::Shutdown();
     const bool openGL2 = sView.mIsOpenGL2();
     gGL.Load(openGL2);
     PropertySet* prefs = sServices.mGetPreferences ? sServices.mGetPreferences() : nullptr;
@@ -211,6 +213,7 @@ bool RenderDevice::Initialize(unsigned long window) {
 bool RenderDevice::Shutdown() {
     mDeviceIsInitialized = false;
     ReleaseEngineObjects();
+    D3DFont::Shutdown();
     gGL.BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (mRenderTargetFBO) gGL.DeleteFramebuffers(1, &mRenderTargetFBO);
     mRenderTargetFBO = 0;

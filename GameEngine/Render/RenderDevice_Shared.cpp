@@ -8,6 +8,7 @@
 
 #include "Containers/DCArray.h"
 #include "Platforms/GL/GLApi.h"
+#include "Render/RenderUtility.h"
 
 namespace {
 
@@ -179,10 +180,12 @@ void RenderDevice::InitStaticResources() {
     mpDiffuseBumpLightmapEnvMap->mName = "Static Diffuse Bump Lightmap Env Map";
     Remake(mpSmoothLightTexture)->CreateSmoothLightTexture();
     CreateCartoonShadesTextures();
+    RenderUtility::Initialize();
 }
 
 void RenderDevice::ReleaseEngineObjects() {
     ReleaseCursorObjects();
+    RenderUtility::Shutdown();
     Delete(mpWhiteTx);
     Delete(mpBlackTx);
     Delete(mpDiffuseEnvMap);

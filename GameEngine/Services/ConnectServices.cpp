@@ -3,6 +3,7 @@
 #include "Game/GameEngineServices.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "Acting/Acting.h"
 #include "Acting/ActingPaletteClass.h"
@@ -21,6 +22,7 @@
 #include "DialogExecution/DlgManager.h"
 #include "DialogGraph/DlgPrefs.h"
 #include "DialogGraph/DlgUtils.h"
+#include "Effects/Q5EffectOverlayDraw.h"
 #include "Effects/Q5EffectSkinningInterface.h"
 #include "Effects/Q5EffectsManager.h"
 #include "FileSystem/FileSysBase.h"
@@ -47,6 +49,7 @@
 #include "Platforms/iPhone/Platform_iPhone.h"
 #include "Effects/Q5EffectBinary.h"
 #include "Render/D3DMesh.h"
+#include "Render/Font.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Render/GameRender.h"
 #include "Render/Q5RenderCullingManager.h"
@@ -55,8 +58,8 @@
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/RenderDevice.h"
-#include "Render/RenderObject_Mesh.h"
 #include "Render/RenderObject_MeshSkinning.h"
+#include "Render/RenderObject_Text.h"
 #include "Render/RenderUtility.h"
 #include "Scene/Agent.h"
 #include "Scene/AgentModules.h"
@@ -158,6 +161,39 @@ static void ConnectRendering() {
     mesh.mGetEffect = [](const Handle<Q5EffectBinary>& h) -> Q5Effect* {
         Q5EffectBinary* binary = h.GetObject();
         return binary ? binary->GetEffect() : nullptr;
+    };
+}
+
+// Text objects reach their controllers and hand their records to the frame;
+// the render utilities draw through the effects and list the splash images.
+static void ConnectText() {
+    MetaClassDescription_Typed<Handle<Font>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<TextAlignmentType>::GetMetaClassDescription();
+    GetAgentModule(8).mpSetup = &RenderObject_Text::OnSetupAgent;
+    RenderObject_Text::Services& text = RenderObject_Text::sServices;
+    text.mGetControllerLength = [](PlaybackController* c) { return c->mLength; };
+    text.mGetControllerTime = [](PlaybackController* c) { return c->mTime; };
+    text.mAdvanceControllerTopParent = [](PlaybackController* c, float delta) {
+        PlaybackController* top = c->GetTopParent();
+        top->SetTime(std::min(top->mTime + delta, top->mLength));
+        top->mFlags |= PlaybackController::eTimeSet;
+    };
+    text.mModifyControllerRefCount = [](PlaybackController* c, int delta) { PtrModifyRefCount(c, delta); };
+    text.mSubmit = [](const Q5OverlayDraw& d, const RenderParameters&) { RenderUtility::QueueOverlay(d); };
+    text.mGameWindowExists = [] { return GameWindow::smpGameWin != nullptr; };
+    RenderUtility::Services& utility = RenderUtility::sServices;
+    utility.mDraw = &Q5EffectOverlayDraw;
+    utility.mGetResourceNames = [](std::set<String>& names, const StringMask& mask) {
+        if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->GetResourceNames(names, mask);
+    };
+    utility.mProcessExitRequests = [](bool force) { return GameEngine::ProcessExitRequests(force); };
+    utility.mBeginScene = &RenderDevice::BeginScene;
+    utility.mEndScene = &RenderDevice::EndScene;
+    utility.mPresent = &RenderDevice::Present;
+    utility.mSeconds = [] {
+        double seconds = 0.0;
+        if (iPhone_GetPresentedTime(seconds)) return seconds;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
 }
 
@@ -338,4 +374,5 @@ void ConnectServices() {
     ConnectScenes();
     AnimationManager::ConnectSkeletonMixers();
     ConnectRendering();
+    ConnectText();
 }

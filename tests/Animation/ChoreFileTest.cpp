@@ -1,6 +1,8 @@
 // The ".chore" resource: files made by the test writer read back field for
 // field, the engine's own writer, embedded objects of both layouts, length,
 // role lookup, animation-or-chore references and damaged files.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "AnimationFixture.h"
@@ -10,7 +12,9 @@
 #include "Animation/Chore.h"
 #include "Animation/KeyframedValue.h"
 #include "Animation/SingleValue.h"
+#include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/PerformMetaOperation.h"
 
 namespace {
 
@@ -22,14 +26,17 @@ protected:
         mpCache = new ObjCacheMgr();
     }
     void TearDown() override { delete mpCache; }
-    static bool ReadBytes(const std::string& bytes, Chore& chore, const char* name = "test.chore") {
+    static bool ReadBytes(const std::string& bytes, Chore& chore, const char* name = "test.chore",
+                          bool* writeback = nullptr) {
         FileMemory file;
         file.Write(bytes.data(), (int)bytes.size());
         file.SetFilename(name);
         file.Seek(0, eSeek_Begin);
         MetaStream s;
         if (!s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read)) return false;
-        return PerformMetaSerialize(&s, &chore);
+        const bool ok = PerformMetaSerialize(&s, &chore);
+        if (writeback) *writeback = s.IsWriteback();
+        return ok;
     }
     static std::string WriteEngine(Chore& chore) {
         FileMemory file;
@@ -227,6 +234,40 @@ TEST_F(ChoreFile, RolesAreFoundWithoutRegardToCase) {
     EXPECT_EQ(c.FindAgent("dog"), 0);
 }
 
+TEST_F(ChoreFile, AResourceWithoutAStoredHandleFindsItsNameAndMarksTheStream) {
+    for (bool stored : {true, false}) {
+        chore::Spec spec;
+        chore::Resource r;
+        r.resName = "walk.anm";
+        r.objectName = stored ? "walk.anm" : "";
+        spec.resources.push_back(r);
+        Chore c;
+        bool writeback = false;
+        ASSERT_TRUE(ReadBytes(chore::Bytes(spec), c, "test.chore", &writeback));
+        EXPECT_EQ(c.GetResource(0)->mhObject.GetObjectName(), String("walk.anm"));
+        EXPECT_EQ(writeback, !stored);
+    }
+}
+
+TEST_F(ChoreFile, CollectingTypedValuesReachesResourcesAndRoles) {
+    Chore c;
+    c.mName = "walk.chore";
+    ChoreResource* r = c.AddResource("step.anm");
+    ChoreAgent* a = c.AddAgent("hero");
+    Meta::CollectTypedInfo info;
+    info.mpTypeToCollect = MetaClassDescription_Typed<String>::GetMetaClassDescription();
+    MetaClassDescription* desc = MetaClassDescription_Typed<Chore>::GetMetaClassDescription();
+    ASSERT_EQ(PerformMetaOperation(&c, desc, nullptr, eMetaOpCollectTyped, &Meta::MetaOperation_CollectTyped, &info),
+              eMetaOp_Succeed);
+    auto has = [&](void* p) { return std::find(info.mCollected.begin(), info.mCollected.end(), p) != info.mCollected.end(); };
+    EXPECT_TRUE(has(&c.mName));
+    EXPECT_TRUE(has(&r->mResName));
+    EXPECT_TRUE(has(&a->mAgentName));
+    EXPECT_TRUE(has(&a->mAttachment.mAttachTo));
+    EXPECT_EQ(PerformMetaOperation(&c, desc, nullptr, eMetaOpObjectState, &Meta::MetaOperation_ObjectState, nullptr),
+              eMetaOp_Succeed);
+}
+
 TEST_F(ChoreFile, DamagedFilesFailWithAMessage) {
     struct Case { const char* what; std::function<void(chore::Spec&)> damage; const char* message; };
     const std::vector<Case> cases = {
@@ -283,7 +324,10 @@ TEST_F(AnimOrChoreTest, TheExtensionPicksTheHandleExactly) {
         EXPECT_EQ(!r.mhAnim.IsEmpty(), k.anim) << k.name;
         EXPECT_EQ(!r.mhChore.IsEmpty(), k.chore) << k.name;
         AnimOrChore viaText;
-        EXPECT_EQ(PerformMeta_FromString(viaText, String(k.name)), k.ok) << k.name;
+        viaText.SetFileName("old.anm");
+        EXPECT_TRUE(PerformMeta_FromString(viaText, String(k.name))) << k.name;
+        EXPECT_EQ(!viaText.mhAnim.IsEmpty(), k.anim) << k.name;
+        EXPECT_EQ(!viaText.mhChore.IsEmpty(), k.chore) << k.name;
     }
     AnimOrChore a, b, c;
     a.SetFileName("talk.chore");

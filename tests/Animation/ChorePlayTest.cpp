@@ -4,6 +4,8 @@
 #include "Scene/SceneFixture.h"
 
 #include <memory>
+#include <string>
+#include <tuple>
 
 #include "AnmWriter.h"
 #include "ChoreWriter.h"
@@ -13,7 +15,10 @@
 #include "Animation/ChoreInst.h"
 #include "Animation/KeyframedValue.h"
 #include "Animation/SingleValue.h"
+#include "Render/D3DMesh.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderObject_Mesh.h"
+#include "Scene/MoviePlayer.h"
 #include "Scene/Node.h"
 
 namespace {
@@ -105,6 +110,7 @@ protected:
     Agent* mHero = nullptr;
     Agent* mDog = nullptr;
     std::vector<std::unique_ptr<Chore>> mChores;
+    std::unique_ptr<D3DMesh> mMesh;   // outlives the agents' mesh objects
 };
 
 struct OrderProbe {
@@ -245,6 +251,55 @@ TEST_F(ChorePlay, RoleFlagsFiltersAndSharedMixers) {
     EXPECT_NE(d->FindAnimatedValue(Symbol("mover"), nullptr, 4, false), nullptr);
     EXPECT_EQ(d->FindAnimatedValue(Symbol("knee"), nullptr, 3, false), nullptr);   // lower body filtered out
     EXPECT_NE(d->FindAnimatedValue(Symbol("head"), nullptr, 3, false), nullptr);
+}
+
+TEST_F(ChorePlay, MovieValuesSyncTheAgentsMoviePlayerToTheChore) {
+    CacheTurn("movie.anm", "Movie playing", kRy90, 1.0f, 5);
+    CacheTurn("still.anm", "head", kRy90, 1.0f);
+    auto* player = new MoviePlayer();
+    mHero->GetNode()->AddObjData(player, Symbol::EmptySymbol);
+    auto* other = new MoviePlayer();
+    mDog->GetNode()->AddObjData(other, Symbol::EmptySymbol);
+    Chore* c = NewChore("tv.chore", 1.0f);
+    c->AddAgent("hero")->mResources.Push_Back(0);
+    c->AddAgent("dog")->mResources.Push_Back(1);
+    c->AddResource("movie.anm");
+    c->AddResource("still.anm");
+    Ptr<PC> controller = new PC();
+    Ptr<ChoreInst> inst = c->CreateInstance(0, nullptr, controller);
+    EXPECT_EQ(player->mpSyncedController.get(), controller.get());   // the resource's top parent
+    EXPECT_EQ(other->mpSyncedController.get(), nullptr);
+}
+
+TEST_F(ChorePlay, AGroupFilterWeighsVertexValuesByTheMeshsGroups) {
+    mMesh = std::make_unique<D3DMesh>();
+    for (auto [name, group, w] : {std::tuple<const char*, const char*, float>{"smile", "face", 0.5f},
+                                  {"blink", "eyes", 1.0f}, {"twitch", "face", 0.0005f}}) {
+        D3DMesh::VertexAnimation& va = mMesh->mVertexAnimations.Push_Back();
+        va.mName = Symbol(name);
+        va.mResourceGroupMembership[Symbol(group)] = w;
+    }
+    Handle<D3DMesh> handle(mMesh.get(), String("face.d3dmesh"), false);
+    auto* object = new RenderObject_Mesh(nullptr);
+    object->SetMesh(handle);
+    mHero->GetNode()->AddObjData(object, Symbol::EmptySymbol);
+    Chore* c = NewChore("face.chore", 1.0f);
+    ChoreAgent* hero = c->AddAgent("hero");
+    int i = 0;
+    for (const char* channel : {"smile", "blink", "twitch", "frown"}) {
+        const std::string file = std::string(channel) + ".anm";
+        CacheTurn(file.c_str(), channel, kRy90, 1.0f, 64);
+        c->AddResource(file.c_str())->mResourceGroupInclude[String("face")] = 1.0f;
+        hero->mResources.Push_Back(i++);
+    }
+    Ptr<PC> controller = new PC();
+    Ptr<ChoreInst> inst = c->CreateInstance(0, nullptr, controller);
+    ChoreAgentInst* h = inst->GetChoreAgentInst(mHero);
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(h->FindAnimatedValue(Symbol("smile"), nullptr, 64, false), nullptr);
+    EXPECT_EQ(h->FindAnimatedValue(Symbol("blink"), nullptr, 64, false), nullptr);    // not in the group
+    EXPECT_EQ(h->FindAnimatedValue(Symbol("twitch"), nullptr, 64, false), nullptr);   // weight below 0.001
+    EXPECT_EQ(h->FindAnimatedValue(Symbol("frown"), nullptr, 64, false), nullptr);    // not in the mesh
 }
 
 TEST_F(ChorePlay, RolesBindThroughTheRemapAndSkipWhatCannotBeFound) {

@@ -156,12 +156,13 @@ TEST_F(EffectDrawTest, AlphaEmulationKeepsWhatEachFunctionNames) {
     ASSERT_TRUE(effect->ValidateTechnique(0));
     QuadBuffer quad;
     struct Case { int func; bool left, right; };
-    const Case cases[] = {{1, false, false}, {2, false, true}, {4, false, true}, {5, true, false},
-                          {7, true, false}, {8, true, true}};
+    const Case cases[] = {{1, false, false}, {2, true, false}, {4, true, false}, {5, false, true},
+                          {7, false, true}, {8, true, true}};
     for (const Case& c : cases) {
         RenderDevice::ClearColor(false, Color(0.0f, 0.0f, 0.0f, 1.0f));
         RenderDevice::_BindCurrentFrameBuffer();
         Q5RenderInst inst = Inst(&quad);
+        inst.mRenderState.InternalSetRenderState(7, 1);   // the test on
         inst.mRenderState.InternalSetRenderState(8, unsigned(c.func));
         inst.mRenderState.InternalSetRenderState(9, 128);
         effect->Begin();
@@ -170,7 +171,7 @@ TEST_F(EffectDrawTest, AlphaEmulationKeepsWhatEachFunctionNames) {
         effect->EndPass();
         effect->End();
         const auto pixels = RenderContext::ReadPixels(0, 0, 64, 64);
-        if (c.func == 2) RenderContext::SavePNG("effect-alpha-greater", 64, 64, pixels);
+        if (c.func == 5) RenderContext::SavePNG("effect-alpha-greater", 64, 64, pixels);
         // Count the kept columns on one row.
         int kept = 0;
         for (int x = 0; x < 64; ++x) kept += RenderContext::PixelAt(pixels, 64, x, 32)[0] == 255;
@@ -187,6 +188,7 @@ TEST_F(EffectDrawTest, EqualAndNotEqualLeaveTheAlphaUniformsAlone) {
     QuadBuffer quad;
     for (int func : {3, 6}) {
         Q5RenderInst inst = Inst(&quad);
+        inst.mRenderState.InternalSetRenderState(7, 1);
         inst.mRenderState.InternalSetRenderState(8, unsigned(func));
         GLCallRecorder recorder;
         effect->Begin();

@@ -360,8 +360,8 @@ TEST_F(FixedFunctionTest, TextQuadMatchesTheShaderPath) {
         Q5Effect* effect = EffectOf(eEffect_Text);
         ASSERT_NE(effect, nullptr);
         auto texture = Checker();
-        // The shader reads UVs as shorts of the range 64; floats of 1/64 give the same lookups.
-        Quad quad(-0.5f, 0.5f, 0.0f, openGL2 ? 1.0f / 64.0f : 1.0f);
+        // Both paths read the text's UVs as plain floats.
+        Quad quad(-0.5f, 0.5f, 0.0f, 1.0f);
         Draw d(&quad, texture.get(), Color(0.5f, 1.0f, 0.25f, 1.0f));
         RunPasses(effect, d.inst);
         image[openGL2] = RenderContext::ReadPixels(0, 0, 64, 64);
@@ -384,7 +384,7 @@ TEST_F(FixedFunctionTest, PreZMatchesTheShaderPath) {
         Q5Effect* text = EffectOf(eEffect_Text);
         ASSERT_TRUE(preZ && text);
         auto texture = Checker();
-        Quad left(-1.0f, 0.0f, -0.5f), full(-1.0f, 1.0f, 0.5f, openGL2 ? 1.0f / 64.0f : 1.0f);
+        Quad left(-1.0f, 0.0f, -0.5f), full(-1.0f, 1.0f, 0.5f, 1.0f);
         Draw z(&left, nullptr, Color(1, 1, 1, 1));
         z.inst.mRenderState.InternalSetRenderState(3, 1);   // depth writes on
         // The shader pass takes its states from the draw; the fixed-function

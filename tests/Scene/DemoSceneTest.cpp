@@ -6,11 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "Platforms/Host/HostPNG.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +66,7 @@ TEST(DemoScene, CommittedFilesAreWhatTheToolWrites) {
         EXPECT_EQ(ReadFile(e.path()), ReadFile(kPack / e.path().filename()))
             << e.path().filename() << " is stale: run demo/make-scene";
     }
-    EXPECT_EQ(files, 11);
+    EXPECT_EQ(files, 13);
 }
 
 TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
@@ -81,9 +86,62 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
                                "[ScriptOutput] demo: agent Crate\n"
                                "[ScriptOutput] demo: agent CrateOnTop\n"
                                "[ScriptOutput] demo: agent Demo\n"
-                               "[ScriptOutput] demo: agent Lamp\n";
+                               "[ScriptOutput] demo: agent Lamp\n"
+                               "[ScriptOutput] demo: agent Title\n";
     EXPECT_NE(log.find(opened), std::string::npos) << log;
     EXPECT_LT(log.find(opened), log.find("[ScriptOutput] demo: asking to quit\n")) << log;
+}
+
+// The demo's first frames are its splash screen (150 frames: 2.5 s of display
+// refreshes), then its scene with the line of text, centred above the middle.
+TEST(DemoScene, ACaptureShowsTheSplashScreenThenTheText) {
+    const fs::path dir = Temp("demo-capture");
+    const int code = RunProgram("qvengine",
+                                {"--data", (kPack.parent_path()).string(), "--user", (dir / "user").string(),
+                                 "--headless", "--frames", "600", "--size", "480x320", "--capture",
+                                 (dir / "frames").string()},
+                                dir / "log.txt");
+    ASSERT_EQ(code, 0) << ReadFile(dir / "log.txt");
+    auto frame = [&](int n, std::vector<unsigned char>& rgba) {
+        int w = 0, h = 0;
+        char name[32];
+        std::snprintf(name, sizeof name, "frame%06d.png", n);
+        return HostPNG_Read(String((dir / "frames" / name).string()), w, h, rgba) && w == 480 && h == 320;
+    };
+    auto at = [](const std::vector<unsigned char>& rgba, int x, int y) {
+        const unsigned char* p = &rgba[(size_t(y) * 480 + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    std::vector<unsigned char> splash, scene;
+    ASSERT_TRUE(frame(1, splash));
+    ASSERT_TRUE(frame(150, splash));
+    // The splash's gradient runs from dark blue at the top to dark red at the bottom.
+    const auto top = at(splash, 100, 5), bottom = at(splash, 100, 314);
+    EXPECT_GT(top[2], top[0]);
+    EXPECT_GT(bottom[0], bottom[2]);
+    EXPECT_GT(at(splash, 240, 160)[0] + at(splash, 250, 165)[0] + at(splash, 230, 170)[0], 0);
+    size_t frames = 0;
+    for (const auto& e : fs::directory_iterator(dir / "frames")) frames += e.is_regular_file();
+    ASSERT_GT(frames, 151u);
+    ASSERT_TRUE(frame(int(frames), scene));
+    // Glyph pixels: the text colour (1, 0.9, 0.3) over black.
+    int minX = 480, maxX = -1, minY = 320, maxY = -1, lit = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const auto p = at(scene, x, y);
+            if (p[0] > 128 && p[1] > 100 && p[2] < 128) {
+                ++lit;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    EXPECT_GT(lit, 200);
+    EXPECT_NEAR((minX + maxX) / 2.0, 240.0, 4.0);   // centred on the anchor
+    EXPECT_GT(maxX - minX, 150);                    // a whole line, not a glyph
+    EXPECT_LT(maxY, 160);                           // above the middle: the agent is above the camera
+    EXPECT_LT(maxY - minY, 40);                     // one line
 }
 
 }  // namespace

@@ -172,8 +172,17 @@ MetaOpResult SerializeTexture(void* pObj, const MetaClassDescription* pDesc, con
     if (Meta::MetaOperation_Serialize(pObj, pDesc, pMember, pUserData) != eMetaOp_Succeed ||
         (s.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt))
         return eMetaOp_Fail;
-    // Textures are only written by tools, which add the data blocks themselves.
-    if (!s.IsRead()) return eMetaOp_Succeed;
+    // Textures are only written by tools. A texture holding its PVR payload
+    // (font pages) writes it; otherwise the tool adds the data blocks itself.
+    if (!s.IsRead()) {
+        BinaryBuffer& pvr = tex.mDataHolder[0];
+        if (tex.mTextureDataFormats.Test(kHasPVRData) && pvr.GetDataSize() > 0) {
+            uint32_t n = uint32_t(pvr.GetDataSize());
+            s.serialize_uint32(n);
+            s.serialize_bytes(pvr.GetData(), int(n));
+        }
+        return eMetaOp_Succeed;
+    }
     tex.mFileWidth = tex.mWidth;
     tex.mFileHeight = tex.mHeight;
     bool ok = true;

@@ -1,0 +1,21 @@
+# The demo's font and splash image, made at build time by the content tools
+# from a font installed by scripts/setup, into the demo's game data.
+set(QV_DEMO_TTF /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(QV_DEMO_PACK ${CMAKE_CURRENT_SOURCE_DIR}/demo/Pack)
+set(QV_DEMO_SPLASH_PNG ${CMAKE_CURRENT_BINARY_DIR}/demo-content/qvn_splash1.png)
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo.font
+  COMMAND $<TARGET_FILE:qvfont> ${QV_DEMO_TTF} ${QV_DEMO_PACK}/demo.font --size 32 --page 512
+  DEPENDS qvfont ${QV_DEMO_TTF}
+  COMMENT "Building the demo's font"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/qvn_splash1.d3dtx
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/demo-content
+  COMMAND $<TARGET_FILE:qvsplash> ${QV_DEMO_TTF} ${QV_DEMO_SPLASH_PNG} "QV Engine" --size 512x288
+  COMMAND $<TARGET_FILE:qvtexture> ${QV_DEMO_SPLASH_PNG} ${QV_DEMO_PACK}/qvn_splash1.d3dtx --clamp
+  DEPENDS qvsplash qvtexture ${QV_DEMO_TTF}
+  COMMENT "Building the demo's splash image"
+  VERBATIM)
+add_custom_target(demo_content ALL DEPENDS ${QV_DEMO_PACK}/demo.font ${QV_DEMO_PACK}/qvn_splash1.d3dtx)
+add_dependencies(qvengine demo_content)

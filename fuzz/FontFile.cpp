@@ -1,0 +1,96 @@
+// Fuzzes the font file reader. The first input byte picks the form: raw, the
+// rest is the whole body after the stream header of a font file; else a font
+// written by the engine with a few glyphs and one texture page (data-block
+// flags from the second byte), with the rest of the input after its members,
+// so the glyph table, the page count and the pages' own readers are reached at
+// once. Any input must load or be refused cleanly; no GL context is needed.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "FileSystem/FileMemory.h"
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/Thread.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "Render/Font.h"
+#include "Render/Q5SamplerStateBlock.h"
+
+namespace {
+
+class Body : public FileMemory {
+public:
+    Body() { SetFilename("fuzz.font"); }
+    std::vector<char> Bytes() {
+        std::vector<char> out(static_cast<size_t>(FileSize()));
+        Seek(0, eSeek_Begin);
+        Read(out.data(), int(out.size()));
+        return out;
+    }
+};
+
+std::vector<char> Written(Font& font) {
+    Body file;
+    MetaStream out;
+    out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
+    PerformMetaSerialize(&out, &font);
+    out.Close();
+    return file.Bytes();
+}
+
+size_t HeaderSize() {
+    Font empty;
+    const std::vector<char> file = Written(empty);
+    Body probe;
+    probe.Write(file.data(), int(file.size()));
+    probe.Seek(0, eSeek_Begin);
+    MetaStream in;
+    in.Open(Ptr<FileInterface>(&probe), MetaStream::eMetaStream_Read);
+    return size_t(in.Tell());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool kInit = [] {
+        Thread::InitMainThread();
+        Q5SamplerStateBlock::Initialize();
+        ConsoleBase::Get().SetEchoToStdErr(false);
+        return true;
+    }();
+    (void)kInit;
+    if (size < 2) return 0;
+    std::vector<char> bytes;
+    if (data[0] & 0x80) {
+        static const size_t kHeader = HeaderSize();
+        Font empty;
+        bytes = Written(empty);
+        bytes.resize(kHeader);
+        bytes.insert(bytes.end(), reinterpret_cast<const char*>(data) + 1, reinterpret_cast<const char*>(data) + size);
+    } else {
+        Font font;
+        const int glyphs = data[0] & 0x0F;
+        for (int i = 0; i < glyphs; ++i) {
+            Font::GlyphInfo g;
+            g.mGlyph = {0.0f, float(i), 0.0f, 1.0f};
+            g.mWidth = float(i);
+            font.mGlyphInfo.Push_Back(g);
+        }
+        font.SetNumTexturePages(1);
+        font.GetTexturePage(0)->mTextureDataFormats = Flags((data[1] & 1 ? 0x400u : 0u) | (data[1] & 2 ? 0x8u : 0u));
+        bytes = Written(font);
+        // The input replaces what follows the first page's members: its data blocks and beyond.
+        bytes.insert(bytes.end(), reinterpret_cast<const char*>(data) + 2, reinterpret_cast<const char*>(data) + size);
+    }
+    Body input;
+    input.Write(bytes.data(), int(bytes.size()));
+    input.Seek(0, eSeek_Begin);
+    MetaStream in;
+    if (!in.Open(Ptr<FileInterface>(&input), MetaStream::eMetaStream_Read)) return 0;
+    Font font;
+    if (PerformMetaSerialize(&in, &font)) {
+        for (int c = 0; c < 256; ++c) font.GetGlyphInfo(c);
+    }
+    return 0;
+}

@@ -1,0 +1,464 @@
+// Text layout on a synthetic monospace font (every glyph 10 wide, lines 20
+// high): measures and offsets for every alignment, word wrap and its swallowed
+// spaces, line strings, pages (the empty last page, over-long words split the
+// way they are drawn), the reveal fraction and current page, the glyph quads
+// and the background box, and what an empty text or a missing font answer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConsoleCapture.h"
+#include "Containers/DCArray.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "Foundation/Thread.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "Render/Font.h"
+#include "Render/Q5SamplerStateBlock.h"
+#include "Render/RenderObject_Text.h"
+
+namespace {
+
+// A stand-in controller: the services read these.
+struct FakeController {
+    float mLength = 0.0f;
+    float mTime = 0.0f;
+    int   mRefs = 0;
+};
+
+constexpr float kW = 10.0f, kH = 20.0f;
+
+Font* MonospaceFont(int glyphs = 256, int pages = 1) {
+    auto* font = new Font();
+    font->mHeight = kH;
+    for (int i = 0; i < glyphs; ++i) {
+        Font::GlyphInfo g;
+        g.mTexturePage = 0;
+        g.mGlyph = {float(i) / 256.0f, float(i + 1) / 256.0f, 0.0f, 1.0f};
+        g.mWidth = kW;
+        g.mHeight = kH;
+        font->mGlyphInfo.Push_Back(g);
+    }
+    font->SetNumTexturePages(pages);
+    return font;
+}
+
+class TextLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Thread::InitMainThread();
+        Q5SamplerStateBlock::Initialize();
+        mpCache = std::make_unique<ObjCacheMgr>();
+        mFont = Handle<Font>(mpCache->AddCachedObject("mono.font", MonospaceFont()));
+        RenderObject_Text::sServices = RenderObject_Text::Services();
+        auto& s = RenderObject_Text::sServices;
+        s.mGetControllerLength = [](PlaybackController* c) { return Fake(c)->mLength; };
+        s.mGetControllerTime = [](PlaybackController* c) { return Fake(c)->mTime; };
+        s.mAdvanceControllerTopParent = [](PlaybackController* c, float d) {
+            Fake(c)->mTime = std::min(Fake(c)->mTime + d, Fake(c)->mLength);
+        };
+        s.mModifyControllerRefCount = [](PlaybackController* c, int d) { Fake(c)->mRefs += d; };
+        mpText = std::make_unique<RenderObject_Text>(nullptr);
+        mpText->SetFont(mFont);
+    }
+    void TearDown() override {
+        mpText.reset();
+        RenderObject_Text::sServices = RenderObject_Text::Services();
+        RenderObject_Text::msbRenderEmptyChars = false;
+        mFont.Clear();
+        mpCache.reset();
+    }
+    static FakeController* Fake(PlaybackController* c) { return reinterpret_cast<FakeController*>(c); }
+    static PlaybackController* AsController(FakeController& c) { return reinterpret_cast<PlaybackController*>(&c); }
+
+    void Align(int horizontal, int vertical = TextAlignmentType::eNone) {
+        TextAlignmentType h, v;
+        h.mAlignmentType = horizontal;
+        v.mAlignmentType = vertical;
+        mpText->SetHorizontalAlignment(h);
+        mpText->SetVerticalAlignment(v);
+    }
+    std::vector<std::string> Lines(const std::string& text) {
+        DCArray<String> out;
+        mpText->GetLines(&out, String(text));
+        std::vector<std::string> lines;
+        for (const String& s : out) lines.push_back(s);
+        return lines;
+    }
+    // The left x of every drawn quad, line by line (quads grouped by their lower y).
+    std::vector<std::pair<float, float>> QuadCorners() const {
+        const RenderObject_Text::Geometry& g = mpText->GetGeometry();
+        std::vector<std::pair<float, float>> out;
+        for (int q = 0; q < g.mTexturePageIndexEnd[0] / 6; ++q) out.push_back({g.mPositions[q * 12], g.mPositions[q * 12 + 4]});
+        return out;
+    }
+
+    std::unique_ptr<ObjCacheMgr>       mpCache;
+    Handle<Font>                       mFont;
+    std::unique_ptr<RenderObject_Text> mpText;
+};
+
+}  // namespace
+
+TEST_F(TextLayoutTest, GlyphLookupFallsBackToGlyphZero) {
+    std::unique_ptr<Font> full(MonospaceFont(256)), part(MonospaceFont(100)), none(MonospaceFont(0));
+    EXPECT_EQ(full->GetGlyphInfo(255), &full->mGlyphInfo[255]);
+    EXPECT_EQ(part->GetGlyphInfo(100), &part->mGlyphInfo[0]);
+    EXPECT_EQ(part->GetGlyphInfo(-3), &part->mGlyphInfo[0]);
+    full->mGlyphInfo[65].mGlyph.right = full->mGlyphInfo[65].mGlyph.left;   // no width, a positive advance
+    EXPECT_EQ(full->GetGlyphInfo(65), &full->mGlyphInfo[0]);
+    EXPECT_EQ(none->GetGlyphInfo(0), nullptr);
+    Font fresh;
+    EXPECT_TRUE(fresh.mbFiltered);
+    EXPECT_EQ(fresh.mFontScale, 1.0f);
+    EXPECT_EQ(fresh.mWiiScale, 0.5f);
+    EXPECT_EQ(fresh.GetNumTexturePages(), 0);
+}
+
+TEST_F(TextLayoutTest, MeasuresAndOffsetsForEveryAlignment) {
+    mpText->SetText("ABCD\nEF");
+    struct Case { int h, v; float x0, x5, y; };
+    // Line widths 40 and 20; the text is two lines, so its extent is (2 - 2) x 20 = 0... with max 2 lines, 1 break.
+    const float yDim = 0.0f;
+    const Case cases[] = {
+        {TextAlignmentType::eLeftJustified, TextAlignmentType::eTop, 0, 0, -kH},
+        {TextAlignmentType::eCentered, TextAlignmentType::eMiddle, -20, -10, yDim * 0.5f},
+        {TextAlignmentType::eRightJustified, TextAlignmentType::eBottom, -40, -20, yDim + kH},
+        {TextAlignmentType::eNone, TextAlignmentType::eNone, -40, -20, yDim * 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.h);
+        Align(c.h, c.v);
+        EXPECT_EQ(mpText->GetTextXDim(), 40.0f);
+        EXPECT_EQ(mpText->GetTextXDimInternal(5), 20.0f);
+        EXPECT_EQ(mpText->GetXOffset(0), c.x0);
+        EXPECT_EQ(mpText->GetXOffset(5), c.x5);
+        EXPECT_EQ(mpText->GetTextYDim(), yDim);
+        EXPECT_EQ(mpText->GetYOffset(), c.y);
+    }
+    EXPECT_EQ(mpText->GetNextWordWidth(4), 0.0f);   // at a line break
+    mpText->SetText("AB  CD EF");
+    EXPECT_EQ(mpText->GetNextWordWidth(2), 40.0f);   // the spaces in front and the word
+    EXPECT_EQ(mpText->GetTextYDim(String("1\n2\n3\n4")), 0.0f);   // two lines at most: one break counted
+    mpText->SetMaxLinesToDisplay(0);
+    EXPECT_EQ(mpText->GetTextYDim(String("1\n2\n3\n4")), 2 * kH);
+    EXPECT_EQ(mpText->GetText(), "AB  CD EF");   // measuring another string leaves the text alone
+}
+
+TEST_F(TextLayoutTest, CarriageReturnLineFeedIsTwoBreaks) {
+    mpText->SetMaxLinesToDisplay(0);
+    // Every line string keeps its own break byte.
+    EXPECT_EQ(Lines("A\r\nB"), (std::vector<std::string>{"A\r", "\n", "B"}));
+    EXPECT_EQ(mpText->GetNumLines("A\r\nB"), 3);
+    mpText->SetText("A\r\nB");
+    EXPECT_EQ(mpText->GetTextYDim(), kH);   // (3 - 2) x h
+    mpText->SetMaxLinesToDisplay(2);
+    mpText->ComputePages();
+    EXPECT_EQ(mpText->GetPageStarts(), (std::vector<int>{0, 3, 4}));   // both breaks count toward the page
+}
+
+TEST_F(TextLayoutTest, WordWrapForEveryAlignment) {
+    mpText->SetMaxLinesToDisplay(0);
+    mpText->SetWidth(0.5f);   // 50 units
+    ASSERT_TRUE(mpText->GetFlags() & RenderObject_Text::eWordWrap);
+    mpText->SetText("AAA BBB CC");
+    struct Case { int h; std::vector<float> lineStarts; };
+    // Lines "AAA" (30), "BBB" (30), "CC" (20): the spaces that wrap are swallowed.
+    const Case cases[] = {
+        {TextAlignmentType::eLeftJustified, {0, 0, 0}},
+        {TextAlignmentType::eCentered, {-15, -15, -10}},
+        {TextAlignmentType::eRightJustified, {-30, -30, -20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.h);
+        Align(c.h, TextAlignmentType::eTop);
+        EXPECT_EQ(Lines("AAA BBB CC"), (std::vector<std::string>{"AAA ", "BBB ", "CC"}));
+        mpText->CreateText();
+        const auto quads = QuadCorners();
+        ASSERT_EQ(quads.size(), 8u);
+        const int firstOfLine[3] = {0, 3, 6};
+        for (int line = 0; line < 3; ++line) {
+            EXPECT_EQ(quads[firstOfLine[line]].first, c.lineStarts[line]) << line;
+            EXPECT_EQ(quads[firstOfLine[line]].second, -kH - kH * line) << line;   // lower edge, lines going down
+        }
+    }
+    // Wrap off at 0.1 or less: only line breaks break.
+    mpText->SetWidth(0.1f);
+    EXPECT_FALSE(mpText->GetFlags() & RenderObject_Text::eWordWrap);
+    EXPECT_EQ(mpText->GetNumLines("AAA BBB CC"), 1);
+}
+
+TEST_F(TextLayoutTest, AlignmentNoneWrapsLaterThanItMeasures) {
+    mpText->SetMaxLinesToDisplay(0);
+    mpText->SetWidth(0.5f);
+    Align(TextAlignmentType::eNone);
+    mpText->SetText("AAA BBB CC");
+    // Placed like Right Justified (starting at -30) but tested as x + next word > 50 from there.
+    EXPECT_EQ(mpText->GetXOffset(0), -30.0f);
+    EXPECT_EQ(Lines("AAA BBB CC"), (std::vector<std::string>{"AAA BBB ", "CC"}));
+}
+
+TEST_F(TextLayoutTest, PagesAndTheEmptyLastPage) {
+    struct Case { const char* text; int maxLines; std::vector<int> starts; };
+    const Case cases[] = {
+        {"A\nB\n", 2, {0, 4, 4}},     // the last break completes a page: an empty page follows
+        {"A\nB\nC", 0, {0, 5}},       // no limit: one page
+        {"A\nB\nC", 1, {0, 2, 4, 5}},  // every line a page
+        {"", 2, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        mpText->SetText(c.text);
+        mpText->SetMaxLinesToDisplay(c.maxLines);
+        EXPECT_EQ(mpText->GetNumPages(), int(c.starts.size()) - 1);
+        EXPECT_EQ(mpText->GetPageStarts(), c.starts);
+    }
+    // With the reveal complete, the empty last page is the one shown.
+    mpText->SetText("A\nB\n");
+    mpText->SetMaxLinesToDisplay(2);
+    mpText->CreateText();
+    EXPECT_EQ(mpText->GetCurDisplayPage(), 1);
+    EXPECT_EQ(mpText->GetGlyphVertexCount(), 0);
+}
+
+// An over-long word breaks inside once the pen is past the width; pages count
+// those breaks as the drawing does, so every byte lands on some page.
+TEST_F(TextLayoutTest, OverLongWordsSplitPagesAsTheyAreDrawn) {
+    mpText->SetWidth(0.5f);
+    Align(TextAlignmentType::eLeftJustified, TextAlignmentType::eTop);
+    mpText->SetMaxLinesToDisplay(0);
+    // The byte that begins a line inside the word ends the string of the line before.
+    EXPECT_EQ(Lines("A BBBBBBBBBB"), (std::vector<std::string>{"A ", "BBBBBBB", "BBB"}));
+    mpText->SetMaxLinesToDisplay(2);
+    mpText->SetText("A BBBBBBBBBB");
+    mpText->ComputePages();
+    EXPECT_EQ(mpText->GetPageStarts(), (std::vector<int>{0, 8, 12}));
+    int drawn = 0;
+    for (int page = 0; page < 2; ++page) {
+        mpText->SetPercentToDisplay(page == 0 ? 0.0f : 0.99f);
+        mpText->CreateText();
+        ASSERT_EQ(mpText->GetCurDisplayPage(), page);
+        drawn += mpText->GetGeometry().mTexturePageIndexEnd[0] / 6;
+    }
+    EXPECT_EQ(drawn, 11);   // every non-space byte
+}
+
+TEST_F(TextLayoutTest, TabsAndEmptyGlyphs) {
+    mpText->SetMaxLinesToDisplay(0);
+    Align(TextAlignmentType::eLeftJustified, TextAlignmentType::eTop);
+    mpText->SetKerning(2.0f);
+    mpText->SetText("A\tB");
+    // Measured: two tab widths with kerning; laid out: two space widths without.
+    EXPECT_EQ(mpText->GetTextXDim(), 20.0f + 40.0f + 20.0f);
+    mpText->CreateText();
+    auto quads = QuadCorners();
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[1].first, 20.0f + 20.0f);
+    // A glyph of no width is skipped unless empty glyphs are drawn.
+    mFont->mGlyphInfo['B'].mWidth = 0.0f;
+    mpText->SetText("BAB");
+    mpText->CreateText();
+    EXPECT_EQ(QuadCorners().size(), 1u);
+    RenderObject_Text::msbRenderEmptyChars = true;
+    mpText->SetText("BABB");
+    mpText->CreateText();
+    EXPECT_EQ(QuadCorners().size(), 4u);
+}
+
+TEST_F(TextLayoutTest, RevealFractionAndCurrentPage) {
+    FakeController c;
+    mpText->SetText("AB\nCD\nEF\nGH");   // pages of 2 lines: 0..6, 6..11
+    mpText->SetPlaybackController(AsController(c));
+    EXPECT_EQ(c.mRefs, 1);
+    struct Case { float length, time, percent; int page; };
+    const Case cases[] = {
+        {0.75f, 0.0f, 1.0f, 1},    // at or below 0.75 s everything shows at once
+        {0.0f, 0.0f, 1.0f, 1},
+        {2.75f, 0.0f, 0.0f, 0},
+        {2.75f, 1.0f, 0.5f, 0},
+        {2.75f, 1.2f, 0.6f, 1},
+        {2.75f, 2.0f, 1.0f, 1},
+        {2.75f, 2.6f, 1.0f, 1},
+        {2.75f, -1.0f, 0.0f, 0},   // below 0: page 0
+    };
+    for (const Case& k : cases) {
+        c.mLength = k.length;
+        c.mTime = k.time;
+        EXPECT_FLOAT_EQ(mpText->GetPercentToDisplay(), k.percent) << k.length << " " << k.time;
+        EXPECT_EQ(mpText->ComputeCurPage(), k.page) << k.length << " " << k.time;
+    }
+    // A fixed fraction below 1 wins over the controller.
+    mpText->SetPercentToDisplay(0.25f);
+    EXPECT_EQ(mpText->GetPercentToDisplay(), 0.25f);
+    mpText->SetPercentToDisplay(1.0f);
+    // Turning the page moves the controller to the next page's start.
+    c.mLength = 11.0f;
+    c.mTime = 1.0f;
+    mpText->CreateText();
+    ASSERT_EQ(mpText->GetCurDisplayPage(), 0);
+    EXPECT_TRUE(mpText->AdvanceDisplayPage());
+    EXPECT_FLOAT_EQ(c.mTime, 6.0f);
+    mpText->SetPlaybackController(nullptr);
+    EXPECT_EQ(c.mRefs, 0);
+    EXPECT_FALSE(mpText->AdvanceDisplayPage());
+}
+
+TEST_F(TextLayoutTest, SetCurDisplayPageStaysWithinThePages) {
+    mpText->SetText("A\nB\nC\nD");
+    mpText->SetPercentToDisplay(0.0f);
+    mpText->SetCurDisplayPage(1);   // no pages computed yet: nothing
+    EXPECT_EQ(mpText->GetCurDisplayPage(), 0);
+    mpText->CreateText();
+    for (int page : {-1, 2, 5}) {
+        mpText->SetCurDisplayPage(page);
+        EXPECT_EQ(mpText->GetCurDisplayPage(), 0) << page;
+        EXPECT_FALSE(mpText->IsDirty()) << page;
+    }
+    mpText->SetCurDisplayPage(1);
+    EXPECT_EQ(mpText->GetCurDisplayPage(), 1);
+    EXPECT_TRUE(mpText->IsDirty());
+}
+
+TEST_F(TextLayoutTest, EmptyTextsStayDefined) {
+    FakeController c{3.0f, 1.0f, 0};
+    mpText->SetPlaybackController(AsController(c));
+    mpText->SetText("");
+    EXPECT_EQ(mpText->ComputeCurPage(), 0);
+    EXPECT_TRUE(mpText->AdvanceDisplayPage());
+    EXPECT_TRUE(std::isfinite(c.mTime));
+    EXPECT_FLOAT_EQ(c.mTime, 3.0f);   // the whole (empty) text: the controller's end
+    mpText->SetPlaybackController(nullptr);
+}
+
+TEST_F(TextLayoutTest, WithoutAFontEveryMeasureIsZero) {
+    RenderObject_Text text(nullptr);
+    text.SetText("AB CD\nEF");
+    text.SetWidth(0.5f);
+    EXPECT_EQ(text.GetWidth(), 0.0f);
+    EXPECT_EQ(text.GetLineHeight(), 0.0f);
+    EXPECT_EQ(text.GetTextXDim(), 0.0f);
+    EXPECT_EQ(text.GetTextYDim(), 0.0f);
+    EXPECT_EQ(text.GetYOffset(), 0.0f);
+    EXPECT_EQ(text.GetNextWordWidth(0), 0.0f);
+    EXPECT_EQ(text.GetNumLines(""), 1);
+    EXPECT_EQ(text.GetNumPages(), 1);
+    text.CreateText();
+    EXPECT_EQ(text.GetGlyphVertexCount(), 0);
+    // A font without glyphs loads and draws nothing.
+    Handle<Font> empty(mpCache->AddCachedObject("empty.font", MonospaceFont(0)));
+    text.SetFont(empty);
+    text.CreateText();
+    EXPECT_EQ(text.GetGeometry().mTexturePageIndexEnd[0], 0);
+    EXPECT_EQ(text.GetTextXDim(), 0.0f);
+}
+
+TEST_F(TextLayoutTest, GlyphQuadsAndTheirTextureCoordinates) {
+    Align(TextAlignmentType::eLeftJustified, TextAlignmentType::eTop);
+    mpText->SetText("A B");
+    mpText->CreateText();
+    const RenderObject_Text::Geometry& g = mpText->GetGeometry();
+    EXPECT_EQ(mpText->GetGlyphVertexCount(), 12);   // 4 per byte of the page
+    ASSERT_EQ(g.mIndices.size(), 18u);
+    EXPECT_EQ(g.mTexturePageIndexEnd[0], 12);       // spaces draw nothing
+    const std::vector<float> first(g.mPositions.begin(), g.mPositions.begin() + 12);
+    EXPECT_EQ(first, (std::vector<float>{0, 0, 1, 0, -20, 1, 10, -20, 1, 10, 0, 1}));
+    const std::vector<float> uv(g.mUVs.begin(), g.mUVs.begin() + 8);
+    const float l = 65.0f / 256.0f, r = 66.0f / 256.0f;
+    EXPECT_EQ(uv, (std::vector<float>{l, 0, l, 1, r, 1, r, 0}));
+    EXPECT_EQ(std::vector<uint16_t>(g.mIndices.begin(), g.mIndices.begin() + 12),
+              (std::vector<uint16_t>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}));
+    EXPECT_EQ(std::vector<uint16_t>(g.mIndices.begin() + 12, g.mIndices.end()), std::vector<uint16_t>(6, 0));
+    // The space still widens the extents.
+    EXPECT_EQ(g.mMinX, 0.0f);
+    EXPECT_EQ(g.mMaxX, 30.0f);
+    EXPECT_EQ(g.mMinY, -20.0f);
+    EXPECT_EQ(g.mMaxY, 0.0f);
+}
+
+TEST_F(TextLayoutTest, GlyphsOfLaterTexturePagesRunAfterTheFirst) {
+    Handle<Font> two(mpCache->AddCachedObject("two.font", MonospaceFont(256, 5)));
+    two->mGlyphInfo['B'].mTexturePage = 1;
+    two->mGlyphInfo['C'].mTexturePage = 4;   // past the 4 slots: never drawn
+    mpText->SetFont(two);
+    Align(TextAlignmentType::eLeftJustified, TextAlignmentType::eTop);
+    mpText->SetText("ABAC");
+    mpText->CreateText();
+    const int* end = mpText->GetGeometry().mTexturePageIndexEnd;
+    EXPECT_EQ((std::vector<int>{end[0], end[1], end[2], end[3]}), (std::vector<int>{12, 18, 18, 18}));
+}
+
+TEST_F(TextLayoutTest, BackgroundBoxWithMinimumSizes) {
+    struct Case { int h, v; float minW, minH; float minX, maxX, minY, maxY; };
+    // An empty text: extents 0, so the box is the minimum size aligned as the text would be.
+    const Case cases[] = {
+        {TextAlignmentType::eLeftJustified, TextAlignmentType::eTop, 100, 50, 0, 100, -50, 0},
+        {TextAlignmentType::eCentered, TextAlignmentType::eMiddle, 100, 50, -50, 50, -25, 25},
+        {TextAlignmentType::eRightJustified, TextAlignmentType::eBottom, 100, 50, -100, 0, 0, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.h);
+        Align(c.h, c.v);
+        mpText->SetText("");
+        mpText->EnableBackground(true);
+        mpText->SetMinWidth(c.minW / 100.0f);
+        mpText->SetMinHeight(c.minH / 100.0f);
+        mpText->SetExtrudeX(5.0f);
+        mpText->SetExtrudeY(-3.0f);   // negative margins are 0
+        mpText->CreateText();
+        const std::vector<float>& p = mpText->GetGeometry().mBackgroundPositions;
+        ASSERT_EQ(p.size(), 36u);
+        auto corner = [&](int i) { return std::pair<float, float>(p[i * 3], p[i * 3 + 1]); };
+        EXPECT_EQ(corner(0), (std::pair<float, float>(c.minX - 5, c.maxY)));
+        EXPECT_EQ(corner(4), (std::pair<float, float>(c.minX, c.minY)));
+        EXPECT_EQ(corner(7), (std::pair<float, float>(c.maxX, c.maxY)));
+        EXPECT_EQ(corner(11), (std::pair<float, float>(c.maxX + 5, c.minY)));
+        EXPECT_EQ(corner(2), (std::pair<float, float>(c.minX, c.maxY)));   // no margin above
+        EXPECT_EQ(mpText->GetGeometry().mBackgroundIndices.size(), 42u);
+    }
+}
+
+TEST_F(TextLayoutTest, LongPagesAreBuiltWithAMessage) {
+    ConsoleCapture console;
+    mpText->SetMaxLinesToDisplay(0);
+    mpText->SetText(String(std::string(11000, 'A')));
+    mpText->CreateText();
+    EXPECT_TRUE(console.Contains("Text is too long...")) ;
+    // Quads stop where 16-bit vertex numbers end.
+    EXPECT_EQ(mpText->GetGeometry().mTexturePageIndexEnd[0], 11000 * 6);
+}
+
+TEST_F(TextLayoutTest, AlignmentNamesAreCaseSensitive) {
+    ConsoleCapture console;
+    TextAlignmentType a;
+    struct Case { const char* text; int value; };
+    const Case cases[] = {{"Centered", 2}, {"Left Justified", 1}, {"Right Justified", 4}, {"Top", 8},
+                          {"Middle", 16}, {"Bottom", 32}, {"None", 0}};
+    for (const Case& c : cases) {
+        a.mAlignmentType = 99;
+        EXPECT_TRUE(PerformMeta_FromString(&a, MetaClassDescription_Typed<TextAlignmentType>::GetMetaClassDescription(),
+                                           String(c.text)));
+        EXPECT_EQ(a.mAlignmentType, c.value) << c.text;
+    }
+    a.mAlignmentType = 4;
+    EXPECT_TRUE(PerformMeta_FromString(&a, MetaClassDescription_Typed<TextAlignmentType>::GetMetaClassDescription(),
+                                       String("centered")));
+    EXPECT_EQ(a.mAlignmentType, 4);
+    EXPECT_TRUE(console.Contains("Attempt to set unknown text alignment type \"centered\""));
+}
+
+// Negative kerning makes widths negative: no layout may loop on its break bytes.
+TEST_F(TextLayoutTest, NegativeWidthsEndTheirLayout) {
+    mpText->SetWidth(0.5f);
+    mpText->SetMaxLinesToDisplay(0);
+    mpText->SetKerning(-3.0f);
+    for (int h : {TextAlignmentType::eLeftJustified, TextAlignmentType::eCentered, TextAlignmentType::eRightJustified,
+                  TextAlignmentType::eNone}) {
+        Align(h);
+        mpText->SetText("AB\tCD\nEF GH\r\n");
+        EXPECT_GE(mpText->GetNumLines("AB\tCD\nEF GH\r\n"), 1);
+        mpText->CreateText();
+        EXPECT_GE(mpText->GetNumPages(), 1);
+    }
+}
