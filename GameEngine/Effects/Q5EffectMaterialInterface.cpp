@@ -3,6 +3,8 @@
 #include "Effects/Q5EffectMaterialInterface.h"
 
 #include "Effects/Q5Effect.h"
+#include "Render/ShaderParams.h"
+#include "Scene/Camera.h"
 #include "Scene/Scene.h"
 
 float Q5EffectMaterialInterface::SpecularExponentOf(float eccentricity) {
@@ -26,6 +28,15 @@ void Q5EffectMaterialInterface::SetParameters(const Params& p, Scene* scene, flo
         mMinFogDistance = scene->GetFogMinDistance();
         mMaxFogDistance = scene->GetFogMaxDistance();
     }
+}
+
+void Q5EffectMaterialInterface::SetCartoonOutlineSize(ShaderParams& params, const Vector3& position, Camera* camera) {
+    if (!camera) return;
+    const float o = params.GetToonOutlineSize();
+    const float zMax = params.GetToonZConstMaxOutlineSize(), zMin = params.GetToonZConstMinOutlineSize();
+    const float p = (zMax != 0.0f || zMin != 0.0f) ? camera->GetPixelScale(position, zMax, zMin)
+                                                   : camera->GetPixelScale(position);
+    mSilhouetteSize = 1.0f - o * (p * 5.0f * 0.006f);
 }
 
 void Q5EffectMaterialInterface::Commit() {

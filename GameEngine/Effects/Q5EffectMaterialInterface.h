@@ -5,7 +5,10 @@
 #include "Effects/Q5EffectParameterInterface.h"
 #include "Foundation/Color.h"
 
+class Camera;
 class Scene;
+class ShaderParams;
+class Vector3;
 
 class Q5EffectMaterialInterface : public Q5EffectParameterInterface {
 public:
@@ -26,6 +29,9 @@ public:
     // scene: the scene of the mesh object's agent (null: fog off); receiveShadows:
     // the mesh object's receive-shadow intensity, 1 without a mesh object.
     void SetParameters(const Params& params, Scene* scene, float receiveShadows = 1.0f);
+    // The silhouette size of a cartoon set seen from the camera at a world position
+    // (1 - outline size x pixel scale x 5 x 0.006). Without a camera nothing changes.
+    void SetCartoonOutlineSize(ShaderParams& params, const Vector3& position, Camera* camera);
 
     void Commit() override;
     void Apply(Q5Effect* effect, const Q5EffectParameters& needed, const Q5EffectParameterInterface* previous) override;

@@ -5,6 +5,7 @@
 #include "Effects/Q5Effect.h"
 #include "Foundation/Quaternion.h"
 #include "Render/Q5Texture.h"
+#include "Render/ShaderParams.h"
 #include "Render/RenderDevice.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
@@ -22,6 +23,22 @@ bool Close(const Vector2& a, const Vector2& b) {
 }
 
 }  // namespace
+
+void Q5EffectTexturesInterface::SetParameters(ShaderParams& params, int toonNumShades) {
+    mpNormalMap = mpSpecularColorMap = mpEnvMap = mpAmbientMap = mpToonRamp = nullptr;
+    Q5Texture* bump = params.GetBumpMap();
+    mpNormalMap = bump ? bump->GetAsNormalMap(1.0f) : RenderDevice::mpBlackTx;
+    mpSpecularColorMap = params.GetSpecularColorMap();
+    if (params.UseCartoonRendering()) {
+        static const unsigned long kShades[] = {7, 6, 5, 4, 3, 2};
+        if (toonNumShades == 6) mpToonRamp = params.GetToonLightMap();
+        else mpToonRamp = RenderDevice::GetToonTexture(toonNumShades >= 0 && toonNumShades < 6 ? kShades[toonNumShades] : 4);
+        if (!mpToonRamp) mpToonRamp = RenderDevice::mpWhiteTx;
+    }
+    mpAmbientMap = params.GetAmbientMap();
+    Q5Texture* env = params.GetEnvMap();
+    mpEnvMap = env ? env : RenderDevice::mpBlackTx;
+}
 
 void Q5EffectTexturesInterface::SetDiffuseTexture(Q5Texture* texture) {
     mpDiffuse = OrBlack(texture);

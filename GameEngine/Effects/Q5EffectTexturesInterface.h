@@ -11,9 +11,15 @@ class Agent;
 class Camera;
 class MoviePlayer;
 class Q5Texture;
+class ShaderParams;
 
 class Q5EffectTexturesInterface : public Q5EffectParameterInterface {
 public:
+    // The material's own maps: normal map (black without a bump map), specular
+    // colour, ambient, environment (black without one) and, for cartoon
+    // rendering, the toon ramp chosen by the set's shades value (0 to 5: seven
+    // down to two shades, 6: the set's own ramp; white when there is none).
+    void SetParameters(ShaderParams& params, int toonNumShades);
     void SetDiffuseTexture(Q5Texture* texture);
     void SetMoviePlayer(MoviePlayer* player);
     void SetLightmapTexture(Q5Texture* texture);

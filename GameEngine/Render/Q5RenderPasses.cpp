@@ -10,7 +10,7 @@ Q5RenderPasses Q5RenderPasses::smGlowPasses;
 Q5RenderPasses Q5RenderPasses::smShadowPasses;
 
 void Q5RenderPasses::Initialize() {
-    smAllPasses = Q5RenderPasses((1u << 17) - 1u);
+    smAllPasses = Q5RenderPasses(0xFFFFFFFFu);
     smColorPasses = Q5RenderPasses();
     for (int p : {1, 5, 6, 2, 12}) smColorPasses.AddPass(p);
     smAfterEffectPasses = Q5RenderPasses();

@@ -23,6 +23,6 @@ public:
     static Q5RenderPasses smAfterEffectPasses;
     static Q5RenderPasses smGlowPasses;
     static Q5RenderPasses smShadowPasses;
-    // All 17 passes; colour 1, 5, 6, 2, 12; after-effect 10, 9; glow 8; shadow 11.
+    // Every bit; colour 1, 5, 6, 2, 12; after-effect 10, 9; glow 8; shadow 11.
     static void Initialize();
 };

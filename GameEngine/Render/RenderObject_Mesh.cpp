@@ -289,7 +289,7 @@ void RenderObject_Mesh::SetLightingGroups(const Map<Symbol, Symbol>& groups) {
     std::vector<Symbol> candidates;
     for (const auto& entry : groups) candidates.push_back(entry.second);
     if (candidates.empty()) candidates.push_back(kDefault);
-    const bool simple = GetSimpleLighting();
+    const bool simple = mpMesh && mpMesh->mbSimpleLights;
     for (size_t c = 0; c < candidates.size(); ++c) {
         mLightGroupName = candidates[c];
         bool failed = false;

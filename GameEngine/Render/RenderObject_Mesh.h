@@ -104,7 +104,8 @@ public:
     const Symbol& GetLightGroupName() override { return mLightGroupName; }
     bool GetSelfIlluminated() override { return mbAnySelfIlluminated; }
     bool GetLightMapped() override { return mbAnyLightMapped; }
-    bool GetSimpleLighting() override { return mpMesh && mpMesh->mbSimpleLights; }
+    // The whole object is always lit as one; whether its mesh asks for that is the mesh's flag.
+    bool GetSimpleLighting() override { return true; }
     Color GetAmbientColor() override { return mAverageAmbientColor; }
 
     // ---- Keys

@@ -269,6 +269,8 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     const bool blended = (setInst.mAlphaMode != 0 && setInst.mAlphaMode != 3) || GetForceAsAlphaPass();
     if (!deformable && mbCulling && culling && !culling->IsVisible(this, &set, camera)) return false;
     const bool preZ = mbZWrite && !mbColorWrite && passes.TestPass(RenderPass(0));
+    // The object's switch, not its material answer (always true): a deformable
+    // mesh with receiving turned off must not receive shadows either.
     bool shadow = passes.TestPass(RenderPass(11)) && !blended && mbReceiveShadowsNew && set.GetReceiveShadows() &&
                   (deformable || (shadowCulling && shadowCulling->IsVisible(this, &set, camera)));
 
@@ -329,12 +331,17 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     }
 
     if (passes.SharesPass(Q5RenderPasses::smColorPasses)) {
-        // The material's colour is white with the object's alpha; the outline size is the object's.
+        // The material's colour is white with the object's alpha: the material data
+        // starts black and nothing else gives it a colour.
         const Color diffuse(1.0f, 1.0f, 1.0f, mbConstantAlpha ? std::clamp(mAlphaStreamValue, 0.0f, 1.0f) : 1.0f);
-        const float outline = set.mbToonRendering ? mToonOutlineWorldSize : setInst.mSilhouetteSize;
-        if (setInst.mDiffuseColor != diffuse || setInst.mSilhouetteSize != outline) {
+        if (setInst.mDiffuseColor != diffuse) {
             setInst.mDiffuseColor = diffuse;
-            setInst.mSilhouetteSize = outline;
+            setInst.Commit();
+        }
+        if (set.mbToonRendering && camera) {
+            Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+            const Vector3 at = node ? node->GetWorldPosition() : Vector3(0.0f, 0.0f, 0.0f);
+            setInst.SetCartoonOutlineSize(set, set.mBoundingBox.Center() + at, camera);
             setInst.Commit();
         }
         inst.mpInterfaces[eEffectInterface_Material] = &setInst;
@@ -346,13 +353,10 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
         }
         if (auto* textures = NewInArena<Q5EffectTexturesInterface>()) {
             set.LockTexturesForRendering();
+            textures->SetParameters(set, set.mToonNumShades);
+            // A set without a texture instance still shows its own maps, unscaled by an instance.
             textures->mpDiffuse = set.GetDiffuseMap();
-            textures->mpNormalMap = set.GetBumpMap();
-            textures->mpSpecularColorMap = set.GetSpecularColorMap();
-            textures->mpEnvMap = set.GetEnvMap();
             textures->mpLightMap = set.GetLightMap();
-            textures->mpAmbientMap = set.GetAmbientMap();
-            textures->mpToonRamp = set.GetToonLightMap();
             textures->SetTextureMatrix(Vector2(0.0f, 0.0f), Vector2(mesh->mUV0ScaleU, mesh->mUV0ScaleV), 0.0f);
             if (ti) {
                 if (movie) {
@@ -446,7 +450,7 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
                 c->mRenderState.InternalSetRenderState(3, zWriteAlpha ? 1 : 0);
                 c->mRenderState.InternalSetRenderState(4, 4);
             }
-        if ((zWriteAlpha || localPreZ) && dof && passes.TestPass(RenderPass(7)))
+        if ((zWriteAlpha || localPreZ) && dof)
             if (Q5RenderInst* c = add(7, effectOf(7), 7)) {
                 c->mRenderState.InternalSetRenderState(3, zWriteAlpha ? 1 : 0);
                 c->mRenderState.InternalSetRenderState(4, 4);
@@ -458,7 +462,7 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
             }
     } else {
         if (passes.TestPass(RenderPass(1))) add(1, movie ? movieEffect : effectOf(1), 1);
-        if (dof && passes.TestPass(RenderPass(3))) add(3, effectOf(3), 3);
+        if (dof) add(3, effectOf(3), 3);
         if (set.mGlowIntensity > 0.0f && passes.TestPass(RenderPass(2))) add(2, effectOf(2), 2);
         for (int p : {14, 15, 16})
             if (mbFXRenderCartoon && passes.TestPass(RenderPass(p))) add(p, effectOf(p), p);

@@ -8,6 +8,8 @@
 #include "Effects/Q5EffectMaterialInterface.h"
 #include "Effects/Q5EffectMatricesInterface.h"
 #include "Effects/Q5EffectSkinningInterface.h"
+#include "Effects/Q5EffectTexturesInterface.h"
+#include "Render/D3DMesh.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/RenderDevice.h"
 #include "Scene/Scene.h"
@@ -159,4 +161,47 @@ TEST_F(InterfacesTest, MaterialClampsTheSpecularExponentAndFogSetsItsVariance) {
     EXPECT_FALSE(other.Has(eFXParam_sMaterialSpecularExp));
     EXPECT_FALSE(other.Has(eFXParam_sFogColor));
     EXPECT_TRUE(other.Has(eFXParam_sMaterialShadowIntensity));
+}
+
+// A material's own maps: black stands in for a missing normal or environment
+// map, and a cartoon set's ramp follows its shades value (white when absent).
+TEST(TexturesInterface, TakesTheMaterialMapsAndTheToonRampByShades) {
+    Q5Texture black, white, ramps[6], own;
+    Q5Texture* const saved[] = {RenderDevice::mpBlackTx, RenderDevice::mpWhiteTx};
+    Q5Texture* savedRamps[6];
+    for (int i = 0; i < 6; ++i) {
+        savedRamps[i] = RenderDevice::mpToonTexture[i];
+        RenderDevice::mpToonTexture[i] = &ramps[i];
+    }
+    RenderDevice::mpBlackTx = &black;
+    RenderDevice::mpWhiteTx = &white;
+
+    D3DMesh::TriangleSet set;
+    Q5EffectTexturesInterface t;
+    t.mpToonRamp = &own;
+    t.SetParameters(set, set.mToonNumShades);
+    EXPECT_EQ(t.mpNormalMap, &black);
+    EXPECT_EQ(t.mpEnvMap, &black);
+    EXPECT_EQ(t.mpSpecularColorMap, nullptr);
+    EXPECT_EQ(t.mpAmbientMap, nullptr);
+    EXPECT_EQ(t.mpToonRamp, nullptr);   // no cartoon rendering: no ramp
+
+    set.mbToonRendering = true;
+    // Shades value -> the device ramp slot (slots hold 2, 3, 4, 5, 6, 7 shades).
+    const struct { int value; Q5Texture* ramp; } cases[] = {
+        {0, &ramps[5]}, {1, &ramps[4]}, {2, &ramps[3]}, {3, &ramps[2]}, {4, &ramps[1]}, {5, &ramps[0]},
+        {6, &white},   // the set's own ramp, which it lacks
+        {9, &ramps[2]},
+    };
+    for (const auto& c : cases) {
+        t.SetParameters(set, c.value);
+        EXPECT_EQ(t.mpToonRamp, c.ramp) << c.value;
+    }
+    RenderDevice::mpToonTexture[2] = nullptr;
+    t.SetParameters(set, 3);
+    EXPECT_EQ(t.mpToonRamp, &white);
+
+    RenderDevice::mpBlackTx = saved[0];
+    RenderDevice::mpWhiteTx = saved[1];
+    for (int i = 0; i < 6; ++i) RenderDevice::mpToonTexture[i] = savedRamps[i];
 }

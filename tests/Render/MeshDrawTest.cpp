@@ -210,6 +210,31 @@ TEST_F(MeshDrawTest, BlendedSetWithLocalPrePassQueuesDepthThenColourInTheBlended
     EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 1);   // the alpha-tested cutout
 }
 
+// With depth of field on, a set queues its depth-of-field copy whichever of the
+// two depth-of-field passes is asked for: opaque sets into 3, blended ones into 7.
+TEST_F(MeshDrawTest, DepthOfFieldCopiesGoToTheirListWhenEitherDepthOfFieldPassIsAsked) {
+    WriteSquare("square.d3dmesh");
+    WriteSquare("glass.d3dmesh", 1);
+    Scene* s = SceneNamed("dof");
+    RenderObject_Mesh* opaque = MeshOf(Prop(s, "o", "square.d3dmesh", Vector3(-1, 0, 5)));
+    RenderObject_Mesh* glass = MeshOf(Prop(s, "g", "glass.d3dmesh", Vector3(1, 0, 5), [](PropertySet& p) {
+        p.SetKeyValue(Symbol("Render Depth Write Alpha"), true);
+    }));
+    for (RenderObject_Mesh* m : {opaque, glass}) {
+        ASSERT_TRUE(m->PrepareToDraw());
+        D3DMesh::TriangleSet& set = m->mpMesh->mTriangleSets[0];
+        set.mhEffects[3] = set.mhEffects[7] = set.mhEffects[1];
+    }
+    ASSERT_TRUE(s->GetViewCamera());
+    s->GetViewCamera()->SetDOFEnabled(true);
+    Collect(s, Passes({3}));
+    const std::vector<Q5RenderInst*> three = Sorted(s, 3);
+    ASSERT_EQ(three.size(), 1u);
+    EXPECT_EQ(three[0]->mpRenderObject, opaque);
+    ASSERT_EQ(s->GetRenderInstManager().GetCount(RenderPass(7)), 1);
+    EXPECT_EQ(s->GetRenderInstManager().GetPassList(RenderPass(7))->mpRenderObject, glass);
+}
+
 TEST_F(MeshDrawTest, HiddenTextureRemovesItsSetAndAnUnknownOverrideChangesNothing) {
     WriteSquare("square.d3dmesh");
     Scene* s = SceneNamed("hide");
@@ -410,6 +435,57 @@ TEST_F(MeshDrawTest, KeysOfTheMeshObject) {
     props->SetKeyValue(Symbol("Render Share Skeleton With Agent"), String());
     props->CallAllCallbacks(mesh);
     EXPECT_FALSE(mesh->mbShareSkeleton);
+}
+
+// A cartoon set's silhouette size follows the camera's pixel scale at the set's
+// centre in the world; a set without cartoon rendering keeps the size it has.
+TEST_F(MeshDrawTest, CartoonSetTakesItsSilhouetteSizeFromThePixelScaleAtItsCentre) {
+    WriteSquare("square.d3dmesh");
+    WriteSquare("plain.d3dmesh");
+    Scene* s = SceneNamed("toon");
+    Agent* a = Prop(s, "a", "square.d3dmesh", Vector3(1, 0, 5));
+    RenderObject_Mesh* toon = MeshOf(a);
+    RenderObject_Mesh* plain = MeshOf(Prop(s, "b", "plain.d3dmesh", Vector3(-1, 0, 5)));
+    ASSERT_TRUE(toon->PrepareToDraw());
+    ASSERT_TRUE(plain->PrepareToDraw());
+    D3DMesh::TriangleSet& set = toon->mpMesh->mTriangleSets[0];
+    set.mbToonRendering = true;
+    plain->mTriangleSetInstances[0].mSilhouetteSize = 0.25f;
+    Collect(s, Passes({0, 1, 5}));
+    Camera* camera = s->GetViewCamera();
+    ASSERT_TRUE(camera);
+    const Vector3 at = set.mBoundingBox.Center() + a->GetNode()->GetWorldPosition();
+    // Outline size 3 counts half; the z-constant sizes 5 and 2 bound the pixel scale.
+    const float expected = 1.0f - 1.5f * (camera->GetPixelScale(at, 5.0f, 2.0f) * 5.0f * 0.006f);
+    EXPECT_FLOAT_EQ(toon->mTriangleSetInstances[0].mSilhouetteSize, expected);
+    EXPECT_NE(expected, 0.0f);
+    EXPECT_EQ(plain->mTriangleSetInstances[0].mSilhouetteSize, 0.25f);
+}
+
+// Seen through its material interface, a mesh object always reports one set of
+// lights for the whole object, and before it has a mesh it answers zeros.
+TEST_F(MeshDrawTest, MeshObjectAnswersItsMaterialInterfaceAsOneLitWhole) {
+    RenderObject_Mesh bare(nullptr);
+    ShaderParams& sp = bare;
+    EXPECT_TRUE(sp.GetSimpleLighting());
+    EXPECT_EQ(sp.GetLightGroupName(), Symbol());
+    EXPECT_EQ(sp.GetLightGroupRaius(), 0.0f);
+    const Vector3 c = sp.GetLightGroupPosition();
+    EXPECT_EQ(c.x * c.x + c.y * c.y + c.z * c.z, 0.0f);
+    const Color ambient = sp.GetAmbientColor();
+    EXPECT_EQ(ambient.r + ambient.g + ambient.b, 0.0f);
+    EXPECT_EQ(ambient.a, 1.0f);
+    // The object's own shadow switches act through passes, not through these answers.
+    bare.SetReceiveShadow(false);
+    EXPECT_TRUE(sp.GetReceiveShadows());
+    EXPECT_EQ(sp.GetDynamicShadowsIntensity(), 1.0f);
+
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("whole");
+    RenderObject_Mesh* mesh = MeshOf(Prop(s, "a", "square.d3dmesh", Vector3(0, 0, 5)));
+    ASSERT_TRUE(mesh->PrepareToDraw());
+    ASSERT_FALSE(mesh->mpMesh->mbSimpleLights);
+    EXPECT_TRUE(static_cast<ShaderParams&>(*mesh).GetSimpleLighting());
 }
 
 TEST_F(MeshDrawTest, LightingGroupsThatASimpleLightsMeshCannotShareAreReported) {

@@ -151,6 +151,7 @@ TEST(RenderPasses, SetsHoldTheirPassesOnceTheEffectsFillThem) {
         EXPECT_EQ(color.TestPass(RenderPass(p)), p == 1 || p == 2 || p == 5 || p == 6 || p == 12) << p;
         EXPECT_TRUE(Q5RenderPasses::smAllPasses.TestPass(RenderPass(p)));
     }
+    EXPECT_EQ(Q5RenderPasses::smAllPasses.mPasses, 0xFFFFFFFFu);
     EXPECT_EQ(Q5RenderPasses::smAfterEffectPasses.mPasses, (1u << 9) | (1u << 10));
     EXPECT_EQ(Q5RenderPasses::smGlowPasses.mPasses, 1u << 8);
     EXPECT_EQ(Q5RenderPasses::smShadowPasses.mPasses, 1u << 11);
