@@ -9,6 +9,31 @@ GPool& GetMixerPool() {
     return *sPool;
 }
 
+// A joint's values are Transforms, rotations or translations: a rotation
+// (or a translation) fills its half of the transform and weighs that half
+// only, instead of being read as a whole transform whose translation weight
+// it would set.
+static void ComputeJointValue(AnimationValueInterfaceBase* v, Transform* t, float* cv, float time, float weight) {
+    MetaClassDescription* type = v->GetValueClassDescription();
+    if (type == MetaClassDescription_Typed<Quaternion>::GetMetaClassDescription()) {
+        Quaternion q = Quaternion::kIdentity;
+        float c[2] = {0.0f, 0.0f};
+        v->ComputeValue(&q, c, time, weight);
+        t->mRot = q;
+        cv[0] = 0.0f;
+        cv[1] = c[0];
+    } else if (type == MetaClassDescription_Typed<Vector3>::GetMetaClassDescription()) {
+        Vector3 p(0.0f, 0.0f, 0.0f);
+        float c[2] = {0.0f, 0.0f};
+        v->ComputeValue(&p, c, time, weight);
+        t->mTrans = p;
+        cv[0] = c[0];
+        cv[1] = 0.0f;
+    } else {
+        v->ComputeValue(t, cv, time, weight);
+    }
+}
+
 template <>
 void AnimationMixer_ComputeValue<Transform>(AnimationMixerBase* mixer, int, Transform* value, float* contribution) {
     using Record = AnimMixerTempValue<Transform>;
@@ -29,7 +54,7 @@ void AnimationMixer_ComputeValue<Transform>(AnimationMixerBase* mixer, int, Tran
         if (w <= 0.0f || !e->mpValue || (e->mpValue->mFlags & AnimationValueInterfaceBase::eSkip)) return;
         Transform t = Transform::kZero;
         float cv[2] = {0.0f, 0.0f};
-        e->mpValue->ComputeValue(&t, cv, c->mCachedTime, c->mCachedMixerContribution);
+        ComputeJointValue(e->mpValue, &t, cv, c->mCachedTime, c->mCachedMixerContribution);
         const float ct = w * cv[0], cr = w * cv[1];
         const float kt = ct / std::max(ct, 0.000001f), kr = cr / std::max(cr, 0.000001f);
         value->mTrans = t.mTrans * kt;
@@ -78,7 +103,7 @@ void AnimationMixer_ComputeValue<Transform>(AnimationMixerBase* mixer, int, Tran
         Record& r = kept[numKept];
         r = Record{Transform::kZero, 0.0f, 0.0f};
         float cv[2] = {0.0f, 0.0f};
-        e->mpValue->ComputeValue(&r.mValue, cv, c->mCachedTime, c->mCachedMixerContribution);
+        ComputeJointValue(e->mpValue, &r.mValue, cv, c->mCachedTime, c->mCachedMixerContribution);
         r.mContribution = w * cv[0];
         r.mRotContribution = w * cv[1];
         sumT += r.mContribution;

@@ -87,7 +87,7 @@ void RenderObject_Mesh::UpdateAnimation() {
 
         const String current = t.mhDrawnTexture.IsEmpty() ? String() : t.mhDrawnTexture.GetObjectName();
         const String name = v.mName.GetBlendedValue<String>(current, 0.0f);
-        if (!name.empty() && name != current) {
+        if (!name.empty() && !name.IsEquivalentTo(current)) {
             Handle<Q5Texture> texture(name);
             if (texture.HasObject()) t.mhDrawnTexture = texture;
         }

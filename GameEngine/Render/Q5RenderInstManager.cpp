@@ -2,6 +2,7 @@
 #include "Render/Q5RenderInstManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "Effects/Q5Effect.h"
@@ -21,6 +22,21 @@ bool Q5RenderInstManager::AddRenderInst(RenderPass pass, Q5RenderInst* inst) {
     inst->mpNext = mpPassList[pass];
     mpPassList[pass] = inst;
     ++mCount[pass];
+    if (mbBlocksComplete[pass]) {
+        Block* block = mpLastBlock[pass];
+        if (!block || block->mCount == Block::kSize) {
+            auto* fresh = static_cast<Block*>(smRenderHeap.Alloc(int(sizeof(Block)), alignof(Block)));
+            if (!fresh) {
+                mbBlocksComplete[pass] = false;   // the list alone is walked
+                return true;
+            }
+            fresh->mpNext = nullptr;
+            fresh->mCount = 0;
+            (block ? block->mpNext : mpFirstBlock[pass]) = fresh;
+            mpLastBlock[pass] = block = fresh;
+        }
+        block->mpInsts[block->mCount++] = inst;
+    }
     return true;
 }
 
@@ -29,6 +45,8 @@ void Q5RenderInstManager::Clear() {
         mpPassList[p] = nullptr;
         mpSorted[p] = nullptr;
         mCount[p] = 0;
+        mpFirstBlock[p] = mpLastBlock[p] = nullptr;
+        mbBlocksComplete[p] = true;
     }
 }
 
@@ -68,11 +86,78 @@ void Q5RenderInstManager::SortPass(RenderPass pass) {
     mSentinel.mpEffect = kSentinelEffect;
     mSentinel.mRenderState = Q5RenderStateBlock::kEmpty;
     sorted[n] = &mSentinel;
-    int i = n;
-    for (Q5RenderInst* inst = mpPassList[pass]; inst && i > 0; inst = inst->mpNext) sorted[--i] = inst;
+    if (mbBlocksComplete[pass]) {
+        int i = 0;
+        for (const Block* b = mpFirstBlock[pass]; b && i < n; b = b->mpNext)
+            for (int k = 0; k < b->mCount && i < n; ++k) sorted[i++] = b->mpInsts[k];
+    } else {
+        int i = n;
+        for (Q5RenderInst* inst = mpPassList[pass]; inst && i > 0; inst = inst->mpNext) sorted[--i] = inst;
+    }
     mpSorted[pass] = sorted;
     if (pass == 0) std::sort(sorted, sorted + n, RenderInstSortPreZ);
-    else if (pass != 5) std::sort(sorted, sorted + n, RenderInstSort);
+    else if (pass != 5) SortByKeys(sorted, n);
+}
+
+namespace {
+
+// RenderInstSort's fields gathered once per instance, so that comparisons
+// read one contiguous record instead of chasing the instance, its object
+// (a virtual call) and its interfaces every time.
+struct SortKey {
+    uint64_t mWords[6];
+    Q5RenderInst* mpInst;
+};
+
+bool KeyLess(const SortKey& a, const SortKey& b) {
+    for (int w = 0; w < 6; ++w)
+        if (a.mWords[w] != b.mWords[w]) return a.mWords[w] < b.mWords[w];
+    return false;
+}
+
+SortKey MakeKey(Q5RenderInst* inst) {
+    SortKey k{};
+    k.mpInst = inst;
+    // The sign bit flipped, so that unsigned order is the layers' signed order.
+    k.mWords[0] = uint32_t(LayerOf(inst)) ^ 0x80000000u;
+    k.mWords[1] = uint64_t(uintptr_t(inst->mpEffect));
+    if (!inst->mpEffect) return k;   // without an effect only the layer counts
+    uint32_t h[5];
+    for (int i = 0; i < 5; ++i) h[i] = inst->mpInterfaces[i] ? inst->mpInterfaces[i]->GetHash() : 0;
+    const uint32_t* s = inst->mRenderState.mData;
+    static_assert(Q5RenderStateBlock::kNumWords == 3);
+    k.mWords[2] = uint64_t(s[0]) << 32 | s[1];
+    k.mWords[3] = uint64_t(s[2]) << 32 | h[0];
+    k.mWords[4] = uint64_t(h[1]) << 32 | h[2];
+    k.mWords[5] = uint64_t(h[3]) << 32 | h[4];
+    return k;
+}
+
+}  // namespace
+
+void Q5RenderInstManager::SortByKeys(Q5RenderInst** sorted, int n) {
+    auto* keys = n <= INT_MAX / int(sizeof(SortKey))
+                     ? static_cast<SortKey*>(smRenderHeap.Alloc(int(sizeof(SortKey)) * n, alignof(SortKey)))
+                     : nullptr;
+    if (!keys) {   // no room for the keys: the same order, compared in place
+        std::sort(sorted, sorted + n, RenderInstSort);
+        return;
+    }
+    // Instances lie far apart in the arena: ask for them ahead of use.
+    constexpr int kAhead = 8;
+    for (int i = 0; i < n && i < kAhead; ++i) __builtin_prefetch(sorted[i]);
+    for (int i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(sorted[i + kAhead]);
+        if (i + kAhead / 2 < n) {
+            const Q5RenderInst* soon = sorted[i + kAhead / 2];
+            if (soon->mpRenderObject) __builtin_prefetch(soon->mpRenderObject);
+            for (int f = 0; f < 5; ++f)
+                if (soon->mpInterfaces[f]) __builtin_prefetch(soon->mpInterfaces[f]);
+        }
+        keys[i] = MakeKey(sorted[i]);
+    }
+    std::sort(keys, keys + n, KeyLess);
+    for (int i = 0; i < n; ++i) sorted[i] = keys[i].mpInst;
 }
 
 void Q5RenderInstManager::SortPasses(const Q5RenderPasses& passes) {
@@ -87,6 +172,7 @@ void Q5RenderInstManager::ExecutePass(RenderPass pass) {
     int runStart = 0, numEffectPasses = 0, effectPass = 0;
     for (int i = 0;; ++i) {
         Q5RenderInst* inst = sorted[i];
+        if (inst != &mSentinel) __builtin_prefetch(sorted[i + 1]);
         if (inst->mpEffect == current && current) {
             current->DrawPrimitives(*inst, int(pass));
             continue;

@@ -43,9 +43,22 @@ public:
     static bool RenderInstSort(const Q5RenderInst* a, const Q5RenderInst* b);
 
 private:
+    static void SortByKeys(Q5RenderInst** sorted, int n);
     static bool Valid(RenderPass pass) { return int(pass) >= 0 && int(pass) < kNumPasses; }
 
+    // The instances of a pass in submission order, in arena blocks, so that
+    // sorting reads an array instead of chasing the list through the arena.
+    struct Block {
+        enum { kSize = 254 };
+        Block*        mpNext;
+        int           mCount;
+        Q5RenderInst* mpInsts[kSize];
+    };
+
     Q5RenderInst*  mpPassList[kNumPasses];
+    Block*         mpFirstBlock[kNumPasses];
+    Block*         mpLastBlock[kNumPasses];
+    bool           mbBlocksComplete[kNumPasses];   // false once a block could not be had
     Q5RenderInst** mpSorted[kNumPasses];
     int            mCount[kNumPasses];
     Q5RenderInst   mSentinel;

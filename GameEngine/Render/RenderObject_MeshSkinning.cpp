@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 #include "Foundation/ConsoleBase.h"
@@ -156,6 +158,149 @@ void LoadBones(Rows* out, const Matrix34* bones, const SkinningRun& run) {
     for (int i = 0; i < B; ++i) out[i] = LoadRows(bones[run.mBoneIndex[i]]);
 }
 
+#if defined(__SSE2__)
+// Four vertices at a time, one vertex per lane: each lane does the very
+// operations of the one-vertex path below (the same products and sums in the
+// same order), so the results are the same bits; the unused fourth matrix
+// column is not computed, and no lane shuffles are needed between the steps.
+struct Lanes4 {
+    F4 e[3][12];   // bone b's element (row r, column c) at [b][r * 3 + c], in every lane
+};
+
+template <int B>
+inline void SplatBones(Lanes4& l, const Rows* m) {
+    for (int b = 0; b < B; ++b) {
+        const F4* rows[4] = {&m[b].r0, &m[b].r1, &m[b].r2, &m[b].r3};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const float v = (*rows[r])[c];
+                l.e[b][r * 3 + c] = F4{v, v, v, v};
+            }
+    }
+}
+
+template <int B>
+inline F4 BlendLane(const Lanes4& l, int e, F4 w0, F4 w1, F4 w2) {
+    if constexpr (B == 1) return l.e[0][e];
+    else if constexpr (B == 2) return l.e[0][e] * w0 + l.e[1][e] * w1;
+    else return (l.e[0][e] * w0 + l.e[1][e] * w1) + l.e[2][e] * w2;
+}
+
+inline F4 ByteLane(__m128i bits, int shift) {
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(bits, shift), 24));
+}
+
+// Plain float output of four vertices (16 bytes each: position, then the
+// byte normal with a zero fourth byte, as the one-vertex path writes them).
+template <int B>
+inline void SkinFloat4(const Lanes4& l, unsigned char* dst, const unsigned char* src, int srcStride,
+                       int dstStride) {
+    __m128 v0 = _mm_loadu_ps(reinterpret_cast<const float*>(src));
+    __m128 v1 = _mm_loadu_ps(reinterpret_cast<const float*>(src + srcStride));
+    __m128 v2 = _mm_loadu_ps(reinterpret_cast<const float*>(src + 2 * srcStride));
+    __m128 v3 = _mm_loadu_ps(reinterpret_cast<const float*>(src + 3 * srcStride));
+    _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+    const F4 x = v0, y = v1, z = v2;
+    const __m128i nbits = _mm_castps_si128(v3);
+    F4 w0 = {1.0f, 1.0f, 1.0f, 1.0f}, w1 = {0, 0, 0, 0}, w2 = {0, 0, 0, 0};
+    if constexpr (B >= 2) {
+        const auto pair = [&](int j) {
+            return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(src + j * srcStride + 16)));
+        };
+        const __m128 a = _mm_unpacklo_ps(pair(0), pair(1)), b = _mm_unpacklo_ps(pair(2), pair(3));
+        w0 = _mm_movelh_ps(a, b);
+        w1 = _mm_movehl_ps(b, a);
+    }
+    if constexpr (B == 3) {
+        const F4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+        w2 = one - w0 - w1;
+    }
+    const F4 nx = ByteLane(nbits, 24), ny = ByteLane(nbits, 16), nz = ByteLane(nbits, 8);
+    const F4 lo = {-128.0f, -128.0f, -128.0f, -128.0f}, hi = {127.0f, 127.0f, 127.0f, 127.0f};
+    // Column c of the point, and the normal's byte c in place.
+    const auto column = [&](auto cTag, F4& point) {
+        constexpr int c = decltype(cTag)::value;
+        const F4 k0 = BlendLane<B>(l, c, w0, w1, w2), k1 = BlendLane<B>(l, 3 + c, w0, w1, w2),
+                 k2 = BlendLane<B>(l, 6 + c, w0, w1, w2), k3 = BlendLane<B>(l, 9 + c, w0, w1, w2);
+        point = ((k0 * x + k1 * y) + k2 * z) + k3;
+        const F4 n = (k0 * nx + k1 * ny) + k2 * nz;
+        const __m128i b = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(n, lo), hi));
+        return _mm_slli_epi32(_mm_and_si128(b, _mm_set1_epi32(0xFF)), 8 * c);
+    };
+    F4 px, py, pz;
+    const __m128i bx = column(std::integral_constant<int, 0>(), px);
+    const __m128i by = column(std::integral_constant<int, 1>(), py);
+    const __m128i bz = column(std::integral_constant<int, 2>(), pz);
+    __m128 o0 = px, o1 = py, o2 = pz, o3 = _mm_castsi128_ps(_mm_or_si128(_mm_or_si128(bx, by), bz));
+    _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
+    _mm_storeu_ps(reinterpret_cast<float*>(dst), o0);
+    _mm_storeu_ps(reinterpret_cast<float*>(dst + dstStride), o1);
+    _mm_storeu_ps(reinterpret_cast<float*>(dst + 2 * dstStride), o2);
+    _mm_storeu_ps(reinterpret_cast<float*>(dst + 3 * dstStride), o3);
+}
+
+// The quantised layout of four vertices (24-byte source, 16-byte
+// destination); byte 15 of each destination vertex is kept.
+template <int B>
+inline void SkinCompressed4(const Lanes4& l, const SkinningQuantization& q, float third, unsigned char* dst,
+                            const unsigned char* src) {
+    constexpr int SS = RenderObject_MeshSkinning::kCompressedSourceStride;
+    constexpr int DS = RenderObject_MeshSkinning::kCompressedStride;
+    __m128 v0 = _mm_loadu_ps(reinterpret_cast<const float*>(src));
+    __m128 v1 = _mm_loadu_ps(reinterpret_cast<const float*>(src + SS));
+    __m128 v2 = _mm_loadu_ps(reinterpret_cast<const float*>(src + 2 * SS));
+    __m128 v3 = _mm_loadu_ps(reinterpret_cast<const float*>(src + 3 * SS));
+    _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+    const F4 x = v0, y = v1, z = v2;
+    const __m128i nbits = _mm_castps_si128(v3);
+    F4 w0 = {1.0f, 1.0f, 1.0f, 1.0f}, w1 = {0, 0, 0, 0}, w2 = {0, 0, 0, 0};
+    if constexpr (B >= 2) {
+        const auto pair = [&](int j) {
+            return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(src + j * SS + 16)));
+        };
+        const __m128 a = _mm_unpacklo_ps(pair(0), pair(1)), b = _mm_unpacklo_ps(pair(2), pair(3));
+        w0 = _mm_movelh_ps(a, b);
+        w1 = _mm_movehl_ps(b, a);
+    }
+    if constexpr (B == 3) w2 = F4{third, third, third, third} - (w0 + w1);
+    const F4 nx = ByteLane(nbits, 24), ny = ByteLane(nbits, 16), nz = ByteLane(nbits, 8);
+    const F4 c = {q.mOffset, q.mOffset, q.mOffset, q.mOffset};
+    const float sc = q.mScale, st = q.mOutlineStep;
+    const F4 lo = {-128.0f, -128.0f, -128.0f, -128.0f}, hi = {127.0f, 127.0f, 127.0f, 127.0f};
+    const F4 ilo = {kIntLo, kIntLo, kIntLo, kIntLo}, ihi = {kIntHi, kIntHi, kIntHi, kIntHi};
+    __m128i a[3], o[3], nb[3];
+    const auto column = [&](auto cTag) {
+        constexpr int k = decltype(cTag)::value;
+        const F4 k0 = BlendLane<B>(l, k, w0, w1, w2), k1 = BlendLane<B>(l, 3 + k, w0, w1, w2),
+                 k2 = BlendLane<B>(l, 6 + k, w0, w1, w2), k3 = BlendLane<B>(l, 9 + k, w0, w1, w2);
+        const F4 p = ((k0 * x + k1 * y) + k2 * z) + k3;
+        const F4 n = (k0 * nx + k1 * ny) + k2 * nz;
+        const F4 qp = (p - c) * sc;
+        const F4 op = qp - n * st;
+        a[k] = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(qp, ilo), ihi));
+        o[k] = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(op, ilo), ihi));
+        const __m128i b = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(n, lo), hi));
+        nb[k] = _mm_slli_epi32(_mm_and_si128(b, _mm_set1_epi32(0xFF)), 8 * k);
+    };
+    column(std::integral_constant<int, 0>());
+    column(std::integral_constant<int, 1>());
+    column(std::integral_constant<int, 2>());
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    const auto two = [&](__m128i first, __m128i second) {
+        return _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(first, low), _mm_slli_epi32(second, 16)));
+    };
+    __m128 o0 = two(a[0], a[1]), o1 = two(a[2], o[0]), o2 = two(o[1], o[2]);
+    __m128 o3 = _mm_castsi128_ps(_mm_or_si128(_mm_or_si128(nb[0], nb[1]), nb[2]));
+    _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, int(0xFF000000u)));
+    __m128 out[4] = {o0, o1, o2, o3};
+    for (int j = 0; j < 4; ++j) {
+        float* d = reinterpret_cast<float*>(dst + j * DS);
+        _mm_storeu_ps(d, _mm_or_ps(out[j], _mm_and_ps(_mm_loadu_ps(d), keep)));
+    }
+}
+#endif
+
 // Float output: position (3 floats) at 0; the normal at normalAt, and with a
 // second direction, that at normalAt + 4, both as 4 bytes.
 template <int B, bool Second>
@@ -167,7 +312,19 @@ void SkinFloat(void* dstVoid, const void* srcVoid, int srcStride, int dstStride,
     const int weightsAt = Second ? 24 : 16;
     const auto* src = static_cast<const unsigned char*>(srcVoid);
     auto* dst = static_cast<unsigned char*>(dstVoid);
-    for (int i = 0; i < count; ++i, src += srcStride, dst += dstStride) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Stores of one vertex must not reach the next one's.
+    if constexpr (!Second) {
+        if (dstStride >= 16 && count >= 4) {
+            alignas(16) Lanes4 lanes;
+            SplatBones<B>(lanes, m);
+            for (; i + 4 <= count; i += 4, src += 4 * srcStride, dst += 4 * dstStride)
+                SkinFloat4<B>(lanes, dst, src, srcStride, dstStride);
+        }
+    }
+#endif
+    for (; i < count; ++i, src += srcStride, dst += dstStride) {
         float w0 = 1.0f, w1 = 0.0f, w2 = 0.0f;
         if constexpr (B >= 2) {
             w0 = ReadFloat(src + weightsAt);
@@ -198,7 +355,19 @@ void SkinCompressed(const SkinningQuantization& q, void* dstVoid, const void* sr
     const float s = q.mScale, k = q.mOutlineStep;
     const auto* src = static_cast<const unsigned char*>(srcVoid);
     auto* dst = static_cast<unsigned char*>(dstVoid);
-    for (int i = 0; i < count; ++i, src += RenderObject_MeshSkinning::kCompressedSourceStride,
+    int i = 0;
+#if defined(__SSE2__)
+    if (count >= 4) {
+        constexpr int BB = B > 0 ? B : 1;   // no bones: the identity, as below
+        alignas(16) Lanes4 lanes;
+        SplatBones<BB>(lanes, m);
+        const float third = m[BB - 1].r0[3];
+        for (; i + 4 <= count; i += 4, src += 4 * RenderObject_MeshSkinning::kCompressedSourceStride,
+                               dst += 4 * RenderObject_MeshSkinning::kCompressedStride)
+            SkinCompressed4<BB>(lanes, q, third, dst, src);
+    }
+#endif
+    for (; i < count; ++i, src += RenderObject_MeshSkinning::kCompressedSourceStride,
              dst += RenderObject_MeshSkinning::kCompressedStride) {
         Rows r = m[0];
         if constexpr (B >= 2) {

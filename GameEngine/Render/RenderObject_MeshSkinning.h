@@ -46,6 +46,12 @@ public:
         // joint (JointTransform of the joint's node, the agent's node and the
         // joint's rest transform); false when there is no pose.
         Service<bool(SkeletonInstance*, RenderObject_Mesh*, std::vector<Transform>& joints)> mGetJointTransforms;
+        // The mixed sample of the object's vertex animation `animation`
+        // (positions, or normals), one vector per vertex from the animation's
+        // start, and its contribution; false when it has no mixer or no sample.
+        Service<bool(RenderObject_Mesh*, int animation, bool normals, std::vector<Vector3>& samples,
+                     float& contribution)>
+            mGetVertexAnimationSample;
     };
     static Services sServices;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "Effects/Q5EffectLightsInterface.h"
 #include "Foundation/ConsoleBase.h"
@@ -61,6 +62,43 @@ void SetQuantized(RenderObject_Mesh* o, const SkinningQuantization& q) {
     o->mQuantizedOffset = q.mOffset;
     o->mQuantizedScale = q.mScale;
     o->mQuantizedOutlineStep = q.mOutlineStep;
+}
+
+// The scratch copy of the animated vertices, reused from frame to frame.
+thread_local std::vector<unsigned char> sAnimatedCopy;
+
+// Copies the mesh's first mAnimatedVertexCount source vertices and moves them
+// toward the object's vertex-animation samples; the vertices copied (0 when
+// the object has no vertex animations). The source must be locked.
+int BlendVertexAnimations(RenderObject_Mesh* o, const Q5VertexBuffer* src) {
+    o->mbVertexPositionsAnimated = o->mbVertexNormalsAnimated = false;
+    const D3DMesh* mesh = o->mpMesh;
+    if (o->mVertexAnimationInstances.empty() || !K::sServices.mGetVertexAnimationSample) return 0;
+    const int n = std::clamp(mesh->mAnimatedVertexCount, 0, src->mNumVerts);
+    if (n == 0) return 0;
+    const size_t stride = size_t(src->mVertSize);
+    sAnimatedCopy.resize(size_t(n) * stride);
+    std::memcpy(sAnimatedCopy.data(), src->GetData(), sAnimatedCopy.size());
+    const int normalAt = Offset(src, eVertexStream_Normal);
+    thread_local std::vector<Vector3> samples;
+    const int count = std::min(int(o->mVertexAnimationInstances.size()), mesh->mVertexAnimations.GetSize());
+    for (int k = 0; k < count; ++k) {
+        const D3DMesh::VertexAnimation& va = mesh->mVertexAnimations[k];
+        // Never more samples than the animation's own vertices.
+        const int numVerts = std::max(0, va.mNumVertices);
+        float c = 0.0f;
+        samples.clear();
+        if (K::sServices.mGetVertexAnimationSample(o, k, false, samples, c) &&
+            K::BlendAnimatedPositions(sAnimatedCopy.data(), int(stride), n, va.mStartIndex, samples.data(),
+                                      std::min(numVerts, int(samples.size())), c))
+            o->mbVertexPositionsAnimated = true;
+        samples.clear();
+        if (normalAt >= 0 && K::sServices.mGetVertexAnimationSample(o, k, true, samples, c) &&
+            K::BlendAnimatedNormals(sAnimatedCopy.data(), int(stride), normalAt, n, va.mStartIndex, samples.data(),
+                                    std::min(numVerts, int(samples.size())), c))
+            o->mbVertexNormalsAnimated = true;
+    }
+    return n;
 }
 
 }  // namespace
@@ -149,10 +187,10 @@ void RenderObject_MeshSkinning::DoSoftwareSkinning(RenderObject_Mesh* o, Skeleto
             o->mbQuantizedRange = false;
             if (layout != Layout::ePlain) table = sgSkinningTable_T;
         }
-        // Vertex animations are not blended in yet: the animation side has no samples for them here.
-        o->mbVertexPositionsAnimated = o->mbVertexNormalsAnimated = false;
+        const int numAnimated = BlendVertexAnimations(o, src);
         RunSkinning(table, q, dst->GetData(), dst->mVertSize, dst->mNumVerts, src->GetData(), src->mVertSize,
-                    src->mNumVerts, nullptr, 0, matrices.data(), numBones, runs.data(), runs.size());
+                    src->mNumVerts, numAnimated > 0 ? sAnimatedCopy.data() : nullptr, numAnimated,
+                    matrices.data(), numBones, runs.data(), runs.size());
     }
     Metrics::mSoftwareSkinningTime +=
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -12,6 +12,7 @@
 #include "Animation/AnimationManager.h"
 #include "Animation/ChoreInst.h"
 #include "Animation/LipSync.h"
+#include "Animation/MeshAnimatedValues.h"
 #include "Animation/PlaybackController.h"
 #include "Audio/Sound.h"
 #include "Audio/SoundSystem.h"
@@ -122,6 +123,48 @@ static void ConnectSkinning() {
         const D3DMesh::BonePaletteBinding* binding = BindSkeleton(d.mpSkeleton, d.mpMesh);
         if (!binding || d.mBonePalette < 0 || d.mBonePalette >= (int)binding->mPalettes.size()) return 0;
         return d.mpSkeleton->PreparePaletteMatrices(binding->mPalettes[(size_t)d.mBonePalette], d.mScale, out, max);
+    };
+    // CPU skinning: the same pose and the same skinning transforms as the palette.
+    RenderObject_MeshSkinning::sServices.mGetJointTransforms = [](SkeletonInstance* s, RenderObject_Mesh* o,
+                                                                  std::vector<Transform>& joints) {
+        D3DMesh* m = o ? o->mpMesh : nullptr;
+        if (!s || !m) return false;
+        s->UpdateAnimation();
+        const D3DMesh::BonePaletteBinding* binding = BindSkeleton(s, m);
+        if (!binding) return false;
+        // A binding found again for this skeleton does not rewrite the bones'
+        // joint indices, which may still be another skeleton's.
+        for (int b = 0; b < m->mBoneData.GetSize(); ++b) m->mBoneData[b].mSkeletonIndex = unsigned(binding->BoneJoint(b));
+        Node* node = s->GetAgent() ? s->GetAgent()->GetNode() : nullptr;
+        if (node) node->CalcGlobalPosAndQuat();
+        const Transform root = node ? node->GetGlobalTransform() : Transform::kIdentity;
+        joints.clear();
+        joints.reserve((size_t)s->GetNumJoints());
+        for (int i = 0; i < s->GetNumJoints(); ++i) {
+            SkeletonInstance::SklNodeData& d = s->mNodes[i];
+            joints.push_back(d.mNode ? RenderObject_MeshSkinning::JointTransform(d.mNode->GetGlobalTransform(), root,
+                                                                                d.mRestXform)
+                                     : Transform::kIdentity);
+        }
+        return true;
+    };
+    RenderObject_MeshSkinning::sServices.mGetVertexAnimationSample = [](RenderObject_Mesh* o, int k, bool normals,
+                                                                        std::vector<Vector3>& samples, float& c) {
+        if (!o || k < 0 || k >= (int)o->mVertexAnimationInstances.size()) return false;
+        const auto& mixers = o->mVertexAnimationInstances[(size_t)k].mpMixers;
+        AnimationMixerBase* mixer = !mixers ? nullptr : normals ? mixers->mpNormals.get() : mixers->mpPositions.get();
+        if (!mixer) return false;
+        auto take = [&](auto sample) {
+            float contributions[2] = {0.0f, 0.0f};
+            mixer->ComputeValue(&sample, contributions, 0.0f, 1.0f);
+            const auto* data = sample.GetSharedData();
+            if (!data) return false;
+            samples.resize((size_t)std::max(0, data->GetNumVerts()));
+            for (size_t i = 0; i < samples.size(); ++i) samples[i] = *data->GetData((int)i);
+            c = contributions[0];
+            return true;
+        };
+        return normals ? take(Q5NormalSample()) : take(Q5PositionSample());
     };
 }
 

@@ -147,6 +147,66 @@ TEST_P(SoftwareSkinningTest, WithoutSkeletonOrWithRefusedDataTheVerticesStayAtRe
     EXPECT_EQ(messages, 1);
 }
 
+// Vertex animations move a copy of the animated vertices before the skinning
+// runs: by the contribution, from the animation's start, never past its own
+// vertices; the source is left alone, and a contribution of 1e-6 moves nothing.
+TEST_P(SoftwareSkinningTest, VertexAnimationsAreBlendedIntoACopyBeforeSkinning) {
+    // A dynamic stream is mapped write-only, and on ES 2.0 given fresh storage: only ES 1.1 reads it back.
+    if (GetParam()) GTEST_SKIP() << "the ES 2.0 stream cannot be read back";
+    MakeSkinnedMesh();
+    mMesh.mAnimatedVertexCount = 3;
+    D3DMesh::VertexAnimation& va = mMesh.mVertexAnimations.Push_Back();
+    va.mStartIndex = 1;
+    va.mNumVertices = 1;
+    mObject.mVertexAnimationInstances.resize(1);
+    float contribution = 0.5f;
+    K::sServices.mGetVertexAnimationSample = [&](RenderObject_Mesh*, int k, bool normals, std::vector<Vector3>& s,
+                                                 float& c) {
+        if (k != 0 || normals) return false;
+        s = {Vector3(2, 0.25f, 0), Vector3(-1, 0.25f, 0)};   // one more sample than the animation has
+        c = contribution;
+        return true;
+    };
+    // Decoded x of the skinned vertices: floats at 0 on ES 2.0, quantised shorts on ES 1.1.
+    auto x = [&](int i) {
+        const auto* v = static_cast<const unsigned char*>(mObject.mpSoftwareStream->GetData()) +
+                        size_t(i) * size_t(mObject.mpSoftwareStream->mVertSize);
+        if (GetParam()) {
+            float f;
+            std::memcpy(&f, v, 4);
+            return f;
+        }
+        int16_t q;
+        std::memcpy(&q, v, 2);
+        return mObject.mQuantizedOffset + float(q) / mObject.mQuantizedScale;
+    };
+    // Both bones at half weight; bone 1 moves by +2: every vertex by +1.
+    struct Case {
+        float contribution;
+        float expected[3];
+        bool animated;
+    };
+    for (const Case& c : {Case{0.5f, {0.5f, 2.0f, 1.5f}, true}, Case{1e-6f, {0.5f, 1.0f, 1.5f}, false}}) {
+        SCOPED_TRACE(c.contribution);
+        contribution = c.contribution;
+        ++Metrics::mFrameNum;
+        K::DoSoftwareSkinning(&mObject, Skeleton(), mTempl);
+        ASSERT_NE(mObject.mpSoftwareStream, nullptr);
+        ASSERT_TRUE(mObject.mpSoftwareStream->Lock());
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(x(i), c.expected[i], 1e-3f) << i;
+        mObject.mpSoftwareStream->Unlock();
+        EXPECT_EQ(mObject.mbVertexPositionsAnimated, c.animated);
+        EXPECT_FALSE(mObject.mbVertexNormalsAnimated);
+    }
+    // The mesh's own vertices are untouched.
+    ASSERT_TRUE(mMesh.mpSkinningSourceBuffer->Lock());
+    float p;
+    std::memcpy(&p, static_cast<const unsigned char*>(mMesh.mpSkinningSourceBuffer->GetData()) +
+                        mMesh.mpSkinningSourceBuffer->mVertSize, 4);
+    mMesh.mpSkinningSourceBuffer->Unlock();
+    EXPECT_FLOAT_EQ(p, 0.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(GL, SoftwareSkinningTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "ES2" : "ES1"; });
 
