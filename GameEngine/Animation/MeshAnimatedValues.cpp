@@ -63,9 +63,9 @@ bool RenderObject_Mesh::AddAnimatedTextureValue(Ptr<PlaybackController>& control
     if (MeshMissing(*this, "AddAnimatedTextureValue")) return false;
     TextureInstance* texture = GetTextureInstance(value->mName);
     if (!texture) return false;
+    if (!texture->mpAnimatedValues) texture->mpAnimatedValues = std::make_shared<TextureInstance::AnimatedValues>();
     const uint32_t type = value->GetTargetType();
     if (type < eTargetTextureUVOffsetX || type > eTargetTextureVisible) return false;
-    if (!texture->mpAnimatedValues) texture->mpAnimatedValues = std::make_shared<TextureInstance::AnimatedValues>();
     TextureInstance::AnimatedValues& v = *texture->mpAnimatedValues;
     AnimationMixerBase& mixer = type == eTargetTextureName      ? static_cast<AnimationMixerBase&>(v.mName)
                                 : type == eTargetTextureVisible ? static_cast<AnimationMixerBase&>(v.mVisible)

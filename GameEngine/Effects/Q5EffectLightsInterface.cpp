@@ -7,13 +7,12 @@
 
 #include "Effects/Q5Effect.h"
 #include "Foundation/Transform.h"
+#include "Render/RenderDevice.h"
 #include "Scene/Agent.h"
 #include "Scene/LightGroup.h"
 #include "Scene/LightInstance.h"
 #include "Scene/Node.h"
 #include "Scene/Scene.h"
-
-bool Q5EffectLightsInterface::smLightRadiusForDistanceComp = false;
 
 float LightDistanceAttenuation(float distance, float maxDistance, float minDistance) {
     const float range = std::max(maxDistance - minDistance, 0.001f);
@@ -66,7 +65,7 @@ void Q5EffectLightsInterface::SetLightsForAgent(Agent* agent, const Params& para
             if (params.mbCartoon) mpLightGroup->FindLight2PointLights(p, found[0], found[1], false);
             else
                 mpLightGroup->FindLight3PointLights(p, mLightGroupRadius, found[0], found[1], found[2],
-                                                    smLightRadiusForDistanceComp);
+                                                    RenderDevice::smLightRadiusForDistanceComp);
             for (int i = 0; i < 3; ++i) mpPointLights[i] = found[i];
             mpLightGroup->FindDirectionalLight(p, directional);
             mpDirectional = directional;

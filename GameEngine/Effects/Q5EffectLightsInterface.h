@@ -29,9 +29,6 @@ public:
         Color   mAmbientColor{0.0f, 0.0f, 0.0f, 1.0f};
     };
 
-    // Distances compared against each light's falloff radii in the three-light search.
-    static bool smLightRadiusForDistanceComp;
-
     void SetLightsForAgent(Agent* agent, const Params& params, float alpha, const Symbol& groupName);
 
     void Commit() override;

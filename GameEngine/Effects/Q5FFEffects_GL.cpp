@@ -202,7 +202,7 @@ void Q5FFEffectMesh_GL::InternalApplyInterface(Q5EffectLightsInterface* in, cons
             const float position[4] = {p.x, p.y, p.z, 1.0f};
             gGL.Lightfv(gl, GL_POSITION, position);
             float linear, quadratic;
-            Attenuation(l->mMaxDistance, l->mMinDistance, Q5EffectLightsInterface::smLightRadiusForDistanceComp, linear,
+            Attenuation(l->mMaxDistance, l->mMinDistance, RenderDevice::smLightRadiusForDistanceComp, linear,
                         quadratic);
             gGL.Lightf(gl, GL_CONSTANT_ATTENUATION, 1.0f);
             gGL.Lightf(gl, GL_LINEAR_ATTENUATION, linear);

@@ -183,6 +183,9 @@ public:
     static bool    sbForceAspectRatio;
     static float   sfGameContentAspectRatio;
     static bool    m16By9RenderingEnabled;
+    // Lights' falloff radii weigh the distances of the three-light search and
+    // shape fixed-function attenuation.
+    static bool    smLightRadiusForDistanceComp;
 
     static Q5RenderViewport mViewport;
     static Color            mClearColor;

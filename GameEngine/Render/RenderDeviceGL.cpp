@@ -33,6 +33,7 @@ int     RenderDevice::sBackbufferHeight = 0;
 Vector2 RenderDevice::mFullScreenSize;
 int     RenderDevice::mCurrentDeviceOrientation = 2;
 bool    RenderDevice::sbForceAspectRatio = true;
+bool    RenderDevice::smLightRadiusForDistanceComp = false;
 float   RenderDevice::sfGameContentAspectRatio = 4.0f / 3.0f;
 bool    RenderDevice::m16By9RenderingEnabled = true;
 

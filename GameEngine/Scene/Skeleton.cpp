@@ -117,10 +117,13 @@ SkeletonInstance* Skeleton::BuildInstance(Ptr<Agent> agent, Ptr<Node> parent, co
     }
     // Children are attached before their parents are: an attachment then looks
     // up a parent that hangs on nothing yet, so a long chain costs no walk up it.
+    // Siblings still go on in entry order (each to the front of its parent's
+    // children, as attaching in entry order leaves them): the order is built
+    // from the last entry down and walked backwards.
     std::vector<std::vector<int>> children(n);
     std::vector<int> order;
     order.reserve(n);
-    for (int i = 0; i < n; ++i) {
+    for (int i = n - 1; i >= 0; --i) {
         if (parents[i] >= 0) children[parents[i]].push_back(i);
         else order.push_back(i);
     }

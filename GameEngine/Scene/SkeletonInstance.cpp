@@ -99,7 +99,7 @@ void SkeletonInstance::SklNodeData::InternalGetMetaClassDescription(MetaClassDes
 // ---- Instance
 
 SkeletonInstance::~SkeletonInstance() {
-    mAdditionalNodes.clear();
+    mAdditionalNodes.clear_and_delete();
     if (mpAgent)
         if (PropertySet* props = mpAgent->GetPropertySet()) props->RemoveAllCallbacks(this);
     mNodes.Clear();
@@ -121,35 +121,41 @@ SkeletonInstance::SklNodeData* SkeletonInstance::GetNode(const Symbol& name) {
 }
 
 SkeletonInstance::SklNodeData* SkeletonInstance::GetAddAdditionalNode(const Symbol& name, bool create) {
-    for (auto& d : mAdditionalNodes)
-        if (d->mNode && d->mNode->mName == name) return d.get();
+    for (SklNodeAdditionalData* d : mAdditionalNodes)
+        if (d->mNode && d->mNode->mName == name) return d;
     if (!create) return nullptr;
-    auto d = std::make_unique<SklNodeData>();
+    auto* d = new SklNodeAdditionalData();
+    mAdditionalNodes.push_back(d);
     d->mNode = Node::Allocate();
     d->mNode->SetAgent(mpAgent);
     d->mNode->mName = name;
-    mAdditionalNodes.push_back(std::move(d));
-    return mAdditionalNodes.back().get();
+    return d;
+}
+
+SkeletonInstance::SklNodeAdditionalData* SkeletonInstance::GetAdditionalNode(int i) {
+    SklNodeAdditionalData* d = i >= 0 ? mAdditionalNodes.head() : nullptr;
+    for (; d && i > 0; --i) d = mAdditionalNodes.next(d);
+    return d;
 }
 
 // An ancestor found after one of its descendants goes to the front. Each move
 // puts a node ahead of every node it is an ancestor of, so the passes end;
 // the bound only guards against a hierarchy changed by a listener meanwhile.
 void SkeletonInstance::SortAdditionalNodes() {
-    const size_t n = mAdditionalNodes.size();
+    const size_t n = (size_t)mAdditionalNodes.size();
     for (size_t pass = 0; pass <= n * n; ++pass) {
-        bool moved = false;
-        for (size_t p = 0; p < n && !moved; ++p) {
-            for (size_t q = p + 1; q < n; ++q) {
-                Node* qn = mAdditionalNodes[q]->mNode;
-                if (!qn || !qn->IsMyChild(mAdditionalNodes[p]->mNode)) continue;
-                std::rotate(mAdditionalNodes.begin(), mAdditionalNodes.begin() + (long)q,
-                            mAdditionalNodes.begin() + (long)q + 1);
-                moved = true;
+        SklNodeAdditionalData* moved = nullptr;
+        for (SklNodeAdditionalData* p = mAdditionalNodes.head(); p && !moved; p = mAdditionalNodes.next(p)) {
+            for (SklNodeAdditionalData* q = mAdditionalNodes.next(p); q; q = mAdditionalNodes.next(q)) {
+                Node* qn = q->mNode;
+                if (!qn || !qn->IsMyChild(p->mNode)) continue;
+                moved = q;
                 break;
             }
         }
         if (!moved) return;
+        mAdditionalNodes.remove(moved);
+        mAdditionalNodes.push_front(moved);
     }
 }
 
@@ -162,8 +168,8 @@ bool SkeletonInstance::AddAnimatedValue(Ptr<PlaybackController>& controller, Ani
         if (i >= 0 && i < mNodes.GetSize()) target = &mNodes[i];
     }
     if (!target)
-        for (auto it = mAdditionalNodes.rbegin(); it != mAdditionalNodes.rend() && !target; ++it)
-            if ((*it)->mNode && (*it)->mNode->mName == info.mName) target = it->get();
+        for (SklNodeAdditionalData* d = mAdditionalNodes.tail(); d && !target; d = mAdditionalNodes.prev(d))
+            if (d->mNode && d->mNode->mName == info.mName) target = d;
     if (!target) return false;
     switch (info.mKind) {
     case ValueInfo::eTransform:
@@ -195,7 +201,7 @@ void SkeletonInstance::RemoveAnimation(PlaybackController* controller) {
     if (!controller) return;
     for (SklNodeData& d : mNodes)
         if (d.mpMixer) sServices.mRemoveValue(d.mpMixer, controller);
-    for (auto& d : mAdditionalNodes)
+    for (SklNodeAdditionalData* d : mAdditionalNodes)
         if (d->mpMixer) sServices.mRemoveValue(d->mpMixer, controller);
 }
 
@@ -213,7 +219,7 @@ void SkeletonInstance::UpdateAnimation() {
     const int n = skeleton ? std::min(mNodes.GetSize(), skeleton->mEntries.GetSize()) : 0;
     for (int i = 0; i < n; ++i) mNodes[i].Update(quantized, skeleton->mEntries[i].mAnimTranslationScale);
     const Vector3 one(1.0f, 1.0f, 1.0f);
-    for (auto& d : mAdditionalNodes) d->Update(quantized, one);
+    for (SklNodeAdditionalData* d : mAdditionalNodes) d->Update(quantized, one);
 }
 
 bool SkeletonInstance::PrepareLinearBoneArray(Matrix4* out, int capacity) {

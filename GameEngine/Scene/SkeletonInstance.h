@@ -4,10 +4,10 @@
 // nodes; meshes then take one skinning matrix per joint.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "Containers/DCArray.h"
+#include "Containers/LinkedListBase.h"
 #include "Containers/Ptr.h"
 #include "Foundation/Matrix.h"
 #include "Foundation/Service.h"
@@ -78,6 +78,8 @@ public:
     private:
         void ReleaseMixer();
     };
+    // An additional node: the same record, linked in the instance's list.
+    struct SklNodeAdditionalData : SklNodeData, ListNode<SklNodeAdditionalData, 0> {};
 
     SkeletonInstance() = default;
     SkeletonInstance(const SkeletonInstance&) = delete;
@@ -91,8 +93,9 @@ public:
     // Parents before children.
     void SortAdditionalNodes();
     int GetNumJoints() const { return mNodes.GetSize(); }
-    int GetNumAdditionalNodes() const { return (int)mAdditionalNodes.size(); }
-    SklNodeData* GetAdditionalNode(int i) { return mAdditionalNodes[i].get(); }
+    int GetNumAdditionalNodes() const { return mAdditionalNodes.size(); }
+    // The additional node at position i of the list, or null.
+    SklNodeAdditionalData* GetAdditionalNode(int i);
     Node* GetRootNode() const { return mpRootNode; }
     const Handle<Skeleton>& GetSkeleton() const { return mhSkeleton; }
     Agent* GetAgent() const { return mpAgent; }
@@ -121,7 +124,7 @@ public:
     Ptr<Node>                                 mpRootNode;
     HandleLock<Skeleton>                      mhSkeleton;
     DCArray<SklNodeData>                      mNodes;
-    std::vector<std::unique_ptr<SklNodeData>> mAdditionalNodes;
+    LinkedListBase<SklNodeAdditionalData, 0>  mAdditionalNodes;   // owned
     int                                       mLastUpdateFrame = -1;
 };
 

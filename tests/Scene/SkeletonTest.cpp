@@ -266,6 +266,32 @@ TEST_F(SkeletonTest, BadParentIndicesHangTheirJointsOnTheRootWithAMessage) {
     }
 }
 
+// Joints are attached in entry order, each new child going to the front of
+// its parent's children, so a name search below a joint meets the later of
+// two same-named siblings first, whatever order the file lists parents in.
+TEST_F(SkeletonTest, SiblingJointsHangInTheOrderEntryOrderAttachmentGives) {
+    Skeleton s;
+    s.mEntries.Push_Back(Joint("tip", 3, Vector3(1, 0, 0)));    // 0, listed before its parent
+    s.mEntries.Push_Back(Joint("a", -1, Vector3(1, 0, 0)));     // 1
+    s.mEntries.Push_Back(Joint("tip", 3, Vector3(0, 1, 0)));    // 2
+    s.mEntries.Push_Back(Joint("hand", -1, Vector3(0, 0, 1)));  // 3
+    s.mEntries.Push_Back(Joint("tip", 3, Vector3(0, 0, 1)));    // 4
+    Handle<Skeleton> h(&s, String("siblings.skl"), false);
+    Ptr<Node> top = Node::Allocate();
+    SkeletonInstance* inst = Skeleton::Build(nullptr, top, h);
+    ASSERT_NE(inst, nullptr);
+    auto children = [](Node* parent) {
+        std::vector<Node*> out;
+        for (Node* c = parent->GetFirstChild(); c; c = c->GetNextSibling()) out.push_back(c);
+        return out;
+    };
+    auto joint = [&](int i) { return inst->mNodes[i].mNode.get(); };
+    EXPECT_EQ(children(inst->GetRootNode()), (std::vector<Node*>{joint(3), joint(1)}));
+    EXPECT_EQ(children(joint(3)), (std::vector<Node*>{joint(4), joint(2), joint(0)}));
+    EXPECT_EQ(joint(3)->FindChild(Symbol("tip")), joint(4));
+    delete inst;
+}
+
 TEST_F(SkeletonTest, AChainOfAHundredThousandJointsBuildsAndPosesWithoutRecursion) {
     constexpr int kN = 100000;
     Skeleton s;
