@@ -101,9 +101,8 @@ static MetaOpResult AnimOrChoreToString(void* pObj, const MetaClassDescription*,
 
 static MetaOpResult AnimOrChoreFromString(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
                                           void* pUserData) {
-    // Any text is a reference: one of another type simply names nothing.
-    if (const String* text = static_cast<const String*>(pUserData)) static_cast<AnimOrChore*>(pObj)->SetFileName(*text);
-    return eMetaOp_Succeed;
+    const String* text = static_cast<const String*>(pUserData);
+    return text && static_cast<AnimOrChore*>(pObj)->SetFileName(*text) ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
 static MetaOpResult AnimOrChoreEquivalence(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
