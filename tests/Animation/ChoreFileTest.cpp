@@ -325,7 +325,7 @@ TEST_F(AnimOrChoreTest, TheExtensionPicksTheHandleExactly) {
         EXPECT_EQ(!r.mhChore.IsEmpty(), k.chore) << k.name;
         AnimOrChore viaText;
         viaText.SetFileName("old.anm");
-        EXPECT_TRUE(PerformMeta_FromString(viaText, String(k.name))) << k.name;
+        EXPECT_EQ(PerformMeta_FromString(viaText, String(k.name)), k.ok) << k.name;   // an unknown extension fails
         EXPECT_EQ(!viaText.mhAnim.IsEmpty(), k.anim) << k.name;
         EXPECT_EQ(!viaText.mhChore.IsEmpty(), k.chore) << k.name;
     }
