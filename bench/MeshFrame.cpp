@@ -7,6 +7,8 @@
 // left out of that count: it keeps an argument list per call).
 #include <benchmark/benchmark.h>
 
+#include "BenchRenderFrame.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -33,16 +35,6 @@
 #include "Render/RenderObject_Mesh.h"
 #include "Shell/EAGLView.h"
 
-static std::atomic<long> gAllocations{0};
-
-void* operator new(size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
 namespace {
 
 constexpr int kSets = 3, kEffects = 4, kTextures = 16;
@@ -58,16 +50,8 @@ void SendDraw(const Q5RenderStateBlock& states, const Q5Texture* texture) {
     gGL.DrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-class LiteEffect : public Q5Effect {
+class LiteEffect : public LiteEffectBase {
 public:
-    LiteEffect() : Q5Effect(eEffect_NormalMap3Lights) {}
-    int  InternalGetNumPasses(int) override { return 1; }
-    int  InternalBegin(int) override { return 1; }
-    void InternalEnd() override {}
-    void InternalBeginPass(unsigned) override { gGL.UseProgram(0); }
-    void InternalEndPass() override {}
-    bool InternalValidateTechnique(int) override { return true; }
-    void InternalGetNeededParameters(Q5EffectParameters&) override {}
     void InternalDrawPrimitives(const Q5RenderInst& inst, int) override {
         auto* t = static_cast<const Q5EffectTexturesInterface*>(inst.mpInterfaces[eEffectInterface_Textures]);
         SendDraw(inst.mRenderState, t ? t->mpDiffuse : nullptr);
@@ -88,15 +72,8 @@ struct World {
         Thread::InitMainThread();
         StdGlobals::Initialize();
         MetaStream::Initialize();
-        Q5RenderStateBlock::Initialize();
-        Q5SamplerStateBlock::Initialize();
-        HostDisplayConfig config;
-        config.mbHeadless = true;
-        config.mWidth = 64;
-        config.mHeight = 64;
-        mpView.reset(EAGLView::initWithConfig(config));
+        mpView = OpenBenchDevice();
         if (!mpView) return;
-        RenderDevice::Initialize(0);
         Q5RenderPasses::Initialize();
         mpWindow = std::make_unique<GameWindow>();
         for (Q5Texture& t : mTextures) gGL.GenTextures(1, &t.mGLTexture);
@@ -189,14 +166,7 @@ void MeshObjectsFrame(benchmark::State& state) {
     }
     const int objects = int(state.range(0));
     w.Objects(objects);
-    Frame(w, objects);   // the first frame takes the arena's pages
-    const long before = gAllocations.load();
-    Frame(w, objects);
-    state.counters["heap_allocs_per_frame"] = double(gAllocations.load() - before);
-    GLCallRecorder recorder(false);
-    for (auto _ : state) Frame(w, objects);
-    state.counters["us_per_object"] =
-        benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    TimeFrames(state, objects, "us_per_object", [&] { Frame(w, objects); });
 }
 
 void MinimalSortedDraws(benchmark::State& state) {

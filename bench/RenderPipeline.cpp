@@ -6,6 +6,8 @@
 // outside the render arena are counted per frame after the first.
 #include <benchmark/benchmark.h>
 
+#include "BenchRenderFrame.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -22,16 +24,6 @@
 #include "Render/RenderDevice.h"
 #include "Render/RenderObjectInterface.h"
 #include "Shell/EAGLView.h"
-
-static std::atomic<long> gAllocations{0};
-
-void* operator new(size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -57,16 +49,8 @@ void SendDraw(const Q5RenderStateBlock& states, uint32_t texture) {
     gGL.DrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-class LiteEffect : public Q5Effect {
+class LiteEffect : public LiteEffectBase {
 public:
-    LiteEffect() : Q5Effect(eEffect_NormalMap3Lights) {}
-    int  InternalGetNumPasses(int) override { return 1; }
-    int  InternalBegin(int) override { return 1; }
-    void InternalEnd() override {}
-    void InternalBeginPass(unsigned) override { gGL.UseProgram(0); }
-    void InternalEndPass() override {}
-    bool InternalValidateTechnique(int) override { return true; }
-    void InternalGetNeededParameters(Q5EffectParameters&) override {}
     void InternalDrawPrimitives(const Q5RenderInst& inst, int) override {
         SendDraw(inst.mRenderState, inst.mpInterfaces[eEffectInterface_Textures]->GetHash());
     }
@@ -85,15 +69,8 @@ struct World {
     std::vector<std::unique_ptr<Object>> mObjects;
     Q5RenderInstManager mManager;
     World() {
-        Q5RenderStateBlock::Initialize();
-        Q5SamplerStateBlock::Initialize();
-        HostDisplayConfig config;
-        config.mbHeadless = true;
-        config.mWidth = 64;
-        config.mHeight = 64;
-        mpView.reset(EAGLView::initWithConfig(config));
+        mpView = OpenBenchDevice();
         if (!mpView) return;
-        RenderDevice::Initialize(0);
         Q5RenderPasses::Initialize();
         gGL.GenTextures(16, gTextures);
         for (uint32_t i = 0; i < 16; ++i) mTags.push_back(std::make_unique<TextureTag>(i));
@@ -142,16 +119,7 @@ void PipelineFrame(benchmark::State& state) {
     }
     const int agents = int(state.range(0));
     w.Agents(agents);
-    // Allocations of a frame after the first, with GL itself behind the device (the
-    // recorder keeps an argument list per call, so it is left out of the count).
-    CollectSortExecute(w, agents);   // the first frame takes the arena's pages
-    const long before = gAllocations.load();
-    CollectSortExecute(w, agents);
-    state.counters["heap_allocs_per_frame"] = double(gAllocations.load() - before);
-    GLCallRecorder recorder(false);
-    for (auto _ : state) CollectSortExecute(w, agents);
-    state.counters["us_per_agent"] =
-        benchmark::Counter(double(agents), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    TimeFrames(state, agents, "us_per_agent", [&] { CollectSortExecute(w, agents); });
     state.SetItemsProcessed(state.iterations() * agents);
 }
 

@@ -3,6 +3,8 @@
 // numbers in a table (the baseline), in scenes of 100, 1,000 and 10,000 agents.
 #include <benchmark/benchmark.h>
 
+#include "BenchSceneEngine.h"
+
 #include <map>
 #include <string>
 
@@ -20,45 +22,6 @@
 #include "lauxlib.h"
 
 namespace {
-
-// Meta streams over files kept in memory by lower-cased name.
-class MemoryFiles {
-public:
-    void Install() {
-        MetaStream::SetFileSystem(
-            [this](const String& name, int mode) -> FileInterface* {
-                const std::string key = name.Lowered();
-                if (!(mode & eFileMode_Write) && !mFiles.count(key)) return nullptr;
-                FileMemory* file = new FileMemory();
-                file->Open(name, mode, 0);
-                file->SetFilename(name);
-                if (!(mode & eFileMode_Write)) {
-                    const std::string& bytes = mFiles[key];
-                    file->Write(bytes.data(), (int)bytes.size());
-                    file->Seek(0, eSeek_Begin);
-                }
-                mWriting[file] = (mode & eFileMode_Write) ? key : std::string();
-                return file;
-            },
-            [this](FileInterface* file) {
-                const std::string key = mWriting[file];
-                mWriting.erase(file);
-                if (!key.empty()) {
-                    std::string bytes((size_t)file->FileSize(), '\0');
-                    file->Seek(0, eSeek_Begin);
-                    file->Read(bytes.data(), (int)bytes.size());
-                    mFiles[key] = bytes;
-                }
-                file->Close();
-                delete file;
-            });
-        ObjCacheMgr::sServices.mResourceExists = [this](const String& name) { return mFiles.count(name.Lowered()) != 0; };
-    }
-
-private:
-    std::map<std::string, std::string> mFiles;
-    std::map<FileInterface*, std::string> mWriting;
-};
 
 // The baseline: what any binding returning a position must at least do.
 int BarePushThree(lua_State* L) {
@@ -81,20 +44,7 @@ struct World {
     int agents = 0;
 
     World() {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        StdGlobals::Initialize();
-        MetaStream::Initialize();
-        files.Install();
-        cache = new ObjCacheMgr();
-        for (const char* module : {"module_scene.prop", "module_camera.prop", "module_renderable.prop"}) {
-            PropertySet set;
-            MetaStream stream;
-            stream.Open(module, MetaStream::eMetaStream_Write);
-            PerformMetaSerialize(&stream, &set);
-            stream.Close();
-        }
-        InitializeAgentModules();
-        ScriptManager::Initialize();
+        cache = StartSceneEngine(files);
         lua_register(ScriptManager::GetState(), "BarePushThree", BarePushThree);
         propClass = Handle<PropertySet>(cache->AddCachedObject("prop_class.prop", new PropertySet()));
     }

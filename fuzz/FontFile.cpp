@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FileSystem/FileMemory.h"
+#include "FuzzStreamFile.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
@@ -19,15 +20,8 @@
 
 namespace {
 
-class Body : public FileMemory {
-public:
-    Body() { SetFilename("fuzz.font"); }
-    std::vector<char> Bytes() {
-        std::vector<char> out(static_cast<size_t>(FileSize()));
-        Seek(0, eSeek_Begin);
-        Read(out.data(), int(out.size()));
-        return out;
-    }
+struct Body : FuzzStreamFile {
+    Body() : FuzzStreamFile("fuzz.font") {}
 };
 
 std::vector<char> Written(Font& font) {
@@ -41,13 +35,7 @@ std::vector<char> Written(Font& font) {
 
 size_t HeaderSize() {
     Font empty;
-    const std::vector<char> file = Written(empty);
-    Body probe;
-    probe.Write(file.data(), int(file.size()));
-    probe.Seek(0, eSeek_Begin);
-    MetaStream in;
-    in.Open(Ptr<FileInterface>(&probe), MetaStream::eMetaStream_Read);
-    return size_t(in.Tell());
+    return FuzzStreamHeaderSize("fuzz.font", Written(empty));
 }
 
 }  // namespace
@@ -84,10 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes.insert(bytes.end(), reinterpret_cast<const char*>(data) + 2, reinterpret_cast<const char*>(data) + size);
     }
     Body input;
-    input.Write(bytes.data(), int(bytes.size()));
-    input.Seek(0, eSeek_Begin);
     MetaStream in;
-    if (!in.Open(Ptr<FileInterface>(&input), MetaStream::eMetaStream_Read)) return 0;
+    if (!FuzzOpenForRead(in, input, bytes)) return 0;
     Font font;
     if (PerformMetaSerialize(&in, &font)) {
         for (int c = 0; c < 256; ++c) font.GetGlyphInfo(c);

@@ -13,6 +13,7 @@
 
 #include "../tools/MeshWriter.h"
 #include "FileSystem/FileMemory.h"
+#include "FuzzStreamFile.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
@@ -23,15 +24,8 @@
 
 namespace {
 
-class Body : public FileMemory {
-public:
-    Body() { SetFilename("fuzz.d3dmesh"); }
-    std::vector<char> Bytes() {
-        std::vector<char> out(static_cast<size_t>(FileSize()));
-        Seek(0, eSeek_Begin);
-        Read(out.data(), int(out.size()));
-        return out;
-    }
+struct Body : FuzzStreamFile {
+    Body() : FuzzStreamFile("fuzz.d3dmesh") {}
 };
 
 std::vector<char> Write(MeshWriter::Mesh& m) {
@@ -99,13 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[0] & 0x80) {
         static const size_t kHeader = [] {
             MeshWriter::Mesh empty;
-            const std::vector<char> file = Write(empty);
-            Body probe;
-            probe.Write(file.data(), int(file.size()));
-            probe.Seek(0, eSeek_Begin);
-            MetaStream in;
-            in.Open(Ptr<FileInterface>(&probe), MetaStream::eMetaStream_Read);
-            return size_t(in.Tell());
+            return FuzzStreamHeaderSize("fuzz.d3dmesh", Write(empty));
         }();
         MeshWriter::Mesh empty;
         bytes = Write(empty);
@@ -120,10 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     D3DMesh::sServices.mIsOpenGL2 = [gl2] { return gl2; };
     Body input;
-    input.Write(bytes.data(), int(bytes.size()));
-    input.Seek(0, eSeek_Begin);
     MetaStream in;
-    if (!in.Open(Ptr<FileInterface>(&input), MetaStream::eMetaStream_Read)) return 0;
+    if (!FuzzOpenForRead(in, input, bytes)) return 0;
     D3DMesh mesh;
     PerformMetaSerialize(&in, &mesh);
     return 0;

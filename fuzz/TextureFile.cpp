@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FileSystem/FileMemory.h"
+#include "FuzzStreamFile.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
@@ -18,15 +19,8 @@
 
 namespace {
 
-class Body : public FileMemory {
-public:
-    Body() { SetFilename("fuzz.d3dtx"); }
-    std::vector<char> Bytes() {
-        std::vector<char> out(static_cast<size_t>(FileSize()));
-        Seek(0, eSeek_Begin);
-        Read(out.data(), int(out.size()));
-        return out;
-    }
+struct Body : FuzzStreamFile {
+    Body() : FuzzStreamFile("fuzz.d3dtx") {}
 };
 
 // A texture file whose members are those given, followed by the tail bytes.
@@ -56,13 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The header of an empty texture's file, then the input as the body.
         static const size_t kHeader = [] {
             Q5Texture empty;
-            const std::vector<char> file = WithMembers(empty, nullptr, 0);
-            Body probe;
-            probe.Write(file.data(), int(file.size()));
-            probe.Seek(0, eSeek_Begin);
-            MetaStream in;
-            in.Open(Ptr<FileInterface>(&probe), MetaStream::eMetaStream_Read);
-            return size_t(in.Tell());
+            return FuzzStreamHeaderSize("fuzz.d3dtx", WithMembers(empty, nullptr, 0));
         }();
         Q5Texture empty;
         bytes = WithMembers(empty, nullptr, 0);
@@ -82,10 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes = WithMembers(members, data + 4, size - 4);
     }
     Body input;
-    input.Write(bytes.data(), int(bytes.size()));
-    input.Seek(0, eSeek_Begin);
     MetaStream in;
-    if (!in.Open(Ptr<FileInterface>(&input), MetaStream::eMetaStream_Read)) return 0;
+    if (!FuzzOpenForRead(in, input, bytes)) return 0;
     Q5Texture tex;
     PerformMetaSerialize(&in, &tex);
     return 0;

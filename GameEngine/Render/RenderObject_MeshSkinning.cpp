@@ -190,27 +190,43 @@ inline F4 ByteLane(__m128i bits, int shift) {
     return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(bits, shift), 24));
 }
 
+// Four source vertices transposed: position lanes, the byte normals' bits,
+// and (for two or more bones) the first two weights after the 16 bytes.
+template <int B>
+struct Source4 {
+    F4 x, y, z;
+    __m128i nbits;
+    F4 w0 = {1.0f, 1.0f, 1.0f, 1.0f}, w1 = {0, 0, 0, 0};
+    Source4(const unsigned char* src, int stride) {
+        __m128 v0 = _mm_loadu_ps(reinterpret_cast<const float*>(src));
+        __m128 v1 = _mm_loadu_ps(reinterpret_cast<const float*>(src + stride));
+        __m128 v2 = _mm_loadu_ps(reinterpret_cast<const float*>(src + 2 * stride));
+        __m128 v3 = _mm_loadu_ps(reinterpret_cast<const float*>(src + 3 * stride));
+        _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+        x = v0;
+        y = v1;
+        z = v2;
+        nbits = _mm_castps_si128(v3);
+        if constexpr (B >= 2) {
+            const auto pair = [&](int j) {
+                return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(src + j * stride + 16)));
+            };
+            const __m128 a = _mm_unpacklo_ps(pair(0), pair(1)), b = _mm_unpacklo_ps(pair(2), pair(3));
+            w0 = _mm_movelh_ps(a, b);
+            w1 = _mm_movehl_ps(b, a);
+        }
+    }
+};
+
 // Plain float output of four vertices (16 bytes each: position, then the
 // byte normal with a zero fourth byte, as the one-vertex path writes them).
 template <int B>
 inline void SkinFloat4(const Lanes4& l, unsigned char* dst, const unsigned char* src, int srcStride,
                        int dstStride) {
-    __m128 v0 = _mm_loadu_ps(reinterpret_cast<const float*>(src));
-    __m128 v1 = _mm_loadu_ps(reinterpret_cast<const float*>(src + srcStride));
-    __m128 v2 = _mm_loadu_ps(reinterpret_cast<const float*>(src + 2 * srcStride));
-    __m128 v3 = _mm_loadu_ps(reinterpret_cast<const float*>(src + 3 * srcStride));
-    _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
-    const F4 x = v0, y = v1, z = v2;
-    const __m128i nbits = _mm_castps_si128(v3);
-    F4 w0 = {1.0f, 1.0f, 1.0f, 1.0f}, w1 = {0, 0, 0, 0}, w2 = {0, 0, 0, 0};
-    if constexpr (B >= 2) {
-        const auto pair = [&](int j) {
-            return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(src + j * srcStride + 16)));
-        };
-        const __m128 a = _mm_unpacklo_ps(pair(0), pair(1)), b = _mm_unpacklo_ps(pair(2), pair(3));
-        w0 = _mm_movelh_ps(a, b);
-        w1 = _mm_movehl_ps(b, a);
-    }
+    const Source4<B> in(src, srcStride);
+    const F4 x = in.x, y = in.y, z = in.z;
+    const __m128i nbits = in.nbits;
+    F4 w0 = in.w0, w1 = in.w1, w2 = {0, 0, 0, 0};
     if constexpr (B == 3) {
         const F4 one = {1.0f, 1.0f, 1.0f, 1.0f};
         w2 = one - w0 - w1;
@@ -246,22 +262,10 @@ inline void SkinCompressed4(const Lanes4& l, const SkinningQuantization& q, floa
                             const unsigned char* src) {
     constexpr int SS = RenderObject_MeshSkinning::kCompressedSourceStride;
     constexpr int DS = RenderObject_MeshSkinning::kCompressedStride;
-    __m128 v0 = _mm_loadu_ps(reinterpret_cast<const float*>(src));
-    __m128 v1 = _mm_loadu_ps(reinterpret_cast<const float*>(src + SS));
-    __m128 v2 = _mm_loadu_ps(reinterpret_cast<const float*>(src + 2 * SS));
-    __m128 v3 = _mm_loadu_ps(reinterpret_cast<const float*>(src + 3 * SS));
-    _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
-    const F4 x = v0, y = v1, z = v2;
-    const __m128i nbits = _mm_castps_si128(v3);
-    F4 w0 = {1.0f, 1.0f, 1.0f, 1.0f}, w1 = {0, 0, 0, 0}, w2 = {0, 0, 0, 0};
-    if constexpr (B >= 2) {
-        const auto pair = [&](int j) {
-            return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(src + j * SS + 16)));
-        };
-        const __m128 a = _mm_unpacklo_ps(pair(0), pair(1)), b = _mm_unpacklo_ps(pair(2), pair(3));
-        w0 = _mm_movelh_ps(a, b);
-        w1 = _mm_movehl_ps(b, a);
-    }
+    const Source4<B> in(src, SS);
+    const F4 x = in.x, y = in.y, z = in.z;
+    const __m128i nbits = in.nbits;
+    F4 w0 = in.w0, w1 = in.w1, w2 = {0, 0, 0, 0};
     if constexpr (B == 3) w2 = F4{third, third, third, third} - (w0 + w1);
     const F4 nx = ByteLane(nbits, 24), ny = ByteLane(nbits, 16), nz = ByteLane(nbits, 8);
     const F4 c = {q.mOffset, q.mOffset, q.mOffset, q.mOffset};

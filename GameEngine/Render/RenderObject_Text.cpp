@@ -119,6 +119,15 @@ const KeyBinding kKeys[] = {
 #undef TEXT_KEY
 #undef TEXT_HANDLE_KEY
 
+// Sets a field the layout depends on; the text is laid out again only when
+// it changes.
+template <class T, class V>
+void SetLaidOut(T& field, const V& v, bool& dirty) {
+    if (v == field) return;
+    field = v;
+    dirty = true;
+}
+
 }  // namespace
 
 // ---- Life cycle
@@ -159,9 +168,7 @@ void RenderObject_Text::SetAgent(Ptr<Agent> agent) {
 // ---- Setters
 
 void RenderObject_Text::SetColor(const Color& c) {
-    if (c == mColor) return;
-    mColor = c;
-    mbDirty = true;
+    SetLaidOut(mColor, c, mbDirty);
 }
 
 void RenderObject_Text::SetFont(const Handle<Font>& font) {
@@ -171,15 +178,11 @@ void RenderObject_Text::SetFont(const Handle<Font>& font) {
 }
 
 void RenderObject_Text::SetKerning(float k) {
-    if (k == mKerning) return;
-    mKerning = k;
-    mbDirty = true;
+    SetLaidOut(mKerning, k, mbDirty);
 }
 
 void RenderObject_Text::SetLeading(float l) {
-    if (l == mLeading) return;
-    mLeading = l;
-    mbDirty = true;
+    SetLaidOut(mLeading, l, mbDirty);
 }
 
 void RenderObject_Text::SetText(const String& text) {
@@ -210,15 +213,11 @@ void RenderObject_Text::EnableBackground(bool on) {
 }
 
 void RenderObject_Text::SetBackgroundColor(const Color& c) {
-    if (c == mBackgroundColor) return;
-    mBackgroundColor = c;
-    mbDirty = true;
+    SetLaidOut(mBackgroundColor, c, mbDirty);
 }
 
 void RenderObject_Text::SetShadowColor(const Color& c) {
-    if (c == mShadowColor) return;
-    mShadowColor = c;
-    mbDirty = true;
+    SetLaidOut(mShadowColor, c, mbDirty);
 }
 
 void RenderObject_Text::SetShadowHeight(float h) {
@@ -244,16 +243,12 @@ void RenderObject_Text::SetMinHeight(float h) {
 
 void RenderObject_Text::SetExtrudeX(float x) {
     const float v = x < 0.0f ? 0.0f : x;
-    if (v == mExtrudeX) return;
-    mExtrudeX = v;
-    mbDirty = true;
+    SetLaidOut(mExtrudeX, v, mbDirty);
 }
 
 void RenderObject_Text::SetExtrudeY(float y) {
     const float v = y < 0.0f ? 0.0f : y;
-    if (v == mExtrudeY) return;
-    mExtrudeY = v;
-    mbDirty = true;
+    SetLaidOut(mExtrudeY, v, mbDirty);
 }
 
 void RenderObject_Text::EnableConfine(bool on) {
@@ -272,9 +267,7 @@ void RenderObject_Text::SetDialogFile(const HandleBase& h) {
 }
 
 void RenderObject_Text::SetDialogTextResource(const String& s) {
-    if (s == mDialogTextResource) return;
-    mDialogTextResource = s;
-    mbDirty = true;
+    SetLaidOut(mDialogTextResource, s, mbDirty);
 }
 
 void RenderObject_Text::SetDlgFile(const HandleBase& h) {
@@ -284,9 +277,7 @@ void RenderObject_Text::SetDlgFile(const HandleBase& h) {
 }
 
 void RenderObject_Text::SetDlgNodeName(const String& s) {
-    if (s == mDlgNodeName) return;
-    mDlgNodeName = s;
-    mbDirty = true;
+    SetLaidOut(mDlgNodeName, s, mbDirty);
 }
 
 // ---- Measures

@@ -2,6 +2,7 @@
 // same run on ES 2.0 (shader effects): the crate covers the same pixels and
 // its shading differs only by the lighting models (per vertex against per
 // pixel, the fixed-function light falloff).
+#include "TestRunProgram.h"
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
 
@@ -19,24 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-int Run(const std::vector<std::string>& args, const fs::path& log) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        FILE* out = std::fopen(log.c_str(), "w");
-        dup2(fileno(out), 1);
-        dup2(fileno(out), 2);
-        const std::string path = std::string(QV_BINARY_DIR) + "/qvengine";
-        std::vector<char*> argv{const_cast<char*>(path.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 struct Frame {
     int w = 0, h = 0;
@@ -56,7 +39,7 @@ bool LastFrame(bool gles1, Frame& f) {
                                      (dir / "user").string(), "--headless", "--frames", "40", "--size", "320x240",
                                      "--capture", (dir / "frames").string()};
     if (gles1) args.push_back("--gles1");
-    if (Run(args, dir / "log.txt") != 0) return false;
+    if (RunProgram("qvengine", args, dir / "log.txt") != 0) return false;
     std::vector<fs::path> frames;
     for (const auto& e : fs::directory_iterator(dir / "frames")) frames.push_back(e.path());
     if (frames.empty()) return false;

@@ -2,6 +2,7 @@
 // probes of the last captured frame find the background clear, the crate in
 // the middle of the picture, its checker texture, and one side lit more than
 // the other. Geometric checks, not a golden image.
+#include "TestRunProgram.h"
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
 
@@ -18,24 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-int RunProgram(const char* program, const std::vector<std::string>& args, const fs::path& log) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        FILE* out = std::fopen(log.c_str(), "w");
-        dup2(fileno(out), 1);
-        dup2(fileno(out), 2);
-        const std::string path = std::string(QV_BINARY_DIR) + "/" + program;
-        std::vector<char*> argv{const_cast<char*>(path.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 struct Image {
     int w = 0, h = 0;

@@ -1,5 +1,6 @@
 // The demo's scene: the committed files are what the demoscene tool writes,
 // and qvengine, run headless on the demo, opens the scene and logs its agents.
+#include "TestRunProgram.h"
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
 
@@ -26,25 +27,6 @@ std::string ReadFile(const fs::path& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-// Runs a program of the build with standard error (and output) into a file; gives the exit code.
-int RunProgram(const char* program, const std::vector<std::string>& args, const fs::path& log) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        FILE* out = std::fopen(log.c_str(), "w");
-        dup2(fileno(out), 1);
-        dup2(fileno(out), 2);
-        const std::string path = std::string(QV_BINARY_DIR) + "/" + program;
-        std::vector<char*> argv{const_cast<char*>(path.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 fs::path Temp(const char* name) {

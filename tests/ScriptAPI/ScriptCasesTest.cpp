@@ -3,6 +3,7 @@
 // one more class set by qvprop), once the demo scene is open. The rows check their own results; this runner
 // checks that every row ran and that each wrote exactly the console lines
 // its row expects.
+#include "TestRunProgram.h"
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
 
@@ -28,23 +29,6 @@ std::string ReadFile(const fs::path& path) {
     return ss.str();
 }
 
-int RunProgram(const std::string& path, const std::vector<std::string>& args, const fs::path& log) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        FILE* out = std::fopen(log.c_str(), "w");
-        dup2(fileno(out), 1);
-        dup2(fileno(out), 2);
-        std::vector<char*> argv{const_cast<char*>(path.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The demo game with a boot script that opens the scene and runs the cases.
 fs::path MakeGame(const char* name, const std::string& cases) {
     const fs::path dir = QVTestTempDir(name);
@@ -54,7 +38,7 @@ fs::path MakeGame(const char* name, const std::string& cases) {
         if (e.path().filename() != "_boot.lua") fs::copy_file(e.path(), dir / "Pack" / e.path().filename());
     // A class set of the content tool: the demo's crate, forced into the alpha pass.
     const fs::path pack = dir / "Pack";
-    if (RunProgram(std::string(QV_BINARY_DIR) + "/qvprop",
+    if (RunProgram("qvprop",
                    {(pack / "glass_prop_class.prop").string(), "--parent", "demo_prop_class.prop",
                     "Render Force As Alpha=bool:true"},
                    dir / "qvprop.txt") != 0)
@@ -80,7 +64,7 @@ const std::string kOut = "[ScriptOutput] ";
 Outcome RunCases(const char* name, const std::string& cases) {
     const fs::path dir = MakeGame(name, cases);
     Outcome r;
-    const int code = RunProgram(std::string(QV_BINARY_DIR) + "/qvengine",
+    const int code = RunProgram("qvengine",
                                 {"--data", dir.string(), "--user", (dir / "user").string(), "--headless",
                                  "--frames", "2000"},
                                 dir / "log.txt");

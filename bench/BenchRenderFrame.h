@@ -1,0 +1,70 @@
+// What the render frame benches share: a headless GL device, an effect that
+// only sends draws, and a heap allocation count per frame. Include from one
+// source per program: it replaces the global operator new.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "Effects/Q5Effect.h"
+#include "Platforms/GL/GLCallRecorder.h"
+#include "Render/Q5RenderStateBlock.h"
+#include "Render/Q5SamplerStateBlock.h"
+#include "Render/RenderDevice.h"
+#include "Shell/EAGLView.h"
+
+static std::atomic<long> gAllocations{0};
+
+void* operator new(size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+// State blocks, a headless 64x64 view and the render device on it; null
+// when no GL view could be made.
+inline std::unique_ptr<EAGLView> OpenBenchDevice() {
+    Q5RenderStateBlock::Initialize();
+    Q5SamplerStateBlock::Initialize();
+    HostDisplayConfig config;
+    config.mbHeadless = true;
+    config.mWidth = 64;
+    config.mHeight = 64;
+    std::unique_ptr<EAGLView> view(EAGLView::initWithConfig(config));
+    if (view) RenderDevice::Initialize(0);
+    return view;
+}
+
+// An effect of one pass and no parameters; subclasses send the draws.
+class LiteEffectBase : public Q5Effect {
+public:
+    LiteEffectBase() : Q5Effect(eEffect_NormalMap3Lights) {}
+    int  InternalGetNumPasses(int) override { return 1; }
+    int  InternalBegin(int) override { return 1; }
+    void InternalEnd() override {}
+    void InternalBeginPass(unsigned) override { gGL.UseProgram(0); }
+    void InternalEndPass() override {}
+    bool InternalValidateTechnique(int) override { return true; }
+    void InternalGetNeededParameters(Q5EffectParameters&) override {}
+};
+
+// Times `frame` over `items` items with GL behind the call recorder, after
+// counting the allocations of a frame after the first (the recorder keeps an
+// argument list per call, so it is left out of the count).
+template <class Frame>
+void TimeFrames(benchmark::State& state, int items, const char* perItem, Frame frame) {
+    frame();   // the first frame takes the arena's pages
+    const long before = gAllocations.load();
+    frame();
+    state.counters["heap_allocs_per_frame"] = double(gAllocations.load() - before);
+    GLCallRecorder recorder(false);
+    for (auto _ : state) frame();
+    state.counters[perItem] =
+        benchmark::Counter(double(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
