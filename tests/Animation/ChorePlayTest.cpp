@@ -269,6 +269,9 @@ TEST_F(ChorePlay, MovieValuesSyncTheAgentsMoviePlayerToTheChore) {
     Ptr<ChoreInst> inst = c->CreateInstance(0, nullptr, controller);
     EXPECT_EQ(player->mpSyncedController.get(), controller.get());   // the resource's top parent
     EXPECT_EQ(other->mpSyncedController.get(), nullptr);
+    // The player would keep the chore's controller, and with it the mixers over the
+    // cached animations, alive past the cache that the fixture clears.
+    player->SetSyncedController(nullptr);
 }
 
 TEST_F(ChorePlay, AGroupFilterWeighsVertexValuesByTheMeshsGroups) {
