@@ -7,6 +7,7 @@
 
 #include "Effects/Q5Effect.h"
 #include "Effects/Q5EffectParameterInterface.h"
+#include "Effects/Q5EffectSkinningInterface.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObjectInterface.h"
 
@@ -209,4 +210,9 @@ void Q5RenderInstManager::ExecutePass(RenderPass pass) {
 void Q5RenderInstManager::ExecutePasses(const Q5RenderPasses& passes) {
     for (int p = 0; p < kNumPasses; ++p)
         if (passes.TestPass(RenderPass(p))) ExecutePass(RenderPass(p));
+}
+
+void Q5RenderInstManager::FreeRenderHeap() {
+    Q5EffectSkinningInterface::ResetSkinCache();
+    smRenderHeap.FreeAll();
 }

@@ -14,7 +14,8 @@ public:
 
     // The per-frame render arena: every draw record and parameter interface of a frame.
     static LinearHeap smRenderHeap;
-    static void FreeRenderHeap() { smRenderHeap.FreeAll(); }
+    // The skin cache lives in the heap: it goes with it, or the next frame reads the old pose.
+    static void FreeRenderHeap();
 
     Q5RenderInstManager();
     Q5RenderInstManager(const Q5RenderInstManager&) = delete;

@@ -1,8 +1,8 @@
 // A skinned strip posed by an animation, drawn headless with the engine's own
-// effects and skinned on the CPU (ES 1.1). The strip stands on a root joint;
-// an ".anm" turns its tip joint, and the captured tip moves sideways by as
-// much as the pose says. The rest capture gives the pixel scale, so the check
-// is geometric. The strip can also be written for the GPU bone palette.
+// effects: skinned on the CPU (ES 1.1 and 2.0) or by the GPU bone palette
+// (ES 2.0). The strip stands on a root joint; an ".anm" turns its tip joint,
+// and the captured tip moves sideways by as much as the pose says. The rest
+// capture gives the pixel scale, so the check is geometric.
 #include "Scene/ModuleFixture.h"
 
 #include <algorithm>
@@ -274,5 +274,7 @@ protected:
 };
 
 TEST_F(SkinnedCaptureTest, BentBySoftwareSkinningOnES11) { ExpectBentTip(false, Skinning::eCPU, "es1_cpu"); }
+TEST_F(SkinnedCaptureTest, BentByTheGPUPaletteOnES20) { ExpectBentTip(true, Skinning::eGPUPalette, "es2_gpu"); }
+TEST_F(SkinnedCaptureTest, BentBySoftwareSkinningOnES20) { ExpectBentTip(true, Skinning::eCPU, "es2_cpu"); }
 
 }  // namespace

@@ -64,7 +64,7 @@ void main() {
 #ifdef FRAGMENT
 uniform sampler2D p27;   // sDiffuseMap
 uniform vec4 p4c;        // sMaterialDiffuseColor
-uniform vec4 p0c;        // sAmbientLightColor
+uniform vec4 pc;        // sAmbientLightColor
 #if POINT_LIGHTS > 0 && !defined(NO_DYNAMIC_LIGHT)
 uniform vec4 p0, p1, p2;   // light 0 colour, position, params (1/range, min, intensity, dynamic)
 #endif
@@ -157,7 +157,7 @@ void main() {
     bump.xy *= p4b.xy;
     n = normalize(bump.x * t + bump.y * b + bump.z * n);
 #endif
-    vec3 light = p0c.rgb;
+    vec3 light = pc.rgb;
     vec3 specular = vec3(0.0);
 #if POINT_LIGHTS > 0 && !defined(NO_DYNAMIC_LIGHT)
     light += PointLight(n, p0, p1, p2, specular);
