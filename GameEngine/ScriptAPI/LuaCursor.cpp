@@ -1,20 +1,25 @@
 // The cursor functions of the script API (collection gLuaCollectionLuaCursor):
-// the cursor's place and switch, the agent under it, confining it, and the
-// rays through the cursor or a screen position into the world.
+// the cursor's place, switch and looks, the agent under it, confining it, and
+// the rays through the cursor or a screen position into the world.
 #include <algorithm>
 
 #include "Foundation/BoundingBox.h"
+#include "Foundation/Color.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Transform.h"
 #include "Foundation/Vector.h"
 #include "Game/GameWindow.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
+#include "ObjectModel/PropertySet.h"
+#include "Render/Q5Texture.h"
+#include "Render/RenderDevice.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
 #include "Scene/Selectable.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaResourceName.h"
 
 static int ReturnVector(lua_State* L, const Vector3& v) {
     lua_settop(L, 0);
@@ -33,6 +38,78 @@ static int luaCursorIsEnabled(lua_State* L) {
     lua_settop(L, 0);
     lua_pushboolean(L, GameWindow::msbCursorEnabled);
     return 1;
+}
+
+static int luaCursorHide(lua_State* L) {
+    const bool hide = lua_toboolean(L, 1) != 0;
+    lua_settop(L, 0);
+    RenderDevice::mbDrawCursor = !hide;
+    return 0;
+}
+
+static int luaCursorHidden(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushboolean(L, !RenderDevice::mbDrawCursor);
+    return 1;
+}
+
+// A resource named by text must stay inside the game's folders.
+static bool ResourceArgumentConfined(lua_State* L, const char* caller) {
+    if (lua_type(L, 1) != LUA_TSTRING) return true;
+    size_t len = 0;
+    const char* text = lua_tolstring(L, 1, &len);
+    return LuaResourceNameIsConfined(caller, String(text, len));
+}
+
+static int luaCursorSet(lua_State* L) {
+    Handle<PropertySet> props;
+    if (ResourceArgumentConfined(L, "CursorSet"))
+        props = ScriptManager::GetResourceHandle<PropertySet>(L, 1, ScriptManager::kTypeExtension);
+    lua_settop(L, 0);
+    if (props.GetObject()) RenderDevice::SetCursorProps(props);
+    return 0;
+}
+
+static int luaCursorReset(lua_State* L) {
+    RenderDevice::ResetCursor();
+    return lua_gettop(L);
+}
+
+static int luaCursorSetTexture(lua_State* L) {
+    Handle<Q5Texture> texture;
+    if (ResourceArgumentConfined(L, "CursorSetTexture"))
+        texture = ScriptManager::GetResourceHandle<Q5Texture>(L, 1, ScriptManager::kTypeExtension);
+    lua_settop(L, 0);
+    if (texture.GetObject()) RenderDevice::SetCursorTexture(texture);
+    return 0;
+}
+
+static int luaCursorGetTexture(lua_State* L) {
+    Handle<Q5Texture> texture = RenderDevice::GetCursorTexture();
+    ScriptManager::PushObject(L, &texture, MetaClassDescription_Typed<Handle<Q5Texture>>::GetMetaClassDescription());
+    return lua_gettop(L);
+}
+
+static int luaCursorSetColor(lua_State* L) {
+    const Color color((float)lua_tonumber(L, 1), (float)lua_tonumber(L, 2), (float)lua_tonumber(L, 3),
+                      (float)lua_tonumber(L, 4));
+    lua_settop(L, 0);
+    RenderDevice::SetCursorColor(color);
+    return 0;
+}
+
+static int luaCursorSetSize(lua_State* L) {
+    const float size = (float)lua_tonumber(L, 1);
+    lua_settop(L, 0);
+    RenderDevice::SetCursorSize(size);
+    return 0;
+}
+
+static int luaCursorSetOffset(lua_State* L) {
+    const float x = (float)lua_tonumber(L, 1), y = (float)lua_tonumber(L, 2);
+    lua_settop(L, 0);
+    RenderDevice::SetCursorOffset(x, y);
+    return 0;
 }
 
 static int luaCursorSetPos(lua_State* L) {
@@ -160,6 +237,15 @@ static int luaCursorGetPointOnAgent(lua_State* L) {
 #define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaCursor, lua##name, #name)
 QV_REG(CursorEnable);
 QV_REG(CursorIsEnabled);
+QV_REG(CursorHide);
+QV_REG(CursorHidden);
+QV_REG(CursorSet);
+QV_REG(CursorReset);
+QV_REG(CursorSetTexture);
+QV_REG(CursorGetTexture);
+QV_REG(CursorSetColor);
+QV_REG(CursorSetSize);
+QV_REG(CursorSetOffset);
 QV_REG(CursorSetPos);
 QV_REG(CursorSetAtScreenCenter);
 QV_REG(CursorGetPos);

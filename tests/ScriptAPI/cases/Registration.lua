@@ -36,7 +36,8 @@ local names = {
     -- cameras and the cursor
     "CameraActivate", "CameraPush", "CameraPop", "CameraSetFOV", "CameraGetFOV", "CameraGetScreenPosFromWorldPos",
     "CameraSetNavHome", "CameraSetNavTarget", "CameraSetNavTargetOffset", "CameraSetNavResetOnActivate",
-    "CursorEnable", "CursorIsEnabled", "CursorSetPos", "CursorSetAtScreenCenter", "CursorGetPos",
+    "CursorEnable", "CursorIsEnabled", "CursorHide", "CursorHidden", "CursorSet", "CursorReset", "CursorSetTexture",
+    "CursorGetTexture", "CursorSetColor", "CursorSetSize", "CursorSetOffset", "CursorSetPos", "CursorSetAtScreenCenter", "CursorGetPos",
     "CursorGetDevicePos", "CursorGetAgent", "CursorConfine", "CursorGet3DDirection", "CursorGet3DOrigin",
     "ScreenPosToWorldDir", "CursorGetPointOnAgent",
     -- math
