@@ -143,7 +143,7 @@ TEST_F(ProceduralTest, TheEyesFollowTheCameraWithinTheirLimits) {
     ProceduralEyes eyes;
     eyes.mHostAgent = mHero;
     const Vector3 eye = mEye->GetWorldPosition();
-    // As the Part has it, the values have no names, so no eye node is found.
+    // The eye values carry no names, so no eye node is found.
     ExpectQuat(eyes.GetLookAtQuat(eye + Vector3(0, 10, 0)), 0, 0, 0, 1);
     eyes.mpFadedValue2->mName = Symbol("eye_L");
     ExpectQuat(eyes.GetLookAtQuat(eye + Vector3(0, 10, 0)), -0.3007058f, 0, 0, 0.9537170f);

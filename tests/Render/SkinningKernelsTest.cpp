@@ -94,7 +94,7 @@ struct FloatRef {
 
 int TruncTo(double v, double lo, double hi) { return int(std::trunc(std::fmin(std::fmax(v, lo), hi))); }
 
-// The spec's formula in doubles: w0 A(P) + w1 B(P) + w2 C(P).
+// The skinning formula in doubles: w0 A(P) + w1 B(P) + w2 C(P).
 void DoubleSkin(const Matrix34* bones, const SkinningRun& run, const SourceVertex& s, bool compressedW2,
                 double p[3], double n[3], bool byteNormal) {
     double w[3] = {1.0, 0.0, 0.0};

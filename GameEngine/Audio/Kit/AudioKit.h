@@ -26,7 +26,7 @@ namespace AudioKit {
 
 enum Result : int {
     eResult_OK            = 0,
-    eResult_BadParameter  = 1,   // only a value of our own; others as the Parts number them
+    eResult_BadParameter  = 1,   // only a value of our own; the others keep the kit's numbering
     eResult_ChannelAlloc  = 2,
     eResult_Format        = 19,
     eResult_FileEOF       = 22,
