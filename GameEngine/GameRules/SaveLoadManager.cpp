@@ -95,7 +95,10 @@ void CollectAgents(SaveGame& game) {
         info.mQuaternion = node->mLocalTransform.mRot;
         Node* parent = node->GetParent();
         info.mbAttached = parent != nullptr;
-        if (Agent* owner = parent ? parent->GetAgent() : nullptr) {
+        // The owner of a joint is the agent of the first node up that has one.
+        Node* owned = parent;
+        while (owned && !owned->GetAgent()) owned = owned->GetParent();
+        if (Agent* owner = owned ? owned->GetAgent() : nullptr) {
             info.mAttachedToAgent = owner->GetName();
             if (parent != owner->GetNode()) info.mAttachedToNode = parent->mName;
         }
@@ -259,12 +262,6 @@ bool SaveLoadManager::IsAcceptedRestoreScript(const String& name) {
 
 namespace {
 
-// A save game read whole, before anything of the running game changes.
-struct ReadSave {
-    SaveGame game;
-    std::vector<std::unique_ptr<PropertySet>> sets;   // in the order of game.mRuntimePropNames
-};
-
 bool Refuse(const String& file, const String& why) {
     ConsoleMessage(0, "FileSystem") << "SaveLoadManager::Update: \"" << file << "\" " << why
                                     << "; the game goes on as it was\n";
@@ -282,20 +279,25 @@ bool IsRuntimeName(const String& name) {
            (static_cast<PropertySet*>(info->mpObject)->mPropertyFlags & PropertySet::eRuntimeProperties);
 }
 
-bool ReadSaveFile(const String& file, ReadSave& out) {
+void HandleCorruptFile() {
+    if (FileSys()) FileSys()->HandleCorruptFile();
+}
+
+}  // namespace
+
+bool SaveLoadManager::ReadSaveFile(const String& file, SaveGame& game, std::vector<std::unique_ptr<PropertySet>>& sets) {
     MetaStream stream;
     if (!stream.Open(file, MetaStream::eMetaStream_Read)) {
-        if (stream.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt) FileSys()->HandleCorruptFile();
+        if (stream.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt) HandleCorruptFile();
         return Refuse(file, "cannot be read");
     }
     auto corrupt = [&](const String& why) {
-        FileSys()->HandleCorruptFile();
+        HandleCorruptFile();
         stream.Close();
         return Refuse(file, why);
     };
-    PerformMetaSerialize(&stream, &out.game);
+    PerformMetaSerialize(&stream, &game);
     if (stream.GetErrorBits()) return corrupt("is damaged");
-    SaveGame& game = out.game;
     if (game.mAgentInfo.GetSize() > SaveLoadManager::kMaxAgentInfos ||
         (int)game.mRuntimePropNames.size() > SaveLoadManager::kMaxPropSets)
         return corrupt("names too many agents or property sets");
@@ -310,11 +312,13 @@ bool ReadSaveFile(const String& file, ReadSave& out) {
         auto set = std::make_unique<PropertySet>();
         if (!PerformMetaSerialize(&stream, set.get()) || stream.GetErrorBits()) return corrupt("is damaged");
         if (!set->GetParentList().empty()) return corrupt("gives a runtime set parents");
-        out.sets.push_back(std::move(set));
+        sets.push_back(std::move(set));
     }
     if (!stream.Close()) return Refuse(file, "is damaged");
     return true;
 }
+
+namespace {
 
 void TearDownGame() {
     if (DlgUtils::Dialog20Enabled()) {
@@ -346,14 +350,15 @@ bool SaveLoadManager::Update() {
     String file = name.FileName();
     file.SetExtention("save");
     if (!FileSys() || !ObjCacheMgr::spGlobalObjCache) return Refuse(file, "cannot be read");
-    ReadSave save;
-    if (!ReadSaveFile(file, save)) return false;
+    SaveGame game;
+    std::vector<std::unique_ptr<PropertySet>> sets;
+    if (!ReadSaveFile(file, game, sets)) return false;
 
     TearDownGame();
-    sLoadGame = std::move(save.game);
+    sLoadGame = std::move(game);
     size_t i = 0;
     for (const String& setName : sLoadGame.mRuntimePropNames) {
-        PropertySet& from = *save.sets[i++];
+        PropertySet& from = *sets[i++];
         Handle<PropertySet> handle = GetRuntimeProperties(setName);
         PropertySet* set = handle.IsEmpty() ? nullptr : handle.GetObject();
         if (!set) continue;
@@ -455,8 +460,12 @@ void SaveLoadManager::ReleaseRuntimeProperties(const Handle<PropertySet>& handle
 
 namespace {
 
-// The back buffer made small (at most kPictureMaxSide a side) as a 565 texture stream.
-std::vector<char> PictureStream(const std::vector<unsigned char>& rgba, unsigned long w, unsigned long h) {
+}  // namespace
+
+// At most kPictureMaxSide a side, each pixel the mean of those it covers.
+std::vector<char> SaveLoadManager::MakePictureStream(const std::vector<unsigned char>& rgba, unsigned long w,
+                                                     unsigned long h) {
+    if (w == 0 || h == 0 || rgba.size() < w * h * 4) return {};
     const unsigned long step = std::max(1ul, (std::max(w, h) + SaveLoadManager::kPictureMaxSide - 1) /
                                                  SaveLoadManager::kPictureMaxSide);
     const unsigned long tw = std::max(1ul, w / step), th = std::max(1ul, h / step);
@@ -504,6 +513,8 @@ std::vector<char> PictureStream(const std::vector<unsigned char>& rgba, unsigned
     return bytes;
 }
 
+namespace {
+
 Handle<Q5Texture> CachedTexture(const String& name) {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
     if (!cache) return Handle<Q5Texture>();
@@ -530,7 +541,24 @@ void SaveLoadManager::CaptureSaveGameImage() {
     std::vector<unsigned char> rgba;
     unsigned long w = 0, h = 0;
     sPictureStream.clear();
-    if (RenderDevice::CaptureBackBuffer(rgba, w, h)) sPictureStream = PictureStream(rgba, w, h);
+    if (RenderDevice::CaptureBackBuffer(rgba, w, h)) sPictureStream = MakePictureStream(rgba, w, h);
+}
+
+bool SaveLoadManager::PictureOffset(const uint8_t tail[8], int64_t fileSize, int32_t& offset) {
+    uint32_t start = 0, magic = 0;
+    for (int i = 0; i < 4; ++i) {
+        start |= uint32_t(tail[i]) << (8 * i);
+        magic |= uint32_t(tail[4 + i]) << (8 * i);
+    }
+    if (magic != kPictureMagic) return false;
+    offset = int32_t(start);
+    // The picture lies after the save and before the trailer.
+    if (offset <= 0 || offset >= fileSize - 8) {
+        ConsoleMessage(0) << "SaveLoadManager::GetSaveGameImage: the picture offset " << offset
+                          << " lies outside the file\n";
+        return false;
+    }
+    return true;
 }
 
 Handle<Q5Texture> SaveLoadManager::GetSaveGameImage(const String& name) {
@@ -553,18 +581,8 @@ Handle<Q5Texture> SaveLoadManager::GetSaveGameImage(const String& name) {
     }
     FileSys()->CloseFile(in);
     if (!read) return Handle<Q5Texture>();
-    uint32_t start = 0, magic = 0;
-    for (int i = 0; i < 4; ++i) {
-        start |= uint32_t(tail[i]) << (8 * i);
-        magic |= uint32_t(tail[4 + i]) << (8 * i);
-    }
-    const int32_t offset = int32_t(start);
-    if (magic != kPictureMagic) return Handle<Q5Texture>();
-    // The picture lies after the save and before the trailer.
-    if (offset <= 0 || offset > size - 8) {
-        ConsoleMessage(0) << "SaveLoadManager::GetSaveGameImage: \"" << file << "\" has a picture offset outside the file\n";
-        return Handle<Q5Texture>();
-    }
+    int32_t offset = 0;
+    if (!PictureOffset(tail, size, offset)) return Handle<Q5Texture>();
     tex->Free();
     MetaStream stream;
     if (!stream.Open(file, MetaStream::eMetaStream_Read, offset)) return Handle<Q5Texture>();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Foundation/String.h"
@@ -47,6 +48,10 @@ public:
     static void ReleaseRuntimeProperties(const Handle<PropertySet>& handle);
 
     static void CaptureSaveGameImage();
+    // A picture of RGBA pixels (top row first) made small, as the meta stream
+    // of a 565 texture that saves append.
+    static std::vector<char> MakePictureStream(const std::vector<unsigned char>& rgba, unsigned long width,
+                                               unsigned long height);
     static Handle<Q5Texture> GetSaveGameImage(const String& name);
 
     static bool PreparePlatformForSave();
@@ -57,6 +62,15 @@ public:
     // Whether a save may name this script to run after restoring: a bare ".lua"
     // name that the resource search finds outside the user folder.
     static bool IsAcceptedRestoreScript(const String& name);
+
+    // Reads and checks a whole save file: the head, then each runtime set it
+    // names (in name order). False, with a message, for anything this engine
+    // would not have written: a damaged file, too many records, sets that are
+    // not runtime sets, parents, or a script that is not one of the game's.
+    static bool ReadSaveFile(const String& file, SaveGame& game, std::vector<std::unique_ptr<PropertySet>>& sets);
+    // The picture's start from the last 8 bytes of a file of that size;
+    // false without the magic or when the start lies outside the file.
+    static bool PictureOffset(const uint8_t tail[8], int64_t fileSize, int32_t& offset);
 
     static String   sLoadFileName;
     static SaveGame sLoadGame;

@@ -68,7 +68,7 @@ TEST_F(SaveGameTest, ASaveKeepsTheRuntimeSetsWithStateInAscendingOrderThen255Zer
     EXPECT_TRUE(UserFileExists("Slot One.save"));
     EXPECT_FALSE(UserFileExists("Slot One.save.tmp"));
     EXPECT_EQ(mConsole.Channel("FileSystem").back(),
-              "Created \"" + (mRoot / "user" / "Slot One.save").string() + "\".\n");
+              "Created \"" + (mRoot / "user" / "Slot One.save").string() + "\".");
     const std::string bytes = ReadUserFile("Slot One.save");
     ASSERT_GT(bytes.size(), 255u);
     EXPECT_EQ(bytes.substr(bytes.size() - 255), std::string(255, '\0'));
@@ -78,10 +78,9 @@ TEST_F(SaveGameTest, ASaveKeepsTheRuntimeSetsWithStateInAscendingOrderThen255Zer
     EXPECT_EQ(p.game.mLuaDoFile, "start.lua");
     const std::vector<String> names(p.game.mRuntimePropNames.begin(), p.game.mRuntimePropNames.end());
     // The one local key of "one other key" is not the visibility: it is kept.
-    EXPECT_EQ(names, (std::vector<String>{"a set", "b set", "hidden since", "one other key",
-                                          "runtime_game_logic.prop"}));
+    EXPECT_EQ(names, (std::vector<String>{"a set", "b set", "hidden since", "one other key"}));
     EXPECT_TRUE(p.game.mAdditionalPropNames.empty());
-    ASSERT_EQ(p.setInts.size(), 5u);
+    ASSERT_EQ(p.setInts.size(), 4u);
     EXPECT_EQ(p.setInts[0].at("N"), 1);
     EXPECT_EQ(p.setInts[1].at("N"), 2);
     EXPECT_EQ(p.rest, 255);
@@ -250,7 +249,7 @@ TEST_F(SaveGameTest, ADamagedOrHostileSaveLeavesTheRunningGameAsItWas) {
     const Case cases[] = {
         {"missing", ""},
         {"not a meta stream", "hello, world"},
-        {"cut short", good.substr(0, good.size() / 2)},
+        {"cut short", good.substr(0, good.size() - 255 - 8)},
         {"script from the user folder", save("planted.lua", {}, {})},
         {"script with a path", save("../data/start.lua", {}, {})},
         {"script that does not exist", save("gone.lua", {}, {})},
@@ -376,13 +375,16 @@ TEST_F(SaveGameTest, EachFailingWriteKeepsThePreviousSave) {
 }
 
 TEST_F(SaveGameTest, ThePictureTrailerIsReadOnlyWithinTheFile) {
-    SaveLoadManager::CaptureSaveGameImage();   // no display here: a black back buffer
+    // A 1000 x 10 back buffer, made 250 x 2 (the sides keep their proportion).
+    std::vector<unsigned char> rgba(1000 * 10 * 4, 200);
+    SaveLoadManager::sPictureStream = SaveLoadManager::MakePictureStream(rgba, 1000, 10);
     ASSERT_FALSE(SaveLoadManager::sPictureStream.empty());
+    EXPECT_TRUE(SaveLoadManager::MakePictureStream(rgba, 1000, 20).empty());   // fewer pixels than the size says
     ASSERT_TRUE(SaveLoadManager::Save("pictured"));
     Handle<Q5Texture> picture = SaveLoadManager::GetSaveGameImage("pictured");
     ASSERT_FALSE(picture.IsEmpty());
-    EXPECT_GT(picture->mWidth, 0u);
-    EXPECT_LE(picture->mWidth, SaveLoadManager::kPictureMaxSide);
+    EXPECT_EQ(picture->mWidth, 250u);
+    EXPECT_EQ(picture->mHeight, 2u);
     const std::string bytes = ReadUserFile("pictured.save");
     EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x45\x56\x41\x53", 4));
 
