@@ -5,7 +5,9 @@
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,6 +68,37 @@ TEST(SaveLoadGame, AScriptSavesChangesTheWorldLoadsAndFindsItAsSaved) {
     EXPECT_NE(log.find("[ScriptOutput] game: restored (1.0, 2.0, 3.0) true"), std::string::npos) << log;
     EXPECT_EQ(log.find("never here"), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(dir / "user" / "slot.save"));
+}
+
+// The demo's save-and-load script: the frames after the load are the frames
+// of the saved scene again, and the changed world between them is not.
+TEST(SaveLoadGame, TheDemoCapturesShowTheSavedStateAgainAfterTheLoad) {
+    const fs::path dir = QVTestTempDir("saveload-demo");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "frames");
+    const int code = RunProgram("qvengine",
+                                {"--data", (fs::path(QV_SOURCE_DIR) / "demo").string(), "--user",
+                                 (dir / "user").string(), "--headless", "--frames", "400", "--capture",
+                                 (dir / "frames").string(), "LoadScript", "demo_saveload.lua"},
+                                dir / "log.txt");
+    const std::string log = ReadFile(dir / "log.txt");
+    ASSERT_EQ(code, 0) << log;
+    EXPECT_NE(log.find("the crate at (1.0, 0.0, 0.0), the lamp hidden: true"), std::string::npos) << log;
+    std::vector<fs::path> frames;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir / "frames")) frames.push_back(e.path());
+    std::sort(frames.begin(), frames.end());
+    // Runs of identical frames, in order.
+    std::vector<std::string> runs;
+    for (const fs::path& f : frames) {
+        std::string bytes = ReadFile(f);
+        if (runs.empty() || runs.back() != bytes) runs.push_back(std::move(bytes));
+    }
+    ASSERT_GE(runs.size(), 3u) << frames.size() << " frames";
+    const std::string& restored = runs[runs.size() - 1];
+    const std::string& changed = runs[runs.size() - 2];
+    const std::string& saved = runs[runs.size() - 3];
+    EXPECT_EQ(restored, saved);
+    EXPECT_NE(changed, saved);
 }
 
 }  // namespace
