@@ -130,7 +130,7 @@ bool WriteSet(MetaStream& stream, const String& name) {
     return ok;
 }
 
-// A file of the user folder that fails writes, flushes and closes in order.
+// A short write fails the save.
 bool WriteAll(FileInterface* file, const void* data, int size) {
     return size == 0 || file->Write(static_cast<const char*>(data), size) == size;
 }

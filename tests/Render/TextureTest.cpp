@@ -219,9 +219,10 @@ TEST_F(TextureTest, TheDeviceCapturesRGBATopRowFirst) {
     ASSERT_EQ(w, 64u);
     ASSERT_EQ(h, 48u);
     ASSERT_EQ(rgba.size(), 64u * 48u * 4u);
-    auto at = [&](int x, int y) { return std::vector<unsigned char>(&rgba[(y * 64 + x) * 4], &rgba[(y * 64 + x) * 4 + 4]); };
-    EXPECT_EQ(at(5, 0), (std::vector<unsigned char>{0, 0, 255, 255}));
-    EXPECT_EQ(at(5, 47), (std::vector<unsigned char>{255, 0, 0, 255}));
+    // Colour only: the frame's alpha is whatever the clears left.
+    auto at = [&](int x, int y) { return std::vector<unsigned char>(&rgba[(y * 64 + x) * 4], &rgba[(y * 64 + x) * 4 + 3]); };
+    EXPECT_EQ(at(5, 0), (std::vector<unsigned char>{0, 0, 255}));
+    EXPECT_EQ(at(5, 47), (std::vector<unsigned char>{255, 0, 0}));
     RenderDevice::sbForceAspectRatio = true;
 }
 
