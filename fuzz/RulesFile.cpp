@@ -92,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GameLogic::GetProperties()->SetKeyValue(Symbol("Speed"), 1.0f);
         return Seed();
     }();
-    (void)spCache;
     if (size == 0) return 0;
     if (data[0] & 1) {
         sBytes = sSeed;
@@ -111,7 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         copy.Execute();
     }
     s.Close();
-    SaveLoadManager::ClearRuntimeProperties(true);
+    // Each input starts from the same state: changes delivered, records gone.
+    PropertySet::UpdatePropertyChanges();
+    SaveLoadManager::ClearRuntimeProperties(false);
+    spCache->FlushAll();
     GameLogic::GetProperties()->SetKeyValue(Symbol("Score"), 2);
     GameLogic::GetProperties()->SetKeyValue(Symbol("Speed"), 1.0f);
     return 0;
