@@ -163,6 +163,8 @@ int luaFileStripExtention(lua_State* L) {
 int luaFileSetCWD(lua_State* L) {
     const String path = TextArgument(L, 1);
     Ptr<FileSys_Directory> dir = FileSys() && !path.empty() ? FileSys()->FindDirectory(path) : nullptr;
+    if (!dir && FileSys() && !path.empty() && path.back() != '/' && path.back() != '\\')
+        dir = FileSys()->FindDirectory(path + "/");
     if (dir) FileSys()->SetWorkingDirectory(dir);
     else ConsoleMessage(0) << "Unable to set current working directory to " << path << "\n";
     return Done(L);

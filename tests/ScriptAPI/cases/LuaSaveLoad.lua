@@ -24,6 +24,7 @@ function Cases()
         {call = "FileGetUserDirectory() ~= '', FileGetHomeDirectory() ~= ''", want = "true, true"},
         {["do"] = true, call = "FileSetCWD('/no/such/folder')", log = {'Unable to set current working directory to /no/such/folder'}},
         {call = "FileSetCWD(FileGetUserDirectory()) or FileGetWorkingDirectory() == FileGetUserDirectory()", want = "true"},
+        {call = "FileSetCWD(FileGetHomeDirectory():sub(1, -2)) or FileGetWorkingDirectory() == FileGetHomeDirectory()", want = "true"},
         {call = "FileIsLastErrorCorruptSaveFile(), FileClearLastErrorCorruptSaveFile()", want = "false"},
         {["do"] = true, call = "FileMakeReadOnly('../x')", log = {'[ScriptError] FileMakeReadOnly: resource name "../x" is outside the game\'s folders'}},
         -- Saves: in the user folder, under the file-name part, extension "save".
