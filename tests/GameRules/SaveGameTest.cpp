@@ -4,6 +4,7 @@
 // trailer, and the incremental save names.
 #include "GameRulesFixture.h"
 
+#include <cstring>
 #include <map>
 
 #include "FileSystem/FileMemory.h"
@@ -86,6 +87,87 @@ TEST_F(SaveGameTest, ASaveKeepsTheRuntimeSetsWithStateInAscendingOrderThen255Zer
     EXPECT_EQ(p.rest, 255);
     // Parents are not stored, and the sets have theirs back.
     EXPECT_EQ(Runtime("hidden since")->GetParentList().size(), 1u);
+}
+
+// The head of a save read byte by byte after the stream header: strings and
+// containers in a block (a u32 size counting itself), strings as a u32 length
+// and bytes, containers as a u32 count and their elements.
+class Bytes {
+public:
+    Bytes(const std::string& data, size_t at) : mData(data), mAt(at) {}
+    uint32_t U32() {
+        uint32_t v = 0;
+        if (mAt + 4 <= mData.size()) std::memcpy(&v, mData.data() + mAt, 4);
+        mAt += 4;
+        return v;
+    }
+    float F32() {
+        const uint32_t bits = U32();
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    std::string Str() {
+        const uint32_t n = U32();
+        std::string s = mAt + n <= mData.size() ? mData.substr(mAt, n) : std::string();
+        mAt += n;
+        return s;
+    }
+    char Byte() { return mAt < mData.size() ? mData[mAt++] : '\0'; }
+    // A block's content through fn; the block must end where its size says.
+    template <class F>
+    void Block(F&& fn) {
+        const size_t start = mAt;
+        const uint32_t size = U32();
+        fn();
+        EXPECT_EQ(mAt, start + size);
+        mAt = start + size;
+    }
+    size_t At() const { return mAt; }
+
+private:
+    const std::string& mData;
+    size_t mAt;
+};
+
+TEST_F(SaveGameTest, TheHeadOfASaveReadsByteByByte) {
+    Agent* hero = MakeAgent("Hero");
+    hero->GetNode()->SetLocalPosition(Vector3(1, 2, 3));
+    Runtime("b set")->SetKeyValue(Symbol("N"), 2);
+    Runtime("a set")->SetKeyValue(Symbol("N"), 1);
+    Runtime("Hero runtime");
+    ScriptManager::sMostRecentFile = "start.lua";
+    ASSERT_TRUE(SaveLoadManager::Save("bytes"));
+    const std::string data = ReadUserFile("bytes.save");
+    size_t headerEnd = 0;
+    {
+        MetaStream probe;
+        ASSERT_TRUE(probe.Open("bytes.save", MetaStream::eMetaStream_Read));
+        headerEnd = (size_t)probe.Tell();
+        probe.Close();
+    }
+    Bytes b(data, headerEnd);
+    b.Block([&] { EXPECT_EQ(b.Str(), "start.lua"); });
+    b.Block([&] {
+        ASSERT_EQ(b.U32(), 1u);
+        b.Block([&] { EXPECT_EQ(b.Str(), "Hero"); });
+        // Numbers, bools, symbols and the math types go without a block.
+        for (float want : {1.0f, 2.0f, 3.0f}) EXPECT_EQ(b.F32(), want);
+        for (float want : {0.0f, 0.0f, 0.0f, 1.0f}) EXPECT_EQ(b.F32(), want);
+        EXPECT_EQ(b.Byte(), '0');
+        b.Block([&] { EXPECT_EQ(b.Str(), ""); });
+        b.U32();   // the empty symbol's 8 bytes and its text
+        b.U32();
+        EXPECT_EQ(b.Str(), "");
+    });
+    b.Block([&] {
+        ASSERT_EQ(b.U32(), 2u);
+        EXPECT_EQ(b.Str(), "a set");
+        EXPECT_EQ(b.Str(), "b set");
+    });
+    b.Block([&] { EXPECT_EQ(b.U32(), 0u); });
+    // Then the two sets and the padding.
+    EXPECT_GT(data.size(), b.At() + 255);
 }
 
 TEST_F(SaveGameTest, ASaveWithoutStateHoldsTheHeadAndThePaddingOnly) {
