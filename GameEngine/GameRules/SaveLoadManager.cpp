@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "Animation/PlaybackController.h"
@@ -105,24 +106,24 @@ void CollectAgents(SaveGame& game) {
     }
 }
 
-void CollectRuntimeSets(SaveGame& game) {
+// The sets a save keeps, by name (the order they are written in).
+using SavedSets = std::map<String, PropertySet*>;
+
+void CollectRuntimeSets(SaveGame& game, SavedSets& sets) {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
     if (!cache) return;
     for (HandleObjectInfo* info = cache->GetFirstObject(); info != HandleBase::kNotFound;
          info = cache->GetNextObject()) {
         PropertySet* set = RuntimeSetOf(info);
-        if (set && !(set->mPropertyFlags & PropertySet::eNeverSaved) && WorthSaving(set))
-            game.mRuntimePropNames.insert(info->GetObjectName());
+        if (!set || (set->mPropertyFlags & PropertySet::eNeverSaved) || !WorthSaving(set)) continue;
+        game.mRuntimePropNames.insert(info->GetObjectName());
+        sets[info->GetObjectName()] = set;
     }
 }
 
 // The set as a save stores it: without its parents.
-bool WriteSet(MetaStream& stream, const String& name) {
-    HandleObjectInfo* info = ObjCacheMgr::spGlobalObjCache->FindCachedObject(name);
-    PropertySet* set = info && info->mpObjectDescription == PropertySetType() && info->mpObject
-                           ? static_cast<PropertySet*>(info->mpObject) : nullptr;
-    PropertySet empty;
-    if (!set) set = &empty;
+bool WriteSet(MetaStream& stream, PropertySet* set) {
+    if (set->GetParentList().empty()) return PerformMetaSerialize(&stream, set);
     const std::vector<HandleLock<PropertySet>> parents = set->GetParentList();
     set->ClearParents();
     const bool ok = PerformMetaSerialize(&stream, set);
@@ -135,12 +136,12 @@ bool WriteAll(FileInterface* file, const void* data, int size) {
     return size == 0 || file->Write(static_cast<const char*>(data), size) == size;
 }
 
-bool WriteSaveFile(FileInterface* file, const SaveGame& game) {
+// The additional sets are never filled here: only the runtime sets are written.
+bool WriteSaveFile(FileInterface* file, const SaveGame& game, const SavedSets& sets) {
     MetaStream stream;
     if (!stream.Open(Ptr<FileInterface>(file), MetaStream::eMetaStream_Write)) return false;
     bool ok = PerformMetaSerialize(&stream, const_cast<SaveGame*>(&game));
-    for (const String& name : game.mRuntimePropNames) ok = WriteSet(stream, name) && ok;
-    for (const String& name : game.mAdditionalPropNames) ok = WriteSet(stream, name) && ok;
+    for (const auto& [name, set] : sets) ok = WriteSet(stream, set) && ok;
     char padding[SaveLoadManager::kPaddingBytes] = {};
     stream.serialize_bytes(padding, sizeof padding);
     ok = stream.Close() && ok;
@@ -209,7 +210,8 @@ bool SaveLoadManager::Save(const String& name) {
     SaveGame game;
     game.mLuaDoFile = ScriptManager::sMostRecentFile;
     CollectAgents(game);
-    CollectRuntimeSets(game);
+    SavedSets sets;
+    CollectRuntimeSets(game, sets);
 
     // Written beside the old save and moved over it once every byte is on the disk.
     const String temp = file + ".tmp";
@@ -219,7 +221,7 @@ bool SaveLoadManager::Save(const String& name) {
         SetAllowExits(true);
         return false;
     }
-    bool ok = WriteSaveFile(out, game);
+    bool ok = WriteSaveFile(out, game, sets);
     ok = out->Flush() == 0 && ok;
     ok = home->CloseFile(out) && ok;
     ok = ok && home->ReplaceFile(temp, file);
