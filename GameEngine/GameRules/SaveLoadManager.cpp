@@ -270,15 +270,17 @@ bool Refuse(const String& file, const String& why) {
     return false;
 }
 
-// Names the save may refill: new names, or sets that already are runtime sets.
+// Names the save may refill: sets that already are runtime sets, or names of
+// nothing else, neither a cached object nor a resource a later load would find
+// taken by the save's set.
 bool IsRuntimeName(const String& name) {
     if (name.empty()) return false;
     HandleObjectInfo* info = ObjCacheMgr::spGlobalObjCache ? ObjCacheMgr::spGlobalObjCache->FindCachedObject(name)
                                                            : nullptr;
-    if (!info) return true;
-    if (info->mpObjectDescription != PropertySetType()) return false;
-    return !info->Loaded() || !info->mpObject ||
-           (static_cast<PropertySet*>(info->mpObject)->mPropertyFlags & PropertySet::eRuntimeProperties);
+    if (info && info->mpObjectDescription != PropertySetType()) return false;
+    if (info && info->Loaded() && info->mpObject)
+        return (static_cast<PropertySet*>(info->mpObject)->mPropertyFlags & PropertySet::eRuntimeProperties) != 0;
+    return !ObjCacheMgr::ResourceExists(name);
 }
 
 void HandleCorruptFile() {

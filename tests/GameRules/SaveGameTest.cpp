@@ -303,6 +303,7 @@ std::string HandMadeSave(SaveGame& game, std::vector<PropertySet*> sets) {
 
 TEST_F(SaveGameTest, ADamagedOrHostileSaveLeavesTheRunningGameAsItWas) {
     AddGameFile("start.lua", "-- the game\n");
+    AddGameFile("class.prop", "not read here");
     WriteUserFile("planted.lua", "os.exit()\n");
     Handle<PropertySet> prefs = Cached("game_prefs.prop");
     prefs->SetKeyValue(Symbol("Volume"), 1);
@@ -337,6 +338,7 @@ TEST_F(SaveGameTest, ADamagedOrHostileSaveLeavesTheRunningGameAsItWas) {
         {"script that does not exist", save("gone.lua", {}, {})},
         {"not a script", save("start.txt", {}, {})},
         {"overwrites the preferences", save("start.lua", {"game_prefs.prop"}, {&withKey})},
+        {"takes the name of a game resource", save("start.lua", {"class.prop"}, {&withKey})},
         {"additional sets", save("start.lua", {}, {&withKey}, "game_prefs.prop")},
         {"a set with parents", save("start.lua", {"state"}, {&withParent})},
     };
