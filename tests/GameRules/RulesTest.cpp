@@ -2,6 +2,7 @@
 // the operators' short cuts, self-deactivation through the runtime set, the
 // repairs of mixed groups, and the ".rules" file.
 #include "GameRulesFixture.h"
+#include "LuaRunChunk.h"
 
 #include <set>
 
@@ -323,6 +324,44 @@ TEST_F(RulesTest, GameLogicParentIsChosenOnce) {
     Agent* hero = MakeAgent("Hero");
     GameLogic::SetProperties(Ptr<Agent>(hero));
     EXPECT_EQ(GameLogic::GetProperties().GetHandleObjectInfo(), hero->GetProps().GetHandleObjectInfo());
+}
+
+// The rule functions as scripts call them: a rule's table, a rule set by name.
+TEST_F(RulesTest, ScriptsTestAndRunRulesAndRuleSets) {
+    Rules made = MakeDoorRules();
+    ASSERT_TRUE(WriteResource(made, "door.rules"));
+    Logic()->SetKeyValue(Symbol("Knocks"), 1);
+    Logic()->SetKeyValue(Symbol("Open"), false);
+    Logic()->SetKeyValue(Symbol("Opened"), 0);
+    Logic()->SetKeyValue(Symbol("Rings"), 0);
+    ScriptManager::Initialize();
+    lua_State* L = ScriptManager::GetState();
+    ASSERT_NE(L, nullptr);
+    Rule* door = made.GetRule("Door.Open");
+    ScriptManager::RetrieveScriptObject(door, MetaClassDescription_Typed<Rule>::GetMetaClassDescription())
+        ->PushTable(L, false);
+    lua_setglobal(L, "door");
+    EXPECT_EQ(LuaRunChunk(L, "return tostring(RuleTestCondition(door))"), "false");
+    EXPECT_EQ(LuaRunChunk(L, "RuleExecute(door) return 'ran'"), "ran");   // the else-actions: none
+    EXPECT_EQ(LogicInt(Logic(), "Opened"), 0);
+    Logic()->SetKeyValue(Symbol("Knocks"), 4);
+    EXPECT_EQ(LuaRunChunk(L, "return tostring(RuleTestCondition(door))"), "true");
+    EXPECT_EQ(LuaRunChunk(L, "RulePerformActions(door) return 'ran'"), "ran");
+    EXPECT_EQ(LogicInt(Logic(), "Opened"), 1);
+    // The set by name: marked inactive, it still runs (the mark is only kept).
+    EXPECT_EQ(LuaRunChunk(L, "RulesSetActive('door', false) RulesExecute('door') return 'ran'"), "ran");
+    EXPECT_EQ(LogicInt(Logic(), "Rings"), 0);   // the door is open now: the bell's conditions hold
+    EXPECT_EQ(LogicInt(Logic(), "Opened"), 2);
+    Handle<Rules> cached("door.rules");
+    ASSERT_TRUE(cached.GetObject());
+    EXPECT_FALSE(cached->IsActive());
+    EXPECT_EQ(LuaRunChunk(L, "RulesSetActive('door', true) return 'ran'"), "ran");
+    EXPECT_TRUE(cached->IsActive());
+    EXPECT_EQ(LuaRunChunk(L, "RulesExecute('none') return 'ran'"), "ran");
+    cached.Clear();
+    lua_pushnil(L);
+    lua_setglobal(L, "door");
+    ScriptManager::Shutdown();
 }
 
 }  // namespace
