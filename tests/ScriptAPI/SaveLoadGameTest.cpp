@@ -1,6 +1,7 @@
 // A game that saves, changes its world, loads, and finds the world as it was
 // saved: qvengine runs the demo game headless with a boot script that does so
-// across the restore (the restored script sees "loaded").
+// across the restore (the restored script sees "loaded"), and the demo's own
+// save-and-load script, whose captured frames show the saved state again.
 #include "TestRunProgram.h"
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
