@@ -1,0 +1,205 @@
+// Walk animators: the forward blend from measured motion, the background
+// slots and their messages, priorities, talking, hiding and chore resets.
+#include "MovementFixture.h"
+
+#include "Animation/AnimOrChore.h"
+#include "Animation/ChoreInst.h"
+#include "Movement/WalkAnimator.h"
+
+namespace {
+
+using PC = PlaybackController;
+
+AnimOrChore Ref(const char* name) {
+    AnimOrChore r;
+    r.SetFileName(name);
+    return r;
+}
+
+class WalkAnimatorTest : public MovementFixture {
+protected:
+    void SetUp() override {
+        MovementFixture::SetUp();
+        mScene = SceneNamed("room");
+        ConstantAnimation("walk.anm", "relativeNode", Vector3(0, 0, 1), 2.0f);
+        ConstantAnimation("idle.anm", "idleValue", 0.0f, 4.0f, 3);
+        mSavedForward = WalkAnimator::kForwardPriority;
+        mSavedEye = WalkAnimator::kEyePriority;
+        mSavedFlags = WalkAnimator::kWalkAnimatorFlags;
+    }
+    void TearDown() override {
+        WalkAnimator::kForwardPriority = mSavedForward;
+        WalkAnimator::kEyePriority = mSavedEye;
+        WalkAnimator::kWalkAnimatorFlags = mSavedFlags;
+        PC::TerminateAll();
+        MovementFixture::TearDown();
+        PC::GarbageCollect();
+    }
+    // A walker with the module; keys set on its class before it is set up.
+    WalkAnimator* Make(const std::function<void(PropertySet&)>& keys = nullptr) {
+        mAgent = Walker(mScene, "hero" + std::to_string(mSets), Vector3(), {"module_walk_animator.prop"},
+                        [&](PropertySet& p) {
+                            p.SetKeyValue(WalkAnimator::kForwardKeyName, Ref("walk.anm"));
+                            p.SetKeyValue(WalkAnimator::kFadeInTimeKeyName, 0.5f);
+                            p.SetKeyValue(WalkAnimator::kFadeOutTimeKeyName, 0.5f);
+                            if (keys) keys(p);
+                        });
+        return WalkAnimator::Get(mAgent);
+    }
+    // Moves the agent dz along its +z, then one update of dt.
+    void Step(WalkAnimator* w, float dz, float dt = 0.1f) {
+        Node* n = mAgent->GetNode();
+        n->SetLocalPosition(n->mLocalTransform.mTrans + Vector3(0, 0, dz));
+        w->Update(dt);
+    }
+
+    Scene* mScene = nullptr;
+    Agent* mAgent = nullptr;
+    int mSavedForward = 0, mSavedEye = 0, mSavedFlags = 0;
+};
+
+TEST_F(WalkAnimatorTest, ForwardFadesInWhileMovingAndPlaysAtTheMeasuredSpeed) {
+    WalkAnimator* w = Make();
+    ASSERT_NE(w, nullptr);
+    PC* c = w->GetForwardController();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->mPriority, -599);
+    EXPECT_FLOAT_EQ(c->mContribution, 0.0f);
+    for (float expected : {0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.0f}) {
+        Step(w, 0.1f);   // the walk cycle's own speed: rate 1
+        EXPECT_NEAR(c->mContribution, expected, 1e-5f);
+    }
+    EXPECT_NEAR(c->mTime, 0.6f, 1e-4f);
+    Step(w, 0.2f);   // twice the cycle's speed: twice the frame time
+    EXPECT_NEAR(c->mTime, 0.8f, 1e-4f);
+    EXPECT_TRUE(c->GetPaused());
+}
+
+TEST_F(WalkAnimatorTest, CrawlsRiseToTheMinimumClamp) {
+    struct Case { bool clamp; float expectedAdvance; };
+    for (const Case& k : {Case{false, 0.01f}, Case{true, 0.08f}}) {
+        SCOPED_TRACE(k.clamp);
+        WalkAnimator* w = Make([&](PropertySet& p) {
+            p.SetKeyValue(WalkAnimator::kUseForwardScaleMinClamp, k.clamp);
+            p.SetKeyValue(WalkAnimator::kForwardScaleMinClamp, 0.8f);
+        });
+        PC* c = w->GetForwardController();
+        const float before = c->mTime;
+        Step(w, 0.01f);   // a tenth of the cycle's speed
+        EXPECT_NEAR(c->mTime - before, k.expectedAdvance, 1e-4f);
+    }
+}
+
+TEST_F(WalkAnimatorTest, WithBlendOffTheWalkSwitchesInAndOut) {
+    WalkAnimator* w = Make([](PropertySet& p) { p.SetKeyValue(WalkAnimator::kBlendAnimsKeyName, false); });
+    PC* c = w->GetForwardController();
+    Step(w, 0.1f);
+    EXPECT_FLOAT_EQ(c->mContribution, 1.0f);
+    Step(w, 0.0f);
+    EXPECT_FLOAT_EQ(c->mContribution, 0.0f);
+}
+
+TEST_F(WalkAnimatorTest, StandingStillFadesOutThenRewindsAndStops) {
+    WalkAnimator* w = Make();
+    PC* c = w->GetForwardController();
+    for (int i = 0; i < 5; ++i) Step(w, 0.1f);
+    for (float expected : {0.8f, 0.6f, 0.4f, 0.2f, 0.0f}) {
+        Step(w, 0.0f);
+        EXPECT_NEAR(c->mContribution, expected, 1e-5f);
+    }
+    EXPECT_GT(c->mTime, 0.0f);
+    Step(w, 0.0f);
+    EXPECT_FLOAT_EQ(c->mTime, 0.0f);
+    EXPECT_FALSE(c->IsActive());
+}
+
+TEST_F(WalkAnimatorTest, AChoreMovingTheRootResetsTheWalk) {
+    WalkAnimator* w = Make();
+    PC* c = w->GetForwardController();
+    for (int i = 0; i < 3; ++i) Step(w, 0.1f);
+    ChoreInst::sServices.mResetWalkAnimator(mAgent);
+    Step(w, 0.1f);   // moving, yet the reset wins for this update
+    EXPECT_FLOAT_EQ(c->mTime, 0.0f);
+    EXPECT_FALSE(c->IsActive());
+}
+
+TEST_F(WalkAnimatorTest, TheWalkSpeedQueryLeavesTheControllerAsItWas) {
+    WalkAnimator* w = Make([](PropertySet& p) { p.SetKeyValue(WalkAnimator::kWalkSpeedScale, 1.5f); });
+    PC* c = w->GetForwardController();
+    const bool active = c->IsActive();
+    EXPECT_EQ(w->GetCurrentWalkVelocity(), Vector3(0, 0, 1.5f));
+    EXPECT_EQ(c->IsActive(), active);
+    EXPECT_FLOAT_EQ(c->mContribution, 0.0f);
+}
+
+TEST_F(WalkAnimatorTest, IdleSlotMessagesEqualityAndForcedStart) {
+    WalkAnimator* w = Make([](PropertySet& p) {
+        p.SetKeyValue(WalkAnimator::kIdleForceStart, 2.0f);
+        p.SetKeyValue(WalkAnimator::kIdleKeyName, Ref("idle.anm"));
+    });
+    PC* idle = w->mpIdleController;
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->mPriority, -1000);
+    EXPECT_FLOAT_EQ(idle->mTime, 2.0f);
+    EXPECT_FLOAT_EQ(idle->mTimeScale, 1.0f);
+    EXPECT_TRUE(idle->mFlags & PC::eLooping);
+    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kIdleKeyName, Ref("idle.anm"));
+    EXPECT_EQ(w->mpIdleController.get(), idle);   // same value: nothing happens
+    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kIdleKeyName, Ref("missing.anm"));
+    EXPECT_EQ(w->mpIdleController, nullptr);
+    EXPECT_TRUE(Logged("WalkAnimation - Can't find idle animation 'missing.anm'"));
+    mLog.clear();
+    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kFaceIdleKeyName, Ref("gone.anm"));
+    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kEyeAnimKeyName, Ref("gone.anm"));
+    EXPECT_TRUE(Logged("WalkAnimation - Can't find face idle animation 'gone.anm'"));
+    EXPECT_TRUE(Logged("WalkAnimation - Can't find eye animation 'gone.anm'"));
+}
+
+TEST_F(WalkAnimatorTest, RandomIdleStartStaysInsideTheRange) {
+    WalkAnimator* w = Make([](PropertySet& p) {
+        p.SetKeyValue(WalkAnimator::kIdleForceStart, -1.0f);
+        p.SetKeyValue(WalkAnimator::kIdleScaleRange, TRange<float>(0.9f, 1.1f));
+        p.SetKeyValue(WalkAnimator::kIdleKeyName, Ref("idle.anm"));
+    });
+    PC* idle = w->mpIdleController;
+    ASSERT_NE(idle, nullptr);
+    EXPECT_GE(idle->mTimeScale, 0.9f);
+    EXPECT_LE(idle->mTimeScale, 1.1f);
+    EXPECT_GE(idle->mTime, 0.0f);
+    EXPECT_LT(idle->mTime, 4.0f);
+}
+
+TEST_F(WalkAnimatorTest, PrioritiesVersionTwo) {
+    WalkAnimator::UsePrioritiesVer2();
+    WalkAnimator* w = Make([](PropertySet& p) { p.SetKeyValue(WalkAnimator::kEyeAnimKeyName, Ref("idle.anm")); });
+    EXPECT_EQ(w->GetForwardController()->mPriority, -549);
+    ASSERT_NE(w->mpEyeController, nullptr);
+    EXPECT_EQ(w->mpEyeController->mPriority, -548);
+}
+
+TEST_F(WalkAnimatorTest, HidingStopsTheBackgroundAndShowingRestartsIt) {
+    WalkAnimator* w = Make([](PropertySet& p) { p.SetKeyValue(WalkAnimator::kIdleKeyName, Ref("idle.anm")); });
+    PC* idle = w->mpIdleController;
+    ASSERT_TRUE(idle && idle->IsPlaying());
+    mAgent->SetHidden(true);
+    EXPECT_FALSE(idle->IsPlaying());
+    mAgent->SetHidden(false);
+    EXPECT_EQ(w->mpIdleController.get(), idle);
+    EXPECT_TRUE(idle->IsPlaying());
+}
+
+TEST_F(WalkAnimatorTest, TalkingFadesTheTalkIdleInAndOut) {
+    ConstantAnimation("talk.anm", "talkValue", 0.0f, 1.0f, 3);
+    WalkAnimator* w = Make([](PropertySet& p) { p.SetKeyValue(WalkAnimator::kTalkAnimKeyName, Ref("talk.anm")); });
+    EXPECT_EQ(w->mpTalkController, nullptr);   // not talking
+    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kTalkingKeyName, true);
+    ASSERT_NE(w->mpTalkController, nullptr);
+    EXPECT_EQ(w->mpTalkController->mPriority, 10000);
+    EXPECT_TRUE(w->mpTalkController->mFlags & PC::eFadingIn);
+    Ptr<PC> talk = w->mpTalkController;
+    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kTalkingKeyName, false);
+    EXPECT_EQ(w->mpTalkController, nullptr);
+    EXPECT_TRUE(talk->mFlags & PC::eFadingOut);
+}
+
+}  // namespace
