@@ -214,6 +214,7 @@ void State::PeriodicCall() {
     Scene* scene = mpAgent->GetScene();
     const float scale = scene ? scene->GetTimeScale() : 1.0f;
     const float dt = (Metrics::mTotalTime - mLastUpdateTime) * scale;
+    const Vector3 before = mCurrentPos;   // before a rebound moves it to the landing point
     mElapsedTime += dt;
     mMotionTime += dt;
     mTimeToNextRebound -= dt;
@@ -223,7 +224,6 @@ void State::PeriodicCall() {
         mbDone = true;
     }
     if (mbRebound && mTimeToNextRebound <= 0.0f) CalculateTimeToNextRebound(true);
-    const Vector3 before = mCurrentPos;
     UpdatePosition(mMotionTime);
     if (mbUpdateNode)
         if (Node* node = mpAgent->GetNode()) node->SetLocalPosition(mCurrentPos);

@@ -16,6 +16,7 @@ protected:
     void SetUp() override {
         MovementFixture::SetUp();
         gDone.clear();
+        Metrics::mTotalTime = 0.0f;   // whole binary fractions of a second add up exactly
         Physics::msAgentDoneCallback.AddCallbackBase(new Function1<String>(&RecordDone));
         mScene = SceneNamed("room");
     }
@@ -26,7 +27,7 @@ protected:
     }
     // Frames of dt until the time has passed; the periodic list runs the
     // states before the manager, as in the frame loop.
-    void Run(float seconds, float dt = 0.01f) {
+    void Run(float seconds, float dt = 1.0f / 64) {
         const int n = (int)std::lround(seconds / dt);
         for (int i = 0; i < n; ++i) {
             Tick(dt);
@@ -66,15 +67,21 @@ TEST_F(PhysicsTest, ReboundLeavesTheGroundAtTheAbsorbedSpeedAndStoppedEndsTheMov
     Physics::State* s = StateOf(a);
     ASSERT_NE(s, nullptr);
     EXPECT_NEAR(s->mTimeToNextRebound, 2.0f, 1e-4f);
-    Run(2.05f, 0.05f);
+    Run(2.0f + 1.0f / 16, 1.0f / 16);
     EXPECT_NEAR(s->mVelocity.y, 4.9f, 1e-3f);   // half the landing speed
     EXPECT_NEAR(s->mStartPos.y, 0.0f, 1e-4f);
-    EXPECT_NEAR(s->mTimeToNextRebound, 1.0f - 0.05f, 1e-3f);
-    EXPECT_GE(Pos(a).y, 0.0f);
-    // Bounces shrink until one lasts under 0.1 s; then it keeps bouncing at that speed
-    // and never reaches rest: the move stays until an update moves it at most 0.01.
-    Run(10.0f, 0.05f);
-    for (float y = Pos(a).y; y < 0.0f;) FAIL() << "below the ground: " << y;
+    EXPECT_NEAR(s->mTimeToNextRebound, 1.0f - 1.0f / 16, 1e-4f);
+    EXPECT_GT(Pos(a).y, 0.0f);
+    EXPECT_TRUE(gDone.empty());   // the landing frame itself moved it
+    // Each bounce halves; once one would last under 0.1 s the bounces keep their
+    // speed, small enough that an update moves the agent at most 0.01: stopped.
+    float lowest = 0.0f;
+    for (int i = 0; i < 160 && gDone.empty(); ++i) {
+        Run(1.0f / 16, 1.0f / 16);
+        lowest = std::min(lowest, Pos(a).y);
+    }
+    EXPECT_EQ(gDone, std::vector<std::string>{"ball"});
+    EXPECT_GT(lowest, -1e-3f);
 }
 
 TEST_F(PhysicsTest, StoppedConditionEndsWhenAnUpdateMovesAtMostOneHundredth) {
@@ -174,13 +181,13 @@ TEST_F(PhysicsTest, StopAndPositionOfAnAgentThatIsNotMoving) {
 TEST_F(PhysicsTest, ASceneTimeScaleOfZeroFreezesTheMove) {
     Agent* a = Walker(mScene, "ball", Vector3(0, 0, 0));
     Physics::MoveAgentToByTime(a, Vector3(10, 0, 0), 1.0f, true, false);
-    Run(0.3f);
+    Run(0.25f);
     mScene->SetTimeScale(0.0f);
     Run(2.0f);
-    EXPECT_NEAR(StateOf(a)->mElapsedTime, 0.3f, 1e-3f);
-    EXPECT_NEAR(Pos(a).x, 3.0f, 1e-3f);
+    EXPECT_NEAR(StateOf(a)->mElapsedTime, 0.25f, 1e-5f);
+    EXPECT_NEAR(Pos(a).x, 2.5f, 1e-4f);
     mScene->SetTimeScale(1.0f);
-    Run(0.7f);
+    Run(0.75f);
     EXPECT_EQ(gDone.size(), 1u);
 }
 

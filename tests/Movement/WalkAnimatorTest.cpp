@@ -46,6 +46,12 @@ protected:
                         });
         return WalkAnimator::Get(mAgent);
     }
+    // Sets a key on the agent and delivers the change to its callbacks.
+    template <class T>
+    void Set(const Symbol& key, const T& value) {
+        mAgent->GetPropertySet()->SetKeyValue(key, value);
+        PropertySet::UpdatePropertyChanges();
+    }
     // Moves the agent dz along its +z, then one update of dt.
     void Step(WalkAnimator* w, float dz, float dt = 0.1f) {
         Node* n = mAgent->GetNode();
@@ -108,7 +114,9 @@ TEST_F(WalkAnimatorTest, StandingStillFadesOutThenRewindsAndStops) {
         EXPECT_NEAR(c->mContribution, expected, 1e-5f);
     }
     EXPECT_GT(c->mTime, 0.0f);
+    Step(w, 0.0f);   // the fade's last float remainder
     Step(w, 0.0f);
+    EXPECT_FLOAT_EQ(c->mContribution, 0.0f);
     EXPECT_FLOAT_EQ(c->mTime, 0.0f);
     EXPECT_FALSE(c->IsActive());
 }
@@ -143,14 +151,14 @@ TEST_F(WalkAnimatorTest, IdleSlotMessagesEqualityAndForcedStart) {
     EXPECT_FLOAT_EQ(idle->mTime, 2.0f);
     EXPECT_FLOAT_EQ(idle->mTimeScale, 1.0f);
     EXPECT_TRUE(idle->mFlags & PC::eLooping);
-    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kIdleKeyName, Ref("idle.anm"));
+    Set(WalkAnimator::kIdleKeyName, Ref("idle.anm"));
     EXPECT_EQ(w->mpIdleController.get(), idle);   // same value: nothing happens
-    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kIdleKeyName, Ref("missing.anm"));
+    Set(WalkAnimator::kIdleKeyName, Ref("missing.anm"));
     EXPECT_EQ(w->mpIdleController, nullptr);
     EXPECT_TRUE(Logged("WalkAnimation - Can't find idle animation 'missing.anm'"));
     mLog.clear();
-    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kFaceIdleKeyName, Ref("gone.anm"));
-    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kEyeAnimKeyName, Ref("gone.anm"));
+    Set(WalkAnimator::kFaceIdleKeyName, Ref("gone.anm"));
+    Set(WalkAnimator::kEyeAnimKeyName, Ref("gone.anm"));
     EXPECT_TRUE(Logged("WalkAnimation - Can't find face idle animation 'gone.anm'"));
     EXPECT_TRUE(Logged("WalkAnimation - Can't find eye animation 'gone.anm'"));
 }
@@ -192,12 +200,14 @@ TEST_F(WalkAnimatorTest, TalkingFadesTheTalkIdleInAndOut) {
     ConstantAnimation("talk.anm", "talkValue", 0.0f, 1.0f, 3);
     WalkAnimator* w = Make([](PropertySet& p) { p.SetKeyValue(WalkAnimator::kTalkAnimKeyName, Ref("talk.anm")); });
     EXPECT_EQ(w->mpTalkController, nullptr);   // not talking
-    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kTalkingKeyName, true);
+    Set(WalkAnimator::kTalkingKeyName, true);
     ASSERT_NE(w->mpTalkController, nullptr);
     EXPECT_EQ(w->mpTalkController->mPriority, 10000);
     EXPECT_TRUE(w->mpTalkController->mFlags & PC::eFadingIn);
     Ptr<PC> talk = w->mpTalkController;
-    mAgent->GetPropertySet()->SetKeyValue(WalkAnimator::kTalkingKeyName, false);
+    for (int i = 0; i < 2; ++i) PC::UpdatePlaybackControllers(0.05f, 0.05f);   // the first clears just-started
+    EXPECT_GT(talk->mCachedContribution, 0.0f);
+    Set(WalkAnimator::kTalkingKeyName, false);
     EXPECT_EQ(w->mpTalkController, nullptr);
     EXPECT_TRUE(talk->mFlags & PC::eFadingOut);
 }
