@@ -15,6 +15,7 @@
 #include "Scene/Scene.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaControllerWait.h"
 
 namespace {
 
@@ -53,6 +54,15 @@ PlaybackController* StartWalk(lua_State* L) {
 }  // namespace
 
 static int luaPathAgentTo(lua_State* L) { return PushController(L, StartWalk(L)); }
+
+// Without a walk (no path, no agent) these return at once.
+static int luaPathAgentToAndWait(lua_State* L) { return LuaWaitForController(L, StartWalk(L)); }
+
+static int luaPathAgentWait(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    PathMover* m = agent ? MoverOf(agent) : nullptr;
+    return LuaWaitForController(L, m ? m->GetController() : nullptr);
+}
 
 static int luaPathAgentStop(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
@@ -201,6 +211,8 @@ static int luaPathAgentGetUsePosition(lua_State* L) {
 
 #define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaPath, lua##name, #name)
 QV_REG(PathAgentTo);
+QV_REG(PathAgentToAndWait);
+QV_REG(PathAgentWait);
 QV_REG(PathAgentStop);
 QV_REG(PathAgentIsPathing);
 QV_REG(PathAgentIsBlocked);
