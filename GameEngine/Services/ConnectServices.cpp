@@ -42,6 +42,7 @@
 #include "Localization/Subtitle.h"
 #include "Movement/Mover.h"
 #include "Movement/NavCam.h"
+#include "Movement/WalkBoxes.h"
 #include "Movement/WalkAnimator.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
@@ -409,6 +410,7 @@ static void ConnectAgentModules() {
 
 void ConnectServices() {
     Animation_RegisterTypes();
+    WalkBoxes::RegisterTypes();
     ConnectAgentModules();
     ConnectHost();
     ConnectObjectModelAndFiles();
