@@ -85,6 +85,19 @@ TEST_F(WalkBoxQueries, PointOnWalkBoxes) {
     EXPECT_FALSE(WalkBoxes().GetPointOnWalkBoxes(Vector3(), 0, &out, false, -1));
 }
 
+// Beside two floors, the candidates are compared by their distance from the
+// plane hit against the previous best's distance from the same hit, as the
+// walk boxes have always done: a far floor's candidate wins over a nearer one
+// once the height between the floors counts against the nearer.
+TEST_F(WalkBoxQueries, PointBesideTwoFloorsKeepsTheComparisonOfThePlaneHits) {
+    WalkBoxes w;
+    w.AddTri(Vector3(0, 0, -1), Vector3(1, 0, 1), Vector3(1, 0, -1), true);     // x up to 1 at y = 0
+    w.AddTri(Vector3(0, 10, -1), Vector3(3, 10, 1), Vector3(3, 10, -1), true);  // x up to 3 at y = 10
+    Vector3 out;
+    EXPECT_FALSE(w.GetPointOnWalkBoxes(Vector3(5, 0, 0), 0, &out, false, -1));
+    ExpectNear(out, Vector3(3, 10, 0));
+}
+
 // Two floors: the lower cells at y = 0, a second pair at y = 3 above them.
 TEST_F(WalkBoxQueries, RayHitsAndTheHeightWindow) {
     WalkBoxes w;
