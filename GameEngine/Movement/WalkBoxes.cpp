@@ -266,9 +266,18 @@ void WalkBoxes::UpdateAll() {
                 if (!GetGateInfo(end == 0, t, k, kGateRadius, &index, triA, edgeA, triB, edgeB, a1, a2, b1, b2,
                                  side))
                     continue;
-                Vector3 x;
-                SegSegNearestPoints(a2, a2 + (a1 - a2) * 1000.0f, b2, b2 + (b1 - b2) * 1000.0f, &x, nullptr);
                 const int slot = end == 0 ? k : (k + 1) % 3;
+                const Vector3 da = a1 - a2, db = b1 - b2;
+                Vector3 x;
+                if ((da ^ db).LengthSquared() <= 1e-10f * da.LengthSquared() * db.LengthSquared()) {
+                    // Border edges in one line (a vertex along a straight wall):
+                    // the inset lines have no crossing, so the corner moves
+                    // straight onto the inset line.
+                    const Vector3 u = da.Normalized();
+                    x = a2 + u * Dot(Pos(t, slot) - a2, u);
+                } else {
+                    SegSegNearestPoints(a2, a2 + da * 1000.0f, b2, b2 + db * 1000.0f, &x, nullptr);
+                }
                 const Vector3 d = x - Pos(t, slot);
                 const float len = d.Length();
                 // A corner that does not move keeps its zero direction, scale 0.
@@ -430,8 +439,11 @@ bool WalkBoxes::Validate(const char* context) const {
 bool WalkBoxes::Serialize(MetaStream* stream) {
     MetaClassDescription* desc = MetaClassDescription_Typed<WalkBoxes>::GetMetaClassDescription();
     const bool reading = stream->IsRead();
+    // Checked both ways: an object that cannot be rebuilt is not written either.
+    if (!reading && !Validate("WalkBoxes::Serialize")) return false;
     if (Meta::MetaOperation_Serialize(this, desc, nullptr, stream) != eMetaOp_Succeed || stream->GetErrorBits()) {
-        ConsoleMessage(0) << "WalkBoxes::Serialize: \"" << stream->GetName() << "\" does not read\n";
+        ConsoleMessage(0) << "WalkBoxes::Serialize: \"" << stream->GetName()
+                          << (reading ? "\" does not read\n" : "\" cannot be written\n");
         return false;
     }
     if (reading && !Validate("WalkBoxes::Serialize")) return false;

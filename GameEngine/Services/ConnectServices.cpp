@@ -45,6 +45,7 @@
 #include "Movement/NavCam.h"
 #include "Movement/PathTo.h"
 #include "Movement/Physics.h"
+#include "Movement/WalkBoxes.h"
 #include "Movement/WalkAnimator.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
@@ -432,6 +433,7 @@ static void ConnectMovement() {
 
 void ConnectServices() {
     Animation_RegisterTypes();
+    WalkBoxes::RegisterTypes();
     ConnectAgentModules();
     ConnectMovement();
     ConnectHost();
