@@ -97,7 +97,8 @@ void NavCam::OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps) {
     if (!props || !agent->GetNode() || !props->IsMyParent(moduleProps, true)) return;
     if (!props->IsMyParent(Handle<PropertySet>(String("module_camera.prop")), true)) return;
     Node* node = agent->GetNode();
-    if (!node->GetObjData<Camera>(Symbol::EmptySymbol, false)) return;   // the camera module makes it
+    if (!node->GetObjData<Camera>(Symbol::EmptySymbol, false))
+        if (Camera* camera = node->GetObjData<Camera>(Symbol::EmptySymbol, true)) camera->SetAgent(agent);
     AnimationManager::GetManager(agent, true);
     NavCam* cam = new NavCam();
     node->AddObjData(cam, Symbol::EmptySymbol);

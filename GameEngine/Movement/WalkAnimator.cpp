@@ -16,6 +16,7 @@
 #include "ObjectModel/PropertySet.h"
 #include "Scene/Node.h"
 #include "Scene/Scene.h"
+#include "Scene/SkeletonInstance.h"
 
 WalkAnimator::List WalkAnimator::msWalkAnimatorList;
 int WalkAnimator::kForwardPriority = -599;
@@ -375,6 +376,19 @@ void WalkAnimator::SetForwardAnimation(const AnimOrChore& value) {
         c->SetContribution(0.0f);
         c->SetName(Symbol(mForwardAnim.GetName()));
     }
+}
+
+void WalkAnimator::SetLookAtNodePosition(const Vector3& position) {
+    SkeletonInstance* skeleton = SkeletonInstance::Get(mpAgent);
+    if (!skeleton || !mpAgent->GetNode()) return;
+    String name("LookHere");
+    if (PropertySet* props = mpAgent->GetPropertySet())
+        props->GetKeyValue<String>(kLookAtNodeKeyName, name, PropertySet::eSearchParents);
+    SkeletonInstance::SklNodeData* data = skeleton->GetAddAdditionalNode(Symbol(name), true);
+    Node* node = data ? data->mNode.get() : nullptr;
+    if (!node) return;
+    node->SetLocalPosition(position);
+    node->AttachTo(mpAgent->GetNode(), false);
 }
 
 void WalkAnimator::SetWalkBoxes(const Handle<WalkBoxes>& boxes) { mhWalkBoxes = boxes; }

@@ -64,7 +64,7 @@ public:
     void SetFadeInTime(const float& t) { mFadeInTime = t; }
     void SetFadeOutTime(const float& t) { mFadeOutTime = t; }
     void SetWalkBoxes(const Handle<WalkBoxes>& boxes);
-    void SetLookAtNodePosition(const Vector3&) {}
+    void SetLookAtNodePosition(const Vector3& position);
     void SetTurnDampen(const float& rate) { mTurnDampen = rate; }
     void SetUseForwardScaleMinClamp(const bool& on) { mbUseForwardScaleMinClamp = on; }
     void SetForwardScaleMinClamp(const float& clamp) { mForwardScaleMinClamp = clamp; }

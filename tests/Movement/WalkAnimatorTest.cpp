@@ -3,6 +3,7 @@
 #include "MovementFixture.h"
 
 #include "Animation/AnimOrChore.h"
+#include "Animation/Chore.h"
 #include "Animation/ChoreInst.h"
 #include "Movement/WalkAnimator.h"
 
@@ -125,7 +126,23 @@ TEST_F(WalkAnimatorTest, AChoreMovingTheRootResetsTheWalk) {
     WalkAnimator* w = Make();
     PC* c = w->GetForwardController();
     for (int i = 0; i < 3; ++i) Step(w, 0.1f);
-    ChoreInst::sServices.mResetWalkAnimator(mAgent);
+    // A chore whose resource places the agent's root takes the agent over.
+    ConstantAnimation("place.anm", "absoluteNode", Vector3(0, 0, 1));
+    auto* chore = new Chore();
+    mpCache->AddCachedObject(String("place.chore"), chore);
+    chore->mName = "place.chore";
+    chore->mLength = 1.0f;
+    ChoreAgent* role = chore->AddAgent(mAgent->GetName());
+    ChoreResource* res = chore->AddResource("");
+    res->mResName = "place.anm";
+    res->mhObject = Handle<Animation>(String("place.anm"));
+    res->mResLength = 1.0f;
+    role->mResources.Push_Back(0);
+    Ptr<PC> pc = new PC();
+    Ptr<ChoreInst> inst = chore->CreateInstance(0, nullptr, pc);
+    ASSERT_NE(inst, nullptr);
+    ASSERT_NE(inst->GetChoreAgentInst(mAgent), nullptr);
+    pc->Play();
     Step(w, 0.1f);   // moving, yet the reset wins for this update
     EXPECT_FLOAT_EQ(c->mTime, 0.0f);
     EXPECT_FALSE(c->IsActive());
