@@ -2,12 +2,12 @@
 // cycle's speed, the walk animators blending the walk in from the motion, and
 // the movers writing the root nodes, against the baseline of the same paths
 // evaluated and written straight into the nodes. Sizes: 100 agents, then 10
-// and 1,000. "frame_pct" is the share of a 60 Hz frame on one core.
+// and 1,000. "frame_pct" is the share of a 60 Hz frame on one core (processor time).
 #include <benchmark/benchmark.h>
 
 #include "BenchSceneEngine.h"
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -101,9 +101,16 @@ void FreeWalkers(std::vector<Ptr<Agent>>& agents) {
     PlaybackController::GarbageCollect();
 }
 
-// The frame's share in percent, from the wall time of the timed loop.
-void SetFrameCounters(benchmark::State& state, std::chrono::steady_clock::time_point start) {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The thread's processor time: the cost on one core, whatever else the machine runs.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+// The frame's share in percent, from the processor time of the timed loop.
+void SetFrameCounters(benchmark::State& state, double start) {
+    const double seconds = ThreadSeconds() - start;
     if (state.iterations() > 0) state.counters["frame_pct"] = 100.0 * seconds / (double)state.iterations() * 60.0;
 }
 
@@ -121,7 +128,7 @@ void BM_PathsWrittenDirectly(benchmark::State& state) {
         if (!boxes->FindPath(StartOf(i), EndOf(i), 0.0f, *p, true)) state.SkipWithError("no path");
         paths.push_back(std::move(p));
     }
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (auto _ : state) {
         for (int i = 0; i < n; ++i) {
             float& d = along[(size_t)i];
@@ -159,7 +166,7 @@ void BM_AgentsWalking(benchmark::State& state) {
     }
     std::vector<bool> outward((size_t)n, true);
     int restarts = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (auto _ : state) {
         Metrics::mTotalTime += kFrame;
         PlaybackController::UpdatePlaybackControllers(kFrame, kFrame);
