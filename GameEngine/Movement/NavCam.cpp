@@ -250,17 +250,17 @@ void NavCam::Update() {
     if (!scene || scene->GetTimeScale() <= 0.0f) return;
     Ptr<Camera> view = scene->GetViewCamera();
     Node* node = mpAgent->GetNode();
-    if (mpTarget && !Agent::FindAgent(mpTarget->GetNameSymbol())) mpTarget = nullptr;
+    Agent* targetAgent = mpTarget.get();
 
     // Step 2: the target point.
     Vector3 target;
     Node* targetNode = nullptr;
-    if (mpTarget && mpTarget->GetNode()) {
-        targetNode = mpTarget->GetNode();
+    if (targetAgent && targetAgent->GetNode()) {
+        targetNode = targetAgent->GetNode();
         if (!mTargetNodeName.empty())
-            if (Ptr<Node> child = mpTarget->GetChildNode(Symbol(mTargetNodeName))) targetNode = child;
-        if (AnimationManager* m = AnimationManager::GetManager(mpTarget, false)) m->UpdateAnimation(-1);
-        if (Mover* mv = Mover::GetMover(mpTarget, false)) mv->Update(0.0f);
+            if (Ptr<Node> child = targetAgent->GetChildNode(Symbol(mTargetNodeName))) targetNode = child;
+        if (AnimationManager* m = AnimationManager::GetManager(targetAgent, false)) m->UpdateAnimation(-1);
+        if (Mover* mv = Mover::GetMover(targetAgent, false)) mv->Update(0.0f);
         const Transform& t = targetNode->GetGlobalTransform();
         target = t.mTrans + mTargetOffset * t.mRot;
     }
@@ -309,8 +309,8 @@ void NavCam::Update() {
     PropertySet* sceneProps = scene->GetAgent() ? scene->GetAgent()->GetPropertySet() : nullptr;
     switch (mode) {
     case EnumMode::eOrbit:
-        if (mpTarget && mpTarget->GetNode()) {
-            const Transform& t = mpTarget->GetNode()->GetGlobalTransform();
+        if (targetAgent && targetAgent->GetNode()) {
+            const Transform& t = targetAgent->GetNode()->GetGlobalTransform();
             if (mbOrbitRelative) goal = t.mTrans + (mOrbitPos.GetVector3() + mTargetOffset) * t.mRot;
             else goal = t.mTrans + mOrbitPos.GetVector3();
             orbitGoal = goal;
@@ -331,7 +331,7 @@ void NavCam::Update() {
         break;
     case EnumMode::eAnimation_Track:
     case EnumMode::eAnimation_Pos_ProceduralLookAt:
-        if (mpTrackPos && mpTarget) goal = mpTrackPos->GetComputedValue<Vector3>(trackTime);
+        if (mpTrackPos && targetAgent) goal = mpTrackPos->GetComputedValue<Vector3>(trackTime);
         break;
     default: break;
     }
@@ -373,7 +373,7 @@ void NavCam::Update() {
     case EnumMode::eDynamicConversationCamera: break;
     default: haveLook = false; break;
     }
-    if (haveLook) rotGoal = LookRotation(node, mode == EnumMode::eOrbit && mpTarget ? orbitGoal : pos, look);
+    if (haveLook) rotGoal = LookRotation(node, mode == EnumMode::eOrbit && targetAgent ? orbitGoal : pos, look);
     Quaternion rot = rotGoal;
     bool rotSettled = true;
     float fov = fovGoal;

@@ -86,7 +86,7 @@ public:
     Ptr<Agent> mpAgent;
     int        mMode = EnumMode::eLookAt;
     Vector3    mHomePos;
-    Agent*     mpTarget = nullptr;
+    WeakPtr<Agent> mpTarget;
     Vector3    mTargetOffset;
     bool       mbMoving = false;
     AnimOrChore mhNavCamAnim;

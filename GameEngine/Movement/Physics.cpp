@@ -135,12 +135,13 @@ void MoveAgent(Ptr<Agent> agent, const Vector3& velocity, const Vector3& acceler
 }
 
 void StopMovingAgent(Ptr<Agent> agent, bool runCallbacks, bool) {
+    if (IndexOf(agent) < 0) return;
+    if (runCallbacks)
+        if (State* s = GetState(agent, false)) s->DoCallbacks();
+    // The callbacks may have stopped or moved agents: look again.
     const int i = IndexOf(agent);
-    if (i < 0) return;
-    State* s = GetState(agent, false);
-    if (runCallbacks && s) s->DoCallbacks();
-    msAgents.RemoveElement(i);
-    if (agent->GetNode()) agent->GetNode()->DestroyObjData<State>(Symbol::EmptySymbol);
+    if (i >= 0) msAgents.RemoveElement(i);
+    if (GetState(agent, false)) agent->GetNode()->DestroyObjData<State>(Symbol::EmptySymbol);
 }
 
 void StopAllMovingAgents(bool runCallbacks) {
@@ -152,6 +153,11 @@ Vector3 GetMovingAgentPos(Ptr<Agent> agent) {
     ConsoleMessage(0) << "Warning, unable to locate physics positions for agent: "
                       << (agent ? agent->GetName() : String()) << "\n";
     return Vector3::Zero;
+}
+
+State::~State() {
+    const int i = IndexOf(mpAgent);
+    if (i >= 0) msAgents.RemoveElement(i);
 }
 
 void State::UpdatePosition(float t) {
@@ -237,8 +243,8 @@ void Manager::PeriodicCall() {
         Agent* agent = msAgents[i].get();
         State* s = GetState(agent, false);
         if (!s || !s->mbDone) continue;
-        agent->GetNode()->DestroyObjData<State>(Symbol::EmptySymbol);
         msAgents.RemoveElement(i);
+        agent->GetNode()->DestroyObjData<State>(Symbol::EmptySymbol);
     }
 }
 

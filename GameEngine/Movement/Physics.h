@@ -24,7 +24,8 @@ struct TParam {
 class State : public Periodic {
 public:
     State() = default;
-    ~State() override = default;
+    // A state goes with its agent's node: the agent leaves the moving agents.
+    ~State() override;
 
     void PeriodicCall() override;
     void UpdatePosition(float t);

@@ -179,6 +179,17 @@ TEST_F(NavCamTest, TrackTimeModeClampsToTheTrackAndNeedsOne) {
     EXPECT_EQ(CamPos(), Vector3(0, 0, -5));   // without a track it does nothing
 }
 
+TEST_F(NavCamTest, ATargetDeletedUnderTheCameraIsDropped) {
+    NavCam* cam = Make([](PropertySet& p) { p.SetKeyValue(NavCam::kTriggerHorizontal, 0.6f); });
+    Frame();
+    ASSERT_EQ(cam->mpTarget.get(), mTarget);
+    mScene->RequestDeleteAgent(Ptr<Agent>(mTarget));
+    mScene->DeleteQueuedAgents();
+    EXPECT_EQ(cam->mpTarget.get(), nullptr);
+    Frame();   // aims at the origin now
+    EXPECT_EQ(cam->GetTrackTime(Vector3(1, 0, 0)), 0.0f);
+}
+
 TEST_F(NavCamTest, AnUnknownModeLeavesTheControllerAsItWas) {
     NavCam* cam = Make([](PropertySet& p) { Mode(p, 42); });
     const bool wasActive = cam->mpController->IsActive();

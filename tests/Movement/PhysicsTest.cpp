@@ -178,6 +178,19 @@ TEST_F(PhysicsTest, StopAndPositionOfAnAgentThatIsNotMoving) {
     EXPECT_EQ(Pos(a), Vector3(1, 2, 3));   // not applied to the node
 }
 
+TEST_F(PhysicsTest, AnAgentDeletedWhileMovingLeavesTheMovingAgents) {
+    Agent* a = Walker(mScene, "doomed", Vector3(0, 0, 0));
+    Agent* b = Walker(mScene, "other", Vector3(0, 0, 0));
+    Physics::MoveAgentToByTime(a, Vector3(1, 0, 0), 1.0f, true, false);
+    Physics::MoveAgentToByTime(b, Vector3(1, 0, 0), 0.5f, true, false);
+    mScene->RequestDeleteAgent(Ptr<Agent>(a));
+    mScene->DeleteQueuedAgents();
+    EXPECT_EQ(Physics::msAgents.GetSize(), 1);
+    Run(1.0f);   // the manager walks the array without the freed agent
+    EXPECT_EQ(gDone, std::vector<std::string>{"other"});
+    EXPECT_EQ(Physics::msAgents.GetSize(), 0);
+}
+
 TEST_F(PhysicsTest, ASceneTimeScaleOfZeroFreezesTheMove) {
     Agent* a = Walker(mScene, "ball", Vector3(0, 0, 0));
     Physics::MoveAgentToByTime(a, Vector3(10, 0, 0), 1.0f, true, false);
