@@ -213,6 +213,29 @@ TEST_F(WalkAnimatorTest, HidingStopsTheBackgroundAndShowingRestartsIt) {
     EXPECT_TRUE(idle->IsPlaying());
 }
 
+TEST_F(WalkAnimatorTest, ShadowAndLookAtAgentsFollowTheWalker) {
+    Handle<PropertySet> shadow = ClassSet("shadow_class.prop", {});
+    shadow->SetKeyValue(Symbol("Shadow Offset"), Vector3(0, 0.01f, 0));
+    Handle<PropertySet> look = ClassSet("look_class.prop", {});
+    WalkAnimator* w = Make([&](PropertySet& p) {
+        p.SetKeyValue(WalkAnimator::kShadowProps, shadow);
+        p.SetKeyValue(WalkAnimator::kEyeLookAtProps, look);
+        p.SetKeyValue(WalkAnimator::kEyeLookAtPosition, Vector3(0, 1.6f, 1));
+    });
+    Agent* s = w->GetShadowAgent();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetName(), mAgent->GetName() + "_shadow");
+    EXPECT_EQ(s->GetNode()->GetParent(), mAgent->GetNode());
+    EXPECT_EQ(s->GetNode()->mLocalTransform.mTrans, Vector3(0, 0.01f, 0));
+    Agent* target = Agent::FindAgent(Symbol("obj_lookAt" + mAgent->GetName()));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetNode()->GetParent(), mAgent->GetNode());
+    mAgent->SetHidden(true);
+    EXPECT_TRUE(s->IsHidden());
+    mAgent->SetHidden(false);
+    EXPECT_FALSE(s->IsHidden());
+}
+
 TEST_F(WalkAnimatorTest, TalkingFadesTheTalkIdleInAndOut) {
     ConstantAnimation("talk.anm", "talkValue", 0.0f, 1.0f, 3);
     WalkAnimator* w = Make([](PropertySet& p) { p.SetKeyValue(WalkAnimator::kTalkAnimKeyName, Ref("talk.anm")); });
