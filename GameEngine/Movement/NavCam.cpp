@@ -9,6 +9,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
 #include "Movement/Mover.h"
+#include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/PropertySet.h"
 #include "Render/RenderDevice.h"
 #include "Scene/Camera.h"
@@ -58,8 +59,57 @@ Quaternion LookRotation(Node* node, const Vector3& p, const Vector3& target) {
 }
 }  // namespace
 
+using Mode = NavCam::EnumMode;
+
+static const struct { const char* mpName; int mValue; } kModeNames[] = {
+    {"eNone", Mode::eNone}, {"eLookAt", Mode::eLookAt}, {"eOrbit", Mode::eOrbit},
+    {"eAnimation_Track", Mode::eAnimation_Track}, {"eAnimation_Time", Mode::eAnimation_Time},
+    {"eAnimation_Pos_ProceduralLookAt", Mode::eAnimation_Pos_ProceduralLookAt},
+    {"eScenePosition", Mode::eScenePosition}, {"eDynamicConversationCamera", Mode::eDynamicConversationCamera},
+};
+
+static MetaOpResult ModeConvertFrom(void* pObj, const MetaClassDescription* pDesc, const MetaMemberDescription* pContext,
+                                    void* pUserData) {
+    const auto* from = static_cast<const Meta::ConvertFromInfo*>(pUserData);
+    if (from->mpFromObjDescription == MetaClassDescription_Typed<int>::GetMetaClassDescription()) {
+        static_cast<Mode*>(pObj)->mVal = *static_cast<const int*>(from->mpFromObject);
+        return eMetaOp_Succeed;
+    }
+    return Meta::MetaOperation_ConvertFrom(pObj, pDesc, pContext, pUserData);
+}
+
+static MetaOpResult ModeFromString(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
+                                   void* pUserData) {
+    const String& text = *static_cast<const String*>(pUserData);
+    for (const auto& n : kModeNames)
+        if (text == n.mpName) {
+            static_cast<Mode*>(pObj)->mVal = n.mValue;
+            return eMetaOp_Succeed;
+        }
+    ConsoleMessage(0) << "MetaOperation_FromString: " << "EnumMode" << " - Enum value \"" << text << "\" not found!\n";
+    return eMetaOp_Fail;
+}
+
+static MetaOpResult ModeToString(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
+                                 void* pUserData) {
+    const int value = static_cast<const Mode*>(pObj)->mVal;
+    for (const auto& n : kModeNames)
+        if (value == n.mValue) {
+            *static_cast<String*>(pUserData) = n.mpName;
+            return eMetaOp_Succeed;
+        }
+    ConsoleMessage(0) << "MetaOperation_Totring: " << "EnumMode" << " - Value \"" << value << "\" not found!\n";
+    return eMetaOp_Fail;
+}
+
 void NavCam::EnumMode::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    META_MEMBER(pDesc, NavCam::EnumMode, mVal);
+    pDesc->mFlags |= MetaFlag_EnumType | MetaFlag_ValueTypeData;
+    pDesc->InstallSpecializedMetaOperation(eMetaOpConvertFrom, &ModeConvertFrom);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpFromString, &ModeFromString);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpToString, &ModeToString);
+    MetaMemberDescription* val = META_MEMBER_FLAGS(pDesc, NavCam::EnumMode, mVal, MetaMemberFlag_EnumIntType);
+    for (const auto& n : kModeNames) val->AddEnumValue(n.mpName, n.mValue);
+    META_BASECLASS(pDesc, NavCam::EnumMode, EnumBase);
 }
 
 NavCam::NavCam() {

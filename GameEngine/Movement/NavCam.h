@@ -16,6 +16,7 @@
 #include "Foundation/Quaternion.h"
 #include "Foundation/String.h"
 #include "Foundation/Vector.h"
+#include "ObjectModel/EnumBase.h"
 #include "ObjectModel/Handle.h"
 #include "Scene/Agent.h"
 
@@ -24,7 +25,7 @@ class PropertySet;
 
 class NavCam : public Animation, public ListNode<NavCam, 0> {
 public:
-    struct EnumMode {
+    struct EnumMode : public EnumBase {
         enum : int {
             eNone = 1, eLookAt = 2, eOrbit = 3, eAnimation_Track = 4, eAnimation_Time = 5,
             eAnimation_Pos_ProceduralLookAt = 6, eScenePosition = 7, eDynamicConversationCamera = 8,

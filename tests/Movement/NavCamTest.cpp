@@ -190,6 +190,23 @@ TEST_F(NavCamTest, ATargetDeletedUnderTheCameraIsDropped) {
     EXPECT_EQ(cam->GetTrackTime(Vector3(1, 0, 0)), 0.0f);
 }
 
+TEST_F(NavCamTest, ModeNamesConvertBothWaysAndUnknownOnesAreReported) {
+    MetaClassDescription* desc = MetaClassDescription_Typed<NavCam::EnumMode>::GetMetaClassDescription();
+    NavCam::EnumMode m;
+    String text("eAnimation_Pos_ProceduralLookAt");
+    ASSERT_EQ(PerformMetaOperation(&m, desc, nullptr, eMetaOpFromString, nullptr, &text), eMetaOp_Succeed);
+    EXPECT_EQ(m.mVal, 6);
+    String back;
+    ASSERT_EQ(PerformMetaOperation(&m, desc, nullptr, eMetaOpToString, nullptr, &back), eMetaOp_Succeed);
+    EXPECT_EQ(back, text);
+    String wrong("elookat");   // names match exactly
+    EXPECT_EQ(PerformMetaOperation(&m, desc, nullptr, eMetaOpFromString, nullptr, &wrong), eMetaOp_Fail);
+    EXPECT_TRUE(Logged("MetaOperation_FromString: EnumMode - Enum value \"elookat\" not found!"));
+    m.mVal = 9;
+    EXPECT_EQ(PerformMetaOperation(&m, desc, nullptr, eMetaOpToString, nullptr, &back), eMetaOp_Fail);
+    EXPECT_TRUE(Logged("MetaOperation_Totring: EnumMode - Value \"9\" not found!"));
+}
+
 TEST_F(NavCamTest, AnUnknownModeLeavesTheControllerAsItWas) {
     NavCam* cam = Make([](PropertySet& p) { Mode(p, 42); });
     const bool wasActive = cam->mpController->IsActive();
