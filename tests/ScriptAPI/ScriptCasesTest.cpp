@@ -125,6 +125,12 @@ TEST(ScriptCases, AgentTransforms) { ExpectCases("transforms", ReadFile(kHere / 
 TEST(ScriptCases, AgentProperties) { ExpectCases("properties", ReadFile(kHere / "cases" / "LuaAgentProperty.lua")); }
 TEST(ScriptCases, Scenes) { ExpectCases("scenes", ReadFile(kHere / "cases" / "LuaScene.lua")); }
 TEST(ScriptCases, CamerasAndCursor) { ExpectCases("cameras", ReadFile(kHere / "cases" / "LuaCameraCursor.lua")); }
+TEST(ScriptCases, ChoresAndAnimations) { ExpectCases("chores", ReadFile(kHere / "cases" / "LuaChore.lua")); }
+TEST(ScriptCases, PlaybackControllers) {
+    ExpectCases("controllers", ReadFile(kHere / "cases" / "LuaPlaybackController.lua"));
+}
+TEST(ScriptCases, RolloversAndMeshes) { ExpectCases("rollover", ReadFile(kHere / "cases" / "LuaRolloverMesh.lua")); }
+TEST(ScriptCases, Shaders) { ExpectCases("shaders", ReadFile(kHere / "cases" / "LuaShader.lua")); }
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
 
 // The math functions against Python's math module on random inputs.
