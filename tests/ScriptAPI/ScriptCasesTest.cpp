@@ -125,6 +125,7 @@ TEST(ScriptCases, AgentTransforms) { ExpectCases("transforms", ReadFile(kHere / 
 TEST(ScriptCases, AgentProperties) { ExpectCases("properties", ReadFile(kHere / "cases" / "LuaAgentProperty.lua")); }
 TEST(ScriptCases, Scenes) { ExpectCases("scenes", ReadFile(kHere / "cases" / "LuaScene.lua")); }
 TEST(ScriptCases, CamerasAndCursor) { ExpectCases("cameras", ReadFile(kHere / "cases" / "LuaCameraCursor.lua")); }
+TEST(ScriptCases, PropertySets) { ExpectCases("propertysets", ReadFile(kHere / "cases" / "LuaPropertySet.lua")); }
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
 
 // The math functions against Python's math module on random inputs.
