@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Foundation/ConsoleBase.h"
+#include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/PropertySet.h"
 #include "Script/LUAFunction.h"
@@ -58,11 +59,23 @@ static void MarkChangedByScript(PropertySet* set) {
 
 // ---- Keys and values
 
+// The loaded set of an argument, read without handle copies: PropertyGet is
+// the scripts' most frequent call.
+static PropertySet* SetObjectArgument(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TTABLE) return SetArgument(L, index).GetObject();
+    const Ptr<ScriptObject> obj = ScriptManager::GetScriptObject(L, index, false);
+    if (!obj || obj->GetObjectType() != MetaClassDescription_Typed<HandleObjectInfo>::GetMetaClassDescription())
+        return nullptr;
+    auto* info = static_cast<HandleObjectInfo*>(obj->GetObject());
+    if (info->mpObjectDescription != MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription()) return nullptr;
+    return static_cast<PropertySet*>(info->GetHandleObjectPointer());
+}
+
 static int luaPropertyGet(lua_State* L) {
-    const Handle<PropertySet> set = SetArgument(L, 1);
+    PropertySet* set = SetObjectArgument(L, 1);
     const Symbol key = ScriptManager::PopSymbol(L, 2);
     lua_settop(L, 0);
-    if (Missing(set)) lua_pushnil(L);
+    if (!set) lua_pushnil(L);
     else ScriptManager::PushPropertyValue(L, set, key);
     return 1;
 }
