@@ -30,7 +30,9 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // The demo game with a boot script that opens the scene and runs the cases.
-fs::path MakeGame(const char* name, const std::string& cases) {
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+fs::path MakeGame(const char* name, const std::string& cases, const Files& files) {
     const fs::path dir = QVTestTempDir(name);
     fs::remove_all(dir);
     fs::create_directories(dir / "Pack");
@@ -43,6 +45,7 @@ fs::path MakeGame(const char* name, const std::string& cases) {
                     "Render Force As Alpha=bool:true"},
                    dir / "qvprop.txt") != 0)
         ADD_FAILURE() << "qvprop failed: " << ReadFile(dir / "qvprop.txt");
+    for (const auto& [file, bytes] : files) std::ofstream(pack / file, std::ios::binary) << bytes;
     std::ofstream boot(dir / "Pack" / "_boot.lua", std::ios::binary);
     boot << ReadFile(kHere / "harness.lua") << "\n" << cases << "\n"
          << "function demo() end\n"
@@ -61,8 +64,8 @@ struct Outcome {
 const std::string kOut = "[ScriptOutput] ";
 
 // Runs the engine and compares each row's console lines with its "want-log" lines.
-Outcome RunCases(const char* name, const std::string& cases) {
-    const fs::path dir = MakeGame(name, cases);
+Outcome RunCases(const char* name, const std::string& cases, const Files& files) {
+    const fs::path dir = MakeGame(name, cases, files);
     Outcome r;
     const int code = RunProgram("qvengine",
                                 {"--data", dir.string(), "--user", (dir / "user").string(), "--headless",
@@ -113,8 +116,8 @@ Outcome RunCases(const char* name, const std::string& cases) {
     return r;
 }
 
-void ExpectCases(const char* name, const std::string& cases) {
-    const Outcome r = RunCases(name, cases);
+void ExpectCases(const char* name, const std::string& cases, const Files& files = {}) {
+    const Outcome r = RunCases(name, cases, files);
     for (const std::string& f : r.failures) ADD_FAILURE() << f;
     if (!r.failures.empty()) ADD_FAILURE() << "engine log:\n" << r.log;
 }
@@ -126,6 +129,11 @@ TEST(ScriptCases, AgentProperties) { ExpectCases("properties", ReadFile(kHere / 
 TEST(ScriptCases, Scenes) { ExpectCases("scenes", ReadFile(kHere / "cases" / "LuaScene.lua")); }
 TEST(ScriptCases, CamerasAndCursor) { ExpectCases("cameras", ReadFile(kHere / "cases" / "LuaCameraCursor.lua")); }
 TEST(ScriptCases, PropertySets) { ExpectCases("propertysets", ReadFile(kHere / "cases" / "LuaPropertySet.lua")); }
+TEST(ScriptCases, EngineDebugMisc) {
+    using namespace std::string_literals;
+    ExpectCases("enginemisc", ReadFile(kHere / "cases" / "LuaEngineMisc.lua"),
+                {{"notes.txt", "first\nsecond\r\n\n"}, {"empty.txt", ""}, {"zero.txt", "before\0after"s}});
+}
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
 
 // The math functions against Python's math module on random inputs.
