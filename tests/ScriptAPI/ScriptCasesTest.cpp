@@ -130,6 +130,7 @@ TEST(ScriptCases, Scenes) { ExpectCases("scenes", ReadFile(kHere / "cases" / "Lu
 TEST(ScriptCases, CamerasAndCursor) { ExpectCases("cameras", ReadFile(kHere / "cases" / "LuaCameraCursor.lua")); }
 TEST(ScriptCases, PropertySets) { ExpectCases("propertysets", ReadFile(kHere / "cases" / "LuaPropertySet.lua")); }
 TEST(ScriptCases, RenderAndTextures) { ExpectCases("render", ReadFile(kHere / "cases" / "LuaRenderTexture.lua")); }
+TEST(ScriptCases, InputMappers) { ExpectCases("input", ReadFile(kHere / "cases" / "LuaInput.lua")); }
 TEST(ScriptCases, EngineDebugMisc) {
     using namespace std::string_literals;
     ExpectCases("enginemisc", ReadFile(kHere / "cases" / "LuaEngineMisc.lua"),
