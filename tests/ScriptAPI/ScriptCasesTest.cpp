@@ -64,13 +64,14 @@ struct Outcome {
 const std::string kOut = "[ScriptOutput] ";
 
 // Runs the engine and compares each row's console lines with its "want-log" lines.
-Outcome RunCases(const char* name, const std::string& cases, const Files& files) {
+Outcome RunCases(const char* name, const std::string& cases, const Files& files,
+                 const std::vector<std::string>& extraArgs) {
     const fs::path dir = MakeGame(name, cases, files);
     Outcome r;
-    const int code = RunProgram("qvengine",
-                                {"--data", dir.string(), "--user", (dir / "user").string(), "--headless",
-                                 "--frames", "2000"},
-                                dir / "log.txt");
+    std::vector<std::string> args{"--data", dir.string(), "--user", (dir / "user").string(), "--headless",
+                                  "--frames", "2000"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    const int code = RunProgram("qvengine", args, dir / "log.txt");
     r.log = ReadFile(dir / "log.txt");
     if (code != 0) r.failures.push_back("exit code " + std::to_string(code));
     std::istringstream lines(r.log);
@@ -116,8 +117,9 @@ Outcome RunCases(const char* name, const std::string& cases, const Files& files)
     return r;
 }
 
-void ExpectCases(const char* name, const std::string& cases, const Files& files = {}) {
-    const Outcome r = RunCases(name, cases, files);
+void ExpectCases(const char* name, const std::string& cases, const Files& files = {},
+                 const std::vector<std::string>& extraArgs = {}) {
+    const Outcome r = RunCases(name, cases, files, extraArgs);
     for (const std::string& f : r.failures) ADD_FAILURE() << f;
     if (!r.failures.empty()) ADD_FAILURE() << "engine log:\n" << r.log;
 }
@@ -131,6 +133,37 @@ TEST(ScriptCases, CamerasAndCursor) { ExpectCases("cameras", ReadFile(kHere / "c
 TEST(ScriptCases, PropertySets) { ExpectCases("propertysets", ReadFile(kHere / "cases" / "LuaPropertySet.lua")); }
 TEST(ScriptCases, RenderAndTextures) { ExpectCases("render", ReadFile(kHere / "cases" / "LuaRenderTexture.lua")); }
 TEST(ScriptCases, InputMappers) { ExpectCases("input", ReadFile(kHere / "cases" / "LuaInput.lua")); }
+// The sounds of the audio cases, made by the content tools: a 0.51 s beep at
+// 440 Hz ("beep.wav", played as a sound effect), 1.01 s of music at 220 Hz in
+// an "aud" and a 0.81 s voice line in a "vox" (lengths off the 1/60 s frame
+// grid); and 3 s of music for a fade.
+Files AudioFixtures() {
+    const fs::path dir = QVTestTempDir("audio-fixtures");
+    fs::create_directories(dir);
+    const auto p = [&](const char* leaf) { return (dir / leaf).string(); };
+    const std::string audpack = std::string(QV_BINARY_DIR) + "/audpack";
+    const std::vector<std::string> steps = {
+        "sox -D -n -r 22050 -c 1 -b 16 " + p("beep.wav") + " synth 0.51 sine 440 vol 0.4",
+        "sox -D -n -r 44100 -c 1 -b 16 " + p("m.wav") + " synth 1.01 sine 220 vol 0.4",
+        "oggenc -Q -o " + p("m.ogg") + " " + p("m.wav"),
+        audpack + " aud " + p("m.ogg") + " " + p("music.aud"),
+        "sox -D -n -r 44100 -c 1 -b 16 " + p("l.wav") + " synth 3 sine 220 vol 0.4",
+        "oggenc -Q -o " + p("l.ogg") + " " + p("l.wav"),
+        audpack + " aud " + p("l.ogg") + " " + p("long.aud"),
+        "sox -D -n -r 16000 -c 1 -b 16 " + p("v.wav") + " synth 0.81 sine 300-900 vol 0.4",
+        "speexenc -w " + p("v.wav") + " " + p("v.spx") + " 2>/dev/null",
+        audpack + " vox " + p("v.spx") + " " + p("line.vox"),
+    };
+    for (const std::string& step : steps) EXPECT_EQ(std::system(step.c_str()), 0) << step;
+    Files files;
+    for (const char* leaf : {"beep.wav", "music.aud", "long.aud", "line.vox"}) files.push_back({leaf, ReadFile(dir / leaf)});
+    return files;
+}
+
+TEST(ScriptCases, AudioAndSound) {
+    ExpectCases("audio", ReadFile(kHere / "cases" / "LuaAudioSound.lua"), AudioFixtures());
+}
+
 TEST(ScriptCases, EngineDebugMisc) {
     using namespace std::string_literals;
     ExpectCases("enginemisc", ReadFile(kHere / "cases" / "LuaEngineMisc.lua"),
