@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -162,6 +165,101 @@ Files AudioFixtures() {
 
 TEST(ScriptCases, AudioAndSound) {
     ExpectCases("audio", ReadFile(kHere / "cases" / "LuaAudioSound.lua"), AudioFixtures());
+}
+
+// The mix as the WAV sink wrote it (48 kHz mono 16-bit), as numbers from -1 to 1.
+std::vector<float> ReadWavSamples(const fs::path& path) {
+    const std::string bytes = ReadFile(path);
+    std::vector<float> samples;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::string id = bytes.substr(at, 4);
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        at += 8;
+        if (id == "data") {
+            const size_t n = std::min<size_t>(size, bytes.size() - at) / 2;
+            for (size_t i = 0; i < n; ++i) {
+                int16_t v = 0;
+                std::memcpy(&v, bytes.data() + at + 2 * i, 2);
+                samples.push_back(v / 32768.0f);
+            }
+            break;
+        }
+        at += size + (size & 1);
+    }
+    return samples;
+}
+
+// The stretches of sound between silences of at least a tenth of a second.
+std::vector<std::pair<size_t, size_t>> SoundStretches(const std::vector<float>& s) {
+    std::vector<std::pair<size_t, size_t>> out;
+    const size_t gap = 4800;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && std::fabs(s[i]) < 0.01f) ++i;
+        if (i == s.size()) break;
+        const size_t begin = i;
+        size_t quiet = 0, end = i;
+        for (; i < s.size() && quiet < gap; ++i) {
+            if (std::fabs(s[i]) < 0.01f) ++quiet;
+            else quiet = 0, end = i + 1;
+        }
+        out.push_back({begin, end});
+    }
+    return out;
+}
+
+// Zero crossings per second over [from, to): twice the frequency of a sine.
+double CrossingRate(const std::vector<float>& s, size_t from, size_t to) {
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i)
+        if ((s[i - 1] < 0.0f) != (s[i] < 0.0f)) ++crossings;
+    return crossings * 48000.0 / double(to - from);
+}
+
+double Rms(const std::vector<float>& s, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+// What the sink heard: a beep, the beep at twice the pitch, music fading in
+// over 2 s to half volume, and music whose pitch a sound-effect call cannot change.
+TEST(ScriptCases, AudioInTheWavSink) {
+    const std::string cases = R"lua(
+function Frames(n) for i = 1, n do Yield() end end
+function Cases()
+    RunCases("wav", {
+        {["do"] = true, call = "Frames(30) SoundPlayAndWait('beep') Frames(30)", yields = true, log = {"*"}},
+        {["do"] = true, call = "local c = SoundPlay('beep') SoundSetPitch(c, 2) Frames(60)", yields = true, log = {"*"}},
+        {["do"] = true, call = "AudioPlay('long', 0.5, 2) Frames(210)", yields = true, log = {"*"}},
+        {["do"] = true, call = "local c = AudioPlay('music') SoundSetPitch(c, 2) Frames(90)", yields = true, log = {"*"}},
+    })
+end
+)lua";
+    const fs::path wav = QVTestTempDir("audio-wav") / "mix.wav";
+    fs::create_directories(wav.parent_path());
+    ExpectCases("audiowav", cases, AudioFixtures(), {"--audio-out", wav.string()});
+    const std::vector<float> s = ReadWavSamples(wav);
+    const auto stretches = SoundStretches(s);
+    ASSERT_EQ(stretches.size(), 4u) << "samples: " << s.size();
+    const auto middle = [&](int k) {
+        const auto [b, e] = stretches[k];
+        return std::pair<size_t, size_t>{b + (e - b) / 4, e - (e - b) / 4};
+    };
+    const auto [b0, e0] = middle(0);
+    const auto [b1, e1] = middle(1);
+    const auto [b3, e3] = middle(3);
+    EXPECT_NEAR(CrossingRate(s, b0, e0), 880.0, 40.0);
+    EXPECT_NEAR(CrossingRate(s, b1, e1), 1760.0, 80.0);
+    EXPECT_NEAR(CrossingRate(s, b3, e3), 440.0, 25.0);
+    // The fade: quiet at first, near half the plain music's level by 2 s.
+    const size_t fade = stretches[2].first;
+    const double early = Rms(s, fade, fade + 4800), late = Rms(s, fade + 96000, fade + 100800);
+    const double plain = Rms(s, b3, e3);
+    EXPECT_LT(early, 0.25 * late);
+    EXPECT_NEAR(late / plain, 0.5, 0.1);
 }
 
 TEST(ScriptCases, EngineDebugMisc) {
