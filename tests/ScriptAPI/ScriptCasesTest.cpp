@@ -267,6 +267,12 @@ TEST(ScriptCases, EngineDebugMisc) {
     ExpectCases("enginemisc", ReadFile(kHere / "cases" / "LuaEngineMisc.lua"),
                 {{"notes.txt", "first\nsecond\r\n\n"}, {"empty.txt", ""}, {"zero.txt", "before\0after"s}});
 }
+TEST(ScriptCases, ChoresAndAnimations) { ExpectCases("chores", ReadFile(kHere / "cases" / "LuaChore.lua")); }
+TEST(ScriptCases, PlaybackControllers) {
+    ExpectCases("controllers", ReadFile(kHere / "cases" / "LuaPlaybackController.lua"));
+}
+TEST(ScriptCases, RolloversAndMeshes) { ExpectCases("rollover", ReadFile(kHere / "cases" / "LuaRolloverMesh.lua")); }
+TEST(ScriptCases, Shaders) { ExpectCases("shaders", ReadFile(kHere / "cases" / "LuaShader.lua")); }
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
 
 // The math functions against Python's math module on random inputs.
