@@ -135,6 +135,9 @@ TEST(ScriptCases, Scenes) { ExpectCases("scenes", ReadFile(kHere / "cases" / "Lu
 TEST(ScriptCases, CamerasAndCursor) { ExpectCases("cameras", ReadFile(kHere / "cases" / "LuaCameraCursor.lua")); }
 TEST(ScriptCases, PropertySets) { ExpectCases("propertysets", ReadFile(kHere / "cases" / "LuaPropertySet.lua")); }
 TEST(ScriptCases, RenderAndTextures) { ExpectCases("render", ReadFile(kHere / "cases" / "LuaRenderTexture.lua")); }
+TEST(ScriptCases, ResourcesAndContainers) {
+    ExpectCases("resources", ReadFile(kHere / "cases" / "LuaResourceContainer.lua"));
+}
 TEST(ScriptCases, InputMappers) { ExpectCases("input", ReadFile(kHere / "cases" / "LuaInput.lua")); }
 // The sounds of the audio cases, made by the content tools: a 0.51 s beep at
 // 440 Hz ("beep.wav", played as a sound effect), 1.01 s of music at 220 Hz in

@@ -13,7 +13,7 @@ function Cases()
         {call = "PropertyAddGlobal('b', 'a') or PropertyAddGlobal('c', 'b')", want = "nil"},
         {call = "PropertyCreate('a', 'Size', 'float', 2.5) or PropertyCreate('a', 'Name', 'String', 'box') or PropertyCreate('b', 'Count', 'int', 3)", want = "nil"},
         {call = "PropertyGet('c', 'Size'), PropertyGet('c', 'Name'), PropertyGet('c', 'Count'), PropertyGet('c', 'Nothing')", want = "2.5, 'box', 3, nil"},
-        {call = "PropertyGet('missing', 'Size')", want = "nil"},
+        {call = "PropertyGet('missing', 'Size')", want = "nil", log = {"*"}},
         {call = "PropertyCreate('a', 'Bad', 'NoSuchType')", want = "", log = {'[ScriptError] Type name "NoSuchType" is invalid.'}},
         {call = "PropertyExists('a', 'Bad')", want = "false"},
         -- Writing goes to the set written, the parent keeps its value.
