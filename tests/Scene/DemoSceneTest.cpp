@@ -48,7 +48,7 @@ TEST(DemoScene, CommittedFilesAreWhatTheToolWrites) {
         EXPECT_EQ(ReadFile(e.path()), ReadFile(kPack / e.path().filename()))
             << e.path().filename() << " is stale: run demo/make-scene";
     }
-    EXPECT_EQ(files, 13);
+    EXPECT_EQ(files, 20);
 }
 
 TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
@@ -68,6 +68,7 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
                                "[ScriptOutput] demo: agent Crate\n"
                                "[ScriptOutput] demo: agent CrateOnTop\n"
                                "[ScriptOutput] demo: agent Demo\n"
+                               "[ScriptOutput] demo: agent Hero\n"
                                "[ScriptOutput] demo: agent Lamp\n"
                                "[ScriptOutput] demo: agent Title\n";
     EXPECT_NE(log.find(opened), std::string::npos) << log;

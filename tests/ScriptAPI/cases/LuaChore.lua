@@ -1,24 +1,7 @@
 -- Chores and animations on the demo's skinned figure "Hero": lengths, agents,
 -- playing (once, looping, waited for), edits of the loaded chore, and new
--- animation files. A waiting thread resumes when its controller ends: in the
--- 123rd frame of 1/60 s (the start, 121 to pass the two seconds of
--- "demo_wave" with float steps, and the one in which the end fires).
-local frames = 0
-local function Counter() while true do frames = frames + 1 Yield() end end
--- The frames that pass while f runs (f may wait).
-function CountFrames(f)
-    -- Every count starts at a frame's script step, wherever the row before it
-    -- resumed (a wake inside the frame's controller update is followed by that
-    -- frame's script step).
-    Yield()
-    Yield()
-    local t = ThreadStart(Counter)
-    local f0 = frames
-    f()
-    local n = frames - f0
-    ThreadKill(t)
-    return n
-end
+-- animation files. A waiting thread resumes in the frame whose script step
+-- first sees its controller at the end: the end callbacks fire in that frame.
 local outside = function(name, f) return '[ScriptError] ' .. f .. ': resource name "' .. name .. '" is outside the game\'s folders' end
 function Cases()
     -- The scene's first frames pass before the rows (their console lines are not the rows').
@@ -51,10 +34,10 @@ function Cases()
         {call = "AnimationCreate('../walk'), AnimationCreate('/tmp/walk'), AnimationCreate()", want = "false, false, false",
          log = {outside("../walk", "AnimationCreate"), outside("/tmp/walk", "AnimationCreate")}},
         -- Waiting: the thread resumes when the chore or animation ends, and at once when nothing started.
-        {call = "CountFrames(function() ChorePlayAndWait('demo_wave') end)", want = "123", yields = true},
-        {call = "CountFrames(function() ChorePlayAndWait('demo_wave', 3, 'Hero', 'Crate') end)", want = "123", yields = true,
+        {call = "WaitFrames('demo_wave.chore', function() ChorePlayAndWait('demo_wave') end)", want = "0", yields = true},
+        {call = "WaitFrames('demo_wave.chore', function() ChorePlayAndWait('demo_wave', 3, 'Hero', 'Crate') end)", want = "0", yields = true,
          log = {'Remapping chore agent "Hero" to world agent "Crate"'}},
-        {call = "CountFrames(function() PlayAnimationAndWait('Hero', 'demo_wave', 7, true) end)", want = "123", yields = true},
+        {call = "WaitFrames('demo_wave.anm', function() PlayAnimationAndWait('Hero', 'demo_wave', 7, true) end)", want = "0", yields = true},
         {call = "CountFrames(function() ChorePlayAndWait('nothing') end), select('#', ChorePlayAndWait('nothing'))", want = "0, 0", yields = true},
         {call = "CountFrames(function() PlayAnimationAndWait('Nobody', 'demo_wave') end), PlayAnimationAndWait('Hero', 'nothing')", want = "0, nil", yields = true},
     })

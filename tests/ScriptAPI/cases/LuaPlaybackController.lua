@@ -1,20 +1,5 @@
 -- Playback controllers from the play functions: play state, fades, time,
 -- contribution, lookup by name, parents and chores, and waiting for them.
-local frames = 0
-local function Counter() while true do frames = frames + 1 Yield() end end
-function CountFrames(f)
-    -- Every count starts at a frame's script step, wherever the row before it
-    -- resumed (a wake inside the frame's controller update is followed by that
-    -- frame's script step).
-    Yield()
-    Yield()
-    local t = ThreadStart(Counter)
-    local f0 = frames
-    f()
-    local n = frames - f0
-    ThreadKill(t)
-    return n
-end
 local noTable = "[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (no table)"
 function Cases()
     -- The scene's first frames pass before the rows (their console lines are not the rows').
@@ -57,8 +42,8 @@ function Cases()
         {call = "ControllerPlay(5)", want = "", log = {noTable}},
         {call = "ControllerIsPlaying('text')", want = "false", log = {noTable}},
         -- Waiting.
-        {call = "CountFrames(function() ControllerWait(ChorePlay('demo_wave')) end)", want = "123", yields = true},
-        {call = "CountFrames(function() local d = ChorePlay('demo_wave') ControllerSetTimeScale(d, 2) ControllerWait(d) end)", want = "62", yields = true},
+        {call = "WaitFrames('demo_wave.chore', function() ControllerWait(ChorePlay('demo_wave')) end)", want = "0", yields = true},
+        {call = "WaitFrames('fast', function() local d = ChorePlay('demo_wave') ControllerSetName(d, 'fast') ControllerSetTimeScale(d, 2) ControllerWait(d) end)", want = "0", yields = true},
         -- The killed controller has been collected by now: its table leads nowhere.
         {call = "CountFrames(function() ControllerWait(c) end), CountFrames(function() ControllerWait(nil) end)", want = "0, 0", yields = true,
          log = {"[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (no script object)"}},
