@@ -3,8 +3,9 @@
 // a line of text and a skinned figure; the prop draws "demo_crate.d3dmesh", a
 // cube textured with "demo_crate.d3dtx"; the figure ("Hero") draws
 // "demo_hero.d3dmesh" on the skeleton "demo_hero.skl", and the chore
-// "demo_wave.chore" waves its top joint with "demo_wave.anm"; the text's font,
-// "demo.font", is made at build time by qvfont.
+// "demo_wave.chore" waves its top joint with "demo_wave.anm"; the input mapper
+// "demo_keys.imap" calls the script function "DemoOnKeyH" when the H key goes
+// down. The text's font, "demo.font", and the sounds are made at build time.
 // Usage: demoscene <folder>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "Animation/Animation.h"
 #include "Animation/Chore.h"
 #include "Animation/KeyframedValue.h"
+#include "Game/InputMapper.h"
 #include "Scene/LightInstance.h"
 #include "Scene/Skeleton.h"
 #include "Scene/Scene.h"
@@ -230,6 +232,16 @@ static bool WriteWaveChore(const char* name, const char* animation, float length
     return Write(chore, name);
 }
 
+static bool WriteKeys(const char* name) {
+    InputMapper keys;
+    keys.mName = String(name);
+    InputMapper::EventMapping& h = keys.mMappedEvents.Push_Back();
+    h.mInputCode = 'H';
+    h.mEvent = InputMapper::eEventType_Begin;
+    h.mScriptFunction = String("DemoOnKeyH");
+    return Write(keys, name);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: demoscene <folder>\n");
@@ -309,6 +321,7 @@ int main(int argc, char** argv) {
     ok &= WriteHeroSkeleton("demo_hero.skl");
     ok &= WriteWave("demo_wave.anm");
     ok &= WriteWaveChore("demo_wave.chore", "demo_wave.anm", 2.0f);
+    ok &= WriteKeys("demo_keys.imap");
     Scene scene;
     scene.SetName("Demo");
     Handle<PropertySet> sceneClass("demo_scene_class.prop"), cameraClass("demo_camera_class.prop"),
