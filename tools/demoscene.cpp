@@ -3,7 +3,9 @@
 // a line of text and a skinned figure; the prop draws "demo_crate.d3dmesh", a
 // cube textured with "demo_crate.d3dtx"; the figure ("Hero") draws
 // "demo_hero.d3dmesh" on the skeleton "demo_hero.skl", and the chore
-// "demo_wave.chore" waves its top joint with "demo_wave.anm"; the input mapper
+// "demo_wave.chore" waves its top joint with "demo_wave.anm"; its lip sync
+// ("demo_mouth.ptable") nods the top joint for the phoneme AA
+// ("demo_mouth_open.anm") and straightens it for MM; the input mapper
 // "demo_keys.imap" calls the script function "DemoOnKeyH" when the H key goes
 // down. The text's font, "demo.font", and the sounds are made at build time.
 // Usage: demoscene <folder>
@@ -23,6 +25,9 @@
 #include "Animation/Animation.h"
 #include "Animation/Chore.h"
 #include "Animation/KeyframedValue.h"
+#include "Animation/PhonemeKey.h"
+#include "Animation/PhonemeTable.h"
+#include "Animation/SingleValue.h"
 #include "Game/InputMapper.h"
 #include "Scene/LightInstance.h"
 #include "Scene/Skeleton.h"
@@ -232,6 +237,30 @@ static bool WriteWaveChore(const char* name, const char* animation, float length
     return Write(chore, name);
 }
 
+// A pose of the figure's top joint, held.
+static bool WriteTopPose(const char* name, const Quaternion& q) {
+    Animation anim;
+    anim.mName = Symbol(name);
+    anim.mLength = 0.3f;
+    auto* v = new SingleValue<Quaternion>();
+    v->mName = Symbol("top");
+    v->mFlags = uint32_t(AnimationValueInterfaceBase::eTargetSkeleton) << AnimationValueInterfaceBase::eTargetTypeShift;
+    v->mValue = q;
+    anim.AddAnimatedValue(v);
+    return Write(anim, name);
+}
+
+// The mouth of the figure: the phoneme AA tips its top joint 30 degrees
+// towards the camera, MM sets it straight again.
+static bool WriteMouth(const char* table, const char* open, const char* shut) {
+    PhonemeTable mouth;
+    mouth.mName = String(table);
+    mouth.mAnimations[Symbol("AA")].mAnimation.SetFileName(String(open));
+    mouth.mAnimations[Symbol("MM")].mAnimation.SetFileName(String(shut));
+    return WriteTopPose(open, Quaternion(Vector3(1, 0, 0), -0.52359878f)) && WriteTopPose(shut, Quaternion::kIdentity) &&
+           Write(mouth, table);
+}
+
 static bool WriteKeys(const char* name) {
     InputMapper keys;
     keys.mName = String(name);
@@ -251,11 +280,13 @@ int main(int argc, char** argv) {
     StdGlobals::Initialize();
     MetaStream::Initialize();
     MetaStream::SetFileSystem(&OpenFile, &CloseFile);
+    Animation_RegisterTypes();
     ObjCacheMgr cache;
     bool ok = true;
     for (const String* module : {&StdGlobals::kSceneModuleFile, &StdGlobals::kCameraModuleFile,
                                  &StdGlobals::kRenderableModuleFile, &StdGlobals::kLightModuleFile,
-                                 &StdGlobals::kTextModuleFile, &StdGlobals::kSkeletonModuleFile}) {
+                                 &StdGlobals::kTextModuleFile, &StdGlobals::kSkeletonModuleFile,
+                                 &StdGlobals::kLipSyncModuleFile}) {
         PropertySet set;
         ok &= Write(set, *module);
     }
@@ -283,6 +314,9 @@ int main(int argc, char** argv) {
             set->SetKeyValue(Symbol("Skeleton File"), Handle<Skeleton>(String("demo_hero.skl")));
             set->SetKeyValue(Symbol("Rollover Mesh"), Handle<D3DMesh>(String("demo_crate.d3dmesh")));
             set->SetKeyValue(Symbol("Rollover Text"), String("The hero"));
+            set->AddParent(Handle<PropertySet>(StdGlobals::kLipSyncModuleFile), false);
+            set->SetKeyValue(Symbol("Phoneme Table"), Handle<PhonemeTable>(String("demo_mouth.ptable")));
+            set->SetKeyValue(Symbol("Phoneme"), PhonemeKey());
         }
         if (c.module == &StdGlobals::kLightModuleFile) {
             LightType point;
@@ -322,6 +356,7 @@ int main(int argc, char** argv) {
     ok &= WriteWave("demo_wave.anm");
     ok &= WriteWaveChore("demo_wave.chore", "demo_wave.anm", 2.0f);
     ok &= WriteKeys("demo_keys.imap");
+    ok &= WriteMouth("demo_mouth.ptable", "demo_mouth_open.anm", "demo_mouth_shut.anm");
     Scene scene;
     scene.SetName("Demo");
     Handle<PropertySet> sceneClass("demo_scene_class.prop"), cameraClass("demo_camera_class.prop"),
