@@ -161,7 +161,7 @@ static bool WriteCheckerTexture(const char* name, const char* importName, Tones 
 }
 
 // The figure: a strip 0.6 wide and 2.4 tall in two rows of quads; the lower
-// rows ride the joint "root", the top row the joint "top" (GPU bone palette).
+// rows ride the joint "root", the top row the joint "top".
 static bool WriteHero(const char* name, const char* texture) {
     MeshWriter::Mesh m;
     m.members.mName = String(name);
@@ -180,11 +180,17 @@ static bool WriteHero(const char* name, const char* texture) {
     set.mhDiffuseMap = Handle<Q5Texture>(String(texture));
     set.mAlphaMode = 0;
     m.members.mbDeformable = true;
-    DCArray<D3DMesh::PaletteEntry>& palette = m.members.mBonePalettes.Push_Back();
-    palette.Push_Back().mBoneName = Symbol("root");
-    palette.Push_Back().mBoneName = Symbol("top");
-    set.mBonePaletteIndex = 0;
-    m.blendIndices = {0, 0, 0, 0, 1, 1};
+    // Skinned on the CPU, which both GL versions draw alike: four vertices ride "root", two "top".
+    for (const char* bone : {"root", "top"}) m.members.mBoneData.Push_Back().mBoneName = Symbol(bone);
+    for (int v = 0; v < 6; ++v) m.weights.insert(m.weights.end(), {1.0f, 0.0f, 0.0f});
+    D3DMesh::SkinningEntry& lower = m.members.mSkinningData.Push_Back();
+    lower.mNumVerts = 4;
+    lower.mBoneCount = 1;
+    lower.mBoneIndex[0] = 0;
+    D3DMesh::SkinningEntry& upper = m.members.mSkinningData.Push_Back();
+    upper.mNumVerts = 2;
+    upper.mBoneCount = 1;
+    upper.mBoneIndex[0] = 1;
     MeshWriter::SetBounds(m);
     MetaStream out;
     if (!out.Open(name, MetaStream::eMetaStream_Write)) return false;
