@@ -9,6 +9,10 @@ function Cases()
         {call = "Create('made.prop', true)", want = "false", log = {"*"}},
         {call = "Create('cached.prop', false, true), ResourceExists('cached.prop'), ResourceExists('CACHED.PROP')", want = "true, true, true"},
         {call = "Create('thing.nosuchtype'), Create('')", want = "false, false"},
+        -- A folder part names a folder of the home, made when missing.
+        {call = "Create('made/deeper/inside.prop', true), ResourceGetName(Load('inside.prop'))", want = "true, 'inside.prop'", log = {"*"}},
+        {call = "Create('made/deeper/inside.prop', true)", want = "false", log = {"*"}},
+        {call = "Create('sub/ingame.prop'), ResourceGetName(Load('ingame.prop'))", want = "true, 'ingame.prop'", log = {"*"}},
         {call = "Create('../up.prop', true), Create('/tmp/abs.prop')", want = "false, false",
          log = {outside("Create", "../up.prop"), outside("Create", "/tmp/abs.prop")}},
         -- Existence asks the cache only: a file on disk counts once loaded.
