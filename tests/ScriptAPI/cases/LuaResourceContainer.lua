@@ -26,6 +26,8 @@ function Cases()
         {call = "PropertyCreate('made', 'Score', 'int', 3) or Save('made.prop')", want = "true", log = {"*"}},
         {call = "PropertySet('made', 'Score', 9) or PropertyGet('made', 'Score'), Revert('made.prop'), PropertyGet('made', 'Score')", want = "9, true, 3", log = {"*"}},
         {call = "Revert('nowhere.nosuchtype'), Save('nowhere.nosuchtype')", want = "false, false", log = {"Save - can't find "}},
+        -- A revert that cannot read its file says so.
+        {call = "Revert('cached.prop'), Revert('made.prop', '../made.prop')", want = "false, false", log = {"*"}},
         {call = "SavePrefs()", want = "true"},
         {call = "ResourceSetNonPurgable('made.prop', true) or Unload('made.prop') or PropertyGet('made', 'Score')", want = "3"},
         {call = "ResourceSetNonPurgable('made.prop', false) or ResourceSetLoadingCall('NoSuchFunction')", want = "nil"},
