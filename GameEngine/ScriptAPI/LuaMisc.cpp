@@ -12,7 +12,9 @@
 #include "Foundation/Random.h"
 #include "Foundation/TimeStamp.h"
 #include "Foundation/iPhoneHeap.h"
+#include "Foundation/Color.h"
 #include "Game/GameEngine.h"
+#include "Localization/NoteCategory.h"
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/ObjCacheMgr.h"
@@ -176,6 +178,21 @@ static int luaGetPreferences(lua_State* L) {
     lua_settop(L, 0);
     if (!ScriptManager::PushHandle(L, GameEngine::GetPreferences())) lua_pushnil(L);
     return 1;
+}
+
+// A colour table without "a" is opaque.
+static int luaNoteAddCategory(lua_State* L) {
+    const String name = Text(L, 1);
+    Color color = Color::White;
+    if (lua_istable(L, 2)) {
+        ScriptManager::PopColor(L, 2, color);
+        lua_getfield(L, 2, "a");
+        if (lua_isnil(L, -1)) color.a = 1.0f;
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 0);
+    NoteCategory::AddCategory(name, color);
+    return 0;
 }
 
 static int luaUpdateUsagePrefs(lua_State* L) {
@@ -342,6 +359,7 @@ static LuaFunctionRegObject sMiscFunctions[] = {
     {gLuaCollectionLuaMisc, luaGetProjectName, "GetProjectName"},
     {gLuaCollectionLuaMisc, luaGetPreferences, "GetPreferences"},
     {gLuaCollectionLuaMisc, luaUpdateUsagePrefs, "UpdateUsagePrefs"},
+    {gLuaCollectionLuaMisc, luaNoteAddCategory, "NoteAddCategory"},
     {gLuaCollectionLuaMisc, luaPrint, "Print"},
     {gLuaCollectionLuaMisc, luaDoString, "DoString"},
     {gLuaCollectionLuaMisc, luaLoadScript, "LoadScript"},

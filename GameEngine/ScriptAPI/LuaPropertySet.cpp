@@ -309,6 +309,12 @@ static LUAPropertyKeyCallback* MakeCallback(lua_State* L, int funcIndex, const S
     return cb;
 }
 
+// A callback no set took: its reference goes with it.
+static void Destroy(LUAPropertyKeyCallback* cb) {
+    ScriptManager::UnReferenceFunction(cb->GetLuaFunctionRef());
+    delete cb;
+}
+
 // The function argument as a value on top of the stack (a name reads its global).
 static void PushFunctionArgument(lua_State* L, int funcIndex) {
     if (lua_type(L, funcIndex) == LUA_TSTRING)
@@ -346,7 +352,7 @@ static int luaPropertyAddKeyCallback(lua_State* L) {
     LUAPropertyKeyCallback* cb = MakeCallback(L, 3, key, set.GetObject());
     if (!set->AddCallback(key, cb)) {
         ConsoleMessage(0, "ScriptError") << "Callback for key \"" << key.GetToolString() << "\" could not be added.\n";
-        delete cb;
+        Destroy(cb);
     }
     return Nothing(L);
 }
@@ -369,7 +375,7 @@ static int luaPropertyAddMultiKeyCallback(lua_State* L) {
         if (!set->AddCallback(key, cb)) {
             ConsoleMessage(0, "ScriptError") << "Callback for property set \"" << set.GetObjectName()
                                              << "\" is invalid.\n";
-            delete cb;
+            Destroy(cb);
         }
     }
     return Nothing(L);

@@ -96,17 +96,15 @@ static bool CreateResource(const String& name, bool inUser, bool cacheOnly) {
     SplitName(name, path, file);
     const KeepWorkingFolder keep;
     const UserSpace userSpace;
-    Ptr<FileSys_Directory> dir;
-    String full = name;
-    if (inUser || path.empty()) {
-        const int home = inUser ? FileSysBase::eHome_User : FileSysBase::eHome_GameData;
-        fs->GoHome(home);
-        dir = fs->GetHomeDir(home);
-        if (path.empty()) full = fs->GetHomeDirName(home) + file;
-    } else {
-        dir = fs->CreateDir(path);
-    }
-    if (dir && !dir->FindFirst(StringMask(file)).empty()) {
+    // A folder part is a folder of the chosen home, made level by level.
+    const int home = inUser ? FileSysBase::eHome_User : FileSysBase::eHome_GameData;
+    if (inUser || path.empty()) fs->GoHome(home);
+    const String homeName = fs->GetHomeDirName(home);
+    if (homeName.empty()) return false;
+    Ptr<FileSys_Directory> dir = path.empty() ? fs->GetHomeDir(home) : fs->CreateDir(homeName + path);
+    if (!dir) return false;
+    const String full = homeName + path + file;
+    if (!dir->FindFirst(StringMask(file)).empty()) {
         ConsoleMessage(0, "ScriptError") << "File \"" << full << "\" already exists!\n";
         return false;
     }

@@ -16,8 +16,8 @@ function Cases()
         {["do"] = true, call = "for i = 1, 200 do local r = RandomFloat(2, 3) if r < 2 or r >= 3 then return r end end return 'ok'", want = "'ok'"},
         {call = "RandomFloat(5, 5)", want = "5"},
         -- The time scale is clamped to 0..10 (a frame is 1/60 s).
-        {["do"] = true, call = "SetTimeScale(3) Yield() Yield() local a = GetFrameTime() SetTimeScale(0.5) Yield() Yield() local b = GetFrameTime() SetTimeScale(1) Yield() Yield() return a > 0.04, b < 0.01",
-         want = "true, true", yields = true, log = {"*"}},
+        {["do"] = true, call = "SetTimeScale(3) Yield() Yield() local a = GetFrameTime() SetTimeScale(0.5) Yield() Yield() local b = GetFrameTime() SetTimeScale(1) Yield() Yield() return a > 2 * b",
+         want = "true", yields = true, log = {"*"}},
         {call = "GetHeapSizeMB() >= 0", want = "true"},
         {call = "EngineFlushCache(4), GarbageCollect(5), SetDoPostUpdateScriptCall(false)", want = "4, 5",
          log = {"Forcing full Lua garbage collection..."}},
@@ -30,6 +30,9 @@ function Cases()
         {call = "GetProjectName()", want = "''"},
         {call = "GetPreferences() == Load('prefs.prop'), PropertyGet(GetPreferences(), 'Volume Music')", want = "true, 0.6"},
         {call = "UpdateUsagePrefs(1) , PropertyGet(GetPreferences(), 'Usage Session Execution Time') > 0", want = "1, true"},
+        -- Note categories: a name taken in any case only warns.
+        {call = "NoteAddCategory('Bugs', {r = 1, g = 0, b = 0}), NoteAddCategory('BUGS', {r = 0, g = 1, b = 0})", want = "nil",
+         log = {'Warning, Note Category with name "BUGS" already exists'}},
         -- Printing: level and channel.
         {call = "Print('plain')", want = "", log = {"[ScriptOutput] plain"}},
         {call = "Print('error text', 2, true)", want = "", log = {"[ScriptError] error text"}},

@@ -9,6 +9,10 @@ function Cases()
         {call = "Create('made.prop', true)", want = "false", log = {"*"}},
         {call = "Create('cached.prop', false, true), ResourceExists('cached.prop'), ResourceExists('CACHED.PROP')", want = "true, true, true"},
         {call = "Create('thing.nosuchtype'), Create('')", want = "false, false"},
+        -- A folder part names a folder of the home, made when missing.
+        {call = "Create('made/deeper/inside.prop', true), ResourceGetName(Load('inside.prop'))", want = "true, 'inside.prop'", log = {"*"}},
+        {call = "Create('made/deeper/inside.prop', true)", want = "false", log = {"*"}},
+        {call = "Create('sub/ingame.prop'), ResourceGetName(Load('ingame.prop'))", want = "true, 'ingame.prop'", log = {"*"}},
         {call = "Create('../up.prop', true), Create('/tmp/abs.prop')", want = "false, false",
          log = {outside("Create", "../up.prop"), outside("Create", "/tmp/abs.prop")}},
         -- Existence asks the cache only: a file on disk counts once loaded.
@@ -22,6 +26,8 @@ function Cases()
         {call = "PropertyCreate('made', 'Score', 'int', 3) or Save('made.prop')", want = "true", log = {"*"}},
         {call = "PropertySet('made', 'Score', 9) or PropertyGet('made', 'Score'), Revert('made.prop'), PropertyGet('made', 'Score')", want = "9, true, 3", log = {"*"}},
         {call = "Revert('nowhere.nosuchtype'), Save('nowhere.nosuchtype')", want = "false, false", log = {"Save - can't find "}},
+        -- A revert that cannot read its file says so.
+        {call = "Revert('cached.prop'), Revert('made.prop', '../made.prop')", want = "false, false", log = {"*"}},
         {call = "SavePrefs()", want = "true"},
         {call = "ResourceSetNonPurgable('made.prop', true) or Unload('made.prop') or PropertyGet('made', 'Score')", want = "3"},
         {call = "ResourceSetNonPurgable('made.prop', false) or ResourceSetLoadingCall('NoSuchFunction')", want = "nil"},

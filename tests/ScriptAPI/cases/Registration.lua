@@ -73,7 +73,7 @@ local names = {
     "EngineFlushCache", "EngineQuit", "GarbageCollect", "SetDoPostUpdateScriptCall", "RegisterShutdownCallback",
     "EngineAddOnAgentSetupCallback", "IsRunningFromCommandLine", "GameGetName", "GameSetName", "GameGetFriendlyName",
     "GameSetFriendlyName", "GameSetSaveDataGameName", "GameSetSaveDataComment", "GameSetPermitsManualSaves",
-    "GetProjectName", "GetPreferences", "UpdateUsagePrefs", "Print", "DoString", "LoadScript",
+    "GetProjectName", "GetPreferences", "UpdateUsagePrefs", "NoteAddCategory", "Print", "DoString", "LoadScript",
     "ScriptManagerGetCurrentScriptName", "ScriptManagerSetCurrentScriptName", "GetTextFileContents",
     "ScriptEnumSetValues", "IsScriptObject", "ValidateQ5Object", "SymbolToString", "Execute", "ConsoleSetVerbosity",
     "Trace", "BreakIntoDebugger", "ValidateMemory", "TrackQ5Object", "DisableStats",
