@@ -277,6 +277,7 @@ TEST(ScriptCases, PlaybackControllers) {
 TEST(ScriptCases, RolloversAndMeshes) { ExpectCases("rollover", ReadFile(kHere / "cases" / "LuaRolloverMesh.lua")); }
 TEST(ScriptCases, Shaders) { ExpectCases("shaders", ReadFile(kHere / "cases" / "LuaShader.lua")); }
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
+TEST(ScriptCases, FilesSavesRulesAndGameLogic) { ExpectCases("saveload", ReadFile(kHere / "cases" / "LuaSaveLoad.lua")); }
 
 // The math functions against Python's math module on random inputs.
 TEST(ScriptCases, MathAgainstAnIndependentOracle) {
