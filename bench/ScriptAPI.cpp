@@ -2,7 +2,8 @@
 // "AgentFind" by name, each against a bare C function that pushes three
 // numbers in a table (the baseline), in scenes of 100, 1,000 and 10,000 agents;
 // and "PropertyGet" of a key two parents up against the C++ GetKeyValue, in
-// sets of 16, 160 and 1,600 keys each.
+// sets of 16, 160 and 1,600 keys each (with the floor of a script call that
+// takes a set and a key and does nothing).
 #include <benchmark/benchmark.h>
 
 #include "BenchSceneEngine.h"
@@ -38,6 +39,15 @@ int BarePushThree(lua_State* L) {
     return 1;
 }
 
+// The floor of any script call with a set and a key: read two arguments, push nil.
+int BareTwoArgs(lua_State* L) {
+    benchmark::DoNotOptimize(lua_touserdata(L, 1));
+    benchmark::DoNotOptimize(lua_tostring(L, 2));
+    lua_settop(L, 0);
+    lua_pushnil(L);
+    return 1;
+}
+
 struct World {
     MemoryFiles files;
     ObjCacheMgr* cache = nullptr;
@@ -48,6 +58,7 @@ struct World {
     World() {
         cache = StartSceneEngine(files);
         lua_register(ScriptManager::GetState(), "BarePushThree", BarePushThree);
+        lua_register(ScriptManager::GetState(), "BareTwoArgs", BareTwoArgs);
         propClass = Handle<PropertySet>(cache->AddCachedObject("prop_class.prop", new PropertySet()));
     }
 
@@ -159,6 +170,11 @@ void BM_PropertyGetTwoParentsUp(benchmark::State& state) {
     RunLoop(state, call.c_str(), false);
 }
 
+void BM_BareTwoArgsCall(benchmark::State& state) {
+    GetChain((int)state.range(0));
+    RunLoop(state, "BareTwoArgs(set, 'Grand Key')", false);
+}
+
 void BM_BarePushThree(benchmark::State& state) { RunLoop(state, "BarePushThree(a)"); }
 void BM_AgentGetPos(benchmark::State& state) { RunLoop(state, "AgentGetPos(a)"); }
 void BM_AgentFindByName(benchmark::State& state) { RunLoop(state, "AgentFind(name)"); }
@@ -168,5 +184,6 @@ void BM_AgentFindByName(benchmark::State& state) { RunLoop(state, "AgentFind(nam
 BENCHMARK(BM_BarePushThree)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AgentGetPos)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetKeyValueTwoParentsUp)->Arg(16)->Arg(160)->Arg(1600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareTwoArgsCall)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PropertyGetTwoParentsUp)->Arg(16)->Arg(160)->Arg(1600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AgentFindByName)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 // The property-set functions of the script API (collection
 // gLuaCollectionLuaPropertySet): keys and values, typed keys, key lists,
 // parents, copies between sets, save-game marks and Lua key callbacks.
+#include <cstdint>
+#include <cstring>
 #include <set>
 
 #include "Foundation/ConsoleBase.h"
@@ -63,17 +65,42 @@ static void MarkChangedByScript(PropertySet* set) {
 // the scripts' most frequent call.
 static PropertySet* SetObjectArgument(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TTABLE) return SetArgument(L, index).GetObject();
+    // A type's description lives at one address for the program's run.
+    static MetaClassDescription* const sRecordType = MetaClassDescription_Typed<HandleObjectInfo>::GetMetaClassDescription();
+    static MetaClassDescription* const sSetType = MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription();
     const Ptr<ScriptObject> obj = ScriptManager::GetScriptObject(L, index, false);
-    if (!obj || obj->GetObjectType() != MetaClassDescription_Typed<HandleObjectInfo>::GetMetaClassDescription())
-        return nullptr;
+    if (!obj || obj->GetObjectType() != sRecordType) return nullptr;
     auto* info = static_cast<HandleObjectInfo*>(obj->GetObject());
-    if (info->mpObjectDescription != MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription()) return nullptr;
+    if (info->mpObjectDescription != sSetType) return nullptr;
     return static_cast<PropertySet*>(info->GetHandleObjectPointer());
+}
+
+// Scripts read the same few keys over and over, as the same interned Lua
+// strings: a small table from a string's address to its symbol spares the
+// hashing. An entry counts only when its text is the same, so a string
+// freed and another made at its address can never give the wrong symbol.
+static Symbol KeyArgument(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TSTRING) return ScriptManager::PopSymbol(L, index);
+    struct Entry {
+        const char* mpText = nullptr;
+        String      mText;
+        Symbol      mSymbol;
+    };
+    static Entry sEntries[64];
+    size_t len = 0;
+    const char* text = lua_tolstring(L, index, &len);
+    Entry& e = sEntries[(reinterpret_cast<uintptr_t>(text) >> 4) & 63];
+    if (e.mpText != text || e.mText.size() != len || std::memcmp(e.mText.data(), text, len) != 0) {
+        e.mpText = text;
+        e.mText.assign(text, len);
+        e.mSymbol = Symbol(e.mText);
+    }
+    return e.mSymbol;
 }
 
 static int luaPropertyGet(lua_State* L) {
     PropertySet* set = SetObjectArgument(L, 1);
-    const Symbol key = ScriptManager::PopSymbol(L, 2);
+    const Symbol key = KeyArgument(L, 2);
     lua_settop(L, 0);
     if (!set) lua_pushnil(L);
     else ScriptManager::PushPropertyValue(L, set, key);

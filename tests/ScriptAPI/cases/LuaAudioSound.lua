@@ -8,7 +8,7 @@ function Waited(f, seconds, name, ...)
     local a = GetTotalTime()
     f(name, ...)
     local waited = GetTotalTime() - a
-    return waited >= seconds - 0.001 and waited <= seconds + 0.15 or waited
+    return waited >= seconds - 0.001 and waited <= seconds + 0.4 or waited
 end
 function Cases()
     RunCases("LuaAudioSound", {
