@@ -21,6 +21,8 @@
 #include "ClassicDialog/DialogResource.h"
 #include "ClassicDialog/DialogUI.h"
 #include "DialogExecution/DlgManager.h"
+#include "DialogGraph/Dlg.h"
+#include "DialogGraph/DlgNodeChoices.h"
 #include "DialogGraph/DlgPrefs.h"
 #include "DialogGraph/DlgUtils.h"
 #include "Effects/Q5EffectOverlayDraw.h"
@@ -409,6 +411,7 @@ static void ConnectAgentModules() {
 
 void ConnectServices() {
     Animation_RegisterTypes();
+    DialogGraph_RegisterTypes();
     ConnectAgentModules();
     ConnectHost();
     ConnectObjectModelAndFiles();
