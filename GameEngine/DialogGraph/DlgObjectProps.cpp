@@ -142,14 +142,15 @@ bool DlgObjectPropsMap::GroupDefinition::Match(const DlgNode* node) const {
     if (!node) return false;
     if (mGroupCat == eAllNodesAndChildren || mGroupCat == eAllNodes) return true;
     const DlgNodeClassInfo* info = node->GetClassInfo();
-    return info && mGroupCat == info->mClassID;
+    // A record without a class id (folder children) names no kind.
+    return info && info->mClassID != 0 && mGroupCat == info->mClassID;
 }
 
 bool DlgObjectPropsMap::GroupDefinition::Match(const DlgChild* child) const {
     if (!child) return false;
     if (mGroupCat == eAllNodesAndChildren || mGroupCat == eAllChildren) return true;
     const DlgChildClassInfo* info = child->GetClassInfo();
-    return info && mGroupCat == info->mClassID;
+    return info && info->mClassID != 0 && mGroupCat == info->mClassID;
 }
 
 static MetaOpResult GroupSerialize(void* pObj, const MetaClassDescription* pDesc, const MetaMemberDescription*,
