@@ -79,6 +79,11 @@ Fixture& Get(int count) {
         file.Seek(0, eSeek_Begin);
         f->bytes.resize((size_t)file.FileSize());
         file.Read(f->bytes.data(), (int)f->bytes.size());
+        // Lookups run on the dialog as loaded, not as built.
+        file.Seek(0, eSeek_Begin);
+        MetaStream s;
+        s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read);
+        PerformMetaSerialize(&s, &f->dlg);
     }
     return *f;
 }

@@ -338,10 +338,13 @@ bool Dlg::Serialize(MetaStream* stream) {
             ConsoleMessage(0) << "Dlg::Serialize: \"" << stream->GetName() << "\": node " << i << " does not read\n";
             return false;
         }
-        DlgNode* node = static_cast<DlgNode*>(desc->CastToBase(obj, nodeBase));
-        mNodes.push_back(node);
-        AddNodeToLookupMaps(node);
+        mNodes.push_back(static_cast<DlgNode*>(desc->CastToBase(obj, nodeBase)));
     }
+    // The maps are filled in one pass after the nodes, so their entries lie together.
+    mIDMap.reserve(mNodes.size());
+    mNameMap.reserve(mNodes.size());
+    for (DlgNode* node : mNodes) mIDMap[node->GetID()] = node;
+    for (DlgNode* node : mNodes) mNameMap[node->mName].push_back(node);
     UpdateChildLookupMap();
     // With per-language databases the embedded one is withdrawn (the
     // database list belongs to localization) and the current language's loaded.
