@@ -364,6 +364,39 @@ static MetaOpResult DlgSetObjectName(void* pObj, const MetaClassDescription*, co
     return eMetaOp_Succeed;
 }
 
+// Over the members, then every folder and every node with its own class.
+static MetaOpResult DlgObjectState(void* pObj, const MetaClassDescription* pDesc, const MetaMemberDescription* pCtx,
+                                   void* pUserData) {
+    Dlg* dlg = static_cast<Dlg*>(pObj);
+    bool ok = Meta::MetaOperation_ObjectState(pObj, pDesc, pCtx, pUserData) == eMetaOp_Succeed;
+    MetaClassDescription* folderDesc = MetaClassDescription_Typed<DlgFolder>::GetMetaClassDescription();
+    for (int i = 0; i < dlg->GetNumFolders(); ++i)
+        ok = PerformMetaOperation(dlg->GetFolder(i), folderDesc, nullptr, eMetaOpObjectState,
+                                  Meta::MetaOperation_ObjectState, pUserData) != eMetaOp_Fail && ok;
+    for (int i = 0; i < dlg->GetNumNodes(); ++i) {
+        DlgNode* n = dlg->GetNode(i);
+        ok = PerformMetaOperation(dynamic_cast<void*>(n), n->GetMetaClassDescription(), nullptr, eMetaOpObjectState,
+                                  Meta::MetaOperation_ObjectState, pUserData) != eMetaOp_Fail && ok;
+    }
+    return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
+static MetaOpResult DlgCollectTyped(void* pObj, const MetaClassDescription* pDesc, const MetaMemberDescription* pCtx,
+                                    void* pUserData) {
+    Dlg* dlg = static_cast<Dlg*>(pObj);
+    Meta::MetaOperation_CollectTyped(pObj, pDesc, pCtx, pUserData);
+    for (int i = 0; i < dlg->GetNumNodes(); ++i) {
+        DlgNode* n = dlg->GetNode(i);
+        PerformMetaOperation(dynamic_cast<void*>(n), n->GetMetaClassDescription(), nullptr, eMetaOpCollectTyped,
+                             Meta::MetaOperation_CollectTyped, pUserData);
+    }
+    MetaClassDescription* folderDesc = MetaClassDescription_Typed<DlgFolder>::GetMetaClassDescription();
+    for (int i = 0; i < dlg->GetNumFolders(); ++i)
+        PerformMetaOperation(dlg->GetFolder(i), folderDesc, nullptr, eMetaOpCollectTyped,
+                             Meta::MetaOperation_CollectTyped, pUserData);
+    return eMetaOp_Succeed;
+}
+
 void Dlg::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mpExt = "dlog";
     META_BASECLASS(pDesc, Dlg, DlgObjIDOwner);
@@ -379,6 +412,8 @@ void Dlg::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, Dlg, mDependencies);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &DlgSerialize);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSetObjectName, &DlgSetObjectName);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpObjectState, &DlgObjectState);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpCollectTyped, &DlgCollectTyped);
 }
 
 // ---- registration

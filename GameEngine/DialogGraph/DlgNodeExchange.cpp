@@ -138,10 +138,31 @@ static MetaOpResult ExchangeSerialize(void* pObj, const MetaClassDescription*, c
     return stream && static_cast<DlgNodeExchange*>(pObj)->Serialize(stream) ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
+// The described members, then the collections that exist.
+static MetaOpResult ExchangeCollectTyped(void* pObj, const MetaClassDescription* pDesc,
+                                         const MetaMemberDescription* pCtx, void* pUserData) {
+    auto* x = static_cast<DlgNodeExchange*>(pObj);
+    Meta::MetaOperation_CollectTyped(pObj, pDesc, pCtx, pUserData);
+    if (x->HasNoteCollection()) {
+        void* notes = x->GetNoteCollection();
+        PerformMetaOperation(notes, MetaClassDescription::FindMetaClassDescription(Symbol("NoteCollection")), nullptr,
+                             eMetaOpCollectTyped, Meta::MetaOperation_CollectTyped, pUserData);
+    }
+    // Line by line: the map of lines has no collection pass of its own.
+    if (x->HasLineCollection()) {
+        MetaClassDescription* lineDesc = MetaClassDescription_Typed<DlgLine>::GetMetaClassDescription();
+        for (auto& [number, line] : x->GetLineCollection()->mLines)
+            PerformMetaOperation(&line, lineDesc, nullptr, eMetaOpCollectTyped, Meta::MetaOperation_CollectTyped,
+                                 pUserData);
+    }
+    return eMetaOp_Succeed;
+}
+
 void DlgNodeExchange::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mFlags |= MetaFlag_ValueTypeData;
     META_MEMBER(pDesc, DlgNodeExchange, mhChore);
     META_BASECLASS(pDesc, DlgNodeExchange, DlgNode);
     META_MEMBER(pDesc, DlgNodeExchange, mEntries);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &ExchangeSerialize);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpCollectTyped, &ExchangeCollectTyped);
 }

@@ -7,6 +7,7 @@
 
 #include "ConsoleCapture.h"
 #include "DlgTestSupport.h"
+#include "ObjectModel/MetaOperations.h"
 
 using namespace dlgtest;
 
@@ -400,6 +401,20 @@ TEST_F(DlgFile, MalformedFilesAreRefusedWithAMessage) {
             EXPECT_TRUE(mConsole.Contains(c.message)) << (mConsole.lines.empty() ? "" : mConsole.lines[0]);
         }
     }
+}
+
+TEST_F(DlgFile, CollectingTypedObjectsReachesNodesAndLines) {
+    Dlg dlg;
+    BuildEveryKind(dlg);
+    Meta::CollectTypedInfo info;
+    info.mpTypeToCollect = MetaClassDescription_Typed<DlgLangResProxy>::GetMetaClassDescription();
+    PerformMetaOperation(&dlg, dlg.GetMetaClassDescription(), nullptr, eMetaOpCollectTyped,
+                         Meta::MetaOperation_CollectTyped, &info);
+    // The Text node's proxy and the Exchange's two lines.
+    EXPECT_EQ(info.mCollected.size(), 3u);
+    EXPECT_EQ(PerformMetaOperation(&dlg, dlg.GetMetaClassDescription(), nullptr, eMetaOpObjectState,
+                                   Meta::MetaOperation_ObjectState, nullptr),
+              eMetaOp_Succeed);
 }
 
 TEST_F(DlgFile, ReadingReplacesWhatTheDialogHeld) {
