@@ -2,6 +2,10 @@
 // GenerateID pass that gives an owner and what it holds new ids.
 #include "DialogGraph/DlgObjID.h"
 
+#include <atomic>
+#include <random>
+#include <string>
+
 #include "Foundation/UID.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaOperations.h"
@@ -21,7 +25,17 @@ DlgObjID::DlgObjID() : mID(NullSymbol()) {}
 
 bool DlgObjID::IsNull() const { return mID == NullSymbol(); }
 
-void DlgObjID::Generate() { mID = Symbol(GetSystemGUIDString()); }
+void DlgObjID::Generate() {
+    String text = GetSystemGUIDString();
+    // Without a platform GUID every id would be the same: a random process
+    // seed and a counter stand in.
+    if (text.empty()) {
+        static const uint64_t sSeed = ((uint64_t)std::random_device{}() << 32) ^ std::random_device{}();
+        static std::atomic<uint64_t> sCounter{0};
+        text = "DlgObjID-" + std::to_string(sSeed) + "-" + std::to_string(++sCounter);
+    }
+    mID = Symbol(text);
+}
 
 void DlgObjID::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mFlags |= MetaFlag_ValueTypeData;

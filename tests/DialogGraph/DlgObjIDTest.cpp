@@ -60,3 +60,22 @@ TEST(DlgObjIDTest, GenerateIDRenamesOwnersButNotLinks) {
     EXPECT_EQ(jump.mNext.GetID(), Id("next"));
     EXPECT_EQ(jump.mJumpToLink.GetID(), Id("target"));
 }
+
+TEST(DlgObjIDTest, GeneratedIdsDifferAndChildSetsRenameTheirChildren) {
+    DialogGraph_RegisterTypes();
+    DlgNodeChoices choices;
+    choices.GetID() = Id("choices");
+    AddChild<DlgChoice>(choices.mChoices, "a", "a", Id("chainA"));
+    AddChild<DlgChoice>(choices.mChoices, "b", "b", Id("chainB"));
+    PerformMetaOperation(&choices, choices.GetMetaClassDescription(), nullptr, eMetaOpGenerateID,
+                         Meta::MetaOperation_GenerateID, nullptr);
+    const DlgObjID node = choices.GetID(), a = choices.mChoices.GetChild(0)->GetID(),
+                   b = choices.mChoices.GetChild(1)->GetID();
+    EXPECT_NE(node, Id("choices"));
+    EXPECT_NE(a, Id("a"));
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, node);
+    EXPECT_FALSE(a.IsNull());
+    EXPECT_EQ(choices.mChoices.GetChild(0)->mLink.GetID(), Id("chainA"));
+    EXPECT_EQ(choices.mChoices.GetChild(1)->mLink.GetID(), Id("chainB"));
+}

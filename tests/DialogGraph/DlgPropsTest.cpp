@@ -4,6 +4,7 @@
 
 #include "ConsoleCapture.h"
 #include "DialogGraph/DlgSystemSettings.h"
+#include "Game/GameEngine.h"
 #include "DlgTestSupport.h"
 #include "ObjectModel/ObjCacheMgr.h"
 
@@ -184,6 +185,33 @@ TEST_F(DlgProps, GroupCountsBeyondTheDataAreRefused) {
         EXPECT_TRUE(mConsole.Contains("DlgObjectPropsMap"));
         EXPECT_EQ(back.GetNumGroups(), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DlgProps, PresentationPropertiesFollowThePreference) {
+    Handle<PropertySet> presentation = CachedSet("module_dlg_choice_presentation.prop");
+    Handle<PropertySet> prefs = CachedSet("prefs-under-test.prop");
+    Handle<PropertySet> look = CachedSet("look.prop");
+    Handle<PropertySet>& engine = GameEngine::GetPreferences();
+    const Handle<PropertySet> saved = engine;
+    engine = prefs;
+    prefs.GetObject()->SetKeyValue(DlgConstants::strKeyChoicePresentationProps, look);
+    DlgNodeChoices::OnProjectPresentationPropsChanged(look);
+    EXPECT_TRUE(presentation.GetObject()->IsMyParent(look, false));
+    // An empty handle leaves the parent in place.
+    prefs.GetObject()->SetKeyValue(DlgConstants::strKeyChoicePresentationProps, Handle<PropertySet>());
+    DlgNodeChoices::HookUpPresentationPropsParent();
+    EXPECT_TRUE(presentation.GetObject()->IsMyParent(look, false));
+    EXPECT_EQ(presentation.GetObject()->GetParentList().size(), 1u);
+    // New settings start with the presentation set as a group of every child.
+    DlgSystemSettings settings;
+    ASSERT_EQ(settings.mPropsMapUser.GetNumGroups(), 1);
+    EXPECT_EQ(settings.mPropsMapUser.GetGroup(0)->mGroupCat, 1002);
+    EXPECT_EQ(settings.mPropsMapUser.GetGroup(0)->mhProps, presentation);
+    engine = saved;
 }
 
 }  // namespace
