@@ -107,7 +107,25 @@ static MetaOpResult SetGenerateID(void* pObj, const MetaClassDescription* pDesc,
     return result;
 }
 
+// Typed collection and object state reach each condition with its own class.
+template <int Op, MetaOperation Default, bool AllMustSucceed>
+static MetaOpResult SetOverConditions(void* pObj, const MetaClassDescription* pDesc, const MetaMemberDescription*,
+                                      void* pUserData) {
+    auto* set = static_cast<DlgConditionSet*>(
+        pDesc->CastToBase(pObj, MetaClassDescription_Typed<DlgConditionSet>::GetMetaClassDescription()));
+    if (!set) return eMetaOp_Fail;
+    bool ok = true;
+    for (DlgCondition* c : set->GetConditions())
+        ok = PerformMetaOperation(dynamic_cast<void*>(c), c->GetMetaClassDescription(), nullptr, Op, Default,
+                                  pUserData) != eMetaOp_Fail && ok;
+    return ok || !AllMustSucceed ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
 void DlgConditionSet::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &SetSerialize);
     pDesc->InstallSpecializedMetaOperation(eMetaOpGenerateID, &SetGenerateID);
+    pDesc->InstallSpecializedMetaOperation(
+        eMetaOpObjectState, &SetOverConditions<eMetaOpObjectState, Meta::MetaOperation_ObjectState, true>);
+    pDesc->InstallSpecializedMetaOperation(
+        eMetaOpCollectTyped, &SetOverConditions<eMetaOpCollectTyped, Meta::MetaOperation_CollectTyped, false>);
 }

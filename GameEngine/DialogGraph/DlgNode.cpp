@@ -326,7 +326,25 @@ static MetaOpResult ChildSetGenerateID(void* pObj, const MetaClassDescription* p
     return eMetaOp_Succeed;
 }
 
+// Object state and typed collection go over each child with its own class.
+template <int Op, MetaOperation Default, bool AllMustSucceed>
+static MetaOpResult ChildSetOverChildren(void* pObj, const MetaClassDescription* pDesc, const MetaMemberDescription*,
+                                         void* pUserData) {
+    DlgChildSet* set = static_cast<DlgChildSet*>(
+        pDesc->CastToBase(pObj, MetaClassDescription_Typed<DlgChildSet>::GetMetaClassDescription()));
+    if (!set) return eMetaOp_Fail;
+    bool ok = true;
+    for (DlgChild* c : set->GetChildren())
+        ok = PerformMetaOperation(dynamic_cast<void*>(c), c->GetMetaClassDescription(), nullptr, Op, Default,
+                                  pUserData) != eMetaOp_Fail && ok;
+    return ok || !AllMustSucceed ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
 void DlgChildSet::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &ChildSetSerialize);
     pDesc->InstallSpecializedMetaOperation(eMetaOpGenerateID, &ChildSetGenerateID);
+    pDesc->InstallSpecializedMetaOperation(
+        eMetaOpObjectState, &ChildSetOverChildren<eMetaOpObjectState, Meta::MetaOperation_ObjectState, true>);
+    pDesc->InstallSpecializedMetaOperation(
+        eMetaOpCollectTyped, &ChildSetOverChildren<eMetaOpCollectTyped, Meta::MetaOperation_CollectTyped, false>);
 }

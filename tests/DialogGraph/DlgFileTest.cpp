@@ -412,6 +412,12 @@ TEST_F(DlgFile, CollectingTypedObjectsReachesNodesAndLines) {
                          Meta::MetaOperation_CollectTyped, &info);
     // The Text node's proxy and the Exchange's two lines.
     EXPECT_EQ(info.mCollected.size(), 3u);
+    // Children and conditions are reached through their sets.
+    Meta::CollectTypedInfo conditions;
+    conditions.mpTypeToCollect = MetaClassDescription_Typed<DlgRule>::GetMetaClassDescription();
+    PerformMetaOperation(&dlg, dlg.GetMetaClassDescription(), nullptr, eMetaOpCollectTyped,
+                         Meta::MetaOperation_CollectTyped, &conditions);
+    EXPECT_EQ(conditions.mCollected.size(), 2u);   // the Logic node's and the choice condition's
     EXPECT_EQ(PerformMetaOperation(&dlg, dlg.GetMetaClassDescription(), nullptr, eMetaOpObjectState,
                                    Meta::MetaOperation_ObjectState, nullptr),
               eMetaOp_Succeed);
