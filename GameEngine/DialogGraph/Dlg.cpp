@@ -14,6 +14,8 @@
 #include "DialogGraph/DlgNodeSequence.h"
 #include "DialogGraph/DlgStructuralNodes.h"
 #include "DialogGraph/DlgSystemSettings.h"
+#include "Containers/DCArray.h"
+#include "Containers/Set.h"
 #include "Foundation/ConsoleBase.h"
 #include "Localization/LanguageDB.h"
 #include "ObjectModel/HandleObjectInfo.h"
@@ -423,6 +425,9 @@ void DialogGraph_RegisterTypes() {
     if (sGeneration == MetaClassDescription::GetGeneration()) return;
     MetaClassDescription_Typed<Dlg>::GetMetaClassDescription();
     MetaClassDescription_Typed<Handle<Dlg>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DlgObjID>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<DlgObjID>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Set<DlgObjID, DlgObjIDLess>>::GetMetaClassDescription();
     MetaClassDescription_Typed<DlgFolder>::GetMetaClassDescription();
     MetaClassDescription_Typed<DlgFolderChild>::GetMetaClassDescription();
     MetaClassDescription_Typed<DlgNodeChoices>::GetMetaClassDescription();

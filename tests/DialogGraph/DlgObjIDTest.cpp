@@ -79,3 +79,14 @@ TEST(DlgObjIDTest, GeneratedIdsDifferAndChildSetsRenameTheirChildren) {
     EXPECT_EQ(choices.mChoices.GetChild(0)->mLink.GetID(), Id("chainA"));
     EXPECT_EQ(choices.mChoices.GetChild(1)->mLink.GetID(), Id("chainB"));
 }
+
+TEST(DlgObjIDTest, IdSetsStreamInUnsignedOrder) {
+    DialogGraph_RegisterTypes();
+    Set<DlgObjID, DlgObjIDLess> ids{DlgObjID(Symbol(0x8000000000000000ull)), DlgObjID(Symbol(7ull)),
+                                    DlgObjID(Symbol(0x100000000ull))};
+    Set<DlgObjID, DlgObjIDLess> back;
+    ASSERT_TRUE(Read(Write(ids), back));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back.begin()->GetCRC(), 7u);
+    EXPECT_EQ(back.rbegin()->GetCRC(), 0x8000000000000000ull);
+}
