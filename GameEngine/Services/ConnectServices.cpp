@@ -22,6 +22,7 @@
 #include "ClassicDialog/DialogUI.h"
 #include "DialogExecution/DlgManager.h"
 #include "DialogGraph/Dlg.h"
+#include "DialogGraph/DlgGraphServices.h"
 #include "DialogGraph/DlgNodeChoices.h"
 #include "DialogGraph/DlgPrefs.h"
 #include "DialogGraph/DlgUtils.h"
@@ -36,6 +37,9 @@
 #include "Game/InputMapper.h"
 #include "Game/Platform.h"
 #include "GameRules/GameLogic.h"
+#include "GameRules/Rule.h"
+#include "GameRules/Rules.h"
+#include "GameRules/SaveGame.h"
 #include "GameRules/SaveLoadManager.h"
 #include "Localization/LanguageDB.h"
 #include "Localization/LanguageDatabase.h"
@@ -277,6 +281,9 @@ static void ConnectScenes() {
         for (PlaybackController* c : PlaybackController::msPlaybackControllerList)
             if (c->GetScene() == s) c->mFlags |= PlaybackController::eTimeSet;
     };
+    scene.mGetRuntimeProperties = &SaveLoadManager::GetRuntimeProperties;
+    scene.mReleaseRuntimeProperties = [](Handle<PropertySet>& set) { SaveLoadManager::ReleaseRuntimeProperties(set); };
+    scene.mRestoreAgents = &SaveLoadManager::RestoreAgents;
     scene.mDelayRendering = [](int frames) {
         RenderDevice::mRenderDelayFrames = std::max(RenderDevice::mRenderDelayFrames, frames);
     };
@@ -380,7 +387,7 @@ static void ConnectGameEngine() {
     s.Acting.Shutdown = &Acting::Shutdown;
     s.StyleGuide.Shutdown = &StyleGuide::Shutdown;
     s.SaveLoadManager.Initialize = &SaveLoadManager::Initialize;
-    s.SaveLoadManager.Update = &SaveLoadManager::Update;
+    s.SaveLoadManager.Update = [] { SaveLoadManager::Update(); };
     s.SaveLoadManager.Shutdown = &SaveLoadManager::Shutdown;
     s.GameLogic.Initialize = &GameLogic::Initialize;
     s.GameLogic.Shutdown = &GameLogic::Shutdown;
@@ -409,9 +416,24 @@ static void ConnectAgentModules() {
         if (GetAgentModule(i).mpProps == &shLipSyncProps) GetAgentModule(i).mpSetup = &LipSync::OnSetupAgent;
 }
 
+// The dialog graph holds rules by their type's name; their operations come from here.
+static void ConnectDialogGraph() {
+    DlgGraphServices& s = GetDlgGraphServices();
+    s.RuleIsEmpty = [](const void* rule) { return static_cast<const Rule*>(rule)->IsEmpty(); };
+    s.PrepareVisibilityRule = [](void* p) {
+        Rule* rule = static_cast<Rule*>(p);
+        rule->SetLogicProps(GameLogic::GetProperties());
+        rule->mFlags.Clear(0x2);
+        rule->mFlags.Set(0x4);
+    };
+}
+
 void ConnectServices() {
     Animation_RegisterTypes();
+    Rules_RegisterTypes();
+    SaveGame_RegisterTypes();
     DialogGraph_RegisterTypes();
+    ConnectDialogGraph();
     ConnectAgentModules();
     ConnectHost();
     ConnectObjectModelAndFiles();
