@@ -347,15 +347,7 @@ static void ConnectGameEngine() {
     s.LanguageDB.SetGameLanguage = &LanguageDB::SetGameLanguage;
     s.LanguageDB.GetGameLanguage = &LanguageDB::GetGameLanguage;
     s.LanguageDB.IsLanguageName = &LanguageDB::IsLanguageName;
-    s.LanguageDB.LanguageName = [](int number) -> String {
-        static const String* const kNames[] = {
-            &LanguageDB::msEnglish, &LanguageDB::msGerman,  &LanguageDB::msFrench,     &LanguageDB::msItalian,
-            &LanguageDB::msJapanese, &LanguageDB::msKorean, &LanguageDB::msPolish,     &LanguageDB::msRussian,
-            &LanguageDB::msCzech,   &LanguageDB::msSpanish, &LanguageDB::msPortuguese, &LanguageDB::msDutch,
-            &LanguageDB::msHungarian, &LanguageDB::msSimpleChinese, &LanguageDB::msTraditionalChinese,
-        };
-        return number >= 1 && number <= 15 ? *kNames[number - 1] : String();
-    };
+    s.LanguageDB.LanguageName = [](int number) -> String { return LanguageDB::LanguageName(number); };
     s.LocalizeInfo.EnumerateLanguage = &LocalizeInfo::EnumerateLanguage;
 
     s.DlgUtils.ResetDialog20Enabled = &DlgUtils::ResetDialog20Enabled;
@@ -409,6 +401,7 @@ static void ConnectAgentModules() {
 
 void ConnectServices() {
     Animation_RegisterTypes();
+    Localization_RegisterTypes();
     ConnectAgentModules();
     ConnectHost();
     ConnectObjectModelAndFiles();
