@@ -213,13 +213,23 @@ Ptr<LanguageResource> LanguageDatabase::GetResource(int id) const {
 }
 
 Ptr<LanguageResource> LanguageDatabase::GetResourceByFile(const String& name) const {
+    // An animation name anywhere beats a voice name, which beats an id.
+    auto first = [&](auto matches) -> LanguageResource* {
+        for (const auto& [key, res] : mLanguageResources)
+            if (matches(res)) return const_cast<LanguageResource*>(&res);
+        return nullptr;
+    };
+    if (LanguageResource* r = first([&](const LanguageResource& res) {
+            return !res.mhAnimation.IsEmpty() && res.mhAnimation.GetObjectName() == name;
+        }))
+        return r;
+    if (LanguageResource* r = first([&](const LanguageResource& res) {
+            return !res.mhVoiceData.IsEmpty() && res.mhVoiceData.GetObjectName() == name;
+        }))
+        return r;
     const int id = std::atoi(name.c_str());
-    for (const auto& [key, res] : mLanguageResources) {
-        if ((!res.mhAnimation.IsEmpty() && res.mhAnimation.GetObjectName() == name) ||
-            (!res.mhVoiceData.IsEmpty() && res.mhVoiceData.GetObjectName() == name) || (id != 0 && res.mId == id))
-            return Ptr<LanguageResource>(const_cast<LanguageResource*>(&res));
-    }
-    return nullptr;
+    if (id == 0) return nullptr;
+    return first([&](const LanguageResource& res) { return res.mId == id; });
 }
 
 LanguageResource* LanguageDatabase::AddResource(int id) {
