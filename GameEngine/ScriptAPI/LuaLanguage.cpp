@@ -159,14 +159,14 @@ static int luaLanguageCreateDatabase(lua_State* L) {
     const char* given = ScriptManager::LuaToString(L, 1);
     String name = given ? given : "";
     name.SetExtention("langdb");
-    Handle<LanguageDatabase> existing(name);
-    if (!existing.IsEmpty() && existing.GetObject()) {
-        ConsoleMessage(0, "ScriptError") << "LanguageDatabase \"" << name << "\" already exists!\n";
+    // Written into the game's own folders only.
+    if (!LuaResourceNameIsConfined("LanguageCreateDatabase", name)) {
         lua_pushboolean(L, false);
         return 1;
     }
-    // Written into the game's own folders only.
-    if (!LuaResourceNameIsConfined("LanguageCreateDatabase", name)) {
+    Handle<LanguageDatabase> existing(name);
+    if (!existing.IsEmpty() && existing.GetObject()) {
+        ConsoleMessage(0, "ScriptError") << "LanguageDatabase \"" << name << "\" already exists!\n";
         lua_pushboolean(L, false);
         return 1;
     }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,6 +44,13 @@ fs::path MakeGame(const char* name, const std::string& cases) {
                     "Render Force As Alpha=bool:true"},
                    dir / "qvprop.txt") != 0)
         ADD_FAILURE() << "qvprop failed: " << ReadFile(dir / "qvprop.txt");
+    // A word file for the dictionary functions: a header, then records of a
+    // length byte and the word (lengths 2, 3, 4, 6, 7 and 3).
+    {
+        std::ofstream words(dir / "Pack" / "words.dict", std::ios::binary);
+        words << std::string("HEAD", 4);
+        for (const char* w : {"ab", "cat", "cats", "kitten", "kittens", "dog"}) words << char(std::strlen(w)) << w;
+    }
     std::ofstream boot(dir / "Pack" / "_boot.lua", std::ios::binary);
     boot << ReadFile(kHere / "harness.lua") << "\n" << cases << "\n"
          << "function demo() end\n"
@@ -125,6 +133,9 @@ TEST(ScriptCases, AgentTransforms) { ExpectCases("transforms", ReadFile(kHere / 
 TEST(ScriptCases, AgentProperties) { ExpectCases("properties", ReadFile(kHere / "cases" / "LuaAgentProperty.lua")); }
 TEST(ScriptCases, Scenes) { ExpectCases("scenes", ReadFile(kHere / "cases" / "LuaScene.lua")); }
 TEST(ScriptCases, CamerasAndCursor) { ExpectCases("cameras", ReadFile(kHere / "cases" / "LuaCameraCursor.lua")); }
+TEST(ScriptCases, LanguageDictionaryStringsSubtitles) {
+    ExpectCases("language", ReadFile(kHere / "cases" / "LuaLanguage.lua"));
+}
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
 
 // The math functions against Python's math module on random inputs.
