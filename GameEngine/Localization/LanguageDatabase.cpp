@@ -15,6 +15,7 @@
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
 const char* const LanguageResource::msStripCommentsKey = "Strip director's comments";
@@ -258,9 +259,25 @@ static String BareName(const String& name) {
     return bare;
 }
 
+// Line handles were bound to the old game database's entries: they are
+// resolved again in the next one, and never point into a database that may
+// unload.
+static void ReleaseLineRecords() {
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    if (!cache) return;
+    const MetaClassDescription* lineDesc = MetaClassDescription_Typed<LanguageResource>::GetMetaClassDescription();
+    for (HandleObjectInfo* info = cache->GetFirstObject(); info && info != HandleBase::kNotFound;
+         info = cache->GetNextObject())
+        if (info->mpObjectDescription == lineDesc && info->mpObject) {
+            info->mpObject = nullptr;
+            info->ResetLoadStatus();
+        }
+}
+
 void LanguageDatabase::Shutdown() {
     Handle<LanguageDatabase>& h = GameDB();
     if (h.IsEmpty()) return;
+    ReleaseLineRecords();
     if (h.Loaded()) GameEngine::EnabledLocalizedData(BareName(h.GetObjectName()), false);
     if (HandleObjectInfo* info = h.GetHandleObjectInfo()) info->LockAsNotUnloadable(false);
     h.Clear();
