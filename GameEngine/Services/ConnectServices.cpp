@@ -248,6 +248,12 @@ static void ConnectScriptHost() {
     script.mPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
     script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };
     script.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
+    script.mShutdownSubtitles = [] {
+        Subtitle::Shutdown();
+        for (Callbacks<int>* list : {&Subtitle::GetSubCreateCallback(), &Subtitle::GetSubDestroyCallback(),
+                                     &Subtitle::GetSubBeginSequenceCallback(), &Subtitle::GetSubEndSequenceCallback()})
+            list->Clear();
+    };
     script.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
     script.mAgentType = [] { return MetaClassDescription_Typed<Agent>::GetMetaClassDescription(); };
     script.mAgentProps = [](void* agent) { return static_cast<Agent*>(agent)->GetProps(); };
