@@ -218,7 +218,10 @@ void LanguageDB::SetGameLanguage(const String& name) {
         fs->GetResourceNames(names, MetaClassDescription_Typed<LanguageDB>::GetMetaClassDescription());
         const bool any = std::any_of(names.begin(), names.end(),
                                      [&](const String& n) { return n.Lowered().EndsWith(pattern); });
-        if (!any) language = msEnglish;
+        // A classic game database of the language counts too: its chooser
+        // names the language after it, and a game without node-based
+        // databases would otherwise never leave english.
+        if (!any && !fs->ExistResource(language + ".langdb")) language = msEnglish;
     }
     PropertySet* prefs = GameEngine::GetPreferences().IsEmpty() ? nullptr : GameEngine::GetPreferences().GetObject();
     if (prefs && GetGameLanguage() != language) prefs->SetKeyValue(Symbol("Game Language"), language);

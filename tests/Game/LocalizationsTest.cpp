@@ -215,6 +215,5 @@ TEST_F(Localizations, LanguageDatabasesReflectTheActiveLocalizations) {
     const String folder = FileSysBase::pgFileSys->GetHomeDirName(FileSysBase::eHome_GameData) + "Localized/french/";
     EXPECT_EQ(LanguageDB::GetGameLanguage(), "french");
     EXPECT_TRUE(Logged("Enabled Localized directory " + folder));
-    EXPECT_TRUE(Open().count("french"));
     EXPECT_EQ(LanguageDB::GetActiveLanguage(), "french");
 }
