@@ -277,6 +277,7 @@ static void ConnectScenes() {
     camera.mGetGameContentAspectRatio = [] { return RenderDevice::GetGameContentAspectRatio(); };
     Scene::Services& scene = Scene::sServices;
     scene.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
+    scene.mResetSubtitleSequences = &Subtitle::ResetActiveSequenceDescriptions;
     scene.mResyncControllers = [](Scene* s) {
         for (PlaybackController* c : PlaybackController::msPlaybackControllerList)
             if (c->GetScene() == s) c->mFlags |= PlaybackController::eTimeSet;

@@ -182,4 +182,37 @@ TEST_F(SubtitleTest, EndingPlaybackDestroysAShownSubtitle) {
     EXPECT_TRUE(Subtitle::msActiveSequenceDescriptions.empty());
 }
 
+TEST_F(SubtitleTest, ClassicLinesFollowTheirDialogInstance) {
+    Listen();
+    auto* db = new LanguageDatabase();
+    db->AddResource(5)->SetText("Classic line");
+    mpCache->AddCachedObject("english.langdb", db, MetaClassDescription_Typed<LanguageDatabase>::GetMetaClassDescription());
+    LanguageDatabase::SetGameLangDB("english.langdb");
+    bool show = false;
+    gLocalizationServices.mClassicShowSubtitles = [&](int instance, bool& out) {
+        out = show;
+        return instance == 3;
+    };
+    for (bool shown : {false, true}) {
+        show = shown;
+        mTrace.calls.clear();
+        mControllers.push_back(new PlaybackController());
+        PlaybackController* c = mControllers.back().get();
+        auto* data = new DialogInstanceID();
+        data->mID = 3;
+        c->AddObjData(data, Symbol(DialogInstanceID::msObjectDataName));
+        c->SetContribution(0.0f);
+        mSubtitles.push_back(std::make_unique<Subtitle>());
+        Subtitle& s = *mSubtitles.back();
+        s.Display(Ptr<PlaybackController>(c), Handle<LanguageResource>("5.langres"));
+        EXPECT_EQ(s.GetDialogInstanceID(), 3);
+        EXPECT_EQ(s.GetLineText(), "Classic line");
+        Step(s, 1.0f);
+        EXPECT_EQ(Subtitle::ActiveSubtitleByDialogInstanceID(3), &s);
+        Step(s, 0.0f);
+        EXPECT_EQ(mTrace.calls.size(), shown ? 2u : 0u) << shown;
+    }
+    LanguageDatabase::Shutdown();
+}
+
 }  // namespace
