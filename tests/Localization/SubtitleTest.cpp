@@ -125,7 +125,9 @@ TEST_F(SubtitleTest, HiddenLinesAndTheSwitch) {
         Step(s, 0.0f);
         const bool created = std::find(mTrace.calls.begin(), mTrace.calls.end(), Id(s, "create")) != mTrace.calls.end();
         EXPECT_EQ(created, k.shown) << k.text << " " << k.lineFlags;
-        if (!k.shown) EXPECT_EQ(std::count(mTrace.calls.begin(), mTrace.calls.end(), Id(s, "destroy")), 0);
+        if (!k.shown) {
+            EXPECT_EQ(std::count(mTrace.calls.begin(), mTrace.calls.end(), Id(s, "destroy")), 0);
+        }
     }
     // A comment-only text has no text, but its sequence callbacks run.
     Subtitle::Enable(true);
