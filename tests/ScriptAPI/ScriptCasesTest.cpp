@@ -137,6 +137,7 @@ TEST(ScriptCases, LanguageDictionaryStringsSubtitles) {
     ExpectCases("language", ReadFile(kHere / "cases" / "LuaLanguage.lua"));
 }
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
+TEST(ScriptCases, FilesSavesRulesAndGameLogic) { ExpectCases("saveload", ReadFile(kHere / "cases" / "LuaSaveLoad.lua")); }
 
 // The math functions against Python's math module on random inputs.
 TEST(ScriptCases, MathAgainstAnIndependentOracle) {
