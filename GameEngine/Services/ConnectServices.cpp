@@ -258,6 +258,12 @@ static void ConnectScriptHost() {
     script.mPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
     script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };
     script.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
+    script.mShutdownSubtitles = [] {
+        Subtitle::Shutdown();
+        for (Callbacks<int>* list : {&Subtitle::GetSubCreateCallback(), &Subtitle::GetSubDestroyCallback(),
+                                     &Subtitle::GetSubBeginSequenceCallback(), &Subtitle::GetSubEndSequenceCallback()})
+            list->Clear();
+    };
     script.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
     script.mAgentType = [] { return MetaClassDescription_Typed<Agent>::GetMetaClassDescription(); };
     script.mAgentProps = [](void* agent) { return static_cast<Agent*>(agent)->GetProps(); };
@@ -281,6 +287,7 @@ static void ConnectScenes() {
     camera.mGetGameContentAspectRatio = [] { return RenderDevice::GetGameContentAspectRatio(); };
     Scene::Services& scene = Scene::sServices;
     scene.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
+    scene.mResetSubtitleSequences = &Subtitle::ResetActiveSequenceDescriptions;
     scene.mResyncControllers = [](Scene* s) {
         for (PlaybackController* c : PlaybackController::msPlaybackControllerList)
             if (c->GetScene() == s) c->mFlags |= PlaybackController::eTimeSet;
@@ -360,15 +367,7 @@ static void ConnectGameEngine() {
     s.LanguageDB.SetGameLanguage = &LanguageDB::SetGameLanguage;
     s.LanguageDB.GetGameLanguage = &LanguageDB::GetGameLanguage;
     s.LanguageDB.IsLanguageName = &LanguageDB::IsLanguageName;
-    s.LanguageDB.LanguageName = [](int number) -> String {
-        static const String* const kNames[] = {
-            &LanguageDB::msEnglish, &LanguageDB::msGerman,  &LanguageDB::msFrench,     &LanguageDB::msItalian,
-            &LanguageDB::msJapanese, &LanguageDB::msKorean, &LanguageDB::msPolish,     &LanguageDB::msRussian,
-            &LanguageDB::msCzech,   &LanguageDB::msSpanish, &LanguageDB::msPortuguese, &LanguageDB::msDutch,
-            &LanguageDB::msHungarian, &LanguageDB::msSimpleChinese, &LanguageDB::msTraditionalChinese,
-        };
-        return number >= 1 && number <= 15 ? *kNames[number - 1] : String();
-    };
+    s.LanguageDB.LanguageName = [](int number) -> String { return LanguageDB::LanguageName(number); };
     s.LocalizeInfo.EnumerateLanguage = &LocalizeInfo::EnumerateLanguage;
 
     s.DlgUtils.ResetDialog20Enabled = &DlgUtils::ResetDialog20Enabled;
@@ -454,6 +453,7 @@ static void ConnectDialogGraph() {
 
 void ConnectServices() {
     Animation_RegisterTypes();
+    Localization_RegisterTypes();
     WalkBoxes::RegisterTypes();
     Rules_RegisterTypes();
     SaveGame_RegisterTypes();
