@@ -23,6 +23,8 @@
 #include "DialogExecution/DlgManager.h"
 #include "DialogGraph/DlgPrefs.h"
 #include "DialogGraph/DlgUtils.h"
+#include "Containers/Method1.h"
+#include "Effects/Q5AfterEffectManager.h"
 #include "Effects/Q5EffectOverlayDraw.h"
 #include "Effects/Q5EffectSkinningInterface.h"
 #include "Effects/Q5EffectsManager.h"
@@ -41,6 +43,7 @@
 #include "Localization/NoteCategory.h"
 #include "Localization/Subtitle.h"
 #include "Movement/Mover.h"
+#include "Movement/WalkBoxes.h"
 #include "Movement/NavCam.h"
 #include "Movement/WalkAnimator.h"
 #include "ObjectModel/MetaStream.h"
@@ -56,10 +59,13 @@
 #include "Render/Q5RenderCullingManager.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/Q5RenderResource.h"
+#include "Render/Q5RenderShadowLightManager.h"
 #include "Render/Q5RenderStateBlock.h"
+#include "Render/Q5Texture.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_MeshSkinning.h"
+#include "Render/RenderObjectInterface.h"
 #include "Render/RenderObject_Text.h"
 #include "Render/RenderUtility.h"
 #include "Scene/Agent.h"
@@ -170,6 +176,14 @@ static void ConnectSkinning() {
 
 static void ConnectRendering() {
     ConnectSkinning();
+    Platform::sServices.mRegisterResetTextureType = [] {
+        MetaClassDescription_Typed<Handle<Q5Texture>>::GetMetaClassDescription();
+    };
+    Platform::sServices.mReadResetTexture = [](PropertySet& set, Handle<Q5Texture>& texture) {
+        set.GetKeyValue(Symbol("Reset Texture"), texture, PropertySet::eSearchParents);
+    };
+    // The texture file's members and reader are the phone layer's.
+    Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;
     RenderDevice::Services& render = RenderDevice::sServices;
     render.mGetPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
     render.mGetGameWindowRect = [](CRect& rect) {
@@ -277,6 +291,37 @@ static void ConnectScenes() {
     };
     scene.mDelayRendering = [](int frames) {
         RenderDevice::mRenderDelayFrames = std::max(RenderDevice::mRenderDelayFrames, frames);
+    };
+    scene.mCreateRenderInstManager = [] { return std::make_shared<Q5RenderInstManager>(); };
+    scene.mCreateShadowLightManager = [](Scene* s) { return std::make_shared<Q5RenderShadowLightManager>(s); };
+    scene.mCollectRenderInstances = &RenderObjectInterface::CollectRenderInstances;
+    scene.mClearRenderInstances = [](Q5RenderInstManager* m) { m->Clear(); };
+    scene.mHandOnAfterEffectSettings = &Q5AfterEffectManager::TakeSceneSettings;
+    scene.mAttachMeshRenderObject = [](Ptr<Agent>& agent) {
+        RenderObject_Mesh* mesh = new RenderObject_Mesh(agent->GetScene());
+        mesh->SetAgent(agent);
+        agent->GetNode()->AddObjData(mesh, Symbol::EmptySymbol);
+    };
+    scene.mMakeWalkBoxesCallback = [](Scene* s) -> FunctionBase* {
+        return new Method1<Scene, Handle<WalkBoxes>>(s, &Scene::SetWalkBoxes);
+    };
+    MoviePlayer::Services& movie = MoviePlayer::sServices;
+    movie.mModifyControllerRefCount = [](PlaybackController* c, int delta) { PtrModifyRefCount(c, delta); };
+    movie.mLinkTexture = [](Agent* agent, MoviePlayer* player, const String& texture) {
+        RenderObject_Mesh* mesh = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
+        if (!mesh) return;
+        for (RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
+            if (t.mpMoviePlayer == player) t.mpMoviePlayer = nullptr;
+        if (RenderObject_Mesh::TextureInstance* t =
+                texture.empty() ? nullptr : mesh->GetTextureInstance(Symbol(texture)))
+            t->mpMoviePlayer = player;
+    };
+    movie.mIsLinkedToTexture = [](Agent* agent, const MoviePlayer* player) {
+        RenderObject_Mesh* mesh = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
+        if (!mesh) return false;
+        for (const RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
+            if (t.mpMoviePlayer == player) return true;
+        return false;
     };
 }
 
