@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "ObjectModel/MetaClassDescription_Typed.h"
 #include "Scene/Agent.h"
 #include "Scene/Scene.h"
 
@@ -36,4 +37,10 @@ void RenderObjectInterface::CollectRenderInstances(Scene* scene, Q5RenderInstMan
         if (a ? !a->IsHidden() : !agentsOnly) obj->Render(params);
     }
     manager->SortPasses(passes);
+}
+
+void RenderObjectInterface::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, RenderObjectInterface, mpScene);
+    META_MEMBER(pDesc, RenderObjectInterface, mpAgent);
+    META_MEMBER(pDesc, RenderObjectInterface, mRenderLayer);
 }

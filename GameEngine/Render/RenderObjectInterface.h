@@ -13,6 +13,7 @@
 class Agent;
 class BoundingBox;
 class Camera;
+class MetaClassDescription;
 class Q5CullingModeInterface;
 class RenderObject_Mesh;
 class RenderObjectInterface;
@@ -50,4 +51,8 @@ public:
     // manager sorts the passes.
     static void CollectRenderInstances(Scene* scene, Q5RenderInstManager* manager, Camera* camera,
                                        Q5CullingModeInterface* culling, const Q5RenderPasses& passes, int flags);
+
+    // An abstract type (nothing made or copied through it; deleting deletes the
+    // whole object): the scene, the agent and the layer.
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 };

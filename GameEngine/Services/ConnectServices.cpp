@@ -130,6 +130,18 @@ static void ConnectSkinning() {
         if (!binding || d.mBonePalette < 0 || d.mBonePalette >= (int)binding->mPalettes.size()) return 0;
         return d.mpSkeleton->PreparePaletteMatrices(binding->mPalettes[(size_t)d.mBonePalette], d.mScale, out, max);
     };
+    // A deformable mesh is culled where its skeleton's root joint has taken it.
+    Q5CullingModeDefault::sDeformedRootTransform = [](RenderObjectInterface* object, Transform& out) {
+        static const Symbol kRoot("root");
+        Agent* agent = object ? object->GetAgent() : nullptr;
+        SkeletonInstance* s = agent ? SkeletonInstance::Get(agent) : nullptr;
+        SkeletonInstance::SklNodeData* root = s ? s->GetNode(kRoot) : nullptr;
+        if (!root || !root->mNode) return false;
+        s->UpdateAnimation();
+        root->mNode->CalcGlobalPosAndQuat();
+        out = root->mNode->GetGlobalTransform() * ~root->mRestXform;
+        return true;
+    };
     // CPU skinning: the same pose and the same skinning transforms as the palette.
     RenderObject_MeshSkinning::sServices.mGetJointTransforms = [](SkeletonInstance* s, RenderObject_Mesh* o,
                                                                   std::vector<Transform>& joints) {
@@ -236,7 +248,12 @@ static void ConnectText() {
         top->mFlags |= PlaybackController::eTimeSet;
     };
     text.mModifyControllerRefCount = [](PlaybackController* c, int delta) { PtrModifyRefCount(c, delta); };
-    text.mSubmit = [](const Q5OverlayDraw& d, const RenderParameters&) { RenderUtility::QueueOverlay(d); };
+    // Each record joins pass 5 of the frame's render-instance manager, drawn with the scene's other pass-5 instances.
+    text.mSubmit = [](const Q5OverlayDraw& d, const RenderParameters& params) {
+        if (!params.mpRenderInstManager) return;
+        if (Q5RenderInst* inst = Q5EffectOverlayRenderInst(d))
+            params.mpRenderInstManager->AddRenderInst(RenderPass(5), inst);
+    };
     text.mGameWindowExists = [] { return GameWindow::smpGameWin != nullptr; };
     RenderUtility::Services& utility = RenderUtility::sServices;
     utility.mDraw = &Q5EffectOverlayDraw;

@@ -244,7 +244,7 @@ TEST_F(MeshDrawTest, HiddenTextureRemovesItsSetAndAnUnknownOverrideChangesNothin
     Map<String, String> overrides;
     overrides[String("square.d3dtx")] = String("nothing_like_it.d3dtx");
     mesh->SetTextureOverrides(overrides);
-    ASSERT_EQ(mesh->mTextureInstances.size(), 1u);
+    ASSERT_EQ(mesh->mTextureInstances.GetSize(), 1);
     EXPECT_FALSE(mesh->mTextureInstances[0].mbTextureHidden);
     Collect(s, Passes({1}));
     EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 1);
@@ -297,7 +297,7 @@ TEST_F(MeshDrawTest, MeshThatLoadsAfterItWasSetGetsItsInstancesBeforeDrawing) {
     Collect(s, Passes({1}));
     ASSERT_NE(mesh->mhD3DMesh.GetObject(), nullptr);
     EXPECT_EQ(mesh->mTriangleSetInstances.size(), 1u);
-    EXPECT_EQ(mesh->mTextureInstances.size(), 1u);
+    EXPECT_EQ(mesh->mTextureInstances.GetSize(), 1);
     EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 1);
 }
 
