@@ -84,7 +84,7 @@ TEST(MeshObjectType, MembersAreRegisteredInOrderWithTheirTypesAndPlaces) {
 TEST(MeshObjectType, TheBaseIsAbstractAndDeletesTheWholeObject) {
     MetaClassDescription* d = MetaClassDescription_Typed<RenderObjectInterface>::GetMetaClassDescription();
     EXPECT_EQ(NamesOf(d), (std::vector<std::string>{"mpScene", "mpAgent", "mRenderLayer"}));
-    EXPECT_EQ(d->mGlue.New(), nullptr);
+    EXPECT_TRUE(!d->mGlue.New || d->mGlue.New() == nullptr);   // nothing is made
     EXPECT_FALSE(d->CanConstruct());
     // Deleting through the base's glue runs the mesh object's destructor and
     // gives its block back to its pool.
@@ -106,8 +106,9 @@ TEST(MeshObjectPool, HoldsAThousandAndTwentyFourObjectsThenGrowsBySixtyFour) {
     std::vector<std::unique_ptr<RenderObject_Mesh>> objects;
     auto fill = [&](int pooledBlocks) {
         // Until every pooled block is handed out.
-        while (pool.GetNumAllocatedBytes() < pooledBlocks * block)
+        for (int i = 0; i <= pooledBlocks && pool.GetNumAllocatedBytes() < pooledBlocks * block; ++i)
             objects.push_back(std::make_unique<RenderObject_Mesh>(nullptr));
+        ASSERT_EQ(pool.GetNumAllocatedBytes(), pooledBlocks * block);
     };
     objects.push_back(std::make_unique<RenderObject_Mesh>(nullptr));
     EXPECT_EQ(pool.GetNumPooledBytes(), 1024 * block);   // the first page, made on first use
