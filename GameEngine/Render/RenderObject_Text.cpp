@@ -142,8 +142,8 @@ void SetLaidOut(T& field, const V& v, bool& dirty) {
 
 void RenderObject_Text::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     // The flag word is kept as a plain word; described as the registered Flags, which is one.
-    static_assert(sizeof(Flags) == sizeof(uint32_t) && std::is_standard_layout_v<Flags>);
-    MetaAddMember<Flags>(pDesc, "mFlags", MetaMemberOffset<RenderObject_Text, uint32_t>(&RenderObject_Text::mFlags));
+    static_assert(sizeof(::Flags) == sizeof(uint32_t) && std::is_standard_layout_v<::Flags>);
+    MetaAddMember<::Flags>(pDesc, "mFlags", MetaMemberOffset<RenderObject_Text, uint32_t>(&RenderObject_Text::mFlags));
     META_MEMBER(pDesc, RenderObject_Text, mpAgent);
     META_MEMBER(pDesc, RenderObject_Text, mhFont);
     META_MEMBER(pDesc, RenderObject_Text, mbDraw);
