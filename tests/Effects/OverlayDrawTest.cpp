@@ -10,6 +10,7 @@
 
 #include "Effects/Q5EffectEnumerator.h"
 #include "Effects/Q5EffectOverlayDraw.h"
+#include "ObjectModel/HandleObjectInfo.h"
 #include "Platforms/GL/GLApi.h"
 #include "Platforms/GL/GLCallRecorder.h"
 #include "Render/Q5RenderInstManager.h"
@@ -159,7 +160,13 @@ TEST_F(OverlayDrawTest, TextRecordsRunInPassFiveInSubmissionOrderWithTheOtherIns
     d.mScale = Vector3(30, 30, 1);
 
     before.Render(params);
+    const HandleObjectInfo* effect = Handle<Q5EffectBinary>("Text.q5fxb").GetHandleObjectInfo();
+    ASSERT_NE(effect, nullptr);
+    const uint32_t savedFrame = HandleObjectInfo::smCurrentFrame;
+    HandleObjectInfo::smCurrentFrame += 100;
     Q5RenderInst* record = Q5EffectOverlayRenderInst(d);
+    EXPECT_EQ(effect->mLastUseFrame, HandleObjectInfo::smCurrentFrame);   // the frame's record marks its effect used
+    HandleObjectInfo::smCurrentFrame = savedFrame;
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->mpRenderObject, &text);
     EXPECT_NE(record->mpEffect, nullptr);   // the text effect
