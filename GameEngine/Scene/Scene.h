@@ -244,6 +244,7 @@ public:
     void SetStopMotion(bool on) { SetFlag(eStopMotion, on); }
     void SetViewCamera(const String& value);
     void SetWalkBoxes(Handle<WalkBoxes> boxes);
+    Handle<WalkBoxes> GetWalkBoxes() const { return Handle<WalkBoxes>(mhWalkBoxes.GetHandleObjectInfo()); }
     void SetExcludeFromSaveGames(bool on) { SetFlag(eExcludeFromSaveGames, on); }
     void SetTimeScale(float scale);
     float GetTimeScale() const { return mTimeScale; }

@@ -44,9 +44,13 @@
 #include "Localization/LanguageResProxy.h"
 #include "Localization/NoteCategory.h"
 #include "Localization/Subtitle.h"
+#include "Movement/FootSteps.h"
 #include "Movement/Mover.h"
 #include "Movement/WalkBoxes.h"
 #include "Movement/NavCam.h"
+#include "Movement/PathTo.h"
+#include "Movement/Physics.h"
+#include "Movement/WalkBoxes.h"
 #include "Movement/WalkAnimator.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
@@ -470,15 +474,37 @@ static void ConnectHost() {
 
 // The modules built above the scene layer join its set-up order here.
 static void ConnectAgentModules() {
-    for (int i = 0; i < kNumAgentModules; ++i)
-        if (GetAgentModule(i).mpProps == &shLipSyncProps) GetAgentModule(i).mpSetup = &LipSync::OnSetupAgent;
+    for (int i = 0; i < kNumAgentModules; ++i) {
+        AgentModule& m = GetAgentModule(i);
+        if (m.mpProps == &shLipSyncProps) m.mpSetup = &LipSync::OnSetupAgent;
+        else if (m.mpProps == &shWalkAnimatorProps) m.mpSetup = &WalkAnimator::OnSetupAgent;
+        else if (m.mpProps == &shFootstepProps) m.mpSetup = &FootSteps::OnSetupAgent;
+        else if (m.mpProps == &shPathToProps) m.mpSetup = &PathTo::OnSetupAgent;
+        else if (m.mpProps == &shNavCamProps) m.mpSetup = &NavCam::OnSetupAgent;
+    }
+}
+
+// Animation, chores and scenes reach movers, walk animators, cameras and physics.
+static void ConnectMovement() {
+    AnimationManager::sServices.mRouteToMover = &Mover::RouteAnimation;
+    ChoreInst::sServices.mResetNavCams = &NavCam::ResetNavCams;
+    ChoreInst::sServices.mResetWalkAnimator = [](Agent* agent) {
+        if (WalkAnimator* w = WalkAnimator::Get(agent)) w->Reset();
+    };
+    Scene::sServices.mStopAllMovingAgents = [] { Physics::StopAllMovingAgents(false); };
+    Scene::sServices.mSetWalkAnimatorHidden = [](Agent* agent, bool hidden) {
+        if (WalkAnimator* w = WalkAnimator::Get(agent)) w->SetHidden(hidden);
+    };
+    Physics::GetManager();
 }
 
 void ConnectServices() {
     Animation_RegisterTypes();
+    WalkBoxes::RegisterTypes();
     Rules_RegisterTypes();
     SaveGame_RegisterTypes();
     ConnectAgentModules();
+    ConnectMovement();
     ConnectHost();
     ConnectObjectModelAndFiles();
     ConnectScriptHost();

@@ -1,0 +1,134 @@
+// Path finding on square grids of about 1,000, 10,000 and 100,000 triangles
+// (moved inner vertices, a wall of disabled cells across the middle with a
+// gap at one end, the route from one corner to the opposite one) against a
+// plain Dijkstra over the same triangle adjacency with centroid distances and
+// a binary heap, the textbook O(n log n) search. Side by side the ratio should
+// stay flat as the mesh grows; "visited" counts the triangles the search
+// expanded.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "Containers/StdGlobals.h"
+#include "Foundation/ConsoleBase.h"
+#include "Movement/WalkBoxes.h"
+#include "Movement/WalkPath.h"
+#include "ObjectModel/MetaStream.h"
+
+namespace {
+
+struct Mesh {
+    WalkBoxes boxes;
+    Vector3 start, dest;
+};
+
+// side x side cells, two triangles each.
+std::unique_ptr<Mesh> MakeMesh(int side) {
+    ConsoleBase::Get().SetEchoToStdErr(false);
+    StdGlobals::Initialize();
+    MetaStream::Initialize();
+    auto m = std::make_unique<Mesh>();
+    WalkBoxes& w = m->boxes;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
+    for (int z = 0; z <= side; ++z)
+        for (int x = 0; x <= side; ++x) {
+            WalkBoxes::Vert& v = w.mVerts.Push_Back();
+            const bool inner = x > 0 && z > 0 && x < side && z < side;
+            v.mPos = Vector3(float(x) + (inner ? jitter(rng) : 0.0f), 0.0f, float(z) + (inner ? jitter(rng) : 0.0f));
+        }
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x) {
+            const int a = z * (side + 1) + x, b = a + 1, d = a + side + 1, e = d + 1;
+            WalkBoxes::Tri& t = w.mTris.Push_Back();
+            t.mVerts[0] = a, t.mVerts[1] = b, t.mVerts[2] = e;
+            WalkBoxes::Tri& u = w.mTris.Push_Back();
+            u.mVerts[0] = a, u.mVerts[1] = e, u.mVerts[2] = d;
+            if (x == side / 2 && z < side * 4 / 5) {
+                t.mFlags.Set(WalkBoxes::eTriDisabled);
+                u.mFlags.Set(WalkBoxes::eTriDisabled);
+            }
+        }
+    w.UpdateAll();
+    m->start = Vector3(0.3f, 0.0f, 0.4f);
+    m->dest = Vector3(float(side) - 0.3f, 0.0f, 0.4f);
+    return m;
+}
+
+int SideFor(int64_t triangles) { return int(std::lround(std::sqrt(double(triangles) / 2.0))); }
+
+Mesh& MeshOf(int64_t triangles) {
+    static std::map<int64_t, std::unique_ptr<Mesh>> sMeshes;
+    auto& m = sMeshes[triangles];
+    if (!m) m = MakeMesh(SideFor(triangles));
+    return *m;
+}
+
+void BM_FindPath(benchmark::State& state) {
+    Mesh& m = MeshOf(state.range(0));
+    WalkPath path;
+    for (auto _ : state) {
+        const bool ok = m.boxes.FindPath(m.start, m.dest, 0.0f, path, true);
+        benchmark::DoNotOptimize(ok);
+    }
+    int visited = 0;
+    for (const WalkBoxes::Tri& t : m.boxes.mTris) visited += t.mFlags.Test(WalkBoxes::eTriVisited);
+    state.counters["triangles"] = double(m.boxes.mTris.GetSize());
+    state.counters["visited"] = double(visited);
+    state.counters["length"] = path.GetLength();
+}
+
+// Dijkstra from the start's triangle to the destination's over open triangles.
+void BM_DijkstraBaseline(benchmark::State& state) {
+    Mesh& m = MeshOf(state.range(0));
+    const WalkBoxes& w = m.boxes;
+    const int n = w.mTris.GetSize();
+    std::vector<Vector3> centre(static_cast<size_t>(n));
+    for (int t = 0; t < n; ++t)
+        centre[size_t(t)] = (w.mVerts[w.mTris[t].mVerts[0]].mPos + w.mVerts[w.mTris[t].mVerts[1]].mPos +
+                             w.mVerts[w.mTris[t].mVerts[2]].mPos) / 3.0f;
+    const int from = w.GetTriangleContainingPoint(m.start), to = w.GetTriangleContainingPoint(m.dest);
+    int visited = 0;
+    for (auto _ : state) {
+        // The containment scans the search starts with, as FindPath's do.
+        benchmark::DoNotOptimize(w.GetTriangleContainingPoint(m.start) + w.GetTriangleContainingPoint(m.dest));
+        std::vector<float> dist(static_cast<size_t>(n), 1e30f);
+        std::vector<char> done(static_cast<size_t>(n), 0);
+        using Item = std::pair<float, int>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+        dist[size_t(from)] = 0;
+        open.push({0.0f, from});
+        visited = 0;
+        while (!open.empty()) {
+            const auto [d, t] = open.top();
+            open.pop();
+            if (done[size_t(t)]) continue;
+            done[size_t(t)] = 1;
+            ++visited;
+            if (t == to) break;
+            for (int k = 0; k < 3; ++k) {
+                const WalkBoxes::Edge& e = w.mTris[t].mEdgeInfo[k];
+                if (e.mEdgeDest < 0 || w.mTris[e.mEdgeDest].mFlags.Test(WalkBoxes::eTriClosed)) continue;
+                const float nd = d + centre[size_t(t)].Distance(centre[size_t(e.mEdgeDest)]);
+                if (nd < dist[size_t(e.mEdgeDest)]) {
+                    dist[size_t(e.mEdgeDest)] = nd;
+                    open.push({nd, e.mEdgeDest});
+                }
+            }
+        }
+        benchmark::DoNotOptimize(dist.data());
+    }
+    state.counters["triangles"] = double(n);
+    state.counters["visited"] = double(visited);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FindPath)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DijkstraBaseline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,310 @@
+// Path finding against a search written here from the geometry alone: open
+// triangles are tested in x-z with their own edge signs, reachability is a
+// walk over triangles that share two vertex indices, and the shortest route
+// at radius 0 is Dijkstra over the visibility graph of the mesh's vertices.
+// The engine's route must stay inside the open triangles, follow the
+// gate-point rule (each gate point is the point of its gate nearest to the
+// line from the previous one to the destination), and be no shorter than the
+// shortest route; in a convex block and a straight corridor it is the
+// shortest. Round a bend the rule heads for the destination gate by gate and
+// can zigzag across the cells' diagonals, so there only the lower bound and
+// the rule are checked and the ratio is printed.
+#include "WalkBoxesFixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <queue>
+
+namespace {
+
+struct Flat {
+    float x, z;
+};
+Flat F(const Vector3& v) { return {v.x, v.z}; }
+float Cross(Flat o, Flat a, Flat b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); }
+float Dist(Flat a, Flat b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The distance of p from the segment a-b.
+float SegDist(Flat a, Flat b, Flat p) {
+    const float dx = b.x - a.x, dz = b.z - a.z, len2 = dx * dx + dz * dz;
+    float t = len2 > 0 ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2 : 0;
+    t = std::fmax(0.0f, std::fmin(1.0f, t));
+    return Dist({a.x + t * dx, a.z + t * dz}, p);
+}
+
+// Brute force: the least distance between two segments, sampled finely on one.
+float SegSegDist(Flat a, Flat b, Flat c, Flat d) {
+    float best = std::numeric_limits<float>::max();
+    for (int i = 0; i <= 2000; ++i) {
+        const float t = i / 2000.0f;
+        best = std::fmin(best, SegDist(c, d, {a.x + t * (b.x - a.x), a.z + t * (b.z - a.z)}));
+    }
+    return best;
+}
+
+bool Open(const WalkBoxes& w, int t) { return !w.mTris[t].mFlags.Test(WalkBoxes::eTriClosed); }
+Flat Corner(const WalkBoxes& w, int t, int k) { return F(w.mVerts[w.mTris[t].mVerts[k]].mPos); }
+
+bool InTri(const WalkBoxes& w, int t, Flat p, float eps = 1e-4f) {
+    const Flat a = Corner(w, t, 0), b = Corner(w, t, 1), c = Corner(w, t, 2);
+    const float area = Cross(a, b, c);
+    if (area == 0) return false;
+    const float s = area > 0 ? 1.0f : -1.0f;
+    const float scale = std::sqrt(std::fabs(area));
+    return s * Cross(a, b, p) >= -eps * scale && s * Cross(b, c, p) >= -eps * scale &&
+           s * Cross(c, a, p) >= -eps * scale;
+}
+
+bool InsideOpen(const WalkBoxes& w, Flat p) {
+    for (int t = 0; t < w.mTris.GetSize(); ++t)
+        if (Open(w, t) && InTri(w, t, p)) return true;
+    return false;
+}
+
+bool SegmentInside(const WalkBoxes& w, Flat a, Flat b, float step = 0.02f) {
+    const int n = std::max(1, int(Dist(a, b) / step));
+    for (int i = 0; i <= n; ++i) {
+        const float t = float(i) / n;
+        if (!InsideOpen(w, {a.x + t * (b.x - a.x), a.z + t * (b.z - a.z)})) return false;
+    }
+    return true;
+}
+
+int OwnContaining(const WalkBoxes& w, Flat p) {
+    for (int t = 0; t < w.mTris.GetSize(); ++t)
+        if (InTri(w, t, p, 1e-6f)) return t;
+    return -1;
+}
+
+// Triangles reachable from one to another across edges whose two vertex
+// indices both triangles hold, entering only open triangles.
+bool Reachable(const WalkBoxes& w, int from, int to) {
+    const int n = w.mTris.GetSize();
+    std::vector<bool> seen(size_t(n), false);
+    std::queue<int> q;
+    q.push(from);
+    seen[size_t(from)] = true;
+    auto shares = [&](int a, int b) {
+        int common = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) common += w.mTris[a].mVerts[i] == w.mTris[b].mVerts[j];
+        return common >= 2;
+    };
+    while (!q.empty()) {
+        const int t = q.front();
+        q.pop();
+        if (t == to) return true;
+        for (int u = 0; u < n; ++u)
+            if (!seen[size_t(u)] && Open(w, u) && shares(t, u)) {
+                seen[size_t(u)] = true;
+                q.push(u);
+            }
+    }
+    return false;
+}
+
+// The shortest route inside the open triangles: Dijkstra over S, D and the
+// vertices, joined where the straight segment stays inside.
+float Shortest(const WalkBoxes& w, Flat s, Flat d) {
+    std::vector<Flat> pts{s, d};
+    for (int i = 0; i < w.mVerts.GetSize(); ++i) pts.push_back(F(w.mVerts[i].mPos));
+    const size_t n = pts.size();
+    std::vector<float> dist(n, std::numeric_limits<float>::max());
+    std::vector<bool> done(n, false);
+    dist[0] = 0;
+    for (size_t round = 0; round < n; ++round) {
+        size_t u = n;
+        for (size_t i = 0; i < n; ++i)
+            if (!done[i] && dist[i] < std::numeric_limits<float>::max() && (u == n || dist[i] < dist[u])) u = i;
+        if (u == n) break;
+        done[u] = true;
+        if (u == 1) return dist[1];
+        for (size_t v = 0; v < n; ++v)
+            if (!done[v] && dist[u] + Dist(pts[u], pts[v]) < dist[v] && SegmentInside(w, pts[u], pts[v]))
+                dist[v] = dist[u] + Dist(pts[u], pts[v]);
+    }
+    return -1;
+}
+
+// The checks every found route must pass.
+void CheckRoute(const WalkBoxes& w, const WalkPath& path, Flat s, Flat d) {
+    ASSERT_GT(path.mPath.size(), 0);
+    EXPECT_NEAR(Dist(F(path.mPath.head()->GetStart()), s), 0, 1e-5f);
+    EXPECT_NEAR(Dist(F(path.mPath.tail()->GetEnd()), d), 0, 1e-5f);
+    std::vector<const PathSegment*> segs;
+    for (PathBase* p : path.mPath) segs.push_back(static_cast<const PathSegment*>(p));
+    for (size_t i = 0; i < segs.size(); ++i) {
+        SCOPED_TRACE("segment " + std::to_string(i));
+        EXPECT_TRUE(SegmentInside(w, F(segs[i]->mStart), F(segs[i]->mEnd)));
+        EXPECT_NEAR(segs[i]->mLength, segs[i]->mStart.Distance(segs[i]->mEnd), 1e-5f);
+        EXPECT_TRUE(path.mTriangles.count(segs[i]->mTriangle));
+        if (i + 1 == segs.size()) break;
+        EXPECT_EQ(segs[i]->mEnd, segs[i + 1]->mStart);
+        // The gate between this segment's triangle and the next one's.
+        const int a = segs[i]->mTriangle, b = segs[i + 1]->mTriangle;
+        std::vector<int> shared;
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j)
+                if (w.mTris[a].mVerts[k] == w.mTris[b].mVerts[j]) shared.push_back(w.mTris[a].mVerts[k]);
+        ASSERT_EQ(shared.size(), 2u);
+        const Flat g0 = F(w.mVerts[shared[0]].mPos), g1 = F(w.mVerts[shared[1]].mPos);
+        const Flat g = F(segs[i]->mEnd);
+        EXPECT_NEAR(SegDist(g0, g1, g), 0, 1e-4f);
+        EXPECT_NEAR(SegDist(F(segs[i]->mStart), d, g), SegSegDist(g0, g1, F(segs[i]->mStart), d), 2e-3f);
+    }
+}
+
+class PathFinding : public WalkBoxesFixture {};
+
+TEST_F(PathFinding, CorridorsAgainstTheShortestRoute) {
+    struct Case {
+        const char* name;
+        GridMesh mesh;
+        Flat s, d;
+        bool shortest;   // the gate-point rule gives the shortest route here
+    } cases[] = {
+        {"convex block", GridMesh::Rect(4, 4), {0.3f, 0.2f}, {3.6f, 3.1f}, true},
+        {"straight corridor", GridMesh::Rect(8, 1), {0.2f, 0.7f}, {7.5f, 0.2f}, true},
+        {"corridor, in one cell's width", GridMesh::Rect(8, 1), {0.5f, 0.5f}, {7.5f, 0.5f}, true},
+        {"L corridor", GridMesh::Rect(5, 1).Add(4, 1).Add(4, 2).Add(4, 3), {0.3f, 0.5f}, {4.5f, 3.6f}, false},
+        {"L corridor, other way", GridMesh::Rect(5, 1).Add(4, 1).Add(4, 2).Add(4, 3), {4.2f, 3.8f}, {0.1f, 0.1f},
+         false},
+        {"U corridor", GridMesh::Rect(5, 1).Add(0, 1).Add(0, 2).Add(4, 1).Add(4, 2).Add(0, 3).Add(1, 3).Add(4, 3).Add(3, 3),
+         {1.5f, 3.5f}, {3.5f, 3.5f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkBoxes w;
+        c.mesh.Build(w);
+        WalkPath path;
+        ASSERT_TRUE(w.FindPath(Vector3(c.s.x, 0, c.s.z), Vector3(c.d.x, 0, c.d.z), 0, path, false));
+        CheckRoute(w, path, c.s, c.d);
+        const float best = Shortest(w, c.s, c.d);
+        ASSERT_GT(best, 0);
+        EXPECT_GE(path.GetLength(), best - 1e-3f);
+        if (c.shortest) EXPECT_NEAR(path.GetLength(), best, 1e-3f);
+        else std::printf("  %s: route %.4f, shortest %.4f (%.3f x)\n", c.name, path.GetLength(), best,
+                         path.GetLength() / best);
+        EXPECT_TRUE(path.PathReachedRequestedDestination());
+    }
+}
+
+// Random cells of a 6x6 grid with moved inner vertices. Every found route
+// passes the checks; a reachable destination the search misses is counted
+// (the open list keeps one element per cost + estimate, so ties can lose a
+// route) and printed rather than hidden.
+TEST_F(PathFinding, RandomMeshesAgainstTheIndependentSearch) {
+    int found = 0, missed = 0, unreachable = 0;
+    float worst = 1.0f;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937 rng(seed);
+        GridMesh mesh;
+        for (int x = 0; x < 6; ++x)
+            for (int z = 0; z < 6; ++z)
+                if (rng() % 100 < 65) mesh.Add(x, z);
+        if (mesh.mCells.size() < 2) continue;
+        WalkBoxes w;
+        mesh.Build(w, 0.25f, seed);
+        std::vector<std::pair<int, int>> cells(mesh.mCells.begin(), mesh.mCells.end());
+        std::uniform_real_distribution<float> in(0.1f, 0.9f);
+        auto pick = [&] {
+            const auto& c = cells[rng() % cells.size()];
+            for (;;) {
+                const Flat p{c.first + in(rng), c.second + in(rng)};
+                if (InsideOpen(w, p)) return p;
+            }
+        };
+        const Flat s = pick(), d = pick();
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        WalkPath path;
+        const bool ok = w.FindPath(Vector3(s.x, 0, s.z), Vector3(d.x, 0, d.z), 0, path, false);
+        const int st = OwnContaining(w, s), dt = OwnContaining(w, d);
+        ASSERT_GE(st, 0);
+        ASSERT_GE(dt, 0);
+        if (!Reachable(w, st, dt)) {
+            EXPECT_FALSE(ok);
+            ++unreachable;
+            continue;
+        }
+        if (!ok) {
+            ++missed;
+            continue;
+        }
+        ++found;
+        CheckRoute(w, path, s, d);
+        const float best = Shortest(w, s, d);
+        ASSERT_GT(best, 0);
+        EXPECT_GE(path.GetLength(), best - 1e-3f);
+        worst = std::fmax(worst, path.GetLength() / best);
+    }
+    std::printf("  random meshes: %d found, %d reachable but missed, %d unreachable; longest route %.3f x shortest\n",
+                found, missed, unreachable, worst);
+    EXPECT_GT(found, 20);
+}
+
+TEST_F(PathFinding, StartAndDestinationCases) {
+    WalkBoxes w;
+    GridMesh::Rect(4, 1).Build(w);
+    WalkPath path;
+
+    // One triangle: one straight segment, whatever the radius.
+    for (float r : {0.0f, 0.3f}) {
+        ASSERT_TRUE(w.FindPath(Vector3(0.6f, 0, 0.1f), Vector3(0.9f, 0, 0.3f), r, path, true));
+        ASSERT_EQ(path.mPath.size(), 1);
+        EXPECT_EQ(path.mTriangles, (Set<int>{0}));
+    }
+
+    // A start beside the walk boxes moves onto them; the request is kept.
+    ASSERT_TRUE(w.FindPath(Vector3(-1, 0, 0.5f), Vector3(3.5f, 0, 0.5f), 0, path, false));
+    ExpectNear(path.mStart, Vector3(0, 0, 0.5f));
+    ExpectNear(path.mPath.head()->GetStart(), Vector3(0, 0, 0.5f));
+    EXPECT_EQ(path.mRequestedStart, Vector3(-1, 0, 0.5f));
+
+    // A disabled start triangle is left through its open neighbours.
+    w.DisableTri(0, true);
+    EXPECT_TRUE(w.FindPath(Vector3(0.7f, 0, 0.2f), Vector3(3.5f, 0, 0.5f), 0, path, false));
+    w.EnableAllTris();
+
+    // A disabled destination cell: no route without retry; with it, the route
+    // ends at the point of the best triangle nearest the destination.
+    w.DisableTri(6, true);
+    w.DisableTri(7, true);
+    EXPECT_FALSE(w.FindPath(Vector3(0.5f, 0, 0.5f), Vector3(3.5f, 0, 0.5f), 0, path, false));
+    EXPECT_EQ(path.mPath.size(), 0);
+    ASSERT_TRUE(w.FindPath(Vector3(0.5f, 0, 0.5f), Vector3(3.5f, 0, 0.5f), 0, path, true));
+    ExpectNear(path.mEnd, Vector3(3, 0, 0.5f));
+    EXPECT_EQ(path.mRequestedEnd, path.mEnd);   // the retry asked for that point
+    CheckRoute(w, path, {0.5f, 0.5f}, {3, 0.5f});
+
+    // Off every triangle, even after projection: nothing but the requests.
+    WalkBoxes empty;
+    EXPECT_FALSE(empty.FindPath(Vector3(1, 0, 1), Vector3(2, 0, 2), 0, path, true));
+    EXPECT_EQ(path.mRequestedEnd, Vector3(2, 0, 2));
+    EXPECT_FALSE(w.FindPath(Vector3(NAN, 0, 0), Vector3(2, 0, 2), 0, path, true));
+}
+
+// A start triangle with two gates whose cost + estimate come out exactly
+// equal (the mesh is its own mirror image in z): the open list keeps the one
+// entered first, so whether the destination behind the second is reached
+// depends on the triangle's vertex order.
+TEST_F(PathFinding, OfTwoEqualGatesOnlyTheFirstIsKept) {
+    for (bool lowerFirst : {false, true}) {
+        SCOPED_TRACE(lowerFirst ? "lower gate first" : "upper gate first");
+        WalkBoxes w;
+        const Vector3 a(0, 0, 0), b(1, 0, 1), c(1, 0, -1), p1(0, 0, 1), p2(0, 0, -1), x(-1, 0, 0);
+        if (lowerFirst) w.AddTri(a, c, b, false);
+        else w.AddTri(a, b, c, false);
+        w.AddTri(a, b, p1, false);   // a dead end above
+        w.AddTri(a, c, p2, false);   // the way on below
+        w.AddTri(a, p2, x, false);   // the destination's triangle
+        WalkPath path;
+        const Vector3 s(0.6f, 0, 0), d(-0.5f, 0, 0);
+        EXPECT_EQ(w.FindPath(s, d, 0, path, false), lowerFirst);
+        // The retry ends at the dead end's point nearest the destination.
+        EXPECT_TRUE(w.FindPath(s, d, 0, path, true));
+        ExpectNear(path.mEnd, lowerFirst ? d : a);
+    }
+}
+
+}  // namespace
