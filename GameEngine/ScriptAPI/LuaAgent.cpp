@@ -15,6 +15,7 @@
 #include "Foundation/Quaternion.h"
 #include "Foundation/Transform.h"
 #include "Game/GameWindow.h"
+#include "Movement/Mover.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "Render/RenderDevice.h"
 #include "Render/D3DMesh.h"
@@ -1006,6 +1007,19 @@ static int luaAgentSetLightingForAllTextures(lua_State* L) {
     return 0;
 }
 
+// The mover of the agent's root node, made and bound when missing.
+static int luaAgentEnableMover(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    const bool enable = lua_toboolean(L, 2) != 0;
+    lua_settop(L, 0);
+    if (!agent) {
+        ConsoleMessage(0, "ScriptError") << "Unable to find agent\n";
+        return 0;
+    }
+    if (Mover* mover = Mover::GetMover(agent.get(), true)) mover->mbEnabled = enable;
+    return 0;
+}
+
 #define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaAgent, lua##name, #name)
 QV_REG(AgentFind);
 QV_REG(AgentExists);
@@ -1024,6 +1038,7 @@ QV_REG(AgentAddOnDestroyCallback);
 QV_REG(AgentHide);
 QV_REG(AgentIsHidden);
 QV_REG(AgentSetSelectable);
+QV_REG(AgentEnableMover);
 QV_REG(AgentAttach);
 QV_REG(AgentAttachToNode);
 QV_REG(AgentDetach);

@@ -2,9 +2,13 @@
 // switching and stacking the view cameras of scenes, fields of view, screen
 // positions through a camera, and the navigation-camera keys of camera agents.
 #include <algorithm>
+#include <cstring>
 
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Vector.h"
+#include "Animation/AnimOrChore.h"
+#include "Animation/Chore.h"
+#include "Movement/NavCam.h"
 #include "ObjectModel/PropertySet.h"
 #include "Render/RenderDevice.h"
 #include "Scene/Agent.h"
@@ -100,6 +104,53 @@ static int luaCameraSetNavTarget(lua_State* L) {
     return SetNavKey(L, "NavCam - Target Agent", target->GetName());
 }
 
+// The script names of the navigation modes; the last two modes have none.
+static int luaCameraSetNavMode(lua_State* L) {
+    static const struct {
+        const char* name;
+        int         mode;
+    } kModes[] = {{"eNone", NavCam::EnumMode::eNone},
+                  {"eLookAt", NavCam::EnumMode::eLookAt},
+                  {"eOrbit", NavCam::EnumMode::eOrbit},
+                  {"eAnimation_Track", NavCam::EnumMode::eAnimation_Track},
+                  {"eAnimation_Time", NavCam::EnumMode::eAnimation_Time},
+                  {"eAnimation_Pos_ProceduralLookAt", NavCam::EnumMode::eAnimation_Pos_ProceduralLookAt}};
+    const char* name = lua_tostring(L, 2);
+    for (const auto& m : kModes)
+        if (name && std::strcmp(name, m.name) == 0) {
+            NavCam::EnumMode mode;
+            mode.mVal = m.mode;
+            return SetNavKey(L, "NavCam - Mode", mode);
+        }
+    lua_settop(L, 0);
+    return 0;
+}
+
+static int luaCameraSetNavChore(lua_State* L) {
+    Handle<Chore> chore = ScriptManager::GetResourceHandle<Chore>(L, 2, ScriptManager::kTypeExtension);
+    AnimOrChore value;
+    value.SetChore(chore);
+    return SetNavKey(L, "NavCam - Animation", value);
+}
+
+static NavCam* NavCamOf(const Ptr<Agent>& agent) { return agent ? NavCam::Get(agent.get()) : nullptr; }
+
+static int luaCameraSettle(lua_State* L) {
+    const bool settle = lua_gettop(L) == 2 ? lua_toboolean(L, 2) != 0 : true;
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    lua_settop(L, 0);
+    if (NavCam* cam = NavCamOf(agent)) cam->Settle(settle);
+    return 0;
+}
+
+static int luaCameraGetSettled(lua_State* L) {
+    const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
+    lua_settop(L, 0);
+    const NavCam* cam = NavCamOf(agent);
+    lua_pushboolean(L, !cam || !cam->mbMoving);
+    return 1;
+}
+
 #define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaCamera, lua##name, #name)
 QV_REG(CameraActivate);
 QV_REG(CameraPush);
@@ -111,3 +162,7 @@ QV_REG(CameraSetNavHome);
 QV_REG(CameraSetNavTarget);
 QV_REG(CameraSetNavTargetOffset);
 QV_REG(CameraSetNavResetOnActivate);
+QV_REG(CameraSetNavMode);
+QV_REG(CameraSetNavChore);
+QV_REG(CameraSettle);
+QV_REG(CameraGetSettled);

@@ -17,6 +17,14 @@ function Cases()
         {call = "CameraSetNavTargetOffset('Camera', 0, 1, 0) or AgentGetProperty('Camera', 'NavCam - Target Offset')", want = "(0, 1, 0)"},
         {call = "CameraSetNavResetOnActivate('Camera', 0) or AgentGetProperty('Camera', 'NavCam - Reset on Activate')", want = "true"},
         {call = "CameraSetNavHome('Crate', 1, 2, 3) or AgentGetProperty('Crate', 'NavCam - Home Position')", want = "nil", log = {notCamera}},
+        -- Modes by their script names; a name without one sets nothing.
+        {call = "CameraSetNavMode('Camera', 'eScenePosition') or AgentGetProperty('Camera', 'NavCam - Mode')", want = "nil"},
+        {call = "CameraSetNavMode('Camera', 'eOrbit') or AgentGetProperty('Camera', 'NavCam - Mode')", want = "object"},
+        -- Without a navigation camera: settling does nothing and the camera counts as settled.
+        {call = "CameraSettle('Camera') or CameraSettle('Camera', false) or CameraGetSettled('Camera')", want = "true"},
+        {call = "CameraGetSettled('Nobody')", want = "true"},
+        {call = "AgentEnableMover('Crate', true)", want = ""},
+        {call = "AgentEnableMover('Nobody', true)", want = "", log = {"[ScriptError] Unable to find agent"}},
         -- The stack of view cameras.
         {call = "AgentGetName(AgentCreate('Cam2', 'demo_camera_class', {x=0, y=0, z=-10}))", want = "'Cam2'", log = {setup("Cam2")}},
         {call = "CameraPush('Cam2') or AgentGetName(SceneGetCamera('demo'))", want = "'Cam2'"},

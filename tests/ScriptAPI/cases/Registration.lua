@@ -6,7 +6,7 @@ local names = {
     -- agents: lookup, lifetime and hierarchy
     "AgentFind", "AgentExists", "AgentIsValid", "AgentGetName", "AgentSetName", "AgentGetScene",
     "AgentIsReferenced", "AgentCreate", "AgentDuplicate", "AgentDestroy", "AgentPreLoad", "AgentRestore", "AgentInsert",
-    "AgentAddOnDestroyCallback", "AgentHide", "AgentIsHidden", "AgentSetSelectable", "AgentAttach",
+    "AgentAddOnDestroyCallback", "AgentHide", "AgentIsHidden", "AgentSetSelectable", "AgentEnableMover", "AgentAttach",
     "AgentAttachToNode", "AgentDetach", "AgentGetParent", "AgentGetParentNode", "AgentIsAncestor",
     "AgentHasChild", "AgentGetChild", "AgentGetChildren", "AgentGetAttachments", "AgentHasNode",
     -- agents: transforms and the screen
@@ -35,7 +35,8 @@ local names = {
     "SceneAddOnCameraChangeCallback",
     -- cameras and the cursor
     "CameraActivate", "CameraPush", "CameraPop", "CameraSetFOV", "CameraGetFOV", "CameraGetScreenPosFromWorldPos",
-    "CameraSetNavHome", "CameraSetNavTarget", "CameraSetNavTargetOffset", "CameraSetNavResetOnActivate",
+    "CameraSetNavMode", "CameraSetNavHome", "CameraSetNavTarget", "CameraSetNavTargetOffset", "CameraSetNavChore",
+    "CameraSetNavResetOnActivate", "CameraSettle", "CameraGetSettled",
     "CursorEnable", "CursorIsEnabled", "CursorHide", "CursorHidden", "CursorSet", "CursorReset", "CursorSetTexture",
     "CursorGetTexture", "CursorSetColor", "CursorSetSize", "CursorSetOffset", "CursorSetPos", "CursorSetAtScreenCenter", "CursorGetPos",
     "CursorGetDevicePos", "CursorGetAgent", "CursorConfine", "CursorGet3DDirection", "CursorGet3DOrigin",
