@@ -171,8 +171,9 @@ Vector3 WalkBoxes::GetShrunkCorner(int tri, int slot, float r) const {
     const Tri& t = mTris[tri];
     // Radius 0 is the corner itself, also where a degenerate corner has an
     // infinite scale.
-    if (r == 0.0f) return Pos(tri, slot);
-    return Pos(tri, slot) + mNormals[t.mVertOffsets[slot]] * (r * t.mVertScales[slot]);
+    const int offset = t.mVertOffsets[slot];
+    if (r == 0.0f || offset < 0 || offset >= mNormals.GetSize()) return Pos(tri, slot);   // also before any rebuild
+    return Pos(tri, slot) + mNormals[offset] * (r * t.mVertScales[slot]);
 }
 
 // The rebuild.
