@@ -284,6 +284,28 @@ TEST_F(PathFinding, StartAndDestinationCases) {
     EXPECT_FALSE(w.FindPath(Vector3(NAN, 0, 0), Vector3(2, 0, 2), 0, path, true));
 }
 
+// With a radius every gate is crossed that far in from its ends: in a
+// corridor one cell wide the gate points keep off the walls by the radius
+// (along a cell's diagonal, by the radius over the square root of 2).
+TEST_F(PathFinding, GatesAreShrunkByTheRadius) {
+    WalkBoxes w;
+    GridMesh::Rect(8, 1).Build(w);
+    WalkPath path;
+    for (float r : {0.1f, 0.3f}) {
+        SCOPED_TRACE(r);
+        ASSERT_TRUE(w.FindPath(Vector3(0.5f, 0, 0.05f), Vector3(7.5f, 0, 0.95f), r, path, false));
+        int gates = 0;
+        for (PathBase* p : path.mPath) {
+            if (p == path.mPath.tail()) break;
+            const float z = p->GetEnd().z;
+            EXPECT_GE(z, r / std::sqrt(2.0f) - 1e-5f);
+            EXPECT_LE(z, 1 - r / std::sqrt(2.0f) + 1e-5f);
+            ++gates;
+        }
+        EXPECT_EQ(gates, 13);   // cell 0 lower to cell 7 upper, two gates a cell but the first
+    }
+}
+
 // A start triangle with two gates whose cost + estimate come out exactly
 // equal (the mesh is its own mirror image in z): the open list keeps the one
 // entered first, so whether the destination behind the second is reached
