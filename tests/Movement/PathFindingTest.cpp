@@ -302,7 +302,7 @@ TEST_F(PathFinding, GatesAreShrunkByTheRadius) {
             EXPECT_LE(z, 1 - r / std::sqrt(2.0f) + 1e-5f);
             ++gates;
         }
-        EXPECT_EQ(gates, 13);   // cell 0 lower to cell 7 upper, two gates a cell but the first
+        EXPECT_EQ(gates, 13);   // one gate for each triangle entered after the first
     }
 }
 
