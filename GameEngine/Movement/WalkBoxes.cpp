@@ -270,10 +270,11 @@ void WalkBoxes::UpdateAll() {
                 const int slot = end == 0 ? k : (k + 1) % 3;
                 const Vector3 da = a1 - a2, db = b1 - b2;
                 Vector3 x;
-                if ((da ^ db).LengthSquared() <= 1e-10f * da.LengthSquared() * db.LengthSquared()) {
-                    // Border edges in one line (a vertex along a straight wall):
-                    // the inset lines have no crossing, so the corner moves
-                    // straight onto the inset line.
+                if ((da ^ db).LengthSquared() <= 1e-6f * da.LengthSquared() * db.LengthSquared()) {
+                    // Border edges in one line, within a thousandth of a radian
+                    // (a vertex along a straight wall): the inset lines have no
+                    // crossing, or one far off made of rounding, so the corner
+                    // moves straight onto the inset line.
                     const Vector3 u = da.Normalized();
                     x = a2 + u * Dot(Pos(t, slot) - a2, u);
                 } else {

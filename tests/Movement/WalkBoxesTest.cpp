@@ -149,6 +149,49 @@ TEST_F(WalkBoxesFixture, ABorderVertexBetweenTwoTrianglesIsInsetStraight) {
         }
 }
 
+// On random meshes: every corner at a vertex where exactly two border edges
+// meet, in whichever triangle of the fan, moves for a radius to the point at
+// that distance from both border lines, convex and concave corners alike.
+TEST_F(WalkBoxesFixture, BorderCornersOfRandomMeshesKeepTheRadiusFromBothBorders) {
+    auto lineDist = [](const Vector3& a, const Vector3& b, const Vector3& p) {
+        const Vector3 d = (b - a).Normalized();
+        const Vector3 q = p - a;
+        return (q - d * Dot(q, d)).Length();
+    };
+    int checked = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        GridMesh mesh;
+        for (int x = 0; x < 5; ++x)
+            for (int z = 0; z < 5; ++z)
+                if (rng() % 100 < 70) mesh.Add(x, z);
+        WalkBoxes w;
+        mesh.Build(w, 0.2f, seed);
+        std::map<int, std::vector<std::pair<int, int>>> border;   // vertex: its border edges' ends
+        for (int t = 0; t < w.mTris.GetSize(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                const WalkBoxes::Edge& e = w.mTris[t].mEdgeInfo[k];
+                if (e.mEdgeFlags.Test(WalkBoxes::eEdgeHasNeighbour)) continue;
+                border[e.mV1].push_back({e.mV1, e.mV2});
+                border[e.mV2].push_back({e.mV1, e.mV2});
+            }
+        for (int t = 0; t < w.mTris.GetSize(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                const int v = w.mTris[t].mVerts[k];
+                auto it = border.find(v);
+                if (it == border.end() || it->second.size() != 2) continue;
+                const Vector3 c = w.GetShrunkCorner(t, k, 0.1f);
+                SCOPED_TRACE("seed " + std::to_string(seed) + " triangle " + std::to_string(t) + " slot " +
+                             std::to_string(k));
+                for (const auto& [a, b] : it->second)
+                    EXPECT_NEAR(lineDist(w.mVerts[a].mPos, w.mVerts[b].mPos, c), 0.1f, 5e-4f);
+                EXPECT_GE(w.GetTriangleContainingPoint(c), 0);
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 200);
+}
+
 TEST_F(WalkBoxesFixture, EnableSwitchesTouchOnlyTheDisabledBit) {
     WalkBoxes w;
     GridMesh::Rect(3, 1).Build(w);
