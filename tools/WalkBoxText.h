@@ -49,7 +49,10 @@ inline bool WalkBoxesFromText(const std::string& text, WalkBoxes& out, std::stri
             return fail("unknown statement");
         }
     }
-    if (!out.Validate("WalkBoxesFromText")) return fail("a vertex number is out of range");
+    if (!out.Validate("WalkBoxesFromText")) {
+        if (error) *error = "a triangle or quad names a vertex that is not there";
+        return false;
+    }
     return true;
 }
 
