@@ -101,6 +101,33 @@ TEST_F(WalkBoxesFixture, AdjacencyEqualsAPairwiseScan) {
     EXPECT_EQ(w.mTris[0].mEdgeInfo[2].mEdgeDest, n - 1);   // the last of the two others
 }
 
+// The rebuild's directions: each face normal and edge direction is the first
+// table entry within the reuse distance of the direction itself, found here by
+// scanning the whole table, and no two entries are that close.
+TEST_F(WalkBoxesFixture, DirectionsAreTheFirstEntryWithinReuseDistance) {
+    WalkBoxes w;
+    GridMesh::Rect(8, 8).Build(w, 0.3f, 11);
+    for (int i = 0; i < w.mVerts.GetSize(); ++i) w.mVerts[i].mPos.y = 0.05f * float((i * 7) % 5);   // tilt faces
+    w.UpdateAll();
+    const DCArray<Vector3>& n = w.mNormals;
+    auto first = [&](const Vector3& d) {
+        for (int i = 0; i < n.GetSize(); ++i)
+            if (n[i].Distance2(d) < 1.0000001e-6f) return i;
+        return -1;
+    };
+    for (int i = 0; i < n.GetSize(); ++i)
+        for (int j = i + 1; j < n.GetSize(); ++j) ASSERT_GE(n[i].Distance2(n[j]), 1.0000001e-6f) << i << " " << j;
+    for (int t = 0; t < w.mTris.GetSize(); ++t) {
+        const Vector3 p0 = w.mVerts[w.mTris[t].mVerts[0]].mPos, p1 = w.mVerts[w.mTris[t].mVerts[1]].mPos,
+                      p2 = w.mVerts[w.mTris[t].mVerts[2]].mPos;
+        EXPECT_EQ(w.mTris[t].mNormal, first(((p1 - p0).Normalized() ^ (p2 - p0).Normalized()).Normalized()));
+        const Vector3 ends[3][2] = {{p0, p1}, {p1, p2}, {p2, p0}};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(w.mTris[t].mEdgeInfo[k].mEdgeDir, first((ends[k][1] - ends[k][0]).Normalized()));
+    }
+    EXPECT_GT(n.GetSize(), 100);
+}
+
 // Corners moved inward by a radius land at that distance from both border
 // edges through the vertex: worked out by hand for a unit square in two
 // triangles (the diagonal's ends are corrected across it), an equilateral
