@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Foundation/BoundingBox.h"
+#include "Foundation/Geometry.h"
 #include "Foundation/Transform.h"
 #include "ObjectModel/MetaOperations.h"
 
@@ -217,6 +218,60 @@ TEST_F(WalkBoxesFixture, BorderCornersOfRandomMeshesKeepTheRadiusFromBothBorders
             }
     }
     EXPECT_GT(checked, 200);
+}
+
+// The rebuild finds the border edges at each vertex through an index; the
+// public gate functions scan every triangle. Replaying the border
+// corrections through the public functions, from the plain corners, gives
+// the rebuild's corners, pinch points (four border edges at a vertex)
+// included.
+TEST_F(WalkBoxesFixture, BorderCorrectionsEqualTheFullScan) {
+    int corrected = 0;
+    for (uint32_t seed = 21; seed <= 30; ++seed) {
+        std::mt19937 rng(seed);
+        GridMesh mesh;
+        for (int x = 0; x < 5; ++x)
+            for (int z = 0; z < 5; ++z)
+                if (rng() % 100 < 55) mesh.Add(x, z);
+        WalkBoxes built;
+        mesh.Build(built, 0.2f, seed);
+        WalkBoxes plain = built;   // the corners before the corrections
+        for (int t = 0; t < plain.mTris.GetSize(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                const Vector3 p = plain.mVerts[plain.mTris[t].mVerts[k]].mPos;
+                const Vector3 a = (plain.mVerts[plain.mTris[t].mVerts[(k + 1) % 3]].mPos - p).Normalized();
+                const Vector3 b = (plain.mVerts[plain.mTris[t].mVerts[(k + 2) % 3]].mPos - p).Normalized();
+                plain.mTris[t].mVertOffsets[k] = plain.AddNormal((a + b).Normalized());
+                plain.mTris[t].mVertScales[k] = 1.0f / std::sin(std::acos(std::fmax(-1.0f, std::fmin(1.0f, Dot(a, b)))) / 2);
+            }
+        std::map<std::pair<int, int>, Vector3> want;
+        for (int t = 0; t < plain.mTris.GetSize(); ++t)
+            for (int k = 0; k < 3; ++k)
+                for (bool first : {true, false}) {
+                    int ta, ea, tb, eb;
+                    Vector3 a1, a2, b1, b2;
+                    bool side;
+                    const bool ok = first ? plain.GetGateV1Info(t, k, 0.01f, ta, ea, tb, eb, a1, a2, b1, b2, side)
+                                          : plain.GetGateV2Info(t, k, 0.01f, ta, ea, tb, eb, a1, a2, b1, b2, side);
+                    if (!ok) continue;
+                    const int slot = first ? k : (k + 1) % 3;
+                    const Vector3 p = plain.mVerts[plain.mTris[t].mVerts[slot]].mPos;
+                    const Vector3 da = a1 - a2, db = b1 - b2;
+                    Vector3 x;
+                    if ((da ^ db).LengthSquared() <= 1e-6f * da.LengthSquared() * db.LengthSquared())
+                        x = a2 + da.Normalized() * Dot(p - a2, da.Normalized());
+                    else
+                        SegSegNearestPoints(a2, a2 + da * 1000.0f, b2, b2 + db * 1000.0f, &x, nullptr);
+                    want[{t, slot}] = p + (x - p) * (0.1f / 0.01f);
+                }
+        for (const auto& [at, corner] : want) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " triangle " + std::to_string(at.first) + " slot " +
+                         std::to_string(at.second));
+            ExpectNear(built.GetShrunkCorner(at.first, at.second, 0.1f), corner, 2e-3f);
+            ++corrected;
+        }
+    }
+    EXPECT_GT(corrected, 300);
 }
 
 TEST_F(WalkBoxesFixture, EnableSwitchesTouchOnlyTheDisabledBit) {
