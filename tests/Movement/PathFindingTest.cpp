@@ -282,6 +282,11 @@ TEST_F(PathFinding, StartAndDestinationCases) {
     EXPECT_FALSE(empty.FindPath(Vector3(1, 0, 1), Vector3(2, 0, 2), 0, path, true));
     EXPECT_EQ(path.mRequestedEnd, Vector3(2, 0, 2));
     EXPECT_FALSE(w.FindPath(Vector3(NAN, 0, 0), Vector3(2, 0, 2), 0, path, true));
+
+    // A vertex a script moved to no number closes the gates through it.
+    w.EnableAllTris();
+    w.mVerts[w.mTris[2].mVerts[1]].mPos.x = NAN;
+    EXPECT_FALSE(w.FindPath(Vector3(0.5f, 0, 0.5f), Vector3(3.5f, 0, 0.5f), 0, path, false));
 }
 
 // With a radius every gate is crossed that far in from its ends: in a
