@@ -261,6 +261,14 @@ TEST_F(PathFinding, StartAndDestinationCases) {
     ExpectNear(path.mPath.head()->GetStart(), Vector3(0, 0, 0.5f));
     EXPECT_EQ(path.mRequestedStart, Vector3(-1, 0, 0.5f));
 
+    // A destination beside the walk boxes is reached at its projection; the
+    // request counts as reached only within 0.01 of it.
+    for (const auto& [beside, reached] : {std::pair{0.5f, false}, std::pair{0.01f, false}, std::pair{0.005f, true}}) {
+        ASSERT_TRUE(w.FindPath(Vector3(0.5f, 0, 0.5f), Vector3(4 + beside, 0, 0.5f), 0, path, false));
+        ExpectNear(path.mEnd, Vector3(4, 0, 0.5f));
+        EXPECT_EQ(path.PathReachedRequestedDestination(), reached) << beside;
+    }
+
     // A disabled start triangle is left through its open neighbours.
     w.DisableTri(0, true);
     EXPECT_TRUE(w.FindPath(Vector3(0.7f, 0, 0.2f), Vector3(3.5f, 0, 0.5f), 0, path, false));
