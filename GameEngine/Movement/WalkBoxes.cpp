@@ -168,6 +168,7 @@ Plane WalkBoxes::GetTriPlane(int tri) const {
 }
 
 Vector3 WalkBoxes::GetShrunkCorner(int tri, int slot, float r) const {
+    if (!IsValidTri(tri) || slot < 0 || slot > 2) return Vector3();
     const Tri& t = mTris[tri];
     // Radius 0 is the corner itself, also where a degenerate corner has an
     // infinite scale.
