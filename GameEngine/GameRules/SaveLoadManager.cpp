@@ -1,6 +1,600 @@
-// Placeholder bodies until the subsystem is built.
+// Save games: choosing what a save keeps, writing it beside the old file and
+// moving it over only when complete, checking a save whole before the running
+// game is torn down, re-posing agents, the runtime sets and the picture.
 #include "GameRules/SaveLoadManager.h"
 
-void SaveLoadManager::Initialize() {}
-void SaveLoadManager::Update() {}
-void SaveLoadManager::Shutdown() {}
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "Animation/PlaybackController.h"
+#include "ClassicDialog/DialogManager.h"
+#include "ClassicDialog/DialogUI.h"
+#include "DialogGraph/DlgUtils.h"
+#include "FileSystem/FileMemory.h"
+#include "FileSystem/FileSysBase.h"
+#include "Foundation/ConsoleBase.h"
+#include "Game/GameEngine.h"
+#include "Game/GameEngineSystem.h"
+#include "Game/Platform.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "ObjectModel/PropertySet.h"
+#include "Render/Q5SamplerStateBlock.h"
+#include "Render/Q5Texture.h"
+#include "Render/RenderDevice.h"
+#include "Scene/Agent.h"
+#include "Scene/Scene.h"
+#include "Script/ScriptManager.h"
+
+const char* const SaveLoadManager::kImageName = "SaveLoadImage.d3dtx";
+String SaveLoadManager::sLoadFileName;
+SaveGame SaveLoadManager::sLoadGame;
+std::vector<char> SaveLoadManager::sPictureStream;
+
+namespace {
+
+FileSysBase* FileSys() { return FileSysBase::pgFileSys; }
+
+// Every enable of the tool and user space is matched on every path.
+struct UserSpace {
+    UserSpace() { GameEngine::EnableToolAndUserSpace(true); }
+    ~UserSpace() { GameEngine::EnableToolAndUserSpace(false); }
+    UserSpace(const UserSpace&) = delete;
+    UserSpace& operator=(const UserSpace&) = delete;
+};
+
+MetaClassDescription* PropertySetType() { return MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription(); }
+
+PropertySet* RuntimeSetOf(HandleObjectInfo* info) {
+    if (!info || info == HandleBase::kNotFound || info->mpObjectDescription != PropertySetType()) return nullptr;
+    if (!info->Loaded() || !info->mpObject) return nullptr;
+    PropertySet* set = static_cast<PropertySet*>(info->mpObject);
+    return (set->mPropertyFlags & PropertySet::eRuntimeProperties) ? set : nullptr;
+}
+
+const Symbol& VisibleKey() {
+    static const Symbol sKey(Agent::kRuntimeVisibilityKey);
+    return sKey;
+}
+
+// Whether a save keeps the set (after its redundant keys are gone). A set whose
+// one key is its visibility, as the scene starts it, has nothing to keep.
+bool WorthSaving(PropertySet* set) {
+    set->RemoveRedundantKeys();
+    const int keys = set->GetNumKeys();
+    if (keys == 0) return false;
+    if (keys > 1 || !set->ExistKey(VisibleKey(), false)) return true;
+    bool visible = false, startVisible = false;
+    return !(set->GetKeyValue(VisibleKey(), visible, PropertySet::eSearchParents) &&
+             set->GetKeyValue(Scene::kSceneStartVisibilityKey, startVisible, PropertySet::eSearchParents) &&
+             visible == startVisible);
+}
+
+bool IsSavedAgent(Agent* agent) {
+    Scene* scene = agent->GetScene();
+    if (!scene) return true;
+    if (!scene->FindAgentInfo(agent->GetNameSymbol())) return false;
+    bool transient = false;
+    if (PropertySet* props = agent->GetPropertySet())
+        props->GetKeyValue(Scene::kSceneTransientKey, transient, PropertySet::eSearchParents);
+    return !transient && !(scene->GetFlags() & Scene::eExcludeFromSaveGames);
+}
+
+void CollectAgents(SaveGame& game) {
+    int count = 0;
+    for (Agent* a : Agent::msAgentList) (void)a, ++count;
+    game.mAgentInfo.Resize(count);
+    for (Agent* agent : Agent::msAgentList) {
+        Node* node = agent->GetNode();
+        if (!node || !IsSavedAgent(agent)) continue;
+        SaveGame::AgentInfo& info = game.mAgentInfo.Push_Back();
+        info.mAgentName = agent->GetName();
+        info.mPosition = node->mLocalTransform.mTrans;
+        info.mQuaternion = node->mLocalTransform.mRot;
+        Node* parent = node->GetParent();
+        info.mbAttached = parent != nullptr;
+        // The owner of a joint is the agent of the first node up that has one.
+        Node* owned = parent;
+        while (owned && !owned->GetAgent()) owned = owned->GetParent();
+        if (Agent* owner = owned ? owned->GetAgent() : nullptr) {
+            info.mAttachedToAgent = owner->GetName();
+            if (parent != owner->GetNode()) info.mAttachedToNode = parent->mName;
+        }
+    }
+}
+
+// The sets a save keeps, by name (the order they are written in).
+using SavedSets = std::map<String, PropertySet*>;
+
+void CollectRuntimeSets(SaveGame& game, SavedSets& sets) {
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    if (!cache) return;
+    for (HandleObjectInfo* info = cache->GetFirstObject(); info != HandleBase::kNotFound;
+         info = cache->GetNextObject()) {
+        PropertySet* set = RuntimeSetOf(info);
+        if (!set || (set->mPropertyFlags & PropertySet::eNeverSaved) || !WorthSaving(set)) continue;
+        game.mRuntimePropNames.insert(info->GetObjectName());
+        sets[info->GetObjectName()] = set;
+    }
+}
+
+// The set as a save stores it: without its parents.
+bool WriteSet(MetaStream& stream, PropertySet* set) {
+    if (set->GetParentList().empty()) return PerformMetaSerialize(&stream, set);
+    const std::vector<HandleLock<PropertySet>> parents = set->GetParentList();
+    set->ClearParents();
+    const bool ok = PerformMetaSerialize(&stream, set);
+    for (const HandleLock<PropertySet>& parent : parents) set->AddParent(parent, false);
+    return ok;
+}
+
+// A short write fails the save.
+bool WriteAll(FileInterface* file, const void* data, int size) {
+    return size == 0 || file->Write(static_cast<const char*>(data), size) == size;
+}
+
+// The additional sets are never filled here: only the runtime sets are written.
+bool WriteSaveFile(FileInterface* file, const SaveGame& game, const SavedSets& sets) {
+    MetaStream stream;
+    if (!stream.Open(Ptr<FileInterface>(file), MetaStream::eMetaStream_Write)) return false;
+    bool ok = PerformMetaSerialize(&stream, const_cast<SaveGame*>(&game));
+    for (const auto& [name, set] : sets) ok = WriteSet(stream, set) && ok;
+    char padding[SaveLoadManager::kPaddingBytes] = {};
+    stream.serialize_bytes(padding, sizeof padding);
+    ok = stream.Close() && ok;
+    if (ok && !SaveLoadManager::sPictureStream.empty()) {
+        const int64_t offset = file->Tell();
+        const std::vector<char>& picture = SaveLoadManager::sPictureStream;
+        uint8_t trailer[8];
+        const int32_t start = (int32_t)offset;
+        const uint32_t magic = SaveLoadManager::kPictureMagic;
+        for (int i = 0; i < 4; ++i) {
+            trailer[i] = uint8_t(uint32_t(start) >> (8 * i));
+            trailer[4 + i] = uint8_t(magic >> (8 * i));
+        }
+        ok = offset > 0 && offset + (int64_t)picture.size() < INT32_MAX &&
+             WriteAll(file, picture.data(), (int)picture.size()) && WriteAll(file, trailer, 8);
+    }
+    return ok;
+}
+
+}  // namespace
+
+// ---- Exits and the platform
+
+void SetAllowExits(bool allow) {
+    GameEngine::msExitReset.SetAllowExit(allow);
+    GameEngine::msExitPower.SetAllowExit(allow);
+    GameEngine::msExitChannel.SetAllowExit(allow);
+    GameEngine::msExitManual.SetAllowExit(allow);
+}
+
+bool SaveLoadManager::PreparePlatformForSave() {
+    const bool ready = !Platform::smInstance || Platform::smInstance->SavePrepare();
+    if (ready) SetAllowExits(false);
+    return ready;
+}
+
+void SaveLoadManager::CompletePlatformSave() {
+    if (Platform::smInstance) Platform::smInstance->SaveComplete();
+    SetAllowExits(true);
+}
+
+void SaveLoadManager::Shutdown() { ClearRuntimeProperties(true); }
+
+// ---- Saving
+
+String SaveLoadManager::SaveFilePath(const String& name) {
+    String file = name.FileName();
+    file.SetExtention("save");
+    return (FileSys() ? FileSys()->GetHomeDirName(FileSysBase::eHome_User) : String()) + file;
+}
+
+bool SaveLoadManager::Save(const String& name) {
+    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->ManageMemory();
+    UserSpace space;
+    if (!PreparePlatformForSave()) return false;
+    String file = name.FileName();
+    file.SetExtention("save");
+    const String path = SaveFilePath(name);
+    Ptr<FileSys_Directory> home = FileSys() ? FileSys()->GetHomeDir(FileSysBase::eHome_User) : nullptr;
+    if (file == ".save" || !home || !ObjCacheMgr::spGlobalObjCache) {
+        ConsoleMessage(0, "FileSystem") << "SaveLoadManager::Save: Unable to save \"" << name << "\"\n";
+        SetAllowExits(true);
+        return false;
+    }
+
+    SaveGame game;
+    game.mLuaDoFile = ScriptManager::sMostRecentFile;
+    CollectAgents(game);
+    SavedSets sets;
+    CollectRuntimeSets(game, sets);
+
+    // Written beside the old save and moved over it once every byte is on the disk.
+    const String temp = file + ".tmp";
+    FileInterface* out = home->OpenFile(temp, eFileMode_Write);
+    if (!out) {
+        ConsoleMessage(0, "FileSystem") << "SaveLoadManager::Save: Unable to open \"" << path << "\" for writing\n";
+        SetAllowExits(true);
+        return false;
+    }
+    bool ok = WriteSaveFile(out, game, sets);
+    ok = out->Flush() == 0 && ok;
+    ok = home->CloseFile(out) && ok;
+    ok = ok && home->ReplaceFile(temp, file);
+    if (!ok) {
+        home->DeleteFile(temp);
+        ConsoleMessage(0, "FileSystem") << "SaveLoadManager::Save: Unable to write \"" << path
+                                        << "\"; the previous save is kept\n";
+        SetAllowExits(true);
+        return false;
+    }
+    GameEngine::SavePrefs(true);
+    ConsoleMessage(0, "FileSystem") << "Created \"" << path << "\".\n";
+    CompletePlatformSave();
+    return true;
+}
+
+// ---- Loading
+
+bool SaveLoadManager::IsAcceptedRestoreScript(const String& name) {
+    if (name.empty() || name.HasFilePath() || name.find("..") != String::npos || name.find('\0') != String::npos)
+        return false;
+    const String ext = name.Extention().Lowered();
+    if (ext != "lua" || !FileSys()) return false;
+    String enciphered = name;
+    enciphered.SetExtention("lenc");
+    Ptr<FileSys_Directory> user = FileSys()->GetHomeDir(FileSysBase::eHome_User);
+    const String userPath = user ? user->GetDirectoryName().Lowered() : String();
+    // The lookup moves the working directory; it is put back.
+    Ptr<FileSys_Directory> working = FileSys()->GetWorkingDirectoryPtr();
+    bool found = false;
+    for (const String& candidate : {name, enciphered}) {
+        Ptr<FileSys_Directory> dir = FileSys()->ExistResource(candidate) ? FileSys()->FindResourceDirectory(candidate)
+                                                                         : nullptr;
+        if (dir && (userPath.empty() || !dir->GetDirectoryName().Lowered().StartsWith(userPath))) found = true;
+        if (dir) break;
+    }
+    FileSys()->SetWorkingDirectory(working);
+    return found;
+}
+
+namespace {
+
+bool Refuse(const String& file, const String& why) {
+    ConsoleMessage(0, "FileSystem") << "SaveLoadManager::Update: \"" << file << "\" " << why
+                                    << "; the game goes on as it was\n";
+    return false;
+}
+
+// Names the save may refill: sets that already are runtime sets, or names of
+// nothing else, neither a cached object nor a resource a later load would find
+// taken by the save's set.
+bool IsRuntimeName(const String& name) {
+    if (name.empty()) return false;
+    HandleObjectInfo* info = ObjCacheMgr::spGlobalObjCache ? ObjCacheMgr::spGlobalObjCache->FindCachedObject(name)
+                                                           : nullptr;
+    if (info && info->mpObjectDescription != PropertySetType()) return false;
+    if (info && info->Loaded() && info->mpObject)
+        return (static_cast<PropertySet*>(info->mpObject)->mPropertyFlags & PropertySet::eRuntimeProperties) != 0;
+    return !ObjCacheMgr::ResourceExists(name);
+}
+
+void HandleCorruptFile() {
+    if (FileSys()) FileSys()->HandleCorruptFile();
+}
+
+}  // namespace
+
+bool SaveLoadManager::ReadSaveFile(const String& file, SaveGame& game, std::vector<std::unique_ptr<PropertySet>>& sets) {
+    MetaStream stream;
+    if (!stream.Open(file, MetaStream::eMetaStream_Read)) {
+        if (stream.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt) HandleCorruptFile();
+        return Refuse(file, "cannot be read");
+    }
+    auto corrupt = [&](const String& why) {
+        HandleCorruptFile();
+        stream.Close();
+        return Refuse(file, why);
+    };
+    PerformMetaSerialize(&stream, &game);
+    if (stream.GetErrorBits()) return corrupt("is damaged");
+    if (game.mAgentInfo.GetSize() > SaveLoadManager::kMaxAgentInfos ||
+        (int)game.mRuntimePropNames.size() > SaveLoadManager::kMaxPropSets)
+        return corrupt("names too many agents or property sets");
+    // Saves never store other sets: a file naming some was not written here.
+    if (!game.mAdditionalPropNames.empty()) return corrupt("names property sets that are not runtime sets");
+    for (const String& name : game.mRuntimePropNames)
+        if (!IsRuntimeName(name)) return corrupt(String("would overwrite \"") + name + "\", which is not a runtime set");
+    if (!game.mLuaDoFile.empty() && !SaveLoadManager::IsAcceptedRestoreScript(game.mLuaDoFile))
+        return corrupt(String("names the script \"") + game.mLuaDoFile + "\", which is not one of the game's");
+    for (const String& name : game.mRuntimePropNames) {
+        (void)name;
+        auto set = std::make_unique<PropertySet>();
+        if (!PerformMetaSerialize(&stream, set.get()) || stream.GetErrorBits()) return corrupt("is damaged");
+        if (!set->GetParentList().empty()) return corrupt("gives a runtime set parents");
+        sets.push_back(std::move(set));
+    }
+    if (!stream.Close()) return Refuse(file, "is damaged");
+    return true;
+}
+
+namespace {
+
+void TearDownGame() {
+    if (DlgUtils::Dialog20Enabled()) {
+        // The node-based dialogs have no scene-change step yet.
+    } else {
+        DialogUI::ShutDown();
+        DialogManager::DeleteAll();
+    }
+    Scene::ShutdownAll();
+    ScriptManager::Shutdown();
+    SaveLoadManager::ClearRuntimeProperties(false);
+    PlaybackController::TerminateAll();
+    PlaybackController::GarbageCollect();
+    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->FlushAll();
+}
+
+}  // namespace
+
+bool SaveLoadManager::Update() {
+    if (sLoadFileName.empty()) return false;
+    String name = sLoadFileName;
+    sLoadFileName.clear();
+    if (name.Extention() == "lua") {
+        TearDownGame();
+        ScriptManager::Load(name, false);
+        return true;
+    }
+    UserSpace space;
+    String file = name.FileName();
+    file.SetExtention("save");
+    if (!FileSys() || !ObjCacheMgr::spGlobalObjCache) return Refuse(file, "cannot be read");
+    SaveGame game;
+    std::vector<std::unique_ptr<PropertySet>> sets;
+    if (!ReadSaveFile(file, game, sets)) return false;
+
+    TearDownGame();
+    sLoadGame = std::move(game);
+    size_t i = 0;
+    for (const String& setName : sLoadGame.mRuntimePropNames) {
+        PropertySet& from = *sets[i++];
+        Handle<PropertySet> handle = GetRuntimeProperties(setName);
+        PropertySet* set = handle.IsEmpty() ? nullptr : handle.GetObject();
+        if (!set) continue;
+        set->ClearKeys(true);
+        set->mPropVersion = from.mPropVersion;
+        set->mPropertyFlags |= from.mPropertyFlags & PropertySet::ePersistentFlags;
+        ConsoleMessage(5) << "Restored from save game:  " << setName << "\n";
+        set->ImportKeysValuesAndParents(from, false, false, Handle<PropertySet>());
+    }
+    for (SaveGame::AgentInfo& info : sLoadGame.mAgentInfo) info.mbRestored = false;
+    if (!sLoadGame.mLuaDoFile.empty()) ScriptManager::Load(sLoadGame.mLuaDoFile, true);
+    return true;
+}
+
+void SaveLoadManager::RestoreAgents() {
+    for (SaveGame::AgentInfo& info : sLoadGame.mAgentInfo) {
+        if (info.mbRestored) continue;
+        Agent* agent = Agent::FindAgent(Symbol(info.mAgentName));
+        Node* node = agent ? agent->GetNode() : nullptr;
+        if (!node) continue;
+        node->SetLocalPosition(info.mPosition);
+        node->SetLocalQuaternion(info.mQuaternion);
+        if (info.mbAttached) {
+            if (Agent* target = Agent::FindAgent(Symbol(info.mAttachedToAgent))) {
+                Ptr<Node> parent = target->GetNode();
+                if (info.mAttachedToNode != Symbol::EmptySymbol) parent = target->GetChildNode(info.mAttachedToNode);
+                node->UnAttach(false);
+                if (parent && parent.get() != node) node->AttachTo(parent, false);
+            }
+        }
+        info.mbRestored = true;
+    }
+}
+
+// ---- Runtime sets
+
+Handle<PropertySet> SaveLoadManager::GetRuntimeProperties(const String& name) {
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    if (!cache || name.empty()) return Handle<PropertySet>();
+    HandleObjectInfo* info = cache->FindCachedObject(name);
+    if (info && info->mpObjectDescription != PropertySetType()) {
+        ConsoleMessage(0) << "SaveLoadManager::GetRuntimeProperties: \"" << name
+                          << "\" is cached as another type; no runtime set\n";
+        return Handle<PropertySet>();
+    }
+    if (!info || !info->mpObject || !info->Loaded()) {
+        PropertySet* set = new PropertySet();
+        set->mPropertyFlags |= PropertySet::eRuntimeProperties;
+        if (info) {
+            info->ResetLoadStatus();
+            info->mFlags &= ~HandleObjectInfo::eReloadPending;
+            info->SetHandleObjectPointer(set);
+            PerformMetaOperation(set, PropertySetType(), nullptr, eMetaOpAddToCache, nullptr, info);
+        } else if (!(info = cache->AddCachedObject(name, set))) {
+            delete set;
+            return Handle<PropertySet>();
+        }
+        info->mFlags |= HandleObjectInfo::eLoaded;
+    }
+    info->LockAsNotUnloadable(true);
+    return Handle<PropertySet>(info);
+}
+
+void SaveLoadManager::DeleteRuntimeProperties(const Handle<PropertySet>& handle) {
+    HandleObjectInfo* info = handle.GetHandleObjectInfo();
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    if (!info || info == HandleBase::kNotFound || !cache) return;
+    info->LockAsNotUnloadable(false);
+    cache->FlushCachedObject(info);
+}
+
+void SaveLoadManager::ClearRuntimeProperties(bool unlock) {
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    if (!cache) return;
+    std::vector<HandleObjectInfo*> records;
+    for (HandleObjectInfo* info = cache->GetFirstObject(); info != HandleBase::kNotFound;
+         info = cache->GetNextObject())
+        if (RuntimeSetOf(info)) records.push_back(info);
+    for (HandleObjectInfo* info : records) {
+        // Only the cache's own handle: nobody uses the set.
+        if (info->mHandleCount <= 1) {
+            info->LockAsNotUnloadable(false);
+            cache->FlushCachedObject(info);
+            continue;
+        }
+        static_cast<PropertySet*>(info->mpObject)->ClearKeys(true);
+        if (unlock) info->LockAsNotUnloadable(false);
+    }
+}
+
+void SaveLoadManager::ReleaseRuntimeProperties(const Handle<PropertySet>& handle) {
+    HandleObjectInfo* info = handle.GetHandleObjectInfo();
+    if (!info || info == HandleBase::kNotFound) return;
+    info->LockAsNotUnloadable(false);
+    info->mLastUseFrame = 0;
+}
+
+// ---- The picture
+
+namespace {
+
+}  // namespace
+
+// At most kPictureMaxSide a side, each pixel the mean of those it covers.
+std::vector<char> SaveLoadManager::MakePictureStream(const std::vector<unsigned char>& rgba, unsigned long w,
+                                                     unsigned long h) {
+    if (w == 0 || h == 0 || rgba.size() < w * h * 4) return {};
+    const unsigned long step = std::max(1ul, (std::max(w, h) + SaveLoadManager::kPictureMaxSide - 1) /
+                                                 SaveLoadManager::kPictureMaxSide);
+    const unsigned long tw = std::max(1ul, w / step), th = std::max(1ul, h / step);
+    std::vector<uint8_t> pvr(52 + tw * th * 2);
+    const uint32_t header[13] = {52, uint32_t(th), uint32_t(tw), 0, 0x13, uint32_t(tw * th * 2), 16,
+                                 0, 0, 0, 0, 0x21525650u, 1};
+    std::memcpy(pvr.data(), header, 52);
+    for (unsigned long y = 0; y < th; ++y)
+        for (unsigned long x = 0; x < tw; ++x) {
+            unsigned sum[3] = {0, 0, 0};
+            for (unsigned long dy = 0; dy < step; ++dy)
+                for (unsigned long dx = 0; dx < step; ++dx) {
+                    const unsigned char* p = &rgba[((y * step + dy) * w + x * step + dx) * 4];
+                    for (int c = 0; c < 3; ++c) sum[c] += p[c];
+                }
+            const unsigned n = unsigned(step * step);
+            const uint16_t v = uint16_t(((sum[0] / n) >> 3) << 11 | ((sum[1] / n) >> 2) << 5 | ((sum[2] / n) >> 3));
+            pvr[52 + (y * tw + x) * 2] = uint8_t(v);
+            pvr[52 + (y * tw + x) * 2 + 1] = uint8_t(v >> 8);
+        }
+    Q5Texture tex;
+    tex.mName = SaveLoadManager::kImageName;
+    tex.mNumMipLevels = 1;
+    tex.mbIsMipMapped = false;
+    tex.mWidth = unsigned(tw);
+    tex.mHeight = unsigned(th);
+    tex.mTextureDataFormats = Flags(0x400);
+    tex.mAlphaMode = Q5Texture::eTxNoAlpha;
+    tex.mSamplerState.InternalSetSamplerState(Q5SamplerStateBlock::eSamplerWrapU, eTxWrap_Clamp);
+    tex.mSamplerState.InternalSetSamplerState(Q5SamplerStateBlock::eSamplerWrapV, eTxWrap_Clamp);
+    tex.mDataHolder[0].SetData(int(pvr.size()), pvr.data());
+    FileMemory* memory = new FileMemory();
+    memory->Open(SaveLoadManager::kImageName, eFileMode_Write, 0);
+    std::vector<char> bytes;
+    {
+        MetaStream stream;
+        if (stream.Open(Ptr<FileInterface>(memory), MetaStream::eMetaStream_Write) &&
+            PerformMetaSerialize(&stream, &tex) && stream.Close()) {
+            bytes.resize((size_t)memory->FileSize());
+            memory->Seek(0, eSeek_Begin);
+            memory->Read(bytes.data(), int(bytes.size()));
+        }
+    }
+    delete memory;
+    return bytes;
+}
+
+namespace {
+
+Handle<Q5Texture> CachedTexture(const String& name) {
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    if (!cache) return Handle<Q5Texture>();
+    HandleObjectInfo* info = cache->FindCachedObject(name);
+    if (!info) {
+        Q5Texture* tex = new Q5Texture();
+        tex->mName = name;
+        info = cache->AddCachedObject(name, tex);
+        if (!info) {
+            delete tex;
+            return Handle<Q5Texture>();
+        }
+    }
+    Handle<Q5Texture> handle(info);
+    if (!handle.IsEmpty()) info->LockAsNotUnloadable(true);
+    return handle;
+}
+
+}  // namespace
+
+void SaveLoadManager::CaptureSaveGameImage() {
+    Handle<Q5Texture> handle = CachedTexture(kImageName);
+    if (Q5Texture* tex = handle.IsEmpty() ? nullptr : handle.GetObject()) tex->CaptureBackBuffer();
+    std::vector<unsigned char> rgba;
+    unsigned long w = 0, h = 0;
+    sPictureStream.clear();
+    if (RenderDevice::CaptureBackBuffer(rgba, w, h)) sPictureStream = MakePictureStream(rgba, w, h);
+}
+
+bool SaveLoadManager::PictureOffset(const uint8_t tail[8], int64_t fileSize, int32_t& offset) {
+    uint32_t start = 0, magic = 0;
+    for (int i = 0; i < 4; ++i) {
+        start |= uint32_t(tail[i]) << (8 * i);
+        magic |= uint32_t(tail[4 + i]) << (8 * i);
+    }
+    if (magic != kPictureMagic) return false;
+    offset = int32_t(start);
+    // The picture lies after the save and before the trailer.
+    if (offset <= 0 || offset >= fileSize - 8) {
+        ConsoleMessage(0) << "SaveLoadManager::GetSaveGameImage: the picture offset " << offset
+                          << " lies outside the file\n";
+        return false;
+    }
+    return true;
+}
+
+Handle<Q5Texture> SaveLoadManager::GetSaveGameImage(const String& name) {
+    String texName = name.FileName();
+    texName.SetExtention("d3dtx");
+    Handle<Q5Texture> handle = CachedTexture(texName);
+    UserSpace space;
+    String file = name.FileName();
+    file.SetExtention("save");
+    Q5Texture* tex = handle.IsEmpty() ? nullptr : handle.GetObject();
+    if (!tex || !FileSys() || !FileSys()->ExistResource(file)) return Handle<Q5Texture>();
+    FileInterface* in = FileSys()->OpenFile(file, eFileMode_Read, 0);
+    if (!in) return Handle<Q5Texture>();
+    const int64_t size = in->FileSize();
+    uint8_t tail[8] = {};
+    bool read = size >= 8 && size < INT32_MAX;
+    if (read) {
+        in->Seek(int(size - 8), eSeek_Begin);
+        read = in->Read(reinterpret_cast<char*>(tail), 8) == 8;
+    }
+    FileSys()->CloseFile(in);
+    if (!read) return Handle<Q5Texture>();
+    int32_t offset = 0;
+    if (!PictureOffset(tail, size, offset)) return Handle<Q5Texture>();
+    tex->Free();
+    MetaStream stream;
+    if (!stream.Open(file, MetaStream::eMetaStream_Read, offset)) return Handle<Q5Texture>();
+    const bool ok = PerformMetaSerialize(&stream, tex) && !(stream.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt);
+    stream.Close();
+    if (!ok) {
+        tex->Free();
+        return Handle<Q5Texture>();
+    }
+    return handle;
+}

@@ -254,13 +254,13 @@ void Q5Texture::CaptureBackBuffer() {
     Free();
     GLStorageScope scope;
     unsigned long w = 0, h = 0;
-    RenderDevice::GetBackBufferResolution(w, h);
-    // ES 2.0 only promises RGBA reads: read that and drop alpha while flipping.
-    std::vector<unsigned char> rgba(w * h * 4), rgb(w * h * 3);
-    gGL.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gGL.ReadPixels(0, 0, int(w), int(h), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<unsigned char> rgba;
+    RenderDevice::CaptureBackBuffer(rgba, w, h);
+    if (rgba.empty()) w = h = 0;
+    // Top row first, alpha dropped.
+    std::vector<unsigned char> rgb(w * h * 3);
     for (unsigned long y = 0; y < h; ++y) {
-        const unsigned char* src = &rgba[(h - 1 - y) * w * 4];
+        const unsigned char* src = &rgba[y * w * 4];
         unsigned char* dst = &rgb[y * w * 3];
         for (unsigned long x = 0; x < w; ++x) {
             dst[x * 3 + 0] = src[x * 4 + 0];

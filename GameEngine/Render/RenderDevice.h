@@ -110,6 +110,8 @@ public:
     static CRect GetCurrentLogicalViewport();
     static CRect GetCurrentLogicalScreen();
     static void GetBackBufferResolution(unsigned long& width, unsigned long& height);
+    // The back buffer as RGBA bytes, top row first; false (and nothing) when it has no pixels.
+    static bool CaptureBackBuffer(std::vector<unsigned char>& rgba, unsigned long& width, unsigned long& height);
     static void UpdateDeviceOrientation();
     static void ForceUpdateDeviceOrientation();
     static float GetCurrentAspectRatio();

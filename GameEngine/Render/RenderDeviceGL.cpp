@@ -562,3 +562,18 @@ bool RenderDevice::AllocateGLBuffer(unsigned int target, unsigned int size, void
     if (last == GL_NO_ERROR) ConsoleMessage(0) << " SUCCESS!!\n";
     return last == GL_NO_ERROR;
 }
+
+bool RenderDevice::CaptureBackBuffer(std::vector<unsigned char>& rgba, unsigned long& width, unsigned long& height) {
+    GetBackBufferResolution(width, height);
+    rgba.clear();
+    if (width == 0 || height == 0 || width > 16384 || height > 16384) return false;
+    // ES 2.0 only promises RGBA reads; GL's rows run bottom up.
+    std::vector<unsigned char> bottomUp(width * height * 4);
+    gGL.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gGL.ReadPixels(0, 0, int(width), int(height), GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    rgba.resize(bottomUp.size());
+    const size_t row = width * 4;
+    for (unsigned long y = 0; y < height; ++y)
+        std::copy_n(&bottomUp[(height - 1 - y) * row], row, &rgba[y * row]);
+    return true;
+}

@@ -34,6 +34,8 @@
 #include "Game/InputMapper.h"
 #include "Game/Platform.h"
 #include "GameRules/GameLogic.h"
+#include "GameRules/Rules.h"
+#include "GameRules/SaveGame.h"
 #include "GameRules/SaveLoadManager.h"
 #include "Localization/LanguageDB.h"
 #include "Localization/LanguageDatabase.h"
@@ -276,6 +278,9 @@ static void ConnectScenes() {
         for (PlaybackController* c : PlaybackController::msPlaybackControllerList)
             if (c->GetScene() == s) c->mFlags |= PlaybackController::eTimeSet;
     };
+    scene.mGetRuntimeProperties = &SaveLoadManager::GetRuntimeProperties;
+    scene.mReleaseRuntimeProperties = [](Handle<PropertySet>& set) { SaveLoadManager::ReleaseRuntimeProperties(set); };
+    scene.mRestoreAgents = &SaveLoadManager::RestoreAgents;
     scene.mDelayRendering = [](int frames) {
         RenderDevice::mRenderDelayFrames = std::max(RenderDevice::mRenderDelayFrames, frames);
     };
@@ -379,7 +384,7 @@ static void ConnectGameEngine() {
     s.Acting.Shutdown = &Acting::Shutdown;
     s.StyleGuide.Shutdown = &StyleGuide::Shutdown;
     s.SaveLoadManager.Initialize = &SaveLoadManager::Initialize;
-    s.SaveLoadManager.Update = &SaveLoadManager::Update;
+    s.SaveLoadManager.Update = [] { SaveLoadManager::Update(); };
     s.SaveLoadManager.Shutdown = &SaveLoadManager::Shutdown;
     s.GameLogic.Initialize = &GameLogic::Initialize;
     s.GameLogic.Shutdown = &GameLogic::Shutdown;
@@ -411,6 +416,8 @@ static void ConnectAgentModules() {
 void ConnectServices() {
     Animation_RegisterTypes();
     WalkBoxes::RegisterTypes();
+    Rules_RegisterTypes();
+    SaveGame_RegisterTypes();
     ConnectAgentModules();
     ConnectHost();
     ConnectObjectModelAndFiles();

@@ -205,6 +205,27 @@ TEST_F(TextureTest, CapturedBackBufferIsTheFrameTopRowFirstWithoutAlpha) {
     RenderDevice::sbForceAspectRatio = true;
 }
 
+TEST_F(TextureTest, TheDeviceCapturesRGBATopRowFirst) {
+    RenderDevice::sbForceAspectRatio = false;
+    mpContext->mPrefs.SetKeyValue(Symbol("Background Color"), Color{1.0f, 0.0f, 0.0f, 1.0f});
+    mpContext->mPrefs.CallAllCallbacks();
+    RenderDevice::SetCurrentViewport(0, 0, 64, 48, 0.0f, 1.0f);
+    RenderDevice::ClearAll();
+    RenderDevice::SetCurrentViewport(0, 24, 64, 24, 0.0f, 1.0f);   // the top half
+    RenderDevice::ClearColor(false, Color{0.0f, 0.0f, 1.0f, 1.0f});
+    std::vector<unsigned char> rgba;
+    unsigned long w = 0, h = 0;
+    ASSERT_TRUE(RenderDevice::CaptureBackBuffer(rgba, w, h));
+    ASSERT_EQ(w, 64u);
+    ASSERT_EQ(h, 48u);
+    ASSERT_EQ(rgba.size(), 64u * 48u * 4u);
+    // Colour only: the frame's alpha is whatever the clears left.
+    auto at = [&](int x, int y) { return std::vector<unsigned char>(&rgba[(y * 64 + x) * 4], &rgba[(y * 64 + x) * 4 + 3]); };
+    EXPECT_EQ(at(5, 0), (std::vector<unsigned char>{0, 0, 255}));
+    EXPECT_EQ(at(5, 47), (std::vector<unsigned char>{255, 0, 0}));
+    RenderDevice::sbForceAspectRatio = true;
+}
+
 TEST_F(TextureTest, VideoMemoryTotalFollowsEveryEstimate) {
     const uint32_t before = Q5RenderResource::smTotalEstimatedVramUsage;
     {

@@ -433,10 +433,15 @@ TEST_F(SceneLife, VisibilityAndRuntimePropertySets) {
     PropertySet::UpdatePropertyChanges();
     EXPECT_TRUE(Agent::FindAgent(Symbol("Plain"))->IsHidden());
     s->Shutdown();
-    // Only "Runtime: Visible" equal to the start visibility: released; anything else: kept.
-    EXPECT_FALSE(mpCache->ExistObject("\"Hidden:S\" Runtime Properties"));
-    EXPECT_TRUE(mpCache->ExistObject("\"Plain:S\" Runtime Properties"));
-    EXPECT_TRUE(mpCache->ExistObject("\"Changed:S\" Runtime Properties"));
+    // Only "Runtime: Visible" equal to the start visibility: released to the
+    // save-load manager, which leaves it to the cache to purge first; anything else: kept.
+    const HandleObjectInfo* released = mpCache->FindCachedObject("\"Hidden:S\" Runtime Properties");
+    ASSERT_NE(released, nullptr);
+    EXPECT_TRUE(released->IsUnloadable());
+    for (const char* kept : {"\"Plain:S\" Runtime Properties", "\"Changed:S\" Runtime Properties"}) {
+        ASSERT_TRUE(mpCache->ExistObject(kept)) << kept;
+        EXPECT_FALSE(mpCache->FindCachedObject(kept)->IsUnloadable()) << kept;
+    }
     // The kept set comes back on the next visit.
     s->Initialize();
     int score = 0;

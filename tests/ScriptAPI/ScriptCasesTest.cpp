@@ -126,6 +126,7 @@ TEST(ScriptCases, AgentProperties) { ExpectCases("properties", ReadFile(kHere / 
 TEST(ScriptCases, Scenes) { ExpectCases("scenes", ReadFile(kHere / "cases" / "LuaScene.lua")); }
 TEST(ScriptCases, CamerasAndCursor) { ExpectCases("cameras", ReadFile(kHere / "cases" / "LuaCameraCursor.lua")); }
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
+TEST(ScriptCases, FilesSavesRulesAndGameLogic) { ExpectCases("saveload", ReadFile(kHere / "cases" / "LuaSaveLoad.lua")); }
 
 // The math functions against Python's math module on random inputs.
 TEST(ScriptCases, MathAgainstAnIndependentOracle) {

@@ -1,0 +1,196 @@
+// The file functions of the script API (collection gLuaCollectionLuaFile): file
+// names, lookups and simple operations through the engine's file system. Names
+// from scripts stay inside the game's and the user's folders, and the working
+// folder is the file system's own, never the process's.
+#include <cctype>
+
+#include "FileSystem/FileSysBase.h"
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/StringMask.h"
+#include "Game/GameEngine.h"
+#include "Script/LuaFunctionCollection.h"
+#include "ScriptAPI/LuaResourceName.h"
+
+namespace {
+
+String TextArgument(lua_State* L, int index) {
+    size_t len = 0;
+    const char* text = lua_tolstring(L, index, &len);
+    return text ? String(text, len) : String();
+}
+
+int Done(lua_State* L) {
+    lua_settop(L, 0);
+    return 0;
+}
+
+int ReturnText(lua_State* L, const String& text) {
+    lua_settop(L, 0);
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+int ReturnNameOrNil(lua_State* L, const String& text) {
+    if (text.empty()) {
+        lua_settop(L, 0);
+        lua_pushnil(L);
+        return 1;
+    }
+    return ReturnText(L, text);
+}
+
+int ReturnBoolean(lua_State* L, bool b) {
+    lua_settop(L, 0);
+    lua_pushboolean(L, b);
+    return 1;
+}
+
+FileSysBase* FileSys() { return FileSysBase::pgFileSys; }
+
+struct UserSpace {
+    UserSpace() { GameEngine::EnableToolAndUserSpace(true); }
+    ~UserSpace() { GameEngine::EnableToolAndUserSpace(false); }
+    UserSpace(const UserSpace&) = delete;
+    UserSpace& operator=(const UserSpace&) = delete;
+};
+
+// A mask names files of the working folder only: a path part would list any folder.
+bool IsBareMask(const char* caller, const String& mask) {
+    if (!mask.HasFilePath() && mask.find('\0') == String::npos) return true;
+    ConsoleMessage(0, "ScriptError") << caller << ": mask \"" << mask << "\" names a folder\n";
+    return false;
+}
+
+int luaFileCompleteName(lua_State* L) {
+    String name = TextArgument(L, 1);
+    String completed = name;
+    if (FileSys() && FileSys()->CompleteFileName(completed)) name = completed;
+    return ReturnText(L, name);
+}
+
+int luaFileFindFirst(lua_State* L) {
+    const String mask = TextArgument(L, 1);
+    const String dirName = TextArgument(L, 2);
+    if (!FileSys() || !IsBareMask("FileFindFirst", mask)) return ReturnNameOrNil(L, String());
+    UserSpace space;
+    FileSys()->SetWorkingDirectory(FileSys()->GetHomeDir(FileSysBase::eHome_GameData));
+    if (Ptr<FileSys_Directory> dir = dirName.empty() ? nullptr : FileSys()->FindDirectory(dirName))
+        FileSys()->SetWorkingDirectory(dir);
+    return ReturnNameOrNil(L, FileSys()->FindFirst(StringMask(mask)));
+}
+
+int luaFileFindNext(lua_State* L) {
+    const String mask = TextArgument(L, 1);
+    if (!FileSys() || !IsBareMask("FileFindNext", mask)) return ReturnNameOrNil(L, String());
+    UserSpace space;
+    return ReturnNameOrNil(L, FileSys()->FindNext(StringMask(mask)));
+}
+
+int luaFileExists(lua_State* L) {
+    String name = TextArgument(L, 1).FileName();
+    if (!FileSys() || name.empty()) return ReturnBoolean(L, false);
+    UserSpace space;
+    bool exists = FileSys()->ExistResource(name);
+    if (!exists && name.Extention().Lowered() == "lua") {
+        name.SetExtention("lenc");
+        exists = FileSys()->ExistResource(name);
+    }
+    return ReturnBoolean(L, exists);
+}
+
+// The operations that change files: the names must stay inside the game's folders.
+int luaFileDelete(lua_State* L) {
+    const String name = TextArgument(L, 1);
+    if (FileSys() && !name.empty() && LuaResourceNameIsConfined("FileDelete", name)) {
+        UserSpace space;
+        FileSys()->DeleteFile(name);
+    }
+    return Done(L);
+}
+
+int luaFileCopy(lua_State* L) {
+    const String source = TextArgument(L, 1), target = TextArgument(L, 2);
+    if (FileSys() && !source.empty() && !target.empty() && LuaResourceNameIsConfined("FileCopy", source) &&
+        LuaResourceNameIsConfined("FileCopy", target)) {
+        UserSpace space;
+        FileSys()->FileCopy(source, target);
+    }
+    return Done(L);
+}
+
+int Chmod(lua_State* L, const char* caller, int mode) {
+    const String name = TextArgument(L, 1);
+    if (FileSys() && !name.empty() && LuaResourceNameIsConfined(caller, name)) {
+        UserSpace space;
+        FileSys()->Chmod(name, mode);
+    }
+    return Done(L);
+}
+
+int luaFileMakeWriteable(lua_State* L) { return Chmod(L, "FileMakeWriteable", 1); }
+int luaFileMakeReadOnly(lua_State* L) { return Chmod(L, "FileMakeReadOnly", 2); }
+
+int HomeName(lua_State* L, int home) { return ReturnText(L, FileSys() ? FileSys()->GetHomeDirName(home) : String()); }
+
+int luaFileGetHomeDirectory(lua_State* L) { return HomeName(L, FileSysBase::eHome_GameData); }
+int luaFileGetProjectDirectory(lua_State* L) { return HomeName(L, FileSysBase::eHome_Project); }
+
+int luaFileGetUserDirectory(lua_State* L) {
+    UserSpace space;
+    return HomeName(L, FileSysBase::eHome_User);
+}
+
+int luaFileGetWorkingDirectory(lua_State* L) {
+    return ReturnText(L, FileSys() ? FileSys()->GetWorkingDirectory() : String());
+}
+
+int luaFileGetFileName(lua_State* L) { return ReturnText(L, TextArgument(L, 1).FileName()); }
+
+int luaFileSetExtention(lua_State* L) {
+    String name = TextArgument(L, 1);
+    const String ext = TextArgument(L, 2);
+    name.SetExtention(ext.c_str());
+    return ReturnText(L, name);
+}
+
+int luaFileStripExtention(lua_State* L) {
+    String name = TextArgument(L, 1);
+    name.RemoveExtention();
+    return ReturnText(L, name);
+}
+
+// The working folder that relative names use: one the file system knows.
+int luaFileSetCWD(lua_State* L) {
+    const String path = TextArgument(L, 1);
+    Ptr<FileSys_Directory> dir = FileSys() && !path.empty() ? FileSys()->FindDirectory(path) : nullptr;
+    if (!dir && FileSys() && !path.empty() && path.back() != '/' && path.back() != '\\')
+        dir = FileSys()->FindDirectory(path + "/");
+    if (dir) FileSys()->SetWorkingDirectory(dir);
+    else ConsoleMessage(0) << "Unable to set current working directory to " << path << "\n";
+    return Done(L);
+}
+
+int luaFileIsLastErrorCorruptSaveFile(lua_State* L) { return ReturnBoolean(L, false); }
+int luaFileClearLastErrorCorruptSaveFile(lua_State* L) { return Done(L); }
+
+}  // namespace
+
+#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaFile, lua##name, #name)
+QV_REG(FileCompleteName);
+QV_REG(FileFindFirst);
+QV_REG(FileFindNext);
+QV_REG(FileExists);
+QV_REG(FileDelete);
+QV_REG(FileIsLastErrorCorruptSaveFile);
+QV_REG(FileClearLastErrorCorruptSaveFile);
+QV_REG(FileGetHomeDirectory);
+QV_REG(FileGetProjectDirectory);
+QV_REG(FileGetUserDirectory);
+QV_REG(FileGetWorkingDirectory);
+QV_REG(FileGetFileName);
+QV_REG(FileSetExtention);
+QV_REG(FileStripExtention);
+QV_REG(FileCopy);
+QV_REG(FileMakeWriteable);
+QV_REG(FileMakeReadOnly);
+QV_REG(FileSetCWD);

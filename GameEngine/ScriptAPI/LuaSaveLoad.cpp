@@ -1,0 +1,176 @@
+// The save-load functions of the script API (collection gLuaCollectionLuaSaveLoad):
+// saving and loading games, incremental save names, runtime property sets and
+// save-game pictures.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "FileSystem/FileSysBase.h"
+#include "Foundation/StringMask.h"
+#include "Game/GameEngine.h"
+#include "GameRules/SaveLoadManager.h"
+#include "ObjectModel/PropertySet.h"
+#include "Render/Q5Texture.h"
+#include "Render/RenderDevice.h"
+#include "Script/LuaFunctionCollection.h"
+#include "Script/ScriptManager.h"
+#include "ScriptAPI/SaveGameNames.h"
+
+namespace {
+
+String TextArgument(lua_State* L, int index) {
+    size_t len = 0;
+    const char* text = lua_tolstring(L, index, &len);
+    return text ? String(text, len) : String();
+}
+
+int Done(lua_State* L) {
+    lua_settop(L, 0);
+    return 0;
+}
+
+int ReturnNil(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushnil(L);
+    return 1;
+}
+
+int ReturnText(lua_State* L, const String& text) {
+    lua_settop(L, 0);
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+template <class T>
+int ReturnHandle(lua_State* L, const Handle<T>& handle) {
+    lua_settop(L, 0);
+    if (handle.IsEmpty() || ScriptManager::PushHandle(L, handle) == 0) lua_pushnil(L);
+    return 1;
+}
+
+FileSysBase* FileSys() { return FileSysBase::pgFileSys; }
+
+struct UserSpace {
+    UserSpace() { GameEngine::EnableToolAndUserSpace(true); }
+    ~UserSpace() { GameEngine::EnableToolAndUserSpace(false); }
+    UserSpace(const UserSpace&) = delete;
+    UserSpace& operator=(const UserSpace&) = delete;
+};
+
+// The user folder becomes the working folder (the file system's, not the process's).
+void WorkInUserFolder() {
+    if (FileSys()) FileSys()->SetWorkingDirectory(FileSys()->GetHomeDir(FileSysBase::eHome_User));
+}
+
+int luaSaveGame(lua_State* L) {
+    String name = TextArgument(L, 1).FileName();
+    if (name.empty()) return ReturnNil(L);
+    WorkInUserFolder();
+    name.SetExtention("save");
+    if (!SaveLoadManager::Save(name)) return ReturnNil(L);
+    return ReturnText(L, name);
+}
+
+// The new name when the save was written, nil when it failed.
+int luaSaveGameIncremental(lua_State* L) {
+    const String given = TextArgument(L, 1);
+    if (given.empty()) return ReturnText(L, String());
+    const String base = IncrementalSaveBase(given);
+    std::vector<String> existing;
+    {
+        UserSpace space;
+        WorkInUserFolder();
+        const StringMask mask("*" + base + "*.save");
+        if (FileSys())
+            for (String f = FileSys()->FindFirst(mask); !f.empty(); f = FileSys()->FindNext(mask)) existing.push_back(f);
+    }
+    const String name = NextIncrementalSaveName(base, existing);
+    if (!SaveLoadManager::Save(name)) return ReturnNil(L);
+    return ReturnText(L, name);
+}
+
+int luaLoadGame(lua_State* L) {
+    const String name = TextArgument(L, 1);
+    if (!name.empty()) {
+        RenderDevice::mRenderDelayFrames = std::max(RenderDevice::mRenderDelayFrames, 3);
+        SaveLoadManager::Load(name);
+    }
+    return Done(L);
+}
+
+int luaNewGame(lua_State* L) {
+    SaveLoadManager::NewGame(TextArgument(L, 1));
+    return Done(L);
+}
+
+int luaSaveLoadGetRuntimeProperties(lua_State* L) {
+    return ReturnHandle(L, SaveLoadManager::GetRuntimeProperties(TextArgument(L, 1)));
+}
+
+int luaSaveLoadClearRuntimeProperties(lua_State* L) {
+    SaveLoadManager::ClearRuntimeProperties(false);
+    return Done(L);
+}
+
+int luaCacheSaveGameImage(lua_State* L) {
+    SaveLoadManager::CaptureSaveGameImage();
+    return Done(L);
+}
+
+int luaGetSaveGameImage(lua_State* L) { return ReturnHandle(L, SaveLoadManager::GetSaveGameImage(TextArgument(L, 1))); }
+
+// Numbers below zero, not numbers or too large count as 0 or the largest amount.
+unsigned long Amount(lua_State* L, int index) {
+    const double v = lua_tonumber(L, index);
+    if (!(v > 0.0)) return 0;
+    return v >= 4294967295.0 ? 4294967295ul : (unsigned long)v;
+}
+
+int luaSaveLoadHasAvailableSpace(lua_State* L) {
+    Ptr<FileSys_Directory> home = FileSys() ? FileSys()->GetHomeDir(FileSysBase::eHome_User) : nullptr;
+    const bool room = home && home->HasAvailableSpace(Amount(L, 1), Amount(L, 2), true);
+    lua_settop(L, 0);
+    lua_pushboolean(L, room);
+    return 1;
+}
+
+int luaSaveLoadRemoveUserFiles(lua_State* L) {
+    UserSpace space;
+    if (Ptr<FileSys_Directory> home = FileSys() ? FileSys()->GetHomeDir(FileSysBase::eHome_User) : nullptr) {
+        std::set<String> names;
+        home->GetResourceNames(names, StringMask("*.*"));
+        for (const String& name : names) home->DeleteFile(name);
+    }
+    return Done(L);
+}
+
+int luaSaveLoadCreateBanner(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushboolean(L, false);
+    return 1;
+}
+
+int luaSaveLoadGetSystemWriteOpUnderwayMessage(lua_State* L) { return ReturnText(L, String()); }
+int luaSaveLoadPreSave(lua_State* L) { return Done(L); }
+int luaSaveLoadPostSave(lua_State* L) { return Done(L); }
+int luaSaveLoadSetSaveDisplayName(lua_State* L) { return lua_gettop(L); }
+
+}  // namespace
+
+#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaSaveLoad, lua##name, #name)
+QV_REG(SaveLoadPreSave);
+QV_REG(SaveLoadPostSave);
+QV_REG(SaveLoadRemoveUserFiles);
+QV_REG(SaveLoadHasAvailableSpace);
+QV_REG(SaveLoadCreateBanner);
+QV_REG(SaveGame);
+QV_REG(SaveGameIncremental);
+QV_REG(LoadGame);
+QV_REG(NewGame);
+QV_REG(CacheSaveGameImage);
+QV_REG(GetSaveGameImage);
+QV_REG(SaveLoadClearRuntimeProperties);
+QV_REG(SaveLoadGetRuntimeProperties);
+QV_REG(SaveLoadSetSaveDisplayName);
+QV_REG(SaveLoadGetSystemWriteOpUnderwayMessage);

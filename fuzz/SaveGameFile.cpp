@@ -1,0 +1,116 @@
+// Save files from arbitrary bytes: read and checked whole as the loader does
+// before it touches the running game, and their picture trailer followed when
+// it points inside the file. The first byte chooses how the bytes are used:
+// odd, they are spliced into a save this engine wrote (so mutation reaches the
+// runtime sets behind a valid head); even, they are the file.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Containers/StdGlobals.h"
+#include "FileSystem/FileMemory.h"
+#include "Foundation/ConsoleBase.h"
+#include "GameRules/SaveGame.h"
+#include "GameRules/SaveLoadManager.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "ObjectModel/PropertySet.h"
+#include "Render/Q5Texture.h"
+
+static std::string sBytes;
+static FileInterface* spWriting = nullptr;
+
+static FileInterface* OpenFuzzFile(const String& name, int mode) {
+    if (name.Lowered() != "fuzz.save") return nullptr;
+    FileMemory* file = new FileMemory();
+    file->Open(name, mode, 0);
+    file->SetFilename(name);
+    if (mode & eFileMode_Write) {
+        spWriting = file;
+    } else {
+        file->Write(sBytes.data(), (int)sBytes.size());
+        file->Seek(0, eSeek_Begin);
+    }
+    return file;
+}
+
+static void CloseFuzzFile(FileInterface* f) {
+    if (f == spWriting) {
+        spWriting = nullptr;
+        std::string bytes((size_t)f->FileSize(), '\0');
+        f->Seek(0, eSeek_Begin);
+        f->Read(bytes.data(), (int)bytes.size());
+        sBytes = bytes;
+    }
+    f->Close();
+    delete f;
+}
+
+// A save with two agents and two runtime sets, as Save lays it out.
+static std::string Seed() {
+    SaveGame game;
+    for (const char* n : {"Hero", "Sword"}) {
+        SaveGame::AgentInfo& info = game.mAgentInfo.Push_Back();
+        info.mAgentName = n;
+        info.mbAttached = n[0] == 'S';
+        info.mAttachedToAgent = info.mbAttached ? "Hero" : "";
+        info.mAttachedToNode = Symbol(info.mbAttached ? "hand" : "");
+    }
+    game.mRuntimePropNames = {"a runtime", "b runtime"};
+    PropertySet a, b;
+    a.SetKeyValue(Symbol("Health"), 3);
+    a.SetKeyValue(Symbol("Name"), String("Hero"));
+    b.SetKeyValue(Symbol("Inactive"), true);
+    b.SetKeyValue(Symbol("Speed"), 1.5f);
+    MetaStream stream;
+    if (stream.Open("fuzz.save", MetaStream::eMetaStream_Write)) {
+        PerformMetaSerialize(&stream, &game);
+        PerformMetaSerialize(&stream, &a);
+        PerformMetaSerialize(&stream, &b);
+        char zeros[SaveLoadManager::kPaddingBytes] = {};
+        stream.serialize_bytes(zeros, sizeof zeros);
+        stream.Close();
+    }
+    return sBytes;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string sSeed = [] {
+        ConsoleBase::Get().SetEchoToStdErr(false);
+        StdGlobals::Initialize();
+        MetaStream::Initialize();
+        MetaStream::SetFileSystem(&OpenFuzzFile, &CloseFuzzFile);
+        SaveGame_RegisterTypes();
+        MetaClassDescription_Typed<Q5Texture>::GetMetaClassDescription();
+        static ObjCacheMgr sCache;
+        return Seed();
+    }();
+    if (size == 0) return 0;
+    if (data[0] & 1) {
+        sBytes = sSeed;
+        const size_t at = size >= 3 ? (size_t(data[1]) | size_t(data[2]) << 8) % sBytes.size() : 0;
+        const size_t n = size > 3 ? size - 3 : 0;
+        sBytes.replace(at, std::min(n, sBytes.size() - at), reinterpret_cast<const char*>(data + 3), n);
+    } else {
+        sBytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+    }
+    SaveGame game;
+    std::vector<std::unique_ptr<PropertySet>> sets;
+    SaveLoadManager::ReadSaveFile("fuzz.save", game, sets);
+
+    int32_t offset = 0;
+    if (sBytes.size() >= 8 &&
+        SaveLoadManager::PictureOffset(reinterpret_cast<const uint8_t*>(sBytes.data() + sBytes.size() - 8),
+                                       (int64_t)sBytes.size(), offset)) {
+        MetaStream picture;
+        if (picture.Open("fuzz.save", MetaStream::eMetaStream_Read, offset)) {
+            Q5Texture tex;
+            PerformMetaSerialize(&picture, &tex);
+            picture.Close();
+        }
+    }
+    return 0;
+}

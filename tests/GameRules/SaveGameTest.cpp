@@ -1,0 +1,517 @@
+// Save games: what a save keeps and how the file is laid out, save -> load
+// round trips of runtime sets and agent poses, saves that are refused before
+// the running game is touched, writes that fail one by one, the picture
+// trailer, and the incremental save names.
+#include "GameRulesFixture.h"
+
+#include <cstring>
+#include <map>
+
+#include "FileSystem/FileMemory.h"
+#include "Render/Q5Texture.h"
+#include "ScriptAPI/SaveGameNames.h"
+
+namespace {
+
+class SaveGameTest : public GameRulesFixture {
+protected:
+    // The save as a reader sees it: the head, then each stored set in order.
+    struct Parsed {
+        SaveGame game;
+        std::vector<std::map<std::string, int>> setInts;   // int keys of each set, by key text
+        int rest = -1;                                     // bytes after the last set
+    };
+    bool Parse(const String& file, Parsed& out, std::initializer_list<const char*> intKeys) {
+        MetaStream stream;
+        if (!stream.Open(file, MetaStream::eMetaStream_Read)) return false;
+        PerformMetaSerialize(&stream, &out.game);
+        for (size_t i = 0; i < out.game.mRuntimePropNames.size(); ++i) {
+            PropertySet set;
+            PerformMetaSerialize(&stream, &set);
+            std::map<std::string, int> ints;
+            for (const char* key : intKeys) {
+                int v = 0;
+                if (set.GetKeyValue(Symbol(key), v, PropertySet::eSearchLocal)) ints[key] = v;
+            }
+            out.setInts.push_back(ints);
+        }
+        out.rest = stream.GetBytesRemaining();
+        return stream.Close();
+    }
+    Handle<PropertySet> Cached(const String& name) {
+        return Handle<PropertySet>(mpCache->AddCachedObject(name, new PropertySet()));
+    }
+};
+
+TEST_F(SaveGameTest, ASaveKeepsTheRuntimeSetsWithStateInAscendingOrderThen255Zeros) {
+    Runtime("b set")->SetKeyValue(Symbol("N"), 2);
+    Runtime("a set")->SetKeyValue(Symbol("N"), 1);
+    Runtime("empty set");
+    PropertySet* never = Runtime("never");
+    never->SetKeyValue(Symbol("N"), 9);
+    never->mPropertyFlags |= PropertySet::eNeverSaved;
+    Handle<PropertySet> scene = Cached("scene props");
+    scene->SetKeyValue(Scene::kSceneStartVisibilityKey, true);
+    scene->SetKeyValue(Symbol("Inherited"), 5);
+    auto withScene = [&](const char* name) {
+        PropertySet* set = Runtime(name);
+        set->AddParent(scene, false);
+        return set;
+    };
+    withScene("visible as started")->SetKeyValue(Symbol("Runtime: Visible"), true);
+    withScene("hidden since")->SetKeyValue(Symbol("Runtime: Visible"), false);
+    withScene("one other key")->SetKeyValue(Symbol("Game Selectable"), false);
+    withScene("redundant")->SetKeyValue(Symbol("Inherited"), 5);
+    Cached("not runtime")->SetKeyValue(Symbol("N"), 3);
+    ScriptManager::sMostRecentFile = "start.lua";
+
+    ASSERT_TRUE(SaveLoadManager::Save("folder/Slot One.txt"));
+    EXPECT_TRUE(UserFileExists("Slot One.save"));
+    EXPECT_FALSE(UserFileExists("Slot One.save.tmp"));
+    EXPECT_EQ(mConsole.Channel("FileSystem").back(),
+              "Created \"" + (mRoot / "user" / "Slot One.save").string() + "\".");
+    const std::string bytes = ReadUserFile("Slot One.save");
+    ASSERT_GT(bytes.size(), 255u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 255), std::string(255, '\0'));
+
+    Parsed p;
+    ASSERT_TRUE(Parse("Slot One.save", p, {"N"}));
+    EXPECT_EQ(p.game.mLuaDoFile, "start.lua");
+    const std::vector<String> names(p.game.mRuntimePropNames.begin(), p.game.mRuntimePropNames.end());
+    // The one local key of "one other key" is not the visibility: it is kept.
+    EXPECT_EQ(names, (std::vector<String>{"a set", "b set", "hidden since", "one other key"}));
+    EXPECT_TRUE(p.game.mAdditionalPropNames.empty());
+    ASSERT_EQ(p.setInts.size(), 4u);
+    EXPECT_EQ(p.setInts[0].at("N"), 1);
+    EXPECT_EQ(p.setInts[1].at("N"), 2);
+    EXPECT_EQ(p.rest, 255);
+    // Parents are not stored, and the sets have theirs back.
+    EXPECT_EQ(Runtime("hidden since")->GetParentList().size(), 1u);
+}
+
+// The head of a save read byte by byte after the stream header: strings and
+// containers in a block (a u32 size counting itself), strings as a u32 length
+// and bytes, containers as a u32 count and their elements.
+class Bytes {
+public:
+    Bytes(const std::string& data, size_t at) : mData(data), mAt(at) {}
+    uint32_t U32() {
+        uint32_t v = 0;
+        if (mAt + 4 <= mData.size()) std::memcpy(&v, mData.data() + mAt, 4);
+        mAt += 4;
+        return v;
+    }
+    float F32() {
+        const uint32_t bits = U32();
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    std::string Str() {
+        const uint32_t n = U32();
+        std::string s = mAt + n <= mData.size() ? mData.substr(mAt, n) : std::string();
+        mAt += n;
+        return s;
+    }
+    char Byte() { return mAt < mData.size() ? mData[mAt++] : '\0'; }
+    // A block's content through fn; the block must end where its size says.
+    template <class F>
+    void Block(F&& fn) {
+        const size_t start = mAt;
+        const uint32_t size = U32();
+        fn();
+        EXPECT_EQ(mAt, start + size);
+        mAt = start + size;
+    }
+    size_t At() const { return mAt; }
+
+private:
+    const std::string& mData;
+    size_t mAt;
+};
+
+TEST_F(SaveGameTest, TheHeadOfASaveReadsByteByByte) {
+    Agent* hero = MakeAgent("Hero");
+    hero->GetNode()->SetLocalPosition(Vector3(1, 2, 3));
+    Runtime("b set")->SetKeyValue(Symbol("N"), 2);
+    Runtime("a set")->SetKeyValue(Symbol("N"), 1);
+    Runtime("Hero runtime");
+    ScriptManager::sMostRecentFile = "start.lua";
+    ASSERT_TRUE(SaveLoadManager::Save("bytes"));
+    const std::string data = ReadUserFile("bytes.save");
+    size_t headerEnd = 0;
+    {
+        MetaStream probe;
+        ASSERT_TRUE(probe.Open("bytes.save", MetaStream::eMetaStream_Read));
+        headerEnd = (size_t)probe.Tell();
+        probe.Close();
+    }
+    Bytes b(data, headerEnd);
+    b.Block([&] { EXPECT_EQ(b.Str(), "start.lua"); });
+    b.Block([&] {
+        ASSERT_EQ(b.U32(), 1u);
+        b.Block([&] { EXPECT_EQ(b.Str(), "Hero"); });
+        // Numbers, bools, symbols and the math types go without a block.
+        for (float want : {1.0f, 2.0f, 3.0f}) EXPECT_EQ(b.F32(), want);
+        for (float want : {0.0f, 0.0f, 0.0f, 1.0f}) EXPECT_EQ(b.F32(), want);
+        EXPECT_EQ(b.Byte(), '0');
+        b.Block([&] { EXPECT_EQ(b.Str(), ""); });
+        b.U32();   // the empty symbol's 8 bytes and its text
+        b.U32();
+        EXPECT_EQ(b.Str(), "");
+    });
+    b.Block([&] {
+        ASSERT_EQ(b.U32(), 2u);
+        EXPECT_EQ(b.Str(), "a set");
+        EXPECT_EQ(b.Str(), "b set");
+    });
+    b.Block([&] { EXPECT_EQ(b.U32(), 0u); });
+    // Then the two sets and the padding.
+    EXPECT_GT(data.size(), b.At() + 255);
+}
+
+TEST_F(SaveGameTest, ASaveWithoutStateHoldsTheHeadAndThePaddingOnly) {
+    ASSERT_TRUE(SaveLoadManager::Save("quiet"));
+    Parsed p;
+    ASSERT_TRUE(Parse("quiet.save", p, {}));
+    EXPECT_TRUE(p.game.mRuntimePropNames.empty());
+    EXPECT_TRUE(p.game.mAgentInfo.IsEmpty());
+    EXPECT_EQ(p.rest, 255);
+}
+
+TEST_F(SaveGameTest, AgentsOfExcludedScenesTransientAgentsAndStrangersAreNotSaved) {
+    Handle<PropertySet> cls = Cached("class.prop");
+    Scene room, secret;
+    room.SetName("room");
+    secret.SetName("secret");
+    secret.SetExcludeFromSaveGames(true);
+    for (const char* n : {"Guard", "Ghost"}) room.AddAgent(n, cls);
+    secret.AddAgent("Spy", cls);
+    std::vector<Ptr<Agent>> inScenes = {Agent::AllocateAgent("Guard", &room), Agent::AllocateAgent("Ghost", &room),
+                                        Agent::AllocateAgent("Stranger", &room), Agent::AllocateAgent("Spy", &secret)};
+    inScenes[1]->mhProps = SaveLoadManager::GetRuntimeProperties("ghost props");
+    inScenes[1]->GetPropertySet()->SetKeyValue(Scene::kSceneTransientKey, true);
+    MakeAgent("Loner");
+    ASSERT_TRUE(SaveLoadManager::Save("who"));
+    for (Ptr<Agent>& a : inScenes) Agent::FreeAgent(a);
+    Parsed p;
+    ASSERT_TRUE(Parse("who.save", p, {}));
+    std::vector<String> saved;
+    for (const SaveGame::AgentInfo& info : p.game.mAgentInfo) saved.push_back(info.mAgentName);
+    EXPECT_EQ(saved, (std::vector<String>{"Guard", "Loner"}));
+}
+
+TEST_F(SaveGameTest, LoadRestoresRuntimeSetsAndPosesAgentsOnceAsTheyAppear) {
+    Agent* hero = MakeAgent("Hero");
+    Agent* sword = MakeAgent("Sword");
+    Agent* hat = MakeAgent("Hat");
+    Ptr<Node> head = Node::Allocate();
+    head->mName = Symbol("head");
+    head->AttachTo(hero->GetNode(), false);
+    hero->GetNode()->SetLocalPosition(Vector3(1, 2, 3));
+    Quaternion turn;
+    turn.SetEuler(0.0f, 1.0f, 0.0f);
+    hero->GetNode()->SetLocalQuaternion(turn);
+    sword->GetNode()->AttachTo(hero->GetNode(), false);
+    sword->GetNode()->SetLocalPosition(Vector3(0.5f, 0, 0));
+    hat->GetNode()->AttachTo(head, false);
+    hero->GetPropertySet()->SetKeyValue(Symbol("Health"), 3);
+    Logic()->SetKeyValue(Symbol("Score"), 7);
+    AddGameFile("start.lua", "-- the game\n");
+    ScriptManager::sMostRecentFile = "start.lua";
+    ASSERT_TRUE(SaveLoadManager::Save("slot"));
+    {
+        Parsed p;
+        ASSERT_TRUE(Parse("slot.save", p, {}));
+        ASSERT_EQ(p.game.mAgentInfo.GetSize(), 3);
+        EXPECT_EQ(p.game.mAgentInfo[1].mAttachedToAgent, "Hero");
+        EXPECT_EQ(p.game.mAgentInfo[1].mAttachedToNode, Symbol::EmptySymbol);
+        EXPECT_EQ(p.game.mAgentInfo[2].mAttachedToNode, Symbol("head"));
+        EXPECT_FALSE(p.game.mAgentInfo[0].mbAttached);
+    }
+
+    // The game goes on, then loads.
+    hero->GetPropertySet()->SetKeyValue(Symbol("Health"), 1);
+    Logic()->SetKeyValue(Symbol("Score"), 0);
+    Logic()->SetKeyValue(Symbol("Later"), 1);
+    head->UnAttach(false);
+    FreeAgents();
+    SaveLoadManager::Load("slot");
+    ASSERT_TRUE(SaveLoadManager::Update());
+    EXPECT_EQ(ScriptManager::smLoadFile, "start.lua");
+    EXPECT_TRUE(ScriptManager::smLoadFileFromLoadGame);
+    int v = 0;
+    EXPECT_TRUE(Runtime("Hero runtime")->GetKeyValue(Symbol("Health"), v, PropertySet::eSearchLocal));
+    EXPECT_EQ(v, 3);
+    EXPECT_TRUE(Logic()->GetKeyValue(Symbol("Score"), v, PropertySet::eSearchLocal));
+    EXPECT_EQ(v, 7);
+    EXPECT_FALSE(Logic()->ExistKey(Symbol("Later"), true));
+
+    // The restored script makes Hero first; Sword and Hat come two frames later.
+    hero = MakeAgent("Hero");
+    head = Node::Allocate();
+    head->mName = Symbol("head");
+    head->AttachTo(hero->GetNode(), false);
+    SaveLoadManager::RestoreAgents();
+    EXPECT_EQ(hero->GetNode()->mLocalTransform.mTrans, Vector3(1, 2, 3));
+    hero->GetNode()->SetLocalPosition(Vector3(9, 9, 9));
+    SaveLoadManager::RestoreAgents();
+    EXPECT_EQ(hero->GetNode()->mLocalTransform.mTrans, Vector3(9, 9, 9));   // posed once only
+    sword = MakeAgent("Sword");
+    hat = MakeAgent("Hat");
+    SaveLoadManager::RestoreAgents();
+    EXPECT_EQ(sword->GetNode()->GetParent(), hero->GetNode());
+    EXPECT_EQ(sword->GetNode()->mLocalTransform.mTrans, Vector3(0.5f, 0, 0));
+    EXPECT_EQ(hat->GetNode()->GetParent(), head.get());
+    head->UnAttach(false);
+}
+
+TEST_F(SaveGameTest, NewGameTearsDownAndSchedulesTheScriptWithoutReadingAFile) {
+    Runtime("state")->SetKeyValue(Symbol("N"), 1);
+    Handle<PropertySet> held = SaveLoadManager::GetRuntimeProperties("state");
+    for (const char* name : {"begin.lua", "begin.lua"}) {
+        SaveLoadManager::NewGame(name);
+        ASSERT_TRUE(SaveLoadManager::Update());
+        EXPECT_EQ(ScriptManager::smLoadFile, "begin.lua");
+        EXPECT_FALSE(ScriptManager::smLoadFileFromLoadGame);
+    }
+    EXPECT_EQ(held->GetNumKeys(), 0);
+    EXPECT_FALSE(SaveLoadManager::Update());   // nothing pending
+}
+
+// A save file made by hand, with whatever head and sets the case wants.
+std::string HandMadeSave(SaveGame& game, std::vector<PropertySet*> sets) {
+    FileMemory* memory = new FileMemory();
+    memory->Open("hand.save", eFileMode_Write, 0);
+    std::string bytes;
+    {
+        MetaStream stream;
+        if (stream.Open(Ptr<FileInterface>(memory), MetaStream::eMetaStream_Write)) {
+            PerformMetaSerialize(&stream, &game);
+            for (PropertySet* s : sets) PerformMetaSerialize(&stream, s);
+            char zeros[255] = {};
+            stream.serialize_bytes(zeros, 255);
+            stream.Close();
+        }
+        bytes.resize((size_t)memory->FileSize());
+        memory->Seek(0, eSeek_Begin);
+        memory->Read(bytes.data(), (int)bytes.size());
+    }
+    delete memory;
+    return bytes;
+}
+
+TEST_F(SaveGameTest, ADamagedOrHostileSaveLeavesTheRunningGameAsItWas) {
+    AddGameFile("start.lua", "-- the game\n");
+    AddGameFile("class.prop", "not read here");
+    WriteUserFile("planted.lua", "os.exit()\n");
+    Handle<PropertySet> prefs = Cached("game_prefs.prop");
+    prefs->SetKeyValue(Symbol("Volume"), 1);
+    PropertySet* state = Runtime("state");
+    state->SetKeyValue(Symbol("N"), 1);
+    ASSERT_TRUE(SaveLoadManager::Save("good"));
+    const std::string good = ReadUserFile("good.save");
+    state->SetKeyValue(Symbol("N"), 2);
+
+    PropertySet withKey;
+    withKey.SetKeyValue(Symbol("Volume"), 0);
+    PropertySet withParent;
+    withParent.AddParent(prefs, false);
+    struct Case {
+        const char* what;
+        std::string bytes;   // empty: no file
+    };
+    auto save = [&](const char* script, std::initializer_list<const char*> names, std::vector<PropertySet*> sets,
+                    const char* additional = nullptr) {
+        SaveGame g;
+        g.mLuaDoFile = script;
+        for (const char* n : names) g.mRuntimePropNames.insert(n);
+        if (additional) g.mAdditionalPropNames.insert(additional);
+        return HandMadeSave(g, std::move(sets));
+    };
+    const Case cases[] = {
+        {"missing", ""},
+        {"not a meta stream", "hello, world"},
+        {"cut short", good.substr(0, good.size() - 255 - 8)},
+        {"script from the user folder", save("planted.lua", {}, {})},
+        {"script with a path", save("../data/start.lua", {}, {})},
+        {"script that does not exist", save("gone.lua", {}, {})},
+        {"not a script", save("start.txt", {}, {})},
+        {"overwrites the preferences", save("start.lua", {"game_prefs.prop"}, {&withKey})},
+        {"takes the name of a game resource", save("start.lua", {"class.prop"}, {&withKey})},
+        {"additional sets", save("start.lua", {}, {&withKey}, "game_prefs.prop")},
+        {"a set with parents", save("start.lua", {"state"}, {&withParent})},
+    };
+    for (const Case& c : cases) {
+        if (UserFileExists("bad.save")) std::filesystem::remove(mRoot / "user" / "bad.save");
+        if (!c.bytes.empty()) WriteUserFile("bad.save", c.bytes);
+        else mpUser->Init(mpUser->GetDirectoryName(), false, eFileType_Ordinary);
+        mConsole.Clear();
+        SaveLoadManager::Load("bad");
+        EXPECT_FALSE(SaveLoadManager::Update()) << c.what;
+        EXPECT_TRUE(ScriptManager::smLoadFile.empty()) << c.what;
+        int n = 0, volume = 0;
+        EXPECT_TRUE(state->GetKeyValue(Symbol("N"), n, PropertySet::eSearchLocal)) << c.what;
+        EXPECT_EQ(n, 2) << c.what;
+        EXPECT_TRUE(prefs->GetKeyValue(Symbol("Volume"), volume, PropertySet::eSearchLocal)) << c.what;
+        EXPECT_EQ(volume, 1) << c.what;
+        EXPECT_TRUE(mConsole.Contains("the game goes on as it was")) << c.what;
+    }
+    // The good one still loads.
+    SaveLoadManager::Load("good");
+    ASSERT_TRUE(SaveLoadManager::Update());
+    int n = 0;
+    EXPECT_TRUE(state->GetKeyValue(Symbol("N"), n, PropertySet::eSearchLocal));
+    EXPECT_EQ(n, 1);
+}
+
+// A user folder whose files fail at one write (counted from 1), at the flush,
+// the close, or the final move.
+class FailingDirectory : public DirectoryiPhone {
+public:
+    int  mFailWrite = 0;
+    bool mFailFlush = false, mFailClose = false, mFailReplace = false;
+    int  mWrites = 0;
+
+    class File : public FileInterface {
+    public:
+        File(FileInterface* inner, FailingDirectory& dir) : mpInner(inner), mDir(dir) {}
+        ~File() override { delete mpInner; }
+        bool Open(const String& n, int m, FileFlags f) override { return mpInner->Open(n, m, f); }
+        bool Close() override { return mpInner->Close() && !mDir.mFailClose; }
+        int Seek(int o, int w) override { return mpInner->Seek(o, w); }
+        int Tell() override { return mpInner->Tell(); }
+        int64_t FileSize() override { return mpInner->FileSize(); }
+        int Read(char* b, int n) override { return mpInner->Read(b, n); }
+        int Write(const char* b, int n) override {
+            if (++mDir.mWrites == mDir.mFailWrite) return n / 2;
+            return mpInner->Write(b, n);
+        }
+        int Flush() override { return mDir.mFailFlush ? -1 : mpInner->Flush(); }
+
+    private:
+        FileInterface* mpInner;
+        FailingDirectory& mDir;
+    };
+
+    FileInterface* OpenFile(const String& name, int mode) override {
+        FileInterface* inner = DirectoryiPhone::OpenFile(name, mode);
+        if (!inner || mode == eFileMode_Read) return inner;
+        File* file = new File(inner, *this);
+        file->SetOwningDirectory(this);
+        return file;
+    }
+    bool ReplaceFile(const String& source, const String& target) override {
+        return !mFailReplace && DirectoryiPhone::ReplaceFile(source, target);
+    }
+};
+
+TEST_F(SaveGameTest, EachFailingWriteKeepsThePreviousSave) {
+    AddGameFile("start.lua", "-- the game\n");
+    ScriptManager::sMostRecentFile = "start.lua";
+    PropertySet* state = Runtime("state");
+    state->SetKeyValue(Symbol("N"), 1);
+    ASSERT_TRUE(SaveLoadManager::Save("slot"));
+    const std::string before = ReadUserFile("slot.save");
+
+    FailingDirectory* failing = new FailingDirectory();
+    failing->Init(mpUser->GetDirectoryName(), false, eFileType_Ordinary);
+    mpFileSys->RemoveDirectory(mpUser);
+    mpFileSys->AddDirectory(failing, true);
+    mpFileSys->SetHomeDirectory(FileSysBase::eHome_User, failing);
+    delete mpUser;
+    mpUser = failing;
+
+    // A first pass counts the writes of a save that succeeds.
+    FailingDirectory* dir = failing;
+    state->SetKeyValue(Symbol("N"), 2);
+    ASSERT_TRUE(SaveLoadManager::Save("other"));
+    const int writes = dir->mWrites;
+    ASSERT_GE(writes, 2);
+    struct Fault {
+        int write;
+        bool flush, close, replace;
+    };
+    std::vector<Fault> faults;
+    for (int w = 1; w <= writes; ++w) faults.push_back({w, false, false, false});
+    faults.push_back({0, true, false, false});
+    faults.push_back({0, false, true, false});
+    faults.push_back({0, false, false, true});
+    for (const Fault& f : faults) {
+        dir->mWrites = 0;
+        dir->mFailWrite = f.write;
+        dir->mFailFlush = f.flush;
+        dir->mFailClose = f.close;
+        dir->mFailReplace = f.replace;
+        mConsole.Clear();
+        EXPECT_FALSE(SaveLoadManager::Save("slot")) << "write " << f.write;
+        EXPECT_TRUE(mConsole.Contains("the previous save is kept")) << "write " << f.write;
+        EXPECT_EQ(ReadUserFile("slot.save"), before) << "write " << f.write;
+        EXPECT_FALSE(UserFileExists("slot.save.tmp")) << "write " << f.write;
+    }
+    dir->mFailWrite = 0;
+    dir->mFailFlush = dir->mFailClose = dir->mFailReplace = false;
+    SaveLoadManager::Load("slot");
+    ASSERT_TRUE(SaveLoadManager::Update());
+    int n = 0;
+    EXPECT_TRUE(state->GetKeyValue(Symbol("N"), n, PropertySet::eSearchLocal));
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(SaveGameTest, ThePictureTrailerIsReadOnlyWithinTheFile) {
+    // A 1000 x 10 back buffer, made 250 x 2 (the sides keep their proportion).
+    std::vector<unsigned char> rgba(1000 * 10 * 4, 200);
+    SaveLoadManager::sPictureStream = SaveLoadManager::MakePictureStream(rgba, 1000, 10);
+    ASSERT_FALSE(SaveLoadManager::sPictureStream.empty());
+    EXPECT_TRUE(SaveLoadManager::MakePictureStream(rgba, 1000, 20).empty());   // fewer pixels than the size says
+    ASSERT_TRUE(SaveLoadManager::Save("pictured"));
+    Handle<Q5Texture> picture = SaveLoadManager::GetSaveGameImage("pictured");
+    ASSERT_FALSE(picture.IsEmpty());
+    EXPECT_EQ(picture->mWidth, 250u);
+    EXPECT_EQ(picture->mHeight, 2u);
+    const std::string bytes = ReadUserFile("pictured.save");
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x45\x56\x41\x53", 4));
+
+    SaveLoadManager::sPictureStream.clear();
+    ASSERT_TRUE(SaveLoadManager::Save("plain"));
+    EXPECT_TRUE(SaveLoadManager::GetSaveGameImage("plain").IsEmpty());
+    const std::string plain = ReadUserFile("plain.save");
+    auto trailer = [](int32_t offset) {
+        std::string t(8, '\0');
+        for (int i = 0; i < 4; ++i) {
+            t[i] = char(uint32_t(offset) >> (8 * i));
+            t[4 + i] = "\x45\x56\x41\x53"[i];
+        }
+        return t;
+    };
+    for (int32_t offset : {-8, 0, int32_t(plain.size() + 8), int32_t(plain.size() + 1000000), INT32_MAX, 16}) {
+        WriteUserFile("odd.save", plain + trailer(offset));
+        EXPECT_TRUE(SaveLoadManager::GetSaveGameImage("odd").IsEmpty()) << offset;
+    }
+    WriteUserFile("tiny.save", "EVAS");
+    EXPECT_TRUE(SaveLoadManager::GetSaveGameImage("tiny").IsEmpty());
+    EXPECT_TRUE(SaveLoadManager::GetSaveGameImage("absent").IsEmpty());
+}
+
+TEST(SaveGameNames, IncrementalNumbersFollowTheHighestExistingFile) {
+    struct Row {
+        const char* given;
+        std::vector<String> existing;
+        const char* want;
+    } rows[] = {
+        {"Chapter - 03.save", {"Chapter - 01.save", "Chapter - 07.save"}, "Chapter - 08.save"},
+        {"Chapter", {}, "Chapter - 01.save"},
+        {"Chapter - 05", {"Chapter - 02.save"}, "Chapter - 03.save"},
+        {"Chapter", {"Chapter - 99.save"}, "Chapter - 100.save"},
+        {"Chapter", {"Chapter - xx.save", "Chapter - 04.save", "Chapter.save"}, "Chapter - 05.save"},
+        {"Chapter", {"Old Chapter - 12.save"}, "Chapter - 13.save"},
+        {"saves/Chapter.txt", {"Chapter - 99999999999999.save"}, "Chapter - 999999999.save"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(NextIncrementalSaveName(IncrementalSaveBase(r.given), r.existing), r.want) << r.given;
+    EXPECT_EQ(IncrementalSaveBase("a/b/Chapter - 03 - x.save"), "Chapter");
+    const String longBase(600, 'x');
+    EXPECT_EQ(NextIncrementalSaveName(longBase, {}), longBase + " - 01.save");
+}
+
+}  // namespace

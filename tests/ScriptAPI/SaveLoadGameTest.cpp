@@ -1,0 +1,105 @@
+// A game that saves, changes its world, loads, and finds the world as it was
+// saved: qvengine runs the demo game headless with a boot script that does so
+// across the restore (the restored script sees "loaded"), and the demo's own
+// save-and-load script, whose captured frames show the saved state again.
+#include "TestRunProgram.h"
+#include "TestTempDir.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+const char* const kBoot = R"lua(
+local function pos(name)
+    local p = AgentGetPos(name)
+    return string.format("(%.1f, %.1f, %.1f)", p.x, p.y, p.z)
+end
+function demo() end
+function EngineOnSceneOpenFinished(scene)
+    ThreadStart(function()
+        if not loaded then
+            AgentSetPos("Crate", Vector(1, 2, 3))
+            AgentHide("Lamp", true)
+            print("game: saved " .. tostring(SaveGame("slot")))
+            AgentSetPos("Crate", Vector(0, 0, 0))
+            AgentHide("Lamp", false)
+            print("game: changed " .. pos("Crate") .. " " .. tostring(AgentIsHidden("Lamp")))
+            LoadGame("slot")
+            Yield()
+            print("game: never here")
+        else
+            print("game: restored " .. pos("Crate") .. " " .. tostring(AgentIsHidden("Lamp")))
+            EngineQuit()
+        end
+    end)
+end
+SceneOpen("demo")
+)lua";
+
+TEST(SaveLoadGame, AScriptSavesChangesTheWorldLoadsAndFindsItAsSaved) {
+    const fs::path dir = QVTestTempDir("saveload-game");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Pack");
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "demo" / "Pack"))
+        if (e.path().filename() != "_boot.lua") fs::copy_file(e.path(), dir / "Pack" / e.path().filename());
+    std::ofstream(dir / "Pack" / "_boot.lua", std::ios::binary) << kBoot;
+    const int code = RunProgram("qvengine",
+                                {"--data", dir.string(), "--user", (dir / "user").string(), "--headless",
+                                 "--frames", "600"},
+                                dir / "log.txt");
+    const std::string log = ReadFile(dir / "log.txt");
+    EXPECT_EQ(code, 0) << log;
+    EXPECT_NE(log.find("[ScriptOutput] game: saved slot.save"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ScriptOutput] game: changed (0.0, 0.0, 0.0) false"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ScriptOutput] game: restored (1.0, 2.0, 3.0) true"), std::string::npos) << log;
+    EXPECT_EQ(log.find("never here"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(dir / "user" / "slot.save"));
+}
+
+// The demo's save-and-load script: the frames after the load are the frames
+// of the saved scene again, and the changed world between them is not.
+TEST(SaveLoadGame, TheDemoCapturesShowTheSavedStateAgainAfterTheLoad) {
+    const fs::path dir = QVTestTempDir("saveload-demo");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "frames");
+    const int code = RunProgram("qvengine",
+                                {"--data", (fs::path(QV_SOURCE_DIR) / "demo").string(), "--user",
+                                 (dir / "user").string(), "--headless", "--frames", "400", "--capture",
+                                 (dir / "frames").string(), "LoadScript", "demo_saveload.lua"},
+                                dir / "log.txt");
+    const std::string log = ReadFile(dir / "log.txt");
+    ASSERT_EQ(code, 0) << log;
+    EXPECT_NE(log.find("the crate at (1.0, 0.0, 0.0), the lamp hidden: true"), std::string::npos) << log;
+    std::vector<fs::path> frames;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir / "frames")) frames.push_back(e.path());
+    std::sort(frames.begin(), frames.end());
+    // Runs of identical frames, in order.
+    std::vector<std::string> runs;
+    for (const fs::path& f : frames) {
+        std::string bytes = ReadFile(f);
+        if (runs.empty() || runs.back() != bytes) runs.push_back(std::move(bytes));
+    }
+    ASSERT_GE(runs.size(), 3u) << frames.size() << " frames";
+    const std::string& restored = runs[runs.size() - 1];
+    const std::string& changed = runs[runs.size() - 2];
+    const std::string& saved = runs[runs.size() - 3];
+    EXPECT_EQ(restored, saved);
+    EXPECT_NE(changed, saved);
+}
+
+}  // namespace
