@@ -14,6 +14,7 @@
 #include "Scene/SkeletonInstance.h"
 
 AnimationManager::List AnimationManager::msAnimationManagerList;
+AnimationManager::Services AnimationManager::sServices;
 
 AnimationManager::AnimatedPropertyValue::~AnimatedPropertyValue() {
     delete mpKeyFunction;
@@ -115,6 +116,8 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController>& controller, Ptr<A
                 AddPropertyValue(controller, v, props);
         }
     }
+    if (flags & eMover)
+        for (const Ptr<Animation>& a : animations) sServices.mRouteToMover(agent, controller, a.get());
     controller->mPlaybackCompletedCallbacks.AddCallback(this, &AnimationManager::RemoveAnimation);
 }
 

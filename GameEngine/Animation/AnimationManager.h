@@ -12,6 +12,7 @@
 #include "Containers/FunctionBase.h"
 #include "Containers/LinkedListBase.h"
 #include "Containers/Set.h"
+#include "Foundation/Service.h"
 #include "Foundation/String.h"
 #include "Scene/Agent.h"
 
@@ -30,6 +31,14 @@ public:
     };
 
     enum : int { eSkeleton = 0x1, eMover = 0x2, eMesh = 0x4, eProperties = 0x8 };
+
+    // The agent's mover lives in movement, above this layer.
+    struct Services {
+        // Makes and binds the agent's mover when missing and hands it the
+        // controller and every value of the mover's target type.
+        Service<void(Agent*, Ptr<PlaybackController>&, Animation*)> mRouteToMover;
+    };
+    static Services sServices;
 
     AnimationManager();
     AnimationManager(const AnimationManager&) = delete;

@@ -228,6 +228,8 @@ bool ChoreAgentInst::AddAnimatedValue(Ptr<PlaybackController>& controller, Anima
 void ChoreAgentInst::PlaybackActivated(PlaybackController* controller) {
     if (!controller || !mpChoreAgent || !mpAgent) return;
     const bool active = controller->IsActive();
+    if (active && (FindAnimatedValue(kAbsoluteNode, nullptr, 0, false) || FindAnimatedValue(kAbsoluteNode, nullptr, 0, true)))
+        ChoreInst::sServices.mResetWalkAnimator(mpAgent);
     const ChoreAgent::Attachment& at = mpChoreAgent->mAttachment;
     if (!at.mbDoAttach) return;
     Node* node = mpAgent->GetNode();

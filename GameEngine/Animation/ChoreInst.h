@@ -19,6 +19,8 @@ public:
     // What completion needs of the layers above, filled in by ConnectServices.
     struct Services {
         Service<void()> mResetNavCams;
+        // A chore that moves an agent's root takes it over from the walk animator.
+        Service<void(Agent*)> mResetWalkAnimator;
     };
     static Services sServices;
 

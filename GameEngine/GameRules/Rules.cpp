@@ -75,9 +75,11 @@ bool Rules::Serialize(MetaStream* stream) {
     MetaClassDescription* desc = MetaClassDescription_Typed<Rules>::GetMetaClassDescription();
     bool ok = Meta::MetaOperation_Serialize(this, desc, nullptr, stream) == eMetaOp_Succeed;
     stream->BeginBlock();
+    // Reading takes the file's names only: the set's reader adds to what it holds.
     Set<String> names;
-    for (const auto& [name, rule] : mRuleMap)
-        if (rule) names.insert(name);
+    if (!stream->IsRead())
+        for (const auto& [name, rule] : mRuleMap)
+            if (rule) names.insert(name);
     ok = PerformMetaSerialize(stream, &names) && ok;
     if (stream->IsRead()) {
         DeleteRules();

@@ -519,11 +519,15 @@ std::vector<char> SaveLoadManager::MakePictureStream(const std::vector<unsigned 
 
 namespace {
 
-Handle<Q5Texture> CachedTexture(const String& name) {
+// The texture of that name, made and added when the cache has none; locked as
+// not unloadable when made here, or always with lockExisting.
+Handle<Q5Texture> CachedTexture(const String& name, bool lockExisting) {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
     if (!cache) return Handle<Q5Texture>();
     HandleObjectInfo* info = cache->FindCachedObject(name);
+    bool lock = lockExisting;
     if (!info) {
+        lock = true;
         Q5Texture* tex = new Q5Texture();
         tex->mName = name;
         info = cache->AddCachedObject(name, tex);
@@ -533,14 +537,14 @@ Handle<Q5Texture> CachedTexture(const String& name) {
         }
     }
     Handle<Q5Texture> handle(info);
-    if (!handle.IsEmpty()) info->LockAsNotUnloadable(true);
+    if (lock && !handle.IsEmpty()) info->LockAsNotUnloadable(true);
     return handle;
 }
 
 }  // namespace
 
 void SaveLoadManager::CaptureSaveGameImage() {
-    Handle<Q5Texture> handle = CachedTexture(kImageName);
+    Handle<Q5Texture> handle = CachedTexture(kImageName, true);
     if (Q5Texture* tex = handle.IsEmpty() ? nullptr : handle.GetObject()) tex->CaptureBackBuffer();
     std::vector<unsigned char> rgba;
     unsigned long w = 0, h = 0;
@@ -568,7 +572,7 @@ bool SaveLoadManager::PictureOffset(const uint8_t tail[8], int64_t fileSize, int
 Handle<Q5Texture> SaveLoadManager::GetSaveGameImage(const String& name) {
     String texName = name.FileName();
     texName.SetExtention("d3dtx");
-    Handle<Q5Texture> handle = CachedTexture(texName);
+    Handle<Q5Texture> handle = CachedTexture(texName, false);
     UserSpace space;
     String file = name.FileName();
     file.SetExtention("save");

@@ -42,8 +42,11 @@
 #include "Localization/LanguageResProxy.h"
 #include "Localization/NoteCategory.h"
 #include "Localization/Subtitle.h"
+#include "Movement/FootSteps.h"
 #include "Movement/Mover.h"
 #include "Movement/NavCam.h"
+#include "Movement/PathTo.h"
+#include "Movement/Physics.h"
 #include "Movement/WalkBoxes.h"
 #include "Movement/WalkAnimator.h"
 #include "ObjectModel/MetaStream.h"
@@ -409,8 +412,28 @@ static void ConnectHost() {
 
 // The modules built above the scene layer join its set-up order here.
 static void ConnectAgentModules() {
-    for (int i = 0; i < kNumAgentModules; ++i)
-        if (GetAgentModule(i).mpProps == &shLipSyncProps) GetAgentModule(i).mpSetup = &LipSync::OnSetupAgent;
+    for (int i = 0; i < kNumAgentModules; ++i) {
+        AgentModule& m = GetAgentModule(i);
+        if (m.mpProps == &shLipSyncProps) m.mpSetup = &LipSync::OnSetupAgent;
+        else if (m.mpProps == &shWalkAnimatorProps) m.mpSetup = &WalkAnimator::OnSetupAgent;
+        else if (m.mpProps == &shFootstepProps) m.mpSetup = &FootSteps::OnSetupAgent;
+        else if (m.mpProps == &shPathToProps) m.mpSetup = &PathTo::OnSetupAgent;
+        else if (m.mpProps == &shNavCamProps) m.mpSetup = &NavCam::OnSetupAgent;
+    }
+}
+
+// Animation, chores and scenes reach movers, walk animators, cameras and physics.
+static void ConnectMovement() {
+    AnimationManager::sServices.mRouteToMover = &Mover::RouteAnimation;
+    ChoreInst::sServices.mResetNavCams = &NavCam::ResetNavCams;
+    ChoreInst::sServices.mResetWalkAnimator = [](Agent* agent) {
+        if (WalkAnimator* w = WalkAnimator::Get(agent)) w->Reset();
+    };
+    Scene::sServices.mStopAllMovingAgents = [] { Physics::StopAllMovingAgents(false); };
+    Scene::sServices.mSetWalkAnimatorHidden = [](Agent* agent, bool hidden) {
+        if (WalkAnimator* w = WalkAnimator::Get(agent)) w->SetHidden(hidden);
+    };
+    Physics::GetManager();
 }
 
 void ConnectServices() {
@@ -419,6 +442,7 @@ void ConnectServices() {
     Rules_RegisterTypes();
     SaveGame_RegisterTypes();
     ConnectAgentModules();
+    ConnectMovement();
     ConnectHost();
     ConnectObjectModelAndFiles();
     ConnectScriptHost();

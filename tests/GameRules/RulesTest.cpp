@@ -250,6 +250,23 @@ TEST_F(RulesTest, RulesFileRoundTripsAndSelfDeactivationSurvivesASave) {
     EXPECT_TRUE(again.GetRule("Bell")->IsActive());
 }
 
+// A rule set read again, or read over one that holds other rules, ends with
+// exactly the rules of its file.
+TEST_F(RulesTest, ReadingReplacesTheRulesASetHeld) {
+    Rules made = MakeDoorRules();
+    ASSERT_TRUE(WriteResource(made, "door.rules"));
+    Rules rules;
+    rules.AddRule("Stale", new Rule());
+    ASSERT_TRUE(ReadResource(rules, "door.rules"));
+    ASSERT_TRUE(ReadResource(rules, "door.rules"));
+    std::vector<String> names;
+    for (const auto& [name, rule] : rules.mRuleMap) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<String>{"Bell", "Door.Open"}));
+    // The runtime set's name: the file's name without folder or extension, a
+    // colon and two blanks, the rule's name without dots and slashes.
+    EXPECT_EQ(Rule::RuntimePropName("rules/door.rules", "A.b\\c/d"), "door:  Abcd");
+}
+
 TEST_F(RulesTest, AnUnchangingActionNeitherLogsNorDeactivates) {
     Rules made = MakeDoorRules();
     ASSERT_TRUE(WriteResource(made, "door.rules"));

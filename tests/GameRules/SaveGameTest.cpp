@@ -491,6 +491,15 @@ TEST_F(SaveGameTest, ThePictureTrailerIsReadOnlyWithinTheFile) {
     WriteUserFile("tiny.save", "EVAS");
     EXPECT_TRUE(SaveLoadManager::GetSaveGameImage("tiny").IsEmpty());
     EXPECT_TRUE(SaveLoadManager::GetSaveGameImage("absent").IsEmpty());
+    // The record made for a request stays, locked; a texture the game had cached keeps its lock state.
+    HandleObjectInfo* made = mpCache->FindCachedObject("absent.d3dtx");
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->IsUnloadable());
+    HandleObjectInfo* art = mpCache->AddCachedObject("art.d3dtx", new Q5Texture());
+    ASSERT_NE(art, nullptr);
+    ASSERT_TRUE(art->IsUnloadable());
+    EXPECT_TRUE(SaveLoadManager::GetSaveGameImage("art").IsEmpty());
+    EXPECT_TRUE(art->IsUnloadable());
 }
 
 TEST(SaveGameNames, IncrementalNumbersFollowTheHighestExistingFile) {

@@ -49,6 +49,14 @@ local names = {
     "VectorGetPitchDelta", "VectorGetRollDelta", "QuaternionGetEuler", "QuaternionGetForward", "QuaternionSlerp",
     "QuaternionComposite", "MathGetEulars", "MathRotateAroundAxis", "MathPointLineDistance",
     "MathRayPlaneIntersect", "MathDoRayAndPlaneIntersect", "MathRayAgentIntersect",
+    -- paths and physics
+    "PathAgentTo", "PathAgentToAndWait", "PathAgentWait", "PathAgentStop", "PathAgentIsPathing",
+    "PathAgentIsBlocked", "PathAgentDoesPathReachDestination", "PathAgentGetPathDistanceRemaining",
+    "PathAgentSetSpeedScale", "PathAgentGetSpeedScale", "PathAgentSetMaxPathLength", "PathAgentGetWalkBoxes",
+    "PathAgentFacePos", "PathAgentFaceAgent", "PathAgentFaceCamera", "PathAgentMatchAgent", "PathAgentGetUsePosition",
+    "PhysicsMoveAgentToByTime", "PhysicsMoveAgentToBySpeed", "PhysicsMoveAgentThroughByTime",
+    "PhysicsMoveAgentThroughBySpeed", "PhysicsMoveAgent", "PhysicsStopMovingAgent", "PhysicsStopAllMovingAgents",
+    "PhysicsGetMovingAgentPos", "PhysicsSetDoneMovingCallback",
 }
 function MissingGlobals()
     local missing = {}

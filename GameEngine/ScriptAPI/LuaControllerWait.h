@@ -1,0 +1,14 @@
+// The waiting half of the "AndWait" script functions: the executing script
+// thread sleeps until a playback controller's end-of-playback callbacks fire
+// (or it completes without them, which would otherwise leave the thread
+// asleep for good).
+#pragma once
+
+#include "lua.h"
+
+class PlaybackController;
+
+// Clears the stack; when a controller and an executing script thread that
+// may yield are there, puts the thread to sleep on the controller and yields
+// (the return value of the script function), else returns 0 at once.
+int LuaWaitForController(lua_State* L, PlaybackController* controller);
