@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/Metrics.h"
 #include "Game/Application.h"
 #include "Game/GameEngine.h"
 #include "Game/GameWindowMessages.h"
@@ -65,8 +66,13 @@ struct HostRun {
     bool                    mbEnded = false;
     Clock::duration         mInterval{};
     Clock::time_point       mNextTick;
+    double                  mTickSeconds = 1.0 / 60.0;
 };
 static HostRun sRun;
+
+// A headless run's game clock: its ticks, so that its frames, sounds and
+// captures keep step however fast the frames are drawn.
+static double TickSeconds() { return sRun.mTick * sRun.mTickSeconds; }
 
 // Takes and hands on the next tick's events; false once the host asks to quit.
 static bool BeginTick() {
@@ -114,7 +120,9 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     LuaInterrupt::sServices.mHostPoll = WindowClosing;
     // The WAV output's clock is the run's tick count: the same ticks give the same mix.
     const double tick = std::chrono::duration<double>(sRun.mInterval).count();
-    HostAudio_Start(options.mDisplay.mbHeadless, options.mAudioOut, &sRun.mTick, tick > 0 ? tick : 1.0 / 60.0);
+    sRun.mTickSeconds = tick > 0 ? tick : 1.0 / 60.0;
+    HostAudio_Start(options.mDisplay.mbHeadless, options.mAudioOut, &sRun.mTick, sRun.mTickSeconds);
+    if (options.mDisplay.mbHeadless) Metrics::SetClock(&TickSeconds);
     const bool started = app.applicationDidFinishLaunching();
     // A half-started engine is not run: no frames, straight to termination.
     while (started && !sRun.mbEnded) {
@@ -125,6 +133,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     Application::sServices.mHostTickBegin = nullptr;
     Application::sServices.mHostTickEnd = nullptr;
     LuaInterrupt::sServices.mHostPoll = nullptr;
+    Metrics::SetClock(nullptr);
     // The quit is taken: what runs of the scripts while the engine stops runs normally.
     LuaInterrupt::Clear();
     app.applicationWillTerminate();

@@ -1,5 +1,6 @@
-# The demo's font and splash image, made at build time by the content tools
-# from a font installed by scripts/setup, into the demo's game data.
+# The demo's font, splash image and sounds, made at build time by the content
+# tools from a font and sound programs installed by scripts/setup, into the
+# demo's game data.
 set(QV_DEMO_TTF /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set(QV_DEMO_PACK ${CMAKE_CURRENT_SOURCE_DIR}/demo/Pack)
 set(QV_DEMO_SPLASH_PNG ${CMAKE_CURRENT_BINARY_DIR}/demo-content/qvn_splash1.png)
@@ -17,5 +18,28 @@ add_custom_command(
   DEPENDS qvsplash qvtexture ${QV_DEMO_TTF}
   COMMENT "Building the demo's splash image"
   VERBATIM)
-add_custom_target(demo_content ALL DEPENDS ${QV_DEMO_PACK}/demo.font ${QV_DEMO_PACK}/qvn_splash1.d3dtx)
+# The hero's voice line (speech synthesis, Speex in a "vox") and six seconds
+# of music (a chord, Vorbis in an "aud").
+set(QV_DEMO_SOUNDS ${CMAKE_CURRENT_BINARY_DIR}/demo-content)
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_hello.vox
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_DEMO_SOUNDS}
+  COMMAND espeak-ng -v en -s 150 -w ${QV_DEMO_SOUNDS}/hello_raw.wav "Hello there, I am the hero."
+  COMMAND sox -D ${QV_DEMO_SOUNDS}/hello_raw.wav -r 16000 -c 1 -b 16 ${QV_DEMO_SOUNDS}/hello.wav
+  COMMAND speexenc -w ${QV_DEMO_SOUNDS}/hello.wav ${QV_DEMO_SOUNDS}/hello.spx
+  COMMAND $<TARGET_FILE:audpack> vox ${QV_DEMO_SOUNDS}/hello.spx ${QV_DEMO_PACK}/demo_hello.vox
+  DEPENDS audpack
+  COMMENT "Building the demo's voice line"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_music.aud
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_DEMO_SOUNDS}
+  COMMAND sox -D -n -r 44100 -c 1 -b 16 ${QV_DEMO_SOUNDS}/music.wav synth 6 sine 220 sine 277.18 sine 329.63 channels 1 vol 0.3
+  COMMAND oggenc -Q -o ${QV_DEMO_SOUNDS}/music.ogg ${QV_DEMO_SOUNDS}/music.wav
+  COMMAND $<TARGET_FILE:audpack> aud ${QV_DEMO_SOUNDS}/music.ogg ${QV_DEMO_PACK}/demo_music.aud
+  DEPENDS audpack
+  COMMENT "Building the demo's music"
+  VERBATIM)
+add_custom_target(demo_content ALL DEPENDS ${QV_DEMO_PACK}/demo.font ${QV_DEMO_PACK}/qvn_splash1.d3dtx
+                                           ${QV_DEMO_PACK}/demo_hello.vox ${QV_DEMO_PACK}/demo_music.aud)
 add_dependencies(qvengine demo_content)

@@ -1,7 +1,13 @@
 // Writes the demo's scene into a folder, with the module and class property
-// sets it needs: "demo.scene" holds a scene agent, a camera, a prop, a light and
-// a line of text; the prop draws "demo_crate.d3dmesh", a cube textured with
-// "demo_crate.d3dtx"; the text's font, "demo.font", is made at build time by qvfont.
+// sets it needs: "demo.scene" holds a scene agent, a camera, a prop, a light,
+// a line of text and a skinned figure; the prop draws "demo_crate.d3dmesh", a
+// cube textured with "demo_crate.d3dtx"; the figure ("Hero") draws
+// "demo_hero.d3dmesh" on the skeleton "demo_hero.skl", and the chore
+// "demo_wave.chore" waves its top joint with "demo_wave.anm"; its lip sync
+// ("demo_mouth.ptable") nods the top joint for the phoneme AA
+// ("demo_mouth_open.anm") and straightens it for MM; the input mapper
+// "demo_keys.imap" calls the script function "DemoOnKeyH" when the H key goes
+// down. The text's font, "demo.font", and the sounds are made at build time.
 // Usage: demoscene <folder>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +22,15 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Render/Font.h"
 #include "Render/TextAlignmentType.h"
+#include "Animation/Animation.h"
+#include "Animation/Chore.h"
+#include "Animation/KeyframedValue.h"
+#include "Animation/PhonemeKey.h"
+#include "Animation/PhonemeTable.h"
+#include "Animation/SingleValue.h"
+#include "Game/InputMapper.h"
 #include "Scene/LightInstance.h"
+#include "Scene/Skeleton.h"
 #include "Scene/Scene.h"
 #include "MeshWriter.h"
 #include "Render/Q5SamplerStateBlock.h"
@@ -106,14 +120,17 @@ static bool WriteCrate(const char* name, const char* texture) {
     return out.Close();
 }
 
-// A 64 x 64 checker of warm wood tones in 565, without mipmaps.
-static bool WriteCrateTexture(const char* name) {
+struct Tones { int r, g, b; };
+
+// A 64 x 64 checker of two tones in 565, without mipmaps.
+static bool WriteCheckerTexture(const char* name, const char* importName, Tones light, Tones dark) {
     const int w = 64, hgt = 64;
     std::vector<uint8_t> pixels;
     for (int y = 0; y < hgt; ++y)
         for (int x = 0; x < w; ++x) {
-            const bool dark = ((x / 16) + (y / 16)) % 2 == 1;
-            const int r = dark ? 150 : 230, g = dark ? 90 : 170, b = dark ? 40 : 90;
+            const bool isDark = ((x / 16) + (y / 16)) % 2 == 1;
+            const Tones t = isDark ? dark : light;
+            const int r = t.r, g = t.g, b = t.b;
             const uint16_t v = uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
             pixels.push_back(uint8_t(v));
             pixels.push_back(uint8_t(v >> 8));
@@ -126,7 +143,7 @@ static bool WriteCrateTexture(const char* name) {
     Q5SamplerStateBlock::Initialize();
     Q5Texture tex;
     tex.mName = String(name);
-    tex.mImportName = String("demo_crate.png");
+    tex.mImportName = String(importName);
     tex.mNumMipLevels = 1;
     tex.mbIsMipMapped = false;
     tex.mWidth = unsigned(w);
@@ -143,6 +160,123 @@ static bool WriteCrateTexture(const char* name) {
     return out.Close() && ok;
 }
 
+// The figure: a strip 0.6 wide and 2.4 tall in two rows of quads; the lower
+// rows ride the joint "root", the top row the joint "top".
+static bool WriteHero(const char* name, const char* texture) {
+    MeshWriter::Mesh m;
+    m.members.mName = String(name);
+    const float w = 0.3f;
+    for (float y : {0.0f, 1.2f, 2.4f}) {
+        m.positions.push_back({-w, y, 0});
+        m.positions.push_back({w, y, 0});
+    }
+    m.normals.assign(6, {0, 0, -1});
+    m.uv0 = {0, 1, 1, 1, 0, 0.5f, 1, 0.5f, 0, 0, 1, 0};
+    // Both windings: the strip shows from either side.
+    m.indices = {0, 3, 1, 0, 2, 3, 2, 5, 3, 2, 4, 5, 0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4};
+    D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, 0, 8);
+    m.members.mDiffuseTextureNames.Push_Back(String(texture));
+    set.mDiffuseTextureIndex = 0;
+    set.mhDiffuseMap = Handle<Q5Texture>(String(texture));
+    set.mAlphaMode = 0;
+    m.members.mbDeformable = true;
+    // Skinned on the CPU, which both GL versions draw alike: four vertices ride "root", two "top".
+    for (const char* bone : {"root", "top"}) m.members.mBoneData.Push_Back().mBoneName = Symbol(bone);
+    for (int v = 0; v < 6; ++v) m.weights.insert(m.weights.end(), {1.0f, 0.0f, 0.0f});
+    D3DMesh::SkinningEntry& lower = m.members.mSkinningData.Push_Back();
+    lower.mNumVerts = 4;
+    lower.mBoneCount = 1;
+    lower.mBoneIndex[0] = 0;
+    D3DMesh::SkinningEntry& upper = m.members.mSkinningData.Push_Back();
+    upper.mNumVerts = 2;
+    upper.mBoneCount = 1;
+    upper.mBoneIndex[0] = 1;
+    MeshWriter::SetBounds(m);
+    MetaStream out;
+    if (!out.Open(name, MetaStream::eMetaStream_Write)) return false;
+    MeshWriter::Write(out, m);
+    return out.Close();
+}
+
+static bool WriteHeroSkeleton(const char* name) {
+    Skeleton s;
+    Skeleton::Entry& root = s.mEntries.Push_Back();
+    root.mJointName = Symbol("root");
+    root.mParentIndex = -1;
+    Skeleton::Entry& top = s.mEntries.Push_Back();
+    top.mJointName = Symbol("top");
+    top.mParentIndex = 0;
+    top.mLocalPos = Vector3(0, 1.2f, 0);
+    return Write(s, name);
+}
+
+// The top joint sways 35 degrees to each side about the view axis and back, in two seconds.
+static bool WriteWave(const char* name) {
+    Animation anim;
+    anim.mName = Symbol(name);
+    anim.mLength = 2.0f;
+    auto* v = new KeyframedValue<Quaternion>();
+    v->mName = Symbol("top");
+    v->mFlags = uint32_t(AnimationValueInterfaceBase::eTargetSkeleton) << AnimationValueInterfaceBase::eTargetTypeShift;
+    const float a = 0.61086524f;   // 35 degrees
+    for (auto [t, angle] : {std::pair<float, float>{0.0f, 0.0f}, {0.5f, a}, {1.5f, -a}, {2.0f, 0.0f}}) {
+        auto& k = v->mSamples.Push_Back();
+        k.mTime = t;
+        k.mTangentMode = eTangentSmooth;
+        k.mValue = Quaternion(Vector3(0, 0, 1), angle);
+    }
+    v->ComputeRecipTimes();
+    anim.AddAnimatedValue(v);
+    return Write(anim, name);
+}
+
+static bool WriteWaveChore(const char* name, const char* animation, float length) {
+    Chore chore;
+    chore.mName = String(name);
+    chore.mLength = length;
+    ChoreResource* resource = chore.AddResource(String(animation));
+    resource->mResLength = length;
+    ChoreResource::Block& block = resource->mBlocks.Push_Back();
+    block.mStartTime = 0.0f;
+    block.mEndTime = length;
+    chore.AddAgent(String("Hero"))->mResources.Push_Back(0);
+    return Write(chore, name);
+}
+
+// A pose of the figure's top joint, held.
+static bool WriteTopPose(const char* name, const Quaternion& q) {
+    Animation anim;
+    anim.mName = Symbol(name);
+    anim.mLength = 0.3f;
+    auto* v = new SingleValue<Quaternion>();
+    v->mName = Symbol("top");
+    v->mFlags = uint32_t(AnimationValueInterfaceBase::eTargetSkeleton) << AnimationValueInterfaceBase::eTargetTypeShift;
+    v->mValue = q;
+    anim.AddAnimatedValue(v);
+    return Write(anim, name);
+}
+
+// The mouth of the figure: the phoneme AA tips its top joint 30 degrees
+// towards the camera, MM sets it straight again.
+static bool WriteMouth(const char* table, const char* open, const char* shut) {
+    PhonemeTable mouth;
+    mouth.mName = String(table);
+    mouth.mAnimations[Symbol("AA")].mAnimation.SetFileName(String(open));
+    mouth.mAnimations[Symbol("MM")].mAnimation.SetFileName(String(shut));
+    return WriteTopPose(open, Quaternion(Vector3(1, 0, 0), -0.52359878f)) && WriteTopPose(shut, Quaternion::kIdentity) &&
+           Write(mouth, table);
+}
+
+static bool WriteKeys(const char* name) {
+    InputMapper keys;
+    keys.mName = String(name);
+    InputMapper::EventMapping& h = keys.mMappedEvents.Push_Back();
+    h.mInputCode = 'H';
+    h.mEvent = InputMapper::eEventType_Begin;
+    h.mScriptFunction = String("DemoOnKeyH");
+    return Write(keys, name);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: demoscene <folder>\n");
@@ -152,11 +286,13 @@ int main(int argc, char** argv) {
     StdGlobals::Initialize();
     MetaStream::Initialize();
     MetaStream::SetFileSystem(&OpenFile, &CloseFile);
+    Animation_RegisterTypes();
     ObjCacheMgr cache;
     bool ok = true;
     for (const String* module : {&StdGlobals::kSceneModuleFile, &StdGlobals::kCameraModuleFile,
                                  &StdGlobals::kRenderableModuleFile, &StdGlobals::kLightModuleFile,
-                                 &StdGlobals::kTextModuleFile}) {
+                                 &StdGlobals::kTextModuleFile, &StdGlobals::kSkeletonModuleFile,
+                                 &StdGlobals::kLipSyncModuleFile}) {
         PropertySet set;
         ok &= Write(set, *module);
     }
@@ -166,6 +302,7 @@ int main(int argc, char** argv) {
         {"demo_prop_class.prop", &StdGlobals::kRenderableModuleFile},
         {"demo_light_class.prop", &StdGlobals::kLightModuleFile},
         {"demo_text_class.prop", &StdGlobals::kTextModuleFile},
+        {"demo_hero_class.prop", &StdGlobals::kRenderableModuleFile},
     };
     for (const auto& c : classes) {
         Handle<PropertySet> set(cache.AddCachedObject(c.name, new PropertySet()));
@@ -175,8 +312,18 @@ int main(int argc, char** argv) {
             set->SetKeyValue(Symbol("Clip Plane - Near"), 0.1f);
             set->SetKeyValue(Symbol("Clip Plane - Far"), 100.0f);
         }
+        const bool hero = std::strcmp(c.name, "demo_hero_class.prop") == 0;
         if (c.module == &StdGlobals::kRenderableModuleFile)
-            set->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String("demo_crate.d3dmesh")));
+            set->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String(hero ? "demo_hero.d3dmesh" : "demo_crate.d3dmesh")));
+        if (hero) {
+            set->AddParent(Handle<PropertySet>(StdGlobals::kSkeletonModuleFile), false);
+            set->SetKeyValue(Symbol("Skeleton File"), Handle<Skeleton>(String("demo_hero.skl")));
+            set->SetKeyValue(Symbol("Rollover Mesh"), Handle<D3DMesh>(String("demo_crate.d3dmesh")));
+            set->SetKeyValue(Symbol("Rollover Text"), String("The hero"));
+            set->AddParent(Handle<PropertySet>(StdGlobals::kLipSyncModuleFile), false);
+            set->SetKeyValue(Symbol("Phoneme Table"), Handle<PhonemeTable>(String("demo_mouth.ptable")));
+            set->SetKeyValue(Symbol("Phoneme"), PhonemeKey());
+        }
         if (c.module == &StdGlobals::kLightModuleFile) {
             LightType point;
             point.mLightType = LightType::ePointLight;
@@ -203,21 +350,31 @@ int main(int argc, char** argv) {
             set->SetKeyValue(Symbol("Text Shadow Height"), 2.0f);
             set->SetKeyValue(Symbol("Text Shadow Color"), Color(0.0f, 0.0f, 0.0f, 0.8f));
             set->SetKeyValue(Symbol("Text Max Lines To Display"), 0);
+            set->SetKeyValue(Symbol("Rollover Text Color"), Color(1.0f, 1.0f, 1.0f, 1.0f));
         }
         ok &= Write(*set.GetObject(), c.name);
     }
     ok &= WriteCrate("demo_crate.d3dmesh", "demo_crate.d3dtx");
-    ok &= WriteCrateTexture("demo_crate.d3dtx");
+    ok &= WriteCheckerTexture("demo_crate.d3dtx", "demo_crate.png", {230, 170, 90}, {150, 90, 40});
+    ok &= WriteCheckerTexture("demo_hero.d3dtx", "demo_hero.png", {90, 170, 230}, {40, 90, 160});
+    ok &= WriteHero("demo_hero.d3dmesh", "demo_hero.d3dtx");
+    ok &= WriteHeroSkeleton("demo_hero.skl");
+    ok &= WriteWave("demo_wave.anm");
+    ok &= WriteWaveChore("demo_wave.chore", "demo_wave.anm", 2.0f);
+    ok &= WriteKeys("demo_keys.imap");
+    ok &= WriteMouth("demo_mouth.ptable", "demo_mouth_open.anm", "demo_mouth_shut.anm");
     Scene scene;
     scene.SetName("Demo");
     Handle<PropertySet> sceneClass("demo_scene_class.prop"), cameraClass("demo_camera_class.prop"),
-        propClass("demo_prop_class.prop"), lightClass("demo_light_class.prop"), textClass("demo_text_class.prop");
+        propClass("demo_prop_class.prop"), lightClass("demo_light_class.prop"), textClass("demo_text_class.prop"),
+        heroClass("demo_hero_class.prop");
     Scene::AgentInfo* own = scene.AddAgent("Demo", sceneClass);
     own->mAgentSceneProps.SetKeyValue(Symbol("Active Camera"), String("Demo:Camera"));
     scene.AddAgent("Camera", cameraClass, Vector3(0, 1.5f, -5), Quaternion::kIdentity, false);
     scene.AddAgent("Crate", propClass, Vector3(0, 0, 2), Quaternion(Vector3::Up, 0.4f), false);
     scene.AddAgent("Lamp", lightClass, Vector3(0.8f, 2.6f, -0.8f), Quaternion::kIdentity, false);
     scene.AddAgent("Title", textClass, Vector3(0, 2.5f, 2), Quaternion::kIdentity, false);
+    scene.AddAgent("Hero", heroClass, Vector3(-1.8f, 0, 2), Quaternion::kIdentity, false);
     ok &= Write(scene, "demo.scene");
     std::printf("demoscene: %s \"%s/demo.scene\"\n", ok ? "wrote" : "failed to write", sFolder.c_str());
     return ok ? 0 : 1;

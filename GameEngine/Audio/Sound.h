@@ -25,6 +25,9 @@ public:
     void SetData(const Handle<SoundData>& data);
     void SetController(Ptr<PlaybackController> controller);
     void SetPitchSource(AnimationValueInterfaceBase* pitch) { mpPitchSource = pitch; }
+    // The frequency scale: the channel plays at pitch x the sound's default frequency.
+    void SetPitch(float pitch) { mPitch = pitch; }
+    float GetPitch() const { return mPitch; }
     void PlaybackComplete(PlaybackController* controller);
     void Shutdown();
     void Update();

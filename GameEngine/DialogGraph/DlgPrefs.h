@@ -1,11 +1,9 @@
-// The dialog preferences' receivers. Until node-based dialogs are built the
-// values are ignored.
+// The dialog debugging preference ("Dialog Debugging Mode"); nothing in the
+// dialog system depends on it.
 #pragma once
 
-class String;
-class PropertySet;
-template <class T> class Handle;
-
-class DlgPrefs { public: static void SetDebuggingMode(const bool& on); };
-class Dlg      { public: static void SetGameLanguage(const String& language); };
-class DlgNodeChoices { public: static void OnProjectPresentationPropsChanged(Handle<PropertySet> props); };
+class DlgPrefs {
+public:
+    static void SetDebuggingMode(const bool& on) { msDebuggingMode = on; }
+    static bool msDebuggingMode;
+};

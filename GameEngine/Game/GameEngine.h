@@ -175,6 +175,7 @@ public:
     static bool    sbReset;
     static int     sQuitRequestCounter;
     static bool    mbRequestedQuit;
+    static inline bool mbGamePermitsManualSaves = false;
     static String  sExeName;
     static String  msShutdownLuaCB;
     static GameWindow_iPhone* spGW;

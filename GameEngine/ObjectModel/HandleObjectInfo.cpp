@@ -166,8 +166,8 @@ bool HandleObjectInfo::Unload() {
 bool HandleObjectInfo::Revert(const String& fileName) {
     DestroyObject();
     ResetLoadStatus();
-    Load(fileName);
-    return true;
+    // A reload that fails is reported: the object is gone.
+    return Load(fileName);
 }
 
 bool HandleObjectInfo::QuickSave() {

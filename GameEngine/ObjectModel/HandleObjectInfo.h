@@ -82,7 +82,7 @@ public:
     // Unloads the object unless locked, holding lock counts or loading; the
     // record stays and reloads on its next access. True when it unloaded.
     bool Unload();
-    // Resets the load status and loads again; always true.
+    // Resets the load status and loads again; true when the reload found its object.
     bool Revert(const String& fileName);
     // Writes the object back to its file; true when written.
     bool QuickSave();

@@ -138,6 +138,9 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
     D3DMesh* mesh = mhD3DMesh.GetObject();
     Q5RenderInstManager* manager = params.mpRenderInstManager;
     if (!mesh || !manager) return;
+    // The mesh may have been unloaded and loaded again since the last draw
+    // (a cache flush): the culling below reads the current one.
+    mpMesh = mesh;
     Camera* camera = params.mpCamera;
 
     if (Scene* scene = mpScene) {

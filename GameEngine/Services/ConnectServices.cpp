@@ -21,6 +21,9 @@
 #include "ClassicDialog/DialogResource.h"
 #include "ClassicDialog/DialogUI.h"
 #include "DialogExecution/DlgManager.h"
+#include "DialogGraph/Dlg.h"
+#include "DialogGraph/DlgGraphServices.h"
+#include "DialogGraph/DlgNodeChoices.h"
 #include "DialogGraph/DlgPrefs.h"
 #include "DialogGraph/DlgUtils.h"
 #include "Effects/Q5EffectOverlayDraw.h"
@@ -34,6 +37,7 @@
 #include "Game/InputMapper.h"
 #include "Game/Platform.h"
 #include "GameRules/GameLogic.h"
+#include "GameRules/Rule.h"
 #include "GameRules/Rules.h"
 #include "GameRules/SaveGame.h"
 #include "GameRules/SaveLoadManager.h"
@@ -436,11 +440,25 @@ static void ConnectMovement() {
     Physics::GetManager();
 }
 
+// The dialog graph holds rules by their type's name; their operations come from here.
+static void ConnectDialogGraph() {
+    DlgGraphServices& s = GetDlgGraphServices();
+    s.RuleIsEmpty = [](const void* rule) { return static_cast<const Rule*>(rule)->IsEmpty(); };
+    s.PrepareVisibilityRule = [](void* p) {
+        Rule* rule = static_cast<Rule*>(p);
+        rule->SetLogicProps(GameLogic::GetProperties());
+        rule->mFlags.Clear(0x2);
+        rule->mFlags.Set(0x4);
+    };
+}
+
 void ConnectServices() {
     Animation_RegisterTypes();
     WalkBoxes::RegisterTypes();
     Rules_RegisterTypes();
     SaveGame_RegisterTypes();
+    DialogGraph_RegisterTypes();
+    ConnectDialogGraph();
     ConnectAgentModules();
     ConnectMovement();
     ConnectHost();

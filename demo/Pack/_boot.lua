@@ -1,7 +1,9 @@
 -- The demo game's boot script: runs in the fresh state of the first frame
 -- (after the system script again), greets through the engine's console, opens
--- the demo's scene, builds on it and lists its agents once it is open, then
--- asks the engine to quit a few frames later.
+-- the demo's scene, builds on it and lists its agents once it is open, lets
+-- the scene's performance and keys run (demo_perform.lua, demo_keys.lua), then
+-- asks the engine to quit a few frames after the performance (and a wave
+-- the H key started).
 print("demo: booting in a fresh state: ", DemoProjectLoaded == nil)
 
 -- Tenths, without a negative zero.
@@ -26,15 +28,23 @@ function demo()
     CameraActivate("Camera")
 end
 
+dofile("demo_perform.lua")
+dofile("demo_keys.lua")
+
 function EngineOnSceneOpenFinished(scene)
     for _, name in ipairs(SceneGetAgentNames(scene)) do
         print("demo: agent " .. name)
     end
+    DemoStartKeys()
+    ThreadStart(DemoPerform)
 end
 
 SceneOpen("demo")
 
 ThreadStart(function()
+    while DemoPerformance ~= "over" or DemoKeyWaves > 0 do
+        Yield()
+    end
     for frame = 1, DemoFramesBeforeQuit do
         Yield()
     end

@@ -298,8 +298,9 @@ TEST_F(InputTest, AHandlerDeactivatingItsOwnMapperStopsItsLaterMappings) {
     for (const E::EventMapping& m : spSelf->GetMappedEvents()) EXPECT_EQ(m.mScriptFunctionRef, 0);
 }
 
-// The script host's teardown forgets every reference into the state it closes:
-// a mapper that stays active never calls a stale number in the next state.
+// The script host's teardown forgets every reference into the state it closes
+// (its scripts' "InputMapperDeactivateAll" switches the mappers off first): a
+// mapper switched on again never calls a stale number in the next state.
 TEST_F(InputTest, ANewScriptStateNeverSeesTheOldStatesReferences) {
     Handlers({"Tap"});
     InputMapper* m = NewMapper("m");
@@ -314,9 +315,11 @@ TEST_F(InputTest, ANewScriptStateNeverSeesTheOldStatesReferences) {
     m->AddHandlingTableRef(7);
     ScriptManager::Initialize();   // a fresh state, as a script load makes one
     L = ScriptManager::GetState();
-    EXPECT_TRUE(m->IsActive());
+    EXPECT_FALSE(m->IsActive());
     EXPECT_TRUE(m->GetHandlingTables().empty());
     EXPECT_EQ(m->GetMappedEvents()[0].mScriptFunctionRef, 0);
+    m->SetActive(true);
+    E::ProcessEvents();
     Lua("log = {} function Tap(e) log[#log + 1] = 'new ' .. e.code end");
     Queue(768, E::eEventType_Begin);
     E::ProcessEvents();

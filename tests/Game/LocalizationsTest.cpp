@@ -56,7 +56,7 @@ struct Localizations : ::testing::Test {
     }
     void TearDown() override {
         if (GameEngine::IsStarted()) ConsoleBase::Get().RemoveListener(mListener);
-        DlgUtils::Dialog20SetEnabled(false);
+        DlgUtils::ResetDialog20Enabled();
     }
     // Applies a change of the live preferences, as the frame does.
     static void Deliver() { PropertySet::UpdatePropertyChanges(); }

@@ -219,8 +219,9 @@ TEST(Program, TheDemoBootsLogsAndQuitsByItself) {
               std::string::npos)
         << r.mStdErr;
     EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: asking to quit\n[Shell] App will terminate\n"), std::string::npos);
-    // A few frames at 60 Hz, far from the 10 s frame limit.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // The splash and the scene's performance at 60 Hz quit well before the
+    // 10 s frame limit (the quit line above); the clock only guards a hang.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_TRUE(fs::exists(dir / "user" / "prefs.prop"));
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -48,7 +49,7 @@ TEST(DemoScene, CommittedFilesAreWhatTheToolWrites) {
         EXPECT_EQ(ReadFile(e.path()), ReadFile(kPack / e.path().filename()))
             << e.path().filename() << " is stale: run demo/make-scene";
     }
-    EXPECT_EQ(files, 13);
+    EXPECT_EQ(files, 25);
 }
 
 TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
@@ -68,6 +69,7 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
                                "[ScriptOutput] demo: agent Crate\n"
                                "[ScriptOutput] demo: agent CrateOnTop\n"
                                "[ScriptOutput] demo: agent Demo\n"
+                               "[ScriptOutput] demo: agent Hero\n"
                                "[ScriptOutput] demo: agent Lamp\n"
                                "[ScriptOutput] demo: agent Title\n";
     EXPECT_NE(log.find(opened), std::string::npos) << log;
@@ -124,6 +126,69 @@ TEST(DemoScene, ACaptureShowsTheSplashScreenThenTheText) {
     EXPECT_GT(maxX - minX, 150);                    // a whole line, not a glyph
     EXPECT_LT(maxY, 160);                           // above the middle: the agent is above the camera
     EXPECT_LT(maxY - minY, 40);                     // one line
+}
+
+// The demo's scene, with the scripted H key and the WAV sink: the titles, the
+// wave, the line and the key in their order; music that fades in, a voice
+// above it and a fade to silence; the figure bent by the wave in the captures.
+TEST(DemoScene, TheScenePlaysAChoreAVoiceLineFadingMusicAndReactsToAKey) {
+    const fs::path dir = Temp("demo-perform");
+    const fs::path wav = dir / "out.wav";
+    const int code = RunProgram("qvengine",
+                                {"--data", (kPack.parent_path()).string(), "--user", (dir / "user").string(),
+                                 "--headless", "--frames", "900", "--size", "480x320", "--capture",
+                                 (dir / "frames").string(), "--audio-out", wav.string(), "--input",
+                                 (kPack.parent_path() / "input-keys.txt").string()},
+                                dir / "log.txt");
+    const std::string log = ReadFile(dir / "log.txt");
+    ASSERT_EQ(code, 0) << log;
+    size_t at = 0;
+    for (const char* line : {"demo: title \"The hero waves\"", "demo: the wave is over", "demo: title \"Hello there!\"",
+                             "demo: key H at frame 200", "demo: the line is spoken",
+                             "demo: title \"Thank you for watching\"", "demo: the music has faded",
+                             "demo: asking to quit"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << ":\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("[ScriptError]"), std::string::npos) << log;
+
+    // The mix, in quarter seconds: 44-byte header, 48 kHz mono 16-bit.
+    const std::string bytes = ReadFile(wav);
+    ASSERT_GT(bytes.size(), 44u + 48000u * 2u * 5u);
+    std::vector<double> rms;
+    const size_t window = 12000;
+    for (size_t i = 44; i + window * 2 <= bytes.size(); i += window * 2) {
+        double sum = 0;
+        for (size_t k = 0; k < window; ++k) {
+            const int16_t v = int16_t(uint8_t(bytes[i + 2 * k]) | uint8_t(bytes[i + 2 * k + 1]) << 8);
+            sum += double(v) * v;
+        }
+        rms.push_back(std::sqrt(sum / window));
+    }
+    const double loudest = *std::max_element(rms.begin(), rms.end());
+    EXPECT_LT(rms[0], rms[4] * 0.6);          // the music fades in over its first second
+    EXPECT_GT(loudest, rms[5] * 1.5);         // the voice line rises above the music alone
+    EXPECT_LT(rms.back(), rms[5] * 0.25);     // and the music fades to nothing
+
+    // The figure's top, the first row of its blue pixels right of the crate:
+    // straight when the scene opens, bent a second and a half into the wave.
+    auto topOfFigure = [&](int n) {
+        std::vector<unsigned char> rgba;
+        int w = 0, h = 0;
+        char name[32];
+        std::snprintf(name, sizeof name, "frame%06d.png", n);
+        if (!HostPNG_Read(String((dir / "frames" / name).string()), w, h, rgba)) return -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = w * 2 / 3; x < w; ++x) {
+                const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
+                if (p[2] > p[0] + 15 && p[2] > 30) return y;
+            }
+        return -1;
+    };
+    const int straight = topOfFigure(152), bent = topOfFigure(240);
+    ASSERT_GT(straight, 0);
+    EXPECT_GT(bent, straight + 4);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,7 +33,9 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // The demo game with a boot script that opens the scene and runs the cases.
-fs::path MakeGame(const char* name, const std::string& cases) {
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+fs::path MakeGame(const char* name, const std::string& cases, const Files& files) {
     const fs::path dir = QVTestTempDir(name);
     fs::remove_all(dir);
     fs::create_directories(dir / "Pack");
@@ -43,6 +48,7 @@ fs::path MakeGame(const char* name, const std::string& cases) {
                     "Render Force As Alpha=bool:true"},
                    dir / "qvprop.txt") != 0)
         ADD_FAILURE() << "qvprop failed: " << ReadFile(dir / "qvprop.txt");
+    for (const auto& [file, bytes] : files) std::ofstream(pack / file, std::ios::binary) << bytes;
     std::ofstream boot(dir / "Pack" / "_boot.lua", std::ios::binary);
     boot << ReadFile(kHere / "harness.lua") << "\n" << cases << "\n"
          << "function demo() end\n"
@@ -61,13 +67,14 @@ struct Outcome {
 const std::string kOut = "[ScriptOutput] ";
 
 // Runs the engine and compares each row's console lines with its "want-log" lines.
-Outcome RunCases(const char* name, const std::string& cases) {
-    const fs::path dir = MakeGame(name, cases);
+Outcome RunCases(const char* name, const std::string& cases, const Files& files,
+                 const std::vector<std::string>& extraArgs) {
+    const fs::path dir = MakeGame(name, cases, files);
     Outcome r;
-    const int code = RunProgram("qvengine",
-                                {"--data", dir.string(), "--user", (dir / "user").string(), "--headless",
-                                 "--frames", "2000"},
-                                dir / "log.txt");
+    std::vector<std::string> args{"--data", dir.string(), "--user", (dir / "user").string(), "--headless",
+                                  "--frames", "2000"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    const int code = RunProgram("qvengine", args, dir / "log.txt");
     r.log = ReadFile(dir / "log.txt");
     if (code != 0) r.failures.push_back("exit code " + std::to_string(code));
     std::istringstream lines(r.log);
@@ -113,8 +120,9 @@ Outcome RunCases(const char* name, const std::string& cases) {
     return r;
 }
 
-void ExpectCases(const char* name, const std::string& cases) {
-    const Outcome r = RunCases(name, cases);
+void ExpectCases(const char* name, const std::string& cases, const Files& files = {},
+                 const std::vector<std::string>& extraArgs = {}) {
+    const Outcome r = RunCases(name, cases, files, extraArgs);
     for (const std::string& f : r.failures) ADD_FAILURE() << f;
     if (!r.failures.empty()) ADD_FAILURE() << "engine log:\n" << r.log;
 }
@@ -125,6 +133,149 @@ TEST(ScriptCases, AgentTransforms) { ExpectCases("transforms", ReadFile(kHere / 
 TEST(ScriptCases, AgentProperties) { ExpectCases("properties", ReadFile(kHere / "cases" / "LuaAgentProperty.lua")); }
 TEST(ScriptCases, Scenes) { ExpectCases("scenes", ReadFile(kHere / "cases" / "LuaScene.lua")); }
 TEST(ScriptCases, CamerasAndCursor) { ExpectCases("cameras", ReadFile(kHere / "cases" / "LuaCameraCursor.lua")); }
+TEST(ScriptCases, PropertySets) { ExpectCases("propertysets", ReadFile(kHere / "cases" / "LuaPropertySet.lua")); }
+TEST(ScriptCases, RenderAndTextures) { ExpectCases("render", ReadFile(kHere / "cases" / "LuaRenderTexture.lua")); }
+TEST(ScriptCases, ResourcesAndContainers) {
+    ExpectCases("resources", ReadFile(kHere / "cases" / "LuaResourceContainer.lua"));
+}
+TEST(ScriptCases, InputMappers) { ExpectCases("input", ReadFile(kHere / "cases" / "LuaInput.lua")); }
+// The sounds of the audio cases, made by the content tools: a 0.51 s beep at
+// 440 Hz ("beep.wav", played as a sound effect), 1.01 s of music at 220 Hz in
+// an "aud" and a 0.81 s voice line in a "vox" (lengths off the 1/60 s frame
+// grid); and 3 s of music for a fade.
+Files AudioFixtures() {
+    const fs::path dir = QVTestTempDir("audio-fixtures");
+    fs::create_directories(dir);
+    const auto p = [&](const char* leaf) { return (dir / leaf).string(); };
+    const std::string audpack = std::string(QV_BINARY_DIR) + "/audpack";
+    const std::vector<std::string> steps = {
+        "sox -D -n -r 22050 -c 1 -b 16 " + p("beep.wav") + " synth 0.51 sine 440 vol 0.4",
+        "sox -D -n -r 44100 -c 1 -b 16 " + p("m.wav") + " synth 1.01 sine 220 vol 0.4",
+        "oggenc -Q -o " + p("m.ogg") + " " + p("m.wav"),
+        audpack + " aud " + p("m.ogg") + " " + p("music.aud"),
+        "sox -D -n -r 44100 -c 1 -b 16 " + p("l.wav") + " synth 3 sine 220 vol 0.4",
+        "oggenc -Q -o " + p("l.ogg") + " " + p("l.wav"),
+        audpack + " aud " + p("l.ogg") + " " + p("long.aud"),
+        "sox -D -n -r 16000 -c 1 -b 16 " + p("v.wav") + " synth 0.81 sine 300-900 vol 0.4",
+        "speexenc -w " + p("v.wav") + " " + p("v.spx") + " 2>/dev/null",
+        audpack + " vox " + p("v.spx") + " " + p("line.vox"),
+    };
+    for (const std::string& step : steps) EXPECT_EQ(std::system(step.c_str()), 0) << step;
+    Files files;
+    for (const char* leaf : {"beep.wav", "music.aud", "long.aud", "line.vox"}) files.push_back({leaf, ReadFile(dir / leaf)});
+    return files;
+}
+
+TEST(ScriptCases, AudioAndSound) {
+    ExpectCases("audio", ReadFile(kHere / "cases" / "LuaAudioSound.lua"), AudioFixtures());
+}
+
+// The mix as the WAV sink wrote it (48 kHz mono 16-bit), as numbers from -1 to 1.
+std::vector<float> ReadWavSamples(const fs::path& path) {
+    const std::string bytes = ReadFile(path);
+    std::vector<float> samples;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::string id = bytes.substr(at, 4);
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        at += 8;
+        if (id == "data") {
+            const size_t n = std::min<size_t>(size, bytes.size() - at) / 2;
+            for (size_t i = 0; i < n; ++i) {
+                int16_t v = 0;
+                std::memcpy(&v, bytes.data() + at + 2 * i, 2);
+                samples.push_back(v / 32768.0f);
+            }
+            break;
+        }
+        at += size + (size & 1);
+    }
+    return samples;
+}
+
+// The stretches of sound between silences of at least a tenth of a second.
+std::vector<std::pair<size_t, size_t>> SoundStretches(const std::vector<float>& s) {
+    std::vector<std::pair<size_t, size_t>> out;
+    const size_t gap = 4800;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && std::fabs(s[i]) < 0.01f) ++i;
+        if (i == s.size()) break;
+        const size_t begin = i;
+        size_t quiet = 0, end = i;
+        for (; i < s.size() && quiet < gap; ++i) {
+            if (std::fabs(s[i]) < 0.01f) ++quiet;
+            else quiet = 0, end = i + 1;
+        }
+        out.push_back({begin, end});
+    }
+    return out;
+}
+
+// Zero crossings per second over [from, to): twice the frequency of a sine.
+double CrossingRate(const std::vector<float>& s, size_t from, size_t to) {
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i)
+        if ((s[i - 1] < 0.0f) != (s[i] < 0.0f)) ++crossings;
+    return crossings * 48000.0 / double(to - from);
+}
+
+double Rms(const std::vector<float>& s, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+// What the sink heard: a beep, the beep at twice the pitch, music fading in
+// over 2 s to half volume, and music whose pitch a sound-effect call cannot change.
+TEST(ScriptCases, AudioInTheWavSink) {
+    const std::string cases = R"lua(
+function Frames(n) for i = 1, n do Yield() end end
+function Cases()
+    RunCases("wav", {
+        {["do"] = true, call = "Frames(30) SoundPlayAndWait('beep') Frames(30)", yields = true, log = {"*"}},
+        {["do"] = true, call = "local c = SoundPlay('beep') SoundSetPitch(c, 2) Frames(60)", yields = true, log = {"*"}},
+        {["do"] = true, call = "AudioPlay('long', 0.5, 2) Frames(210)", yields = true, log = {"*"}},
+        {["do"] = true, call = "local c = AudioPlay('music') SoundSetPitch(c, 2) Frames(90)", yields = true, log = {"*"}},
+    })
+end
+)lua";
+    const fs::path wav = QVTestTempDir("audio-wav") / "mix.wav";
+    fs::create_directories(wav.parent_path());
+    ExpectCases("audiowav", cases, AudioFixtures(), {"--audio-out", wav.string()});
+    const std::vector<float> s = ReadWavSamples(wav);
+    const auto stretches = SoundStretches(s);
+    ASSERT_EQ(stretches.size(), 4u) << "samples: " << s.size();
+    const auto middle = [&](int k) {
+        const auto [b, e] = stretches[k];
+        return std::pair<size_t, size_t>{b + (e - b) / 4, e - (e - b) / 4};
+    };
+    const auto [b0, e0] = middle(0);
+    const auto [b1, e1] = middle(1);
+    const auto [b3, e3] = middle(3);
+    EXPECT_NEAR(CrossingRate(s, b0, e0), 880.0, 40.0);
+    EXPECT_NEAR(CrossingRate(s, b1, e1), 1760.0, 80.0);
+    EXPECT_NEAR(CrossingRate(s, b3, e3), 440.0, 25.0);
+    // The fade: quiet at first, near half the plain music's level by 2 s.
+    const size_t fade = stretches[2].first;
+    const double early = Rms(s, fade, fade + 4800), late = Rms(s, fade + 96000, fade + 100800);
+    const double plain = Rms(s, b3, e3);
+    EXPECT_LT(early, 0.25 * late);
+    EXPECT_NEAR(late / plain, 0.5, 0.1);
+}
+
+TEST(ScriptCases, EngineDebugMisc) {
+    using namespace std::string_literals;
+    ExpectCases("enginemisc", ReadFile(kHere / "cases" / "LuaEngineMisc.lua"),
+                {{"notes.txt", "first\nsecond\r\n\n"}, {"empty.txt", ""}, {"zero.txt", "before\0after"s}});
+}
+TEST(ScriptCases, ChoresAndAnimations) { ExpectCases("chores", ReadFile(kHere / "cases" / "LuaChore.lua")); }
+TEST(ScriptCases, PlaybackControllers) {
+    ExpectCases("controllers", ReadFile(kHere / "cases" / "LuaPlaybackController.lua"));
+}
+TEST(ScriptCases, RolloversAndMeshes) { ExpectCases("rollover", ReadFile(kHere / "cases" / "LuaRolloverMesh.lua")); }
+TEST(ScriptCases, Shaders) { ExpectCases("shaders", ReadFile(kHere / "cases" / "LuaShader.lua")); }
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
 TEST(ScriptCases, FilesSavesRulesAndGameLogic) { ExpectCases("saveload", ReadFile(kHere / "cases" / "LuaSaveLoad.lua")); }
 

@@ -109,3 +109,39 @@ function RunCases(name, rows)
     end
     print("cases " .. name .. ": " .. #rows .. " rows, " .. failed .. " failed")
 end
+
+-- Waiting functions: WaitFrames(name, f) runs f, which starts a controller
+-- named name and waits for it, in the calling thread, while a second thread
+-- notes the frame whose script step first sees that controller at its end.
+-- It returns the frames from that one to the wake (0: the wake comes in that
+-- frame, when the end callbacks fire). Frames count script steps, so the
+-- real clock's frame times do not matter.
+local frames = 0
+local function Counter() while true do frames = frames + 1 Yield() end end
+function WaitFrames(name, f)
+    -- Start at a frame's script step, wherever the row before resumed.
+    Yield()
+    Yield()
+    local counter = ThreadStart(Counter)
+    local ended
+    local watcher = ThreadStart(function()
+        Yield()
+        local c = ControllerFind(name)
+        while ControllerGetTime(c) < ControllerGetLength(c) do Yield() end
+        ended = frames
+    end)
+    f()
+    local woke = frames
+    ThreadKill(counter)
+    ThreadKill(watcher)
+    return woke - ended
+end
+
+-- The frames that pass while f runs in the calling thread (0: f did not wait).
+function CountFrames(f)
+    local n = 0
+    local counter = ThreadStart(function() while true do n = n + 1 Yield() end end)
+    f()
+    ThreadKill(counter)
+    return n - 1
+end

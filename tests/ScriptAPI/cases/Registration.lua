@@ -57,6 +57,48 @@ local names = {
     "PhysicsMoveAgentToByTime", "PhysicsMoveAgentToBySpeed", "PhysicsMoveAgentThroughByTime",
     "PhysicsMoveAgentThroughBySpeed", "PhysicsMoveAgent", "PhysicsStopMovingAgent", "PhysicsStopAllMovingAgents",
     "PhysicsGetMovingAgentPos", "PhysicsSetDoneMovingCallback",
+    -- audio and sound
+    "AudioPlay", "AudioPlayAndWait", "VoicePlay", "VoicePlayAndWait", "GetVoiceLength", "SoundPlay",
+    "SoundPlayNoReturn", "SoundPlayAndWait", "SoundSetPitch",
+    -- render and textures
+    "RenderEnable", "RenderIsRendering", "RenderDelay", "Render", "RenderReset", "RenderFullscreenTexture",
+    "RenderSetAspectRatio", "RenderGetAspectRatio", "RenderForce_16_by_9_AspectRatio", "RenderGetScreenResolution",
+    "RenderGetDisplayResolutions", "TestResolution", "RenderSetQualityLevel", "RenderGetQualityLevel",
+    "RenderUseLightsRadiusForDistances", "RenderLightmaps", "RenderGetQualityLevels", "RenderSetCurQualityLevel",
+    "RenderGetCurQualityLevel", "RenderSetSelectDimAmountAE", "RenderSetAgentSelectableAE", "RenderSetScreenSize",
+    "RenderSetIphoneEmulation", "ResetShaderEmulation", "RenderSetRebootTexture", "ScreenShot", "TextureGetMipMapping",
+    "TextureSetMipMapping", "TextureSetFiltering", "Photo_LoadPhotos", "Photo_SavePhotos", "Photo_CapturePhoto",
+    "Photo_IsPhotoReady", "Photo_IsSlotUsed", "Photo_GetPhotoTexture",
+    -- input mappers
+    "InputMapperActivate", "InputMapperDeactivate", "InputMapperDeactivateAll", "InputMapperIsActive",
+    "InputMapperGetActiveMapperNames", "InputMapperAddEvent", "InputMapperDeleteEvent", "InputMapperClear",
+    "InputMapperSetInput", "InputMapperSetEvent", "InputMapperSetCallback", "InputMapperSetControllerOverride",
+    "InputMapperAddHandler", "InputMapperRemoveHandler", "InputMapperQueueEvent", "InputGetInputCodeName",
+    "InputPCIsVKeyPressed", "InputSetVibration", "InputEnableNunchuk", "InputPCMouseButtonsAreSwapped", "IsJoystickXbox",
+    -- engine, debug and misc
+    "EngineGetFrameNumber", "GetFrameNumber", "GetFrameTime", "GetAverageFrameTime", "GetTotalTime", "PerfReset",
+    "PerfElapsed", "PerfElapsedAndReset", "RandomInt", "RandomFloat", "SetTimeScale", "GetHeapSizeMB",
+    "EngineFlushCache", "EngineQuit", "GarbageCollect", "SetDoPostUpdateScriptCall", "RegisterShutdownCallback",
+    "EngineAddOnAgentSetupCallback", "IsRunningFromCommandLine", "GameGetName", "GameSetName", "GameGetFriendlyName",
+    "GameSetFriendlyName", "GameSetSaveDataGameName", "GameSetSaveDataComment", "GameSetPermitsManualSaves",
+    "GetProjectName", "GetPreferences", "UpdateUsagePrefs", "NoteAddCategory", "Print", "DoString", "LoadScript",
+    "ScriptManagerGetCurrentScriptName", "ScriptManagerSetCurrentScriptName", "GetTextFileContents",
+    "ScriptEnumSetValues", "IsScriptObject", "ValidateQ5Object", "SymbolToString", "Execute", "ConsoleSetVerbosity",
+    "Trace", "BreakIntoDebugger", "ValidateMemory", "TrackQ5Object", "DisableStats",
+    -- property sets
+    "PropertyGet", "PropertySet", "PropertyCreate", "PropertyRemove", "PropertyExists", "PropertyGetKeyType",
+    "PropertyClearKeys", "PropertyNumKeys", "PropertyGetKeys", "PropertyKeys", "PropertyAddGlobal", "PropertyHasGlobal",
+    "PropertyGetGlobals", "PropertyRemoveGlobal", "PropertyClearGlobals", "PropertyIsLocal", "PropertyMakeLocal",
+    "PropertyGetValuePropertySet", "PropertyGetKeyPropertySet", "PropertyImportKeyValues",
+    "PropertyImportLocalKeyValues", "PropertyDontSaveInSaveGames", "PropertySetModified", "PropertyAddKeyCallback",
+    "PropertyAddMultiKeyCallback", "PropertyHasKeyCallback", "PropertyRemoveKeyCallback",
+    "PropertyRemoveMultiKeyCallback", "PropertyClearKeyCallbacks",
+    -- resources and containers
+    "Create", "ResourceExists", "Load", "PreLoad", "Unload", "UnloadAll", "ResourceSetNonPurgable", "Revert", "Save",
+    "SavePrefs", "ResourceSetLoadingCall", "ResourceDelete", "ResourceGetName", "ResourceSaveManifest",
+    "ResourceLoadManifest", "ResourcePurge", "ResourcePurgeToCeiling", "ResourcePurgeUnreferencedObjects", "TypeName",
+    "ContainerGetNumElements", "ContainerGetElement", "ContainerGetElementName", "ContainerClear",
+    "ContainerInsertElement", "ContainerSetElement", "ContainerRemoveElement",
 }
 function MissingGlobals()
     local missing = {}
@@ -69,7 +111,7 @@ local NoTable = "[ScriptError] case:1: Parameter at index 1 is not a valid Q5 ob
 function Cases()
     RunCases("Registration", {
         {call = "MissingGlobals()", want = "''"},
-        {call = "#SceneGetAgents('demo')", want = "5"},
+        {call = "#SceneGetAgents('demo')", want = "6"},
         -- Same agent by name and by table; the same table for the same agent.
         {call = "AgentFind('Crate') == AgentFind('Crate')", want = "true"},
         {call = "AgentGetName(AgentFind('Crate')) == AgentGetName('Crate')", want = "true"},

@@ -1,0 +1,119 @@
+// A node-based dialog ("dlog" resource): its folders and nodes, the language
+// database of its text, lookups by id, name and child, and walks over its
+// chains. Every live dialog is in Dlg::msDlgList.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "Containers/DependencyLoader.h"
+#include "Containers/HashMap.h"
+#include "DialogGraph/DlgExternalObject.h"
+#include "DialogGraph/DlgNode.h"
+
+class DlgFolderChild : public DlgChild {
+public:
+    // Folder children are not in the child-kind registry: an empty record.
+    int GetClassID() const override { return DlgConstants::eDlgChildFolder; }
+    const DlgChildClassInfo* GetClassInfo() const override;
+    const char* GetTypeKeyword() const override { return DlgConstants::strKeywordChain; }
+    MetaClassDescription* GetMetaClassDescription() const override;
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+};
+
+class DlgFolder : public DlgObjIDOwner, public DlgChildSet, public TaskOwner {
+public:
+    MetaClassDescription* GetChildDesc() const override;
+    MetaClassDescription* GetMetaClassDescription() const override;
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+
+    Symbol mName;
+};
+
+class Dlg : public DlgObjIDOwner, public TaskOwner {
+public:
+    enum { ePerLanguageDB = 0x4 };
+    using NodeCallback = std::function<void(const DlgObjID&)>;
+
+    Dlg();
+    Dlg(const Dlg&) = delete;
+    Dlg& operator=(const Dlg&) = delete;
+    ~Dlg() override;
+    MetaClassDescription* GetMetaClassDescription() const override;
+
+    // Deletes every node and folder and empties the maps; with true also
+    // clears the language database's text.
+    void Clear(bool clearLangDB);
+
+    // The embedded database, or with the per-language flag the loaded
+    // per-language one; null while the database type is not registered.
+    void* GetLangDB();
+    static Dlg* FindDlgByLanguageDB(const void* langDB);
+    void OnGameLanguageChanged(const String& language);
+    static void SetGameLanguage(const String& language);
+    // "<name>_<language>.<ext>" in lower case; empty for a name that is not
+    // one of the languages.
+    static String CreateFilenameForLanguage(const String& dlgName, const String& language);
+    const HandleBase& GetLanguageDBHandle() const { return mhLangDB; }
+
+    int GetNumFolders() const { return (int)mFolders.size(); }
+    // Null for an index out of range.
+    DlgFolder* GetFolder(int index) const;
+    DlgFolder* FindFolder(const DlgObjID& id, int* position = nullptr) const;
+    // Takes ownership; the maps are not updated (AddNodeToLookupMaps, UpdateChildLookupMap).
+    void AddFolder(DlgFolder* folder) { mFolders.push_back(folder); }
+    void AddNode(DlgNode* node) { mNodes.push_back(node); }
+    int GetNumNodes() const { return (int)mNodes.size(); }
+    DlgNode* GetNode(int index) const;
+
+    DlgNode* FindNode(const DlgObjID& id) const;
+    DlgNode* FindNode(const Symbol& name) const;
+    bool FindChildOwner(const DlgObjID& childID, DlgNode*& node, DlgFolder*& folder) const;
+    DlgChild* FindChild(const DlgObjID& id) const;
+    DlgChild* FindChild(const Symbol& name) const;
+    DlgObjID FindIDPreviousObj(const DlgObjID& id) const;
+    DlgObjID FindIDParentObj(const DlgObjID& id) const;
+    void AddNodeToLookupMaps(DlgNode* node);
+    void AddChildToLookupMap(const DlgObjID& child, const DlgObjID& owner);
+    void UpdateChildLookupMap();
+
+    // Depth first from start, every node reachable once; the callbacks get
+    // each node's id, the first link visited next.
+    void IterateNodeChain(const DlgObjID& start, const std::vector<NodeCallback>& callbacks) const;
+    // The kind of the last action or data node the walk meets, else 1.
+    int FindNodeChainCCType(const DlgObjID& start);
+    // The first node of the chain that hangs from a folder, walking back.
+    DlgNode* FindChainFirstNode(const DlgObjID& id) const;
+
+    bool Serialize(MetaStream* stream);
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+
+    static std::vector<Dlg*> msDlgList;
+
+    String mName;
+    int mVersion = 1;
+    DlgObjID mDefFolderID;
+    DlgLanguageDB mLangDB;
+    unsigned long mProjectID = 0;
+    String mResourcePath;
+    int mChronology = 0;
+    Flags mFlags;
+    DependencyLoader<1> mDependencies;
+
+private:
+    void FindCCTypeCB(const DlgObjID& id);
+
+    std::vector<DlgFolder*> mFolders;
+    std::vector<DlgNode*> mNodes;
+    HashMap<Symbol, std::vector<DlgNode*>, Symbol::Hash> mNameMap;
+    HashMap<DlgObjID, DlgNode*, DlgNodeIDHash, DlgNodeIDPredicate> mIDMap;
+    HashMap<DlgObjID, DlgObjID, DlgNodeIDHash, DlgNodeIDPredicate> mChildMap;
+    HandleBase mhLangDB;
+    int mCCTypeScratch = DlgConstants::eCCUnspecified;
+};
+
+// Builds every description of the dialog graph, so that streams find the
+// kinds by their class symbols.
+void DialogGraph_RegisterTypes();
+// Enters the node and child kinds in the registries, in their order.
+void DialogGraph_RegisterClasses();

@@ -1,0 +1,207 @@
+// The render functions of the script API (collection gLuaCollectionLuaRender):
+// rendering on, off and delayed, a frame or a full-screen picture on demand,
+// the game-content aspect ratio, screen sizes, quality levels and light maps.
+// The switches of other platforms read their arguments and do nothing.
+#include "Containers/DCArray.h"
+#include "Foundation/Color.h"
+#include "Foundation/ConsoleBase.h"
+#include "Foundation/Vector.h"
+#include "Game/GameEngine.h"
+#include "Game/GameWindow.h"
+#include "ObjectModel/PropertySet.h"
+#include "Render/Q5Texture.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderUtility.h"
+#include "Script/LuaFunctionCollection.h"
+#include "Script/ScriptManager.h"
+
+static int luaRenderEnable(lua_State* L) {
+    RenderDevice::mbEnableRendering = lua_toboolean(L, 1) != 0;
+    lua_settop(L, 0);
+    return 0;
+}
+
+static int luaRenderIsRendering(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushboolean(L, RenderDevice::mbEnableRendering && RenderDevice::mRenderDelayFrames < 1);
+    return 1;
+}
+
+// A delay is never shortened.
+static int luaRenderDelay(lua_State* L) {
+    const int frames = (int)lua_tonumber(L, 1);
+    lua_settop(L, 0);
+    if (frames > RenderDevice::mRenderDelayFrames) RenderDevice::mRenderDelayFrames = frames;
+    return 0;
+}
+
+static int luaRender(lua_State* L) {
+    GameEngine::Render();
+    return lua_gettop(L);
+}
+
+static int luaRenderReset(lua_State* L) {
+    RenderDevice::PurgeD3DResources();
+    return lua_gettop(L);
+}
+
+// A script run while the picture is drawn must not draw it again.
+static int sFullscreenDepth = 0;
+
+static int luaRenderFullscreenTexture(lua_State* L) {
+    const bool inFrame = RenderDevice::mbInFrame;
+    const Handle<Q5Texture> texture = ScriptManager::GetResourceHandle<Q5Texture>(L, 1, ScriptManager::kTypeExtension);
+    if (lua_gettop(L) == 2) (void)lua_toboolean(L, 2);   // read, no effect
+    lua_settop(L, 0);
+    if (inFrame || sFullscreenDepth > 0) return 0;
+    ++sFullscreenDepth;
+    if (Q5Texture* t = texture.GetObject(); t && RenderDevice::BeginScene()) {
+        RenderDevice::ForceUpdateDeviceOrientation();
+        RenderDevice::ClearAll();
+        RenderUtility::DrawRectFullScreen(t, Color::White, true);
+        RenderDevice::EndScene();
+        RenderDevice::Present();
+    }
+    --sFullscreenDepth;
+    return 0;
+}
+
+static int luaRenderSetAspectRatio(lua_State* L) {
+    RenderDevice::SetGameContentAspectRatio((float)lua_tonumber(L, 1));
+    lua_settop(L, 0);
+    return 0;
+}
+
+static int luaRenderGetAspectRatio(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushnumber(L, RenderDevice::GetGameContentAspectRatio());
+    return 1;
+}
+
+// The flag is read and ignored: forcing is only ever switched on.
+static int luaRenderForce_16_by_9_AspectRatio(lua_State* L) {
+    (void)lua_toboolean(L, 1);
+    lua_settop(L, 0);
+    RenderDevice::sbForceAspectRatio = true;
+    RenderDevice::SetGameContentAspectRatio(16.0f / 9.0f);
+    return 0;
+}
+
+static int luaRenderGetScreenResolution(lua_State* L) {
+    lua_settop(L, 0);
+    unsigned long width = 0, height = 0;
+    RenderDevice::GetBackBufferResolution(width, height);
+    ScriptManager::PushVector2(L, Vector2((float)width, (float)height));
+    return 1;
+}
+
+static int luaRenderGetDisplayResolutions(lua_State* L) {
+    lua_settop(L, 0);
+    DCArray<Vector2> sizes;
+    RenderDevice::GetDisplayResolutions(sizes);
+    if (sizes.GetSize() == 0) return 0;
+    lua_createtable(L, sizes.GetSize(), 0);
+    for (int i = 0; i < sizes.GetSize(); ++i) {
+        ScriptManager::PushVector2(L, sizes[i]);
+        lua_rawseti(L, -2, i + 1);
+    }
+    return 1;
+}
+
+static int luaTestResolution(lua_State* L) {
+    const int width = (int)lua_tonumber(L, 1), height = (int)lua_tonumber(L, 2);
+    lua_settop(L, 0);
+    lua_pushboolean(L, GameWindow::smpGameWin && RenderDevice::TestResolution(width, height));
+    return 1;
+}
+
+static int luaRenderSetQualityLevel(lua_State* L) {
+    const int level = (int)lua_tonumber(L, 1);
+    lua_settop(L, 0);
+    RenderDevice::SetAntialiasedQuality(level);
+    return 0;
+}
+
+static int luaRenderGetQualityLevel(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushnumber(L, RenderDevice::smCurAAQualityLevel);
+    return 1;
+}
+
+static int luaRenderUseLightsRadiusForDistances(lua_State* L) {
+    RenderDevice::smLightRadiusForDistanceComp = lua_toboolean(L, 1) != 0;
+    lua_settop(L, 0);
+    return 0;
+}
+
+static int luaRenderLightmaps(lua_State* L) {
+    const bool on = lua_toboolean(L, 1) != 0;
+    lua_settop(L, 0);
+    Handle<PropertySet>& prefs = GameEngine::GetPreferences();
+    if (PropertySet* set = prefs.GetObject()) {
+        set->SetKeyValue(Symbol("Base Texture only"), !on);
+        set->SetKeyValue(Symbol("Lightmaps only"), false);
+    }
+    return 0;
+}
+
+// ---- Switches of other platforms
+
+static void NotSupported(const char* name) {
+    ConsoleMessage(0) << name << "() Not support on this platform.\n";
+}
+
+static int luaRenderGetQualityLevels(lua_State* L) {
+    lua_settop(L, 0);
+    NotSupported("RenderGetQualityLevels");
+    lua_newtable(L);
+    return 1;
+}
+
+static int luaRenderSetCurQualityLevel(lua_State* L) {
+    lua_settop(L, 0);
+    NotSupported("RenderSetCurQualityLevel");
+    lua_pushboolean(L, true);
+    return 1;
+}
+
+static int luaRenderGetCurQualityLevel(lua_State* L) {
+    lua_settop(L, 0);
+    NotSupported("RenderGetCurQualityLevel");
+    lua_pushnumber(L, 9);
+    return 1;
+}
+
+static int DoNothing(lua_State* L) {
+    lua_settop(L, 0);
+    return 0;
+}
+
+static LuaFunctionRegObject sRenderFunctions[] = {
+    {gLuaCollectionLuaRender, luaRenderEnable, "RenderEnable"},
+    {gLuaCollectionLuaRender, luaRenderIsRendering, "RenderIsRendering"},
+    {gLuaCollectionLuaRender, luaRenderDelay, "RenderDelay"},
+    {gLuaCollectionLuaRender, luaRender, "Render"},
+    {gLuaCollectionLuaRender, luaRenderReset, "RenderReset"},
+    {gLuaCollectionLuaRender, luaRenderFullscreenTexture, "RenderFullscreenTexture"},
+    {gLuaCollectionLuaRender, luaRenderSetAspectRatio, "RenderSetAspectRatio"},
+    {gLuaCollectionLuaRender, luaRenderGetAspectRatio, "RenderGetAspectRatio"},
+    {gLuaCollectionLuaRender, luaRenderForce_16_by_9_AspectRatio, "RenderForce_16_by_9_AspectRatio"},
+    {gLuaCollectionLuaRender, luaRenderGetScreenResolution, "RenderGetScreenResolution"},
+    {gLuaCollectionLuaRender, luaRenderGetDisplayResolutions, "RenderGetDisplayResolutions"},
+    {gLuaCollectionLuaRender, luaTestResolution, "TestResolution"},
+    {gLuaCollectionLuaRender, luaRenderSetQualityLevel, "RenderSetQualityLevel"},
+    {gLuaCollectionLuaRender, luaRenderGetQualityLevel, "RenderGetQualityLevel"},
+    {gLuaCollectionLuaRender, luaRenderUseLightsRadiusForDistances, "RenderUseLightsRadiusForDistances"},
+    {gLuaCollectionLuaRender, luaRenderLightmaps, "RenderLightmaps"},
+    {gLuaCollectionLuaRender, luaRenderGetQualityLevels, "RenderGetQualityLevels"},
+    {gLuaCollectionLuaRender, luaRenderSetCurQualityLevel, "RenderSetCurQualityLevel"},
+    {gLuaCollectionLuaRender, luaRenderGetCurQualityLevel, "RenderGetCurQualityLevel"},
+    {gLuaCollectionLuaRender, DoNothing, "RenderSetSelectDimAmountAE"},
+    {gLuaCollectionLuaRender, DoNothing, "RenderSetAgentSelectableAE"},
+    {gLuaCollectionLuaRender, DoNothing, "RenderSetScreenSize"},
+    {gLuaCollectionLuaRender, DoNothing, "RenderSetIphoneEmulation"},
+    {gLuaCollectionLuaRender, DoNothing, "ResetShaderEmulation"},
+    {gLuaCollectionLuaRender, DoNothing, "RenderSetRebootTexture"},
+    {gLuaCollectionLuaRender, DoNothing, "ScreenShot"},
+};
