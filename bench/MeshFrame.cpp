@@ -134,7 +134,7 @@ struct World {
             obj->SetMesh(h);
             obj->PrepareToDraw();
             for (int s = 0; s < kSets; ++s)
-                obj->mTextureInstances[size_t(s)].mhDrawnTexture =
+                obj->mTextureInstances[s].mhDrawnTexture =
                     Handle<Q5Texture>(&mTextures[(i * kSets + s) % kTextures], "t.d3dtx", false);
             mObjects.push_back(std::move(obj));
         }

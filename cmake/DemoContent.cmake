@@ -43,3 +43,26 @@ add_custom_command(
 add_custom_target(demo_content ALL DEPENDS ${QV_DEMO_PACK}/demo.font ${QV_DEMO_PACK}/qvn_splash1.d3dtx
                                            ${QV_DEMO_PACK}/demo_hello.vox ${QV_DEMO_PACK}/demo_music.aud)
 add_dependencies(qvengine demo_content)
+
+# The demo's language databases (English and German) and their voices, from
+# the plain tables in tools/demolang by the language and tone tools.
+set(QV_DEMO_LANG_OUTPUTS)
+foreach(lang english german)
+  add_custom_command(
+    OUTPUT ${QV_DEMO_PACK}/${lang}.langdb
+    COMMAND $<TARGET_FILE:qvlang> ${QV_DEMO_PACK}/${lang}.langdb ${CMAKE_CURRENT_SOURCE_DIR}/tools/demolang/${lang}.txt
+    DEPENDS qvlang ${CMAKE_CURRENT_SOURCE_DIR}/tools/demolang/${lang}.txt
+    COMMENT "Building the demo's ${lang} language database"
+    VERBATIM)
+  list(APPEND QV_DEMO_LANG_OUTPUTS ${QV_DEMO_PACK}/${lang}.langdb)
+endforeach()
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav
+  COMMAND $<TARGET_FILE:qvtone> ${QV_DEMO_PACK}/demo_line_en.wav 440 1.5
+  COMMAND $<TARGET_FILE:qvtone> ${QV_DEMO_PACK}/demo_line_de.wav 660 1.5
+  DEPENDS qvtone
+  COMMENT "Building the demo line's voices"
+  VERBATIM)
+add_custom_target(demo_language ALL
+  DEPENDS ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav)
+add_dependencies(qvengine demo_language)

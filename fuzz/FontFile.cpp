@@ -15,6 +15,7 @@
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Render/Q5Texture.h"
 #include "Render/Font.h"
 #include "Render/Q5SamplerStateBlock.h"
 
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool kInit = [] {
         Thread::InitMainThread();
         Q5SamplerStateBlock::Initialize();
+        Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
         ConsoleBase::Get().SetEchoToStdErr(false);
         return true;
     }();

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool kInit = [] {
         Thread::InitMainThread();
         Q5SamplerStateBlock::Initialize();
+        Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
         ConsoleBase::Get().SetEchoToStdErr(false);
         return true;
     }();

@@ -285,6 +285,7 @@ int main(int argc, char** argv) {
     sFolder = argv[1];
     StdGlobals::Initialize();
     MetaStream::Initialize();
+    Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     MetaStream::SetFileSystem(&OpenFile, &CloseFile);
     Animation_RegisterTypes();
     ObjCacheMgr cache;

@@ -77,6 +77,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
+    Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     const Format* format = &kFormats[0];
     bool mipmaps = false, clamp = false, nearest = false;
     for (int i = 3; i < argc; ++i) {

@@ -20,7 +20,7 @@ bool ReadValue(MetaStream* stream, void* value, MetaClassDescription* valueDesc)
 }
 
 bool HasBlocking(MetaStream* stream) {
-    Ptr<FileInterface> file = stream->GetFile();
+    Ptr<StreamInterface> file = stream->GetFile();
     return file ? file->HasBlocking() : stream->HasBlocking();
 }
 

@@ -79,7 +79,7 @@ AudioData* AudioData::Read(MetaStream& stream, bool ok, const String& name) {
     bool payload = false;
     if (ok) {
         ok = PerformMetaSerialize(&stream, a) && !(stream.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt);
-        payload = ok && PayloadStartsAt(stream.GetFile().get(), a->mPayloadOffset);
+        payload = ok && PayloadStartsAt(FileInterface::FromStream(stream.GetFile().get()), a->mPayloadOffset);
         stream.Close();
     }
     if (ok && !payload) {

@@ -7,7 +7,7 @@
 
 #include "Animation/AnimBlend.h"
 #include "Animation/AnimationValueInterface.h"
-#include "Audio/SoundReverbPreset.h"
+#include "Scene/SoundReverbPreset.h"
 #include "Audio/SoundSystem.h"
 #include "Foundation/CriticalSection.h"
 #include "Foundation/Metrics.h"

@@ -82,10 +82,6 @@ const SoundReverbPresetEntry SoundReverbPreset::msPresets[SoundReverbPreset::kCo
     {"Psychotic", Environment(25)},
 };
 
-void SoundReverbPreset::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    META_MEMBER(pDesc, SoundReverbPreset, mPreset);
-}
-
 int  SoundSystem::GetAllocBytes() { return sgFmodAllocBytes; }
 int  SoundSystem::GetMaxAllocBytes() { return sgMaxFmodAllocBytes; }
 bool SoundSystem::IsOutOfMemory() { return sbFModOutOfMemory; }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Audio/Kit/AudioKit.h"
-#include "Audio/SoundReverbPreset.h"
+#include "Scene/SoundReverbPreset.h"
 #include "Foundation/CriticalSection.h"
 #include "Foundation/Heap.h"
 

@@ -119,7 +119,8 @@ MetaOpResult VoiceData::MetaOperation_Serialize(void* pObj, const MetaClassDescr
         v->mStreamName = stream->GetName();
         v->mPayloadOffset = stream->Tell();
         CloseFile(v->mpFile);
-        v->mpFile = stream->GetFile() ? stream->GetFile()->Clone() : nullptr;
+        FileInterface* file = FileInterface::FromStream(stream->GetFile().get());
+        v->mpFile = file ? file->Clone() : nullptr;
     }
     return eMetaOp_Succeed;
 }

@@ -4,6 +4,8 @@
 
 #include "Effects/Q5EffectBinary.h"
 #include "Effects/Q5EffectsManager.h"
+#include "Scene/Camera.h"
+#include "Scene/Scene.h"
 
 LinkedListBase<Q5AfterEffect, 0> Q5AfterEffect::smAfterEffectsList;
 
@@ -118,4 +120,19 @@ void Q5AfterEffectManager::ReleaseResources() {
     // Neither is ever made while the chain is dormant; nothing owns a real object here.
     mpOrthoCamera = nullptr;
     mpFullScreenQuad = nullptr;
+}
+
+void Q5AfterEffectManager::TakeSceneSettings(const Scene* scene, const Camera* camera) {
+    if (!scene) return;
+    m2DShadowIntensityB = scene->m2DShadowBIntensity;
+    m2DShadowIntensityC = scene->m2DShadowCIntensity;
+    if (!scene->mbAfterEffectEnabled) return;
+    const bool cameraColor = camera && camera->mFXColorActive;
+    mFXColorTint = cameraColor ? camera->mFXColor : scene->mFXColor;
+    mFXColorOpacity = cameraColor ? camera->mFXColorOpacity : scene->mFXColorOpacity;
+    const bool cameraLevels = camera && camera->mFXLevelsActive;
+    mFXLevelsBlackPoint = cameraLevels ? camera->mFXLevelsBlack : scene->mFXLevelsBlack;
+    mFXLevelsWhitePoint = cameraLevels ? camera->mFXLevelsWhite : scene->mFXLevelsWhite;
+    mFXIntensity = cameraLevels ? camera->mFXLevelsIntensity : scene->mFXLevelsIntensity;
+    mFXCartoonEnabled = scene->IsFXCartoonEnabled();
 }

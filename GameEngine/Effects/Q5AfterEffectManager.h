@@ -14,7 +14,9 @@
 #include "Foundation/Color.h"
 #include "ObjectModel/Handle.h"
 
+class Camera;
 class Q5EffectBinary;
+class Scene;
 
 // Buffer types 0 to 17 (0 the scene image); 19 is named as a second input by the blurs.
 enum Q5AfterEffectBufferType : int {};
@@ -57,6 +59,8 @@ public:
     static void ActivateEffect(EffectType effect, bool on);
     static void ReleaseAllAfterEffect();
     static void ReleaseResources();
+    // A scene's settings (and its camera's colour and levels) before it draws.
+    static void TakeSceneSettings(const Scene* scene, const Camera* camera);
 
     // Empty on this device: the chain is prepared only above pixel-shader version 2.
     static inline Deque<Q5AfterEffect*> mAfterEffectQueue;

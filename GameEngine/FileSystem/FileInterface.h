@@ -9,6 +9,7 @@
 #include "Containers/Ptr.h"
 #include "Foundation/ByteStream.h"
 #include "Foundation/String.h"
+#include "ObjectModel/StreamInterface.h"
 
 class FileSys_Directory;
 class SymbolTable;
@@ -31,41 +32,27 @@ enum : FileFlags {
     eFileType_Zip      = 512,   // zip member
 };
 
-// Open modes of Open and of every directory's and the file system's open.
-enum : int {
-    eFileMode_Write  = 1,   // create or truncate
-    eFileMode_Read   = 2,
-    eFileMode_Append = 4,
-};
-
-// Whence values of Seek. For the engine's own files "from the end" is
-// size minus offset (a positive offset counts back from the end).
-enum : int {
-    eSeek_Begin   = 0,
-    eSeek_Current = 1,
-    eSeek_End     = 2,
-};
-
-class FileInterface {
+// The open modes and whence values are the stream interface's (ObjectModel).
+class FileInterface : public StreamInterface {
 public:
     FileInterface() = default;
     FileInterface(const FileInterface&) = delete;
     FileInterface& operator=(const FileInterface&) = delete;
-    virtual ~FileInterface();
+    ~FileInterface() override;
 
     virtual bool Open(const String& name, int mode, FileFlags flags) = 0;
     virtual bool Close() = 0;
     // A second, independent handle on the same file; null when unsupported.
     virtual FileInterface* Clone();
-    virtual int Seek(int offset, int whence) = 0;
-    virtual int Tell() = 0;
+    int Seek(int offset, int whence) override = 0;
+    int Tell() override = 0;
     // 64-bit: a file may hold more than an int counts; positions stay int.
-    virtual int64_t FileSize() = 0;
+    int64_t FileSize() override = 0;
     virtual bool PrefetchRegion(int offset, int size, int priority);
-    virtual int Read(char* buffer, int count) = 0;
-    virtual int Write(const char* buffer, int count) = 0;
+    int Read(char* buffer, int count) override = 0;
+    int Write(const char* buffer, int count) override = 0;
     virtual int Flush();
-    virtual String GetFilename() const;
+    String GetFilename() const override;
     virtual void SetFilename(const String& name);
     virtual void SetFileType(FileFlags flags);
 
@@ -79,9 +66,9 @@ public:
 
     // How meta streams in this file were stored: debug strings present,
     // nested blocks length-prefixed, and the table of compressed symbols.
-    virtual bool HasDebugStrings() const;
-    virtual bool HasBlocking() const;
-    virtual SymbolTable* GetSymbolTable() const;
+    bool HasDebugStrings() const override;
+    bool HasBlocking() const override;
+    SymbolTable* GetSymbolTable() const override;
 
     virtual void Lock();
     virtual void Unlock();
@@ -95,16 +82,17 @@ public:
     virtual bool DoRetry();
 
     FileFlags GetFileType() const { return mFlags; }
+    // The file behind a meta stream's stream; null for a stream that is no file.
+    static FileInterface* FromStream(StreamInterface* stream) { return dynamic_cast<FileInterface*>(stream); }
 
     // The directory that opened the file; the file system sets it after a
     // successful open and closes the file through it.
     void SetOwningDirectory(Ptr<FileSys_Directory> dir) { mpDirectory = dir; }
     Ptr<FileSys_Directory> GetOwningDirectory() const { return mpDirectory; }
 
-    // Holders counted by Ptr<FileInterface>. The count never deletes the file:
-    // files end through FileSysBase::CloseFile (or their directory's CloseFile).
-    int GetRefCount() const { return mRefCount; }
-    void ModifyRefCount(int delta) { mRefCount += delta; }
+    // Holders are counted by Ptr<FileInterface> (the stream interface's count),
+    // which never deletes the file: files end through FileSysBase::CloseFile
+    // (or their directory's CloseFile).
 
 protected:
     FileFlags mFlags = 0;
@@ -113,7 +101,6 @@ protected:
 private:
     std::recursive_mutex   mLock;
     Ptr<FileSys_Directory> mpDirectory;
-    int                    mRefCount = 0;
 };
 
 inline void PtrModifyRefCount(FileInterface* file, int delta) { file->ModifyRefCount(delta); }

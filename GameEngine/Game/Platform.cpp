@@ -16,10 +16,10 @@
 #include "ObjectModel/Handle.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/HostSystem.h"
-#include "Render/Q5Texture.h"
 #include "Script/ScriptManager.h"
 
 Platform* Platform::smInstance = nullptr;
+Platform::Services Platform::sServices;
 
 String Platform::mSaveGameTitle[9];
 String Platform::mSaveGameSubtitle[9];
@@ -42,10 +42,10 @@ Platform::Platform() {
     mSaveGameFile = "QVN";
     mSaveGameSize = 3145728;
     mbRequireSignIn = false;
-    mhResetTexture = Handle<Q5Texture>();
+    mhResetTexture.Clear();
 }
 
-Platform::~Platform() { mhResetTexture = Handle<Q5Texture>(); }
+Platform::~Platform() { mhResetTexture.Clear(); }
 
 void Platform::Initialize() {
     smInstance = GameEngineServices::sServices.Platform_iPhone.Create();
@@ -96,7 +96,7 @@ static void ReadText(PropertySet* set, const String& key, String& value) {
 
 void Platform::LoadPlatformProps() {
     // The key's type must be known before a stored reset texture can be read.
-    MetaClassDescription_Typed<Handle<Q5Texture>>::GetMetaClassDescription();
+    sServices.mRegisterResetTextureType();
     Handle<PropertySet> props(kPlatformPrefs);
     if (PropertySet* set = props.GetObject()) {
         for (int i = 0; i < 9; ++i) {
@@ -108,7 +108,7 @@ void Platform::LoadPlatformProps() {
         ReadText(set, "Save Game File", mSaveGameFile);
         set->GetKeyValue(Symbol("Save Game Size"), mSaveGameSize, PropertySet::eSearchParents);
         set->GetKeyValue(Symbol("Require Sign In"), mbRequireSignIn, PropertySet::eSearchParents);
-        set->GetKeyValue(Symbol("Reset Texture"), mhResetTexture, PropertySet::eSearchParents);
+        sServices.mReadResetTexture(*set, mhResetTexture);
         ConsoleMessage(0, "Platform") << "Loaded " << kPlatformPrefs << "\n";
     } else {
         ConsoleMessage(0, "Platform") << "WARNING - Failed to load " << kPlatformPrefs << ", using default values\n";

@@ -6,12 +6,14 @@
 #include "Containers/Ptr.h"
 #include "Foundation/JobManager_Async.h"
 #include "Foundation/Color.h"
+#include "Foundation/Service.h"
 #include "Foundation/String.h"
-class Q5Texture;
 #include "ObjectModel/Handle.h"
 #include "ObjectModel/PropertySet.h"
 #include "FileSystem/FileSys_Directory.h"
 #include "Script/ScriptObject.h"
+
+class Q5Texture;
 
 struct SystemInformation {
     int mWorkerThreads = 1;
@@ -20,6 +22,14 @@ struct SystemInformation {
 class Platform {
 public:
     static Platform* smInstance;
+
+    // The reset texture is a texture handle: its type belongs to rendering,
+    // which fills these in (ConnectServices). Unset, no reset texture is read.
+    struct Services {
+        Service<void()> mRegisterResetTextureType;   // before the settings file is read
+        Service<void(PropertySet& set, Handle<Q5Texture>& texture)> mReadResetTexture;
+    };
+    static Services sServices;
 
     // Creates the Platform_iPhone instance, then its job manager.
     static void Initialize();

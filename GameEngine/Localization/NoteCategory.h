@@ -1,27 +1,28 @@
-// The categories authors' notes are filed under: a name, a colour and an id,
-// kept until shutdown. (The notes themselves are not built yet.)
+// The global registry of note categories: a name and a colour each.
 #pragma once
 
-#include <map>
-
+#include "Containers/Map.h"
 #include "Foundation/Color.h"
 #include "Foundation/String.h"
 #include "Foundation/UID.h"
 
+class MetaClassDescription;
+
 class NoteCategory : public UID::Owner {
 public:
     NoteCategory() = default;
-    NoteCategory(const String& name, const Color& color, UID::Generator& ids)
-        : UID::Owner(ids), mName(name), mColor(color) {}
-
-    // A name already registered (ignoring ASCII case) only logs
-    // "Warning, Note Category with name \"<name>\" already exists".
+    virtual ~NoteCategory() = default;
+    // A name already there, ignoring case, only logs a warning.
     static void AddCategory(const String& name, const Color& color);
     static void ClearCategories();
 
+    virtual MetaClassDescription* GetMetaClassDescription() const;
+    virtual void* GetMetaClassObjPointer() const { return const_cast<NoteCategory*>(this); }
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+
+    static Map<String, NoteCategory> msCategories;
+    static UID::Generator msCategoryIDGen;
+
     String mName;
     Color  mColor;
-
-    static std::map<String, NoteCategory> msCategories;   // keyed by the name as given
-    static UID::Generator            msCategoryIDGen;
 };

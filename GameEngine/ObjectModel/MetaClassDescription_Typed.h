@@ -65,7 +65,9 @@ public:
         else return nullptr;
     }
     static void Delete(void* p) {
-        if constexpr (std::is_destructible_v<T> && !std::is_abstract_v<T>) delete static_cast<T*>(p);
+        // An abstract type deletes through its virtual destructor, the whole object.
+        if constexpr (std::is_destructible_v<T> && (!std::is_abstract_v<T> || std::has_virtual_destructor_v<T>))
+            delete static_cast<T*>(p);
     }
     static void Construct(void* p) {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) new (p) T();

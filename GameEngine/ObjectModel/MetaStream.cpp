@@ -48,7 +48,7 @@ bool FirstOverrunReport(const String& typeName) {
 }  // namespace
 
 // Named files open through the hooks the engine connects (ConnectServices).
-static FileInterface* OpenThroughFileSystem(const String& name, int fileMode) {
+static StreamInterface* OpenThroughFileSystem(const String& name, int fileMode) {
     MetaStream::OpenFileFn open;
     {
         std::lock_guard<std::mutex> g(Hooks().lock);
@@ -57,7 +57,7 @@ static FileInterface* OpenThroughFileSystem(const String& name, int fileMode) {
     return open ? open(name, fileMode) : nullptr;
 }
 
-static void CloseThroughFileSystem(FileInterface* file) {
+static void CloseThroughFileSystem(StreamInterface* file) {
     MetaStream::CloseFileFn close;
     {
         std::lock_guard<std::mutex> g(Hooks().lock);
@@ -123,7 +123,7 @@ bool MetaStream::Open(const String& name, int mode, int offset, int) {
         mbOpen = true;
         return true;
     }
-    FileInterface* file = OpenThroughFileSystem(name, eFileMode_Read);
+    StreamInterface* file = OpenThroughFileSystem(name, eFileMode_Read);
     if (!file) {
         ConsoleMessage(0) << "MetaStream::Open: Could not open \"" << name << "\"\n";
         return false;
@@ -133,7 +133,7 @@ bool MetaStream::Open(const String& name, int mode, int offset, int) {
     return OpenRead(offset);
 }
 
-bool MetaStream::Open(Ptr<FileInterface> file, int mode, int offset) {
+bool MetaStream::Open(Ptr<StreamInterface> file, int mode, int offset) {
     if (mbOpen) Close();
     ResetState();
     if (!file) {
@@ -175,10 +175,10 @@ bool MetaStream::OpenRead(int offset) {
 bool MetaStream::Close() {
     if (!mbOpen) return false;
     bool ok = mErrorBits == 0;
-    FileInterface* owned = mbOwnsFile ? mpFile.get() : nullptr;
+    StreamInterface* owned = mbOwnsFile ? mpFile.get() : nullptr;
     if (mMode == eMetaStream_Write) {
         FlushWriteBuffer();
-        FileInterface* target = mpFile.get();
+        StreamInterface* target = mpFile.get();
         if (!target) owned = target = OpenThroughFileSystem(mName, eFileMode_Write);
         if (!target) {
             ConsoleMessage(0) << "MetaStream::Close: Could not open \"" << mName << "\" for writing\n";
@@ -235,7 +235,7 @@ bool MetaStream::ReadHeader() {
     return true;
 }
 
-bool MetaStream::WriteHeader(FileInterface* file) {
+bool MetaStream::WriteHeader(StreamInterface* file) {
     HeaderWriter h;
     h.U32(kMagic);
     h.U32(kHeaderVersion);

@@ -18,13 +18,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "Containers/Ptr.h"
-#include "FileSystem/FileInterface.h"
 #include "Foundation/String.h"
 #include "Foundation/Symbol.h"
+#include "ObjectModel/StreamInterface.h"
 
 class MetaClassDescription;
 class SerializedVersionInfo;
@@ -48,9 +49,19 @@ public:
     // Opening by name goes through these, which the engine's ConnectServices
     // points at the file system (tools and tests set their own); unset, no
     // named file opens.
-    using OpenFileFn = std::function<FileInterface*(const String& name, int fileMode)>;
-    using CloseFileFn = std::function<void(FileInterface*)>;
+    using OpenFileFn = std::function<StreamInterface*(const String& name, int fileMode)>;
+    using CloseFileFn = std::function<void(StreamInterface*)>;
     static void SetFileSystem(OpenFileFn open, CloseFileFn close);
+    static void SetFileSystem(std::nullptr_t, std::nullptr_t) { SetFileSystem(OpenFileFn(), CloseFileFn()); }
+    // The same for functions of a concrete file type (the file system's files):
+    // what open made, close gets back as that type.
+    template <class Open, class Close>
+        requires(!std::is_same_v<std::decay_t<Open>, OpenFileFn> && !std::is_null_pointer_v<Open>)
+    static void SetFileSystem(Open open, Close close) {
+        using File = std::remove_pointer_t<std::invoke_result_t<Open&, const String&, int>>;
+        SetFileSystem(OpenFileFn([open](const String& name, int mode) -> StreamInterface* { return open(name, mode); }),
+                      CloseFileFn([close](StreamInterface* s) { close(static_cast<File*>(s)); }));
+    }
 
     static void Initialize();
     static void Shutdown();
@@ -66,7 +77,7 @@ public:
     bool Open(const String& name, int mode, int offset = 0, int flag = 0);
     // The same on a file the caller keeps open; its name becomes the stream's.
     // Writing puts the stream at the file's position when it is closed.
-    bool Open(Ptr<FileInterface> file, int mode, int offset = 0);
+    bool Open(Ptr<StreamInterface> file, int mode, int offset = 0);
     // Reading: true when nothing went wrong. Writing: writes header and body,
     // true when both were written completely.
     bool Close();
@@ -76,7 +87,7 @@ public:
     bool IsWrite() const { return mMode == eMetaStream_Write; }
     bool IsOpen() const { return mbOpen; }
     const String& GetName() const { return mName; }
-    Ptr<FileInterface> GetFile() const { return mpFile; }
+    Ptr<StreamInterface> GetFile() const { return mpFile; }
 
     // Reading: the file position (header included). Writing: the body position.
     int  Tell() const;
@@ -173,7 +184,7 @@ private:
     bool FillWindow(int position);
     void FlushWriteBuffer();
     bool ReadHeader();
-    bool WriteHeader(FileInterface* file);
+    bool WriteHeader(StreamInterface* file);
     bool OpenRead(int offset);
     void ResetState();
     int  DataLimit() const;
@@ -190,7 +201,7 @@ private:
     int    mNesting = 0;
     int64_t mReadItems = 0;
     String mName;
-    Ptr<FileInterface> mpFile;
+    Ptr<StreamInterface> mpFile;
 
     // Reading: a window over the file; positions are file positions.
     std::vector<char> mReadBuf;

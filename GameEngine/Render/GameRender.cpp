@@ -50,11 +50,6 @@ bool GameRender::RenderFX_NoAfterEffects(bool) {
         RenderDevice::EndScene();
         RenderDevice::ClearZ();
     }
-    // Text records of the frame, in the order their objects rendered, over the scenes.
-    if (RenderDevice::BeginScene()) {
-        RenderUtility::DrawQueuedOverlays();
-        RenderDevice::EndScene();
-    }
     return true;
 }
 

@@ -13,7 +13,7 @@ class Q5Texture;
 class Q5VertexBuffer;
 
 struct Q5OverlayDraw {
-    const void*     mpObject = nullptr;      // the render object drawn, or null
+    const void*     mpObject = nullptr;      // the render object drawn (its RenderObjectInterface), or null
     Q5Texture*      mpTexture = nullptr;     // diffuse texture
     Color           mColor{1.0f, 1.0f, 1.0f, 1.0f};
     Matrix4         mProjection;             // the orthographic camera's projection

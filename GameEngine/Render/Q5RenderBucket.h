@@ -7,7 +7,7 @@
 
 #include "Foundation/Color.h"
 #include "Render/Q5RenderPasses.h"
-#include "Render/Q5RenderViewport.h"
+#include "Scene/Q5RenderViewport.h"
 
 class Q5RenderInstManager;
 class Q5RenderTarget;

@@ -321,6 +321,8 @@ MetaOpResult TextureAddToCache(void* obj, const MetaClassDescription*, const Met
 
 }  // namespace
 
+Q5Texture::Services Q5Texture::sServices;
+
 // The texture-file reader installs the serialize operation and the members.
 void Q5Texture::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mpExt = "d3dtx";
@@ -329,5 +331,5 @@ void Q5Texture::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->InstallSpecializedMetaOperation(eMetaOpGetLength, &TextureGetLength);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToChoreInst, &TextureAddToChoreInst);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToCache, &TextureAddToCache);
-    DescribeFileFormat(pDesc);
+    sServices.mDescribeFileFormat(pDesc);
 }

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "Foundation/BinaryBuffer.h"
+#include "Foundation/Service.h"
 #include "Foundation/String.h"
 #include "Game/ToolProps.h"
 #include "ObjectModel/Flags.h"
@@ -78,8 +79,13 @@ public:
     unsigned int GetHeight() const { return mHeight; }
 
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
-    // The file's members and its reader (the platform's texture reader).
+    // The file's members and its reader (the platform's texture reader, in the
+    // phone layer above; ConnectServices hands it in as mDescribeFileFormat).
     static void DescribeFileFormat(MetaClassDescription* pDesc);
+    struct Services {
+        Service<void(MetaClassDescription* pDesc)> mDescribeFileFormat;
+    };
+    static Services sServices;
 
     unsigned int        mGLTexture = 0;
     unsigned int        mGLBuffer = 0;

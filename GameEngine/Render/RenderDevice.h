@@ -19,7 +19,7 @@
 #include "Foundation/Service.h"
 #include "Game/GameWindowRect.h"
 #include "Render/Q5RenderStateBlock.h"
-#include "Render/Q5RenderViewport.h"
+#include "Scene/Q5RenderViewport.h"
 #include "ObjectModel/Handle.h"
 #include "Render/Q5Texture.h"
 

@@ -1,18 +1,13 @@
-// Render objects join and leave their scene's sorted list.
+// The default queuing of a render object, and a scene's collection of its objects' instances.
 #include "Render/RenderObjectInterface.h"
 
 #include <initializer_list>
 
+#include "ObjectModel/MetaClassDescription_Typed.h"
 #include "Scene/Agent.h"
 #include "Scene/Scene.h"
 
-RenderObjectInterface::RenderObjectInterface(Scene* scene) : mpScene(scene) {
-    if (mpScene) mpScene->AddRenderObject(this);
-}
-
-RenderObjectInterface::~RenderObjectInterface() {
-    if (mpScene) mpScene->RemoveRenderObject(this);
-}
+RenderObjectInterface::~RenderObjectInterface() = default;
 
 void RenderObjectInterface::Render(const RenderParameters& params) {
     if (!params.mpRenderInstManager) return;
@@ -24,12 +19,28 @@ void RenderObjectInterface::Render(const RenderParameters& params) {
     }
 }
 
-void RenderObjectInterface::SetAgent(Ptr<Agent> agent) { mpAgent = agent; }
+void RenderObjectInterface::CollectRenderInstances(Scene* scene, Q5RenderInstManager* manager, Camera* camera,
+                                                   Q5CullingModeInterface* culling, const Q5RenderPasses& passes,
+                                                   int flags) {
+    if (!scene || !manager) return;
+    RenderParameters params;
+    params.mpRenderInstManager = manager;
+    params.mPasses = passes;
+    params.mpCamera = camera;
+    params.mpCullingMode = culling;
+    params.mFlags = flags;
+    const bool agentsOnly = flags & 1;
+    for (SceneRenderObject* entry : scene->GetRenderObjects()) {
+        // Every entry of the list is a render object (SceneRenderObject's only subclass).
+        RenderObjectInterface* obj = static_cast<RenderObjectInterface*>(entry);
+        Agent* a = obj->GetAgent();
+        if (a ? !a->IsHidden() : !agentsOnly) obj->Render(params);
+    }
+    manager->SortPasses(passes);
+}
 
-void RenderObjectInterface::SetRenderLayer(int layer) {
-    if (layer == mRenderLayer) return;
-    mRenderLayer = layer;
-    if (!mpScene) return;
-    mpScene->RemoveRenderObject(this);
-    mpScene->AddRenderObject(this);
+void RenderObjectInterface::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, RenderObjectInterface, mpScene);
+    META_MEMBER(pDesc, RenderObjectInterface, mpAgent);
+    META_MEMBER(pDesc, RenderObjectInterface, mRenderLayer);
 }

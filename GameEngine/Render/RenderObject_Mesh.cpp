@@ -18,6 +18,18 @@
 #include "Scene/Node.h"
 
 RenderObject_Mesh::Services RenderObject_Mesh::sServices;
+GPool RenderObject_Mesh::smMyGPool(false, "RenderObject_Mesh", sizeof(RenderObject_Mesh), 1024, 64);
+
+void* RenderObject_Mesh::operator new(size_t size) { return smMyGPool.Alloc((int)size, "RenderObject_Mesh"); }
+void RenderObject_Mesh::operator delete(void* block) {
+    if (block) smMyGPool.Free(block);
+}
+
+// Room for n elements in all, so that filling never moves them.
+template <class T>
+static void Reserve(DCArray<T>& a, int n) {
+    if (n > a.GetCapacity()) a.Resize(n - a.GetCapacity());
+}
 
 RenderObject_Mesh::RenderObject_Mesh(Scene* scene) : RenderObjectInterface(scene) {}
 
@@ -99,8 +111,8 @@ void RenderObject_Mesh::SetFogFarPlane(float v) { StoreDirty(mFogFarPlane, v, mb
 
 bool RenderObject_Mesh::SetsMatchMesh(const D3DMesh* mesh) const {
     return mTriangleSetInstances.size() == size_t(mesh->mTriangleSets.GetSize()) &&
-           mTextureInstances.size() == size_t(mesh->mDiffuseTextureNames.GetSize()) &&
-           mLightMapTextureInstances.size() == size_t(mesh->mLightmapTextureNames.GetSize()) &&
+           mTextureInstances.GetSize() == mesh->mDiffuseTextureNames.GetSize() &&
+           mLightMapTextureInstances.GetSize() == mesh->mLightmapTextureNames.GetSize() &&
            mVertexAnimationInstances.size() == size_t(mesh->mVertexAnimations.GetSize());
 }
 
@@ -117,8 +129,8 @@ void RenderObject_Mesh::BuildInstances(D3DMesh* mesh) {
     mbAnySelfIlluminated = mbAnyLightMapped = false;
     mAverageAmbientColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
     mTriangleSetInstances.clear();
-    mTextureInstances.clear();
-    mLightMapTextureInstances.clear();
+    mTextureInstances.Clear();
+    mLightMapTextureInstances.Clear();
     mVertexAnimationInstances.clear();
     mbForceZPassChecked = false;
     if (!mesh) return;
@@ -142,12 +154,12 @@ void RenderObject_Mesh::BuildInstances(D3DMesh* mesh) {
     mMeshBoundingSphere = mesh->GetBoundingSphere();
     mMeshBoundingBox = mesh->mBoundingBox;
     // Reserved to the final size first: instances never move once filled.
-    mTextureInstances.reserve(size_t(mesh->mDiffuseTextureNames.GetSize()));
+    Reserve(mTextureInstances, mesh->mDiffuseTextureNames.GetSize());
+    Reserve(mLightMapTextureInstances, mesh->mLightmapTextureNames.GetSize());
     for (int i = 0; i < mesh->mDiffuseTextureNames.GetSize(); ++i)
-        mTextureInstances.push_back(MakeTextureInstance(mesh->mDiffuseTextureNames[i]));
-    mLightMapTextureInstances.reserve(size_t(mesh->mLightmapTextureNames.GetSize()));
+        mTextureInstances.Push_Back(MakeTextureInstance(mesh->mDiffuseTextureNames[i]));
     for (int i = 0; i < mesh->mLightmapTextureNames.GetSize(); ++i)
-        mLightMapTextureInstances.push_back(MakeTextureInstance(mesh->mLightmapTextureNames[i]));
+        mLightMapTextureInstances.Push_Back(MakeTextureInstance(mesh->mLightmapTextureNames[i]));
     mVertexAnimationInstances.resize(size_t(mesh->mVertexAnimations.GetSize()));
 }
 
@@ -182,9 +194,8 @@ RenderObject_Mesh::TextureInstance* RenderObject_Mesh::GetTextureInstance(const 
 }
 
 void RenderObject_Mesh::SetTextureInstances(const std::vector<String>& names) {
-    mTextureInstances.clear();
-    mTextureInstances.reserve(names.size());
-    for (const String& name : names) mTextureInstances.push_back(MakeTextureInstance(name));
+    mTextureInstances.Clear();
+    for (const String& name : names) mTextureInstances.Push_Back(MakeTextureInstance(name));
     Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
     if (MoviePlayer* player = node ? node->GetObjData<MoviePlayer>(Symbol::EmptySymbol, false) : nullptr)
         player->RelinkTexture();
@@ -264,8 +275,8 @@ void RenderObject_Mesh::SetTextureOverrides(const Map<String, String>& overrides
 void RenderObject_Mesh::SetLightMapOverrides(const Map<String, String>& overrides) {
     if (!IsPreparedToDraw()) return;
     D3DMesh* mesh = GetMesh();
-    if (mesh && mLightMapTextureInstances.size() == size_t(mesh->mLightmapTextureNames.GetSize())) {
-        for (size_t i = 0; i < mLightMapTextureInstances.size(); ++i) {
+    if (mesh && mLightMapTextureInstances.GetSize() == mesh->mLightmapTextureNames.GetSize()) {
+        for (int i = 0; i < mLightMapTextureInstances.GetSize(); ++i) {
             TextureInstance& t = mLightMapTextureInstances[i];
             if (t.mbScriptOverride) continue;
             t.mhDrawnTexture = Handle<Q5Texture>(mesh->mLightmapTextureNames[int(i)]);
@@ -391,11 +402,48 @@ struct RegisterMeshValueTypes {
             MetaClassDescription_Typed<CameraFacingTypes>::GetMetaClassDescription();
             MetaClassDescription_Typed<ZTestFunction>::GetMetaClassDescription();
             MetaClassDescription_Typed<Handle<D3DMesh>>::GetMetaClassDescription();
+            MetaClassDescription_Typed<RenderObjectInterface>::GetMetaClassDescription();
+            MetaClassDescription_Typed<RenderObject_Mesh>::GetMetaClassDescription();
         });
     }
 } gRegisterMeshValueTypes;
 
 }  // namespace
+
+void RenderObject_Mesh::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_BASECLASS(pDesc, RenderObject_Mesh, RenderObjectInterface);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbDraw);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbCameraFacing);
+    META_MEMBER(pDesc, RenderObject_Mesh, mCamFacingType);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbZTest);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbZWrite);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbZWriteAlpha);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbZ3DAlpha);
+    META_MEMBER(pDesc, RenderObject_Mesh, mZFunc);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbColorWrite);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbCulling);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbShowNormals);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbShowTangents);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbShowBounds);
+    META_MEMBER(pDesc, RenderObject_Mesh, mObjectScale);
+    META_MEMBER(pDesc, RenderObject_Mesh, mAxisScale);
+    META_MEMBER(pDesc, RenderObject_Mesh, mhD3DMesh);
+    META_MEMBER(pDesc, RenderObject_Mesh, mSharedSkeletonAgentName);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbShareSkeleton);
+    META_MEMBER(pDesc, RenderObject_Mesh, mRenderMeshID);
+    META_MEMBER(pDesc, RenderObject_Mesh, mTextureInstances);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbPreparedToDraw);
+    META_MEMBER(pDesc, RenderObject_Mesh, mLightMapTextureInstances);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbCastShadows);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbReceiveShadowsNew);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbCast2DShadows);
+    META_MEMBER(pDesc, RenderObject_Mesh, mRecShadowsIntensity);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbConstantAlpha);
+    META_MEMBER(pDesc, RenderObject_Mesh, mAlphaStreamValue);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbForceAsAlpha);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbHasGlow);
+    META_MEMBER(pDesc, RenderObject_Mesh, mbHasAlpha);
+}
 
 void CameraFacingTypes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToPanel, &EditorOpSucceeds);

@@ -8,12 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "Containers/DCArray.h"
 #include "Containers/LinkedListBase.h"
 #include "Containers/Map.h"
 #include "Effects/Q5EffectLightsInterface.h"
 #include "Effects/Q5EffectMaterialInterface.h"
 #include "Foundation/BoundingBox.h"
 #include "Foundation/Color.h"
+#include "Foundation/GPool.h"
 #include "Foundation/Matrix.h"
 #include "Foundation/Service.h"
 #include "Foundation/Sphere.h"
@@ -54,6 +56,9 @@ public:
         std::shared_ptr<AnimatedValues> mpAnimatedValues;   // shared by copies, deleted once
         Handle<Q5Texture> mhDrawnTexture;
         MoviePlayer*      mpMoviePlayer = nullptr;   // a movie player drawing into this texture
+
+        // A registered type without members: the generic operations see nothing inside.
+        static void InternalGetMetaClassDescription(MetaClassDescription*) {}
     };
 
     // The per-object state of one triangle set: its material and its lights.
@@ -85,6 +90,16 @@ public:
 
     explicit RenderObject_Mesh(Scene* scene);
     ~RenderObject_Mesh() override;
+
+    // Objects come from the pool "RenderObject_Mesh": 1024 at start, 64 more at a time.
+    static void* operator new(size_t size);
+    static void  operator delete(void* block);
+    static void* operator new(size_t, void* place) { return place; }
+    static void  operator delete(void*, void*) {}
+    static GPool smMyGPool;
+
+    // The members the generic operations walk, in the registered order.
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
     // ---- RenderObjectInterface
     RenderObject_Mesh* CastToMesh() override { return this; }
@@ -224,8 +239,8 @@ public:
     bool                                 mbCast2DShadows = false;
     bool                                 mbFXRenderCartoon = false;
     int                                  mRenderMeshID = -1;
-    std::vector<TextureInstance>         mTextureInstances;
-    std::vector<TextureInstance>         mLightMapTextureInstances;
+    DCArray<TextureInstance>             mTextureInstances;
+    DCArray<TextureInstance>             mLightMapTextureInstances;
     std::vector<VertexAnimationInstance> mVertexAnimationInstances;
     Q5VertexBuffer*                      mpAlphaStream = nullptr;      // owned
     Q5VertexBuffer*                      mpSoftwareStream = nullptr;   // owned

@@ -285,7 +285,7 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     Q5Effect* movieEffect = nullptr;
     if (mpAgent && set.mDiffuseTextureIndex >= 0) {
         // An index past the instances (a mesh that changed under the object) draws without one.
-        if (size_t(set.mDiffuseTextureIndex) < mTextureInstances.size()) ti = &mTextureInstances[size_t(set.mDiffuseTextureIndex)];
+        if (size_t(set.mDiffuseTextureIndex) < size_t(mTextureInstances.GetSize())) ti = &mTextureInstances[int(set.mDiffuseTextureIndex)];
         if (ti) {
             if (ti->mbTextureHidden) return false;
             if (ti->mpMoviePlayer && ti->mpMoviePlayer->IsActive()) {
@@ -382,8 +382,8 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
                                                ti->mUVRotation);
                 }
             }
-            if (set.mLightMapTextureIndex >= 0 && size_t(set.mLightMapTextureIndex) < mLightMapTextureInstances.size()) {
-                TextureInstance& lm = mLightMapTextureInstances[size_t(set.mLightMapTextureIndex)];
+            if (set.mLightMapTextureIndex >= 0 && set.mLightMapTextureIndex < mLightMapTextureInstances.GetSize()) {
+                TextureInstance& lm = mLightMapTextureInstances[int(set.mLightMapTextureIndex)];
                 MarkUsed(lm.mhDrawnTexture);
                 textures->SetLightmapTexture(lm.mhDrawnTexture.GetObject());
                 textures->SetLightMapScale(mesh->mLightMapUVScale);

@@ -167,8 +167,8 @@ void RenderObject_MeshSkinning::DoSoftwareSkinning(RenderObject_Mesh* o, Skeleto
             const D3DMesh::BoneEntry& e = mesh->mBoneData[b];
             bones[size_t(b)].mSkeletonIndex = e.mSkeletonIndex;
             // A texture index past the object's textures leaves the bone at rest.
-            if (e.mTextureIndex < o->mTextureInstances.size()) {
-                const RenderObject_Mesh::TextureInstance& ti = o->mTextureInstances[e.mTextureIndex];
+            if (size_t(e.mTextureIndex) < size_t(o->mTextureInstances.GetSize())) {
+                const RenderObject_Mesh::TextureInstance& ti = o->mTextureInstances[int(e.mTextureIndex)];
                 bones[size_t(b)].mbHidden = ti.mbTextureHidden;
                 bones[size_t(b)].mBoneScale = ti.mBoneScale;
             } else {

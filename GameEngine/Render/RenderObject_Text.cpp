@@ -9,6 +9,8 @@
 #include "Containers/DCArray.h"
 #include "Foundation/CRC.h"
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/GPool.h"
+#include "ObjectModel/Flags.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/PropertySet.h"
 #include "Scene/Agent.h"
@@ -36,6 +38,12 @@ public:
     TextKeyBinding(RenderObject_Text* obj, const char* key, MetaClassDescription* type, const char* typeName,
                    Apply apply)
         : mpObj(obj), mpKey(key), mpType(type), mpTypeName(typeName), mApply(apply) {}
+
+    // Bindings are records of the callback pools, like every key callback ("Method1").
+    static void* operator new(size_t size) { return GPoolForSize<sizeof(TextKeyBinding)>::Get()->Alloc(int(size), "Method1"); }
+    static void operator delete(void* p) {
+        if (p) GPoolForSize<sizeof(TextKeyBinding)>::Get()->Free(p);
+    }
 
     void* GetMethodObj() const override { return mpObj; }
     unsigned long GetID() const override {
@@ -129,6 +137,23 @@ void SetLaidOut(T& field, const V& v, bool& dirty) {
 }
 
 }  // namespace
+
+// ---- Type
+
+void RenderObject_Text::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    // The flag word is kept as a plain word; described as the registered Flags, which is one.
+    static_assert(sizeof(::Flags) == sizeof(uint32_t) && std::is_standard_layout_v<::Flags>);
+    MetaAddMember<::Flags>(pDesc, "mFlags", MetaMemberOffset<RenderObject_Text, uint32_t>(&RenderObject_Text::mFlags));
+    META_MEMBER(pDesc, RenderObject_Text, mpAgent);
+    META_MEMBER(pDesc, RenderObject_Text, mhFont);
+    META_MEMBER(pDesc, RenderObject_Text, mbDraw);
+    META_MEMBER(pDesc, RenderObject_Text, mText);
+    META_MEMBER(pDesc, RenderObject_Text, mScale);
+    META_MEMBER(pDesc, RenderObject_Text, mScaleNonProportional);
+    META_MEMBER(pDesc, RenderObject_Text, mColor);
+    META_MEMBER(pDesc, RenderObject_Text, mShadowColor);
+    META_MEMBER(pDesc, RenderObject_Text, mbWorldSpaceZ);
+}
 
 // ---- Life cycle
 

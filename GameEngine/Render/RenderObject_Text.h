@@ -61,6 +61,9 @@ public:
 
     // The text module's set-up: a text object for an agent whose set has the module's set as a parent.
     static void OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps);
+    // Members only, no operations: the flags, agent, font, draw switch, text,
+    // scales, colours and the world-space switch.
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
     void SetAgent(Ptr<Agent> agent) override;
     void PrepareToRender() override;

@@ -274,7 +274,7 @@ void RenderObject_Text::Render(const RenderParameters& params) {
     const float z = mbWorldSpaceZ ? depth - 1.0f : 0.0f;
 
     Q5OverlayDraw base;
-    base.mpObject = this;
+    base.mpObject = static_cast<const RenderObjectInterface*>(this);
     base.mProjection = projection;
     base.mBlendMode = RenderDevice::kBlendAlpha;
     base.mbDepthTest = true;

@@ -15,7 +15,6 @@
 
 RenderUtility::Services RenderUtility::sServices;
 RenderUtility::Data RenderUtility::mData;
-std::vector<Q5OverlayDraw> RenderUtility::smQueued;
 
 namespace {
 
@@ -46,7 +45,6 @@ void RenderUtility::Shutdown() {
     delete mData.mpPositions;
     delete mData.mpUVs;
     mData = Data();
-    smQueued.clear();
 }
 
 double RenderUtility::Now() {
@@ -114,13 +112,6 @@ void RenderUtility::DrawFullScreenEffect(const HandleBase& effect, int pass) {
     d.mpEffectBinary = &effect;
     d.mEffectPass = pass;
     sServices.mDraw(d);
-}
-
-void RenderUtility::DrawQueuedOverlays() {
-    // Drawing may queue nothing more, but take the list first all the same.
-    std::vector<Q5OverlayDraw> queued;
-    queued.swap(smQueued);
-    for (const Q5OverlayDraw& d : queued) sServices.mDraw(d);
 }
 
 void RenderUtility::DisplaySlashScreens() {

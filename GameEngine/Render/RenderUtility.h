@@ -49,10 +49,6 @@ public:
     static void DrawFullScreenEffect(const HandleBase& effect, int pass);
     static void DisplaySlashScreens();
 
-    // Records of pass 5 waiting for the frame (the minimal road until the pipeline sorts them).
-    static void QueueOverlay(const Q5OverlayDraw& draw) { smQueued.push_back(draw); }
-    static void DrawQueuedOverlays();
-
     struct Data {
         Q5VertexBuffer* mpPositions = nullptr;
         Q5VertexBuffer* mpUVs = nullptr;
@@ -62,5 +58,4 @@ public:
 private:
     static double Now();
     static Q5OverlayDraw Quad(Q5Texture* texture, const Color& color, int blendMode);
-    static std::vector<Q5OverlayDraw> smQueued;
 };

@@ -7,7 +7,6 @@
 #include "Containers/StdGlobals.h"
 #include "Game/InputAgentServices.h"
 #include "ObjectModel/PropertySet.h"
-#include "Render/RenderObject_Mesh.h"
 #include "Scene/AfterEffect.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
@@ -108,7 +107,6 @@ void ShutdownAgentModules() {
 void Renderable::OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps) {
     PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
     if (!props || moduleProps.IsEmpty() || !props->IsMyParent(moduleProps, true)) return;
-    RenderObject_Mesh* mesh = new RenderObject_Mesh(agent->GetScene());
-    mesh->SetAgent(agent);
-    agent->GetNode()->AddObjData(mesh, Symbol::EmptySymbol);
+    // The mesh render object is rendering's.
+    Scene::sServices.mAttachMeshRenderObject(agent);
 }

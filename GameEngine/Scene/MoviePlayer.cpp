@@ -5,9 +5,17 @@
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/PropertySet.h"
-#include "Render/RenderObject_Mesh.h"
 
 LinkedListBase<MoviePlayer, 0> MoviePlayer::smMoviePlayerList;
+MoviePlayer::Services MoviePlayer::sServices;
+
+void MoviePlayer::ControllerRef::Reset(PlaybackController* controller) {
+    if (controller == mpController) return;
+    if (controller) sServices.mModifyControllerRefCount(controller, 1);
+    PlaybackController* old = mpController;
+    mpController = controller;
+    if (old) sServices.mModifyControllerRefCount(old, -1);
+}
 
 MoviePlayer::MoviePlayer(const MoviePlayer& other)
     : ListNode<MoviePlayer, 0>(), mpAgent(other.mpAgent), mMovieName(other.mMovieName),
@@ -69,33 +77,15 @@ void MoviePlayer::SetMovieName(const String& name) {
 
 // ---- The texture link
 
-RenderObject_Mesh* MoviePlayer::GetMesh() const {
-    Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
-    return node ? node->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false) : nullptr;
-}
-
 void MoviePlayer::Unlink() {
-    RenderObject_Mesh* mesh = GetMesh();
-    if (!mesh) return;
-    for (RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
-        if (t.mpMoviePlayer == this) t.mpMoviePlayer = nullptr;
+    if (mpAgent) sServices.mLinkTexture(mpAgent, this, String());
 }
 
 void MoviePlayer::RelinkTexture() {
-    Unlink();
-    RenderObject_Mesh* mesh = GetMesh();
-    if (RenderObject_Mesh::TextureInstance* t =
-            mesh && !mTextureName.empty() ? mesh->GetTextureInstance(Symbol(mTextureName)) : nullptr)
-        t->mpMoviePlayer = this;
+    if (mpAgent) sServices.mLinkTexture(mpAgent, this, mTextureName);
 }
 
-bool MoviePlayer::IsLinkedToTexture() const {
-    RenderObject_Mesh* mesh = GetMesh();
-    if (!mesh) return false;
-    for (const RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
-        if (t.mpMoviePlayer == this) return true;
-    return false;
-}
+bool MoviePlayer::IsLinkedToTexture() const { return mpAgent && sServices.mIsLinkedToTexture(mpAgent, this); }
 
 void MoviePlayer::SetTextureName(const String& name) {
     if (name == mTextureName) return;

@@ -4,19 +4,47 @@
 // picture planes are null, but the keys and the texture link are kept.
 #pragma once
 
-#include "Animation/PlaybackController.h"
 #include "Containers/LinkedListBase.h"
 #include "Containers/Ptr.h"
+#include "Foundation/Service.h"
 #include "Foundation/String.h"
 #include "ObjectModel/Handle.h"
 #include "Scene/Agent.h"
 
+class PlaybackController;
 class PropertySet;
 class Q5Texture;
-class RenderObject_Mesh;
 
 class MoviePlayer : public ListNode<MoviePlayer, 0> {
 public:
+    // What the player needs of the layers above (ConnectServices): the
+    // controllers' reference count (animation) and the texture instances of
+    // the agent's mesh (rendering). Unset, nothing is counted or linked.
+    struct Services {
+        Service<void(PlaybackController*, int delta)> mModifyControllerRefCount;
+        // Unlinks the player from every texture instance of the agent's mesh,
+        // then links it to the instance of that name (none for an empty name).
+        Service<void(Agent*, MoviePlayer*, const String& texture)> mLinkTexture;
+        Service<bool(Agent*, const MoviePlayer*)> mIsLinkedToTexture;
+    };
+    static Services sServices;
+
+    // A counted reference to the controller the player follows.
+    class ControllerRef {
+    public:
+        ControllerRef() = default;
+        ControllerRef(const ControllerRef& other) { Reset(other.mpController); }
+        ControllerRef& operator=(const ControllerRef& other) { Reset(other.mpController); return *this; }
+        ControllerRef& operator=(PlaybackController* controller) { Reset(controller); return *this; }
+        ~ControllerRef() { Reset(nullptr); }
+        PlaybackController* get() const { return mpController; }
+        explicit operator bool() const { return mpController != nullptr; }
+
+    private:
+        void Reset(PlaybackController* controller);
+        PlaybackController* mpController = nullptr;
+    };
+
     MoviePlayer() = default;
     // Member by member; the copy is linked to no texture.
     MoviePlayer(const MoviePlayer& other);
@@ -33,7 +61,7 @@ public:
     void SetLooping(bool on) { mbLooping = on; }
     void SetPlaying(bool) {}
     void SetVolumeScale(float scale) { mVolumeScale = scale; }
-    void SetSyncedController(Ptr<PlaybackController> controller) { mpSyncedController = controller; }
+    void SetSyncedController(PlaybackController* controller) { mpSyncedController = controller; }
 
     // ---- The texture link, by name: the mesh's instances are rebuilt with its
     // mesh, so no pointer into them is kept. The mesh calls RelinkTexture after a rebuild.
@@ -62,10 +90,9 @@ public:
     bool                    mbMovieSet = false;
     float                   mVolumeScale = 2.0f;
     int                     mFrameCounter = 0;
-    Ptr<PlaybackController> mpSyncedController;
+    ControllerRef           mpSyncedController;
 
 private:
-    RenderObject_Mesh* GetMesh() const;
     void Unlink();
     void ClearMovie();
 };

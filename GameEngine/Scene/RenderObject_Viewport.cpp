@@ -2,7 +2,7 @@
 #include "Scene/RenderObject_Viewport.h"
 
 #include "ObjectModel/PropertySet.h"
-#include "Render/Q5RenderViewport.h"
+#include "Scene/Q5RenderViewport.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
@@ -30,7 +30,8 @@ void Viewport::OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps)
     node->AddObjData(vp, Symbol::EmptySymbol);
 }
 
-RenderObject_Viewport::RenderObject_Viewport(Ptr<Scene> scene) : mpScene(scene) {
+RenderObject_Viewport::RenderObject_Viewport(Ptr<Scene> scene)
+    : mpRenderInstManager(Scene::sServices.mCreateRenderInstManager()), mpScene(scene) {
     if (mpScene) mpScene->AddRenderViewport(this);
 }
 
@@ -79,17 +80,12 @@ void RenderObject_Viewport::Render(const Q5RenderPasses& passes) {
     Agent* eye = info ? info->mpAgent.get() : nullptr;
     Camera* camera = eye ? eye->GetNode()->GetObjData<Camera>(Symbol::EmptySymbol, false) : nullptr;
     if (!camera) return;
-    RenderParameters params;
-    params.mpRenderInstManager = &mRenderInstManager;
-    params.mPasses = passes;
-    params.mpCamera = camera;
-    params.mpCullingMode = sServices.mGetDefaultCullingMode();
-    params.mFlags = 1;
-    for (RenderObjectInterface* obj : mpScene->GetRenderObjects()) {
-        Agent* a = obj->GetAgent();
-        if (a && !a->IsHidden()) obj->Render(params);
-    }
-    mRenderInstManager.SortPasses(passes);
+    Scene::sServices.mCollectRenderInstances(mpScene, mpRenderInstManager.get(), camera, sServices.mGetDefaultCullingMode(),
+                                             passes, 1);
+}
+
+void RenderObject_Viewport::RenderEnd() {
+    if (mpRenderInstManager) Scene::sServices.mClearRenderInstances(mpRenderInstManager.get());
 }
 
 void RenderObject_Viewport::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {

@@ -4,6 +4,8 @@
 // records after its own; the frame renderer draws them into the rectangle.
 #pragma once
 
+#include <memory>
+
 #include "Containers/Ptr.h"
 #include "Foundation/Service.h"
 #include "Foundation/String.h"
@@ -11,10 +13,12 @@
 #include "Foundation/Vector.h"
 #include "Game/GameWindowRect.h"
 #include "ObjectModel/Handle.h"
-#include "Render/RenderObjectInterface.h"
 
 class Agent;
 class PropertySet;
+class Q5CullingModeInterface;
+class Q5RenderInstManager;
+class Q5RenderPasses;
 class Q5RenderViewport;
 class Scene;
 
@@ -39,7 +43,8 @@ public:
     };
     static Services sServices;
 
-    // With a scene, joins the scene's viewports.
+    // With a scene, joins the scene's viewports. The render-instance manager
+    // is made by rendering (Scene::Services::mCreateRenderInstManager).
     explicit RenderObject_Viewport(Ptr<Scene> scene);
     RenderObject_Viewport(const RenderObject_Viewport&) = delete;
     RenderObject_Viewport& operator=(const RenderObject_Viewport&) = delete;
@@ -60,12 +65,12 @@ public:
     bool GetViewport(Q5RenderViewport& out) const;
     // Collects the records of the scene's shown objects as the named camera sees them.
     void Render(const Q5RenderPasses& passes);
-    void RenderEnd() { mRenderInstManager.Clear(); }
-    Q5RenderInstManager* GetRenderInstManager() { return &mRenderInstManager; }
+    void RenderEnd();
+    Q5RenderInstManager* GetRenderInstManager() { return mpRenderInstManager.get(); }
 
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
-    Q5RenderInstManager mRenderInstManager;
+    std::shared_ptr<Q5RenderInstManager> mpRenderInstManager;
     Ptr<Scene>          mpScene;
     Ptr<Agent>          mpAgent;
     Vector2             mViewportOrigin{0.0f, 0.0f};

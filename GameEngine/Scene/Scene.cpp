@@ -10,10 +10,10 @@
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
-#include "Render/RenderObjectInterface.h"
 #include "Scene/Camera.h"
 #include "Scene/LightGroup.h"
 #include "Scene/LightInstance.h"
+#include "Scene/SceneRenderObject.h"
 
 // The record list is never written by the member walk: the scene's own
 // serializer writes the records after the members.
@@ -37,7 +37,9 @@ const Symbol& Scene::kSceneAttachedKey = StdGlobals::kSceneAttachedKey;
 const Symbol& Scene::kSceneAttachedAgentKey = StdGlobals::kSceneAttachedAgentKey;
 const Symbol& Scene::kSceneAttachedNodeKey = StdGlobals::kSceneAttachedNodeKey;
 
-Scene::Scene() : mpShadowLightManager(new Q5RenderShadowLightManager(this)) {}
+Scene::Scene()
+    : mpRenderInstManager(sServices.mCreateRenderInstManager()),
+      mpShadowLightManager(sServices.mCreateShadowLightManager(this)) {}
 
 Scene::Scene(const Scene&) : Scene() {}
 
@@ -50,7 +52,7 @@ Scene::~Scene() {
     for (CameraLayer* layer : mCameraLayers) delete layer;
     mCameraLayers.clear();
     DeleteLightGroups();
-    delete mpShadowLightManager;
+    mpShadowLightManager.reset();
 }
 
 // ---- Cycles in the reference tree
@@ -419,7 +421,7 @@ void Scene::UnlockReferencedScenes() {
 // ---- Render objects and viewports
 
 // An object joins at the end of its layer, before the first object of a higher one.
-void Scene::AddRenderObject(RenderObjectInterface* obj) {
+void Scene::AddRenderObject(SceneRenderObject* obj) {
     if (!obj) return;
     RemoveRenderObject(obj);
     const int layer = obj->GetRenderLayer();
@@ -429,7 +431,7 @@ void Scene::AddRenderObject(RenderObjectInterface* obj) {
     mRenderObjectIndex[obj] = RenderObjectPlace{it, layer};
 }
 
-void Scene::RemoveRenderObject(RenderObjectInterface* obj) {
+void Scene::RemoveRenderObject(SceneRenderObject* obj) {
     const auto found = mRenderObjectIndex.find(obj);
     if (found == mRenderObjectIndex.end()) return;
     const RenderObjectPlace place = found->second;
@@ -472,6 +474,7 @@ void Scene::DeleteLightGroups() {
 }
 
 void Scene::SetWalkBoxes(Handle<WalkBoxes> boxes) {
-    mhWalkBoxes = boxes;
-    mhWalkBoxes.GetObject();
+    // The same type: the record itself, no conversion by name.
+    mhWalkBoxes.SetObject(boxes.GetHandleObjectInfo());
+    mhWalkBoxes.GetHandleObjectPointer();
 }

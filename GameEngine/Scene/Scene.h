@@ -8,27 +8,30 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
-#include "Foundation/Service.h"
-#include "Audio/SoundReverbPreset.h"
 #include "Containers/DCArray.h"
 #include "Containers/IntrusiveSet.h"
 #include "Containers/LinkedListBase.h"
 #include "Foundation/Color.h"
-#include "Movement/WalkBoxes.h"
+#include "Foundation/Service.h"
 #include "ObjectModel/Handle.h"
 #include "ObjectModel/PropertySet.h"
-#include "Render/Q5RenderInstManager.h"
-#include "Render/Q5RenderShadowLightManager.h"
 #include "Scene/Agent.h"
+#include "Scene/SoundReverbPreset.h"
 
+class FunctionBase;
 class LightGroup;
 class LightInstance;
 class Q5CullingModeInterface;
-class RenderObjectInterface;
+class Q5RenderInstManager;
+class Q5RenderPasses;
+class Q5RenderShadowLightManager;
 class RenderObject_Viewport;
+class SceneRenderObject;
+class WalkBoxes;
 
 class Scene : public WeakPointerID, public ListNode<Scene, 0> {
 public:
@@ -105,6 +108,24 @@ public:
         Service<void()>                                 mCollectControllers;      // PlaybackController::GarbageCollect
         Service<void(Scene*)>                           mResyncControllers;       // the scene's controllers: eTimeSet
         Service<void(int frames)>                       mDelayRendering;          // at least this many frames
+
+        // Rendering's part of a scene. Each scene (and viewport) gets its own
+        // render-instance manager, each scene its shadow-light manager, when made.
+        Service<std::shared_ptr<Q5RenderInstManager>()> mCreateRenderInstManager;
+        Service<std::shared_ptr<Q5RenderShadowLightManager>(Scene*)> mCreateShadowLightManager;
+        // The scene's render objects put their instances into the manager as the
+        // camera sees them (flags bit 0: for a viewport); the passes are sorted.
+        Service<void(Scene*, Q5RenderInstManager*, Camera*, Q5CullingModeInterface*, const Q5RenderPasses&,
+                     int flags)>
+            mCollectRenderInstances;
+        Service<void(Q5RenderInstManager*)> mClearRenderInstances;   // the frame's end
+        // The scene's after-effect settings (and the camera's) go to the
+        // after-effect chain before the scene draws.
+        Service<void(Scene*, Camera*)> mHandOnAfterEffectSettings;
+        // The renderable module's mesh object for an agent (joins the agent's node).
+        Service<void(Ptr<Agent>& agent)> mAttachMeshRenderObject;
+        // The "Walk Boxes" key callback (its value type is movement's); none: the key is not followed.
+        Service<FunctionBase*(Scene*)> mMakeWalkBoxesCallback;
     };
     static Services sServices;
 
@@ -194,13 +215,14 @@ public:
     void Render(Camera* camera, Q5CullingModeInterface* culling, const Q5RenderPasses& passes);
     void RenderEnd();
     int  GetViewportCount() const;
-    void AddRenderObject(RenderObjectInterface* obj);
-    void RemoveRenderObject(RenderObjectInterface* obj);
-    const std::list<RenderObjectInterface*>& GetRenderObjects() const { return mRenderObjects; }
+    void AddRenderObject(SceneRenderObject* obj);
+    void RemoveRenderObject(SceneRenderObject* obj);
+    const std::list<SceneRenderObject*>& GetRenderObjects() const { return mRenderObjects; }
     void AddRenderViewport(RenderObject_Viewport* viewport);
     void RemoveRenderViewport(RenderObject_Viewport* viewport);
     const std::vector<RenderObject_Viewport*>& GetViewports() const { return mViewports; }
-    Q5RenderInstManager& GetRenderInstManager() { return mRenderInstManager; }
+    // Made by rendering with the scene (Services::mCreateRenderInstManager).
+    Q5RenderInstManager& GetRenderInstManager() { return *mpRenderInstManager; }
 
     // ---- Lights and light groups
     void AddLightInstance(LightInstance* light);
@@ -216,7 +238,7 @@ public:
     static void OnSetupAgent(Ptr<Agent> agent, Handle<PropertySet>& moduleProps);
     void SetAmbientColor(const Color& c) { mAmbientColor = c; }
     const Color& GetAmbientColor() const { return mAmbientColor; }
-    Q5RenderShadowLightManager* GetShadowLightManager() const { return mpShadowLightManager; }
+    Q5RenderShadowLightManager* GetShadowLightManager() const { return mpShadowLightManager.get(); }
     void SetShadowColor(const Color& c) { mShadowColor = c; }
     const Color& GetShadowColor() const { return mShadowColor; }
     void SetStopMotion(bool on) { SetFlag(eStopMotion, on); }
@@ -261,6 +283,7 @@ public:
     float GetFogMaxDistance() const { return mFogFar; }
     void SetFXCartoonActive(bool on) { mbFXCartoonEnabled = on; }
     void SetFXCartoonSize(float v) { mFXCartoonSize = v; }
+    bool IsFXCartoonEnabled() const { return mbFXCartoonEnabled; }
     float GetFXCartoonSize() const { return mFXCartoonSize; }
 
     // ---- Camera layers and the view camera
@@ -335,8 +358,8 @@ private:
     bool   mbPreloadable = true;
     bool   mbPrepared = false;
     bool   mbShuttingDown = false;
-    Q5RenderInstManager mRenderInstManager;
-    Q5RenderShadowLightManager* mpShadowLightManager;
+    std::shared_ptr<Q5RenderInstManager> mpRenderInstManager;
+    std::shared_ptr<Q5RenderShadowLightManager> mpShadowLightManager;
     IntrusiveSet<Symbol, AgentInfo, AgentInfoTagByName> mAgentIndex;
     int    mFlags = 0;
     Color  mAmbientColor{0.0f, 0.0f, 0.0f, 1.0f};
@@ -349,21 +372,21 @@ private:
     // By layer, in order of joining within a layer; the index finds an
     // object's place and each layer's first object, so joining and leaving
     // cost a look-up, not a walk.
-    std::list<RenderObjectInterface*> mRenderObjects;
+    std::list<SceneRenderObject*> mRenderObjects;
     struct RenderObjectPlace {
-        std::list<RenderObjectInterface*>::iterator mIt;
+        std::list<SceneRenderObject*>::iterator mIt;
         int mLayer;
     };
-    std::unordered_map<const RenderObjectInterface*, RenderObjectPlace> mRenderObjectIndex;
+    std::unordered_map<const SceneRenderObject*, RenderObjectPlace> mRenderObjectIndex;
     struct LayerRun {
-        std::list<RenderObjectInterface*>::iterator mFirst;
+        std::list<SceneRenderObject*>::iterator mFirst;
         int mCount;
     };
     std::map<int, LayerRun> mLayerRuns;
     std::vector<RenderObject_Viewport*> mViewports;
     LinkedListBase<LightInstance, 0> mLightList;
     LinkedListBase<LightGroup, 0> mLightGroups;
-    HandleLock<WalkBoxes> mhWalkBoxes;
+    HandleLock<WalkBoxes> mhWalkBoxes;   // a handle: the walk boxes' type stays movement's
     HandleObjectInfo* mpCacheRecord = nullptr;
     bool   mbFXCartoonEnabled = false;
     float  mFXCartoonSize = 0.0f;

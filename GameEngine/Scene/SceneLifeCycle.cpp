@@ -3,14 +3,13 @@
 // agent deletion and the scene's part in each rendered frame.
 #include <algorithm>
 
-#include "Effects/Q5AfterEffectManager.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
 #include "ObjectModel/HandleObjectInfo.h"
-#include "Render/RenderObjectInterface.h"
 #include "Scene/Camera.h"
 #include "Scene/RenderObject_Viewport.h"
 #include "Scene/Scene.h"
+#include "Scene/SceneRenderObject.h"
 #include "Scene/Trigger.h"
 #include "Script/ScriptManager.h"
 #include "lua.h"
@@ -238,7 +237,7 @@ void Scene::RenderEndActiveScenes() {
 
 void Scene::PrepareToRender() {
     if (mbPrepared) return;
-    for (RenderObjectInterface* obj : mRenderObjects)
+    for (SceneRenderObject* obj : mRenderObjects)
         if (!AgentHidden(obj)) obj->PrepareToRender();
     mbPrepared = true;
 }
@@ -247,41 +246,21 @@ void Scene::Preload() {
     if (!mbPreloadable) return;
     ConsoleMessage(2) << "Preloading Scene '" << mName << "' on frame " << HandleObjectInfo::smCurrentFrame
                       << "...\n";
-    for (RenderObjectInterface* obj : mRenderObjects)
+    for (SceneRenderObject* obj : mRenderObjects)
         if (!AgentHidden(obj)) obj->PrepareToRender();
     mbPrepared = true;
 }
 
 void Scene::Render(Camera* camera, Q5CullingModeInterface* culling, const Q5RenderPasses& passes) {
     if (mbHidden) return;
-    Q5AfterEffectManager::m2DShadowIntensityB = m2DShadowBIntensity;
-    Q5AfterEffectManager::m2DShadowIntensityC = m2DShadowCIntensity;
-    if (mbAfterEffectEnabled) {
-        const bool cameraColor = camera && camera->mFXColorActive;
-        Q5AfterEffectManager::mFXColorTint = cameraColor ? camera->mFXColor : mFXColor;
-        Q5AfterEffectManager::mFXColorOpacity = cameraColor ? camera->mFXColorOpacity : mFXColorOpacity;
-        const bool cameraLevels = camera && camera->mFXLevelsActive;
-        Q5AfterEffectManager::mFXLevelsBlackPoint = cameraLevels ? camera->mFXLevelsBlack : mFXLevelsBlack;
-        Q5AfterEffectManager::mFXLevelsWhitePoint = cameraLevels ? camera->mFXLevelsWhite : mFXLevelsWhite;
-        Q5AfterEffectManager::mFXIntensity = cameraLevels ? camera->mFXLevelsIntensity : mFXLevelsIntensity;
-        Q5AfterEffectManager::mFXCartoonEnabled = mbFXCartoonEnabled;
-    }
-    if (camera) {
-        RenderParameters params;
-        params.mpRenderInstManager = &mRenderInstManager;
-        params.mPasses = passes;
-        params.mpCamera = camera;
-        params.mpCullingMode = culling;
-        for (RenderObjectInterface* obj : mRenderObjects)
-            if (!AgentHidden(obj)) obj->Render(params);
-        mRenderInstManager.SortPasses(passes);
-    }
+    sServices.mHandOnAfterEffectSettings(this, camera);
+    if (camera) sServices.mCollectRenderInstances(this, mpRenderInstManager.get(), camera, culling, passes, 0);
     for (RenderObject_Viewport* vp : mViewports)
         if (!AgentHidden(vp)) vp->Render(passes);
 }
 
 void Scene::RenderEnd() {
-    mRenderInstManager.Clear();
+    if (mpRenderInstManager) sServices.mClearRenderInstances(mpRenderInstManager.get());
     for (RenderObject_Viewport* vp : mViewports) vp->RenderEnd();
 }
 

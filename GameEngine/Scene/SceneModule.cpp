@@ -34,7 +34,7 @@ SceneInstData::SceneInstData(Ptr<Agent> agent) : mpAgent(agent), mpScene(agent->
     AddKey<Color>(props, "Shadow Color", s, &Scene::SetShadowColor);
     AddKey<bool>(props, "Scene Enable Stop Motion", s, &Scene::SetStopMotion);
     AddKey<String>(props, "Active Camera", s, static_cast<void (Scene::*)(const String&)>(&Scene::SetViewCamera));
-    AddKey<Handle<WalkBoxes>>(props, "Walk Boxes", s, &Scene::SetWalkBoxes);
+    if (FunctionBase* walkBoxes = Scene::sServices.mMakeWalkBoxesCallback(s)) props->AddCallback(Symbol("Walk Boxes"), walkBoxes);
     AddKey<int>(props, "Scene Render Priority", s, &Scene::SetPriority);
     AddKey<bool>(props, "Exclude From Save Games", s, &Scene::SetExcludeFromSaveGames);
     AddKey<float>(props, "Scene Time Scale", s, &Scene::SetTimeScale);

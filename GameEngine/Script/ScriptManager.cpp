@@ -474,6 +474,7 @@ void ScriptManager::Shutdown() {
     if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->ClearLoadingCallback();
     if (ExistFunction("InputMapperDeactivateAll")) Execute(String("InputMapperDeactivateAll()"));
     if (sServices.mClearInputReferences) sServices.mClearInputReferences();
+    sServices.mShutdownSubtitles();
     LUAFunction::ClearLuaFunctions();
     DeleteAllScriptObjectsAndThreads();
     if (lua_State* L = spGlobalState) {

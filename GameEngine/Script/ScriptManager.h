@@ -250,6 +250,7 @@ public:
         Service<PropertySet*()>       mPreferences;             // the engine's live preferences
         Service<bool()>               mRunningFromCommandLine;  // GameEngine::GetRunningFromCommandLine
         Service<void()>               mClearInputReferences;    // InputMapper::ClearLuaReferences
+        Service<void()>               mShutdownSubtitles;       // ends subtitles, empties their script lists
         Service<void()>               mCollectControllers;      // PlaybackController::GarbageCollect
         Service<ScriptWaitable*(int)> mGetDialogInstance;       // the dialog instance of an id
         Service<double()>             mTime;                    // seconds; the system clock when unset

@@ -26,6 +26,8 @@
 #include "DialogGraph/DlgNodeChoices.h"
 #include "DialogGraph/DlgPrefs.h"
 #include "DialogGraph/DlgUtils.h"
+#include "Containers/Method1.h"
+#include "Effects/Q5AfterEffectManager.h"
 #include "Effects/Q5EffectOverlayDraw.h"
 #include "Effects/Q5EffectSkinningInterface.h"
 #include "Effects/Q5EffectsManager.h"
@@ -48,6 +50,7 @@
 #include "Localization/Subtitle.h"
 #include "Movement/FootSteps.h"
 #include "Movement/Mover.h"
+#include "Movement/WalkBoxes.h"
 #include "Movement/NavCam.h"
 #include "Movement/PathTo.h"
 #include "Movement/Physics.h"
@@ -66,10 +69,13 @@
 #include "Render/Q5RenderCullingManager.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/Q5RenderResource.h"
+#include "Render/Q5RenderShadowLightManager.h"
 #include "Render/Q5RenderStateBlock.h"
+#include "Render/Q5Texture.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_MeshSkinning.h"
+#include "Render/RenderObjectInterface.h"
 #include "Render/RenderObject_Text.h"
 #include "Render/RenderUtility.h"
 #include "Scene/Agent.h"
@@ -134,6 +140,18 @@ static void ConnectSkinning() {
         if (!binding || d.mBonePalette < 0 || d.mBonePalette >= (int)binding->mPalettes.size()) return 0;
         return d.mpSkeleton->PreparePaletteMatrices(binding->mPalettes[(size_t)d.mBonePalette], d.mScale, out, max);
     };
+    // A deformable mesh is culled where its skeleton's root joint has taken it.
+    Q5CullingModeDefault::sDeformedRootTransform = [](RenderObjectInterface* object, Transform& out) {
+        static const Symbol kRoot("root");
+        Agent* agent = object ? object->GetAgent() : nullptr;
+        SkeletonInstance* s = agent ? SkeletonInstance::Get(agent) : nullptr;
+        SkeletonInstance::SklNodeData* root = s ? s->GetNode(kRoot) : nullptr;
+        if (!root || !root->mNode) return false;
+        s->UpdateAnimation();
+        root->mNode->CalcGlobalPosAndQuat();
+        out = root->mNode->GetGlobalTransform() * ~root->mRestXform;
+        return true;
+    };
     // CPU skinning: the same pose and the same skinning transforms as the palette.
     RenderObject_MeshSkinning::sServices.mGetJointTransforms = [](SkeletonInstance* s, RenderObject_Mesh* o,
                                                                   std::vector<Transform>& joints) {
@@ -180,6 +198,14 @@ static void ConnectSkinning() {
 
 static void ConnectRendering() {
     ConnectSkinning();
+    Platform::sServices.mRegisterResetTextureType = [] {
+        MetaClassDescription_Typed<Handle<Q5Texture>>::GetMetaClassDescription();
+    };
+    Platform::sServices.mReadResetTexture = [](PropertySet& set, Handle<Q5Texture>& texture) {
+        set.GetKeyValue(Symbol("Reset Texture"), texture, PropertySet::eSearchParents);
+    };
+    // The texture file's members and reader are the phone layer's.
+    Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;
     RenderDevice::Services& render = RenderDevice::sServices;
     render.mGetPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
     render.mGetGameWindowRect = [](CRect& rect) {
@@ -232,7 +258,12 @@ static void ConnectText() {
         top->mFlags |= PlaybackController::eTimeSet;
     };
     text.mModifyControllerRefCount = [](PlaybackController* c, int delta) { PtrModifyRefCount(c, delta); };
-    text.mSubmit = [](const Q5OverlayDraw& d, const RenderParameters&) { RenderUtility::QueueOverlay(d); };
+    // Each record joins pass 5 of the frame's render-instance manager, drawn with the scene's other pass-5 instances.
+    text.mSubmit = [](const Q5OverlayDraw& d, const RenderParameters& params) {
+        if (!params.mpRenderInstManager) return;
+        if (Q5RenderInst* inst = Q5EffectOverlayRenderInst(d))
+            params.mpRenderInstManager->AddRenderInst(RenderPass(5), inst);
+    };
     text.mGameWindowExists = [] { return GameWindow::smpGameWin != nullptr; };
     RenderUtility::Services& utility = RenderUtility::sServices;
     utility.mDraw = &Q5EffectOverlayDraw;
@@ -258,6 +289,12 @@ static void ConnectScriptHost() {
     script.mPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
     script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };
     script.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
+    script.mShutdownSubtitles = [] {
+        Subtitle::Shutdown();
+        for (Callbacks<int>* list : {&Subtitle::GetSubCreateCallback(), &Subtitle::GetSubDestroyCallback(),
+                                     &Subtitle::GetSubBeginSequenceCallback(), &Subtitle::GetSubEndSequenceCallback()})
+            list->Clear();
+    };
     script.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
     script.mAgentType = [] { return MetaClassDescription_Typed<Agent>::GetMetaClassDescription(); };
     script.mAgentProps = [](void* agent) { return static_cast<Agent*>(agent)->GetProps(); };
@@ -281,6 +318,7 @@ static void ConnectScenes() {
     camera.mGetGameContentAspectRatio = [] { return RenderDevice::GetGameContentAspectRatio(); };
     Scene::Services& scene = Scene::sServices;
     scene.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
+    scene.mResetSubtitleSequences = &Subtitle::ResetActiveSequenceDescriptions;
     scene.mResyncControllers = [](Scene* s) {
         for (PlaybackController* c : PlaybackController::msPlaybackControllerList)
             if (c->GetScene() == s) c->mFlags |= PlaybackController::eTimeSet;
@@ -290,6 +328,37 @@ static void ConnectScenes() {
     scene.mRestoreAgents = &SaveLoadManager::RestoreAgents;
     scene.mDelayRendering = [](int frames) {
         RenderDevice::mRenderDelayFrames = std::max(RenderDevice::mRenderDelayFrames, frames);
+    };
+    scene.mCreateRenderInstManager = [] { return std::make_shared<Q5RenderInstManager>(); };
+    scene.mCreateShadowLightManager = [](Scene* s) { return std::make_shared<Q5RenderShadowLightManager>(s); };
+    scene.mCollectRenderInstances = &RenderObjectInterface::CollectRenderInstances;
+    scene.mClearRenderInstances = [](Q5RenderInstManager* m) { m->Clear(); };
+    scene.mHandOnAfterEffectSettings = &Q5AfterEffectManager::TakeSceneSettings;
+    scene.mAttachMeshRenderObject = [](Ptr<Agent>& agent) {
+        RenderObject_Mesh* mesh = new RenderObject_Mesh(agent->GetScene());
+        mesh->SetAgent(agent);
+        agent->GetNode()->AddObjData(mesh, Symbol::EmptySymbol);
+    };
+    scene.mMakeWalkBoxesCallback = [](Scene* s) -> FunctionBase* {
+        return new Method1<Scene, Handle<WalkBoxes>>(s, &Scene::SetWalkBoxes);
+    };
+    MoviePlayer::Services& movie = MoviePlayer::sServices;
+    movie.mModifyControllerRefCount = [](PlaybackController* c, int delta) { PtrModifyRefCount(c, delta); };
+    movie.mLinkTexture = [](Agent* agent, MoviePlayer* player, const String& texture) {
+        RenderObject_Mesh* mesh = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
+        if (!mesh) return;
+        for (RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
+            if (t.mpMoviePlayer == player) t.mpMoviePlayer = nullptr;
+        if (RenderObject_Mesh::TextureInstance* t =
+                texture.empty() ? nullptr : mesh->GetTextureInstance(Symbol(texture)))
+            t->mpMoviePlayer = player;
+    };
+    movie.mIsLinkedToTexture = [](Agent* agent, const MoviePlayer* player) {
+        RenderObject_Mesh* mesh = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
+        if (!mesh) return false;
+        for (const RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
+            if (t.mpMoviePlayer == player) return true;
+        return false;
     };
 }
 
@@ -360,15 +429,7 @@ static void ConnectGameEngine() {
     s.LanguageDB.SetGameLanguage = &LanguageDB::SetGameLanguage;
     s.LanguageDB.GetGameLanguage = &LanguageDB::GetGameLanguage;
     s.LanguageDB.IsLanguageName = &LanguageDB::IsLanguageName;
-    s.LanguageDB.LanguageName = [](int number) -> String {
-        static const String* const kNames[] = {
-            &LanguageDB::msEnglish, &LanguageDB::msGerman,  &LanguageDB::msFrench,     &LanguageDB::msItalian,
-            &LanguageDB::msJapanese, &LanguageDB::msKorean, &LanguageDB::msPolish,     &LanguageDB::msRussian,
-            &LanguageDB::msCzech,   &LanguageDB::msSpanish, &LanguageDB::msPortuguese, &LanguageDB::msDutch,
-            &LanguageDB::msHungarian, &LanguageDB::msSimpleChinese, &LanguageDB::msTraditionalChinese,
-        };
-        return number >= 1 && number <= 15 ? *kNames[number - 1] : String();
-    };
+    s.LanguageDB.LanguageName = [](int number) -> String { return LanguageDB::LanguageName(number); };
     s.LocalizeInfo.EnumerateLanguage = &LocalizeInfo::EnumerateLanguage;
 
     s.DlgUtils.ResetDialog20Enabled = &DlgUtils::ResetDialog20Enabled;
@@ -454,6 +515,7 @@ static void ConnectDialogGraph() {
 
 void ConnectServices() {
     Animation_RegisterTypes();
+    Localization_RegisterTypes();
     WalkBoxes::RegisterTypes();
     Rules_RegisterTypes();
     SaveGame_RegisterTypes();

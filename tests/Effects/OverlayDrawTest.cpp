@@ -1,7 +1,8 @@
 // Overlay draws through the authored text effect, read back as pixels: a
 // billboard lands on the pixels its position and scale name, the cursor's
 // alpha test drops what the texture leaves transparent, a full-screen rectangle
-// keeps its 16:9 image, and text records show their glyphs.
+// keeps its 16:9 image, and a text record runs in pass 5 among the other
+// instances of the pass.
 #include "EffectsFixture.h"
 
 #include <filesystem>
@@ -9,10 +10,13 @@
 
 #include "Effects/Q5EffectEnumerator.h"
 #include "Effects/Q5EffectOverlayDraw.h"
+#include "ObjectModel/HandleObjectInfo.h"
 #include "Platforms/GL/GLApi.h"
 #include "Platforms/GL/GLCallRecorder.h"
+#include "Render/Q5RenderInstManager.h"
 #include "Render/Q5Texture.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderObjectInterface.h"
 #include "Render/RenderUtility.h"
 
 namespace fs = std::filesystem;
@@ -118,3 +122,77 @@ TEST_F(OverlayDrawTest, FullScreenRectangleKeepsItsAspectWithBordersOnAWideViewp
     EXPECT_NO_GL_ERRORS(*mpContext);
 }
 
+
+namespace {
+
+// A render object of the default kind: its instances carry no effect, and
+// drawing one of them is logged.
+class LoggedObject : public RenderObjectInterface {
+public:
+    LoggedObject(std::vector<std::string>& log, const char* name) : RenderObjectInterface(nullptr), mLog(log), mName(name) {}
+    void DoRender(RenderPass pass) override { mLog.push_back(mName + "@" + std::to_string(int(pass))); }
+
+private:
+    std::vector<std::string>& mLog;
+    std::string mName;
+};
+
+}  // namespace
+
+TEST_F(OverlayDrawTest, TextRecordsRunInPassFiveInSubmissionOrderWithTheOtherInstances) {
+    std::vector<std::string> log;
+    LoggedObject before(log, "before"), text(log, "text"), after(log, "after");
+    Q5RenderInstManager manager;
+    RenderParameters params;
+    params.mpRenderInstManager = &manager;
+    params.mPasses.SetPass(RenderPass(5));
+    // A red record over x 10..40, y 20..50 of a 128 x 96 space, given by the text object.
+    Q5OverlayDraw d;
+    d.mpObject = static_cast<const RenderObjectInterface*>(&text);
+    d.mpTexture = RenderDevice::mpWhiteTx;
+    d.mColor = Color(1, 0, 0, 1);
+    d.mpPositions = RenderUtility::mData.mpPositions;
+    d.mpUVs = RenderUtility::mData.mpUVs;
+    d.mPrimitive = 6;   // the utilities' unit quad is a fan
+    d.mNumPrimitives = 2;
+    MatrixOrthographicOffCenterLH(&d.mProjection, 0.0f, 128.0f, 0.0f, 96.0f, 0.0f, 1.0f);
+    d.mPosition = Vector3(10, 20, 0);
+    d.mScale = Vector3(30, 30, 1);
+
+    before.Render(params);
+    const HandleObjectInfo* effect = Handle<Q5EffectBinary>("Text.q5fxb").GetHandleObjectInfo();
+    ASSERT_NE(effect, nullptr);
+    const uint32_t savedFrame = HandleObjectInfo::smCurrentFrame;
+    HandleObjectInfo::smCurrentFrame += 100;
+    Q5RenderInst* record = Q5EffectOverlayRenderInst(d);
+    EXPECT_EQ(effect->mLastUseFrame, HandleObjectInfo::smCurrentFrame);   // the frame's record marks its effect used
+    HandleObjectInfo::smCurrentFrame = savedFrame;
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mpRenderObject, &text);
+    EXPECT_NE(record->mpEffect, nullptr);   // the text effect
+    ASSERT_TRUE(manager.AddRenderInst(RenderPass(5), record));
+    after.Render(params);
+
+    manager.SortPass(RenderPass(5));
+    Q5RenderInst* const* sorted = manager.GetSorted(RenderPass(5));
+    ASSERT_EQ(manager.GetCount(RenderPass(5)), 3);
+    EXPECT_EQ(sorted[0]->mpRenderObject, &before);
+    EXPECT_EQ(sorted[1], record);
+    EXPECT_EQ(sorted[2]->mpRenderObject, &after);
+
+    GLCallRecorder recorder;
+    manager.ExecutePass(RenderPass(5));
+    EXPECT_EQ(log, (std::vector<std::string>{"before@5", "after@5"}));   // the record ran through its effect
+    int draws = 0;
+    for (const auto& call : recorder.GetCalls())
+        if (call.mName == "glDrawArrays" || call.mName == "glDrawElements") ++draws;
+    EXPECT_EQ(draws, 1);
+    const auto px = RenderContext::ReadPixels(0, 0, 128, 96);
+    RenderContext::SavePNG("overlay-pass5-record", 128, 96, px);
+    const std::vector<int> row = LitColumns(px, 96 - 35);
+    ASSERT_FALSE(row.empty());
+    EXPECT_EQ(row.front(), 10);
+    EXPECT_EQ(row.back(), 39);
+    manager.Clear();
+    Q5RenderInstManager::FreeRenderHeap();
+}

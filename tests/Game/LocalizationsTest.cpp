@@ -15,6 +15,7 @@
 #include "DialogGraph/DlgUtils.h"
 #include "FileSystem/QVArchive.h"
 #include "Game/GameEngineObjects.h"
+#include "Localization/LanguageDB.h"
 
 namespace fs = std::filesystem;
 
@@ -193,4 +194,26 @@ TEST(UserSpace, TheArchiveIsTheUserFoldersFirstSubDirectory) {
     QVArchive* archive = GameEngine::GetUserSpaceArchive();
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(FileSysBase::pgFileSys->FindResourceDirectory("save.txt").get(), archive);
+}
+
+// A language database's active state: the game language's number and the
+// enabled folders that are not languages, registered in its own registry.
+TEST_F(Localizations, LanguageDatabasesReflectTheActiveLocalizations) {
+    Start();
+    Live()->SetKeyValue(Symbol("Game Language"), String("german"));
+    GameEngine::EnabledLocalizedData("commentary", true);
+    Deliver();
+    LanguageDB db;
+    db.MarkAsUnused();
+    const LocalizeInfo& info = db.GetActiveLocalizations();
+    EXPECT_EQ(info.GetLanguage(), 2);
+    EXPECT_EQ(info.mFlags, 2u | (1u << 8));
+    EXPECT_EQ(db.mRegistry.LocalizationToFlagIndex("commentary"), 0);
+    EXPECT_EQ(LanguageDB::GetActiveLanguage(), "german");
+
+    LanguageDB::SetGameLanguage("French");
+    const String folder = FileSysBase::pgFileSys->GetHomeDirName(FileSysBase::eHome_GameData) + "Localized/french/";
+    EXPECT_EQ(LanguageDB::GetGameLanguage(), "french");
+    EXPECT_TRUE(Logged("Enabled Localized directory " + folder));
+    EXPECT_EQ(LanguageDB::GetActiveLanguage(), "french");
 }

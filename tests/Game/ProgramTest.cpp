@@ -213,9 +213,14 @@ TEST(Program, TheDemoBootsLogsAndQuitsByItself) {
         if (found != std::string::npos) at = found;
     }
     // System script before the project script; the boot script in a fresh state, after the system script again.
-    EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: system script\n[ScriptOutput] demo: project script\n"
-                             "[ScriptOutput] demo: system script\n"
-                             "[ScriptOutput] demo: booting in a fresh state: true\n"),
+    // (The game language's switch lists the open localizations on "[GameEngine]" meanwhile.)
+    std::string scripts;
+    std::istringstream lines(r.mStdErr);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("[GameEngine] ", 0) != 0) scripts += line + "\n";
+    EXPECT_NE(scripts.find("[ScriptOutput] demo: system script\n[ScriptOutput] demo: project script\n"
+                           "[ScriptOutput] demo: system script\n"
+                           "[ScriptOutput] demo: booting in a fresh state: true\n"),
               std::string::npos)
         << r.mStdErr;
     EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: asking to quit\n[Shell] App will terminate\n"), std::string::npos);

@@ -22,6 +22,8 @@
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Scene/AfterEffect.h"
+#include "Scene/Skeleton.h"
+#include "Scene/SkeletonInstance.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ protected:
 
     // A 1 x 1 square facing the camera, one set; alpha mode and flags as given.
     void WriteSquare(const char* name, int alphaMode = 0, bool rigid = false, int boneMatrix = -1,
-                     const char* texture = "square.d3dtx") {
+                     const char* texture = "square.d3dtx", bool deformable = false) {
         MeshWriter::Mesh m;
         m.members.mName = name;
         m.positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
@@ -105,6 +107,7 @@ protected:
             set.mDiffuseTextureIndex = 0;
         }
         if (rigid) m.members.mFlags.Set(D3DMesh::eRigidBonePalette);
+        m.members.mbDeformable = deformable;
         MeshWriter::SetBounds(m);
         MetaStream out;
         ASSERT_TRUE(out.Open(name, MetaStream::eMetaStream_Write));
@@ -244,7 +247,7 @@ TEST_F(MeshDrawTest, HiddenTextureRemovesItsSetAndAnUnknownOverrideChangesNothin
     Map<String, String> overrides;
     overrides[String("square.d3dtx")] = String("nothing_like_it.d3dtx");
     mesh->SetTextureOverrides(overrides);
-    ASSERT_EQ(mesh->mTextureInstances.size(), 1u);
+    ASSERT_EQ(mesh->mTextureInstances.GetSize(), 1);
     EXPECT_FALSE(mesh->mTextureInstances[0].mbTextureHidden);
     Collect(s, Passes({1}));
     EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 1);
@@ -297,7 +300,7 @@ TEST_F(MeshDrawTest, MeshThatLoadsAfterItWasSetGetsItsInstancesBeforeDrawing) {
     Collect(s, Passes({1}));
     ASSERT_NE(mesh->mhD3DMesh.GetObject(), nullptr);
     EXPECT_EQ(mesh->mTriangleSetInstances.size(), 1u);
-    EXPECT_EQ(mesh->mTextureInstances.size(), 1u);
+    EXPECT_EQ(mesh->mTextureInstances.GetSize(), 1);
     EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(1)), 1);
 }
 
@@ -511,3 +514,36 @@ TEST_F(MeshDrawTest, LightingGroupsThatASimpleLightsMeshCannotShareAreReported) 
 }
 
 }  // namespace
+
+TEST_F(MeshDrawTest, DeformableMeshIsCulledWhereItsSkeletonsRootJointIs) {
+    WriteSquare("soft.d3dmesh", 0, false, -1, "square.d3dtx", true);
+    Skeleton skeleton;
+    skeleton.mEntries.Push_Back().mJointName = Symbol("root");
+    ASSERT_TRUE(Save(skeleton, "soft.skl"));
+    PropertySet module;
+    ASSERT_TRUE(Save(module, "module_skeleton.prop"));
+    Scene* s = SceneNamed("soft");
+    ASSERT_TRUE(s->GetViewCamera());
+    s->GetViewCamera()->SetCullObjects(true);   // whole objects are tested by their boxes
+    // The joint moved off its rest place by (dx, 0, 0), the agent at x.
+    auto drawnAt = [&](const char* name, float x, float dx) {
+        Handle<PropertySet> cls = ClassSet(String(name) + ".prop", {"module_renderable.prop", "module_skeleton.prop"});
+        cls->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String("soft.d3dmesh")));
+        cls->SetKeyValue(Symbol("Skeleton File"), Handle<Skeleton>(String("soft.skl")));
+        Agent* a = s->CreateAgent(name, cls, Vector3(x, 0, 5), Quaternion::kIdentity, false);
+        SkeletonInstance* inst = SkeletonInstance::Get(a);
+        SkeletonInstance::SklNodeData* root = inst ? inst->GetNode(Symbol("root")) : nullptr;
+        EXPECT_TRUE(root && root->mNode) << name;
+        if (root && root->mNode) root->mNode->SetLocalPosition(Vector3(dx, 0, 0));
+        EXPECT_TRUE(MeshOf(a)->PrepareToDraw()) << name;
+        s->GetRenderInstManager().Clear();
+        Collect(s, Passes({1}));
+        bool drawn = false;
+        for (Q5RenderInst* i : Sorted(s, 1)) drawn = drawn || i->mpRenderObject == MeshOf(a);
+        a->SetHidden(true);   // out of the next case
+        return drawn;
+    };
+    EXPECT_TRUE(drawnAt("carried_in", 50.0f, -50.0f));   // the agent aside, its root joint in view
+    EXPECT_FALSE(drawnAt("carried_out", 0.0f, 50.0f));   // the agent in view, its root joint aside
+    EXPECT_TRUE(drawnAt("at_rest", 0.0f, 0.0f));
+}

@@ -1,8 +1,9 @@
 // The render tests run on the main thread with its scratch buffers and the
-// sampler-state layout, as the engine does.
+// sampler-state layout, with the layers connected, as the engine does.
 #include <gtest/gtest.h>
 
 #include "Foundation/Thread.h"
+#include "Game/GameEngineServices.h"
 #include "Render/Q5SamplerStateBlock.h"
 
 namespace {
@@ -11,6 +12,7 @@ public:
     void SetUp() override {
         Thread::InitMainThread();
         Q5SamplerStateBlock::Initialize();
+        ConnectServices();
     }
 };
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new MainThreadEnvironment);

@@ -78,7 +78,7 @@ protected:
         bone.mSkeletonIndex = 1;
         bone.mTextureIndex = 1;
         mMesh.mBoneData.Push_Back(bone);
-        mObject.mTextureInstances.resize(2);
+        mObject.mTextureInstances.AllocateElements(2);
         mObject.mpMesh = &mMesh;
         // Joint 1 moves by +2 on x.
         K::sServices.mGetJointTransforms = [this](SkeletonInstance*, RenderObject_Mesh*, std::vector<Transform>& j) {

@@ -14,10 +14,13 @@
 #include "Containers/DCArray.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Foundation/Thread.h"
+#include "ObjectModel/Flags.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "Render/Font.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/RenderObject_Text.h"
+#include "Scene/Agent.h"
 
 namespace {
 
@@ -461,4 +464,38 @@ TEST_F(TextLayoutTest, NegativeWidthsEndTheirLayout) {
         mpText->CreateText();
         EXPECT_GE(mpText->GetNumPages(), 1);
     }
+}
+
+// The text object's registered members, in order, with their types, and the
+// flag word reached through its member's place.
+TEST(TextObjectType, MembersAreRegisteredInOrderWithTheirTypes) {
+    const MetaClassDescription* d = MetaClassDescription_Typed<RenderObject_Text>::GetMetaClassDescription();
+    auto desc = [](auto* type) {
+        return MetaClassDescription_Typed<std::remove_pointer_t<decltype(type)>>::GetMetaClassDescription();
+    };
+    const std::pair<const char*, MetaClassDescription*> expected[] = {
+        {"mFlags", desc((Flags*)nullptr)},
+        {"mpAgent", desc((Ptr<Agent>*)nullptr)},
+        {"mhFont", desc((Handle<Font>*)nullptr)},
+        {"mbDraw", desc((bool*)nullptr)},
+        {"mText", desc((String*)nullptr)},
+        {"mScale", desc((float*)nullptr)},
+        {"mScaleNonProportional", desc((Vector3*)nullptr)},
+        {"mColor", desc((Color*)nullptr)},
+        {"mShadowColor", desc((Color*)nullptr)},
+        {"mbWorldSpaceZ", desc((bool*)nullptr)},
+    };
+    const MetaMemberDescription* m = d->mpFirstMember;
+    for (const auto& [name, type] : expected) {
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_EQ(m->mName, name);
+        EXPECT_EQ(m->GetMemberClassDescription(), type) << name;
+        m = m->mpNextMember;
+    }
+    EXPECT_EQ(m, nullptr);
+    RenderObject_Text text(nullptr);
+    text.EnableBackground(true);
+    const Flags& flags = *reinterpret_cast<const Flags*>(reinterpret_cast<const char*>(&text) + d->mpFirstMember->mOffset);
+    EXPECT_EQ(flags.mFlags, text.GetFlags());
+    EXPECT_TRUE(flags.Test(0x80));
 }

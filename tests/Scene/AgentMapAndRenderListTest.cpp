@@ -87,7 +87,7 @@ TEST_F(AgentMapTest, RenderObjectsStayInLayerOrderThroughJoinsMovesAndLeaves) {
             std::erase(joined, m);
             std::erase_if(objects, [m](const std::unique_ptr<Marker>& o) { return o.get() == m; });
         }
-        const std::list<RenderObjectInterface*>& list = scene->GetRenderObjects();
+        const std::list<SceneRenderObject*>& list = scene->GetRenderObjects();
         const std::vector<Marker*> want = expected();
         ASSERT_EQ(list.size(), want.size()) << "step " << step;
         ASSERT_TRUE(std::equal(list.begin(), list.end(), want.begin())) << "step " << step;

@@ -4,6 +4,8 @@
 // one per font texture page, placed at the agent's anchor on the reference
 // screen with the reveal applied.
 #include "ModuleFixture.h"
+#include "ObjectModel/HandleObjectInfo.h"
+#include "ScopedValue.h"
 
 #include <vector>
 
@@ -189,4 +191,16 @@ TEST_F(TextObjectTest, NothingIsDrawnWithoutAFontOrOutsidePassFive) {
     text->SetFont(Handle<Font>());
     Render(text);
     EXPECT_TRUE(mRecords.empty());
+}
+
+TEST_F(TextObjectTest, EachDrawnFrameMarksTheFontUsed) {
+    RenderObject_Text* text = TextAgent([](PropertySet& p) { p.SetKeyValue(Symbol("Text String"), String("AB")); });
+    ASSERT_NE(text, nullptr);
+    const HandleObjectInfo* font = Handle<Font>("two.font").GetHandleObjectInfo();
+    ASSERT_NE(font, nullptr);
+    const ScopedValue<uint32_t> frame(HandleObjectInfo::smCurrentFrame, HandleObjectInfo::smCurrentFrame + 100);
+    ASSERT_NE(font->mLastUseFrame, HandleObjectInfo::smCurrentFrame);
+    Render(text);
+    EXPECT_FALSE(mRecords.empty());
+    EXPECT_EQ(font->mLastUseFrame, HandleObjectInfo::smCurrentFrame);   // the cache keeps what a frame draws
 }

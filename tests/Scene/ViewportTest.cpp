@@ -3,7 +3,7 @@
 // through the named camera into the viewport's own records.
 #include "ModuleFixture.h"
 
-#include "Render/Q5RenderViewport.h"
+#include "Scene/Q5RenderViewport.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObjectInterface.h"
 #include "Scene/RenderObject_Viewport.h"

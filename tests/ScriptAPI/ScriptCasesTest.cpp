@@ -49,6 +49,13 @@ fs::path MakeGame(const char* name, const std::string& cases, const Files& files
                    dir / "qvprop.txt") != 0)
         ADD_FAILURE() << "qvprop failed: " << ReadFile(dir / "qvprop.txt");
     for (const auto& [file, bytes] : files) std::ofstream(pack / file, std::ios::binary) << bytes;
+    // A word file for the dictionary functions: a header, then records of a
+    // length byte and the word (lengths 2, 3, 4, 6, 7 and 3).
+    {
+        std::ofstream words(dir / "Pack" / "words.dict", std::ios::binary);
+        words << std::string("HEAD", 4);
+        for (const char* w : {"ab", "cat", "cats", "kitten", "kittens", "dog"}) words << char(std::strlen(w)) << w;
+    }
     std::ofstream boot(dir / "Pack" / "_boot.lua", std::ios::binary);
     boot << ReadFile(kHere / "harness.lua") << "\n" << cases << "\n"
          << "function demo() end\n"
@@ -276,6 +283,9 @@ TEST(ScriptCases, PlaybackControllers) {
 }
 TEST(ScriptCases, RolloversAndMeshes) { ExpectCases("rollover", ReadFile(kHere / "cases" / "LuaRolloverMesh.lua")); }
 TEST(ScriptCases, Shaders) { ExpectCases("shaders", ReadFile(kHere / "cases" / "LuaShader.lua")); }
+TEST(ScriptCases, LanguageDictionaryStringsSubtitles) {
+    ExpectCases("language", ReadFile(kHere / "cases" / "LuaLanguage.lua"));
+}
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
 TEST(ScriptCases, FilesSavesRulesAndGameLogic) { ExpectCases("saveload", ReadFile(kHere / "cases" / "LuaSaveLoad.lua")); }
 

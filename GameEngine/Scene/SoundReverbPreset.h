@@ -1,5 +1,6 @@
 // The reverb preset stored in the "Scene Audio Reverb" key: the index of one
-// of the sound system's presets; -1 names none where a channel reads it.
+// of the sound system's presets; -1 names none where a channel reads it. The
+// value type is the scene's key; the preset table is the sound system's.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ struct SoundReverbPreset {
 
     int32_t mPreset = 0;
 
-    // The 27 presets, by index ("Off" first); filled by the sound system.
+    // The 27 presets, by index ("Off" first); defined and filled by the sound system.
     static constexpr int kCount = 27;
     static const SoundReverbPresetEntry msPresets[kCount];
 

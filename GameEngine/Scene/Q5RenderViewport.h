@@ -1,4 +1,5 @@
-// A pixel rectangle with its depth values; the device sends the far value to GL first.
+// A pixel rectangle with its depth values; the device sends the far value to GL
+// first. A scene's viewport module gives its rectangle as one.
 #pragma once
 
 class Q5RenderViewport {

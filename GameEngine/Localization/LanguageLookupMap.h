@@ -1,0 +1,31 @@
+// "LanguageLookup.llm": for each dialog the block of line ids its database
+// covers and single ids outside it, so a line's dialog can be found (and
+// loaded) before the dialog is.
+#pragma once
+
+#include "Containers/DCArray.h"
+#include "Containers/Set.h"
+#include "Foundation/String.h"
+#include "Foundation/TRect.h"
+#include "ObjectModel/Handle.h"
+
+class LanguageLookupMap {
+public:
+    class DlgIDSet {
+    public:
+        static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+        TRange<unsigned long> mIDRange;
+        Set<unsigned long>    mAdditionalIDs;
+        String                mhDlg;   // the dialog's resource name
+    };
+
+    static const char* const msMapName;
+    static Handle<LanguageLookupMap> GetMap();
+
+    // The dialog of the id, a loaded one preferred; empty when none matches.
+    String LookupDlgForLanguageID(unsigned long id) const;
+
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+
+    DCArray<DlgIDSet> mIDSets;
+};

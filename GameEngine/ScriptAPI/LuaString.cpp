@@ -1,0 +1,35 @@
+// The string functions of the script API (collection gLuaCollectionLuaString):
+// path parts and symbol comparison.
+#include "Foundation/Symbol.h"
+#include "Script/LuaFunctionCollection.h"
+#include "Script/ScriptManager.h"
+
+static int luaStringPath(lua_State* L) {
+    const char* path = ScriptManager::LuaToString(L, 1);
+    lua_pushstring(L, path ? String(path).PathName().c_str() : "");
+    return 1;
+}
+
+static int luaStringFilename(lua_State* L) {
+    const char* path = ScriptManager::LuaToString(L, 1);
+    lua_pushstring(L, path ? String(path).FileName().c_str() : "");
+    return 1;
+}
+
+static int luaSymbolCompare(lua_State* L) {
+    lua_pushboolean(L, ScriptManager::PopSymbol(L, 1) == ScriptManager::PopSymbol(L, 2));
+    return 1;
+}
+
+static int luaSymbolStringCompare(lua_State* L) {
+    const char* text = ScriptManager::LuaToString(L, 2);
+    lua_pushboolean(L, ScriptManager::PopSymbol(L, 1) == Symbol(text ? text : ""));
+    return 1;
+}
+
+static LuaFunctionRegObject sStringFunctions[] = {
+    {gLuaCollectionLuaString, luaStringPath, "StringPath"},
+    {gLuaCollectionLuaString, luaStringFilename, "StringFilename"},
+    {gLuaCollectionLuaString, luaSymbolCompare, "SymbolCompare"},
+    {gLuaCollectionLuaString, luaSymbolStringCompare, "SymbolStringCompare"},
+};

@@ -1,0 +1,50 @@
+// Writes a sine tone as a 16-bit mono PCM WAV, a stand-in voice for the demo
+// and tests:  qvtone OUT.wav FREQUENCY SECONDS [RATE]
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+static void U32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+static void U16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
+int main(int argc, char** argv) {
+    if (argc < 4 || argc > 5) {
+        std::fprintf(stderr, "usage: qvtone OUT.wav FREQUENCY SECONDS [RATE]\n");
+        return 2;
+    }
+    const double frequency = std::atof(argv[2]), seconds = std::atof(argv[3]);
+    const uint32_t rate = argc == 5 ? uint32_t(std::atoi(argv[4])) : 48000u;
+    if (!(frequency > 0.0) || !(seconds > 0.0) || seconds > 60.0 || rate < 8000 || rate > 192000) {
+        std::fprintf(stderr, "qvtone: frequency and seconds (up to 60) must be positive, the rate 8000 to 192000\n");
+        return 2;
+    }
+    const uint32_t frames = uint32_t(seconds * rate);
+    std::vector<uint8_t> b;
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    U32(b, 36 + frames * 2);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    U32(b, 16);
+    U16(b, 1);
+    U16(b, 1);
+    U32(b, rate);
+    U32(b, rate * 2);
+    U16(b, 2);
+    U16(b, 16);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    U32(b, frames * 2);
+    for (uint32_t i = 0; i < frames; ++i)
+        U16(b, uint16_t(int16_t(std::lround(12000.0 * std::sin(2.0 * M_PI * frequency * i / rate)))));
+    FILE* out = std::fopen(argv[1], "wb");
+    if (!out || std::fwrite(b.data(), 1, b.size(), out) != b.size() || std::fclose(out) != 0) {
+        std::fprintf(stderr, "qvtone: cannot write \"%s\"\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
