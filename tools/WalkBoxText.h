@@ -2,8 +2,9 @@
 // and the demo's content. One statement a line ("#" starts a comment):
 //   v X Y Z        a vertex (numbered from 0 in order)
 //   t A B C        a triangle over three vertex numbers
-//   q A B C D      a quad (loaded as the triangles A B C and D C B)
-//   off T          triangle T starts disabled
+//   q A B C D      a quad (the triangles A B C and D C B, numbered after all
+//                  the t statements)
+//   off T          triangle T of the t statements above starts disabled
 // The result is a WalkBoxes ready to be written ("*.wbox").
 #pragma once
 
@@ -49,12 +50,24 @@ inline bool WalkBoxesFromText(const std::string& text, WalkBoxes& out, std::stri
             return fail("unknown statement");
         }
     }
-    if (!out.Validate("WalkBoxesFromText")) return fail("a vertex number is out of range");
+    if (!out.Validate("WalkBoxesFromText")) {
+        if (error) *error = "a triangle or quad names a vertex that is not there";
+        return false;
+    }
+    // As a load would: quads become triangle pairs after the triangles, and
+    // everything derived is rebuilt, so the file holds what the engine uses.
+    for (int q = 0; q < out.mQuads.GetSize(); ++q) {
+        const WalkBoxes::Quad qd = out.mQuads[q];
+        auto pos = [&](int k) { return out.mVerts[qd.mVerts[k]].mPos; };
+        out.AddTri(pos(0), pos(1), pos(2), false);
+        out.AddTri(pos(3), pos(2), pos(1), false);
+    }
+    out.mQuads.Clear();
+    out.UpdateAll();
     return true;
 }
 
-// Writes the walk boxes through the engine's meta streams (as the engine
-// saves them: quads turned into triangles, derived data rebuilt).
+// Writes the walk boxes through the engine's meta streams.
 inline bool SaveWalkBoxes(WalkBoxes& boxes, const String& name) {
     MetaStream stream;
     if (!stream.Open(name, MetaStream::eMetaStream_Write)) return false;

@@ -95,7 +95,9 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
         e->mCost = (parent ? parent->mCost : 0.0f) + e->mGatePoint.Distance(prev);
         e->mEstimate = D.Distance(e->mGatePoint);
         e->mpParent = parent;
-        open.insert(e);
+        // Vertices moved by scripts are not checked: a gate whose cost is not
+        // a number would break the ordering of the open list.
+        if (std::isfinite(e->mCost + e->mEstimate)) open.insert(e);
     };
     for (int j = 0; j < 3; ++j) {
         const Edge& g = mTris[st].mEdgeInfo[j];

@@ -168,11 +168,13 @@ Plane WalkBoxes::GetTriPlane(int tri) const {
 }
 
 Vector3 WalkBoxes::GetShrunkCorner(int tri, int slot, float r) const {
+    if (!IsValidTri(tri) || slot < 0 || slot > 2) return Vector3();
     const Tri& t = mTris[tri];
     // Radius 0 is the corner itself, also where a degenerate corner has an
     // infinite scale.
-    if (r == 0.0f) return Pos(tri, slot);
-    return Pos(tri, slot) + mNormals[t.mVertOffsets[slot]] * (r * t.mVertScales[slot]);
+    const int offset = t.mVertOffsets[slot];
+    if (r == 0.0f || offset < 0 || offset >= mNormals.GetSize()) return Pos(tri, slot);   // also before any rebuild
+    return Pos(tri, slot) + mNormals[offset] * (r * t.mVertScales[slot]);
 }
 
 // The rebuild.
@@ -269,10 +271,11 @@ void WalkBoxes::UpdateAll() {
                 const int slot = end == 0 ? k : (k + 1) % 3;
                 const Vector3 da = a1 - a2, db = b1 - b2;
                 Vector3 x;
-                if ((da ^ db).LengthSquared() <= 1e-10f * da.LengthSquared() * db.LengthSquared()) {
-                    // Border edges in one line (a vertex along a straight wall):
-                    // the inset lines have no crossing, so the corner moves
-                    // straight onto the inset line.
+                if ((da ^ db).LengthSquared() <= 1e-6f * da.LengthSquared() * db.LengthSquared()) {
+                    // Border edges in one line, within a thousandth of a radian
+                    // (a vertex along a straight wall): the inset lines have no
+                    // crossing, or one far off made of rounding, so the corner
+                    // moves straight onto the inset line.
                     const Vector3 u = da.Normalized();
                     x = a2 + u * Dot(Pos(t, slot) - a2, u);
                 } else {

@@ -68,8 +68,8 @@ public:
     // Rebuilds normals, edge directions, adjacency and corner offsets.
     void UpdateAll();
 
-    // Topology. Triangle indices must be valid (callers with outside input
-    // check them first: IsValidTri).
+    // Topology. A triangle or edge out of range gives -1, the empty plane or
+    // the zero vector; enabling and the queries ignore it.
     bool  IsValidTri(int tri) const { return tri >= 0 && tri < mTris.GetSize(); }
     int   GetTriEdgeStartIndex(int tri, int edge) const;
     int   GetTriEdgeEndIndex(int tri, int edge) const;

@@ -261,6 +261,14 @@ TEST_F(PathFinding, StartAndDestinationCases) {
     ExpectNear(path.mPath.head()->GetStart(), Vector3(0, 0, 0.5f));
     EXPECT_EQ(path.mRequestedStart, Vector3(-1, 0, 0.5f));
 
+    // A destination beside the walk boxes is reached at its projection; the
+    // request counts as reached only within 0.01 of it.
+    for (const auto& [beside, reached] : {std::pair{0.5f, false}, std::pair{0.01f, false}, std::pair{0.005f, true}}) {
+        ASSERT_TRUE(w.FindPath(Vector3(0.5f, 0, 0.5f), Vector3(4 + beside, 0, 0.5f), 0, path, false));
+        ExpectNear(path.mEnd, Vector3(4, 0, 0.5f));
+        EXPECT_EQ(path.PathReachedRequestedDestination(), reached) << beside;
+    }
+
     // A disabled start triangle is left through its open neighbours.
     w.DisableTri(0, true);
     EXPECT_TRUE(w.FindPath(Vector3(0.7f, 0, 0.2f), Vector3(3.5f, 0, 0.5f), 0, path, false));
@@ -282,6 +290,33 @@ TEST_F(PathFinding, StartAndDestinationCases) {
     EXPECT_FALSE(empty.FindPath(Vector3(1, 0, 1), Vector3(2, 0, 2), 0, path, true));
     EXPECT_EQ(path.mRequestedEnd, Vector3(2, 0, 2));
     EXPECT_FALSE(w.FindPath(Vector3(NAN, 0, 0), Vector3(2, 0, 2), 0, path, true));
+
+    // A vertex a script moved to no number closes the gates through it.
+    w.EnableAllTris();
+    w.mVerts[w.mTris[2].mVerts[1]].mPos.x = NAN;
+    EXPECT_FALSE(w.FindPath(Vector3(0.5f, 0, 0.5f), Vector3(3.5f, 0, 0.5f), 0, path, false));
+}
+
+// With a radius every gate is crossed that far in from its ends: in a
+// corridor one cell wide the gate points keep off the walls by the radius
+// (along a cell's diagonal, by the radius over the square root of 2).
+TEST_F(PathFinding, GatesAreShrunkByTheRadius) {
+    WalkBoxes w;
+    GridMesh::Rect(8, 1).Build(w);
+    WalkPath path;
+    for (float r : {0.1f, 0.3f}) {
+        SCOPED_TRACE(r);
+        ASSERT_TRUE(w.FindPath(Vector3(0.5f, 0, 0.05f), Vector3(7.5f, 0, 0.95f), r, path, false));
+        int gates = 0;
+        for (PathBase* p : path.mPath) {
+            if (p == path.mPath.tail()) break;
+            const float z = p->GetEnd().z;
+            EXPECT_GE(z, r / std::sqrt(2.0f) - 1e-5f);
+            EXPECT_LE(z, 1 - r / std::sqrt(2.0f) + 1e-5f);
+            ++gates;
+        }
+        EXPECT_EQ(gates, 13);   // one gate for each triangle entered after the first
+    }
 }
 
 // A start triangle with two gates whose cost + estimate come out exactly

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Foundation/BoundingBox.h"
+#include "Foundation/Geometry.h"
 #include "Foundation/Transform.h"
 #include "ObjectModel/MetaOperations.h"
 
@@ -101,6 +102,33 @@ TEST_F(WalkBoxesFixture, AdjacencyEqualsAPairwiseScan) {
     EXPECT_EQ(w.mTris[0].mEdgeInfo[2].mEdgeDest, n - 1);   // the last of the two others
 }
 
+// The rebuild's directions: each face normal and edge direction is the first
+// table entry within the reuse distance of the direction itself, found here by
+// scanning the whole table, and no two entries are that close.
+TEST_F(WalkBoxesFixture, DirectionsAreTheFirstEntryWithinReuseDistance) {
+    WalkBoxes w;
+    GridMesh::Rect(8, 8).Build(w, 0.3f, 11);
+    for (int i = 0; i < w.mVerts.GetSize(); ++i) w.mVerts[i].mPos.y = 0.05f * float((i * 7) % 5);   // tilt faces
+    w.UpdateAll();
+    const DCArray<Vector3>& n = w.mNormals;
+    auto first = [&](const Vector3& d) {
+        for (int i = 0; i < n.GetSize(); ++i)
+            if (n[i].Distance2(d) < 1.0000001e-6f) return i;
+        return -1;
+    };
+    for (int i = 0; i < n.GetSize(); ++i)
+        for (int j = i + 1; j < n.GetSize(); ++j) ASSERT_GE(n[i].Distance2(n[j]), 1.0000001e-6f) << i << " " << j;
+    for (int t = 0; t < w.mTris.GetSize(); ++t) {
+        const Vector3 p0 = w.mVerts[w.mTris[t].mVerts[0]].mPos, p1 = w.mVerts[w.mTris[t].mVerts[1]].mPos,
+                      p2 = w.mVerts[w.mTris[t].mVerts[2]].mPos;
+        EXPECT_EQ(w.mTris[t].mNormal, first(((p1 - p0).Normalized() ^ (p2 - p0).Normalized()).Normalized()));
+        const Vector3 ends[3][2] = {{p0, p1}, {p1, p2}, {p2, p0}};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(w.mTris[t].mEdgeInfo[k].mEdgeDir, first((ends[k][1] - ends[k][0]).Normalized()));
+    }
+    EXPECT_GT(n.GetSize(), 100);
+}
+
 // Corners moved inward by a radius land at that distance from both border
 // edges through the vertex: worked out by hand for a unit square in two
 // triangles (the diagonal's ends are corrected across it), an equilateral
@@ -147,6 +175,103 @@ TEST_F(WalkBoxesFixture, ABorderVertexBetweenTwoTrianglesIsInsetStraight) {
             if (p == b) ExpectNear(q, Vector3(1.0f, 0, 0.1f), 1e-5f);
             else ExpectNear(q, Vector3(wantX, 0, p.z == 0 ? 0.1f : 0.9f), 1e-5f);
         }
+}
+
+// On random meshes: every corner at a vertex where exactly two border edges
+// meet, in whichever triangle of the fan, moves for a radius to the point at
+// that distance from both border lines, convex and concave corners alike.
+TEST_F(WalkBoxesFixture, BorderCornersOfRandomMeshesKeepTheRadiusFromBothBorders) {
+    auto lineDist = [](const Vector3& a, const Vector3& b, const Vector3& p) {
+        const Vector3 d = (b - a).Normalized();
+        const Vector3 q = p - a;
+        return (q - d * Dot(q, d)).Length();
+    };
+    int checked = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        GridMesh mesh;
+        for (int x = 0; x < 5; ++x)
+            for (int z = 0; z < 5; ++z)
+                if (rng() % 100 < 70) mesh.Add(x, z);
+        WalkBoxes w;
+        mesh.Build(w, 0.2f, seed);
+        std::map<int, std::vector<std::pair<int, int>>> border;   // vertex: its border edges' ends
+        for (int t = 0; t < w.mTris.GetSize(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                const WalkBoxes::Edge& e = w.mTris[t].mEdgeInfo[k];
+                if (e.mEdgeFlags.Test(WalkBoxes::eEdgeHasNeighbour)) continue;
+                border[e.mV1].push_back({e.mV1, e.mV2});
+                border[e.mV2].push_back({e.mV1, e.mV2});
+            }
+        for (int t = 0; t < w.mTris.GetSize(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                const int v = w.mTris[t].mVerts[k];
+                auto it = border.find(v);
+                if (it == border.end() || it->second.size() != 2) continue;
+                const Vector3 c = w.GetShrunkCorner(t, k, 0.1f);
+                SCOPED_TRACE("seed " + std::to_string(seed) + " triangle " + std::to_string(t) + " slot " +
+                             std::to_string(k));
+                for (const auto& [a, b] : it->second)
+                    EXPECT_NEAR(lineDist(w.mVerts[a].mPos, w.mVerts[b].mPos, c), 0.1f, 5e-4f);
+                EXPECT_GE(w.GetTriangleContainingPoint(c), 0);
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 200);
+}
+
+// The rebuild finds the border edges at each vertex through an index; the
+// public gate functions scan every triangle. Replaying the border
+// corrections through the public functions, from the plain corners, gives
+// the rebuild's corners, pinch points (four border edges at a vertex)
+// included.
+TEST_F(WalkBoxesFixture, BorderCorrectionsEqualTheFullScan) {
+    int corrected = 0;
+    for (uint32_t seed = 21; seed <= 30; ++seed) {
+        std::mt19937 rng(seed);
+        GridMesh mesh;
+        for (int x = 0; x < 5; ++x)
+            for (int z = 0; z < 5; ++z)
+                if (rng() % 100 < 55) mesh.Add(x, z);
+        WalkBoxes built;
+        mesh.Build(built, 0.2f, seed);
+        WalkBoxes plain = built;   // the corners before the corrections
+        for (int t = 0; t < plain.mTris.GetSize(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                const Vector3 p = plain.mVerts[plain.mTris[t].mVerts[k]].mPos;
+                const Vector3 a = (plain.mVerts[plain.mTris[t].mVerts[(k + 1) % 3]].mPos - p).Normalized();
+                const Vector3 b = (plain.mVerts[plain.mTris[t].mVerts[(k + 2) % 3]].mPos - p).Normalized();
+                plain.mTris[t].mVertOffsets[k] = plain.AddNormal((a + b).Normalized());
+                plain.mTris[t].mVertScales[k] = 1.0f / std::sin(std::acos(std::fmax(-1.0f, std::fmin(1.0f, Dot(a, b)))) / 2);
+            }
+        std::map<std::pair<int, int>, Vector3> want;
+        for (int t = 0; t < plain.mTris.GetSize(); ++t)
+            for (int k = 0; k < 3; ++k)
+                for (bool first : {true, false}) {
+                    int ta, ea, tb, eb;
+                    Vector3 a1, a2, b1, b2;
+                    bool side;
+                    const bool ok = first ? plain.GetGateV1Info(t, k, 0.01f, ta, ea, tb, eb, a1, a2, b1, b2, side)
+                                          : plain.GetGateV2Info(t, k, 0.01f, ta, ea, tb, eb, a1, a2, b1, b2, side);
+                    if (!ok) continue;
+                    const int slot = first ? k : (k + 1) % 3;
+                    const Vector3 p = plain.mVerts[plain.mTris[t].mVerts[slot]].mPos;
+                    const Vector3 da = a1 - a2, db = b1 - b2;
+                    Vector3 x;
+                    if ((da ^ db).LengthSquared() <= 1e-6f * da.LengthSquared() * db.LengthSquared())
+                        x = a2 + da.Normalized() * Dot(p - a2, da.Normalized());
+                    else
+                        SegSegNearestPoints(a2, a2 + da * 1000.0f, b2, b2 + db * 1000.0f, &x, nullptr);
+                    want[{t, slot}] = p + (x - p) * (0.1f / 0.01f);
+                }
+        for (const auto& [at, corner] : want) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " triangle " + std::to_string(at.first) + " slot " +
+                         std::to_string(at.second));
+            ExpectNear(built.GetShrunkCorner(at.first, at.second, 0.1f), corner, 2e-3f);
+            ++corrected;
+        }
+    }
+    EXPECT_GT(corrected, 300);
 }
 
 TEST_F(WalkBoxesFixture, EnableSwitchesTouchOnlyTheDisabledBit) {
