@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzNamedFile.h"
 #include "Containers/StdGlobals.h"
 #include "FileSystem/FileMemory.h"
 #include "Foundation/ConsoleBase.h"
@@ -17,34 +18,7 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 
-static std::string sBytes;
-static FileInterface* spWriting = nullptr;
-
-static FileInterface* OpenFuzzFile(const String& name, int mode) {
-    if (name.Lowered() != "fuzz.rules") return nullptr;
-    FileMemory* file = new FileMemory();
-    file->Open(name, mode, 0);
-    file->SetFilename(name);
-    if (mode & eFileMode_Write) {
-        spWriting = file;
-    } else {
-        file->Write(sBytes.data(), (int)sBytes.size());
-        file->Seek(0, eSeek_Begin);
-    }
-    return file;
-}
-
-static void CloseFuzzFile(FileInterface* f) {
-    if (f == spWriting) {
-        spWriting = nullptr;
-        std::string bytes((size_t)f->FileSize(), '\0');
-        f->Seek(0, eSeek_Begin);
-        f->Read(bytes.data(), (int)bytes.size());
-        sBytes = bytes;
-    }
-    f->Close();
-    delete f;
-}
+static std::string& sBytes = FuzzNamedFile::sBytes;
 
 static LogicGroup::LogicItem Item(const char* target, int code, bool negate, int action) {
     LogicGroup::LogicItem item(target);
@@ -84,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ConsoleBase::Get().SetEchoToStdErr(false);
         StdGlobals::Initialize();
         MetaStream::Initialize();
-        MetaStream::SetFileSystem(&OpenFuzzFile, &CloseFuzzFile);
+        FuzzNamedFile::sName = "fuzz.rules";
+        MetaStream::SetFileSystem(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
         Rules_RegisterTypes();
         spCache = new ObjCacheMgr();
         GameLogic::Initialize();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzNamedFile.h"
 #include "Containers/StdGlobals.h"
 #include "FileSystem/FileMemory.h"
 #include "Foundation/ConsoleBase.h"
@@ -20,34 +21,7 @@
 #include "ObjectModel/PropertySet.h"
 #include "Render/Q5Texture.h"
 
-static std::string sBytes;
-static FileInterface* spWriting = nullptr;
-
-static FileInterface* OpenFuzzFile(const String& name, int mode) {
-    if (name.Lowered() != "fuzz.save") return nullptr;
-    FileMemory* file = new FileMemory();
-    file->Open(name, mode, 0);
-    file->SetFilename(name);
-    if (mode & eFileMode_Write) {
-        spWriting = file;
-    } else {
-        file->Write(sBytes.data(), (int)sBytes.size());
-        file->Seek(0, eSeek_Begin);
-    }
-    return file;
-}
-
-static void CloseFuzzFile(FileInterface* f) {
-    if (f == spWriting) {
-        spWriting = nullptr;
-        std::string bytes((size_t)f->FileSize(), '\0');
-        f->Seek(0, eSeek_Begin);
-        f->Read(bytes.data(), (int)bytes.size());
-        sBytes = bytes;
-    }
-    f->Close();
-    delete f;
-}
+static std::string& sBytes = FuzzNamedFile::sBytes;
 
 // A save with two agents and two runtime sets, as Save lays it out.
 static std::string Seed() {
@@ -82,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ConsoleBase::Get().SetEchoToStdErr(false);
         StdGlobals::Initialize();
         MetaStream::Initialize();
-        MetaStream::SetFileSystem(&OpenFuzzFile, &CloseFuzzFile);
+        FuzzNamedFile::sName = "fuzz.save";
+        MetaStream::SetFileSystem(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
         SaveGame_RegisterTypes();
         MetaClassDescription_Typed<Q5Texture>::GetMetaClassDescription();
         static ObjCacheMgr sCache;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzNamedFile.h"
 #include "Containers/StdGlobals.h"
 #include "FileSystem/FileMemory.h"
 #include "Foundation/ConsoleBase.h"
@@ -18,34 +19,7 @@
 #include "Scene/Skeleton.h"
 #include "Scene/SkeletonInstance.h"
 
-static std::string sBytes;
-static FileInterface* spWriting = nullptr;
-
-static FileInterface* OpenFuzzFile(const String& name, int mode) {
-    if (name.Lowered() != "fuzz.skl") return nullptr;
-    FileMemory* file = new FileMemory();
-    file->Open(name, mode, 0);
-    file->SetFilename(name);
-    if (mode & eFileMode_Write) {
-        spWriting = file;
-    } else {
-        file->Write(sBytes.data(), (int)sBytes.size());
-        file->Seek(0, eSeek_Begin);
-    }
-    return file;
-}
-
-static void CloseFuzzFile(FileInterface* f) {
-    if (f == spWriting) {
-        spWriting = nullptr;
-        std::string bytes((size_t)f->FileSize(), '\0');
-        f->Seek(0, eSeek_Begin);
-        f->Read(bytes.data(), (int)bytes.size());
-        sBytes = bytes;
-    }
-    f->Close();
-    delete f;
-}
+static std::string& sBytes = FuzzNamedFile::sBytes;
 
 // Joints of 1 + 4 * 4 bytes: the parent index, then position and a rotation axis.
 static void WriteJoints(const uint8_t* data, size_t size) {
@@ -74,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ConsoleBase::Get().SetEchoToStdErr(false);
         StdGlobals::Initialize();
         MetaStream::Initialize();
-        MetaStream::SetFileSystem(&OpenFuzzFile, &CloseFuzzFile);
+        FuzzNamedFile::sName = "fuzz.skl";
+        MetaStream::SetFileSystem(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
         ObjCacheMgr::sServices.mResourceExists = [](const String& name) { return name.Lowered() == "fuzz.skl"; };
         Skeleton::RegisterTypes();
         return true;
