@@ -95,7 +95,8 @@ Ptr<PlaybackController> PathMover::PathToPos(const Vector3& target) {
     c->mFlags |= PlaybackController::eLooping;
     c->Play();
     if (hadPath) PeriodicCall();
-    return mpController;
+    // The walk's controller, even when that call has already ended the walk.
+    return c;
 }
 
 void PathMover::SetPath(WalkPath* path) {

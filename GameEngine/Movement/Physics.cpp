@@ -73,12 +73,13 @@ State* BeginMove(Agent* agent, bool updateNode, TCond cond, const TParam& param,
 void MoveByTime(const char* fn, Agent* agent, const Vector3& target, float time, bool updateNode, bool gravity,
                 TCond cond, const TParam& param, const Plane* rebound, float reboundFactor) {
     if (!agent || !agent->GetNode()) return;
+    // A move to where the agent stands is ignored before its time is judged.
+    const Vector3 p0 = agent->GetNode()->mLocalTransform.mTrans;
+    if (p0.Distance2(target) < 1e-8f) return;
     if (!PositiveFinite(time)) {
         ConsoleMessage(0, "ScriptError") << fn << ": the time must be above 0 (agent " << agent->GetName() << ")\n";
         return;
     }
-    const Vector3 p0 = agent->GetNode()->mLocalTransform.mTrans;
-    if (p0.Distance2(target) < 1e-8f) return;
     StopMovingAgent(Ptr<Agent>(agent), false);
     State* s = BeginMove(agent, updateNode, cond, param, gravity ? Vector3(0.0f, kGravity, 0.0f) : Vector3::Zero,
                          rebound, reboundFactor, time);
@@ -89,6 +90,7 @@ void MoveByTime(const char* fn, Agent* agent, const Vector3& target, float time,
 
 float TimeForSpeed(const char* fn, Agent* agent, const Vector3& target, float speed) {
     if (!agent || !agent->GetNode()) return 0.0f;
+    if (agent->GetNode()->mLocalTransform.mTrans.Distance2(target) < 1e-8f) return 0.0f;
     if (!PositiveFinite(speed)) {
         ConsoleMessage(0, "ScriptError") << fn << ": the speed must be above 0 (agent " << agent->GetName() << ")\n";
         return 0.0f;

@@ -21,16 +21,17 @@ bool Match(const String& word) {
     return !sDictionary.empty() && sDictionary[GetBin(word)].count(word) != 0;
 }
 
-// The longest dictionary word in the text, leftmost among equals; empty when
-// none is at least `minimum` long.
+// The longest dictionary word in the text, leftmost among equals. The first
+// length is always searched; only shorter ones are held to `minimum`.
 String MatchSubString(const String& text, int length, int minimum) {
     if (minimum < 1) minimum = 1;
-    for (; length >= minimum; --length) {
+    for (; length >= 1; --length) {
         for (int i = 0; i + length <= int(text.size()); ++i) {
             if (text[size_t(i)] == ' ') continue;
             const String part(text.substr(size_t(i), size_t(length)));
             if (Match(part)) return part;
         }
+        if (length - 1 < minimum) break;
     }
     return String();
 }

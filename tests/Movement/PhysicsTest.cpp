@@ -136,8 +136,12 @@ TEST_F(PhysicsTest, AMoveToWhereTheAgentStandsLeavesTheRunningMoveAlone) {
     for (auto start : {+[](Agent* x) { Physics::MoveAgentToByTime(x, Pos(x), 1.0f, true, true); },
                        +[](Agent* x) { Physics::MoveAgentToBySpeed(x, Pos(x), 2.0f, true, true); },
                        +[](Agent* x) { Physics::MoveAgentThroughBySpeed(x, Pos(x), 2.0f, true, true,
-                                                                       Physics::eTime, {}, nullptr, 0.5f); }})
+                                                                       Physics::eTime, {}, nullptr, 0.5f); },
+                       // ignored before its time or speed is judged: no message
+                       +[](Agent* x) { Physics::MoveAgentToByTime(x, Pos(x), 0.0f, true, true); },
+                       +[](Agent* x) { Physics::MoveAgentToBySpeed(x, Pos(x), 0.0f, true, true); }})
         start(a);
+    EXPECT_FALSE(Logged("must be above 0"));
     ASSERT_NE(StateOf(a), nullptr);
     Run(0.5f);
     EXPECT_NEAR(Pos(a).x, 10.0f, 1e-3f);

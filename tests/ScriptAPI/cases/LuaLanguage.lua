@@ -39,6 +39,8 @@ function Cases()
         {call = "DictionaryMatchSubString('the cats sat', 1), DictionaryMatchSubString('the cats sat', 5)",
          want = "'CATS', nil"},
         {call = "DictionaryMatchSubString(' dog', 3), DictionaryMatchSubString('a kitten', 3)", want = "'DOG', 'KITTEN'"},
+        -- The whole text is searched whatever the minimum; only shorter lengths are held to it.
+        {call = "DictionaryMatchSubString('cat', 5), DictionaryMatchSubString('xcat', 5)", want = "'CAT', nil"},
         {call = "DictionaryLoad('../words.dict') or DictionaryMatch('CAT')", want = "false",
          log = {'[ScriptError] DictionaryLoad: resource name "../words.dict" is outside the game\'s folders'}},
         -- Strings.
