@@ -173,6 +173,8 @@ RenderObject_Text::~RenderObject_Text() {
 void RenderObject_Text::OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps) {
     PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
     if (!props || moduleProps.IsEmpty() || !props->IsMyParent(moduleProps, true)) return;
+    // An agent set up again keeps its one text object.
+    if (agent->GetNode()->GetObjData<RenderObject_Text>(Symbol::EmptySymbol, false)) return;
     RenderObject_Text* text = new RenderObject_Text(agent->GetScene());
     text->SetAgent(agent);
     agent->GetNode()->AddObjData(text, Symbol::EmptySymbol);

@@ -70,6 +70,18 @@ protected:
 
 }  // namespace
 
+TEST_F(TextObjectTest, AnAgentSetUpAgainKeepsItsOneTextObject) {
+    RenderObject_Text* text = TextAgent(nullptr);
+    ASSERT_NE(text, nullptr);
+    Handle<PropertySet> module("module_text.prop");
+    RenderObject_Text::OnSetupAgent(mpAgent, module);
+    EXPECT_EQ(mpAgent->GetNode()->GetObjData<RenderObject_Text>(Symbol::EmptySymbol, false), text);
+    int texts = 0;
+    for (SceneRenderObject* o : mpAgent->GetScene()->GetRenderObjects())
+        if (dynamic_cast<RenderObject_Text*>(o)) ++texts;
+    EXPECT_EQ(texts, 1);
+}
+
 TEST_F(TextObjectTest, TheModuleMakesTheObjectAndExistingValuesApplyAtOnce) {
     RenderObject_Text* text = TextAgent([](PropertySet& p) {
         p.SetKeyValue(Symbol("Text String"), String("Hi there"));
