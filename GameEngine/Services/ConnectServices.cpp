@@ -16,7 +16,10 @@
 #include "Animation/PlaybackController.h"
 #include "Audio/Sound.h"
 #include "Audio/SoundSystem.h"
+#include "ClassicDialog/ClassicDialogServices.h"
+#include "ClassicDialog/DialogDialogInstance.h"
 #include "ClassicDialog/DialogManager.h"
+#include "ClassicDialog/DialogUtils.h"
 #include "Containers/Callbacks.h"
 #include "ClassicDialog/DialogResource.h"
 #include "ClassicDialog/DialogUI.h"
@@ -46,6 +49,7 @@
 #include "Localization/LanguageDB.h"
 #include "Localization/LanguageDatabase.h"
 #include "Localization/LanguageResProxy.h"
+#include "Localization/LocalizationServices.h"
 #include "Localization/NoteCategory.h"
 #include "Localization/Subtitle.h"
 #include "Movement/FootSteps.h"
@@ -513,6 +517,49 @@ static void ConnectDialogGraph() {
     };
 }
 
+// Classic dialogs hold rules by their type's name and keep their state in a
+// save game's runtime set; localization, scripts and text objects find
+// classic instances and texts through here.
+static void ConnectClassicDialog() {
+    ClassicDialog_RegisterTypes();
+    ClassicDialogServices& s = GetClassicDialogServices();
+    s.Dialog20Enabled = &DlgUtils::Dialog20Enabled;
+    s.GetRuntimeProperties = [](const String& name) { return SaveLoadManager::GetRuntimeProperties(name); };
+    s.PrepareRule = [](void* p) {
+        Rule* rule = static_cast<Rule*>(p);
+        rule->mFlags.Set(0x4);
+        rule->SetLogicProps(GameLogic::GetProperties());
+    };
+    s.RuleIsEmpty = [](const void* rule) { return static_cast<const Rule*>(rule)->IsEmpty(); };
+    s.RuleClear = [](void* rule) { static_cast<Rule*>(rule)->Clear(); };
+    s.RuleTestConditions = [](void* rule) { return static_cast<Rule*>(rule)->TestConditions(); };
+    s.RulePerformActions = [](void* rule) { static_cast<Rule*>(rule)->PerformActions(); };
+    s.RuleSetName = [](void* rule, const String& name) { static_cast<Rule*>(rule)->mName = name; };
+    s.RuleAssign = [](void* rule, const void* other) { *static_cast<Rule*>(rule) = *static_cast<const Rule*>(other); };
+    ScriptManager::sServices.mGetDialogInstance = [](int id) -> ScriptWaitable* {
+        return DialogManager::msDialogManager.GetDialogInstance(id);
+    };
+    gLocalizationServices.mClassicBuildingInstanceID = [](int& id) {
+        id = DialogManager::msDialogManager.GetChoreCreationInstanceID();
+        return id != -1;
+    };
+    gLocalizationServices.mClassicShowSubtitles = [](int instance, bool& show) {
+        DialogInstance* inst = DialogManager::msDialogManager.GetDialogInstance(instance);
+        if (!inst) return false;
+        show = inst->GetShowSubtitles();
+        return true;
+    };
+    RenderObject_Text::sServices.mGetDialogLineText = [](const HandleBase& dialog, const String& name, String& out) {
+        Handle<DialogResource> h(dialog);
+        DialogResource* res = h ? h.GetObject() : nullptr;
+        DialogText* text = res ? res->GetText(name) : nullptr;
+        if (!text) return false;
+        out = text->GetLangResProxy()->GetText(true);
+        DialogUtils::RemoveAllComments(out);
+        return true;
+    };
+}
+
 void ConnectServices() {
     Animation_RegisterTypes();
     Localization_RegisterTypes();
@@ -521,6 +568,7 @@ void ConnectServices() {
     SaveGame_RegisterTypes();
     DialogGraph_RegisterTypes();
     ConnectDialogGraph();
+    ConnectClassicDialog();
     ConnectAgentModules();
     ConnectMovement();
     ConnectHost();
