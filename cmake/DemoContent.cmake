@@ -66,3 +66,13 @@ add_custom_command(
 add_custom_target(demo_language ALL
   DEPENDS ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav)
 add_dependencies(qvengine demo_language)
+
+# The demo's classic dialog, from its text description by qvdlg.
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_talk.dlg
+  COMMAND $<TARGET_FILE:qvdlg> ${CMAKE_CURRENT_SOURCE_DIR}/tools/demodlg/demo_talk.txt ${QV_DEMO_PACK}/demo_talk.dlg
+  DEPENDS qvdlg ${CMAKE_CURRENT_SOURCE_DIR}/tools/demodlg/demo_talk.txt
+  COMMENT "Building the demo's classic dialog"
+  VERBATIM)
+add_custom_target(demo_classic ALL DEPENDS ${QV_DEMO_PACK}/demo_talk.dlg)
+add_dependencies(qvengine demo_classic)

@@ -3,6 +3,7 @@
 -- on its skinned figure, waited for), says its line (a voice, waited for,
 -- its lips keyed to the line's syllables) and the music fades out. DemoPerformance is "over" once it has ended.
 DemoPerformance = "not yet"
+dofile("demo_classic.lua")
 
 local function Say(text)
     AgentSetProperty("Title", "Text String", text)
@@ -26,6 +27,7 @@ end
 
 function DemoPerform()
     DemoPerformance = "playing"
+    ThreadStart(DemoClassicDialog)
     local music = AudioPlay("demo_music", 0.5, 1)
     ControllerSetMusic(music, true)
     Say("The hero waves")

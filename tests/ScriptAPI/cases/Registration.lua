@@ -100,6 +100,23 @@ local names = {
     "ResourceLoadManifest", "ResourcePurge", "ResourcePurgeToCeiling", "ResourcePurgeUnreferencedObjects", "TypeName",
     "ContainerGetNumElements", "ContainerGetElement", "ContainerGetElementName", "ContainerClear",
     "ContainerInsertElement", "ContainerSetElement", "ContainerRemoveElement",
+    -- classic dialogs: running, steering, choices and behaviours; resources and callbacks
+    "DialogRun", "DialogRunAndWait", "DialogContinue", "DialogContinueAndWait", "DialogWait", "DialogStop",
+    "DialogStopAll", "DialogIsRunning", "DialogGetCurrentID", "DialogLineIsRunning", "DialogIsSoloItemRunning",
+    "DialogIsSoloItemCutscene", "DialogGetInstanceActiveDlgName", "DialogGetCurPlaybackController",
+    "DialogGetPlaybackController", "DialogGetSoloItemChore", "DialogItemExitsDialog", "DialogExchangeExitsDialog",
+    "DialogSetBranch", "DialogJumpToBranch", "DialogAdvanceCurrentLine", "DialogClearRuntimeState",
+    "DialogGetNumChoices", "DialogSelectChoice", "DialogGetChoiceName", "DialogGetChoiceDispText",
+    "DialogGetChoiceFirstLine", "DialogGetChoiceUserdata", "DialogGetChoiceTexture", "DialogSetBCEnterItemBehavior",
+    "DialogSetBCItemExecuteBehavior", "DialogSetBGChoreBehaviorVersion2",
+    "DialogSetAllowDispTextForEmptyExchangesBehavior", "TimedTextUseCreateChores", "DialogSetChoreAgentRemap",
+    "DialogExists", "DialogGetAllNames", "DialogGetText", "DialogGetSoloItemNotes", "DialogGetSoloItemNumExchanges",
+    "DialogGetSoloItemUserdata", "DialogExchangeGetChore", "DialogExchangeGetNumLines", "DialogGetMissingChores",
+    "DialogSanityCheck", "DialogSetDialogBackgroundChore", "DialogSetBranchBackgroundChore",
+    "DialogUISetNewChoiceCallback", "DialogUISetDlgBeginCallback", "DialogUISetDlgEndCallback",
+    "DialogUISetBranchBeginCallback", "DialogUISetBranchEndCallback", "DialogUISetItemBeginCallback",
+    "DialogUISetItemEndCallback", "DialogUISetExchangeBeginCallback", "DialogUISetExchangeEndCallback",
+    "DialogUISetDlgTestCallback", "DialogSetExchangeRepeatedCallback",
 }
 function MissingGlobals()
     local missing = {}
