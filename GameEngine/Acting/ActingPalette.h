@@ -95,7 +95,3 @@ public:
     AnimOrChore mTransitionIn;
     AnimOrChore mTransitionOut;
 };
-
-// The LoadDependentResources operation on the object; a failure names the object.
-template <class T>
-MetaOpResult PerformMeta_LoadDependantResources(T* obj);

@@ -11,6 +11,7 @@
 
 #include "Acting/ActingPalette.h"
 #include "Animation/PlaybackController.h"
+#include "Containers/DCArray.h"
 #include "Containers/Map.h"
 #include "Foundation/Periodic.h"
 #include "Foundation/Symbol.h"
@@ -35,7 +36,7 @@ public:
 
     // ---- Editing
     std::vector<std::unique_ptr<ActingPalette>>& GetPalettes() { return mPalettePtrs; }
-    std::vector<String>& GetAlternateNames() { return mAlternateNames; }
+    DCArray<String>& GetAlternateNames() { return mAlternateNames; }
     ActingPalette* AddPalette();
     void RemovePalette(int uid);
     ActingPaletteGroup* AddActingPaletteGroup(const String& name);
@@ -74,7 +75,7 @@ public:
     String mName = "please enter class name";
     std::vector<std::unique_ptr<ActingPalette>>      mPalettePtrs;
     std::vector<std::unique_ptr<ActingPaletteGroup>> mPaletteGroupPtrs;
-    std::vector<String> mAlternateNames;
+    DCArray<String> mAlternateNames;
     int   mDefaultPaletteGroupID = UID::Generator::UninitUID();
     Flags mFlags;
 

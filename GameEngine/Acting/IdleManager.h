@@ -94,6 +94,9 @@ private:
     IdleConstants::SlotT mSlot;
 };
 
+// Groups own their instances; pointers to them are not counted.
+inline void PtrModifyRefCount(IdleInstance*, int) {}
+
 class IdleGroup {
 public:
     IdleInstance* FindIdleInstance(IdleConstants::SlotT slot) const;

@@ -4,6 +4,8 @@
 // idle under it, switched by "Style Idles On".
 #pragma once
 
+#include <functional>
+
 #include "Animation/PlaybackController.h"
 #include "Containers/Ptr.h"
 #include "Foundation/String.h"
@@ -49,6 +51,10 @@ public:
 
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
+    // The classic dialog instance a mood change belongs to (-1: none); the
+    // classic dialog manager answers once it is connected.
+    static std::function<int()> sCurrentSingleDialogInstanceID;
+
 private:
     PropertySet* Props() const;
     void RemoveCallbacks();
@@ -62,3 +68,6 @@ private:
     bool                    mbIdleCallback = false;
     bool                    mbGuideCallback = false;
 };
+
+// The agent's node owns its module; pointers to it are not counted.
+inline void PtrModifyRefCount(Style*, int) {}

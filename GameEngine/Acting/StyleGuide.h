@@ -36,8 +36,6 @@ public:
                                                 void*);
     static MetaOpResult MetaOperation_LoadDependentResources(void*, const MetaClassDescription*,
                                                              const MetaMemberDescription*, void*);
-    static MetaOpResult MetaOperation_GetDependentResources(void*, const MetaClassDescription*,
-                                                            const MetaMemberDescription*, void*);
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
     std::vector<std::unique_ptr<ActingPaletteClass>> mPaletteClassPtrs;

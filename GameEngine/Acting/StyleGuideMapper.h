@@ -7,6 +7,7 @@
 #include "Foundation/String.h"
 #include "ObjectModel/Handle.h"
 
+class MetaStream;
 class StyleGuide;
 
 // Guides ordered by a byte-wise comparison of their resource names.

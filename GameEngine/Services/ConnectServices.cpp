@@ -7,6 +7,9 @@
 
 #include "Acting/Acting.h"
 #include "Acting/ActingPaletteClass.h"
+#include "Acting/ActingCommand.h"
+#include "Acting/IdleManager.h"
+#include "Acting/Style.h"
 #include "Acting/StyleGuide.h"
 #include "Animation/Animation.h"
 #include "Animation/AnimationManager.h"
@@ -46,6 +49,7 @@
 #include "Localization/LanguageDB.h"
 #include "Localization/LanguageDatabase.h"
 #include "Localization/LanguageResProxy.h"
+#include "Localization/LocalizationServices.h"
 #include "Localization/NoteCategory.h"
 #include "Localization/Subtitle.h"
 #include "Movement/FootSteps.h"
@@ -484,6 +488,7 @@ static void ConnectAgentModules() {
         else if (m.mpProps == &shFootstepProps) m.mpSetup = &FootSteps::OnSetupAgent;
         else if (m.mpProps == &shPathToProps) m.mpSetup = &PathTo::OnSetupAgent;
         else if (m.mpProps == &shNavCamProps) m.mpSetup = &NavCam::OnSetupAgent;
+        else if (m.mpProps == &shStyleProps) m.mpSetup = &Style::OnSetupAgent;
     }
 }
 
@@ -513,14 +518,26 @@ static void ConnectDialogGraph() {
     };
 }
 
+// Localized lines take their silent lengths from the acting commands; the
+// palette-class monitor and the idle manager run every frame.
+static void ConnectActing() {
+    gLocalizationServices.mSilentLineLength = [](const String& text) {
+        return ActingCommand::SilentLineLength(text, String());
+    };
+    ActingPaletteClass::PaletteClassMonitor::Get();
+    IdleManager::Get();
+}
+
 void ConnectServices() {
     Animation_RegisterTypes();
+    Acting_RegisterTypes();
     Localization_RegisterTypes();
     WalkBoxes::RegisterTypes();
     Rules_RegisterTypes();
     SaveGame_RegisterTypes();
     DialogGraph_RegisterTypes();
     ConnectDialogGraph();
+    ConnectActing();
     ConnectAgentModules();
     ConnectMovement();
     ConnectHost();
