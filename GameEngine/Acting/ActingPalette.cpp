@@ -210,7 +210,7 @@ struct EnumOps {
         pDesc->InstallSpecializedMetaOperation(eMetaOpToString, &ToString);
         MetaMemberDescription* val = META_MEMBER_FLAGS(pDesc, E, mVal, MetaMemberFlag_EnumIntType);
         for (size_t i = 0; i < N; ++i) val->AddEnumValue(Names[i].mpName, Names[i].mValue);
-        META_BASECLASS(pDesc, E, EnumBase);
+        MetaAddBaseClass<E, EnumBase>(pDesc, MetaMemberFlag_NotSerialized);   // named only; it has no stream form
     }
 };
 
