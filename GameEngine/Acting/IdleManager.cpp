@@ -217,6 +217,8 @@ void IdleInstance::Stop(TransitionStyleT style, float time) {
         mpCurrent = nullptr;
         for (auto& c : mIncoming) {
             c->FadeOut(time, FadeStyleOf(style));
+            // One still silent stops at once and no fade will report its end.
+            if (!(c->mFlags & PlaybackController::eFadingOut)) continue;
             c->mFadeCompleteCallbacks.AddCallback(this, &IdleInstance::TransitionOutComplete);
             mOutgoing.push_back(c);
         }
