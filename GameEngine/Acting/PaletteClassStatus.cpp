@@ -19,6 +19,8 @@
 using Status = ActingPaletteClass::PaletteClassStatus;
 
 std::map<String, ActingPaletteClass::StatusArray> ActingPaletteClass::msPaletteClassStatusMap;
+// Set when a status finishes, so the per-frame sweep walks the map only then.
+static bool sbSomeFinished = false;
 
 static bool IsMinusOne(float v) { return v >= -1.000001f && v <= -0.999999f; }
 
@@ -174,6 +176,7 @@ void Status::CleanUp() {
         mpPreviousStatus = nullptr;
     }
     mState = eFinished;
+    sbSomeFinished = true;
     mpController = nullptr;
     mpPaletteClass = nullptr;
 }
@@ -300,6 +303,8 @@ void ActingPaletteClass::DeleteAllPaletteClassStatus() {
 }
 
 void ActingPaletteClass::Update() {
+    if (!sbSomeFinished) return;
+    sbSomeFinished = false;
     for (auto it = msPaletteClassStatusMap.begin(); it != msPaletteClassStatusMap.end();) {
         StatusArray& statuses = it->second;
         // Take the finished ones out first: their destructors may reach the others.
