@@ -7,6 +7,10 @@
 
 #include "Acting/Acting.h"
 #include "Acting/ActingPaletteClass.h"
+#include "Acting/ActorAgentMapper.h"
+#include "Acting/ActingCommand.h"
+#include "Acting/IdleManager.h"
+#include "Acting/Style.h"
 #include "Acting/StyleGuide.h"
 #include "Animation/Animation.h"
 #include "Animation/AnimationManager.h"
@@ -488,6 +492,7 @@ static void ConnectAgentModules() {
         else if (m.mpProps == &shFootstepProps) m.mpSetup = &FootSteps::OnSetupAgent;
         else if (m.mpProps == &shPathToProps) m.mpSetup = &PathTo::OnSetupAgent;
         else if (m.mpProps == &shNavCamProps) m.mpSetup = &NavCam::OnSetupAgent;
+        else if (m.mpProps == &shStyleProps) m.mpSetup = &Style::OnSetupAgent;
     }
 }
 
@@ -558,10 +563,29 @@ static void ConnectClassicDialog() {
         DialogUtils::RemoveAllComments(out);
         return true;
     };
+    // Acting: style-guide names, palette classes ended with their instance, actors of lines.
+    s.StyleGuideRefName = [](const void* ref) -> String {
+        Handle<StyleGuide> guide = const_cast<StyleGuideRef*>(static_cast<const StyleGuideRef*>(ref))->GetStyleGuide();
+        return guide.GetHandleObjectInfo() ? String(guide.GetHandleObjectInfo()->GetObjectName()) : String();
+    };
+    s.TerminateActivePaletteClasses = &ActingPaletteClass::TerminateActivePaletteClasses;
+    s.IsActionLineActor = &ActorAgentMapper::GameIsActionLineActor;
+    s.ActorToAgent = &ActorAgentMapper::GameActorToAgent;
+}
+
+// Localized lines take their silent lengths from the acting commands; the
+// palette-class monitor and the idle manager run every frame.
+static void ConnectActing() {
+    gLocalizationServices.mSilentLineLength = [](const String& text) {
+        return ActingCommand::SilentLineLength(text, String());
+    };
+    ActingPaletteClass::PaletteClassMonitor::Get();
+    IdleManager::Get();
 }
 
 void ConnectServices() {
     Animation_RegisterTypes();
+    Acting_RegisterTypes();
     Localization_RegisterTypes();
     WalkBoxes::RegisterTypes();
     Rules_RegisterTypes();
@@ -569,6 +593,7 @@ void ConnectServices() {
     DialogGraph_RegisterTypes();
     ConnectDialogGraph();
     ConnectClassicDialog();
+    ConnectActing();
     ConnectAgentModules();
     ConnectMovement();
     ConnectHost();

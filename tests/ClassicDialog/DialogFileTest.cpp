@@ -7,6 +7,8 @@
 
 #include "ClassicDialog/DialogUtils.h"
 #include "GameRules/Rule.h"
+#include "Localization/LocalizationServices.h"
+#include "Render/RenderObject_Text.h"
 
 namespace {
 
@@ -190,6 +192,28 @@ TEST_F(DialogFileTest, DamagedFilesAreRefusedWhole) {
     ASSERT_TRUE(Read(back, "twice.dlg"));
     ASSERT_EQ(back.mResTexts.size(), 1u);
     EXPECT_EQ(back.mResTexts.begin()->second->mName, "later");
+}
+
+// What the layers below read of classic dialogs through the engine's services.
+TEST_F(DialogFileTest, TextObjectsAndLinesReachClassicDialogs) {
+    BuildSample();
+    mpDB->GetResource(mpRes->GetText("sign")->mLangResProxy.mLangID)->SetText("Keep [growls] out");
+    String text;
+    EXPECT_TRUE(RenderObject_Text::sServices.mGetDialogLineText(mhRes, "SIGN", text));
+    EXPECT_EQ(text, "Keep out");
+    EXPECT_FALSE(RenderObject_Text::sServices.mGetDialogLineText(mhRes, "missing", text));
+    // A chore built for an instance names it; an instance's subtitles follow its item.
+    int id = 0;
+    EXPECT_FALSE(gLocalizationServices.mClassicBuildingInstanceID(id));
+    DialogManager::msDialogManager.SetChoreCreationInstanceID(4);
+    EXPECT_TRUE(gLocalizationServices.mClassicBuildingInstanceID(id));
+    EXPECT_EQ(id, 4);
+    DialogManager::msDialogManager.SetChoreCreationInstanceID(-1);
+    const int instance = DialogManager::msDialogManager.RunDialog(mhRes, "alone", "");
+    bool show = false;
+    EXPECT_TRUE(gLocalizationServices.mClassicShowSubtitles(instance, show));
+    EXPECT_TRUE(show);
+    EXPECT_FALSE(gLocalizationServices.mClassicShowSubtitles(instance + 1, show));
 }
 
 TEST(DialogUtilsTest, CommentsAndMarkers) {

@@ -61,6 +61,10 @@ local names = {
     -- audio and sound
     "AudioPlay", "AudioPlayAndWait", "VoicePlay", "VoicePlayAndWait", "GetVoiceLength", "SoundPlay",
     "SoundPlayNoReturn", "SoundPlayAndWait", "SoundSetPitch",
+    -- acting and idles
+    "AgentToActor", "ActorToAgent", "StyleIdleUsePersistentBehavior", "StyleGuideSetMoodGroupIdle",
+    "IdleGetSlotDefaults", "IdleSetSlotDefaultsBasePriority", "IdleSetSlotDefaultsFriendlyName",
+    "IdleSetSlotDefaultsTransitionTime", "IdleSetSlotDefaultsTransitionStyle",
     -- render and textures
     "RenderEnable", "RenderIsRendering", "RenderDelay", "Render", "RenderReset", "RenderFullscreenTexture",
     "RenderSetAspectRatio", "RenderGetAspectRatio", "RenderForce_16_by_9_AspectRatio", "RenderGetScreenResolution",
