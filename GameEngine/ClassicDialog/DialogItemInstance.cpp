@@ -155,6 +155,9 @@ bool DialogItemInstance::IsFinished(String& jump) const {
 void DialogItemInstance::SetGameExecutionComplete(bool complete) {
     mbGameExecutionComplete = complete;
     if (!complete) return;
+    // Reached from controllers and timed texts, outside the manager's walk:
+    // what the end callback asks for waits until this returns.
+    DialogManager::BusyScope busy;
     ReleaseExchangeController(false);
     if (mbExchangeStarted) {
         mbExchangeStarted = false;

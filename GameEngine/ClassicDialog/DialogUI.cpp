@@ -30,6 +30,11 @@ TimedText* DialogUI::FindTimedText(int id) const {
 }
 
 void DialogUI::DeleteAll() {
+    // A callback run from a timed text's step: the step's object is still in use.
+    if (TimedText::IsStepping()) {
+        for (TimedText* t : mTimedTexts) t->MarkFinished();
+        return;
+    }
     std::vector<TimedText*> doomed;
     doomed.swap(mTimedTexts);
     for (TimedText* t : doomed) delete t;

@@ -18,6 +18,7 @@
 #include "Scene/Agent.h"
 
 int TimedText::msFlags = 0;
+int TimedText::smStepDepth = 0;
 
 float TimedText::DisplayTime(const String& text) {
     String stripped = text;
@@ -98,6 +99,12 @@ void TimedText::CompleteItem() {
 
 void TimedText::PeriodicCall() {
     if (!mbReady || mbFinished) return;
+    ++smStepDepth;
+    Step();
+    --smStepDepth;
+}
+
+void TimedText::Step() {
     if (msFlags & eCreateChores || !mLineController) {
         CompleteItem();
         return;

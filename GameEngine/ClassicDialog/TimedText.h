@@ -36,13 +36,19 @@ public:
     // The display time of a line's text (comments removed) without voice.
     static float DisplayTime(const String& text);
 
+    // While a timed text takes a step, the interface only marks timed texts finished.
+    static bool IsStepping() { return smStepDepth > 0; }
+    void MarkFinished() { mbFinished = true; }
     int GetInstanceID() const { return mInstanceID; }
     bool IsFinished() const { return mbFinished; }
     Subtitle* GetSubtitle() const { return mpSubtitle.get(); }
     PlaybackController* GetLineController() const { return mLineController.get(); }
 
 private:
+    void Step();
     void CompleteItem();
+
+    static int smStepDepth;
 
     Ptr<PlaybackController>            mLineController;
     std::unique_ptr<Subtitle>          mpSubtitle;

@@ -21,7 +21,11 @@ namespace {
 
 DialogManager& Manager() { return DialogManager::msDialogManager; }
 
-int Integer(lua_State* L, int index) { return (int)std::trunc((float)lua_tonumber(L, index)); }
+// Script numbers truncated toward zero; outside the 32-bit range (or not a number) they name nothing.
+int Integer(lua_State* L, int index) {
+    const double v = std::trunc((double)(float)lua_tonumber(L, index));
+    return v >= -2147483648.0 && v <= 2147483647.0 ? (int)v : -1;
+}
 
 String Text(lua_State* L, int index) {
     const char* s = ScriptManager::LuaToString(L, index);
@@ -480,7 +484,8 @@ static int luaDialogGetSoloItemUserdata(lua_State* L) {
 
 static DialogExchange* ExchangeArg(lua_State* L) {
     DialogResource* res = ResourceObject(ResourceArg(L, 1));
-    const uint32_t uid = (uint32_t)(int64_t)std::trunc((double)lua_tonumber(L, 2));
+    const double v = std::trunc((double)lua_tonumber(L, 2));
+    const uint32_t uid = v >= 0.0 && v <= 4294967295.0 ? (uint32_t)v : 0u;
     return res ? dynamic_cast<DialogExchange*>(res->GetDialogBaseByUniqueID(uid)) : nullptr;
 }
 
