@@ -288,6 +288,10 @@ TEST(ScriptCases, LanguageDictionaryStringsSubtitles) {
 }
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
 TEST(ScriptCases, FilesSavesRulesAndGameLogic) { ExpectCases("saveload", ReadFile(kHere / "cases" / "LuaSaveLoad.lua")); }
+TEST(ScriptCases, PlatformConsoleMailInstallAndDatabase) {
+    ExpectCases("platform", ReadFile(kHere / "cases" / "LuaPlatformServices.lua"));
+}
+TEST(ScriptCases, DeviceSystemAndWalkAnimators) { ExpectCases("device", ReadFile(kHere / "cases" / "LuaDeviceSystem.lua")); }
 
 // The math functions against Python's math module on random inputs.
 TEST(ScriptCases, MathAgainstAnIndependentOracle) {

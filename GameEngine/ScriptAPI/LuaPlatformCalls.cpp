@@ -1,0 +1,40 @@
+// The platform calls the platform and console-service bindings share.
+#include "ScriptAPI/LuaPlatformCalls.h"
+
+#include "Game/Platform.h"
+#include "Script/ScriptManager.h"
+#include "Script/ScriptObject.h"
+
+String LuaPlatformText(lua_State* L, int index) {
+    if (!lua_isstring(L, index)) return String();
+    size_t len = 0;
+    const char* text = lua_tolstring(L, index, &len);
+    return text ? String(text, len) : String();
+}
+
+static int YieldWhenAsleep(lua_State* L, const Ptr<ScriptObject>& thread) {
+    if (thread && thread->GetType() == ScriptObject::kScriptObjectSleeping) return ScriptManager::DoYield(L);
+    return lua_gettop(L);
+}
+
+int LuaPlatformRequestSignIn(lua_State* L, bool flag) {
+    const Ptr<ScriptObject> thread = ScriptManager::smpExecutingThread;
+    if (Platform* platform = Platform::smInstance) platform->SetRequestSignIn(flag, thread);
+    return YieldWhenAsleep(L, thread);
+}
+
+int LuaPlatformGetAchievements(lua_State* L) {
+    const Ptr<ScriptObject> thread = ScriptManager::smpExecutingThread;
+    if (Platform* platform = Platform::smInstance) platform->GetAchievements(thread);
+    return YieldWhenAsleep(L, thread);
+}
+
+int LuaPlatformOpenAchievementUI(lua_State* L) {
+    const Ptr<ScriptObject> thread = ScriptManager::smpExecutingThread;
+    if (Platform* platform = Platform::smInstance) platform->OpenAchivementUI();
+    return YieldWhenAsleep(L, thread);
+}
+
+bool LuaPlatformIsUserSpaceAvailable() {
+    return Platform::smInstance && Platform::smInstance->IsUserSpaceAvailable();
+}

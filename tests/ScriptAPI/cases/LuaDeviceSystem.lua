@@ -1,0 +1,57 @@
+-- Device, system and walk-animator functions: coordinates between the device
+-- and the viewport, the reset word and the hardware exits, the platform's
+-- key-value store (which keeps nothing here), the network error, the system
+-- overlay, walk animators and look-at nodes, and the answers this device gives
+-- to the queries of other platforms and tools.
+local function Results(...) return select("#", ...) end
+function ResultCounts(names, ...)
+    local counts = {}
+    for _, name in ipairs(names) do counts[#counts + 1] = Results(_G[name](...)) end
+    return table.concat(counts, " ")
+end
+function Cases()
+    RunCases("LuaDeviceSystem", {
+        -- What this device is; each answer drops the arguments.
+        {call = "IsEngineIPhone(1), IsFullScreen(1)", want = "true, true"},
+        {call = "IsEnginePC(), IsEngineWii(), IsEngineXbox360(), IsEnginePS3(), IsEngineMac(), IsToolBuild(), IsEditorMode(), IsRunningFromMaya(), DeveloperKeyPressed(1)",
+         want = "false, false, false, false, false, false, false, false, false"},
+        {call = "ToolModeGet(5), GetDateTimeWii(1)", want = "0, ''"},
+        {call = "RegionGetLocale(1), RegionGetGeo(), GetUserSystemLanguage(), GetInstallPath()", want = "nil, nil, nil, nil"},
+        {call = "ResultCounts({'VRMSendTracking', 'SendQueuedTaskNotifications', 'SetSystemInterruptionDelayTime', 'ScreenBurnInProtectionEnable', 'FullScreen', 'PointerEnable', 'SystemInterruptionEnable'}, true, 2)",
+         want = "'0 0 0 0 0 0 0'"},
+        {call = "ResultCounts({'OutlinerAddSceneScriptCommand', 'OutlinerAddAgentScriptCommand', 'SetSystemInterruptionDelayTimeToDefault', 'EditorMode', 'GameMode', 'SetSourceSafeNoToAll', 'ResetSourceSafe', 'ToolModeSet', 'WalkAnimatorUseCurrentPriorities', 'WalkAnimatorUsePrioritiesVer2'}, 1, 'a')",
+         want = "'2 2 2 2 2 2 2 2 2 2'"},
+        {call = "ToolModeSet(3, 'x')", want = "3, 'x'"},
+        -- The store holds nothing: every read is the number 0; the key never exists.
+        {call = "RegistryGetValue('Game', 'Volume'), RegistryKeyExists('Game')", want = "0, false"},
+        {call = "RegistrySetValue('Game', 'Volume', true), RegistryGetValue('Game', 'Volume')", want = "nil, 0"},
+        -- Network error and system overlay.
+        {call = "NetworkErrorOccurred(), NetworkGetLastErrorText()", want = "false, ''"},
+        {call = "NetworkResetErrorStatus(1), NetworkErrorOccurred()", want = "nil, false"},
+        {call = "ActivateSystemHUD(), CanActivateSystemHUD(), SystemHUDSetBGTexture('demo_crate')", want = "false, false"},
+        -- Reset user bits 0-7; an index is truncated, others are ignored.
+        {call = "GetResetCode()", want = "1"},
+        {call = "SetResetUserBit(3, true), GetResetUserBit(3), GetResetUserBit(3.9), GetResetUserBit(2)", want = "nil, true, true, false"},
+        {call = "SetResetUserBit(8, true), GetResetUserBit(8), SetResetUserBit(-1, true), GetResetUserBit(-1)", want = "nil, false, nil, false"},
+        {call = "SetResetUserBit(3, false), GetResetUserBit(3)", want = "nil, false"},
+        -- A sub-project is announced on no channel, whether or not it exists.
+        {call = "SetSubProject('Chapter2')", want = "", log = {"SubProject is Chapter2"}},
+        {call = "ProjectSetID(7.8)", want = ""},
+        -- A requested reset waits while the exits are suspended; the reset word says why.
+        {["do"] = true, call = "SuspendSystemExits(true) ResetSystemHardware() Yield() Yield() return GetResetCode()", want = "2",
+         yields = true},
+        -- Walk animators: the demo's figures have none.
+        {call = "AgentGetForwardAnimVelocity('Hero'), AgentGetForwardAnimVelocity('Nobody')", want = "0, 0"},
+        {call = "AgentGetWalkAnimatorIdleController('Hero')", want = "nil"},
+        {call = "Results(AgentGetWalkAnimatorIdleController('Nobody'))", want = "0"},
+        {call = "AgentSetWalkAnimatorPrevPos('Hero', {x = 1, y = 2, z = 3})", want = ""},
+        -- Look-at: only a figure with a skeleton and the key has a look-at node.
+        {call = "AgentGetLookAtPosition('Crate'), AgentGetLookAtPosition('Hero'), AgentGetLookAtPosition('Nobody')", want = "nil, nil, nil"},
+        -- Coordinates over the window's device rectangle and the logical viewport.
+        {call = "GetViewportDimensions()", want = "(640, 480, 0)"},
+        {call = "GetDeviceDimensions()", want = "(640, 480, 0)"},
+        {call = "DeviceToViewport({x = 0.5, y = 0.25})", want = "(0.5, 0.25, 0)"},
+        {call = "ViewportToDevice({x = 0.5, y = 0.25})", want = "(0.5, 0.25, 0)"},
+        {call = "ViewportToDevice({x = 1e30, y = -1e30}) ~= nil", want = "true"},
+    })
+end
