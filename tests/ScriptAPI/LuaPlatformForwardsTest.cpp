@@ -15,9 +15,11 @@
 #include "Foundation/Thread.h"
 #include "Game/GameEngine.h"
 #include "Game/GameEngineSystem.h"
+#include "Game/GameWindow.h"
 #include "Game/Platform.h"
 #include "Localization/LanguageDB.h"
 #include "Movement/WalkAnimator.h"
+#include "Render/RenderDevice.h"
 #include "Script/ScriptManager.h"
 
 namespace {
@@ -126,7 +128,7 @@ TEST_F(PlatformForwards, EachForwardReachesThePlatformWithItsArguments) {
     };
     for (const auto& c : cases) {
         mPlatform.mCalls.clear();
-        EXPECT_EQ(Run(std::string("return ") + c.call), c.result) << c.call;
+        EXPECT_EQ(Run(std::string("return tostring((") + c.call + "))"), c.result) << c.call;
         EXPECT_EQ(mPlatform.mCalls, c.calls) << c.call;
     }
 }
@@ -159,10 +161,10 @@ TEST_F(PlatformForwards, StoredTextsReadBackAsBooleansNumbersOrStrings) {
     EXPECT_EQ(Run("return PlatformGlobalData_Get('Game', 'Value') .. '|' .. PlatformGlobalData_Get('Game', 'Nothing')"),
               "5\xc3\xa9|");
     // What a script writes comes back as the same kind of value.
-    EXPECT_EQ(Run("RegistrySetValue('Game', 'On', true) return RegistryGetValue('Game', 'On')"), "true");
+    EXPECT_EQ(Run("RegistrySetValue('Game', 'On', true) return tostring(RegistryGetValue('Game', 'On'))"), "true");
     EXPECT_EQ(Run("RegistrySetValue('Game', 'V', -2.5) return RegistryGetValue('Game', 'V') + 1"), "-1.5");
     EXPECT_EQ(Run("RegistrySetValue('Game', 'S', 'hello') return RegistryGetValue('Game', 'S')"), "hello");
-    EXPECT_EQ(Run("return RegistryKeyExists('Game', 'S')"), "false");
+    EXPECT_EQ(Run("return tostring(RegistryKeyExists('Game', 'S'))"), "false");
 }
 
 // A platform that must wait for its service puts the thread to sleep; the
@@ -230,6 +232,31 @@ TEST_F(PlatformForwards, SystemFunctionsSetTheEngineSwitches) {
     EXPECT_EQ(WalkAnimator::kEyePriority, -548);
     WalkAnimator::kForwardPriority = forward;
     WalkAnimator::kEyePriority = eye;
+}
+
+// Orientations 2 and 3 hold the device turned; other values are not orientations.
+TEST_F(PlatformForwards, DeviceDimensionsFollowTheOrientation) {
+    const char* kDimensions = "local v = GetDeviceDimensions() return v and (v.x .. ' ' .. v.y) or 'none'";
+    const int saved = RenderDevice::mCurrentDeviceOrientation;
+    {
+        struct Window : GameWindow {
+            Window() { mDeviceRect = CRect{0, 0, 300, 200}; }
+        } window;
+        const struct {
+            int orientation;
+            const char* dimensions;
+        } cases[] = {{0, "300 200"}, {1, "300 200"}, {2, "200 300"}, {3, "200 300"}, {4, "none"}, {-1, "none"}};
+        for (const auto& c : cases) {
+            RenderDevice::mCurrentDeviceOrientation = c.orientation;
+            EXPECT_EQ(Run(kDimensions), c.dimensions) << c.orientation;
+        }
+    }
+    RenderDevice::mCurrentDeviceOrientation = 0;
+    // Without a game window there is nothing to measure or convert against.
+    EXPECT_EQ(Run(kDimensions), "none");
+    EXPECT_EQ(Run("return tostring(DeviceToViewport({x = 0.5, y = 0.5})) .. tostring(ViewportToDevice({x = 0.5, y = 0.5}))"),
+              "nilnil");
+    RenderDevice::mCurrentDeviceOrientation = saved;
 }
 
 }  // namespace

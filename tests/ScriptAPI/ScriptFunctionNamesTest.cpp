@@ -109,7 +109,9 @@ std::map<std::string, std::string> PendingNames() {
     std::map<std::string, std::string> pending;
     for (const auto& row : ReadWords("ScriptFunctionsPending.txt")) {
         EXPECT_EQ(row.size(), 2u);
-        if (row.size() == 2) EXPECT_TRUE(pending.emplace(row[0], row[1]).second) << "listed twice: " << row[0];
+        if (row.size() == 2) {
+            EXPECT_TRUE(pending.emplace(row[0], row[1]).second) << "listed twice: " << row[0];
+        }
     }
     return pending;
 }
@@ -181,8 +183,11 @@ TEST(ScriptFunctionNames, EveryNameIsAGlobalOfItsOwnCollectionUnlessPending) {
     }
     for (const auto& [name, section] : pending) EXPECT_TRUE(names.count(name)) << "pending, not a listed name: " << name;
     // Nothing beyond the list, except the script host's own thread functions.
-    for (const auto& [name, record] : registered)
-        if (record.collection != "LuaThread") EXPECT_TRUE(names.count(name)) << "registered, not listed: " << name;
+    for (const auto& [name, record] : registered) {
+        if (record.collection != "LuaThread") {
+            EXPECT_TRUE(names.count(name)) << "registered, not listed: " << name;
+        }
+    }
     ScriptManager::Shutdown();
 }
 

@@ -3,7 +3,7 @@
 -- key-value store (which keeps nothing here), the network error, the system
 -- overlay, walk animators and look-at nodes, and the answers this device gives
 -- to the queries of other platforms and tools.
-local function Results(...) return select("#", ...) end
+function Results(...) return select("#", ...) end
 function ResultCounts(names, ...)
     local counts = {}
     for _, name in ipairs(names) do counts[#counts + 1] = Results(_G[name](...)) end
@@ -39,7 +39,7 @@ function Cases()
         {call = "ProjectSetID(7.8)", want = ""},
         -- A requested reset waits while the exits are suspended; the reset word says why.
         {["do"] = true, call = "SuspendSystemExits(true) ResetSystemHardware() Yield() Yield() return GetResetCode()", want = "2",
-         yields = true},
+         yields = true, log = {"*"}},
         -- Walk animators: the demo's figures have none.
         {call = "AgentGetForwardAnimVelocity('Hero'), AgentGetForwardAnimVelocity('Nobody')", want = "0, 0"},
         {call = "AgentGetWalkAnimatorIdleController('Hero')", want = "nil"},
@@ -47,11 +47,17 @@ function Cases()
         {call = "AgentSetWalkAnimatorPrevPos('Hero', {x = 1, y = 2, z = 3})", want = ""},
         -- Look-at: only a figure with a skeleton and the key has a look-at node.
         {call = "AgentGetLookAtPosition('Crate'), AgentGetLookAtPosition('Hero'), AgentGetLookAtPosition('Nobody')", want = "nil, nil, nil"},
+        -- With the key, the figure's node of that name is made on first use (at the origin, as no one placed it).
+        {["do"] = true, call = "for _, a in ipairs({'Hero', 'Crate'}) do PropertyCreate(AgentGetProperties(a), 'Look-at Target Node Name', 'String', 'Eyes') end return AgentGetLookAtPosition('Hero'), AgentGetLookAtPosition('Crate')",
+         want = "(0, 0, 0), nil"},
         -- Coordinates over the window's device rectangle and the logical viewport.
-        {call = "GetViewportDimensions()", want = "(640, 480, 0)"},
-        {call = "GetDeviceDimensions()", want = "(640, 480, 0)"},
+        -- The headless window is 1024 x 768 and its viewport the whole of it;
+        -- positions are cut to whole pixels (1024 x 0.3 = 307.2, 768 x 0.7 = 537.6).
+        {call = "GetViewportDimensions(), GetDeviceDimensions(1)", want = "(1024, 768, 0), (1024, 768, 0)"},
         {call = "DeviceToViewport({x = 0.5, y = 0.25})", want = "(0.5, 0.25, 0)"},
-        {call = "ViewportToDevice({x = 0.5, y = 0.25})", want = "(0.5, 0.25, 0)"},
+        {call = "DeviceToViewport({x = 0.3, y = 0.7})", near = {307 / 1024, 537 / 768, 0}},
+        {call = "ViewportToDevice({x = 0.3, y = 0.7})", near = {307 / 1024, 537 / 768, 0}},
+        {call = "ViewportToDevice('0.5 1 0')", want = "(0.5, 1, 0)"},
         {call = "ViewportToDevice({x = 1e30, y = -1e30}) ~= nil", want = "true"},
     })
 end

@@ -2,7 +2,7 @@
 -- without those services: forwards reach a platform that does nothing, the rest
 -- give their fixed answers, names of mailboxes and targets ignore case, and
 -- nothing waits, whatever the name says.
-local function Results(...) return select("#", ...) end
+function Results(...) return select("#", ...) end
 -- The number of results of each function called with the same arguments.
 function ResultCounts(names, ...)
     local counts = {}
@@ -12,7 +12,8 @@ end
 function Cases()
     RunCases("LuaPlatformServices", {
         -- Platform forwards.
-        {call = "PlatformIsUserSpaceAvailable(), IsRunningFromPack()", want = "true, false"},
+        -- The platform runs from the pack once it found the game data in "Pack".
+        {call = "PlatformIsUserSpaceAvailable(), IsRunningFromPack()", want = "true, true"},
         {call = "PlatformRequestSignIn(true, 'extra')", want = ""},
         {call = "PlatformGetAchievements()", want = "nil"},
         {call = "Results(PlatformGetAchievements(1, 2))", want = "1"},
