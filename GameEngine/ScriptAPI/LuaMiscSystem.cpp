@@ -130,14 +130,14 @@ static int luaGetResetCode(lua_State* L) {
 }
 
 static int luaGetResetUserBit(lua_State* L) {
-    const int bit = (int)lua_tonumber(L, 1);
+    const int bit = LuaPlatformInt(L, 1);
     lua_settop(L, 0);
     lua_pushboolean(L, GameEngine::GetResetUserBit(bit));
     return 1;
 }
 
 static int luaSetResetUserBit(lua_State* L) {
-    const int bit = (int)lua_tonumber(L, 1);
+    const int bit = LuaPlatformInt(L, 1);
     const bool on = lua_toboolean(L, 2) != 0;
     lua_settop(L, 0);
     GameEngine::SetResetUserBit(bit, on);
@@ -172,7 +172,7 @@ static int luaSetSubProject(lua_State* L) {
 
 // New language databases take the number too.
 static int luaProjectSetID(lua_State* L) {
-    const unsigned long id = (unsigned long)(long)lua_tonumber(L, 1);
+    const unsigned long id = (unsigned long)(long)LuaPlatformInt(L, 1);
     lua_settop(L, 0);
     GameEngine::mProjectID = id;
     LanguageDB::smCurrentProjectID = id;

@@ -9,6 +9,37 @@ function ResultCounts(names, ...)
     for _, name in ipairs(names) do counts[#counts + 1] = Results(_G[name](...)) end
     return table.concat(counts, " ")
 end
+-- Names of the functions that take any arguments: each runs with every set of
+-- arguments below without a script error (what it logs is not compared).
+local argumentSets = {{}, {nil, nil, nil}, {{}, {}, {}}, {1e30, -1e30, 0 / 0}, {'x', 'y', 'z', 'w'},
+    {true, false, true}, {'Hero', {x = 1}, 'Hero', 2}}
+function ErrorsWithAnyArguments(names)
+    local bad = {}
+    for _, name in ipairs(names) do
+        for _, args in ipairs(argumentSets) do
+            local ok, err = pcall(_G[name], unpack(args, 1, 4))
+            if not ok then bad[#bad + 1] = name .. ": " .. tostring(err) break end
+        end
+    end
+    return table.concat(bad, "; ")
+end
+-- (the reset and the exit switches are left out: they would change what the run does next)
+deviceFunctions = {
+    'VRMSendTracking', 'ToolModeSet', 'ToolModeGet', 'IsToolBuild', 'IsEnginePC', 'IsEngineWii',
+    'IsEngineXbox360', 'IsEnginePS3', 'IsEngineMac', 'IsEngineIPhone', 'IsRunningFromMaya',
+    'ResetSourceSafe', 'SetSourceSafeNoToAll', 'DeveloperKeyPressed', 'WalkAnimatorUseCurrentPriorities',
+    'WalkAnimatorUsePrioritiesVer2', 'GetInstallPath', 'RegistryKeyExists', 'RegistryGetValue',
+    'RegistrySetValue', 'GameMode', 'EditorMode', 'FullScreen', 'IsFullScreen', 'GetUserSystemLanguage',
+    'ActivateSystemHUD', 'CanActivateSystemHUD', 'SystemHUDSetBGTexture', 'GetResetCode', 'SetResetUserBit',
+    'GetResetUserBit', 'SetSubProject', 'NetworkErrorOccurred', 'NetworkGetLastErrorText',
+    'NetworkResetErrorStatus', 'ScreenBurnInProtectionEnable', 'SystemInterruptionEnable',
+    'SetSystemInterruptionDelayTime', 'SetSystemInterruptionDelayTimeToDefault', 'PointerEnable',
+    'GetDateTimeWii', 'OutlinerAddAgentScriptCommand', 'OutlinerAddSceneScriptCommand', 'ProjectSetID',
+    'AgentSetWalkAnimatorPrevPos', 'AgentGetWalkAnimatorIdleController', 'IsEditorMode', 'RegionGetGeo',
+    'RegionGetLocale', 'AgentGetForwardAnimVelocity', 'SendQueuedTaskNotifications',
+    'AgentGetLookAtPosition', 'DeviceToViewport', 'ViewportToDevice', 'GetViewportDimensions',
+    'GetDeviceDimensions'
+}
 function Cases()
     RunCases("LuaDeviceSystem", {
         -- What this device is; each answer drops the arguments.
@@ -59,5 +90,6 @@ function Cases()
         {call = "ViewportToDevice({x = 0.3, y = 0.7})", near = {307 / 1024, 537 / 768, 0}},
         {call = "ViewportToDevice('0.5 1 0')", want = "(0.5, 1, 0)"},
         {call = "ViewportToDevice({x = 1e30, y = -1e30}) ~= nil", want = "true"},
+        {call = "ErrorsWithAnyArguments(deviceFunctions)", want = "''", log = {"*"}},
     })
 end

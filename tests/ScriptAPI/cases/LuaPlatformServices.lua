@@ -9,6 +9,41 @@ function ResultCounts(names, ...)
     for _, name in ipairs(names) do counts[#counts + 1] = Results(_G[name](...)) end
     return table.concat(counts, " ")
 end
+-- Names of the functions that take any arguments: each runs with every set of
+-- arguments below without a script error (what it logs is not compared).
+local argumentSets = {{}, {nil, nil, nil}, {{}, {}, {}}, {1e30, -1e30, 0 / 0}, {'x', 'y', 'z', 'w'},
+    {true, false, true}, {'Hero', {x = 1}, 'Hero', 2}}
+function ErrorsWithAnyArguments(names)
+    local bad = {}
+    for _, name in ipairs(names) do
+        for _, args in ipairs(argumentSets) do
+            local ok, err = pcall(_G[name], unpack(args, 1, 4))
+            if not ok then bad[#bad + 1] = name .. ": " .. tostring(err) break end
+        end
+    end
+    return table.concat(bad, "; ")
+end
+platformFunctions = {
+    'MailInit', 'MailBeginSession', 'MailEndSession', 'MailGetAllContactIDs', 'MailGetContactName',
+    'MailGetContactProps', 'MailGetContactAddressType', 'MailCreateEmail', 'MailSetEmailSubject',
+    'MailSetEmailText', 'MailAddEmailRecipient', 'MailAddEmailFileAttachment', 'MailCanBeSent',
+    'MailSendAllEmails', 'MailCheckMailboxEmail', 'MailGetNumMailboxEmails', 'MailGetMailboxEmailIDs',
+    'MailGetMailboxEmailSubject', 'MailGetMailboxEmailText', 'MailGetMailboxEmailNumAttachments',
+    'MailSaveMailboxEmailAttachmentAs', 'MailDeleteMailboxEmail', 'SQLConnect', 'SQLDisconnect',
+    'SQLSetProjectName', 'SQLSetLanguage', 'InstallGetPath', 'InstallGetLanguage', 'InstallGetManual',
+    'InstallGetReadme', 'InstallGetUninstaller', 'PlatformGlobalData_Set', 'PlatformGlobalData_Get',
+    'PlatformSetUserContext', 'PlatformUnlockAchievement', 'PlatformGetAchievements',
+    'PlatformOpenAchivementUI', 'PlatformOpenStore', 'IsRunningFromPack', 'PlatformRequestSignIn',
+    'PlatformIsUserSpaceAvailable', 'StartPlayingGame', 'StopPlayingGame', 'SetMessagesWhileLoading',
+    'IsStorageSelected', 'IsUserSignedIn', 'IsUserOnline', 'GetConnectionStatus', 'SetContentName',
+    'SetContentSize', 'GetCurrentUserXUID', 'StorageDeviceErrorOnRemoval', 'IsSaveGameCorrupt',
+    'IsSystemUIShowing', 'GetPrefsLoaded', 'ShowStorageDeviceSelectionUI', 'ShowAchievementsUI',
+    'ShowMarketplaceUI', 'ShowGamerCardUI', 'ShowSignInUI', 'GameRelaunched', 'SetRichPresenceGameState',
+    'SetNotifyPositionUI', 'WriteAchievement', 'WriteGamerPicture', 'InputEnableJoystick',
+    'InputIsJoystickEnabled', 'InputSetJoystickDeadzone', 'InputSetCursorLimits', 'UpdateStatsAndWait',
+    'GetStats', 'GetStatsMeta', 'UpdateStatInt64', 'UpdateAchievementsAndWait', 'GetAchievements',
+    'UpdateProfileAndWait', 'GetProfile', 'UpdateFriendsAndWait', 'GetFriends', 'ShowSystemMessageUI'
+}
 function Cases()
     RunCases("LuaPlatformServices", {
         -- Platform forwards.
@@ -60,5 +95,6 @@ function Cases()
         {call = "SQLConnect('db', 2)", want = "'db', 2, false"},
         {call = "SQLDisconnect(1, 'b')", want = "1, 'b'"},
         {call = "ResultCounts({'SQLSetProjectName', 'SQLSetLanguage'}, 'p')", want = "'0 0'"},
+        {call = "ErrorsWithAnyArguments(platformFunctions)", want = "''", log = {"*"}},
     })
 end
