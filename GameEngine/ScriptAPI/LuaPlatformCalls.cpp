@@ -31,9 +31,15 @@ int LuaPlatformRequestSignIn(lua_State* L, bool flag) {
     return YieldWhenAsleep(L, thread);
 }
 
+// The platform pushes its results onto the executing state: for this call that
+// is the caller's own state, also when it is the main state or a coroutine the
+// script made inside a thread (pushing onto another state would corrupt it).
 int LuaPlatformGetAchievements(lua_State* L) {
     const Ptr<ScriptObject> thread = ScriptManager::smpExecutingThread;
+    lua_State* const executing = ScriptManager::smpExecutingState;
+    ScriptManager::smpExecutingState = L;
     if (Platform* platform = Platform::smInstance) platform->GetAchievements(thread);
+    ScriptManager::smpExecutingState = executing;
     return YieldWhenAsleep(L, thread);
 }
 

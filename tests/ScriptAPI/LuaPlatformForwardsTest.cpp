@@ -185,6 +185,16 @@ TEST_F(PlatformForwards, AThreadThePlatformPutsToSleepWaitsForItsWake) {
     EXPECT_EQ(mPlatform.mCalls, "SetRequestSignIn(true) SetRequestSignIn(true)");
 }
 
+// The platform's answer lands on the calling state, wherever the call runs.
+TEST_F(PlatformForwards, AchievementsAnswerOnTheCallingState) {
+    EXPECT_EQ(Run("return select('#', PlatformGetAchievements()) .. ' ' .. select('#', GetAchievements())"), "1 1");
+    Run("ThreadStart(function() "
+        "  local inner = coroutine.wrap(function() return select('#', PlatformGetAchievements()), 'end' end) "
+        "  a, b = inner() c = select('#', GetAchievements()) end)");
+    Frame();
+    EXPECT_EQ(Run("return a .. ' ' .. b .. ' ' .. c"), "1 end 1");
+}
+
 TEST_F(PlatformForwards, SystemFunctionsSetTheEngineSwitches) {
     GameEngine::HardwareExit* exits[] = {&GameEngine::msExitReset, &GameEngine::msExitPower, &GameEngine::msExitChannel,
                                          &GameEngine::msExitDataScreen, &GameEngine::msExitManual};

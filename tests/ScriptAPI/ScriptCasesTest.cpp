@@ -157,17 +157,17 @@ TEST(ScriptCases, EveryListedNameIsAGlobalFunctionOnceTheGameRuns) {
         ++count;
     }
     ASSERT_GT(count, 0);
-    const std::string cases = "local names = {" + names + "}\n" + R"lua(
+    const std::string cases = "listedNames = {" + names + "}\n" + R"lua(
 function NotCFunctions()
     local bad = {}
-    for _, n in ipairs(names) do
+    for _, n in ipairs(listedNames) do
         local f = _G[n]
         if type(f) ~= "function" or debug.getinfo(f, "S").what ~= "C" then bad[#bad + 1] = n end
     end
     return table.concat(bad, ",")
 end
 function Cases()
-    RunCases("AllNames", {{call = "NotCFunctions(), #names", want = "'', )lua" + std::to_string(count) + R"lua("}})
+    RunCases("AllNames", {{call = "NotCFunctions(), #listedNames", want = "'', )lua" + std::to_string(count) + R"lua("}})
 end
 )lua";
     ExpectCases("allnames", cases);
