@@ -9,8 +9,8 @@ function ResultCounts(names, ...)
     for _, name in ipairs(names) do counts[#counts + 1] = Results(_G[name](...)) end
     return table.concat(counts, " ")
 end
--- Names of the functions that take any arguments: each runs with every set of
--- arguments below without a script error (what it logs is not compared).
+-- Bad input: each function of a list runs with every set of arguments below
+-- without a script error (what it logs is not compared).
 local argumentSets = {{}, {nil, nil, nil}, {{}, {}, {}}, {1e30, -1e30, 0 / 0}, {'x', 'y', 'z', 'w'},
     {true, false, true}, {'Hero', {x = 1}, 'Hero', 2}}
 function ErrorsWithAnyArguments(names)
@@ -23,7 +23,7 @@ function ErrorsWithAnyArguments(names)
     end
     return table.concat(bad, "; ")
 end
--- (the reset and the exit switches are left out: they would change what the run does next)
+-- All of them but the reset and the exit switches, which would change what the run does next.
 deviceFunctions = {
     'VRMSendTracking', 'ToolModeSet', 'ToolModeGet', 'IsToolBuild', 'IsEnginePC', 'IsEngineWii',
     'IsEngineXbox360', 'IsEnginePS3', 'IsEngineMac', 'IsEngineIPhone', 'IsRunningFromMaya',

@@ -9,8 +9,8 @@ function ResultCounts(names, ...)
     for _, name in ipairs(names) do counts[#counts + 1] = Results(_G[name](...)) end
     return table.concat(counts, " ")
 end
--- Names of the functions that take any arguments: each runs with every set of
--- arguments below without a script error (what it logs is not compared).
+-- Bad input: each function of a list runs with every set of arguments below
+-- without a script error (what it logs is not compared).
 local argumentSets = {{}, {nil, nil, nil}, {{}, {}, {}}, {1e30, -1e30, 0 / 0}, {'x', 'y', 'z', 'w'},
     {true, false, true}, {'Hero', {x = 1}, 'Hero', 2}}
 function ErrorsWithAnyArguments(names)
