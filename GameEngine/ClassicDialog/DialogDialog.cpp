@@ -23,12 +23,6 @@ static bool SwapNeighbour(DArray<int>& list, int index, DialogBase::ShiftDir dir
     return true;
 }
 
-static int IndexOf(const DArray<int>& list, int id) {
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i] == id) return i;
-    return -1;
-}
-
 // Creates the named default set in the object cache, locked as not unloadable.
 Handle<PropertySet> ClassicDialogMakeDefaultProps(const char* name) {
     if (!ObjCacheMgr::spGlobalObjCache) return Handle<PropertySet>();
