@@ -23,6 +23,12 @@ void DialogUI::EndUI(int id) {
 
 void DialogUI::DispTempSpokenText(int id, DialogExchange* exchange) { mTimedTexts.push_back(new TimedText(id, exchange)); }
 
+void DialogUI::ClearCallbackLists() {
+    for (Callbacks<int>* list : {&mNewChoice, &mDlgBegin, &mDlgEnd, &mBranchBegin, &mBranchEnd, &mItemBegin, &mItemEnd,
+                                 &mExchangeBegin, &mExchangeEnd})
+        list->Clear();
+}
+
 TimedText* DialogUI::FindTimedText(int id) const {
     for (TimedText* t : mTimedTexts)
         if (t->GetInstanceID() == id) return t;

@@ -40,6 +40,8 @@ public:
     void DispTempSpokenText(int id, DialogExchange* exchange);
     TimedText* FindTimedText(int id) const;
     void DeleteAll();
+    // Empties the nine lists (engine shutdown).
+    void ClearCallbackLists();
     void PeriodicCall() override;
     const std::vector<TimedText*>& GetTimedTexts() const { return mTimedTexts; }
 

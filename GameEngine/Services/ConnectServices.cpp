@@ -451,7 +451,11 @@ static void ConnectGameEngine() {
     s.DialogManager.Initialize = &DialogManager::Initialize;
     s.DialogManager.PeriodicCall = &DialogManager::PeriodicCall;
     s.DialogManager.DeleteAll = &DialogManager::DeleteAll;
-    s.DialogManager.Shutdown = &DialogManager::Shutdown;
+    // The interface's script callbacks go with the engine, while its heap still stands.
+    s.DialogManager.Shutdown = [] {
+        DialogManager::Shutdown();
+        DialogUI::msDialogUI.ClearCallbackLists();
+    };
     s.DialogResource.Initialize = &DialogResource::Initialize;
     s.DialogUI.Initialize = &DialogUI::Initialize;
     s.DialogUI.ShutDown = &DialogUI::ShutDown;
