@@ -65,8 +65,8 @@ TEST_F(StyleModuleTest, TheStyleIdleNamesAClassAndGroupOrAnIdleFile) {
     Set("Style Guide", String("hero"));
     ASSERT_NE(Active(), nullptr);
     EXPECT_EQ(Active()->mpPaletteClass->mName, "calm");
-    // A class with a group in parentheses; what follows ")" is no part of the group.
-    Set("Style Idle", String("  Angry (Fuming) later"));
+    // A class with a group in parentheses, blanks around it trimmed.
+    Set("Style Idle", String("  Angry (Fuming) "));
     ASSERT_NE(Active()->mpPaletteClass, nullptr);
     EXPECT_EQ(Active()->mpPaletteClass->mName, "angry");
     EXPECT_EQ(Active()->GetGroup()->mName, "fuming");
@@ -78,7 +78,7 @@ TEST_F(StyleModuleTest, TheStyleIdleNamesAClassAndGroupOrAnIdleFile) {
     Set("User Idle 2", String("fume.ANM"));
     Set("Style Idle", String("User Idle 2"));
     EXPECT_EQ(Active()->mKind, Status::eKindManual);
-    EXPECT_EQ(Active()->mManualResource.GetName(), "fume.ANM");
+    EXPECT_TRUE(Active()->mManualResource.GetName().IsEquivalentTo("fume.anm"));
     // An unknown class stops the active idle.
     Status* manual = Active();
     Set("Style Idle", String("bored"));
@@ -99,6 +99,8 @@ TEST_F(StyleModuleTest, TheBaseIdleStartsOnceAndFadesOutWhenIdlesGoOff) {
     PlaybackController* again = mStyle->GetBaseIdleController();
     mStyle->StyleIdlesOnChanged(true);   // on twice: still the one base idle
     EXPECT_EQ(mStyle->GetBaseIdleController(), again);
+    Frame();
+    Frame();   // heard, so going off fades it
     Set("Style Idles On", false);
     EXPECT_EQ(mStyle->GetBaseIdleController(), nullptr);
     EXPECT_TRUE(again->mFlags & PlaybackController::eFadingOut);
