@@ -4,6 +4,7 @@
 -- its lips keyed to the line's syllables) and the music fades out. DemoPerformance is "over" once it has ended.
 DemoPerformance = "not yet"
 dofile("demo_classic.lua")
+dofile("demo_acting.lua")
 
 local function Say(text)
     AgentSetProperty("Title", "Text String", text)
@@ -35,7 +36,9 @@ function DemoPerform()
     print("demo: the wave is over")
     Say("Hello there!")
     ThreadStart(Lips)
+    local endGesture = DemoActing()
     VoicePlayAndWait("demo_hello", 1, true)
+    endGesture()
     print("demo: the line is spoken")
     Say("Thank you for watching")
     ControllerFadeOut(music, 1.5)

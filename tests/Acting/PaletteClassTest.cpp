@@ -156,7 +156,7 @@ TEST_F(PaletteClassTest, StatusesRunThroughTheirStatesAndHandDownPriorities) {
     EXPECT_EQ(angry->mpPreviousStatus, calm);
     EXPECT_EQ(angry->mPriority, ActingPaletteClass::kIdlePriority + 1);
     EXPECT_EQ(angry->mState, Status::eTransitioningIn);
-    PlaybackController* calmController = calm->mpController;
+    const Ptr<PlaybackController> calmController = calm->mpController;   // kept past the status
     for (int i = 0; i < 3; ++i) Frame();
     // Fully in: the predecessor fades out over 0.01 s, then hands its priority down.
     EXPECT_EQ(angry->mState, Status::eActive);
