@@ -524,7 +524,7 @@ static void ConnectDialogLanguage() {
     gLocalizationServices.mDlgLoadLangDB = [](const String& name) -> LanguageDB* {
         if (name.empty()) return nullptr;
         Dlg* dlg = Handle<Dlg>(name).GetObject();   // loads it on demand
-        return dlg ? static_cast<LanguageDB*>(dlg->GetLangDB()) : nullptr;
+        return dlg ? dlg->GetLangDB() : nullptr;
     };
     gLocalizationServices.mFindDlgByLanguageDB = [](LanguageDB* db) -> HandleObjectInfo* {
         Dlg* dlg = Dlg::FindDlgByLanguageDB(db);

@@ -9,6 +9,8 @@
 #include "TestTempDir.h"
 #include "Containers/StdGlobals.h"
 #include "DialogGraph/Dlg.h"
+#include "DialogGraph/DlgActionNodes.h"
+#include "GameRules/Rule.h"
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/Thread.h"
@@ -57,7 +59,7 @@ protected:
         {
             Dlg dlg;
             dlg.mName = name;
-            LanguageDB* db = static_cast<LanguageDB*>(dlg.GetLangDB());
+            LanguageDB* db = dlg.GetLangDB();
             ASSERT_NE(db, nullptr);
             LanguageRes& res = db->mLanguageResources[id];
             res.mID = id;
@@ -119,7 +121,37 @@ TEST_F(DialogLanguage, TheLookupMapLoadsTheDialogAndLocksFollowIt) {
 TEST_F(DialogLanguage, ADialogOutsideTheCacheHasNoRecord) {
     Dlg loose;
     loose.mName = "loose.dlog";
-    EXPECT_EQ(gLocalizationServices.mFindDlgByLanguageDB(static_cast<LanguageDB*>(loose.GetLangDB())), nullptr);
+    EXPECT_EQ(gLocalizationServices.mFindDlgByLanguageDB(loose.GetLangDB()), nullptr);
+}
+
+// With the engine's rules connected a Logic node holds a real rule and the
+// file carries it as one.
+TEST_F(DialogLanguage, RulesOfDialogsAreTheEnginesRules) {
+    {
+        Dlg dlg;
+        dlg.mName = "rules.dlog";
+        auto* logic = new DlgNodeLogic();
+        logic->GetID() = DlgObjID(String("logic"));
+        ASSERT_EQ(DlgRuleHolder::GetRuleType(), MetaClassDescription_Typed<Rule>::GetMetaClassDescription());
+        Rule* rule = static_cast<Rule*>(logic->mRule.Get(true));
+        ASSERT_NE(rule, nullptr);
+        rule->mName = "open the door";
+        rule->mAgentCategory = "doors";
+        dlg.AddNode(logic);
+        MetaStream stream;
+        ASSERT_TRUE(stream.Open(mpData->GetDirectoryName() + "rules.dlog", MetaStream::eMetaStream_Write));
+        ASSERT_TRUE(PerformMetaSerialize(&stream, &dlg));
+        ASSERT_TRUE(stream.Close());
+    }
+    mpData->Init(mpData->GetDirectoryName(), false, eFileType_Ordinary);
+    Handle<Dlg> back("rules.dlog");
+    ASSERT_NE(back.GetObject(), nullptr);
+    auto* logic = dynamic_cast<DlgNodeLogic*>(back.GetObject()->FindNode(DlgObjID(String("logic"))));
+    ASSERT_NE(logic, nullptr);
+    const Rule* rule = static_cast<const Rule*>(logic->mRule.Get());
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->mName, "open the door");
+    EXPECT_EQ(rule->mAgentCategory, "doors");
 }
 
 }  // namespace
