@@ -14,6 +14,7 @@
 #include "DialogGraph/DlgNodeSequence.h"
 #include "DialogGraph/DlgStructuralNodes.h"
 #include "DialogGraph/DlgSystemSettings.h"
+#include "Containers/Callbacks.h"
 #include "Containers/DCArray.h"
 #include "Containers/Set.h"
 #include "Foundation/ConsoleBase.h"
@@ -455,6 +456,8 @@ void DialogGraph_RegisterTypes() {
     MetaClassDescription_Typed<DCArray<Ptr<DlgChildClassInfo>>>::GetMetaClassDescription();
     MetaClassDescription_Typed<Map<Symbol, Ptr<DlgChildSet>>>::GetMetaClassDescription();
     MetaClassDescription_Typed<Map<int, Symbol>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<HashMap<DlgObjID, DlgObjID, DlgNodeIDHash, DlgNodeIDPredicate>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Callbacks<DlgObjID>>::GetMetaClassDescription();
     sGeneration = MetaClassDescription::GetGeneration();
 }
 

@@ -214,7 +214,8 @@ TEST_F(DlgKinds, TheGraphsContainersAreRegistered) {
     for (const char* name : {"DlgNode", "DlgChild", "DlgChildSet", "DlgNodeLink", "DlgChainHead", "DCArray<Ptr<DlgNode>>",
                              "DCArray<Ptr<DlgFolder>>", "DCArray<Ptr<DlgChild>>", "DCArray<Ptr<DlgChildSet>>",
                              "DCArray<Ptr<DlgNodeClassInfo>>", "DCArray<Ptr<DlgChildClassInfo>>",
-                             "Map<Symbol,Ptr<DlgChildSet>>", "Map<int,Symbol>", "Handle<Dlg>", "DlgFolderChild"})
+                             "Map<Symbol,Ptr<DlgChildSet>>", "Map<int,Symbol>", "Handle<Dlg>", "DlgFolderChild",
+                             "Callbacks<DlgObjID>", "HashMap<DlgObjID,DlgObjID,DlgNodeIDHash,DlgNodeIDPredicate>"})
         EXPECT_NE(MetaClassDescription::FindMetaClassDescription(Symbol(name)), nullptr) << name;
 }
 
