@@ -14,6 +14,7 @@
 #include "DialogGraph/DlgNodeSequence.h"
 #include "DialogGraph/DlgStructuralNodes.h"
 #include "DialogGraph/DlgSystemSettings.h"
+#include "Containers/Callbacks.h"
 #include "Containers/DCArray.h"
 #include "Containers/Set.h"
 #include "Foundation/ConsoleBase.h"
@@ -79,28 +80,15 @@ void Dlg::Clear(bool clearLangDB) {
     mNodes.clear();
     for (DlgFolder* f : mFolders) delete f;
     mFolders.clear();
-    if (clearLangDB) {
-        // The database's text goes with the rest; its own Clear is a new value.
-        if (mFlags.Test(ePerLanguageDB) && mhLangDB.HasObject()) {
-            if (HandleObjectInfo* info = mhLangDB.GetHandleObjectInfo())
-                if (info->mpObject && info->mpObjectDescription) {
-                    info->mpObjectDescription->Destroy(info->mpObject);
-                    info->mpObjectDescription->Construct(info->mpObject);
-                }
-        } else if (mLangDB.HasObject()) {
-            mLangDB.Clear();
-        }
-    }
+    if (clearLangDB) GetLangDB()->Clear();
 }
 
-void* Dlg::GetLangDB() {
-    if (mFlags.Test(ePerLanguageDB) && mhLangDB.HasObject())
-        if (HandleObjectInfo* info = mhLangDB.GetHandleObjectInfo())
-            if (info->mpObject) return info->mpObject;
-    return mLangDB.Get(true);
+LanguageDB* Dlg::GetLangDB() {
+    if (mFlags.Test(ePerLanguageDB) && mhLangDB.Loaded()) return mhLangDB.GetObject();
+    return &mLangDB;
 }
 
-Dlg* Dlg::FindDlgByLanguageDB(const void* langDB) {
+Dlg* Dlg::FindDlgByLanguageDB(const LanguageDB* langDB) {
     if (!langDB) return nullptr;
     for (Dlg* d : msDlgList)
         if (d->GetLangDB() == langDB) return d;
@@ -110,12 +98,7 @@ Dlg* Dlg::FindDlgByLanguageDB(const void* langDB) {
 String Dlg::CreateFilenameForLanguage(const String& dlgName, const String& language) {
     // Only a known language may shape a resource name.
     if (!LanguageDB::IsLanguageName(language)) return String();
-    const MetaClassDescription* type = MetaClassDescription::FindMetaClassDescription(Symbol("LanguageDB"));
-    const String ext = type && type->mpExt ? String(type->mpExt) : String("langdb");
-    const size_t dot = dlgName.find_last_of('.');
-    String name = (dot == String::npos ? dlgName : String(dlgName.substr(0, dot))) + "_" + language + "." + ext;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return (char)std::tolower(c); });
-    return name;
+    return LanguageDB::CreateFilenameForLanguage(dlgName, language);
 }
 
 static bool EquivalentNoCase(const String& a, const String& b) {
@@ -133,9 +116,7 @@ void Dlg::OnGameLanguageChanged(const String& language) {
         return;
     }
     if (mhLangDB.HasObject() && EquivalentNoCase(mhLangDB.GetObjectName(), file)) return;
-    MetaClassDescription* type = MetaClassDescription::FindMetaClassDescription(Symbol("LanguageDB"));
-    if (!type) return;
-    mhLangDB = HandleBase(file, type);
+    mhLangDB = Handle<LanguageDB>(file);
     if (HandleObjectInfo* info = mhLangDB.GetHandleObjectInfo())
         if (mhLangDB.HasObject() && !info->mpObject) info->Load();
 }
@@ -278,23 +259,26 @@ DlgNode* Dlg::FindChainFirstNode(const DlgObjID& id) const {
         FindChildOwner(id, owner, folder);
         node = owner;
     }
+    // No node to start from answers null without a word; only a walk that
+    // loses its chain on the way back is reported.
     std::unordered_set<const DlgNode*> visited;
     while (node) {
-        // A cycle of back links never reaches a folder.
-        if (!visited.insert(node).second) break;
+        // A cycle of back links never reaches a folder: no first node.
+        if (!visited.insert(node).second) return nullptr;
+        DlgNode* next;
         if (node->mFlags.Test(DlgNode::eBeginsChain)) {
-            DlgNode* owner;
             DlgFolder* folder;
-            FindChildOwner(node->mPrev.GetID(), owner, folder);
+            FindChildOwner(node->mPrev.GetID(), next, folder);
             if (folder) return node;
-            if (!owner) break;
-            node = owner;
         } else {
-            node = FindNode(node->mPrev.GetID());
-            if (!node) break;
+            next = FindNode(node->mPrev.GetID());
         }
+        if (!next) {
+            ConsoleMessage(0) << kError;
+            return nullptr;
+        }
+        node = next;
     }
-    ConsoleMessage(0) << kError;
     return nullptr;
 }
 
@@ -348,8 +332,9 @@ bool Dlg::Serialize(MetaStream* stream) {
     for (DlgNode* node : mNodes) mIDMap[node->GetID()] = node;
     for (DlgNode* node : mNodes) mNameMap[node->mName].push_back(node);
     UpdateChildLookupMap();
-    // With per-language databases the embedded one is withdrawn (the
-    // database list belongs to localization) and the current language's loaded.
+    // With per-language databases the embedded one is no line's source any
+    // more; the current language's database is loaded instead.
+    if (mFlags.Test(ePerLanguageDB)) mLangDB.MarkAsUnused();
     OnGameLanguageChanged(LanguageDB::GetGameLanguage());
     return true;
 }
@@ -457,6 +442,23 @@ void DialogGraph_RegisterTypes() {
     MetaClassDescription_Typed<DlgLineCollection>::GetMetaClassDescription();
     MetaClassDescription_Typed<DlgSystemSettings>::GetMetaClassDescription();
     MetaClassDescription_Typed<Handle<DlgSystemSettings>>::GetMetaClassDescription();
+    // The bases, links and the containers the graph's records are kept in.
+    MetaClassDescription_Typed<DlgNode>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DlgChild>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DlgChildSet>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DlgNodeLink>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DlgChainHead>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgNode>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgFolder>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgChild>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgChildSet>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgNodeClassInfo>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgChildClassInfo>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Map<Symbol, Ptr<DlgChildSet>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Map<int, Symbol>>::GetMetaClassDescription();
+    using ChildMap = HashMap<DlgObjID, DlgObjID, DlgNodeIDHash, DlgNodeIDPredicate>;
+    MetaClassDescription_Typed<ChildMap>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Callbacks<DlgObjID>>::GetMetaClassDescription();
     sGeneration = MetaClassDescription::GetGeneration();
 }
 

@@ -21,7 +21,7 @@ class DlgChildSet;
 class DlgContext;
 class DlgNode;
 class DlgNodeInstance;
-class DlgLangResProxy;
+class LanguageResProxy;
 class MetaClassDescription;
 class MetaStream;
 
@@ -57,8 +57,10 @@ public:
     std::map<int, Symbol> mStateKeys;
 };
 
-struct DlgNodeFactory {
-    DlgNode* (*CreateNode)() = nullptr;
+class DlgNodeFactory {
+public:
+    virtual ~DlgNodeFactory() = default;
+    virtual DlgNode* CreateNode() const = 0;
 };
 
 struct DlgNodeClassInfo {
@@ -95,7 +97,7 @@ public:
     // system parents of the property sets.
     virtual void Initialize();
     // Adds the language resources the node carries; false when none.
-    virtual bool CollectLanguage(std::vector<const DlgLangResProxy*>& out) const;
+    virtual bool CollectLanguage(std::vector<const LanguageResProxy*>& out) const;
     // The run-time instance of the node; dialog execution makes them, the
     // graph answers none.
     virtual DlgNodeInstance* CreateInstance(DlgContext* context, const Handle<Dlg>& dlg);
@@ -200,3 +202,11 @@ void* DlgReadPolymorphic(MetaStream* stream, const MetaClassDescription* base, c
 bool DlgWritePolymorphic(MetaStream* stream, void* obj, const MetaClassDescription* desc);
 // Whether desc is base or has it among its base classes.
 bool DlgDescDerivesFrom(const MetaClassDescription* desc, const MetaClassDescription* base);
+
+// Dialog objects and registry records are owned by their dialog, node, set or
+// kind: a Ptr never frees them.
+inline void PtrModifyRefCount(DlgNode*, int) {}
+inline void PtrModifyRefCount(DlgChild*, int) {}
+inline void PtrModifyRefCount(DlgChildSet*, int) {}
+inline void PtrModifyRefCount(DlgNodeClassInfo*, int) {}
+inline void PtrModifyRefCount(DlgChildClassInfo*, int) {}

@@ -64,6 +64,7 @@
 #include "Movement/Physics.h"
 #include "Movement/WalkBoxes.h"
 #include "Movement/WalkAnimator.h"
+#include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "Platforms/Host/AppleLayer.h"
@@ -585,6 +586,24 @@ static void ConnectActing() {
     };
     ActingPaletteClass::PaletteClassMonitor::Get();
     IdleManager::Get();
+// Localization finds the lines of node-based dialogs through the dialogs that
+// own their databases, by resource name.
+static void ConnectDialogLanguage() {
+    gLocalizationServices.mDlgLoaded = [](const String& name) {
+        return !name.empty() && Handle<Dlg>(name).Loaded();
+    };
+    gLocalizationServices.mDlgLoadLangDB = [](const String& name) -> LanguageDB* {
+        if (name.empty()) return nullptr;
+        Dlg* dlg = Handle<Dlg>(name).GetObject();   // loads it on demand
+        return dlg ? dlg->GetLangDB() : nullptr;
+    };
+    gLocalizationServices.mFindDlgByLanguageDB = [](LanguageDB* db) -> HandleObjectInfo* {
+        Dlg* dlg = Dlg::FindDlgByLanguageDB(db);
+        if (!dlg) return nullptr;
+        HandleObjectInfo* info = Handle<Dlg>(dlg->mName).GetHandleObjectInfo();
+        // A dialog made outside the cache has no record of its own.
+        return info && info->mpObject == dlg ? info : nullptr;
+    };
 }
 
 void ConnectServices() {
@@ -598,6 +617,7 @@ void ConnectServices() {
     ConnectDialogGraph();
     ConnectClassicDialog();
     ConnectActing();
+    ConnectDialogLanguage();
     ConnectAgentModules();
     ConnectMovement();
     ConnectHost();
