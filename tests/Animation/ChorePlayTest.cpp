@@ -13,7 +13,9 @@
 #include "Animation/Chore.h"
 #include "Animation/ChoreAgentInst.h"
 #include "Animation/ChoreInst.h"
+#include "Animation/AnimOrChore.h"
 #include "Animation/KeyframedValue.h"
+#include "Animation/PhonemeKey.h"
 #include "Animation/SingleValue.h"
 #include "Render/D3DMesh.h"
 #include "Render/RenderDevice.h"
@@ -265,13 +267,85 @@ TEST_F(ChorePlay, MovieValuesSyncTheAgentsMoviePlayerToTheChore) {
     c->AddAgent("dog")->mResources.Push_Back(1);
     c->AddResource("movie.anm");
     c->AddResource("still.anm");
+    const int before = (int)PC::msPlaybackControllerList.size();
     Ptr<PC> controller = new PC();
-    Ptr<ChoreInst> inst = c->CreateInstance(0, nullptr, controller);
+    c->CreateInstance(0, nullptr, controller);
     EXPECT_EQ(player->mpSyncedController.get(), controller.get());   // the resource's top parent
     EXPECT_EQ(other->mpSyncedController.get(), nullptr);
-    // The player would keep the chore's controller, and with it the mixers over the
-    // cached animations, alive past the cache that the fixture clears.
-    player->SetSyncedController(nullptr);
+    // A player synced to another chore meanwhile keeps that one when this one ends.
+    Ptr<PC> later = new PC();
+    other->SetSyncedController(later);
+    controller->Play();
+    for (int i = 0; i < 40 && !(controller->mFlags & PC::eCompleted); ++i) Frame();
+    ASSERT_TRUE(controller->mFlags & PC::eCompleted);
+    // The finished chore is let go, so its controller and instance are collected.
+    EXPECT_EQ(player->mpSyncedController.get(), nullptr);
+    EXPECT_EQ(other->mpSyncedController.get(), later.get());
+    other->SetSyncedController(nullptr);
+    later = nullptr;
+    controller = nullptr;
+    Frame();
+    Frame();
+    EXPECT_EQ((int)PC::msPlaybackControllerList.size(), before);
+    EXPECT_TRUE(ChoreInst::smChoreInstList.empty());
+}
+
+// A chore's keyframed phoneme keys and references reach the agent's keys
+// through the role's mixers and the manager's key mixers.
+TEST_F(ChorePlay, KeyframedKeysAndReferencesDriveTheAgentsProperties) {
+    PhonemeKey aa, mm;
+    aa.mPhoneme = Symbol("AA");
+    mm.mPhoneme = Symbol("MM");
+    AnimOrChore wave, bow;
+    wave.SetFileName("wave.anm");
+    bow.SetFileName("bow.chore");
+    auto* a = new Animation();
+    a->mName = Symbol("talk.anm");
+    a->mLength = 1.0f;
+    auto* keys = new KeyframedValue<PhonemeKey>();
+    keys->mName = Symbol("Phoneme");
+    auto* refs = new KeyframedValue<AnimOrChore>();
+    refs->mName = Symbol("Talk Animation");
+    for (auto [t, k, r] : {std::tuple<float, PhonemeKey, AnimOrChore>{0.0f, aa, wave}, {0.5f, mm, bow}}) {
+        auto& ks = keys->mSamples.Push_Back();
+        ks.mTime = t;
+        ks.mTangentMode = eTangentStepped;
+        ks.mValue = k;
+        auto& rs = refs->mSamples.Push_Back();
+        rs.mTime = t;
+        rs.mTangentMode = eTangentStepped;
+        rs.mValue = r;
+    }
+    for (AnimationValueInterfaceBase* v : {(AnimationValueInterfaceBase*)keys, (AnimationValueInterfaceBase*)refs}) {
+        v->mFlags = AnimationValueInterfaceBase::ePropertyKey;
+        a->AddAnimatedValue(v);
+    }
+    keys->ComputeRecipTimes();
+    refs->ComputeRecipTimes();
+    mpCache->AddCachedObject(String("talk.anm"), a);
+    PropertySet* props = mHero->GetPropertySet();
+    props->SetKeyValue(Symbol("Phoneme"), PhonemeKey());
+    props->SetKeyValue(Symbol("Talk Animation"), AnimOrChore());
+    Chore* c = NewChore("talk.chore", 1.0f);
+    c->AddAgent("hero")->mResources.Push_Back(0);
+    c->AddResource("talk.anm")->mResLength = 1.0f;
+    Ptr<PC> controller = new PC();
+    Ptr<ChoreInst> inst = c->CreateInstance(0, nullptr, controller);
+    ChoreAgentInst* ai = inst->GetChoreAgentInst(mHero);
+    ASSERT_NE(ai, nullptr);
+    ASSERT_EQ(ai->GetNumValues(), 2);   // one mixer per channel
+    controller->Play();
+    auto read = [&] {
+        PhonemeKey k;
+        AnimOrChore r;
+        props->GetKeyValue(Symbol("Phoneme"), k, PropertySet::eSearchParents);
+        props->GetKeyValue(Symbol("Talk Animation"), r, PropertySet::eSearchParents);
+        return std::pair<Symbol, String>(k.mPhoneme, r.GetName());
+    };
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(read(), (std::pair<Symbol, String>(Symbol("AA"), "wave.anm")));
+    for (int i = 0; i < 15; ++i) Frame();
+    EXPECT_EQ(read(), (std::pair<Symbol, String>(Symbol("MM"), "bow.chore")));
 }
 
 TEST_F(ChorePlay, AGroupFilterWeighsVertexValuesByTheMeshsGroups) {
