@@ -350,11 +350,13 @@ TEST_F(ChorePlay, KeyframedKeysAndReferencesDriveTheAgentsProperties) {
 
 TEST_F(ChorePlay, AGroupFilterWeighsVertexValuesByTheMeshsGroups) {
     mMesh = std::make_unique<D3DMesh>();
-    for (auto [name, group, w] : {std::tuple<const char*, const char*, float>{"smile", "face", 0.5f},
-                                  {"blink", "eyes", 1.0f}, {"twitch", "face", 0.0005f}}) {
+    using Groups = std::vector<std::pair<const char*, float>>;
+    for (auto& [name, groups] : std::vector<std::pair<const char*, Groups>>{
+             {"smile", {{"face", 0.5f}}}, {"blink", {{"eyes", 1.0f}}}, {"twitch", {{"face", 0.0005f}}},
+             {"grin", {{"face", 0.75f}, {"mouth", 0.5f}, {"eyes", 1.0f}}}, {"shout", {{"face", 1.0f}, {"mouth", 1.0f}}}}) {
         D3DMesh::VertexAnimation& va = mMesh->mVertexAnimations.Push_Back();
         va.mName = Symbol(name);
-        va.mResourceGroupMembership[Symbol(group)] = w;
+        for (auto [group, w] : groups) va.mResourceGroupMembership[Symbol(group)] = w;
     }
     Handle<D3DMesh> handle(mMesh.get(), String("face.d3dmesh"), false);
     auto* object = new RenderObject_Mesh(nullptr);
@@ -362,21 +364,40 @@ TEST_F(ChorePlay, AGroupFilterWeighsVertexValuesByTheMeshsGroups) {
     mHero->GetNode()->AddObjData(object, Symbol::EmptySymbol);
     Chore* c = NewChore("face.chore", 1.0f);
     ChoreAgent* hero = c->AddAgent("hero");
+    // Each resource's filter: group weights summed over the groups the vertex animation belongs to.
+    struct Case { const char* channel; Groups include; float weight; };   // weight 0: not mixed
+    const std::vector<Case> cases = {
+        {"smile", {{"face", 1.0f}}, 0.5f},
+        {"blink", {{"face", 1.0f}}, 0.0f},                   // not in the group
+        {"twitch", {{"face", 1.0f}}, 0.0f},                  // weight below 0.001
+        {"frown", {{"face", 1.0f}}, 0.0f},                   // not in the mesh
+        {"grin", {{"face", 0.4f}, {"mouth", 1.0f}}, 0.8f},   // 0.4 x 0.75 + 1 x 0.5
+        {"shout", {{"face", 1.0f}, {"mouth", 1.0f}}, 1.0f},  // 2, clamped
+    };
     int i = 0;
-    for (const char* channel : {"smile", "blink", "twitch", "frown"}) {
-        const std::string file = std::string(channel) + ".anm";
-        CacheTurn(file.c_str(), channel, kRy90, 1.0f, 64);
-        c->AddResource(file.c_str())->mResourceGroupInclude[String("face")] = 1.0f;
+    for (const Case& k : cases) {
+        const std::string file = std::string(k.channel) + ".anm";
+        CacheTurn(file.c_str(), k.channel, kRy90, 1.0f, 64);
+        ChoreResource* r = c->AddResource(file.c_str());
+        for (auto [group, w] : k.include) r->mResourceGroupInclude[String(group)] = w;
         hero->mResources.Push_Back(i++);
     }
     Ptr<PC> controller = new PC();
     Ptr<ChoreInst> inst = c->CreateInstance(0, nullptr, controller);
     ChoreAgentInst* h = inst->GetChoreAgentInst(mHero);
     ASSERT_NE(h, nullptr);
-    EXPECT_NE(h->FindAnimatedValue(Symbol("smile"), nullptr, 64, false), nullptr);
-    EXPECT_EQ(h->FindAnimatedValue(Symbol("blink"), nullptr, 64, false), nullptr);    // not in the group
-    EXPECT_EQ(h->FindAnimatedValue(Symbol("twitch"), nullptr, 64, false), nullptr);   // weight below 0.001
-    EXPECT_EQ(h->FindAnimatedValue(Symbol("frown"), nullptr, 64, false), nullptr);    // not in the mesh
+    for (const Case& k : cases) {
+        auto* mixer = static_cast<AnimationMixerBase*>(h->FindAnimatedValue(Symbol(k.channel), nullptr, 64, false));
+        if (k.weight == 0.0f) {
+            EXPECT_EQ(mixer, nullptr) << k.channel;
+            continue;
+        }
+        ASSERT_NE(mixer, nullptr) << k.channel;
+        AnimationMixerValueInfo* entry = mixer->mActiveValues.empty() ? mixer->mInactiveValues.head()
+                                                                      : mixer->mActiveValues.head();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NEAR(entry->mContribution, k.weight, 1e-6f) << k.channel;
+    }
 }
 
 TEST_F(ChorePlay, RolesBindThroughTheRemapAndSkipWhatCannotBeFound) {
