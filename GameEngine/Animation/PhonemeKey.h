@@ -34,5 +34,5 @@ struct PhonemeKey {
 // the lowest group's key is kept.
 inline void AnimBlendOf(PhonemeKey&, const PhonemeKey&, float) {}
 
-// Installs the mixers of phoneme keys (they switch, like strings).
+// Installs the mixers of phoneme keys.
 void PhonemeKey_RegisterTypes();
