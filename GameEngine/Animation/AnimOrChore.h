@@ -41,3 +41,8 @@ private:
     void ModifyLocks(int delta);
     bool mbLocked = false;
 };
+
+// References do not blend: the first below the half, the second from it.
+inline void AnimBlendOf(AnimOrChore& v, const AnimOrChore& g, float t) {
+    if (t >= 0.5f) v = g;
+}

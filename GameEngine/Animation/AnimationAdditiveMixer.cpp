@@ -1,6 +1,7 @@
 // Additive mixers, and the operations that make mixers from a value type.
 #include "Animation/AnimationAdditiveMixer.h"
 
+#include "Animation/AnimOrChore.h"
 #include "Containers/MetaInitialize.h"
 #include "ObjectModel/HandleTypes.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -79,6 +80,7 @@ void InstallIntrinsics() {
     InstallBoth<bool>();
     InstallBoth<String>();
     InstallBoth<Color>();
+    InstallBoth<AnimOrChore>();
 }
 
 // A script enum type mixes as its names do.

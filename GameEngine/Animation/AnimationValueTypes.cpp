@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "Animation/AnimOrChore.h"
 #include "Animation/Animation.h"
 #include "Animation/CompressedDeltaKeys.h"
 #include "Animation/CompressedKeys.h"
 #include "Animation/CompressedPhonemeKeys.h"
 #include "Animation/CompressedVertexKeys.h"
 #include "Animation/KeyframedValue.h"
+#include "Animation/PhonemeKey.h"
 #include "Animation/Procedural_LookAt.h"
 #include "Animation/SingleValue.h"
 
@@ -52,6 +54,8 @@ void RegisterAll() {
     AddFamily<Transform>();
     AddFamily<String>();
     AddFamily<ScriptEnum>();
+    AddFamily<AnimOrChore>();
+    AddFamily<PhonemeKey>();
     Add<SingleContributionValue<float>>();
     Add<SingleVector3Value>();
     Add<SingleQuaternionValue>();

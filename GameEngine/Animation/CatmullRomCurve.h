@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "Animation/AnimBlend.h"
+#include "Animation/PhonemeKey.h"
 
 template <class T>
 class Curve {
@@ -73,8 +74,11 @@ public:
             mTrans.Setup(p0.mTrans, p1.mTrans, p2.mTrans, p3.mTrans);
         } else if constexpr (IsHandle<T>::value) {
             this->c0 = this->c1 = this->c2 = this->c3 = p3;
+        } else if constexpr (std::is_same_v<T, PhonemeKey>) {
+            // A key inside a curved segment is the neutral key, whatever the points.
+            this->c0 = this->c1 = this->c2 = this->c3 = PhonemeKey::kNeutralPhoneme;
         } else {
-            // Quaternion, String, ScriptEnum: the control points themselves.
+            // Quaternion, String, ScriptEnum, AnimOrChore: the control points themselves.
             this->c0 = p0;
             this->c1 = p1;
             this->c2 = p2;
@@ -107,6 +111,8 @@ public:
             return Transform(mRot.GetPoint(s), mTrans.GetPoint(s));
         } else if constexpr (IsHandle<T>::value) {
             return this->c3;
+        } else if constexpr (std::is_same_v<T, PhonemeKey>) {
+            return PhonemeKey::kNeutralPhoneme;
         } else {
             return s < 0.5f ? this->c1 : this->c2;
         }

@@ -255,10 +255,15 @@ void ChoreAgentInst::PlaybackActivated(PlaybackController* controller) {
     }
 }
 
-void ChoreAgentInst::PlaybackCompleted(PlaybackController*) {
+void ChoreAgentInst::PlaybackCompleted(PlaybackController* controller) {
     // The controller may go with the last count: keep it until done here.
     Ptr<PlaybackController> keep = mpController;
     SetController(nullptr);
+    // A movie player synced to this chore lets go of it, or its count would
+    // keep the finished chore, its instance and mixers alive.
+    if (Node* node = mpAgent ? mpAgent->GetNode() : nullptr)
+        if (MoviePlayer* player = node->GetObjData<MoviePlayer>(Symbol::EmptySymbol, false))
+            if (controller && player->mpSyncedController.get() == controller) player->SetSyncedController(nullptr);
     if (mCameraLayerId && mpAgent && mpAgent->GetScene())
         mpAgent->GetScene()->DestroyCameraLayer(mCameraLayerName, mCameraLayerId);
     mCameraLayerId = 0;

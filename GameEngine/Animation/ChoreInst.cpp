@@ -48,7 +48,7 @@ ChoreInst::~ChoreInst() {
 
 void ChoreInst::Unlink() {
     if (!mbInList) return;
-    smChoreInstList.remove(this);
+    smChoreInstList.remove_linked(this);   // O(1) wherever it lies
     mbInList = false;
 }
 

@@ -159,6 +159,9 @@ void LipSync::OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps) 
     agent->GetNode()->AddObjData(l, Symbol::EmptySymbol);
 }
 
+LipSync::LipSync(const LipSync& other)
+    : Periodic(), mAgent(other.mAgent), mCurrentKey(other.mCurrentKey), mbPhonemeEnable(other.mbPhonemeEnable) {}
+
 LipSync::~LipSync() {
     mCurrentTable = nullptr;
     mTables.clear();
@@ -258,5 +261,7 @@ void LipSync::PeriodicCall() {
 }
 
 void LipSync::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    META_MEMBER_FLAGS(pDesc, LipSync, mCurrentKey, MetaMemberFlag_NotSerialized);
+    META_MEMBER(pDesc, LipSync, mAgent);
+    META_MEMBER(pDesc, LipSync, mCurrentTable);
+    META_MEMBER(pDesc, LipSync, mCurrentKey);
 }

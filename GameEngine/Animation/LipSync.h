@@ -53,6 +53,9 @@ public:
         int GetNumActive() const { return mActiveEntries.GetNumElements(); }
         int GetNumIdle() const { return (int)mIdleEntries.size(); }
 
+        // Owned by the driver's table list; pointers to it are not counted.
+        friend void PtrModifyRefCount(TableEntry*, int) {}
+
         HandleLock<PhonemeTable>                 mhTable;
         Animation                                mAnimation;   // additive mixers, one per target
         Ptr<PlaybackController>                  mpController;
@@ -64,7 +67,9 @@ public:
     static void OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps);
 
     LipSync() = default;
-    LipSync(const LipSync&) = delete;
+    // The type glue copies: the copy keeps the agent and key but no tables (the
+    // entries belong to the original) and hears no property of the agent.
+    LipSync(const LipSync& other);
     LipSync& operator=(const LipSync&) = delete;
     ~LipSync() override;
 
@@ -77,6 +82,8 @@ public:
     void PeriodicCall() override;
 
     TableEntry* GetCurrentTable() const { return mCurrentTable; }
+    Agent* GetAgent() const { return mAgent; }
+    const PhonemeKey& GetCurrentKey() const { return mCurrentKey; }
     int GetNextPriority() const { return mNextPriority; }
     int GetNumTables() const { return (int)mTables.size(); }
 
@@ -87,7 +94,7 @@ public:
 
 private:
     Ptr<Agent>                                   mAgent;
-    TableEntry*                                  mCurrentTable = nullptr;
+    Ptr<TableEntry>                              mCurrentTable;
     std::map<String, std::unique_ptr<TableEntry>> mTables;
     int                                          mNextPriority = kFirstPhonemePriority;
     PhonemeKey                                   mCurrentKey;

@@ -30,10 +30,9 @@ struct PhonemeKey {
     float  mTargetContribution = 1.0f;
 };
 
-// Keys do not blend: the first below the half, the second from it.
-inline void AnimBlendOf(PhonemeKey& v, const PhonemeKey& g, float t) {
-    if (t >= 0.5f) v = g;
-}
+// Keys do not blend: the first stays, so across priority groups of a mixer
+// the lowest group's key is kept.
+inline void AnimBlendOf(PhonemeKey&, const PhonemeKey&, float) {}
 
-// Installs the mixers of phoneme keys (they switch, like strings).
+// Installs the mixers of phoneme keys.
 void PhonemeKey_RegisterTypes();

@@ -22,7 +22,9 @@ PlaybackController::PlaybackController() { msPlaybackControllerList.push_back(th
 
 PlaybackController::~PlaybackController() {
     if (mpParent) RemoveParent(mpParent);
-    msPlaybackControllerList.remove(this);
+    // Every controller is in the list from construction on; the checked
+    // removal would walk the list, which makes collecting many controllers quadratic.
+    msPlaybackControllerList.remove_linked(this);
     if (mFlags & eScriptLocked)
         if (ScriptObject* so = ScriptManager::FindScriptObject(this).get()) ScriptManager::DestroyScriptObject(so);
     UnlockLockedResources();

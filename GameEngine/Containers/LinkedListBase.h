@@ -54,6 +54,8 @@ public:
     void insert(iterator before, T* e);
     // Unlinks e; an element that is not linked here is left alone.
     void remove(T* e);
+    // Unlinks e, which the caller knows is linked here: O(1) wherever it lies.
+    void remove_linked(T* e);
     T* pop_front();
     T* pop_back();
     // Walks the list.
@@ -122,6 +124,12 @@ bool LinkedListBase<T, N>::IsLinkedHere(const T* e) const {
 template <class T, int N>
 void LinkedListBase<T, N>::remove(T* e) {
     if (!e || !IsLinkedHere(e)) return;
+    remove_linked(e);
+}
+
+template <class T, int N>
+void LinkedListBase<T, N>::remove_linked(T* e) {
+    assert(e && IsLinkedHere(e));
     Node* n = Link(e);
     if (n->mpPrev) Link(n->mpPrev)->mpNext = n->mpNext;
     else mpHead = n->mpNext;

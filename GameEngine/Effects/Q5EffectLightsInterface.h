@@ -38,7 +38,7 @@ public:
     Agent*                  mpAgent = nullptr;
     LightGroup*             mpLightGroup = nullptr;
     Symbol                  mLightGroupName;
-    Color                   mAmbient{0.0f, 0.0f, 0.0f, 0.0f};
+    Color                   mAmbient{0.0f, 0.0f, 0.0f, 1.0f};   // black when new
     LightInstance*          mpHashLights[3] = {};
     LightInstance*          mpPointLights[3] = {};
     LightInstance*          mpDirectional = nullptr;

@@ -4,9 +4,14 @@
 #include <vector>
 
 #include "AnimationFixture.h"
+#include "Animation/AnimOrChore.h"
+#include "Animation/AnimationAdditiveMixer.h"
 #include "Animation/AnimationMixer.h"
+#include "Animation/PhonemeKey.h"
 #include "Animation/SingleValue.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/HandleObjectInfo.h"
+#include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 
 namespace {
@@ -120,6 +125,47 @@ TEST_F(MixerTest, NonBlendingTypesAndEmptyMixers) {
     EXPECT_EQ(Mix<String>(strings, &c), "first");
     top->SetContribution(0.5f);
     EXPECT_EQ(Mix<String>(strings, &c), "high");
+}
+
+// Both kinds of mixer come from the value type; a phoneme key mixer keeps the
+// lowest group's key, a reference mixer switches to a group of at least half.
+TEST_F(MixerTest, PhonemeKeyAndReferenceMixersFromTheTypeSystem) {
+    ObjCacheMgr cache;   // references are named through the cache
+    Animation_RegisterTypes();
+    for (int op : {eMetaOpCreateAnimMixer, eMetaOpCreateAnimAdditiveMixer}) {
+        AnimationMixerBase* keys = nullptr;
+        AnimationMixerBase* refs = nullptr;
+        PerformMetaOperation(nullptr, MetaClassDescription_Typed<PhonemeKey>::GetMetaClassDescription(), nullptr, op,
+                             nullptr, &keys);
+        PerformMetaOperation(nullptr, MetaClassDescription_Typed<AnimOrChore>::GetMetaClassDescription(), nullptr, op,
+                             nullptr, &refs);
+        ASSERT_TRUE(keys && refs) << op;
+        std::unique_ptr<AnimationMixerBase> own[] = {std::unique_ptr<AnimationMixerBase>(keys),
+                                                     std::unique_ptr<AnimationMixerBase>(refs)};
+        EXPECT_EQ(refs->GetValueClassDescription(), MetaClassDescription_Typed<AnimOrChore>::GetMetaClassDescription());
+        float c = 1;
+        EXPECT_EQ(Mix<PhonemeKey>(*keys, &c), PhonemeKey::kNeutralPhoneme);   // empty
+        EXPECT_EQ(c, 0.0f);
+
+        PhonemeKey low, high;
+        low.mPhoneme = Symbol("AA");
+        high.mPhoneme = Symbol("EE");
+        SingleValue<PhonemeKey> lowKey(low), highKey(high);
+        Feed(*keys, &lowKey, 0, 1.0f);
+        Feed(*keys, &highKey, 5, 0.5f);   // half of the total: a string would switch
+        EXPECT_EQ(Mix<PhonemeKey>(*keys, &c), low) << op;
+
+        AnimOrChore wave, bow;
+        wave.SetFileName("wave.anm");
+        bow.SetFileName("bow.chore");
+        SingleValue<AnimOrChore> lowRef(wave), highRef(bow);
+        Feed(*refs, &lowRef, 0, 1.0f);
+        PC* top = Feed(*refs, &highRef, 5, 0.4f);
+        EXPECT_EQ(Mix<AnimOrChore>(*refs, &c).GetName(), "wave.anm") << op;
+        top->SetContribution(0.5f);
+        EXPECT_EQ(Mix<AnimOrChore>(*refs, &c).GetName(), "bow.chore") << op;
+        for (auto& m : own) m->RemoveAllValues();
+    }
 }
 
 TEST_F(MixerTest, TransformMixesTranslationAndRotationApart) {

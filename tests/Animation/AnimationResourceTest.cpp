@@ -5,11 +5,14 @@
 
 #include "AnimationFixture.h"
 #include "AnmWriter.h"
+#include "Animation/AnimOrChore.h"
 #include "Animation/Animation.h"
 #include "Animation/KeyframedValue.h"
+#include "Animation/PhonemeKey.h"
 #include "Animation/SingleValue.h"
 #include "ConsoleCapture.h"
 #include "FileSystem/FileMemory.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/MetaStream.h"
 
 namespace {
@@ -90,6 +93,69 @@ TEST_F(AnimationFile, Version4MixesKeyframedAndSingleValuesOfBlockedTypes) {
                                   false),
               a.GetValue(0));
     EXPECT_EQ(a.FindAnimatedValue(Symbol("Alpha"), nullptr, 0, true), nullptr);
+}
+
+// Phoneme keys and animation-or-chore references load in every value family.
+TEST_F(AnimationFile, PhonemeKeyAndReferenceValuesLoad) {
+    ObjCacheMgr cache;   // references are named through the cache
+    PhonemeKey aa;
+    aa.mPhoneme = Symbol("AA");
+    aa.mHoldTime = 0.5f;
+    KeyframedValue<PhonemeKey> keys;
+    for (float t : {0.0f, 1.0f}) {
+        auto& s = keys.mSamples.Push_Back();
+        s.mTime = t;
+        s.mTangentMode = eTangentKnot;
+        s.mValue = aa;
+    }
+    keys.mSamples[1].mValue.mPhoneme = Symbol("MM");
+    AnimOrChore wave, bow;
+    wave.SetFileName("wave.anm");
+    bow.SetFileName("bow.chore");
+    // Two keys 0 s and 2 s, both straight (code 1).
+    const anm::Body compressedRefs = [&](MetaStream& s) {
+        uint16_t n = 2;
+        s.serialize_uint16(n);
+        for (auto [ref, time] : {std::pair<AnimOrChore, float>{wave, 0.0f}, {bow, 2.0f}}) {
+            PerformMetaSerialize(&s, &ref);
+            s.serialize_float(time);
+        }
+        uint8_t modes = 0x05;
+        s.serialize_bytes(&modes, 1);
+    };
+    anm::Spec spec;
+    spec.types.push_back({"KeyframedValue<PhonemeKey>", {anm::SerializedBody(keys)}});
+    spec.types.push_back({"SingleValue<PhonemeKey>", {anm::SerializedBody(aa)}});
+    spec.types.push_back({"CompressedKeys<AnimOrChore>", {compressedRefs}});
+    spec.types.push_back({"SingleValue<AnimOrChore>", {anm::SerializedBody(bow)}});
+    spec.dataSize = 12;   // the compressed list's times and modes
+    spec.flags = {0x20u, 0x20u, 0u, 0u};
+    spec.names = {Symbol("Phoneme"), Symbol("Phoneme Override"), Symbol("refs"), Symbol("ref")};
+    FileMemory file;
+    anm::Write(file, spec);
+    Animation a;
+    ASSERT_TRUE(Read(file, a));
+    ASSERT_EQ(a.GetNumValues(), 4);
+    auto key = [&](int i, float t) {
+        PhonemeKey out;
+        float c[2] = {0, 0};
+        a.GetValue(i)->ComputeValue(&out, c, t, 1.0f);
+        return out;
+    };
+    auto ref = [&](int i, float t) {
+        AnimOrChore out;
+        float c[2] = {0, 0};
+        a.GetValue(i)->ComputeValue(&out, c, t, 1.0f);
+        return out.GetName();
+    };
+    EXPECT_EQ(key(0, 0.9f), aa);
+    EXPECT_EQ(key(0, 1.0f).mPhoneme, Symbol("MM"));
+    EXPECT_EQ(key(1, 3.0f), aa);
+    EXPECT_EQ(ref(2, 0.99f), "wave.anm");
+    EXPECT_EQ(ref(2, 1.0f), "bow.chore");
+    EXPECT_EQ(ref(3, 0.0f), "bow.chore");
+    EXPECT_EQ(a.GetValue(0)->GetValueClassDescription(), MetaClassDescription_Typed<PhonemeKey>::GetMetaClassDescription());
+    EXPECT_EQ(a.GetValue(2)->GetValueClassDescription(), MetaClassDescription_Typed<AnimOrChore>::GetMetaClassDescription());
 }
 
 TEST_F(AnimationFile, EmptyNamesComeFromTheFileName) {

@@ -13,7 +13,9 @@
 #include "Animation/Chore.h"
 #include "Animation/ChoreAgentInst.h"
 #include "Animation/ChoreInst.h"
+#include "Animation/AnimOrChore.h"
 #include "Animation/KeyframedValue.h"
+#include "Animation/PhonemeKey.h"
 #include "Animation/SingleValue.h"
 #include "Render/D3DMesh.h"
 #include "Render/RenderDevice.h"
@@ -265,22 +267,96 @@ TEST_F(ChorePlay, MovieValuesSyncTheAgentsMoviePlayerToTheChore) {
     c->AddAgent("dog")->mResources.Push_Back(1);
     c->AddResource("movie.anm");
     c->AddResource("still.anm");
+    const int before = (int)PC::msPlaybackControllerList.size();
     Ptr<PC> controller = new PC();
-    Ptr<ChoreInst> inst = c->CreateInstance(0, nullptr, controller);
+    c->CreateInstance(0, nullptr, controller);
     EXPECT_EQ(player->mpSyncedController.get(), controller.get());   // the resource's top parent
     EXPECT_EQ(other->mpSyncedController.get(), nullptr);
-    // The player would keep the chore's controller, and with it the mixers over the
-    // cached animations, alive past the cache that the fixture clears.
-    player->SetSyncedController(nullptr);
+    // A player synced to another chore meanwhile keeps that one when this one ends.
+    Ptr<PC> later = new PC();
+    other->SetSyncedController(later);
+    controller->Play();
+    for (int i = 0; i < 40 && !(controller->mFlags & PC::eCompleted); ++i) Frame();
+    ASSERT_TRUE(controller->mFlags & PC::eCompleted);
+    // The finished chore is let go, so its controller and instance are collected.
+    EXPECT_EQ(player->mpSyncedController.get(), nullptr);
+    EXPECT_EQ(other->mpSyncedController.get(), later.get());
+    other->SetSyncedController(nullptr);
+    later = nullptr;
+    controller = nullptr;
+    Frame();
+    Frame();
+    EXPECT_EQ((int)PC::msPlaybackControllerList.size(), before);
+    EXPECT_TRUE(ChoreInst::smChoreInstList.empty());
+}
+
+// A chore's keyframed phoneme keys and references reach the agent's keys
+// through the role's mixers and the manager's key mixers.
+TEST_F(ChorePlay, KeyframedKeysAndReferencesDriveTheAgentsProperties) {
+    PhonemeKey aa, mm;
+    aa.mPhoneme = Symbol("AA");
+    mm.mPhoneme = Symbol("MM");
+    AnimOrChore wave, bow;
+    wave.SetFileName("wave.anm");
+    bow.SetFileName("bow.chore");
+    auto* a = new Animation();
+    a->mName = Symbol("talk.anm");
+    a->mLength = 1.0f;
+    auto* keys = new KeyframedValue<PhonemeKey>();
+    keys->mName = Symbol("Phoneme");
+    auto* refs = new KeyframedValue<AnimOrChore>();
+    refs->mName = Symbol("Talk Animation");
+    for (auto [t, k, r] : {std::tuple<float, PhonemeKey, AnimOrChore>{0.0f, aa, wave}, {0.5f, mm, bow}}) {
+        auto& ks = keys->mSamples.Push_Back();
+        ks.mTime = t;
+        ks.mTangentMode = eTangentStepped;
+        ks.mValue = k;
+        auto& rs = refs->mSamples.Push_Back();
+        rs.mTime = t;
+        rs.mTangentMode = eTangentStepped;
+        rs.mValue = r;
+    }
+    for (AnimationValueInterfaceBase* v : {(AnimationValueInterfaceBase*)keys, (AnimationValueInterfaceBase*)refs}) {
+        v->mFlags = AnimationValueInterfaceBase::ePropertyKey;
+        a->AddAnimatedValue(v);
+    }
+    keys->ComputeRecipTimes();
+    refs->ComputeRecipTimes();
+    mpCache->AddCachedObject(String("talk.anm"), a);
+    PropertySet* props = mHero->GetPropertySet();
+    props->SetKeyValue(Symbol("Phoneme"), PhonemeKey());
+    props->SetKeyValue(Symbol("Talk Animation"), AnimOrChore());
+    Chore* c = NewChore("talk.chore", 1.0f);
+    c->AddAgent("hero")->mResources.Push_Back(0);
+    c->AddResource("talk.anm")->mResLength = 1.0f;
+    Ptr<PC> controller = new PC();
+    Ptr<ChoreInst> inst = c->CreateInstance(0, nullptr, controller);
+    ChoreAgentInst* ai = inst->GetChoreAgentInst(mHero);
+    ASSERT_NE(ai, nullptr);
+    ASSERT_EQ(ai->GetNumValues(), 2);   // one mixer per channel
+    controller->Play();
+    auto read = [&] {
+        PhonemeKey k;
+        AnimOrChore r;
+        props->GetKeyValue(Symbol("Phoneme"), k, PropertySet::eSearchParents);
+        props->GetKeyValue(Symbol("Talk Animation"), r, PropertySet::eSearchParents);
+        return std::pair<Symbol, String>(k.mPhoneme, r.GetName());
+    };
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(read(), (std::pair<Symbol, String>(Symbol("AA"), "wave.anm")));
+    for (int i = 0; i < 15; ++i) Frame();
+    EXPECT_EQ(read(), (std::pair<Symbol, String>(Symbol("MM"), "bow.chore")));
 }
 
 TEST_F(ChorePlay, AGroupFilterWeighsVertexValuesByTheMeshsGroups) {
     mMesh = std::make_unique<D3DMesh>();
-    for (auto [name, group, w] : {std::tuple<const char*, const char*, float>{"smile", "face", 0.5f},
-                                  {"blink", "eyes", 1.0f}, {"twitch", "face", 0.0005f}}) {
+    using Groups = std::vector<std::pair<const char*, float>>;
+    for (auto& [name, groups] : std::vector<std::pair<const char*, Groups>>{
+             {"smile", {{"face", 0.5f}}}, {"blink", {{"eyes", 1.0f}}}, {"twitch", {{"face", 0.0005f}}},
+             {"grin", {{"face", 0.75f}, {"mouth", 0.5f}, {"eyes", 1.0f}}}, {"shout", {{"face", 1.0f}, {"mouth", 1.0f}}}}) {
         D3DMesh::VertexAnimation& va = mMesh->mVertexAnimations.Push_Back();
         va.mName = Symbol(name);
-        va.mResourceGroupMembership[Symbol(group)] = w;
+        for (auto [group, w] : groups) va.mResourceGroupMembership[Symbol(group)] = w;
     }
     Handle<D3DMesh> handle(mMesh.get(), String("face.d3dmesh"), false);
     auto* object = new RenderObject_Mesh(nullptr);
@@ -288,21 +364,40 @@ TEST_F(ChorePlay, AGroupFilterWeighsVertexValuesByTheMeshsGroups) {
     mHero->GetNode()->AddObjData(object, Symbol::EmptySymbol);
     Chore* c = NewChore("face.chore", 1.0f);
     ChoreAgent* hero = c->AddAgent("hero");
+    // Each resource's filter: group weights summed over the groups the vertex animation belongs to.
+    struct Case { const char* channel; Groups include; float weight; };   // weight 0: not mixed
+    const std::vector<Case> cases = {
+        {"smile", {{"face", 1.0f}}, 0.5f},
+        {"blink", {{"face", 1.0f}}, 0.0f},                   // not in the group
+        {"twitch", {{"face", 1.0f}}, 0.0f},                  // weight below 0.001
+        {"frown", {{"face", 1.0f}}, 0.0f},                   // not in the mesh
+        {"grin", {{"face", 0.4f}, {"mouth", 1.0f}}, 0.8f},   // 0.4 x 0.75 + 1 x 0.5
+        {"shout", {{"face", 1.0f}, {"mouth", 1.0f}}, 1.0f},  // 2, clamped
+    };
     int i = 0;
-    for (const char* channel : {"smile", "blink", "twitch", "frown"}) {
-        const std::string file = std::string(channel) + ".anm";
-        CacheTurn(file.c_str(), channel, kRy90, 1.0f, 64);
-        c->AddResource(file.c_str())->mResourceGroupInclude[String("face")] = 1.0f;
+    for (const Case& k : cases) {
+        const std::string file = std::string(k.channel) + ".anm";
+        CacheTurn(file.c_str(), k.channel, kRy90, 1.0f, 64);
+        ChoreResource* r = c->AddResource(file.c_str());
+        for (auto [group, w] : k.include) r->mResourceGroupInclude[String(group)] = w;
         hero->mResources.Push_Back(i++);
     }
     Ptr<PC> controller = new PC();
     Ptr<ChoreInst> inst = c->CreateInstance(0, nullptr, controller);
     ChoreAgentInst* h = inst->GetChoreAgentInst(mHero);
     ASSERT_NE(h, nullptr);
-    EXPECT_NE(h->FindAnimatedValue(Symbol("smile"), nullptr, 64, false), nullptr);
-    EXPECT_EQ(h->FindAnimatedValue(Symbol("blink"), nullptr, 64, false), nullptr);    // not in the group
-    EXPECT_EQ(h->FindAnimatedValue(Symbol("twitch"), nullptr, 64, false), nullptr);   // weight below 0.001
-    EXPECT_EQ(h->FindAnimatedValue(Symbol("frown"), nullptr, 64, false), nullptr);    // not in the mesh
+    for (const Case& k : cases) {
+        auto* mixer = static_cast<AnimationMixerBase*>(h->FindAnimatedValue(Symbol(k.channel), nullptr, 64, false));
+        if (k.weight == 0.0f) {
+            EXPECT_EQ(mixer, nullptr) << k.channel;
+            continue;
+        }
+        ASSERT_NE(mixer, nullptr) << k.channel;
+        AnimationMixerValueInfo* entry = mixer->mActiveValues.empty() ? mixer->mInactiveValues.head()
+                                                                      : mixer->mActiveValues.head();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NEAR(entry->mContribution, k.weight, 1e-6f) << k.channel;
+    }
 }
 
 TEST_F(ChorePlay, RolesBindThroughTheRemapAndSkipWhatCannotBeFound) {

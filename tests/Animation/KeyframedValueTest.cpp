@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Animation/AnimOrChore.h"
 #include "Animation/KeyframedValue.h"
+#include "Animation/PhonemeKey.h"
 #include "Animation/AnimationValueSerializeContext.h"
 #include "ConsoleCapture.h"
 #include "FileSystem/FileMemory.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PropertySet.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/SerializedVersionInfo.h"
@@ -101,6 +104,52 @@ TEST(KeyframedValue, OtherTypesInterpolateByTheirRules) {
     EXPECT_TRUE(At(h, 0.0f) == h.mSamples[1].mValue);   // the second handle from the first sample on
 }
 
+PhonemeKey Phoneme(const char* name) {
+    PhonemeKey k;
+    k.mPhoneme = Symbol(name);
+    k.mHoldTime = 0.25f;
+    return k;
+}
+
+AnimOrChore Ref(const char* file) {
+    AnimOrChore r;
+    r.SetFileName(file);
+    return r;
+}
+
+// Keys never blend: a straight segment keeps the first key, a curved one is
+// the neutral key throughout. References switch at the half, as strings do.
+TEST(KeyframedValue, PhonemeKeysAndReferencesSwitchByTheirOwnRules) {
+    ObjCacheMgr cache;   // references are named through the cache
+    const PhonemeKey aa = Phoneme("AA"), ee = Phoneme("EE");
+    struct Case { int m0, m1; float at; PhonemeKey key; const char* ref; };
+    const Case cases[] = {
+        {eTangentKnot, eTangentKnot, 0.0f, aa, "wave.anm"},
+        {eTangentKnot, eTangentKnot, 0.49f, aa, "wave.anm"},
+        {eTangentKnot, eTangentKnot, 0.5f, aa, "bow.chore"},
+        {eTangentKnot, eTangentKnot, 0.99f, aa, "bow.chore"},
+        {eTangentStepped, eTangentKnot, 0.75f, aa, "wave.anm"},
+        {eTangentSmooth, eTangentSmooth, 0.0f, PhonemeKey::kNeutralPhoneme, "wave.anm"},
+        {eTangentSmooth, eTangentSmooth, 0.25f, PhonemeKey::kNeutralPhoneme, "wave.anm"},
+        {eTangentFlat, eTangentKnot, 0.75f, PhonemeKey::kNeutralPhoneme, "bow.chore"},
+        {eTangentSmooth, eTangentSmooth, 1.0f, ee, "bow.chore"},   // the last sample's time
+        {eTangentSmooth, eTangentSmooth, -1.0f, aa, "wave.anm"},
+    };
+    for (const Case& k : cases) {
+        KeyframedValue<PhonemeKey> keys = Keys<PhonemeKey>({{0, aa, k.m0}, {1, ee, k.m1}});
+        KeyframedValue<AnimOrChore> refs =
+            Keys<AnimOrChore>({{0, Ref("wave.anm"), k.m0}, {1, Ref("bow.chore"), k.m1}});
+        float c = 0;
+        EXPECT_EQ(At(keys, k.at, &c), k.key) << k.m0 << " " << k.m1 << " at " << k.at;
+        EXPECT_EQ(c, 1.0f);
+        EXPECT_EQ(At(refs, k.at).GetName(), k.ref) << k.m0 << " " << k.m1 << " at " << k.at;
+    }
+    KeyframedValue<PhonemeKey> none;
+    float c = 1;
+    EXPECT_EQ(At(none, 0.5f, &c), PhonemeKey::kNeutralPhoneme);
+    EXPECT_EQ(c, 0.0f);
+}
+
 // Rotations about one axis: slerp reduces to angle interpolation, so the
 // pyramid must give the rotation by the Catmull-Rom curve of the angles.
 TEST(KeyframedValue, QuaternionCurveMatchesTheCurveOfTheAngles) {
@@ -167,6 +216,35 @@ TEST(KeyframedValue, FastAndGenericReadsEvaluateIdentically) {
         KeyframedValue<Transform> tout;
         ASSERT_TRUE(RoundTrip(tin, tout, generic));
         for (float t = 0.0f; t < 2.0f; t += 0.25f) EXPECT_EQ(At(tout, t), At(tin, t)) << t;
+    }
+}
+
+// Both types are written in blocks; either reader gives back every sample.
+TEST(KeyframedValue, PhonemeKeysAndReferencesReadBackThroughBothReaders) {
+    ObjCacheMgr cache;   // references are named through the cache
+    PhonemeKey aa = Phoneme("AA");
+    aa.mFadeInTime = 0.1f;
+    aa.mTargetContribution = 0.5f;
+    KeyframedValue<PhonemeKey> keys = Keys<PhonemeKey>({{0, aa, eTangentKnot}, {0.5f, Phoneme("MM"), eTangentStepped}});
+    keys.mName = Symbol("Phoneme");
+    KeyframedValue<AnimOrChore> refs =
+        Keys<AnimOrChore>({{0, Ref("wave.anm"), eTangentKnot}, {2, Ref("bow.chore"), eTangentKnot}});
+    for (bool generic : {false, true}) {
+        KeyframedValue<PhonemeKey> keysOut;
+        ASSERT_TRUE(RoundTrip(keys, keysOut, generic)) << generic;
+        EXPECT_EQ(keysOut.mName, Symbol("Phoneme"));
+        ASSERT_EQ(keysOut.mSamples.GetSize(), 2);
+        EXPECT_EQ(keysOut.mSamples[0].mValue, aa);
+        EXPECT_EQ(keysOut.mSamples[1].mTangentMode, eTangentStepped);
+        EXPECT_EQ(At(keysOut, 0.75f), Phoneme("MM"));
+        KeyframedValue<AnimOrChore> refsOut;
+        ASSERT_TRUE(RoundTrip(refs, refsOut, generic)) << generic;
+        ASSERT_EQ(refsOut.mSamples.GetSize(), 2);
+        EXPECT_EQ(refsOut.mSamples[0].mValue.GetName(), "wave.anm");
+        EXPECT_TRUE(refsOut.mSamples[0].mValue.mhChore.IsEmpty());
+        EXPECT_EQ(refsOut.mSamples[1].mValue.GetName(), "bow.chore");
+        EXPECT_TRUE(refsOut.mSamples[1].mValue.mhAnim.IsEmpty());
+        EXPECT_EQ(At(refsOut, 1.0f).GetName(), "bow.chore");
     }
 }
 

@@ -238,6 +238,40 @@ TEST_F(LipSyncTest, DisablingKeepsKeysStartingButSilencesTheTable) {
     EXPECT_EQ(l->GetNumTables(), 0);
 }
 
+// The description names the agent, the table in use and the last key; a copy
+// made through it keeps the agent and key but shares no table with the original.
+TEST_F(LipSyncTest, TheDescriptionListsItsMembersAndCopiesShareNoTable) {
+    MetaClassDescription* desc = MetaClassDescription_Typed<LipSync>::GetMetaClassDescription();
+    std::vector<std::string> names;
+    for (MetaMemberDescription* m = desc->mpFirstMember; m; m = m->mpNextMember) names.push_back(m->mName.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"mAgent", "mCurrentTable", "mCurrentKey"}));
+    EXPECT_EQ(desc->GetMemberDescription("mCurrentKey")->GetMemberClassDescription(),
+              MetaClassDescription_Typed<PhonemeKey>::GetMetaClassDescription());
+    EXPECT_EQ(desc->GetMemberDescription("mAgent")->GetMemberClassDescription(),
+              MetaClassDescription_Typed<Ptr<Agent>>::GetMetaClassDescription());
+
+    LipSync* l = MakeLipSync();
+    l->SetPhonemeKey(Key("AA", 1, 1, 1));
+    LipSync::TableEntry* table = l->GetCurrentTable();
+    ASSERT_NE(table, nullptr);
+    {
+        alignas(LipSync) unsigned char place[sizeof(LipSync)];
+        desc->CopyConstruct(place, l);
+        LipSync* copy = reinterpret_cast<LipSync*>(place);
+        EXPECT_EQ(copy->GetAgent(), mHero.get());
+        EXPECT_EQ(copy->GetCurrentKey(), Key("AA", 1, 1, 1));
+        EXPECT_EQ(copy->GetCurrentTable(), nullptr);
+        EXPECT_EQ(copy->GetNumTables(), 0);
+        desc->Destroy(copy);
+    }
+    // The original plays on, and the copy never heard the agent's keys.
+    EXPECT_EQ(l->GetCurrentTable(), table);
+    EXPECT_EQ(Active(l).size(), 1u);
+    mHero->GetPropertySet()->SetKeyValue(LipSync::kPhonemeKey, Key("EE", 1, 1, 1));
+    mHero->GetPropertySet()->ProcessModifications(true);
+    EXPECT_EQ(Active(l).size(), 2u);
+}
+
 // ---- Packed phoneme streams, from a test encoder of the layout.
 
 struct PKey { uint32_t phoneme, fi, h, fo, c; };

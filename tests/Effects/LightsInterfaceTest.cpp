@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "CaptureEffect.h"
 #include "Effects/Q5CgEffect_GL.h"
@@ -311,6 +312,40 @@ TEST_F(LightsInterfaceTest, ALitSphereIsBrighterOnTheSideOfItsLight) {
     EXPECT_EQ(RenderContext::PixelAt(pixels, 128, 2, 2)[0], 0);
     EXPECT_NO_GL_ERRORS(ctx);
     lit->Shutdown();
+}
+
+// A scene without lights still has its "default" group once set up, and a
+// mesh lit through it shows the scene's ambient colour; a group the scene
+// lacks leaves the ambient as new: black, with full alpha.
+TEST_F(LightsInterfaceTest, AnUnlitSceneShowsItsAmbientThroughTheDefaultGroup) {
+    RenderContext ctx(128, 128, true);
+    ASSERT_TRUE(ctx.Ok());
+    {
+        Scene s;
+        s.SetName("Dim");
+        Handle<PropertySet> none;
+        s.AddAgent("Ball", none, Vector3(0, 0, 0), Quaternion::kIdentity, false);
+        ASSERT_TRUE(Save(s, "dim.scene"));
+    }
+    Scene* dim = Handle<Scene>("dim.scene").GetObject();
+    ASSERT_NE(dim, nullptr);
+    dim->Initialize();
+    dim->SetAmbientColor(Color(0.5f, 0.5f, 0.5f, 1.0f));
+    const Q5EffectRequest unlit{eEffect_NormalMap3Lights, 0, 0x18, "NormalMap3Lights_0LGT_VNTM.q5fxb"};
+    struct Case { const char* group; int centre; Color ambient; };
+    for (const Case& k : {Case{"default", 128, Color(0.5f, 0.5f, 0.5f, 1.0f)}, Case{"nowhere", 0, Color::Black}}) {
+        Q5EffectLightsInterface lights;
+        lights.SetLightsForAgent(AgentOf(dim, "Ball"), {}, 1.0f, Symbol(k.group));
+        lights.Commit();
+        EXPECT_EQ(lights.GetVariance(), 0x8u);   // "_0LGT"
+        EXPECT_EQ(lights.mAmbient, k.ambient) << k.group;
+        const auto pixels = DrawSphere(unlit, lights, (std::string("effect-unlit-sphere-") + k.group).c_str());
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_NEAR(RenderContext::PixelAt(pixels, 128, 64, 64)[0], k.centre, 2) << k.group;
+        EXPECT_NEAR(RenderContext::PixelAt(pixels, 128, 40, 80)[1], k.centre, 2) << k.group;   // flat: no light falls off
+    }
+    EXPECT_NO_GL_ERRORS(ctx);
+    dim->Shutdown();
 }
 
 // A light-mapped object takes only the lights that are dynamic on light maps;
