@@ -16,6 +16,7 @@
 #include <vector>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "Containers/StdGlobals.h"
 #include "FileSystem/FileMemory.h"
@@ -167,20 +168,25 @@ static bool WriteCheckerTexture(const char* name, const char* importName, Tones 
 }
 
 // The figure: two strips 0.6 wide and 2.4 tall crossed at right angles (it
-// shows whichever way it faces), each in two rows of quads and lit on both
-// sides (each side has vertices of its own, with its own normal); the lower
-// rows ride the joint "root", the top row the joint "top".
+// shows whichever way it faces), the first in two columns of quads, the
+// second in one, each in two rows and lit on both sides (each side has
+// vertices of its own, with its own normal); the lower rows ride the joint
+// "root", the top row the joint "top".
 static bool WriteHero(const char* name, const char* texture) {
     MeshWriter::Mesh m;
     m.members.mName = String(name);
     const float w = 0.3f;
     const float rows[] = {0.0f, 1.2f, 2.4f};
+    const int columns[] = {3, 2};   // vertices across each strip
+    std::map<std::tuple<int, int, int, int>, uint16_t> index;   // (side, strip, row, column)
     auto add = [&](int side, int strip, int row) {
         const float n = side == 0 ? 1.0f : -1.0f;
-        for (float across : {-w, w}) {
+        for (int c = 0; c < columns[strip]; ++c) {
+            const float u = float(c) / float(columns[strip] - 1), across = -w + 2.0f * w * u;
+            index[{side, strip, row, c}] = uint16_t(m.positions.size());
             m.positions.push_back(strip == 0 ? MeshWriter::V3{across, rows[row], 0} : MeshWriter::V3{0, rows[row], across});
             m.normals.push_back(strip == 0 ? MeshWriter::V3{0, 0, -n} : MeshWriter::V3{n, 0, 0});
-            m.uv0.push_back(across < 0 ? 0.0f : 1.0f);
+            m.uv0.push_back(u);
             m.uv0.push_back(1.0f - 0.5f * float(row));
         }
     };
@@ -188,35 +194,34 @@ static bool WriteHero(const char* name, const char* texture) {
     for (int side = 0; side < 2; ++side)
         for (int strip = 0; strip < 2; ++strip)
             for (int row = 0; row < 2; ++row) add(side, strip, row);
+    const int lowerVerts = int(m.positions.size());
     for (int side = 0; side < 2; ++side)
         for (int strip = 0; strip < 2; ++strip) add(side, strip, 2);
-    auto at = [](int side, int strip, int row, int across) {
-        return uint16_t(row < 2 ? side * 8 + strip * 4 + row * 2 + across : 16 + side * 4 + strip * 2 + across);
-    };
     for (int side = 0; side < 2; ++side)
         for (int strip = 0; strip < 2; ++strip)
-            for (int row = 0; row < 2; ++row) {
-                const uint16_t a = at(side, strip, row, 0), b = at(side, strip, row, 1), c = at(side, strip, row + 1, 0),
-                               d = at(side, strip, row + 1, 1);
-                // Each side winds towards its own normal.
-                if (side == 0) m.indices.insert(m.indices.end(), {a, d, b, a, c, d});
-                else m.indices.insert(m.indices.end(), {a, b, d, a, d, c});
-            }
+            for (int row = 0; row < 2; ++row)
+                for (int c = 0; c + 1 < columns[strip]; ++c) {
+                    const uint16_t a = index[{side, strip, row, c}], b = index[{side, strip, row, c + 1}],
+                                   cc = index[{side, strip, row + 1, c}], d = index[{side, strip, row + 1, c + 1}];
+                    // Each side winds towards its own normal.
+                    if (side == 0) m.indices.insert(m.indices.end(), {a, d, b, a, cc, d});
+                    else m.indices.insert(m.indices.end(), {a, b, d, a, d, cc});
+                }
     D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, 0, int(m.indices.size() / 3));
     m.members.mDiffuseTextureNames.Push_Back(String(texture));
     set.mDiffuseTextureIndex = 0;
     set.mhDiffuseMap = Handle<Q5Texture>(String(texture));
     set.mAlphaMode = 0;
     m.members.mbDeformable = true;
-    // Skinned on the CPU, which both GL versions draw alike: sixteen vertices ride "root", eight "top".
+    // Skinned on the CPU, which both GL versions draw alike: the lower rows ride "root", the top row "top".
     for (const char* bone : {"root", "top"}) m.members.mBoneData.Push_Back().mBoneName = Symbol(bone);
     for (size_t v = 0; v < m.positions.size(); ++v) m.weights.insert(m.weights.end(), {1.0f, 0.0f, 0.0f});
     D3DMesh::SkinningEntry& lower = m.members.mSkinningData.Push_Back();
-    lower.mNumVerts = 16;
+    lower.mNumVerts = lowerVerts;
     lower.mBoneCount = 1;
     lower.mBoneIndex[0] = 0;
     D3DMesh::SkinningEntry& upper = m.members.mSkinningData.Push_Back();
-    upper.mNumVerts = 8;
+    upper.mNumVerts = int(m.positions.size()) - lowerVerts;
     upper.mBoneCount = 1;
     upper.mBoneIndex[0] = 1;
     MeshWriter::SetBounds(m);
