@@ -1,8 +1,48 @@
-# The demo's font, splash image and sounds, made at build time by the content
-# tools from a font and sound programs installed by scripts/setup, into the
-# demo's game data.
+# The demo's game data that tools make: nothing in demo/Pack that a tool can
+# make is committed. Each block below makes its files at build time into
+# demo/Pack/ and appends them to QV_DEMO_CONTENT (list them in .gitignore);
+# the target demo_content, defined at the end, makes them all before qvengine
+# and every test program. A team's demo content is one block of its own here.
 set(QV_DEMO_TTF /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set(QV_DEMO_PACK ${CMAKE_CURRENT_SOURCE_DIR}/demo/Pack)
+set(QV_DEMO_CONTENT)
+
+# The scene, the property sets and everything it draws and plays (meshes,
+# textures, skeleton, animations, chores, lip sync, input mapper, walk boxes),
+# written in one run of the demo content tool.
+set(QV_DEMO_SCENE_FILES
+  demo.scene demo_scene_class.prop demo_camera_class.prop demo_prop_class.prop demo_light_class.prop
+  demo_text_class.prop demo_hero_class.prop
+  module_scene.prop module_camera.prop module_renderable.prop module_light.prop module_text.prop
+  module_skeleton.prop module_lipsync.prop module_walk_animator.prop module_path_to.prop
+  demo_crate.d3dmesh demo_crate.d3dtx demo_hero.d3dmesh demo_hero.d3dtx demo_hero.skl
+  demo_wave.anm demo_wave.chore demo_walk.anm demo_line.chore demo_line.anm demo_keys.imap
+  demo_mouth.ptable demo_mouth_open.anm demo_mouth_shut.anm demo.wbox)
+list(TRANSFORM QV_DEMO_SCENE_FILES PREPEND ${QV_DEMO_PACK}/)
+add_custom_command(
+  OUTPUT ${QV_DEMO_SCENE_FILES}
+  COMMAND $<TARGET_FILE:demoscene> ${QV_DEMO_PACK}
+  DEPENDS demoscene
+  COMMENT "Building the demo's scene"
+  VERBATIM)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_SCENE_FILES})
+
+# The preference files.
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/prefs_general.prop ${QV_DEMO_PACK}/prefs_gamewindow.prop ${QV_DEMO_PACK}/prefs_platform.prop
+  COMMAND $<TARGET_FILE:qvprop> ${QV_DEMO_PACK}/prefs_general.prop
+          "Project Script=string:_project.lua" "LUA System File=string:_system.lua"
+          "Enable Subtitles=bool:true" "Volume Master=float:0.8" "Volume Music=float:0.6"
+  COMMAND $<TARGET_FILE:qvprop> ${QV_DEMO_PACK}/prefs_gamewindow.prop "Windowed=bool:true"
+  COMMAND $<TARGET_FILE:qvprop> ${QV_DEMO_PACK}/prefs_platform.prop
+          "Save Game Title=string:QV Demo" "Save Game File=string:QVDEMO" "Save Game Size=int:65536"
+  DEPENDS qvprop
+  COMMENT "Building the demo's preference files"
+  VERBATIM)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/prefs_general.prop ${QV_DEMO_PACK}/prefs_gamewindow.prop
+                            ${QV_DEMO_PACK}/prefs_platform.prop)
+
+# The font and the splash image.
 set(QV_DEMO_SPLASH_PNG ${CMAKE_CURRENT_BINARY_DIR}/demo-content/qvn_splash1.png)
 add_custom_command(
   OUTPUT ${QV_DEMO_PACK}/demo.font
@@ -40,9 +80,8 @@ add_custom_command(
   DEPENDS audpack
   COMMENT "Building the demo's music"
   VERBATIM)
-add_custom_target(demo_content ALL DEPENDS ${QV_DEMO_PACK}/demo.font ${QV_DEMO_PACK}/qvn_splash1.d3dtx
-                                           ${QV_DEMO_PACK}/demo_hello.vox ${QV_DEMO_PACK}/demo_music.aud)
-add_dependencies(qvengine demo_content)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo.font ${QV_DEMO_PACK}/qvn_splash1.d3dtx
+                            ${QV_DEMO_PACK}/demo_hello.vox ${QV_DEMO_PACK}/demo_music.aud)
 
 # The demo's language databases (English and German) and their voices, from
 # the plain tables in tools/demolang by the language and tone tools.
@@ -63,9 +102,7 @@ add_custom_command(
   DEPENDS qvtone
   COMMENT "Building the demo line's voices"
   VERBATIM)
-add_custom_target(demo_language ALL
-  DEPENDS ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav)
-add_dependencies(qvengine demo_language)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav)
 
 # The demo's classic dialog, from its text description by qvdlg.
 add_custom_command(
@@ -74,10 +111,10 @@ add_custom_command(
   DEPENDS qvdlg ${CMAKE_CURRENT_SOURCE_DIR}/tools/demodlg/demo_talk.txt
   COMMENT "Building the demo's classic dialog"
   VERBATIM)
-add_custom_target(demo_classic ALL DEPENDS ${QV_DEMO_PACK}/demo_talk.dlg)
-add_dependencies(qvengine demo_classic)
-# The hero's style guide (team acting): a mood whose idle is a gesture from the
-# hero's palette, made by qvstyle; and the style module's property set.
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_talk.dlg)
+
+# The hero's style guide: a mood whose idle is a gesture from the hero's
+# palette, made by qvstyle; and the style module's property set.
 add_custom_command(
   OUTPUT ${QV_DEMO_PACK}/demo_hero.style ${QV_DEMO_PACK}/module_style.prop
   COMMAND $<TARGET_FILE:qvstyle> ${QV_DEMO_PACK}/demo_hero.style demo_wave.anm
@@ -87,5 +124,8 @@ add_custom_command(
   DEPENDS qvstyle qvprop
   COMMENT "Building the demo's style guide"
   VERBATIM)
-add_custom_target(demo_acting ALL DEPENDS ${QV_DEMO_PACK}/demo_hero.style ${QV_DEMO_PACK}/module_style.prop)
-add_dependencies(qvengine demo_acting)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_hero.style ${QV_DEMO_PACK}/module_style.prop)
+
+# Teams' demo blocks go above this line.
+add_custom_target(demo_content ALL DEPENDS ${QV_DEMO_CONTENT})
+add_dependencies(qvengine demo_content)

@@ -3,7 +3,9 @@
 // a line of text and a skinned figure; the prop draws "demo_crate.d3dmesh", a
 // cube textured with "demo_crate.d3dtx"; the figure ("Hero") draws
 // "demo_hero.d3dmesh" on the skeleton "demo_hero.skl", and the chore
-// "demo_wave.chore" waves its top joint with "demo_wave.anm"; its lip sync
+// "demo_wave.chore" waves its top joint with "demo_wave.anm", "demo_line.chore"
+// speaks line 1 of the language database ("demo_line.anm" its lips), "demo_walk.anm"
+// carries it over the floor's walk boxes ("demo.wbox"); its lip sync
 // ("demo_mouth.ptable") nods the top joint for the phoneme AA
 // ("demo_mouth_open.anm") and straightens it for MM; the input mapper
 // "demo_keys.imap" calls the script function "DemoOnKeyH" when the H key goes
@@ -14,6 +16,7 @@
 #include <vector>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "Containers/StdGlobals.h"
 #include "FileSystem/FileMemory.h"
@@ -29,10 +32,14 @@
 #include "Animation/PhonemeTable.h"
 #include "Animation/SingleValue.h"
 #include "Game/InputMapper.h"
+#include "Movement/PathTo.h"
+#include "Movement/WalkAnimator.h"
+#include "Movement/WalkBoxes.h"
 #include "Scene/LightInstance.h"
 #include "Scene/Skeleton.h"
 #include "Scene/Scene.h"
 #include "MeshWriter.h"
+#include "WalkBoxText.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"
 
@@ -160,35 +167,61 @@ static bool WriteCheckerTexture(const char* name, const char* importName, Tones 
     return out.Close() && ok;
 }
 
-// The figure: a strip 0.6 wide and 2.4 tall in two rows of quads; the lower
-// rows ride the joint "root", the top row the joint "top".
+// The figure: two strips 0.6 wide and 2.4 tall crossed at right angles (it
+// shows whichever way it faces), the first in two columns of quads, the
+// second in one, each in two rows and lit on both sides (each side has
+// vertices of its own, with its own normal); the lower rows ride the joint
+// "root", the top row the joint "top".
 static bool WriteHero(const char* name, const char* texture) {
     MeshWriter::Mesh m;
     m.members.mName = String(name);
     const float w = 0.3f;
-    for (float y : {0.0f, 1.2f, 2.4f}) {
-        m.positions.push_back({-w, y, 0});
-        m.positions.push_back({w, y, 0});
-    }
-    m.normals.assign(6, {0, 0, -1});
-    m.uv0 = {0, 1, 1, 1, 0, 0.5f, 1, 0.5f, 0, 0, 1, 0};
-    // Both windings: the strip shows from either side.
-    m.indices = {0, 3, 1, 0, 2, 3, 2, 5, 3, 2, 4, 5, 0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4};
-    D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, 0, 8);
+    const float rows[] = {0.0f, 1.2f, 2.4f};
+    const int columns[] = {3, 2};   // vertices across each strip
+    std::map<std::tuple<int, int, int, int>, uint16_t> index;   // (side, strip, row, column)
+    auto add = [&](int side, int strip, int row) {
+        const float n = side == 0 ? 1.0f : -1.0f;
+        for (int c = 0; c < columns[strip]; ++c) {
+            const float u = float(c) / float(columns[strip] - 1), across = -w + 2.0f * w * u;
+            index[{side, strip, row, c}] = uint16_t(m.positions.size());
+            m.positions.push_back(strip == 0 ? MeshWriter::V3{across, rows[row], 0} : MeshWriter::V3{0, rows[row], across});
+            m.normals.push_back(strip == 0 ? MeshWriter::V3{0, 0, -n} : MeshWriter::V3{n, 0, 0});
+            m.uv0.push_back(u);
+            m.uv0.push_back(1.0f - 0.5f * float(row));
+        }
+    };
+    // Vertices by joint: the lower two rows of both sides of both strips, then their top rows.
+    for (int side = 0; side < 2; ++side)
+        for (int strip = 0; strip < 2; ++strip)
+            for (int row = 0; row < 2; ++row) add(side, strip, row);
+    const int lowerVerts = int(m.positions.size());
+    for (int side = 0; side < 2; ++side)
+        for (int strip = 0; strip < 2; ++strip) add(side, strip, 2);
+    for (int side = 0; side < 2; ++side)
+        for (int strip = 0; strip < 2; ++strip)
+            for (int row = 0; row < 2; ++row)
+                for (int c = 0; c + 1 < columns[strip]; ++c) {
+                    const uint16_t a = index[{side, strip, row, c}], b = index[{side, strip, row, c + 1}],
+                                   cc = index[{side, strip, row + 1, c}], d = index[{side, strip, row + 1, c + 1}];
+                    // Each side winds towards its own normal.
+                    if (side == 0) m.indices.insert(m.indices.end(), {a, d, b, a, cc, d});
+                    else m.indices.insert(m.indices.end(), {a, b, d, a, d, cc});
+                }
+    D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, 0, int(m.indices.size() / 3));
     m.members.mDiffuseTextureNames.Push_Back(String(texture));
     set.mDiffuseTextureIndex = 0;
     set.mhDiffuseMap = Handle<Q5Texture>(String(texture));
     set.mAlphaMode = 0;
     m.members.mbDeformable = true;
-    // Skinned on the CPU, which both GL versions draw alike: four vertices ride "root", two "top".
+    // Skinned on the CPU, which both GL versions draw alike: the lower rows ride "root", the top row "top".
     for (const char* bone : {"root", "top"}) m.members.mBoneData.Push_Back().mBoneName = Symbol(bone);
-    for (int v = 0; v < 6; ++v) m.weights.insert(m.weights.end(), {1.0f, 0.0f, 0.0f});
+    for (size_t v = 0; v < m.positions.size(); ++v) m.weights.insert(m.weights.end(), {1.0f, 0.0f, 0.0f});
     D3DMesh::SkinningEntry& lower = m.members.mSkinningData.Push_Back();
-    lower.mNumVerts = 4;
+    lower.mNumVerts = lowerVerts;
     lower.mBoneCount = 1;
     lower.mBoneIndex[0] = 0;
     D3DMesh::SkinningEntry& upper = m.members.mSkinningData.Push_Back();
-    upper.mNumVerts = 2;
+    upper.mNumVerts = int(m.positions.size()) - lowerVerts;
     upper.mBoneCount = 1;
     upper.mBoneIndex[0] = 1;
     MeshWriter::SetBounds(m);
@@ -230,13 +263,78 @@ static bool WriteWave(const char* name) {
     return Write(anim, name);
 }
 
-static bool WriteWaveChore(const char* name, const char* animation, float length) {
+// One step cycle of the walk: the root travels forward 2 units a second
+// (the speed the path mover walks at) while the top joint rocks forward and
+// back, once a step.
+static bool WriteWalk(const char* name) {
+    Animation anim;
+    anim.mName = Symbol(name);
+    anim.mLength = 1.0f;
+    auto* travel = new SingleValue<Vector3>(Vector3(0, 0, 2.0f));
+    travel->mName = Symbol("relativeNode");
+    travel->mFlags = uint32_t(AnimationValueInterfaceBase::eTargetMover) << AnimationValueInterfaceBase::eTargetTypeShift;
+    anim.AddAnimatedValue(travel);
+    auto* v = new KeyframedValue<Quaternion>();
+    v->mName = Symbol("top");
+    v->mFlags = uint32_t(AnimationValueInterfaceBase::eTargetSkeleton) << AnimationValueInterfaceBase::eTargetTypeShift;
+    const float a = 0.2617994f;   // 15 degrees
+    for (auto [t, angle] : {std::pair<float, float>{0.0f, 0.0f}, {0.25f, a}, {0.75f, -a}, {1.0f, 0.0f}}) {
+        auto& k = v->mSamples.Push_Back();
+        k.mTime = t;
+        k.mTangentMode = eTangentSmooth;
+        k.mValue = Quaternion(Vector3(1, 0, 0), angle);
+    }
+    v->ComputeRecipTimes();
+    anim.AddAnimatedValue(v);
+    return Write(anim, name);
+}
+
+// The floor where the hero may walk, an L round the crate: a strip beside it
+// and one in front of it, across the stage.
+static bool WriteFloor(const char* name) {
+    const char* const kFloor =
+        "v -2.6 0 -0.5\nv -1.15 0 -0.5\nv 2.6 0 -0.5\n"
+        "v -2.6 0 0.9\nv -1.15 0 0.9\nv 2.6 0 0.9\n"
+        "v -2.6 0 3\nv -1.15 0 3\n"
+        "q 0 1 3 4\nq 1 2 4 5\nq 3 4 6 7\n";
+    WalkBoxes boxes;
+    std::string error;
+    if (!WalkBoxesFromText(kFloor, boxes, &error)) {
+        std::fprintf(stderr, "demoscene: %s\n", error.c_str());
+        return false;
+    }
+    return SaveWalkBoxes(boxes, name);
+}
+
+// The lip sync of the language databases' line 1: the top joint nods with
+// its syllables, five in a second and a half.
+static bool WriteLineLips(const char* name) {
+    Animation anim;
+    anim.mName = Symbol(name);
+    anim.mLength = 1.5f;
+    auto* v = new KeyframedValue<Quaternion>();
+    v->mName = Symbol("top");
+    v->mFlags = uint32_t(AnimationValueInterfaceBase::eTargetSkeleton) << AnimationValueInterfaceBase::eTargetTypeShift;
+    const Quaternion open(Vector3(1, 0, 0), -0.52359878f);   // as the phoneme AA
+    for (int k = 0; k <= 10; ++k) {
+        auto& key = v->mSamples.Push_Back();
+        key.mTime = 0.15f * float(k);
+        key.mTangentMode = eTangentSmooth;
+        key.mValue = k % 2 ? open : Quaternion::kIdentity;
+    }
+    v->ComputeRecipTimes();
+    anim.AddAnimatedValue(v);
+    return Write(anim, name);
+}
+
+// A chore of one resource on the hero, for its whole length.
+static bool WriteHeroChore(const char* name, const char* resource, float length) {
     Chore chore;
     chore.mName = String(name);
     chore.mLength = length;
-    ChoreResource* resource = chore.AddResource(String(animation));
-    resource->mResLength = length;
-    ChoreResource::Block& block = resource->mBlocks.Push_Back();
+    ChoreResource* res = chore.AddResource(String(resource));
+    res->mResLength = length;
+    ChoreResource::Block& block = res->mBlocks.Push_Back();
     block.mStartTime = 0.0f;
     block.mEndTime = length;
     chore.AddAgent(String("Hero"))->mResources.Push_Back(0);
@@ -288,12 +386,14 @@ int main(int argc, char** argv) {
     Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     MetaStream::SetFileSystem(&OpenFile, &CloseFile);
     Animation_RegisterTypes();
+    WalkBoxes::RegisterTypes();
     ObjCacheMgr cache;
     bool ok = true;
     for (const String* module : {&StdGlobals::kSceneModuleFile, &StdGlobals::kCameraModuleFile,
                                  &StdGlobals::kRenderableModuleFile, &StdGlobals::kLightModuleFile,
                                  &StdGlobals::kTextModuleFile, &StdGlobals::kSkeletonModuleFile,
-                                 &StdGlobals::kLipSyncModuleFile}) {
+                                 &StdGlobals::kLipSyncModuleFile, &StdGlobals::kWalkAnimatorModuleFile,
+                                 &StdGlobals::kPathToModuleFile}) {
         PropertySet set;
         ok &= Write(set, *module);
     }
@@ -325,7 +425,18 @@ int main(int argc, char** argv) {
             set->AddParent(Handle<PropertySet>(StdGlobals::kLipSyncModuleFile), false);
             set->SetKeyValue(Symbol("Phoneme Table"), Handle<PhonemeTable>(String("demo_mouth.ptable")));
             set->SetKeyValue(Symbol("Phoneme"), PhonemeKey());
+            // It walks with its walk cycle, turning as it goes, where a script sends it.
+            set->AddParent(Handle<PropertySet>(StdGlobals::kWalkAnimatorModuleFile), false);
+            AnimOrChore walk;
+            walk.SetFileName(String("demo_walk.anm"));
+            set->SetKeyValue(WalkAnimator::kForwardKeyName, walk);
+            set->SetKeyValue(WalkAnimator::kTurnDampen, 8.0f);
+            set->AddParent(Handle<PropertySet>(StdGlobals::kPathToModuleFile), false);
+            set->SetKeyValue(PathTo::kEnablePathing, true);
+            set->SetKeyValue(PathTo::kMaxPathLength, 100.0f);
         }
+        if (c.module == &StdGlobals::kSceneModuleFile)
+            set->SetKeyValue(Symbol("Walk Boxes"), Handle<WalkBoxes>(String("demo.wbox")));
         if (c.module == &StdGlobals::kLightModuleFile) {
             LightType point;
             point.mLightType = LightType::ePointLight;
@@ -362,7 +473,13 @@ int main(int argc, char** argv) {
     ok &= WriteHero("demo_hero.d3dmesh", "demo_hero.d3dtx");
     ok &= WriteHeroSkeleton("demo_hero.skl");
     ok &= WriteWave("demo_wave.anm");
-    ok &= WriteWaveChore("demo_wave.chore", "demo_wave.anm", 2.0f);
+    ok &= WriteHeroChore("demo_wave.chore", "demo_wave.anm", 2.0f);
+    ok &= WriteWalk("demo_walk.anm");
+    // Line 1 of the game language database, spoken by the hero: its voice, lip
+    // sync and subtitle come from the line.
+    ok &= WriteHeroChore("demo_line.chore", "1.langres", 1.5f);
+    ok &= WriteLineLips("demo_line.anm");
+    ok &= WriteFloor("demo.wbox");
     ok &= WriteKeys("demo_keys.imap");
     ok &= WriteMouth("demo_mouth.ptable", "demo_mouth_open.anm", "demo_mouth_shut.anm");
     Scene scene;

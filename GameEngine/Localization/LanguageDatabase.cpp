@@ -204,7 +204,12 @@ void LanguageResource::InternalGetMetaClassDescription(MetaClassDescription* pDe
     META_MEMBER(pDesc, LanguageResource, mShared);
     META_MEMBER(pDesc, LanguageResource, mAllowSharing);
     META_MEMBER(pDesc, LanguageResource, mbNoAnim);
-    META_MEMBER(pDesc, LanguageResource, mFlags);
+    META_MEMBER(pDesc, LanguageResource, mFlags)
+        ->AddFlagValue("Is Silent", eIsSilent)
+        .AddFlagValue("Is Voiced", eIsVoiced)
+        .AddFlagValue("Hide Subtitles", eHideSubtitles)
+        .AddFlagValue("Lipsync ignore text", eLipsyncIgnoreText)
+        .AddFlagValue("Synthesized", eSynthesized);
 }
 
 // ---- LanguageDatabase

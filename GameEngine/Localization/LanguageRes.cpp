@@ -338,5 +338,11 @@ void LanguageRes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, LanguageRes, mLocalData);
     META_MEMBER(pDesc, LanguageRes, mLengthOverride);
     META_MEMBER(pDesc, LanguageRes, mResolvedLocalData);
-    META_MEMBER(pDesc, LanguageRes, mFlags);
+    META_MEMBER(pDesc, LanguageRes, mFlags)
+        ->AddFlagValue("Synthesized", eSynthesized)
+        .AddFlagValue("Lipsync ignore text", eLipsyncIgnoreText)
+        .AddFlagValue("Hide Subtitles", eHideSubtitles)
+        .AddFlagValue("Is Voiced", eIsVoiced)
+        .AddFlagValue("Is Silent", eIsSilent)
+        .AddFlagValue("No Anim", eNoAnim);   // the resolved bit has no display name
 }

@@ -97,10 +97,9 @@ MetaOpResult Note::MetaOperation_Serialize(void* pObj, const MetaClassDescriptio
         Entry* entry = new Entry();
         entry->miUniqueID = note->GetNextUniqueID(true);
         note->mEntries.Push_Back(Ptr<Entry>(entry));
-        if (!PerformMetaSerialize(stream, entry, EntryDesc())) {
-            ok = false;
-            break;   // the rest of a damaged stream reads as nothing
-        }
+        // A failed entry does not stop the others: every stored entry is read
+        // (the count was checked against the bytes left, so this ends).
+        ok = PerformMetaSerialize(stream, entry, EntryDesc()) && ok;
     }
     note->miNextUniqueID = counter;
     // A note file whose internal name differs from its file name takes the
@@ -168,12 +167,9 @@ MetaOpResult NoteCollection::MetaOperation_Serialize(void* pObj, const MetaClass
     }
     if (!stream->CheckCount(count, 16, "Note")) return eMetaOp_Fail;
     for (int i = 0; i < count; ++i) {
+        // As with entries, a failed note does not stop the rest; it is kept as read.
         Note* note = new Note();
-        if (!PerformMetaSerialize(stream, note, noteDesc)) {
-            delete note;
-            ok = false;
-            break;
-        }
+        ok = PerformMetaSerialize(stream, note, noteDesc) && ok;
         // A second note of one id replaces the first.
         if (Ptr<Note>* old = notes->mNotes.ValueAtKey(note->miUniqueID)) delete old->get();
         notes->mNotes[note->miUniqueID] = Ptr<Note>(note);

@@ -258,6 +258,7 @@ void Subtitle::PeriodicCall() {
 }
 
 void Subtitle::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, Subtitle, mpController);
     META_MEMBER(pDesc, Subtitle, mhLanguageResource);
     META_MEMBER(pDesc, Subtitle, mhLanguageRes);
 }

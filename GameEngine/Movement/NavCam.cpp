@@ -467,7 +467,9 @@ float NavCam::GetTrackTime(const Vector3& point) {
     float step = 0.1f;
     sample(0.0f, length, step);
     if (timeIn < 0.0f) return timeAll;
-    // Refine inside the track: [max(b - s, 0), min(b + s, length)].
+    // Refine inside the track: [max(b - s, 0), min(b + s, length)], at steps
+    // 0.01, 0.001 and 0.0001: three passes, the last one giving a time within
+    // 1e-4 (the bound allows for the float drift of the repeated tenths).
     for (float next = step * 0.1f; next > 1e-4f * 0.999f; next *= 0.1f) {
         const float b = timeIn;
         sample(std::fmax(b - step, 0.0f), std::fmin(b + step, length), next);

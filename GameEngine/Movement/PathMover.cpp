@@ -104,8 +104,9 @@ void PathMover::SetPath(WalkPath* path) {
         if (mpPathTo && mDistanceAlongPath > 0.0f && mpAgent)
             if (PropertySet* props = mpAgent->GetPropertySet())
                 props->SetKeyValue(PathTo::kDistanceTraveled, mpPathTo->mDistanceTraveled + mDistanceAlongPath);
-        delete mpPath;
+        WalkPath* old = mpPath.get();
         mpPath = nullptr;
+        delete old;
         if (mpController) mpController->Stop();
     }
     mpPath = path;
@@ -189,7 +190,10 @@ MetaClassDescription* PathMover::GetMetaClassDescription() const {
 }
 
 void PathMover::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_BASECLASS(pDesc, PathMover, Animation);
     META_MEMBER(pDesc, PathMover, mpAgent);
+    META_MEMBER(pDesc, PathMover, mpPath);
+    META_MEMBER(pDesc, PathMover, mpController);
     META_MEMBER(pDesc, PathMover, mbRun);
     META_MEMBER(pDesc, PathMover, mScale);
     META_MEMBER(pDesc, PathMover, mSpeed);

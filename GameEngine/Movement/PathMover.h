@@ -10,11 +10,11 @@
 #include "Foundation/Periodic.h"
 #include "Foundation/Quaternion.h"
 #include "Foundation/Vector.h"
+#include "Movement/WalkPath.h"
 #include "Scene/Agent.h"
 
 class PathTo;
 class WalkAnimator;
-class WalkPath;
 
 class PathMover : public Animation, public Periodic {
 public:
@@ -36,7 +36,7 @@ public:
     void PeriodicCall() override;
     void ComputeCurrentPosAndQuat();
 
-    WalkPath* GetPath() const { return mpPath; }
+    WalkPath* GetPath() const { return mpPath.get(); }
     PlaybackController* GetController() const { return mpController; }
 
     MetaClassDescription* GetMetaClassDescription() const override;
@@ -46,7 +46,7 @@ public:
     static constexpr float kLookAhead = 0.01f;
 
     Ptr<Agent>              mpAgent;
-    WalkPath*               mpPath = nullptr;
+    Ptr<WalkPath>           mpPath;   // owned: deleted by SetPath
     Ptr<PlaybackController> mpController;
     bool                    mbRun = false;
     float                   mScale = 1.0f;

@@ -442,7 +442,8 @@ bool WalkBoxes::Validate(const char* context) const {
 bool WalkBoxes::Serialize(MetaStream* stream) {
     MetaClassDescription* desc = MetaClassDescription_Typed<WalkBoxes>::GetMetaClassDescription();
     const bool reading = stream->IsRead();
-    // Checked both ways: an object that cannot be rebuilt is not written either.
+    // Checked both ways with the same rules: an object that fails them would
+    // make a file that this reader refuses, so it is not written.
     if (!reading && !Validate("WalkBoxes::Serialize")) return false;
     if (Meta::MetaOperation_Serialize(this, desc, nullptr, stream) != eMetaOp_Succeed || stream->GetErrorBits()) {
         ConsoleMessage(0) << "WalkBoxes::Serialize: \"" << stream->GetName()

@@ -63,3 +63,6 @@ public:
     Vector3                        mStart;
     Vector3                        mEnd;
 };
+
+// A path mover's Ptr<WalkPath> does not count: the mover deletes its path.
+inline void PtrModifyRefCount(WalkPath*, int) {}

@@ -66,10 +66,19 @@ String MetaNormalisedTypeName(const std::type_info& info) {
 // --- MetaMemberDescription
 
 MetaMemberDescription::~MetaMemberDescription() {
-    while (MetaEnumDescription* e = mpEnumDescriptions) {
-        mpEnumDescriptions = e->mpNext;
-        delete e;
-    }
+    for (MetaEnumDescription** list : {&mpEnumDescriptions, &mpFlagDescriptions})
+        while (MetaEnumDescription* e = *list) {
+            *list = e->mpNext;
+            delete e;
+        }
+}
+
+MetaMemberDescription& MetaMemberDescription::AddFlagValue(const char* name, int value) {
+    MetaEnumDescription** tail = &mpFlagDescriptions;
+    while (*tail) tail = &(*tail)->mpNext;
+    *tail = new MetaEnumDescription{name, value, nullptr};
+    mFlags |= MetaMemberFlag_FlagType;
+    return *this;
 }
 
 MetaMemberDescription& MetaMemberDescription::AddEnumValue(const char* name, int value, uint32_t flags) {

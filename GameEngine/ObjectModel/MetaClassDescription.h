@@ -36,9 +36,10 @@ enum MetaMemberFlags : uint32_t {
     MetaMemberFlag_BaseClass = 0x10,     // named "Baseclass_<type>"
     MetaMemberFlag_0x20 = 0x20,          // carried by some members; no effect on streams
     MetaMemberFlag_EnumIntType = 0x40,   // an int with named values
+    MetaMemberFlag_FlagType = 0x40000,   // a bit set with named flag values
 };
 
-// One named value of an int member.
+// One named value of an int member (or one named bit of a bit-set member).
 struct MetaEnumDescription {
     const char*          mpEnumName = nullptr;
     int                  mEnumIntValue = 0;
@@ -53,6 +54,8 @@ public:
     MetaClassDescription* GetMemberClassDescription() const { return mpGetMemberTypeDesc(); }
     // Appends a named value (the list keeps registration order).
     MetaMemberDescription& AddEnumValue(const char* name, int value, uint32_t flags = 0);
+    // Appends a named bit of a bit-set member (registration order kept).
+    MetaMemberDescription& AddFlagValue(const char* name, int value);
 
     String                  mName;
     int64_t                 mOffset = 0;
@@ -60,6 +63,7 @@ public:
     MetaClassDescription*   mpHostClass = nullptr;
     MetaMemberDescription*  mpNextMember = nullptr;
     MetaEnumDescription*    mpEnumDescriptions = nullptr;
+    MetaEnumDescription*    mpFlagDescriptions = nullptr;
     MetaClassDescription* (*mpGetMemberTypeDesc)() = nullptr;
 };
 

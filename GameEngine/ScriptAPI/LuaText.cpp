@@ -5,19 +5,35 @@
 
 #include "Animation/PlaybackController.h"
 #include "Render/Font.h"
+#include "GameRules/SaveLoadManager.h"
 #include "Render/RenderObject_Text.h"
 #include "Scene/Agent.h"
 #include "Scene/Node.h"
+#include "Scene/Scene.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "Script/ScriptObject.h"
 
 namespace {
 
-PropertySet* OwnProps(const Ptr<Agent>& agent) {
+// The agent's own property set. For a setter an agent without one gets it
+// here, as its scene would have made it: the runtime set under the agent's
+// name, over its scene properties.
+PropertySet* OwnProps(const Ptr<Agent>& agent, bool create = false) {
     if (!agent) return nullptr;
     Handle<PropertySet>& props = agent->GetProps();
-    return props.IsEmpty() ? nullptr : props.GetObject();
+    if (!props.IsEmpty() && props.GetObject()) return props.GetObject();
+    Scene* scene = create ? agent->GetScene() : nullptr;
+    Scene::AgentInfo* info = scene ? scene->FindAgentInfoOf(agent) : nullptr;
+    if (!info) return nullptr;
+    Handle<PropertySet> made = SaveLoadManager::GetRuntimeProperties(scene->GetRuntimePropertiesName(info));
+    PropertySet* set = made.GetObject();
+    if (!set) return nullptr;
+    if (!set->IsMyParent(info->mAgentSceneProps.GetHandle(), false))
+        set->AddParent(info->mAgentSceneProps.GetHandle(), false);
+    info->mhRuntimeProps = made;
+    props = made;
+    return set;
 }
 
 RenderObject_Text* TextObject(lua_State* L) {
@@ -28,7 +44,8 @@ RenderObject_Text* TextObject(lua_State* L) {
 
 template <class T>
 void SetKey(lua_State* L, const char* key, const T& value) {
-    if (PropertySet* props = OwnProps(ScriptManager::GetAgentObject(L, 1))) props->SetKeyValue(Symbol(key), value);
+    if (PropertySet* props = OwnProps(ScriptManager::GetAgentObject(L, 1), true))
+        props->SetKeyValue(Symbol(key), value);
 }
 
 template <class T>
@@ -178,7 +195,7 @@ static int luaTextCreatePlaybackController(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    PlaybackController* c = new PlaybackController();
+    PlaybackController* c = new PlaybackController();   // the class allocates from its "PlaybackController" pool
     c->SetLength(0.0f);
     c->SetName(Symbol("ScriptTextPBC_" + agent->GetName()));
     text->SetPlaybackController(c);

@@ -1,7 +1,10 @@
 -- The demo's short scene, performed through the script functions once the
 -- scene is open: music fades in, the title changes, the hero waves (a chore
 -- on its skinned figure, waited for), says its line (a voice, waited for,
--- its lips keyed to the line's syllables) and the music fades out. DemoPerformance is "over" once it has ended.
+-- its lips keyed to the line's syllables), walks round the crate to a point
+-- on the walk boxes, speaks line 1 of the language database in English and
+-- again in German (voice, lip sync and subtitle from the line); the music
+-- fades out during the walk. DemoPerformance is "over" once it has ended.
 DemoPerformance = "not yet"
 dofile("demo_classic.lua")
 dofile("demo_acting.lua")
@@ -26,6 +29,39 @@ local function Lips()
     end
 end
 
+-- Tenths, without a negative zero.
+local function tenths(v) return math.floor(v * 10 + 0.5) / 10 + 0 end
+
+local function Where(agent)
+    local p = AgentGetWorldPos(agent)
+    return string.format("(%.1f, %.1f, %.1f)", tenths(p.x), tenths(p.y), tenths(p.z))
+end
+
+-- The hero walks with its walk cycle along the path its walk boxes give.
+local kWalkTarget = Vector(1.8, 0, 0.2)
+
+local function Walk()
+    print("demo: the hero walks from " .. Where("Hero") .. " at frame " .. GetFrameNumber())
+    PathAgentToAndWait("Hero", kWalkTarget)
+    print("demo: the hero arrived at " .. Where("Hero") .. " at frame " .. GetFrameNumber())
+end
+
+-- The line's subtitle shows in the title while the line plays.
+function DemoOnSubtitle(id)
+    print("demo: subtitle \"" .. SubtitleGetText(id) .. "\" by " .. SubtitleGetPrefix(id))
+    AgentSetProperty("Title", "Text String", SubtitleGetText(id))
+end
+
+function DemoOnSubtitleEnd(id)
+    print("demo: subtitle over at frame " .. GetFrameNumber())
+end
+
+local function DatabaseLine(language)
+    LanguageSetDatabase(language)
+    print("demo: line 1 in " .. LanguageGetCurLanguage() .. " at frame " .. GetFrameNumber())
+    ChorePlayAndWait("demo_line")
+end
+
 function DemoPerform()
     DemoPerformance = "playing"
     ThreadStart(DemoClassicDialog)
@@ -40,9 +76,17 @@ function DemoPerform()
     VoicePlayAndWait("demo_hello", 1, true)
     endGesture()
     print("demo: the line is spoken")
-    Say("Thank you for watching")
+    -- The music fades while the hero walks (the walk is the longer).
     ControllerFadeOut(music, 1.5)
-    Sleep(1.5)
+    Walk()
     print("demo: the music has faded")
+    -- Subtitles are the player's choice; the demo shows them.
+    PropertySet(GetPreferences(), "Enable Subtitles", true)
+    SubtitleSetCreateCallback("DemoOnSubtitle")
+    SubtitleSetDestroyCallback("DemoOnSubtitleEnd")
+    DatabaseLine("english")
+    DatabaseLine("german")
+    Say("Thank you for watching")
+    Sleep(0.5)
     DemoPerformance = "over"
 end

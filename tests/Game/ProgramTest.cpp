@@ -201,7 +201,7 @@ TEST(Program, TheDemoBootsLogsAndQuitsByItself) {
     const fs::path dir = Temp("demo-run");
     const auto start = std::chrono::steady_clock::now();
     const RunResult r = RunEngine("demo-log", {"--data", std::string(QV_SOURCE_DIR) + "/demo", "--user",
-                                               (dir / "user").string(), "--headless", "--frames", "600"});
+                                               (dir / "user").string(), "--headless", "--frames", "1200"});
     EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
     // The start-up's folders, preferences and scripts, in their order.
     size_t at = 0;
@@ -374,7 +374,7 @@ TEST(Program, TheDemoRunsWhenItsPropertyFilesNameThemselvesOrEachOther) {
         for (const std::string& p : c.parents) args.insert(args.end(), {"--parent", p});
         WriteProp(dir / "game" / "Pack" / c.file, args);
         const RunResult r = RunEngine("demo-loop-log", {"--data", (dir / "game").string(), "--user",
-                                                        (dir / "user").string(), "--headless", "--frames", "600"});
+                                                        (dir / "user").string(), "--headless", "--frames", "1200"});
         EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
         EXPECT_NE(r.mStdErr.find("\" is refused: that would make a loop\n"), std::string::npos) << r.mStdErr;
         EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: asking to quit\n[Shell] App will terminate\n"), std::string::npos)

@@ -1,10 +1,16 @@
 // The classic chain: text normalisation, lookups by file, the game database
 // switch, proxies and their copy rule, and database files read back.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ConsoleCapture.h"
 #include "FileSystem/FileMemory.h"
 #include "LocalizationFixture.h"
 #include "Localization/LanguageDatabase.h"
+#include "Localization/LanguageRes.h"
 #include "Localization/LanguageResourceProxy.h"
+#include "Localization/Subtitle.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
@@ -189,6 +195,39 @@ TEST_F(ClassicDatabase, FilesReadBack) {
     EXPECT_EQ(nodeBack.FindResource(id)->mLengthOverride, 2.0f);
     SetLanguage("german");
     EXPECT_EQ(nodeBack.FindResource(id)->GetText(nodeBack.GetActiveLocalizations(), false), "Hallo");
+}
+
+// The type descriptions name the lines' flag bits (for the tools that show
+// them) and register a subtitle's controller with its lines.
+TEST_F(ClassicDatabase, TypeDescriptionsNameTheFlagsAndTheSubtitlesController) {
+    auto member = [](MetaClassDescription* d, const char* name) -> const MetaMemberDescription* {
+        for (const MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember)
+            if (m->mName == name) return m;
+        return nullptr;
+    };
+    auto flags = [](const MetaMemberDescription* m) {
+        std::vector<std::pair<std::string, int>> out;
+        for (const MetaEnumDescription* e = m ? m->mpFlagDescriptions : nullptr; e; e = e->mpNext)
+            out.push_back({e->mpEnumName, e->mEnumIntValue});
+        return out;
+    };
+    using Names = std::vector<std::pair<std::string, int>>;
+    const MetaMemberDescription* classic =
+        member(MetaClassDescription_Typed<LanguageResource>::GetMetaClassDescription(), "mFlags");
+    ASSERT_NE(classic, nullptr);
+    EXPECT_TRUE(classic->mFlags & MetaMemberFlag_FlagType);
+    EXPECT_EQ(flags(classic), (Names{{"Is Silent", 16}, {"Is Voiced", 8}, {"Hide Subtitles", 4},
+                                     {"Lipsync ignore text", 2}, {"Synthesized", 1}}));
+    const MetaMemberDescription* node = member(MetaClassDescription_Typed<LanguageRes>::GetMetaClassDescription(), "mFlags");
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->mFlags & MetaMemberFlag_FlagType);
+    EXPECT_EQ(flags(node), (Names{{"Synthesized", 1}, {"Lipsync ignore text", 2}, {"Hide Subtitles", 4},
+                                  {"Is Voiced", 8}, {"Is Silent", 16}, {"No Anim", 32}}));
+    std::vector<std::string> subtitle;
+    for (const MetaMemberDescription* m = MetaClassDescription_Typed<Subtitle>::GetMetaClassDescription()->mpFirstMember;
+         m; m = m->mpNextMember)
+        subtitle.push_back(m->mName);
+    EXPECT_EQ(subtitle, (std::vector<std::string>{"mpController", "mhLanguageResource", "mhLanguageRes"}));
 }
 
 }  // namespace

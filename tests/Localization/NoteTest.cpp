@@ -160,6 +160,40 @@ TEST_F(NoteTest, DamagedCountsAreRefused) {
     EXPECT_EQ(back.mEntries.GetSize(), 0);
 }
 
+// A damaged entry or note fails the read but does not stop it: every stored
+// entry and note is still read, as far as the bytes go.
+TEST_F(NoteTest, AFailedPartDoesNotStopTheRest) {
+    ConsoleCapture console;
+    Note n = MakeNote("Intro", {5, 9, 12}, 13);
+    std::string bytes = Write(n, "Intro.note");
+    const size_t cut = bytes.find("entry 9");
+    ASSERT_NE(cut, std::string::npos);
+    Note back;
+    EXPECT_FALSE(Read(bytes.substr(0, cut + 3), "Intro.note", back));
+    ASSERT_EQ(back.mEntries.GetSize(), 3);
+    EXPECT_EQ(back.mEntries[0]->miUniqueID, 5);
+    EXPECT_EQ(back.mEntries[0]->mText, "entry 5");
+    EXPECT_EQ(back.miNextUniqueID, 13);
+
+    NoteCollection notes;
+    for (int id : {2, 7}) {
+        Note* one = new Note(MakeNote(("n" + std::to_string(id)).c_str(), {1}, 2));
+        one->miUniqueID = id;
+        notes.mNotes[id] = Ptr<Note>(one);
+    }
+    bytes = Write(notes, "c.bin");
+    const size_t inFirst = bytes.find("entry 1");
+    ASSERT_NE(inFirst, std::string::npos);
+    NoteCollection partial;
+    EXPECT_FALSE(Read(bytes.substr(0, inFirst + 2), "c.bin", partial));
+    Set<int> ids;
+    partial.GetNoteIDs(ids, true);
+    EXPECT_EQ(ids.size(), 2u);   // the damaged first note and the empty second one
+    ASSERT_NE(partial.GetNote(2).get(), nullptr);
+    EXPECT_EQ(partial.GetNote(2)->mName, "n2");
+    partial.Clear();
+}
+
 TEST_F(NoteTest, CategoriesIgnoreCaseWhenAdded) {
     ConsoleCapture console;
     NoteCategory::ClearCategories();

@@ -154,11 +154,13 @@ TEST_F(NavCamTest, TrackTimeIsWhereThePointIsNearestTheViewAxisInsideTheTrack) {
     Frame();   // resolves the target agent
     struct Row { float x; float time; };
     // The track runs x = t for t in [0, 10]: the point is nearest the axis at t = x,
-    // and never outside the track, however near its ends the point lies.
-    const Row rows[] = {{3.37f, 3.37f}, {7.0512f, 7.0512f}, {0.04f, 0.04f}, {-0.05f, 0.0f}, {10.05f, 10.0f}};
+    // and never outside the track, however near its ends the point lies. Points
+    // between the 0.001 steps show the last refining pass, at 0.0001.
+    const Row rows[] = {{3.37f, 3.37f},       {7.0512f, 7.0512f}, {0.04f, 0.04f},     {-0.05f, 0.0f},
+                        {10.05f, 10.0f},      {7.05137f, 7.05137f}, {2.34567f, 2.34567f}, {9.99951f, 9.99951f}};
     for (const Row& r : rows) {
         const float t = cam->GetTrackTime(Vector3(r.x, 0, 5));
-        EXPECT_NEAR(t, r.time, 2e-4f) << r.x;
+        EXPECT_NEAR(t, r.time, 1e-4f) << r.x;
         EXPECT_GE(t, 0.0f);
         EXPECT_LE(t, 10.0f);
     }

@@ -3,6 +3,10 @@
 // re-targeting, the pathing switch and the distance record.
 #include "MovementFixture.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "Animation/AnimOrChore.h"
 #include "Foundation/Periodic.h"
 #include "Movement/Mover.h"
@@ -181,6 +185,33 @@ TEST_F(PathMoverTest, WithoutPathToModuleWalksAreAllowedAndUnrecorded) {
     for (int i = 0; i < 12; ++i) Frame();
     EXPECT_FALSE(m->IsPathing());
     EXPECT_FALSE(mAgent->GetPropertySet()->ExistKey(PathTo::kDistanceTraveled, true));
+}
+
+// The type description: the animation it is, then its members in order; the
+// offsets reach this object's base, its path and its walk controller.
+TEST_F(PathMoverTest, TheTypeDescriptionReachesTheBaseThePathAndTheController) {
+    PathMover* m = Make();
+    ASSERT_NE(m->PathToPos(Vector3(4, 0, 0)), nullptr);
+    const MetaClassDescription* d = MetaClassDescription_Typed<PathMover>::GetMetaClassDescription();
+    std::vector<std::string> names;
+    std::map<std::string, const MetaMemberDescription*> members;
+    for (const MetaMemberDescription* mem = d->mpFirstMember; mem; mem = mem->mpNextMember) {
+        names.push_back(mem->mName);
+        members[mem->mName] = mem;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Baseclass_Animation", "mpAgent", "mpPath", "mpController", "mbRun",
+                                               "mScale", "mSpeed", "mDistanceAlongPath", "mMaxDistanceToTravel"}));
+    const MetaMemberDescription* base = members["Baseclass_Animation"];
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(base->mFlags & MetaMemberFlag_BaseClass);
+    EXPECT_EQ(base->GetMemberClassDescription(), MetaClassDescription_Typed<Animation>::GetMetaClassDescription());
+    const char* at = reinterpret_cast<const char*>(m);
+    EXPECT_EQ(reinterpret_cast<const Animation*>(at + base->mOffset), static_cast<const Animation*>(m));
+    ASSERT_NE(members["mpPath"], nullptr);
+    ASSERT_NE(members["mpController"], nullptr);
+    EXPECT_EQ(reinterpret_cast<const Ptr<WalkPath>*>(at + members["mpPath"]->mOffset)->get(), m->GetPath());
+    EXPECT_EQ(reinterpret_cast<const Ptr<PC>*>(at + members["mpController"]->mOffset)->get(), m->GetController());
+    EXPECT_NE(m->GetPath(), nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The demo's scene: the committed files are what the demoscene tool writes,
+// The demo's scene: the build makes the files the demoscene tool writes,
 // and qvengine, run headless on the demo, opens the scene and logs its agents.
 #include "TestRunProgram.h"
 #include "TestTempDir.h"
@@ -39,7 +39,7 @@ fs::path Temp(const char* name) {
 
 const fs::path kPack = fs::path(QV_SOURCE_DIR) / "demo" / "Pack";
 
-TEST(DemoScene, CommittedFilesAreWhatTheToolWrites) {
+TEST(DemoScene, TheBuildMakesWhatTheToolWrites) {
     const fs::path dir = Temp("demoscene");
     ASSERT_EQ(RunProgram("demoscene", {dir.string()}, dir / "log.txt"), 0) << ReadFile(dir / "log.txt");
     int files = 0;
@@ -47,9 +47,9 @@ TEST(DemoScene, CommittedFilesAreWhatTheToolWrites) {
         if (e.path().filename() == "log.txt") continue;
         ++files;
         EXPECT_EQ(ReadFile(e.path()), ReadFile(kPack / e.path().filename()))
-            << e.path().filename() << " is stale: run demo/make-scene";
+            << e.path().filename() << " is stale: build the target demo_content";
     }
-    EXPECT_EQ(files, 25);
+    EXPECT_EQ(files, 31);
 }
 
 TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
@@ -128,25 +128,120 @@ TEST(DemoScene, ACaptureShowsTheSplashScreenThenTheText) {
     EXPECT_LT(maxY - minY, 40);                     // one line
 }
 
+// One headless run of the whole performance, with the scripted H key, the
+// WAV sink and captures, shared by the tests that check its parts.
+struct PerformanceRun {
+    fs::path dir;
+    int code = -1;
+    std::string log;
+};
+
+const PerformanceRun& Performance() {
+    static const PerformanceRun run = [] {
+        PerformanceRun r;
+        r.dir = fs::path(QV_BINARY_DIR) / "test_tmp" / ("demo-perform-" + std::to_string(getpid()));
+        fs::remove_all(r.dir);
+        fs::create_directories(r.dir);
+        r.code = RunProgram("qvengine",
+                            {"--data", (kPack.parent_path()).string(), "--user", (r.dir / "user").string(),
+                             "--headless", "--frames", "1200", "--size", "480x320", "--capture",
+                             (r.dir / "frames").string(), "--audio-out", (r.dir / "out.wav").string(), "--input",
+                             (kPack.parent_path() / "input-keys.txt").string()},
+                            r.dir / "log.txt");
+        r.log = ReadFile(r.dir / "log.txt");
+        return r;
+    }();
+    return run;
+}
+
+// The captures count the splash screen's 150 frames; the script's frame
+// numbers and the WAV sink's clock start after them.
+constexpr int kSplashFrames = 150;
+
+// The frame number a log line of the performance names ("... at frame N"), or -1.
+int FrameOf(const std::string& log, const std::string& line) {
+    const size_t at = log.find(line);
+    if (at == std::string::npos) return -1;
+    const size_t num = log.find("at frame ", at);
+    return num == std::string::npos ? -1 : std::atoi(log.c_str() + num + 9);
+}
+
+// The hero's pixels in a capture (its texture is the only blue of the scene):
+// how many, their centre, the top and bottom rows, and the lean of the figure
+// (the mean x of its top fifth of rows less that of its bottom fifth).
+struct Figure {
+    int pixels = 0;
+    double x = 0, y = 0;
+    int top = 0, bottom = 0;
+    double lean = 0;
+};
+
+Figure HeroIn(const fs::path& frames, int n) {
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%06d.png", n);
+    Figure f;
+    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return f;
+    std::vector<std::pair<int, int>> blue;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
+            if (p[2] > p[0] + 15 && p[2] > 30) blue.push_back({x, y});
+        }
+    if (blue.empty()) return f;
+    f.pixels = int(blue.size());
+    f.top = blue.front().second;
+    f.bottom = blue.back().second;
+    const int band = std::max(1, (f.bottom - f.top) / 5);
+    double topX = 0, bottomX = 0;
+    int topN = 0, bottomN = 0;
+    for (auto [x, y] : blue) {
+        f.x += x;
+        f.y += y;
+        if (y < f.top + band) topX += x, ++topN;
+        if (y > f.bottom - band) bottomX += x, ++bottomN;
+    }
+    f.x /= f.pixels;
+    f.y /= f.pixels;
+    f.lean = topX / topN - bottomX / bottomN;
+    return f;
+}
+
+// The mix's samples (48 kHz mono 16-bit after a 44-byte header).
+std::vector<int16_t> Samples(const std::string& bytes) {
+    std::vector<int16_t> out;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+        out.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+    return out;
+}
+
+// The power of one frequency in samples [from, to) (Goertzel).
+double PowerAt(const std::vector<int16_t>& s, size_t from, size_t to, double hz) {
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / 48000.0);
+    double a = 0, b = 0;
+    for (size_t i = from; i < to && i < s.size(); ++i) {
+        const double c = s[i] + k * a - b;
+        b = a;
+        a = c;
+    }
+    return a * a + b * b - k * a * b;
+}
+
 // The demo's scene, with the scripted H key and the WAV sink: the titles, the
 // wave, the line and the key in their order; music that fades in, a voice
 // above it and a fade to silence; the figure bent by the wave in the captures.
 TEST(DemoScene, TheScenePlaysAChoreAVoiceLineFadingMusicAndReactsToAKey) {
-    const fs::path dir = Temp("demo-perform");
+    const PerformanceRun& run = Performance();
+    const fs::path dir = run.dir;
     const fs::path wav = dir / "out.wav";
-    const int code = RunProgram("qvengine",
-                                {"--data", (kPack.parent_path()).string(), "--user", (dir / "user").string(),
-                                 "--headless", "--frames", "900", "--size", "480x320", "--capture",
-                                 (dir / "frames").string(), "--audio-out", wav.string(), "--input",
-                                 (kPack.parent_path() / "input-keys.txt").string()},
-                                dir / "log.txt");
-    const std::string log = ReadFile(dir / "log.txt");
+    const int code = run.code;
+    const std::string& log = run.log;
     ASSERT_EQ(code, 0) << log;
     size_t at = 0;
     for (const char* line : {"demo: title \"The hero waves\"", "demo: the wave is over", "demo: title \"Hello there!\"",
-                             "demo: key H at frame 200", "demo: the line is spoken",
-                             "demo: title \"Thank you for watching\"", "demo: the music has faded",
-                             "demo: asking to quit"}) {
+                             "demo: key H at frame 200", "demo: the line is spoken", "demo: the music has faded",
+                             "demo: title \"Thank you for watching\"", "demo: asking to quit"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << " after " << at << ":\n" << log;
         at = found;
@@ -189,6 +284,87 @@ TEST(DemoScene, TheScenePlaysAChoreAVoiceLineFadingMusicAndReactsToAKey) {
     const int straight = topOfFigure(152), bent = topOfFigure(240);
     ASSERT_GT(straight, 0);
     EXPECT_GT(bent, straight + 4);
+}
+
+// The hero walks where the script sends it, round the crate over the walk
+// boxes: first towards the camera beside the crate, then across in front of
+// it. In the captures it comes nearer its end point at every quarter of the
+// walk, and its walk cycle rocks its top forward and back on the way.
+TEST(DemoScene, TheHeroWalksToTheScriptsPointWithItsWalkCycle) {
+    const PerformanceRun& run = Performance();
+    ASSERT_EQ(run.code, 0) << run.log;
+    EXPECT_NE(run.log.find("demo: the hero walks from (-1.8, 0.0, 2.0)"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("demo: the hero arrived at (1.8, 0.0, 0.2)"), std::string::npos) << run.log;
+    const int from = FrameOf(run.log, "demo: the hero walks from"), to = FrameOf(run.log, "demo: the hero arrived at");
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from + 60);   // a walk of some seconds, not a jump
+    const fs::path frames = run.dir / "frames";
+    auto hero = [&](int frame) { return HeroIn(frames, frame + kSplashFrames); };
+    // Where it stands in the picture: the middle of its feet.
+    const Figure end = hero(to);
+    ASSERT_GT(end.pixels, 100);
+    double last = 1e9;
+    std::vector<Figure> quarters;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const Figure f = hero(from + (to - from) * quarter / 4);
+        ASSERT_GT(f.pixels, 100) << quarter;
+        const double d = std::hypot(f.x - end.x, f.bottom - end.bottom);
+        EXPECT_LT(d, last - 3.0) << "quarter " << quarter;
+        last = d;
+        quarters.push_back(f);
+    }
+    EXPECT_GT(quarters[1].bottom, quarters[0].bottom + 5);   // nearer the camera beside the crate
+    for (int q = 2; q < 4; ++q) EXPECT_LT(quarters[q].x, quarters[q - 1].x - 30) << q;   // then across
+    EXPECT_GT(hero(from).x, end.x + 100);             // from the right of the picture to its left
+    EXPECT_GT(end.bottom, hero(from).bottom + 10);    // and nearer the camera
+    // Past the wave the H key started (two seconds from frame 200), the walk cycle alone bends the figure.
+    double minLean = 1e9, maxLean = -1e9;
+    for (int n = std::max(from, 330); n < to - 5; n += 3) {
+        const double lean = hero(n).lean;
+        minLean = std::min(minLean, lean);
+        maxLean = std::max(maxLean, lean);
+    }
+    EXPECT_GT(maxLean - minLean, 15.0);
+}
+
+// Line 1 of the language database, played by a chore in English and then,
+// after the script switches the database, in German: each with its subtitle
+// (the script's callbacks log it), its voice (440 Hz in English, 660 Hz in
+// German, in the WAV sink) and its lip sync (the hero's top nods).
+TEST(DemoScene, TheDatabaseLinePlaysInEnglishThenInGerman) {
+    const PerformanceRun& run = Performance();
+    ASSERT_EQ(run.code, 0) << run.log;
+    const std::string& log = run.log;
+    size_t at = 0;
+    for (const char* line : {"demo: line 1 in english at frame", "demo: subtitle \"Welcome to the demo.\" by GUIDE",
+                             "demo: line 1 in german at frame", "demo: subtitle over",
+                             "demo: subtitle \"Willkommen in der Demo.\" by FUEHRER", "demo: subtitle over",
+                             "demo: asking to quit"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << ":\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("non-existent language resource"), std::string::npos) << log;
+    const std::vector<int16_t> mix = Samples(ReadFile(run.dir / "out.wav"));
+    struct Line { const char* language; double voice, other; } lines[] = {{"english", 440, 660}, {"german", 660, 440}};
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.language);
+        const int frame = FrameOf(log, std::string("demo: line 1 in ") + l.language);
+        ASSERT_GT(frame, 0);
+        // The display ticks clock the sink: 800 samples a frame; the middle second of the line.
+        const size_t from = size_t(frame) * 800 + 12000, to = from + 48000;
+        ASSERT_LT(to, mix.size());
+        EXPECT_GT(PowerAt(mix, from, to, l.voice), 20.0 * PowerAt(mix, from, to, l.other));
+        // The hero stands still; its lip sync alone bends its top.
+        double minLean = 1e9, maxLean = -1e9;
+        for (int n = frame + 3; n < frame + 90; n += 2) {
+            const Figure f = HeroIn(run.dir / "frames", n + kSplashFrames);
+            ASSERT_GT(f.pixels, 100) << n;
+            minLean = std::min(minLean, f.lean);
+            maxLean = std::max(maxLean, f.lean);
+        }
+        EXPECT_GT(maxLean - minLean, 15.0);
+    }
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ function Cases()
         -- A requested reset waits while the exits are suspended; the reset word says why.
         {["do"] = true, call = "SuspendSystemExits(true) ResetSystemHardware() Yield() Yield() return GetResetCode()", want = "2",
          yields = true, log = {"*"}},
-        -- Walk animators: the demo's figures have none.
-        {call = "AgentGetForwardAnimVelocity('Hero'), AgentGetForwardAnimVelocity('Nobody')", want = "0, 0"},
+        -- Walk animators: the demo's hero walks with a walk cycle of 2 units a second, without an idle.
+        {call = "AgentGetForwardAnimVelocity('Hero'), AgentGetForwardAnimVelocity('Crate'), AgentGetForwardAnimVelocity('Nobody')",
+         want = "2, 0, 0"},
         {call = "AgentGetWalkAnimatorIdleController('Hero')", want = "nil"},
         {call = "Results(AgentGetWalkAnimatorIdleController('Nobody'))", want = "0"},
         {call = "AgentSetWalkAnimatorPrevPos('Hero', {x = 1, y = 2, z = 3})", want = ""},

@@ -52,8 +52,10 @@ function Cases()
         {call = "AgentHide('Crate', false) or SceneCaptureAgentInfo('demo', 'Crate') or SceneSetRenderPriority('demo', 7.9)", want = "nil"},
         {call = "(function() local p = AgentGetName(SceneGetSceneAgent('demo')) return p end)()", want = "'Demo'"},
         {call = "SceneAddOnCameraChangeCallback('demo', 'OnCam')", want = ""},
-        -- Walk boxes that do not load leave the scene's key alone.
-        {call = "SceneSetWalkBoxes('demo', 'none') or AgentHasProperty('Demo', 'Walk Boxes')", want = "false"},
+        -- Walk boxes that do not load leave the scene's key alone (its class's walk boxes);
+        -- ones that load are set on the scene agent itself.
+        {call = "SceneSetWalkBoxes('demo', 'none') or PropertyIsLocal(AgentGetProperties('Demo'), 'Walk Boxes')", want = "false"},
+        {call = "SceneSetWalkBoxes('demo', 'demo') or PropertyIsLocal(AgentGetProperties('Demo'), 'Walk Boxes')", want = "true"},
         -- New scene files: written, loadable, and never outside the game's folders.
         {call = "SceneCreate('made.scene')", want = "true", log = {'[FileSystem] Created "made.scene".'}},
         {call = "table.concat(SceneGetAgentNames('made'), ' ')", want = "'made.scene'"},
