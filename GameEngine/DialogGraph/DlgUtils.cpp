@@ -7,6 +7,7 @@
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
+#include "Game/GameEngineServices.h"
 #include "ObjectModel/PropertySet.h"
 
 const char* const DlgUtils::kDlgSystemInfoPropName = "dialog_system_info.prop";
@@ -41,6 +42,8 @@ void DlgUtils::Dialog20SetEnabled(const bool& enable) {
     ConsoleMessage(1, "Dlg System") << "Dialog 2.0 Enabled\n";
     sDialogSystemVersion = 2;
     GameEngine::ImportSystemPrefs();
+    // Turned on at run time, the system needs its manager now.
+    GameEngineServices::sServices.DlgManager.Initialize();
 }
 
 bool DlgUtils::GetScriptNodeBlockingDefault() { return sbScriptNodeBlockingDefault; }
