@@ -2,9 +2,8 @@
 // language databases in the game language.
 #pragma once
 
-#include "DialogGraph/DlgLangResProxy.h"
 #include "Localization/LanguageResProxy.h"
 
-inline String DlgLineText(const DlgLangResProxy& p) { return LanguageResProxy(p.mID).GetText(true, false); }
-inline String DlgLinePrefix(const DlgLangResProxy& p) { return LanguageResProxy(p.mID).GetPrefix(true, false); }
-inline unsigned DlgLineFlags(const DlgLangResProxy& p) { return LanguageResProxy(p.mID).GetFlags(true, false).mFlags; }
+inline String DlgLineText(const LanguageResProxy& p) { return p.GetText(true, false); }
+inline String DlgLinePrefix(const LanguageResProxy& p) { return p.GetPrefix(true, false); }
+inline unsigned DlgLineFlags(const LanguageResProxy& p) { return p.GetFlags(true, false).mFlags; }

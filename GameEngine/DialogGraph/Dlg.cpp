@@ -79,28 +79,15 @@ void Dlg::Clear(bool clearLangDB) {
     mNodes.clear();
     for (DlgFolder* f : mFolders) delete f;
     mFolders.clear();
-    if (clearLangDB) {
-        // The database's text goes with the rest; its own Clear is a new value.
-        if (mFlags.Test(ePerLanguageDB) && mhLangDB.HasObject()) {
-            if (HandleObjectInfo* info = mhLangDB.GetHandleObjectInfo())
-                if (info->mpObject && info->mpObjectDescription) {
-                    info->mpObjectDescription->Destroy(info->mpObject);
-                    info->mpObjectDescription->Construct(info->mpObject);
-                }
-        } else if (mLangDB.HasObject()) {
-            mLangDB.Clear();
-        }
-    }
+    if (clearLangDB) GetLangDB()->Clear();
 }
 
-void* Dlg::GetLangDB() {
-    if (mFlags.Test(ePerLanguageDB) && mhLangDB.HasObject())
-        if (HandleObjectInfo* info = mhLangDB.GetHandleObjectInfo())
-            if (info->mpObject) return info->mpObject;
-    return mLangDB.Get(true);
+LanguageDB* Dlg::GetLangDB() {
+    if (mFlags.Test(ePerLanguageDB) && mhLangDB.Loaded()) return mhLangDB.GetObject();
+    return &mLangDB;
 }
 
-Dlg* Dlg::FindDlgByLanguageDB(const void* langDB) {
+Dlg* Dlg::FindDlgByLanguageDB(const LanguageDB* langDB) {
     if (!langDB) return nullptr;
     for (Dlg* d : msDlgList)
         if (d->GetLangDB() == langDB) return d;
@@ -110,12 +97,7 @@ Dlg* Dlg::FindDlgByLanguageDB(const void* langDB) {
 String Dlg::CreateFilenameForLanguage(const String& dlgName, const String& language) {
     // Only a known language may shape a resource name.
     if (!LanguageDB::IsLanguageName(language)) return String();
-    const MetaClassDescription* type = MetaClassDescription::FindMetaClassDescription(Symbol("LanguageDB"));
-    const String ext = type && type->mpExt ? String(type->mpExt) : String("langdb");
-    const size_t dot = dlgName.find_last_of('.');
-    String name = (dot == String::npos ? dlgName : String(dlgName.substr(0, dot))) + "_" + language + "." + ext;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return (char)std::tolower(c); });
-    return name;
+    return LanguageDB::CreateFilenameForLanguage(dlgName, language);
 }
 
 static bool EquivalentNoCase(const String& a, const String& b) {
@@ -133,9 +115,7 @@ void Dlg::OnGameLanguageChanged(const String& language) {
         return;
     }
     if (mhLangDB.HasObject() && EquivalentNoCase(mhLangDB.GetObjectName(), file)) return;
-    MetaClassDescription* type = MetaClassDescription::FindMetaClassDescription(Symbol("LanguageDB"));
-    if (!type) return;
-    mhLangDB = HandleBase(file, type);
+    mhLangDB = Handle<LanguageDB>(file);
     if (HandleObjectInfo* info = mhLangDB.GetHandleObjectInfo())
         if (mhLangDB.HasObject() && !info->mpObject) info->Load();
 }
@@ -348,8 +328,9 @@ bool Dlg::Serialize(MetaStream* stream) {
     for (DlgNode* node : mNodes) mIDMap[node->GetID()] = node;
     for (DlgNode* node : mNodes) mNameMap[node->mName].push_back(node);
     UpdateChildLookupMap();
-    // With per-language databases the embedded one is withdrawn (the
-    // database list belongs to localization) and the current language's loaded.
+    // With per-language databases the embedded one is no line's source any
+    // more; the current language's database is loaded instead.
+    if (mFlags.Test(ePerLanguageDB)) mLangDB.MarkAsUnused();
     OnGameLanguageChanged(LanguageDB::GetGameLanguage());
     return true;
 }

@@ -8,8 +8,9 @@
 
 #include "Containers/DependencyLoader.h"
 #include "Containers/HashMap.h"
-#include "DialogGraph/DlgExternalObject.h"
 #include "DialogGraph/DlgNode.h"
+#include "Localization/LanguageDB.h"
+#include "ObjectModel/Handle.h"
 
 class DlgFolderChild : public DlgChild {
 public:
@@ -46,12 +47,12 @@ public:
     void Clear(bool clearLangDB);
 
     // The embedded database, or with the per-language flag the loaded
-    // per-language one; null while the database type is not registered.
-    void* GetLangDB();
-    static Dlg* FindDlgByLanguageDB(const void* langDB);
+    // per-language one.
+    LanguageDB* GetLangDB();
+    static Dlg* FindDlgByLanguageDB(const LanguageDB* langDB);
     void OnGameLanguageChanged(const String& language);
     static void SetGameLanguage(const String& language);
-    // "<name>_<language>.<ext>" in lower case; empty for a name that is not
+    // The database's per-language file name; empty for a name that is not
     // one of the languages.
     static String CreateFilenameForLanguage(const String& dlgName, const String& language);
     const HandleBase& GetLanguageDBHandle() const { return mhLangDB; }
@@ -93,7 +94,7 @@ public:
     String mName;
     int mVersion = 1;
     DlgObjID mDefFolderID;
-    DlgLanguageDB mLangDB;
+    LanguageDB mLangDB;
     unsigned long mProjectID = 0;
     String mResourcePath;
     int mChronology = 0;
@@ -108,7 +109,7 @@ private:
     HashMap<Symbol, std::vector<DlgNode*>, Symbol::Hash> mNameMap;
     HashMap<DlgObjID, DlgNode*, DlgNodeIDHash, DlgNodeIDPredicate> mIDMap;
     HashMap<DlgObjID, DlgObjID, DlgNodeIDHash, DlgNodeIDPredicate> mChildMap;
-    HandleBase mhLangDB;
+    Handle<LanguageDB> mhLangDB;
     int mCCTypeScratch = DlgConstants::eCCUnspecified;
 };
 

@@ -4,7 +4,7 @@
 
 #include "Animation/Chore.h"
 #include "DialogGraph/DlgCondition.h"
-#include "DialogGraph/DlgExternalObject.h"
+#include "DialogGraph/DlgRuleHolder.h"
 #include "DialogGraph/DlgNodeKind.h"
 
 class DlgNodeChore : public DlgNode {
@@ -35,7 +35,7 @@ class DlgNodeLogic : public DlgNode {
     DLG_NODE_KIND(DlgNodeLogic)
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
-    DlgRule mRule;
+    DlgRuleHolder mRule;
 };
 
 class DlgNodeScript : public DlgNode {

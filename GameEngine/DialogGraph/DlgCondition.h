@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Containers/Ptr.h"
-#include "DialogGraph/DlgExternalObject.h"
+#include "DialogGraph/DlgRuleHolder.h"
 #include "DialogGraph/DlgObjID.h"
 
 class DlgConditionInstance;
@@ -41,7 +41,7 @@ public:
     MetaClassDescription* GetMetaClassDescription() const override;
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
-    DlgRule mRule;
+    DlgRuleHolder mRule;
 };
 
 // Owns its conditions; a copy copies them.

@@ -1,5 +1,5 @@
 // What the dialog graph asks of the layers above it (rules, dialog
-// execution) and of localization parts not built yet. Filled by the engine's
+// execution). Filled by the engine's
 // ConnectServices() and by tests; an unfilled service answers false, 0, null.
 #pragma once
 
@@ -14,9 +14,6 @@ struct DlgGraphServices {
     // visibility rule (the game logic's properties, its flags).
     Service<bool(const void* rule)> RuleIsEmpty;
     Service<void(void* rule)> PrepareVisibilityRule;
-    // Note collections: how many notes, and whether one has the id.
-    Service<int(const void* notes)> NoteCount;
-    Service<bool(const void* notes, int id)> HasNote;
     // Dialog execution: evaluate the dialog of the context from start with a
     // fresh evaluation context; whether a node passing the criteria is
     // reached, lowering the budget by the nodes evaluated.

@@ -3,10 +3,6 @@
 
 #include "ObjectModel/MetaClassDescription_Typed.h"
 
-void DlgLangResProxy::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    META_MEMBER(pDesc, DlgLangResProxy, mID);
-}
-
 void DlgLine::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_BASECLASS(pDesc, DlgLine, UID::Owner);
     META_MEMBER(pDesc, DlgLine, mLangResProxy);

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "Containers/Map.h"
-#include "DialogGraph/DlgLangResProxy.h"
 #include "Foundation/UID.h"
+#include "Localization/LanguageResProxy.h"
 
 class MetaClassDescription;
 
@@ -12,7 +12,7 @@ public:
     virtual ~DlgLine() = default;
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
-    DlgLangResProxy mLangResProxy;
+    LanguageResProxy mLangResProxy;
 };
 
 class DlgLineCollection : public UID::Generator {

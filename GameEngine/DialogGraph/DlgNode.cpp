@@ -122,7 +122,7 @@ void DlgNode::Initialize() {
     UpdateSystemParents();
 }
 
-bool DlgNode::CollectLanguage(std::vector<const DlgLangResProxy*>&) const { return false; }
+bool DlgNode::CollectLanguage(std::vector<const LanguageResProxy*>&) const { return false; }
 
 DlgNodeInstance* DlgNode::CreateInstance(DlgContext*, const Handle<Dlg>&) { return nullptr; }
 

@@ -21,7 +21,7 @@ class DlgChildSet;
 class DlgContext;
 class DlgNode;
 class DlgNodeInstance;
-class DlgLangResProxy;
+class LanguageResProxy;
 class MetaClassDescription;
 class MetaStream;
 
@@ -95,7 +95,7 @@ public:
     // system parents of the property sets.
     virtual void Initialize();
     // Adds the language resources the node carries; false when none.
-    virtual bool CollectLanguage(std::vector<const DlgLangResProxy*>& out) const;
+    virtual bool CollectLanguage(std::vector<const LanguageResProxy*>& out) const;
     // The run-time instance of the node; dialog execution makes them, the
     // graph answers none.
     virtual DlgNodeInstance* CreateInstance(DlgContext* context, const Handle<Dlg>& dlg);

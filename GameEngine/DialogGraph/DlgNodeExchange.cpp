@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "DialogGraph/DlgGraphServices.h"
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -20,8 +19,14 @@ void DlgNodeExchange::Entry::InternalGetMetaClassDescription(MetaClassDescriptio
 }
 
 DlgNodeExchange::DlgNodeExchange(const DlgNodeExchange& other)
-    : DlgNode(other), mhChore(other.mhChore), mEntries(other.mEntries), mNotes(other.mNotes) {
+    : DlgNode(other), mhChore(other.mhChore), mEntries(other.mEntries) {
     if (other.mpLines) mpLines = std::make_unique<DlgLineCollection>(*other.mpLines);
+    if (other.mpNotes) {
+        // Notes are owned by their collection: each is copied.
+        mpNotes = std::make_unique<NoteCollection>();
+        static_cast<UID::Generator&>(*mpNotes) = *other.mpNotes;
+        for (const auto& [id, note] : other.mpNotes->mNotes) mpNotes->mNotes[id] = Ptr<Note>(new Note(*note));
+    }
 }
 
 DlgLineCollection* DlgNodeExchange::GetLineCollection() {
@@ -32,10 +37,12 @@ DlgLineCollection* DlgNodeExchange::GetLineCollection() {
     return mpLines.get();
 }
 
-void* DlgNodeExchange::GetNoteCollection() {
-    void* notes = mNotes.Get(true);
-    if (notes) mFlags.Set(eHasNotes);
-    return notes;
+NoteCollection* DlgNodeExchange::GetNoteCollection() {
+    if (!mpNotes) {
+        mpNotes = std::make_unique<NoteCollection>();
+        mFlags.Set(eHasNotes);
+    }
+    return mpNotes.get();
 }
 
 DlgLine* DlgNodeExchange::GetLine(int id) { return GetLineCollection()->GetLine(id); }
@@ -60,25 +67,15 @@ void DlgNodeExchange::ClearLineCollection(bool destroy) {
 }
 
 void DlgNodeExchange::ClearNoteCollection(bool destroy) {
-    if (mNotes.HasObject()) {
-        if (destroy) {
-            mNotes.Clear();
-        } else if (const MetaClassDescription* type = mNotes.GetType()) {
-            void* notes = mNotes.Get(false);
-            type->Destroy(notes);
-            type->Construct(notes);
-        }
+    if (mpNotes) {
+        if (destroy) mpNotes.reset();
+        else mpNotes->Clear();
     }
     CleanupEntries();
     if (destroy) mFlags.Clear(eHasNotes);
 }
 
-bool DlgNodeExchange::NoteExists(int id) const {
-    if (!mNotes.HasObject()) return false;
-    const DlgGraphServices& s = GetDlgGraphServices();
-    // Without the note collection's own lookup nothing is dropped.
-    return s.HasNote ? s.HasNote(mNotes.Get(), id) : true;
-}
+bool DlgNodeExchange::NoteExists(int id) const { return mpNotes && mpNotes->GetNote(id); }
 
 void DlgNodeExchange::CleanupEntries() {
     auto gone = [this](const Entry& e) {
@@ -92,7 +89,7 @@ void DlgNodeExchange::CleanupEntries() {
     mEntries = kept;
 }
 
-bool DlgNodeExchange::CollectLanguage(std::vector<const DlgLangResProxy*>& out) const {
+bool DlgNodeExchange::CollectLanguage(std::vector<const LanguageResProxy*>& out) const {
     if (!mpLines) return false;
     for (const auto& [number, line] : mpLines->mLines) out.push_back(&line.mLangResProxy);
     return !mpLines->mLines.empty();
@@ -114,17 +111,13 @@ bool DlgNodeExchange::Serialize(MetaStream* stream) {
         ClearLineCollection(true);
     } else {
         // Empty collections are deleted for good before writing.
-        const DlgGraphServices& s = GetDlgGraphServices();
-        if (mNotes.HasObject() && (s.NoteCount ? s.NoteCount(mNotes.Get()) == 0 : mNotes.EqualsNew()))
-            ClearNoteCollection(true);
+        if (mpNotes && mpNotes->mNotes.empty()) ClearNoteCollection(true);
         if (mpLines && mpLines->mLines.empty()) ClearLineCollection(true);
     }
     bool ok = Meta::MetaOperation_Serialize(this, MetaClassDescription_Typed<DlgNodeExchange>::GetMetaClassDescription(),
                                             nullptr, stream) == eMetaOp_Succeed;
-    if (ok && mFlags.Test(eHasNotes)) {
-        if (reading) mNotes.Get(true);
-        ok = mNotes.Serialize(stream);
-    }
+    if (ok && mFlags.Test(eHasNotes))
+        ok = PerformMetaSerialize(stream, GetNoteCollection()) && !stream->GetErrorBits();
     if (ok && mFlags.Test(eHasLines)) {
         DlgLineCollection* lines = GetLineCollection();
         ok = PerformMetaSerialize(stream, lines) && !stream->GetErrorBits();
@@ -144,8 +137,8 @@ static MetaOpResult ExchangeCollectTyped(void* pObj, const MetaClassDescription*
     auto* x = static_cast<DlgNodeExchange*>(pObj);
     Meta::MetaOperation_CollectTyped(pObj, pDesc, pCtx, pUserData);
     if (x->HasNoteCollection()) {
-        void* notes = x->GetNoteCollection();
-        PerformMetaOperation(notes, MetaClassDescription::FindMetaClassDescription(Symbol("NoteCollection")), nullptr,
+        PerformMetaOperation(x->GetNoteCollection(),
+                             MetaClassDescription_Typed<NoteCollection>::GetMetaClassDescription(), nullptr,
                              eMetaOpCollectTyped, Meta::MetaOperation_CollectTyped, pUserData);
     }
     // Line by line: the map of lines has no collection pass of its own.

@@ -7,9 +7,9 @@
 
 #include "Animation/Chore.h"
 #include "Containers/DCArray.h"
-#include "DialogGraph/DlgExternalObject.h"
 #include "DialogGraph/DlgLine.h"
 #include "DialogGraph/DlgNodeKind.h"
+#include "Localization/Note.h"
 
 class DlgNodeExchange : public DlgNode {
     DLG_NODE_KIND(DlgNodeExchange)
@@ -27,10 +27,9 @@ class DlgNodeExchange : public DlgNode {
     DlgNodeExchange(const DlgNodeExchange& other);
 
     DlgLineCollection* GetLineCollection();
-    // The note collection; null while its type is not registered.
-    void* GetNoteCollection();
+    NoteCollection* GetNoteCollection();
     bool HasLineCollection() const { return mpLines != nullptr; }
-    bool HasNoteCollection() const { return mNotes.HasObject(); }
+    bool HasNoteCollection() const { return mpNotes != nullptr; }
     // Makes the line collection when missing.
     DlgLine* GetLine(int id);
     int GetEntryIDs(EntryType type, DCArray<int>& ids) const;
@@ -38,7 +37,7 @@ class DlgNodeExchange : public DlgNode {
     void ClearNoteCollection(bool destroy);
     // Drops entries whose line or note no longer exists.
     void CleanupEntries();
-    bool CollectLanguage(std::vector<const DlgLangResProxy*>& out) const override;
+    bool CollectLanguage(std::vector<const LanguageResProxy*>& out) const override;
 
     static Map<String, String>& GetAgentRemap();
     static void SetAgentRemap(const Map<String, String>& map);
@@ -54,7 +53,7 @@ private:
     bool NoteExists(int id) const;
 
     std::unique_ptr<DlgLineCollection> mpLines;
-    DlgNoteCollection mNotes;
+    std::unique_ptr<NoteCollection> mpNotes;
 };
 
 META_TYPE_NAME(DlgNodeExchange::Entry, "DlgNodeExchange::Entry")

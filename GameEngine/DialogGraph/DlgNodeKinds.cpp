@@ -101,7 +101,7 @@ void DlgNodeNotes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) 
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToPanel, &NothingToShow);
 }
 
-bool DlgNodeText::CollectLanguage(std::vector<const DlgLangResProxy*>& out) const {
+bool DlgNodeText::CollectLanguage(std::vector<const LanguageResProxy*>& out) const {
     out.push_back(&mLangResProxy);
     return true;
 }

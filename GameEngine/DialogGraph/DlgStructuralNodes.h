@@ -1,8 +1,8 @@
 // Nodes that shape a dialog: Start, Exit, Notes, Text and Cancel Choices.
 #pragma once
 
-#include "DialogGraph/DlgLangResProxy.h"
 #include "DialogGraph/DlgNodeKind.h"
+#include "Localization/LanguageResProxy.h"
 
 class DlgNodeStart : public DlgNode {
     DLG_NODE_KIND(DlgNodeStart)
@@ -23,10 +23,10 @@ class DlgNodeNotes : public DlgNode {
 
 class DlgNodeText : public DlgNode {
     DLG_NODE_KIND(DlgNodeText)
-    bool CollectLanguage(std::vector<const DlgLangResProxy*>& out) const override;
+    bool CollectLanguage(std::vector<const LanguageResProxy*>& out) const override;
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
-    DlgLangResProxy mLangResProxy;
+    LanguageResProxy mLangResProxy;
 };
 
 class DlgNodeCancelChoices : public DlgNode {

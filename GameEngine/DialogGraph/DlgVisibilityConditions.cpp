@@ -39,7 +39,7 @@ void DlgDownstreamVisibilityConditions::InternalGetMetaClassDescription(MetaClas
 
 bool DlgVisibilityConditions::HasVisRule(bool full) const {
     if (!mFlags.Test(eHasVisRule)) return false;
-    return !full || (mVisRule.HasObject() && !DlgRuleIsEmpty(mVisRule));
+    return !full || (mVisRule.HasObject() && !mVisRule.IsEmpty());
 }
 
 void* DlgVisibilityConditions::GetVisRule() {
@@ -61,7 +61,7 @@ bool DlgVisibilityConditions::Serialize(MetaStream* stream) {
     const bool reading = stream->IsRead();
     const Flags savedFlags = mFlags;
     // An empty rule is left out of the stream and kept in memory.
-    const bool dropRule = !reading && mFlags.Test(eHasVisRule) && DlgRuleIsEmpty(mVisRule);
+    const bool dropRule = !reading && mFlags.Test(eHasVisRule) && mVisRule.IsEmpty();
     if (dropRule) mFlags.Clear(eHasVisRule);
     if (reading) ClearVisRule();
     const bool ok = Meta::MetaOperation_Serialize(

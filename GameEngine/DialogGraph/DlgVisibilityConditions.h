@@ -4,7 +4,7 @@
 
 #include "Containers/Ptr.h"
 #include "DialogGraph/DlgConstants.h"
-#include "DialogGraph/DlgExternalObject.h"
+#include "DialogGraph/DlgRuleHolder.h"
 #include "Foundation/String.h"
 #include "ObjectModel/Flags.h"
 
@@ -44,7 +44,7 @@ public:
     // The rule, made on first use (which sets the rule bit); null while the
     // rules' type is not registered.
     void* GetVisRule();
-    const DlgRule& GetVisRuleHolder() const { return mVisRule; }
+    const DlgRuleHolder& GetVisRuleHolder() const { return mVisRule; }
     void ClearVisRule();
 
     bool Serialize(MetaStream* stream);
@@ -56,7 +56,7 @@ public:
     String mScriptVisCond;
 
 private:
-    DlgRule mVisRule;
+    DlgRuleHolder mVisRule;
 };
 
 class DlgVisibilityConditionsOwner {

@@ -48,6 +48,7 @@
 #include "Localization/LanguageDB.h"
 #include "Localization/LanguageDatabase.h"
 #include "Localization/LanguageResProxy.h"
+#include "Localization/LocalizationServices.h"
 #include "Localization/NoteCategory.h"
 #include "Localization/Subtitle.h"
 #include "Movement/FootSteps.h"
@@ -58,6 +59,7 @@
 #include "Movement/Physics.h"
 #include "Movement/WalkBoxes.h"
 #include "Movement/WalkAnimator.h"
+#include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "Platforms/Host/AppleLayer.h"
@@ -538,6 +540,26 @@ static void ConnectDialogExecution() {
     };
 }
 
+// Localization finds the lines of node-based dialogs through the dialogs that
+// own their databases, by resource name.
+static void ConnectDialogLanguage() {
+    gLocalizationServices.mDlgLoaded = [](const String& name) {
+        return !name.empty() && Handle<Dlg>(name).Loaded();
+    };
+    gLocalizationServices.mDlgLoadLangDB = [](const String& name) -> LanguageDB* {
+        if (name.empty()) return nullptr;
+        Dlg* dlg = Handle<Dlg>(name).GetObject();   // loads it on demand
+        return dlg ? dlg->GetLangDB() : nullptr;
+    };
+    gLocalizationServices.mFindDlgByLanguageDB = [](LanguageDB* db) -> HandleObjectInfo* {
+        Dlg* dlg = Dlg::FindDlgByLanguageDB(db);
+        if (!dlg) return nullptr;
+        HandleObjectInfo* info = Handle<Dlg>(dlg->mName).GetHandleObjectInfo();
+        // A dialog made outside the cache has no record of its own.
+        return info && info->mpObject == dlg ? info : nullptr;
+    };
+}
+
 void ConnectServices() {
     Animation_RegisterTypes();
     Localization_RegisterTypes();
@@ -547,6 +569,7 @@ void ConnectServices() {
     DialogGraph_RegisterTypes();
     ConnectDialogGraph();
     ConnectDialogExecution();
+    ConnectDialogLanguage();
     ConnectAgentModules();
     ConnectMovement();
     ConnectHost();

@@ -76,7 +76,7 @@ void BuildEveryKind(Dlg& dlg) {
     lines->mLines[7].miUniqueID = 7;
     lines->mLines[7].mLangResProxy.mID = 701;
     lines->miNextUniqueID = 8;
-    static_cast<FakeNotes*>(exchange->GetNoteCollection())->mNotes[2] = "note two";
+    AddNote(*exchange->GetNoteCollection(), 2, "note two");
     exchange->mEntries.Push_Back({5, DlgNodeExchange::eLine});
     exchange->mEntries.Push_Back({2, DlgNodeExchange::eNote});
     exchange->mEntries.Push_Back({7, DlgNodeExchange::eLine});
@@ -228,7 +228,7 @@ TEST_F(DlgFile, EveryNodeKindReadsBackWithItsMembers) {
     ASSERT_NE(exchange->GetLine(7), nullptr);
     EXPECT_EQ(exchange->GetLine(7)->mLangResProxy.mID, 701u);
     ASSERT_TRUE(exchange->HasNoteCollection());
-    EXPECT_EQ(static_cast<FakeNotes*>(exchange->GetNoteCollection())->mNotes.at(2), "note two");
+    EXPECT_EQ(NoteText(*exchange->GetNoteCollection(), 2), "note two");
 
     auto* conditional = Node<DlgNodeConditional>(dlg, "cond");
     ASSERT_EQ(conditional->mCases.GetNumChildren(), 1);
@@ -317,6 +317,15 @@ TEST_F(DlgFile, BytesFollowTheLayout) {
     ASSERT_NE(priority, std::string::npos);
     ASSERT_NE(id, std::string::npos);
     EXPECT_LT(priority, id);
+
+    // The layout records name the members' types as the engine's own classes.
+    Dlg every;
+    BuildEveryKind(every);
+    const std::string everyBytes = Write(every);
+    for (const char* type : {"LanguageDB", "LanguageResProxy", "Rule", "NoteCollection", "DlgLineCollection"})
+        EXPECT_NE(everyBytes.find(SymbolBytes(Symbol(type))), std::string::npos) << type;
+    for (const char* type : {"DlgExternal<Rule>", "DlgExternal<LanguageDB>", "DlgRuleHolder", "DlgLangResProxy"})
+        EXPECT_EQ(everyBytes.find(SymbolBytes(Symbol(type))), std::string::npos) << type;
 
     // The project id is 32 bits in the file.
     Dlg project;
@@ -407,14 +416,14 @@ TEST_F(DlgFile, CollectingTypedObjectsReachesNodesAndLines) {
     Dlg dlg;
     BuildEveryKind(dlg);
     Meta::CollectTypedInfo info;
-    info.mpTypeToCollect = MetaClassDescription_Typed<DlgLangResProxy>::GetMetaClassDescription();
+    info.mpTypeToCollect = MetaClassDescription_Typed<LanguageResProxy>::GetMetaClassDescription();
     PerformMetaOperation(&dlg, dlg.GetMetaClassDescription(), nullptr, eMetaOpCollectTyped,
                          Meta::MetaOperation_CollectTyped, &info);
     // The Text node's proxy and the Exchange's two lines.
     EXPECT_EQ(info.mCollected.size(), 3u);
     // Children and conditions are reached through their sets.
     Meta::CollectTypedInfo conditions;
-    conditions.mpTypeToCollect = MetaClassDescription_Typed<DlgRule>::GetMetaClassDescription();
+    conditions.mpTypeToCollect = MetaClassDescription_Typed<DlgRuleHolder>::GetMetaClassDescription();
     PerformMetaOperation(&dlg, dlg.GetMetaClassDescription(), nullptr, eMetaOpCollectTyped,
                          Meta::MetaOperation_CollectTyped, &conditions);
     EXPECT_EQ(conditions.mCollected.size(), 2u);   // the Logic node's and the choice condition's

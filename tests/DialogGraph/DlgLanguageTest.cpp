@@ -1,6 +1,7 @@
-// Per-language databases: a flagged dialog names the current language's
-// database, a change of letter case keeps the handle, and a database is
-// found back to its dialog.
+// Language databases of dialogs: a flagged dialog names the current
+// language's database, a change of letter case keeps the handle, a database
+// is found back to its dialog, a flagged dialog's embedded database leaves the
+// global list once read, and clearing a dialog clears its database.
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
@@ -8,50 +9,91 @@
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/ObjCacheMgr.h"
 
-namespace dlgtest {
-struct FakeLanguageDB {
-    int mLines = 0;
-    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-        pDesc->mpExt = "langdb";
-        META_MEMBER(pDesc, FakeLanguageDB, mLines);
-    }
-};
-}  // namespace dlgtest
-META_TYPE_NAME(dlgtest::FakeLanguageDB, "LanguageDB")
-
 using namespace dlgtest;
 
 namespace {
 
+bool InGlobalList(const LanguageDB* db) {
+    for (LanguageDB* d : LanguageDB::GetList())
+        if (d == db) return true;
+    return false;
+}
+
+void AddLine(LanguageDB& db, unsigned long id) { db.mLanguageResources[id].mID = id; }
+
 TEST(DlgLanguage, PerLanguageDatabaseFollowsTheGameLanguage) {
     RegisterStandIns();
-    MetaClassDescription_Typed<FakeLanguageDB>::GetMetaClassDescription();
     ConsoleCapture console;
     ObjCacheMgr cache;
-    auto* german = new FakeLanguageDB();
-    cache.AddCachedObject("intro_german.langdb", german);
+    auto* german = new LanguageDB();
+    cache.AddCachedObject("intro_german.landb", german);
 
     Dlg dlg;
     dlg.mName = "Intro.dlog";
-    static_cast<FakeLanguageDB*>(dlg.GetLangDB())->mLines = 3;   // the embedded one
+    AddLine(*dlg.GetLangDB(), 3);   // the embedded one
     EXPECT_EQ(Dlg::FindDlgByLanguageDB(dlg.GetLangDB()), &dlg);
     dlg.OnGameLanguageChanged("german");   // not flagged: ignored
     EXPECT_TRUE(dlg.GetLanguageDBHandle().IsEmpty());
 
     dlg.mFlags.Set(Dlg::ePerLanguageDB);
     Dlg::SetGameLanguage("german");
-    EXPECT_EQ(dlg.GetLanguageDBHandle().GetObjectName(), "intro_german.langdb");
+    EXPECT_EQ(dlg.GetLanguageDBHandle().GetObjectName(), "intro_german.landb");
     EXPECT_EQ(dlg.GetLangDB(), german);
     EXPECT_EQ(Dlg::FindDlgByLanguageDB(german), &dlg);
+    EXPECT_EQ(Dlg::FindDlgByLanguageDB(&dlg.mLangDB), nullptr);
     HandleObjectInfo* record = dlg.GetLanguageDBHandle().GetHandleObjectInfo();
     dlg.OnGameLanguageChanged("GERMAN");
     EXPECT_EQ(dlg.GetLanguageDBHandle().GetHandleObjectInfo(), record);
 
     // A language whose database is not there: the embedded one answers.
     dlg.OnGameLanguageChanged("french");
-    EXPECT_EQ(dlg.GetLanguageDBHandle().GetObjectName(), "intro_french.langdb");
-    ASSERT_NE(dlg.GetLangDB(), nullptr);
-    EXPECT_EQ(static_cast<FakeLanguageDB*>(dlg.GetLangDB())->mLines, 3);
+    EXPECT_EQ(dlg.GetLanguageDBHandle().GetObjectName(), "intro_french.landb");
+    EXPECT_EQ(dlg.GetLangDB(), &dlg.mLangDB);
+    EXPECT_NE(dlg.GetLangDB()->FindResource(3), nullptr);
+}
+
+TEST(DlgLanguage, ReadingAndClearingTheDialogsDatabase) {
+    RegisterStandIns();
+    ConsoleCapture console;
+    ObjCacheMgr cache;
+    for (bool perLanguage : {false, true}) {
+        SCOPED_TRACE(perLanguage);
+        std::string bytes;
+        {
+            Dlg source;
+            AddLine(source.mLangDB, 11);
+            if (perLanguage) source.mFlags.Set(Dlg::ePerLanguageDB);
+            bytes = Write(source);
+        }
+
+        Dlg dlg;
+        EXPECT_TRUE(InGlobalList(&dlg.mLangDB));
+        ASSERT_TRUE(Read(bytes, dlg));
+        EXPECT_NE(dlg.mLangDB.FindResource(11), nullptr);
+        // With per-language files the embedded lines are found through the dialog only.
+        EXPECT_EQ(InGlobalList(&dlg.mLangDB), !perLanguage);
+        EXPECT_EQ(LanguageDB::FindResourceGlobal(11, nullptr, false) != nullptr, !perLanguage);
+
+        AddNode<DlgNodeStart>(dlg, "s", "S");
+        dlg.Clear(false);
+        EXPECT_NE(dlg.mLangDB.FindResource(11), nullptr);
+        dlg.Clear(true);
+        EXPECT_EQ(dlg.GetNumNodes(), 0);
+        EXPECT_TRUE(dlg.mLangDB.mLanguageResources.empty());
+    }
+    // Clearing a flagged dialog clears the per-language database it answers.
+    auto* german = new LanguageDB();
+    AddLine(*german, 12);
+    cache.AddCachedObject("clear_german.landb", german);
+    Dlg dlg;
+    dlg.mName = "clear.dlog";
+    dlg.mFlags.Set(Dlg::ePerLanguageDB);
+    AddLine(dlg.mLangDB, 13);
+    dlg.OnGameLanguageChanged("german");
+    ASSERT_EQ(dlg.GetLangDB(), german);
+    dlg.Clear(true);
+    EXPECT_TRUE(german->mLanguageResources.empty());
+    EXPECT_NE(dlg.mLangDB.FindResource(13), nullptr);
 }
 
 }  // namespace

@@ -113,9 +113,14 @@ TEST_F(DlgKinds, CopiesOwnTheirChildrenAndConditions) {
 
     DlgNodeExchange exchange;
     exchange.GetLineCollection()->mLines[1].mLangResProxy.mID = 9;
+    AddNote(*exchange.GetNoteCollection(), 4, "four");
     DlgNodeExchange exchangeCopy(exchange);
     EXPECT_NE(exchangeCopy.GetLineCollection(), exchange.GetLineCollection());
     EXPECT_EQ(exchangeCopy.GetLine(1)->mLangResProxy.mID, 9u);
+    ASSERT_TRUE(exchangeCopy.HasNoteCollection());
+    EXPECT_NE(exchangeCopy.GetNoteCollection(), exchange.GetNoteCollection());
+    EXPECT_NE(exchangeCopy.GetNoteCollection()->GetNote(4), exchange.GetNoteCollection()->GetNote(4));
+    EXPECT_EQ(NoteText(*exchangeCopy.GetNoteCollection(), 4), "four");
 }
 
 TEST_F(DlgKinds, ExchangeEntriesAndCollections) {
@@ -125,7 +130,7 @@ TEST_F(DlgKinds, ExchangeEntriesAndCollections) {
     EXPECT_TRUE(x.mFlags.Test(DlgNodeExchange::eHasLines));
     x.GetLineCollection()->mLines[5].miUniqueID = 5;
     x.GetLineCollection()->mLines[7].miUniqueID = 7;
-    static_cast<FakeNotes*>(x.GetNoteCollection())->mNotes[2] = "two";
+    AddNote(*x.GetNoteCollection(), 2, "two");
     EXPECT_TRUE(x.mFlags.Test(DlgNodeExchange::eHasNotes));
     const int kEntries[][2] = {{5, 1}, {2, 2}, {7, 1}, {9, 2}, {4, 3}};
     for (const auto& e : kEntries) x.mEntries.Push_Back({e[0], e[1]});
@@ -152,7 +157,7 @@ TEST_F(DlgKinds, ExchangeEntriesAndCollections) {
     EXPECT_FALSE(x.mFlags.Test(DlgNodeExchange::eHasNotes));
     EXPECT_EQ(x.mEntries.size(), 1);
 
-    std::vector<const DlgLangResProxy*> proxies;
+    std::vector<const LanguageResProxy*> proxies;
     x.GetLineCollection()->mLines[1];
     x.GetLineCollection()->mLines[2];
     EXPECT_TRUE(x.CollectLanguage(proxies));
@@ -274,8 +279,8 @@ TEST_F(DlgKinds, TheSwitchTurnsOnOnceAndStaysOn) {
 }
 
 TEST_F(DlgKinds, PerLanguageDatabaseNamesTakeOnlyLanguages) {
-    EXPECT_EQ(Dlg::CreateFilenameForLanguage("Intro.DLOG", "German"), "intro_german.langdb");
-    EXPECT_EQ(Dlg::CreateFilenameForLanguage("intro", "english"), "intro_english.langdb");
+    EXPECT_EQ(Dlg::CreateFilenameForLanguage("Intro.DLOG", "German"), "intro_german.landb");
+    EXPECT_EQ(Dlg::CreateFilenameForLanguage("intro", "english"), "intro_english.landb");
     EXPECT_EQ(Dlg::CreateFilenameForLanguage("intro.dlog", "../../secrets"), "");
     EXPECT_EQ(Dlg::CreateFilenameForLanguage("intro.dlog", "Klingon"), "");
 

@@ -22,7 +22,7 @@ std::vector<std::string> Decode(const std::string& bytes) {
         "DlgChainHead", "DlgNodeLink", "DlgObjID", "DlgObjIDOwner", "TaskOwner", "DlgObjectPropsOwner",
         "DlgVisibilityConditionsOwner", "DlgDownstreamVisibilityConditions", "DlgNodeStart", "DlgNodeChore",
         "DlgNodeExchange", "DlgNodeChoices", "DlgChoice", "DlgChildSetChoice", "DlgChildSetChoicesChildPre",
-        "DlgChildSetChoicesChildPost", "DlgCondition", "DlgConditionTime", "DlgNodeText", "DlgLangResProxy",
+        "DlgChildSetChoicesChildPost", "DlgCondition", "DlgConditionTime", "DlgNodeText", "LanguageResProxy",
         "DlgNodeWait", "DlgNodeJump", "DlgNodeSequence", "DlgNodeSequence::Element",
         "DlgNodeSequence::DlgChildSetElement", "DlgNodeCriteria", "DlgNodeCriteria::EnumTestT",
         "DlgNodeCriteria::EnumThresholdT", "DlgNodeCriteria::EnumDefaultResultT"};

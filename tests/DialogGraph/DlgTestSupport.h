@@ -1,6 +1,6 @@
-// Dialog-graph test support: stand-ins for the rule and note-collection
-// types (registered under their real names), stream helpers over memory, and
-// a dialog that holds every node kind with non-default members.
+// Dialog-graph test support: a stand-in for the rule type (registered under
+// its real name: rules live above the dialog graph), stream helpers over
+// memory, and small builders of dialogs.
 #pragma once
 
 #include <string>
@@ -21,41 +21,48 @@
 
 namespace dlgtest {
 
-// A rule as the dialog graph sees one: a value that streams itself.
+// A rule as the dialog graph sees one: a value that streams itself, with a
+// set-up that is not streamed.
 struct FakeRule {
     String mConditions;
     int mActions = 0;
+    bool mPrepared = false;
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
         META_MEMBER(pDesc, FakeRule, mConditions);
         META_MEMBER(pDesc, FakeRule, mActions);
     }
 };
 
-struct FakeNotes {
-    Map<int, String> mNotes;
-    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-        META_MEMBER(pDesc, FakeNotes, mNotes);
-    }
-};
-
 }  // namespace dlgtest
 
 META_TYPE_NAME(dlgtest::FakeRule, "Rule")
-META_TYPE_NAME(dlgtest::FakeNotes, "NoteCollection")
 
 namespace dlgtest {
 
 inline void RegisterStandIns() {
     DialogGraph_RegisterTypes();
     MetaClassDescription_Typed<FakeRule>::GetMetaClassDescription();
-    MetaClassDescription_Typed<FakeNotes>::GetMetaClassDescription();
     DlgGraphServices& s = GetDlgGraphServices();
     s.RuleIsEmpty = [](const void* r) {
         const auto* rule = static_cast<const FakeRule*>(r);
         return rule->mConditions.empty() && rule->mActions == 0;
     };
-    s.NoteCount = [](const void* n) { return (int)static_cast<const FakeNotes*>(n)->mNotes.size(); };
-    s.HasNote = [](const void* n, int id) { return static_cast<const FakeNotes*>(n)->mNotes.count(id) != 0; };
+    s.PrepareVisibilityRule = [](void* r) { static_cast<FakeRule*>(r)->mPrepared = true; };
+}
+
+// A note of one entry; its collection keys it by its own id.
+inline void AddNote(NoteCollection& notes, int id, const char* text) {
+    auto* note = new Note();
+    note->miUniqueID = id;
+    auto* entry = new Note::Entry();
+    entry->mText = text;
+    note->mEntries.Push_Back(Ptr<Note::Entry>(entry));
+    notes.mNotes[id] = Ptr<Note>(note);
+}
+
+inline String NoteText(const NoteCollection& notes, int id) {
+    Ptr<Note> note = notes.GetNote(id);
+    return note && note->mEntries.GetSize() ? note->mEntries[0]->mText : String("<none>");
 }
 
 inline std::string Bytes(FileMemory& file) {

@@ -31,6 +31,8 @@ TEST_F(DlgVisibility, RuleBitAndEmptyRules) {
     ASSERT_TRUE(Read(Write(vis), back));
     EXPECT_TRUE(back.HasVisRule(true));
     EXPECT_EQ(static_cast<FakeRule*>(back.GetVisRule())->mActions, 1);
+    // The rule was read into the one GetVisRule set up.
+    EXPECT_TRUE(static_cast<FakeRule*>(back.GetVisRule())->mPrepared);
     EXPECT_EQ(back.mScriptVisCond, "IsDone()");
     vis.ClearVisRule();
     EXPECT_FALSE(vis.HasVisRule(false));

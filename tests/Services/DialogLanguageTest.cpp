@@ -1,0 +1,157 @@
+// Localization reaching node-based dialogs through the engine's services: a
+// dialog file on disk is loaded when the lookup map names it for a line, and
+// locking a line locks the dialog that owns its database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ConsoleCapture.h"
+#include "TestTempDir.h"
+#include "Containers/StdGlobals.h"
+#include "DialogGraph/Dlg.h"
+#include "DialogGraph/DlgActionNodes.h"
+#include "GameRules/Rule.h"
+#include "FileSystem/DirectoryiPhone.h"
+#include "FileSystem/FileSysBase.h"
+#include "Foundation/Thread.h"
+#include "Game/GameEngineServices.h"
+#include "Localization/LanguageDB.h"
+#include "Localization/LanguageLookupMap.h"
+#include "Localization/LocalizationServices.h"
+#include "ObjectModel/HandleObjectInfo.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/PerformMetaOperation.h"
+
+namespace {
+
+class DialogLanguage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Thread::InitMainThread();
+        ConnectServices();
+        StdGlobals::Initialize();
+        MetaStream::Initialize();
+        mRoot = QVTestTempDir("dlglang");
+        std::filesystem::remove_all(mRoot);
+        std::filesystem::create_directories(mRoot);
+        mpFileSys = new FileSysBase();
+        mpData = new DirectoryiPhone();
+        mpData->Init(mRoot.string() + "/", false, eFileType_Ordinary);
+        mpFileSys->SetHomeDirectory(FileSysBase::eHome_GameData, mpData);
+        mpFileSys->AddDirectory(mpData, false);
+        mpCache = new ObjCacheMgr();
+        ObjCacheMgr::sServices.mResourceExists = [](const String& name) {
+            return FileSysBase::pgFileSys && FileSysBase::pgFileSys->ExistResource(name);
+        };
+    }
+    void TearDown() override {
+        delete mpCache;
+        ObjCacheMgr::sServices = ObjCacheMgr::Services();
+        delete mpFileSys;
+        delete mpData;
+        std::filesystem::remove_all(mRoot);
+        EXPECT_TRUE(LanguageDB::GetList().empty());
+    }
+
+    // A dialog file whose embedded database holds one English line.
+    void WriteDialog(const String& name, unsigned long id, const char* text) {
+        {
+            Dlg dlg;
+            dlg.mName = name;
+            LanguageDB* db = dlg.GetLangDB();
+            ASSERT_NE(db, nullptr);
+            LanguageRes& res = db->mLanguageResources[id];
+            res.mID = id;
+            LanguageResLocal local;
+            local.mText = text;
+            local.mLocalInfo.SetLanguage(LocalizeInfo::EnumerateLanguage("english"));
+            res.mLocalData.Push_Back(local);
+            MetaStream stream;
+            ASSERT_TRUE(stream.Open(mpData->GetDirectoryName() + name, MetaStream::eMetaStream_Write));
+            ASSERT_TRUE(PerformMetaSerialize(&stream, &dlg));
+            ASSERT_TRUE(stream.Close());
+        }
+        mpData->Init(mpData->GetDirectoryName(), false, eFileType_Ordinary);
+    }
+
+    std::filesystem::path mRoot;
+    FileSysBase* mpFileSys = nullptr;
+    DirectoryiPhone* mpData = nullptr;
+    ObjCacheMgr* mpCache = nullptr;
+    ConsoleCapture mConsole;
+};
+
+TEST_F(DialogLanguage, TheLookupMapLoadsTheDialogAndLocksFollowIt) {
+    const unsigned long id = LanguageRes::ConstructID(1, 2, 3);
+    WriteDialog("intro.dlog", id, "from the dialog");
+    auto* map = new LanguageLookupMap();
+    mpCache->AddCachedObject(LanguageLookupMap::msMapName, map);
+    LanguageLookupMap::DlgIDSet set;
+    set.mIDRange = TRange<unsigned long>(id, id);
+    set.mhDlg = "intro.dlog";
+    map->mIDSets.Push_Back(set);
+
+    EXPECT_FALSE(gLocalizationServices.mDlgLoaded("intro.dlog"));
+    EXPECT_FALSE(gLocalizationServices.mDlgLoaded(""));
+    EXPECT_EQ(gLocalizationServices.mDlgLoadLangDB("missing.dlog"), nullptr);
+
+    LanguageDB* db = nullptr;
+    LanguageRes* res = LanguageDB::FindResourceGlobal(id, &db, false);
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(res->mLocalData[0].mText, "from the dialog");
+    EXPECT_TRUE(gLocalizationServices.mDlgLoaded("intro.dlog"));
+
+    Handle<Dlg> dlg("intro.dlog");
+    ASSERT_NE(dlg.GetObject(), nullptr);
+    EXPECT_EQ(gLocalizationServices.mDlgLoadLangDB("intro.dlog"), db);
+    HandleObjectInfo* record = gLocalizationServices.mFindDlgByLanguageDB(db);
+    ASSERT_EQ(record, dlg.GetHandleObjectInfo());
+    EXPECT_EQ(gLocalizationServices.mFindDlgByLanguageDB(nullptr), nullptr);
+
+    // Locking the line locks the dialog's record, unlocking releases it.
+    MetaClassDescription* desc = MetaClassDescription_Typed<LanguageRes>::GetMetaClassDescription();
+    const int before = record->mLockCount;
+    PerformMetaOperation(res, desc, nullptr, eMetaOpResourceLock, nullptr, nullptr);
+    EXPECT_EQ(record->mLockCount, before + 1);
+    PerformMetaOperation(res, desc, nullptr, eMetaOpResourceUnlock, nullptr, nullptr);
+    EXPECT_EQ(record->mLockCount, before);
+}
+
+TEST_F(DialogLanguage, ADialogOutsideTheCacheHasNoRecord) {
+    Dlg loose;
+    loose.mName = "loose.dlog";
+    EXPECT_EQ(gLocalizationServices.mFindDlgByLanguageDB(loose.GetLangDB()), nullptr);
+}
+
+// With the engine's rules connected a Logic node holds a real rule and the
+// file carries it as one.
+TEST_F(DialogLanguage, RulesOfDialogsAreTheEnginesRules) {
+    {
+        Dlg dlg;
+        dlg.mName = "rules.dlog";
+        auto* logic = new DlgNodeLogic();
+        logic->GetID() = DlgObjID(String("logic"));
+        ASSERT_EQ(DlgRuleHolder::GetRuleType(), MetaClassDescription_Typed<Rule>::GetMetaClassDescription());
+        Rule* rule = static_cast<Rule*>(logic->mRule.Get(true));
+        ASSERT_NE(rule, nullptr);
+        rule->mName = "open the door";
+        rule->mAgentCategory = "doors";
+        dlg.AddNode(logic);
+        MetaStream stream;
+        ASSERT_TRUE(stream.Open(mpData->GetDirectoryName() + "rules.dlog", MetaStream::eMetaStream_Write));
+        ASSERT_TRUE(PerformMetaSerialize(&stream, &dlg));
+        ASSERT_TRUE(stream.Close());
+    }
+    mpData->Init(mpData->GetDirectoryName(), false, eFileType_Ordinary);
+    Handle<Dlg> back("rules.dlog");
+    ASSERT_NE(back.GetObject(), nullptr);
+    auto* logic = dynamic_cast<DlgNodeLogic*>(back.GetObject()->FindNode(DlgObjID(String("logic"))));
+    ASSERT_NE(logic, nullptr);
+    const Rule* rule = static_cast<const Rule*>(logic->mRule.Get());
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->mName, "open the door");
+    EXPECT_EQ(rule->mAgentCategory, "doors");
+}
+
+}  // namespace
