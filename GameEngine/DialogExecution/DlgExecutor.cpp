@@ -16,6 +16,12 @@ DlgExecutor::~DlgExecutor() {
     RemoveAll();
 }
 
+bool DlgExecutor::Contains(DlgInstance* instance) const {
+    auto at = std::lower_bound(mInstances.begin(), mInstances.end(), instance,
+                               [](const Ptr<DlgInstance>& a, DlgInstance* b) { return a.get() < b; });
+    return at != mInstances.end() && at->get() == instance;
+}
+
 void DlgExecutor::Insert(const Ptr<DlgInstance>& instance) {
     auto at = std::lower_bound(mInstances.begin(), mInstances.end(), instance,
                                [](const Ptr<DlgInstance>& a, const Ptr<DlgInstance>& b) { return a.get() < b.get(); });
@@ -137,7 +143,7 @@ void DlgExecutor::UpdateInstances() {
     // (downstream tests and evaluations run on this executor).
     const std::vector<Ptr<DlgInstance>> walk = mInstances;
     for (const Ptr<DlgInstance>& instance : walk) {
-        if (std::find(mInstances.begin(), mInstances.end(), instance) == mInstances.end()) continue;
+        if (!Contains(instance.get())) continue;
         bool paused = false;
         if (PropertySet* p = instance->GetInstanceProps())
             p->GetKeyValue(DlgConstants::keyContextPaused, paused, PropertySet::eSearchLocal);

@@ -90,4 +90,5 @@ protected:
 
 private:
     void Insert(const Ptr<DlgInstance>& instance);
+    bool Contains(DlgInstance* instance) const;
 };
