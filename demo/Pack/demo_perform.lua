@@ -3,6 +3,7 @@
 -- on its skinned figure, waited for), says its line (a voice, waited for,
 -- its lips keyed to the line's syllables) and the music fades out. DemoPerformance is "over" once it has ended.
 DemoPerformance = "not yet"
+dofile("demo_dlgrun.lua")
 
 local function Say(text)
     AgentSetProperty("Title", "Text String", text)
@@ -39,5 +40,6 @@ function DemoPerform()
     ControllerFadeOut(music, 1.5)
     Sleep(1.5)
     print("demo: the music has faded")
+    DemoDlgRun()
     DemoPerformance = "over"
 end
