@@ -1,6 +1,6 @@
 -- The demo's node-based dialog (demo_dlgrun.dlog, made by tools/qvdlog): the
 -- guide greets, two choices are offered and one is taken by scripted input;
--- each exchange's line plays with its voice and subtitle. A second run from
+-- each exchange plays its authored chore, which holds the line. A second run from
 -- the choices takes the choice that still leads to something new: the saved
 -- dialog state remembers which exchange the first run played.
 
