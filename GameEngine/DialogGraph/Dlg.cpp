@@ -14,6 +14,7 @@
 #include "DialogGraph/DlgNodeSequence.h"
 #include "DialogGraph/DlgStructuralNodes.h"
 #include "DialogGraph/DlgSystemSettings.h"
+#include "Containers/Callbacks.h"
 #include "Containers/DCArray.h"
 #include "Containers/Set.h"
 #include "Foundation/ConsoleBase.h"
@@ -258,23 +259,26 @@ DlgNode* Dlg::FindChainFirstNode(const DlgObjID& id) const {
         FindChildOwner(id, owner, folder);
         node = owner;
     }
+    // No node to start from answers null without a word; only a walk that
+    // loses its chain on the way back is reported.
     std::unordered_set<const DlgNode*> visited;
     while (node) {
-        // A cycle of back links never reaches a folder.
-        if (!visited.insert(node).second) break;
+        // A cycle of back links never reaches a folder: no first node.
+        if (!visited.insert(node).second) return nullptr;
+        DlgNode* next;
         if (node->mFlags.Test(DlgNode::eBeginsChain)) {
-            DlgNode* owner;
             DlgFolder* folder;
-            FindChildOwner(node->mPrev.GetID(), owner, folder);
+            FindChildOwner(node->mPrev.GetID(), next, folder);
             if (folder) return node;
-            if (!owner) break;
-            node = owner;
         } else {
-            node = FindNode(node->mPrev.GetID());
-            if (!node) break;
+            next = FindNode(node->mPrev.GetID());
         }
+        if (!next) {
+            ConsoleMessage(0) << kError;
+            return nullptr;
+        }
+        node = next;
     }
-    ConsoleMessage(0) << kError;
     return nullptr;
 }
 
@@ -438,6 +442,22 @@ void DialogGraph_RegisterTypes() {
     MetaClassDescription_Typed<DlgLineCollection>::GetMetaClassDescription();
     MetaClassDescription_Typed<DlgSystemSettings>::GetMetaClassDescription();
     MetaClassDescription_Typed<Handle<DlgSystemSettings>>::GetMetaClassDescription();
+    // The bases, links and the containers the graph's records are kept in.
+    MetaClassDescription_Typed<DlgNode>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DlgChild>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DlgChildSet>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DlgNodeLink>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DlgChainHead>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgNode>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgFolder>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgChild>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgChildSet>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgNodeClassInfo>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Ptr<DlgChildClassInfo>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Map<Symbol, Ptr<DlgChildSet>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Map<int, Symbol>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<HashMap<DlgObjID, DlgObjID, DlgNodeIDHash, DlgNodeIDPredicate>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Callbacks<DlgObjID>>::GetMetaClassDescription();
     sGeneration = MetaClassDescription::GetGeneration();
 }
 

@@ -113,6 +113,9 @@ private:
     int mCCTypeScratch = DlgConstants::eCCUnspecified;
 };
 
+inline void PtrModifyRefCount(DlgFolder*, int) {}
+inline void PtrModifyRefCount(Dlg*, int) {}
+
 // Builds every description of the dialog graph, so that streams find the
 // kinds by their class symbols.
 void DialogGraph_RegisterTypes();

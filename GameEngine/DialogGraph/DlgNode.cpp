@@ -99,7 +99,9 @@ const Symbol* DlgStatePropKeyOwner::GetPropKey(int index) const {
 // ---- DlgNode
 
 DlgNode::DlgNode(int chainContext)
-    : mPrev(DlgObjID::msNULL, chainContext), mNext(DlgObjID::msNULL, chainContext),
+    // DlgObjID() is the null id without reading msNULL: the kinds' example
+    // nodes are built while statics are still being set up.
+    : mPrev(DlgObjID(), chainContext), mNext(DlgObjID(), chainContext),
       mChainContextTypeID(chainContext) {}
 
 DlgNode::DlgNode(const DlgNode& other)
@@ -132,7 +134,7 @@ void DlgNode::GetSystemParentMatches(DlgObjectProps::PropsTypeT type, std::set<H
         if (const DlgObjectPropsMap* map = s->GetPropsMap(type)) map->GetMatches(this, out);
 }
 
-int DlgNode::GetOrderedChildSets(std::vector<DlgChildSet*>& out) const { return (int)out.size(); }
+int DlgNode::GetOrderedChildSets(std::vector<DlgChildSet*>&) const { return 0; }
 
 DlgChildSet* DlgNode::FindChildSet(const Symbol& name) const {
     auto it = mChildSets.find(name);

@@ -57,8 +57,10 @@ public:
     std::map<int, Symbol> mStateKeys;
 };
 
-struct DlgNodeFactory {
-    DlgNode* (*CreateNode)() = nullptr;
+class DlgNodeFactory {
+public:
+    virtual ~DlgNodeFactory() = default;
+    virtual DlgNode* CreateNode() const = 0;
 };
 
 struct DlgNodeClassInfo {
@@ -200,3 +202,11 @@ void* DlgReadPolymorphic(MetaStream* stream, const MetaClassDescription* base, c
 bool DlgWritePolymorphic(MetaStream* stream, void* obj, const MetaClassDescription* desc);
 // Whether desc is base or has it among its base classes.
 bool DlgDescDerivesFrom(const MetaClassDescription* desc, const MetaClassDescription* base);
+
+// Dialog objects and registry records are owned by their dialog, node, set or
+// kind: a Ptr never frees them.
+inline void PtrModifyRefCount(DlgNode*, int) {}
+inline void PtrModifyRefCount(DlgChild*, int) {}
+inline void PtrModifyRefCount(DlgChildSet*, int) {}
+inline void PtrModifyRefCount(DlgNodeClassInfo*, int) {}
+inline void PtrModifyRefCount(DlgChildClassInfo*, int) {}

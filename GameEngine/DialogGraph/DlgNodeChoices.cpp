@@ -12,7 +12,7 @@ const Symbol DlgNodeChoices::msChildKeyPostChoice("post-choices");
 DLG_CHILD_KIND_IMPL(DlgChoice, 100, "Choice", 1, DlgConstants::strKeywordChoice)
 DLG_CHILD_KIND_IMPL(DlgChoicesChildPre, 101, "Pre-Choice", 1, DlgConstants::strKeywordPreChoice)
 DLG_CHILD_KIND_IMPL(DlgChoicesChildPost, 102, "Post-Choice", 1, DlgConstants::strKeywordPostChoice)
-DLG_NODE_KIND_IMPL(DlgNodeChoices, 1, "Choices", 0x61)
+DLG_NODE_KIND_IMPL(DlgNodeChoices, Choices, 1, "Choices", 0x61)
 
 void DlgChoice::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mFlags |= MetaFlag_ValueTypeData;
@@ -47,7 +47,7 @@ int DlgNodeChoices::GetOrderedChildSets(std::vector<DlgChildSet*>& out) const {
     out.push_back(const_cast<DlgChildSetChoicesChildPre*>(&mPreChoice));
     out.push_back(const_cast<DlgChildSetChoice*>(&mChoices));
     out.push_back(const_cast<DlgChildSetChoicesChildPost*>(&mPostChoice));
-    return (int)out.size();
+    return 3;
 }
 
 DlgChoicesChildPre* DlgNodeChoices::GetPreChoice() const { return mPreChoice.GetChild<DlgChoicesChildPre>(0); }

@@ -9,7 +9,7 @@
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
-DLG_NODE_KIND_IMPL(DlgNodeExchange, 4, "Exchange", 0x51)
+DLG_NODE_KIND_IMPL(DlgNodeExchange, Exchange, 4, "Exchange", 0x51)
 
 void DlgNodeExchange::Entry::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, Entry, mID);
@@ -95,14 +95,11 @@ bool DlgNodeExchange::CollectLanguage(std::vector<const LanguageResProxy*>& out)
     return !mpLines->mLines.empty();
 }
 
-Map<String, String>& DlgNodeExchange::GetAgentRemap() {
-    static Map<String, String> sRemap;
-    return sRemap;
-}
+Map<String, String> DlgNodeExchange::msAgentRemapMap;
 
-void DlgNodeExchange::SetAgentRemap(const Map<String, String>& map) { GetAgentRemap() = map; }
+void DlgNodeExchange::SetAgentRemap(const Map<String, String>& map) { msAgentRemapMap = map; }
 
-void DlgNodeExchange::ClearAgentRemap() { GetAgentRemap().clear(); }
+void DlgNodeExchange::ClearAgentRemap() { msAgentRemapMap.clear(); }
 
 bool DlgNodeExchange::Serialize(MetaStream* stream) {
     const bool reading = stream->IsRead();

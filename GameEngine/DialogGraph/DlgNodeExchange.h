@@ -39,7 +39,9 @@ class DlgNodeExchange : public DlgNode {
     void CleanupEntries();
     bool CollectLanguage(std::vector<const LanguageResProxy*>& out) const override;
 
-    static Map<String, String>& GetAgentRemap();
+    // Chore-agent name to the agent that performs it, shared by every exchange.
+    static Map<String, String> msAgentRemapMap;
+    static Map<String, String>& GetAgentRemap() { return msAgentRemapMap; }
     static void SetAgentRemap(const Map<String, String>& map);
     static void ClearAgentRemap();
 

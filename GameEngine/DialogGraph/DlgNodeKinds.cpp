@@ -6,17 +6,17 @@
 #include "DialogGraph/DlgUtils.h"
 #include "ObjectModel/MetaOperations.h"
 
-DLG_NODE_KIND_IMPL(DlgNodeJump, 7, "Jump", 0x2)
-DLG_NODE_KIND_IMPL(DlgNodeChore, 3, "Chore", 0x1)
-DLG_NODE_KIND_IMPL(DlgNodeIdle, 6, "Idle", 0x1)
-DLG_NODE_KIND_IMPL(DlgNodeLogic, 8, "Logic", 0x1)
-DLG_NODE_KIND_IMPL(DlgNodeScript, 9, "Script", 0x1)
-DLG_NODE_KIND_IMPL(DlgNodeWait, 13, "Wait", 0x1)
-DLG_NODE_KIND_IMPL(DlgNodeStart, 11, "Start", 0x42)
-DLG_NODE_KIND_IMPL(DlgNodeExit, 5, "Exit", 0x1)
-DLG_NODE_KIND_IMPL(DlgNodeNotes, 14, "Notes", 0x8)
-DLG_NODE_KIND_IMPL(DlgNodeText, 12, "Text", 0x54)
-DLG_NODE_KIND_IMPL(DlgNodeCancelChoices, 15, "Cancel Choices", 0x1)
+DLG_NODE_KIND_IMPL(DlgNodeJump, Jump, 7, "Jump", 0x2)
+DLG_NODE_KIND_IMPL(DlgNodeChore, Chore, 3, "Chore", 0x1)
+DLG_NODE_KIND_IMPL(DlgNodeIdle, Idle, 6, "Idle", 0x1)
+DLG_NODE_KIND_IMPL(DlgNodeLogic, Logic, 8, "Logic", 0x1)
+DLG_NODE_KIND_IMPL(DlgNodeScript, Script, 9, "Script", 0x1)
+DLG_NODE_KIND_IMPL(DlgNodeWait, Wait, 13, "Wait", 0x1)
+DLG_NODE_KIND_IMPL(DlgNodeStart, Start, 11, "Start", 0x42)
+DLG_NODE_KIND_IMPL(DlgNodeExit, Exit, 5, "Exit", 0x1)
+DLG_NODE_KIND_IMPL(DlgNodeNotes, Notes, 14, "Notes", 0x8)
+DLG_NODE_KIND_IMPL(DlgNodeText, Text, 12, "Text", 0x54)
+DLG_NODE_KIND_IMPL(DlgNodeCancelChoices, CancelChoices, 15, "Cancel Choices", 0x1)
 
 void DlgNodeJump::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mFlags |= MetaFlag_ValueTypeData;

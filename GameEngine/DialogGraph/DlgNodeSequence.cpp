@@ -4,9 +4,9 @@
 const Symbol DlgNodeSequence::msChildKeyElems("elements");
 const Symbol DlgNodeConditional::msChildKeyCases("cases");
 
-DLG_NODE_KIND_IMPL(DlgNodeSequence, 10, "Sequence", 0x62)
+DLG_NODE_KIND_IMPL(DlgNodeSequence, Sequence, 10, "Sequence", 0x62)
 DLG_CHILD_KIND_IMPL(DlgNodeSequence::Element, 103, "Element", 10, DlgConstants::strKeywordElement)
-DLG_NODE_KIND_IMPL(DlgNodeConditional, 2, "Conditional", 0x62)
+DLG_NODE_KIND_IMPL(DlgNodeConditional, Conditional, 2, "Conditional", 0x62)
 DLG_CHILD_KIND_IMPL(DlgConditionalCase, 104, "Case", 2, DlgConstants::strKeywordCase)
 
 DlgNodeSequence::DlgNodeSequence() { RegisterChildSet(msChildKeyElems, &mElements); }
@@ -19,7 +19,7 @@ DlgNodeSequence::DlgNodeSequence(const DlgNodeSequence& other)
 
 int DlgNodeSequence::GetOrderedChildSets(std::vector<DlgChildSet*>& out) const {
     out.push_back(const_cast<DlgChildSetElement*>(&mElements));
-    return (int)out.size();
+    return 1;
 }
 
 void DlgNodeSequence::Element::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
@@ -33,7 +33,7 @@ void DlgNodeSequence::Element::InternalGetMetaClassDescription(MetaClassDescript
         .AddEnumValue("eFive", eFive)
         .AddEnumValue("eSix", eSix)
         .AddEnumValue("eIndefinitely", eIndefinitely)
-        .AddEnumValue("eMaxPlusOne", eMaxPlusOne);
+        .AddEnumValue("eMaxPlusOne", eMaxPlusOne, 0x20);
     META_MEMBER_FLAGS(pDesc, Element, mPlayPosition, MetaMemberFlag_EnumIntType)
         ->AddEnumValue("eUnspecified", eUnspecified)
         .AddEnumValue("eFirst", eFirst)
@@ -62,7 +62,7 @@ DlgNodeConditional::DlgNodeConditional(const DlgNodeConditional& other) : DlgNod
 
 int DlgNodeConditional::GetOrderedChildSets(std::vector<DlgChildSet*>& out) const {
     out.push_back(const_cast<DlgChildSetConditionalCase*>(&mCases));
-    return (int)out.size();
+    return 1;
 }
 
 void DlgConditionalCase::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {

@@ -1,9 +1,13 @@
 // The dialog system switch and small utilities.
 #include "DialogGraph/DlgUtils.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
+#include "DialogGraph/DlgConstants.h"
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
@@ -67,4 +71,30 @@ int DlgUtils::NodeClassIDByName(const String& name, bool exact) {
         if (match) return n.mID;
     }
     return 17;
+}
+
+void DlgUtils::RemoveAllComments(String& text) {
+    text.RemoveDelimited("[", "]", true);
+    text.RemoveDelimited(DlgConstants::strActingCommandBeg, DlgConstants::strActingCommandEnd, true);
+    text.RemoveSurroundingWhitespace();
+}
+
+void DlgUtils::RetrieveMarkedText(const String& text, DCArray<String>& out, const char* begin, const char* end) {
+    out.Clear();
+    const size_t b = std::strlen(begin), e = std::strlen(end);
+    if (!b || !e) return;
+    bool inside = false;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!inside) {
+            if (strncasecmp(text.c_str() + i, begin, b) == 0) {
+                inside = true;
+                start = i;
+            }
+        } else if (i > start && strncasecmp(text.c_str() + i, end, e) == 0) {
+            // An end marker that overlaps the begin marker encloses nothing.
+            if (i >= start + b) out.Push_Back(String(text.substr(start + b, i - start - b)));
+            inside = false;
+        }
+    }
 }

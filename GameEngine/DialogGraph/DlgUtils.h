@@ -1,7 +1,9 @@
 // The node-based dialog switch ("dialog_system_info.prop"), the script-node
-// blocking default and the node-kind names scripts use.
+// blocking default, the node-kind names scripts use and the text helpers
+// lines and text nodes share with the classic dialogs.
 #pragma once
 
+#include "Containers/DCArray.h"
 #include "Foundation/String.h"
 
 class DlgUtils {
@@ -22,4 +24,11 @@ public:
 
     // The class id of a lower-case kind name; 17 for none.
     static int NodeClassIDByName(const String& name, bool exact);
+
+    // Director's comments ("[" ... "]") and acting commands ("{" ... "}")
+    // removed, delimiters included, then the surrounding white space.
+    static void RemoveAllComments(String& text);
+    // The texts between each begin marker and the end marker after it
+    // (markers matched without regard to case, not nested), replacing out.
+    static void RetrieveMarkedText(const String& text, DCArray<String>& out, const char* begin, const char* end);
 };

@@ -179,7 +179,9 @@ bool Subtitle::GetSubtitlesHidden() const {
     if (LanguageResource* line = ClassicLine(mhLanguageResource, mLineID)) {
         flags = line->mFlags.mFlags;
         classic = true;
-    } else if (LanguageRes* line = NodeLine(mhLanguageRes, mLineID, nullptr)) {
+    } else if (LanguageRes* line = mhLanguageRes.IsEmpty() ? nullptr
+                                   : LanguageDB::FindResourceGlobal((unsigned long)(unsigned)mLineID, nullptr, false)) {
+        // The line the handle names, as its load finds it: its own bits, not an alias target's.
         flags = line->mFlags.mFlags;
     } else {
         return false;

@@ -72,10 +72,10 @@ MetaMemberDescription::~MetaMemberDescription() {
     }
 }
 
-MetaMemberDescription& MetaMemberDescription::AddEnumValue(const char* name, int value) {
+MetaMemberDescription& MetaMemberDescription::AddEnumValue(const char* name, int value, uint32_t flags) {
     MetaEnumDescription** tail = &mpEnumDescriptions;
     while (*tail) tail = &(*tail)->mpNext;
-    *tail = new MetaEnumDescription{name, value, nullptr};
+    *tail = new MetaEnumDescription{name, value, nullptr, flags};
     mFlags |= MetaMemberFlag_EnumIntType;
     return *this;
 }

@@ -43,6 +43,7 @@ struct MetaEnumDescription {
     const char*          mpEnumName = nullptr;
     int                  mEnumIntValue = 0;
     MetaEnumDescription* mpNext = nullptr;
+    uint32_t             mFlags = 0;   // 0x20: marks the end of the range, not a value to choose
 };
 
 class MetaMemberDescription {
@@ -51,7 +52,7 @@ public:
 
     MetaClassDescription* GetMemberClassDescription() const { return mpGetMemberTypeDesc(); }
     // Appends a named value (the list keeps registration order).
-    MetaMemberDescription& AddEnumValue(const char* name, int value);
+    MetaMemberDescription& AddEnumValue(const char* name, int value, uint32_t flags = 0);
 
     String                  mName;
     int64_t                 mOffset = 0;

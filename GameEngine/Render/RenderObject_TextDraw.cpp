@@ -30,7 +30,8 @@ void RenderObject_Text::CreateText() {
     Font* font = GetFont();
     if (!font) return;
     String fetched;
-    if (!mhDialogFile.IsEmpty()) {
+    // A classic dialog that is named but does not load gives way to the Dialog 2.0 source.
+    if (!mhDialogFile.IsEmpty() && mhDialogFile.GetHandleObjectPointer()) {
         if (sServices.mGetDialogLineText(mhDialogFile, mDialogTextResource, fetched)) mText = fetched;
     } else if (!mhDlgFile.IsEmpty() && !mDlgNodeName.empty()) {
         if (sServices.mGetDlgNodeText(mhDlgFile, mDlgNodeName, fetched)) mText = fetched;

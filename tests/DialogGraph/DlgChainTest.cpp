@@ -158,9 +158,13 @@ TEST_F(DlgChain, BrokenAndCyclicChainsEndWithAMessage) {
     n0->mFlags.Clear(DlgNode::eBeginsChain);
     n0->mPrev = DlgNodeLink(Id("n1"), 3);
     mConsole.Clear();
+    // The first-node walk reports only a chain that ended: not a circle, not
+    // an id that names nothing.
     EXPECT_EQ(loop.FindChainFirstNode(Id("n1")), nullptr);
+    EXPECT_EQ(loop.FindChainFirstNode(Id("nothing")), nullptr);
+    EXPECT_TRUE(mConsole.lines.empty());
     EXPECT_FALSE(DlgNodeChainContext::GetFirstInChain(&loop, Id("n1"), first));
-    EXPECT_EQ(mConsole.lines.size(), 2u);
+    EXPECT_EQ(mConsole.lines.size(), 1u);
 }
 
 TEST_F(DlgChain, WalksVisitEachNodeOnceInLinkOrder) {

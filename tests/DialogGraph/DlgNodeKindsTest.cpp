@@ -209,6 +209,41 @@ TEST_F(DlgKinds, ConditionSetsAndLinesRoundTrip) {
     EXPECT_EQ(linesBack.miNextUniqueID, 1);
 }
 
+TEST_F(DlgKinds, TheGraphsContainersAreRegistered) {
+    DialogGraph_RegisterTypes();
+    for (const char* name : {"DlgNode", "DlgChild", "DlgChildSet", "DlgNodeLink", "DlgChainHead", "DCArray<Ptr<DlgNode>>",
+                             "DCArray<Ptr<DlgFolder>>", "DCArray<Ptr<DlgChild>>", "DCArray<Ptr<DlgChildSet>>",
+                             "DCArray<Ptr<DlgNodeClassInfo>>", "DCArray<Ptr<DlgChildClassInfo>>",
+                             "Map<Symbol,Ptr<DlgChildSet>>", "Map<int,Symbol>", "Handle<Dlg>", "DlgFolderChild",
+                             "Callbacks<DlgObjID>", "HashMap<DlgObjID,DlgObjID,DlgNodeIDHash,DlgNodeIDPredicate>"})
+        EXPECT_NE(MetaClassDescription::FindMetaClassDescription(Symbol(name)), nullptr) << name;
+}
+
+TEST_F(DlgKinds, OrderedChildSetsAnswerHowManyTheyAdd) {
+    DlgNodeExit exit;
+    DlgNodeChoices choices;
+    DlgNodeSequence sequence;
+    DlgNodeConditional conditional;
+    const struct { const DlgNode* node; int added; } kCases[] = {
+        {&exit, 0}, {&choices, 3}, {&sequence, 1}, {&conditional, 1},
+    };
+    for (const auto& c : kCases) {
+        std::vector<DlgChildSet*> sets(2, nullptr);   // the answer counts only what the node adds
+        EXPECT_EQ(c.node->GetOrderedChildSets(sets), c.added) << c.node->GetClassID();
+        EXPECT_EQ(sets.size(), 2u + (size_t)c.added);
+    }
+}
+
+TEST_F(DlgKinds, SequenceRepeatEndMarkerCarriesItsEntryFlag) {
+    const MetaClassDescription* desc = MetaClassDescription_Typed<DlgNodeSequence::Element>::GetMetaClassDescription();
+    const MetaMemberDescription* repeat = desc->GetMemberDescription("mRepeat");
+    ASSERT_NE(repeat, nullptr);
+    int entries = 0;
+    for (const MetaEnumDescription* e = repeat->mpEnumDescriptions; e; e = e->mpNext, ++entries)
+        EXPECT_EQ(e->mFlags, std::string(e->mpEnumName) == "eMaxPlusOne" ? 0x20u : 0u) << e->mpEnumName;
+    EXPECT_EQ(entries, 8);
+}
+
 TEST_F(DlgKinds, RegistryListsTheKindsInOrder) {
     DlgManager::Initialize();
     const char* kNodes[] = {"Cancel Choices", "Choices", "Conditional", "Chore", "Exchange", "Exit", "Idle", "Jump",
@@ -239,6 +274,14 @@ TEST_F(DlgKinds, RegistryListsTheKindsInOrder) {
         EXPECT_EQ(info->mOwningNodeClassID, kChildren[i].owner);
         EXPECT_STREQ(info->mpExampleChild->GetTypeKeyword(), kChildren[i].keyword);
     }
+    // The registry holds the kinds' own named records, examples and factories.
+    EXPECT_EQ(DlgNode::msNodeClasses[4], &DlgNodeExchange::msNodeInfo);
+    EXPECT_EQ(DlgNodeExchange::msNodeInfo.mpExampleNode, &DlgNodeExchange::mExampleNode);
+    EXPECT_EQ(DlgNodeExchange::msNodeInfo.mpFactory, &DlgNodeExchange::GetFactory());
+    EXPECT_EQ(DlgNode::msNodeClasses[0], &DlgNodeCancelChoices::msNodeInfo);
+    EXPECT_EQ(DlgChild::msChildClasses[0], &DlgChoice::msChildInfo);
+    EXPECT_EQ(DlgChoice::msChildInfo.mpExampleChild, &DlgChoice::mExampleChild);
+    EXPECT_EQ(DlgChild::msChildClasses[4], &DlgNodeSequence::Element::msChildInfo);
     DlgFolderChild folderChild;
     EXPECT_STREQ(folderChild.GetTypeKeyword(), "Chain:");
     EXPECT_EQ(folderChild.GetClassInfo()->mClassID, 0);
@@ -258,6 +301,37 @@ TEST_F(DlgKinds, NodeClassIDByName) {
         {"text", true, 12},   {"notes", false, 17},  {"cancel choices", false, 17}, {"", false, 17},
     };
     for (const auto& c : kCases) EXPECT_EQ(DlgUtils::NodeClassIDByName(c.name, c.exact), c.id) << c.name;
+}
+
+TEST_F(DlgKinds, CommentsAndMarkedText) {
+    const struct { const char* in; const char* out; } kStrip[] = {
+        {"  Hello there  ", "Hello there"},
+        {"Hello [softly] there", "Hello there"},
+        {"{nod} Hello", "Hello"},
+        {"Stop. [beat] Go", "Stop.  Go"},   // after a full stop two spaces stay
+        {"[all comment]", ""},
+        {"] not [ a comment", "] not [ a comment"},   // the end marker first: nothing removed
+    };
+    for (const auto& c : kStrip) {
+        String text = c.in;
+        DlgUtils::RemoveAllComments(text);
+        EXPECT_EQ(text, c.out) << c.in;
+    }
+    const struct { const char* in; const char* begin; const char* end; std::vector<std::string> out; } kMarked[] = {
+        {"{nod} hi {wave}", "{", "}", {"nod", "wave"}},
+        {"a <B>x</b> c <b>y", "<b>", "</b>", {"x"}},   // case ignored; an open marker adds nothing
+        {"{a {b} c}", "{", "}", {"a {b"}},             // no nesting
+        {"none here", "{", "}", {}},
+        {"{}", "{", "}", {""}},
+    };
+    for (const auto& c : kMarked) {
+        DCArray<String> out;
+        out.Push_Back("stale");
+        DlgUtils::RetrieveMarkedText(c.in, out, c.begin, c.end);
+        std::vector<std::string> got;
+        for (const String& s : out) got.push_back(s);
+        EXPECT_EQ(got, c.out) << c.in;
+    }
 }
 
 TEST_F(DlgKinds, TheSwitchTurnsOnOnceAndStaysOn) {

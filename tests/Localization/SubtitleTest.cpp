@@ -1,6 +1,8 @@
 // Subtitle callbacks: one create and one destroy per crossing of the
 // controller's contribution through zero, the sequence rules, hidden lines,
 // the preference switch, skipping to the end, and ids.
+#include <tuple>
+
 #include "ConsoleCapture.h"
 #include "LocalizationFixture.h"
 #include "Localization/LanguageDatabase.h"
@@ -129,8 +131,20 @@ TEST_F(SubtitleTest, HiddenLinesAndTheSwitch) {
             EXPECT_EQ(std::count(mTrace.calls.begin(), mTrace.calls.end(), Id(s, "destroy")), 0);
         }
     }
-    // A comment-only text has no text, but its sequence callbacks run.
+    // An aliased line is hidden by its own bits, not by those of the line it aliases.
     Subtitle::Enable(true);
+    for (const auto& [own, target, shown] : {std::tuple{0u, (uint32_t)LanguageRes::eHideSubtitles, true},
+                                            std::tuple{(uint32_t)LanguageRes::eHideSubtitles, 0u, false}}) {
+        mTrace.calls.clear();
+        const unsigned long aliasID = ++id;
+        AddLine(*mDB, aliasID, {{"english", "the alias"}}).mFlags = Flags(target);
+        Subtitle& s = Line(++id, "Hello", own);
+        mDB->FindResource(id)->mIDAlias = aliasID;
+        Step(s, 1.0f);
+        const bool created = std::find(mTrace.calls.begin(), mTrace.calls.end(), Id(s, "create")) != mTrace.calls.end();
+        EXPECT_EQ(created, shown) << own;
+    }
+    // A comment-only text has no text, but its sequence callbacks run.
     mTrace.calls.clear();
     Subtitle& s = Line(++id, "[pause]", 0, Subtitle::eBeginSequence | Subtitle::eEndSequence);
     Step(s, 1.0f);

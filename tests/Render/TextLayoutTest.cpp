@@ -203,6 +203,38 @@ TEST_F(TextLayoutTest, AlignmentNoneWrapsLaterThanItMeasures) {
     EXPECT_EQ(Lines("AAA BBB CC"), (std::vector<std::string>{"AAA BBB ", "CC"}));
 }
 
+TEST_F(TextLayoutTest, DialogSourcesInOrder) {
+    auto& s = RenderObject_Text::sServices;
+    s.mGetDialogLineText = [](const HandleBase&, const String& line, String& out) {
+        if (line != "known") return false;
+        out = "classic line";
+        return true;
+    };
+    s.mGetDlgNodeText = [](const HandleBase&, const String& node, String& out) {
+        out = "node " + node;
+        return true;
+    };
+    MetaClassDescription* type = MetaClassDescription_Typed<Font>::GetMetaClassDescription();
+    mpCache->AddCachedObject("loaded.dlg", MonospaceFont(), type);
+    struct Case { const char* classic; const char* line; const char* node; const char* text; } cases[] = {
+        {"loaded.dlg", "known", "greeting", "classic line"},
+        {"loaded.dlg", "unknown", "greeting", "before"},   // a loaded dialog without the line keeps the text
+        {"missing.dlg", "known", "greeting", "node greeting"},   // not loading: the Dialog 2.0 source
+        {"", "", "greeting", "node greeting"},
+        {"", "", "", "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.classic) + " " + c.line + " " + c.node);
+        mpText->SetText("before");
+        mpText->SetDialogFile(*c.classic ? HandleBase(c.classic, type) : HandleBase());
+        mpText->SetDialogTextResource(c.line);
+        mpText->SetDlgFile(HandleBase("talk.dlog", type));
+        mpText->SetDlgNodeName(c.node);
+        mpText->CreateText();
+        EXPECT_EQ(mpText->GetText(), c.text);
+    }
+}
+
 TEST_F(TextLayoutTest, PagesAndTheEmptyLastPage) {
     struct Case { const char* text; int maxLines; std::vector<int> starts; };
     const Case cases[] = {
