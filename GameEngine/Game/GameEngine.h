@@ -176,6 +176,9 @@ public:
     static int     sQuitRequestCounter;
     static bool    mbRequestedQuit;
     static inline bool mbGamePermitsManualSaves = false;
+    static inline bool mbSystemInterruptionsEnabled = true;
+    // The current project number; set by scripts.
+    static inline unsigned long mProjectID = 0;
     static String  sExeName;
     static String  msShutdownLuaCB;
     static GameWindow_iPhone* spGW;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +136,42 @@ void ExpectCases(const char* name, const std::string& cases, const Files& files 
 }
 
 TEST(ScriptCases, Registration) { ExpectCases("registration", ReadFile(kHere / "cases" / "Registration.lua")); }
+
+// Every listed script name not still pending is a C function among the globals
+// once the game's own scripts have run (none of them replaced one).
+TEST(ScriptCases, EveryListedNameIsAGlobalFunctionOnceTheGameRuns) {
+    std::set<std::string> pending;
+    {
+        std::istringstream lines(ReadFile(kHere / "ScriptFunctionsPending.txt"));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] != '#') pending.insert(line.substr(0, line.find(' ')));
+    }
+    std::string names;
+    int count = 0;
+    std::istringstream lines(ReadFile(kHere / "ScriptFunctionNames.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::string name = line.substr(line.rfind(' ') + 1);
+        if (pending.count(name)) continue;
+        names += "\"" + name + "\", ";
+        ++count;
+    }
+    ASSERT_GT(count, 0);
+    const std::string cases = "listedNames = {" + names + "}\n" + R"lua(
+function NotCFunctions()
+    local bad = {}
+    for _, n in ipairs(listedNames) do
+        local f = _G[n]
+        if type(f) ~= "function" or debug.getinfo(f, "S").what ~= "C" then bad[#bad + 1] = n end
+    end
+    return table.concat(bad, ",")
+end
+function Cases()
+    RunCases("AllNames", {{call = "NotCFunctions(), #listedNames", want = "'', )lua" + std::to_string(count) + R"lua("}})
+end
+)lua";
+    ExpectCases("allnames", cases);
+}
 TEST(ScriptCases, AgentLookupLifetimeHierarchy) { ExpectCases("agents", ReadFile(kHere / "cases" / "LuaAgent.lua")); }
 TEST(ScriptCases, AgentTransforms) { ExpectCases("transforms", ReadFile(kHere / "cases" / "LuaAgentTransform.lua")); }
 TEST(ScriptCases, AgentProperties) { ExpectCases("properties", ReadFile(kHere / "cases" / "LuaAgentProperty.lua")); }
@@ -288,6 +325,10 @@ TEST(ScriptCases, LanguageDictionaryStringsSubtitles) {
 }
 TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
 TEST(ScriptCases, FilesSavesRulesAndGameLogic) { ExpectCases("saveload", ReadFile(kHere / "cases" / "LuaSaveLoad.lua")); }
+TEST(ScriptCases, PlatformConsoleMailInstallAndDatabase) {
+    ExpectCases("platform", ReadFile(kHere / "cases" / "LuaPlatformServices.lua"));
+}
+TEST(ScriptCases, DeviceSystemAndWalkAnimators) { ExpectCases("device", ReadFile(kHere / "cases" / "LuaDeviceSystem.lua")); }
 
 // The math functions against Python's math module on random inputs.
 TEST(ScriptCases, MathAgainstAnIndependentOracle) {

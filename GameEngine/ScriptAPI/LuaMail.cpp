@@ -1,0 +1,124 @@
+// The mail functions of the script API (collection gLuaCollectionLuaMail):
+// mailboxes and e-mail targets of an in-game mail service that holds no mail
+// here. Nothing is ever sent, stored or read; the steps that would touch
+// files still switch the user space on and off around themselves.
+#include "Game/GameEngine.h"
+#include "Game/QVNMail.h"
+#include "Script/LuaFunctionCollection.h"
+#include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaPlatformCalls.h"
+
+// -1 for a name that is no mailbox.
+static int MailboxArg(lua_State* L, int index) {
+    const String name = LuaPlatformText(L, index);
+    if (name.IsEquivalentTo("inbox")) return QVNMail::eInbox;
+    if (name.IsEquivalentTo("outbox")) return QVNMail::eOutbox;
+    return -1;
+}
+
+// -1 for a name that is no e-mail target.
+static int TargetArg(lua_State* L, int index) {
+    const String name = LuaPlatformText(L, index);
+    if (name.IsEquivalentTo("public_email")) return QVNAuthoredEmail::ePublicEmail;
+    if (name.IsEquivalentTo("console_email")) return QVNAuthoredEmail::eConsoleEmail;
+    if (name.IsEquivalentTo("console_app")) return QVNAuthoredEmail::eConsoleApp;
+    return -1;
+}
+
+static int PushFalse(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushboolean(L, 0);
+    return 1;
+}
+
+static int PushZero(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushinteger(L, 0);
+    return 1;
+}
+
+static int PushEmptyText(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushstring(L, "");
+    return 1;
+}
+
+static int PushNil(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushnil(L);
+    return 1;
+}
+
+// A step on files that has nothing to do: the user space is on only for it.
+static int FileStepFalse(lua_State* L) {
+    lua_settop(L, 0);
+    GameEngine::EnableToolAndUserSpace(true);
+    GameEngine::EnableToolAndUserSpace(false);
+    lua_pushboolean(L, 0);
+    return 1;
+}
+
+static int luaMailInit(lua_State* L) { return lua_gettop(L); }
+
+static int luaMailGetAllContactIDs(lua_State* L) {
+    lua_settop(L, 0);
+    lua_createtable(L, 0, 0);
+    return 1;
+}
+
+static int luaMailCreateEmail(lua_State* L) {
+    const bool known = TargetArg(L, 1) >= 0;
+    lua_settop(L, 0);
+    if (known) lua_pushinteger(L, 0);
+    else lua_pushnil(L);
+    return 1;
+}
+
+// The attachment is read as the readers read any resource; there is nothing to attach it to.
+static int luaMailAddEmailFileAttachment(lua_State* L) {
+    const HandleBase attachment = ScriptManager::GetResourceHandle(L, 2);
+    return FileStepFalse(L);
+}
+
+static int luaMailCheckMailboxEmail(lua_State* L) {
+    lua_settop(L, 0);
+    return 0;
+}
+
+static int luaMailGetMailboxEmailIDs(lua_State* L) {
+    const bool known = MailboxArg(L, 1) >= 0;
+    lua_settop(L, 0);
+    if (known) lua_createtable(L, 0, 0);
+    else lua_pushnil(L);
+    return 1;
+}
+
+#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaMail, lua##name, #name)
+// A fixed answer under the function's own name.
+#define QV_REG_AS(name, answer)                              \
+    static int lua##name(lua_State* L) { return answer(L); } \
+    QV_REG(name)
+QV_REG(MailInit);
+QV_REG_AS(MailBeginSession, PushFalse);
+QV_REG_AS(MailEndSession, PushFalse);
+QV_REG(MailGetAllContactIDs);
+QV_REG_AS(MailGetContactName, PushEmptyText);
+QV_REG_AS(MailGetContactProps, PushNil);
+QV_REG_AS(MailGetContactAddressType, PushNil);
+QV_REG(MailCreateEmail);
+QV_REG_AS(MailSetEmailSubject, PushFalse);
+QV_REG_AS(MailSetEmailText, PushFalse);
+QV_REG_AS(MailAddEmailRecipient, PushFalse);
+QV_REG(MailAddEmailFileAttachment);
+QV_REG_AS(MailCanBeSent, PushFalse);
+QV_REG_AS(MailSendAllEmails, PushZero);
+QV_REG(MailCheckMailboxEmail);
+QV_REG_AS(MailGetNumMailboxEmails, PushZero);
+QV_REG(MailGetMailboxEmailIDs);
+QV_REG_AS(MailGetMailboxEmailSubject, PushEmptyText);
+QV_REG_AS(MailGetMailboxEmailText, PushEmptyText);
+QV_REG_AS(MailGetMailboxEmailNumAttachments, PushZero);
+QV_REG_AS(MailSaveMailboxEmailAttachmentAs, FileStepFalse);
+QV_REG_AS(MailDeleteMailboxEmail, FileStepFalse);
+#undef QV_REG_AS
+#undef QV_REG

@@ -1,0 +1,54 @@
+// The platform calls the platform and console-service bindings share.
+#include "ScriptAPI/LuaPlatformCalls.h"
+
+#include "Game/Platform.h"
+#include "Script/ScriptManager.h"
+#include "Script/ScriptObject.h"
+
+String LuaPlatformText(lua_State* L, int index) {
+    if (!lua_isstring(L, index)) return String();
+    size_t len = 0;
+    const char* text = lua_tolstring(L, index, &len);
+    return text ? String(text, len) : String();
+}
+
+int LuaPlatformInt(lua_State* L, int index) {
+    const double n = lua_tonumber(L, index);
+    if (!(n == n)) return 0;
+    if (n >= 2147483647.0) return 2147483647;
+    if (n <= -2147483648.0) return -2147483647 - 1;
+    return (int)n;
+}
+
+static int YieldWhenAsleep(lua_State* L, const Ptr<ScriptObject>& thread) {
+    if (thread && thread->GetType() == ScriptObject::kScriptObjectSleeping) return ScriptManager::DoYield(L);
+    return lua_gettop(L);
+}
+
+int LuaPlatformRequestSignIn(lua_State* L, bool flag) {
+    const Ptr<ScriptObject> thread = ScriptManager::smpExecutingThread;
+    if (Platform* platform = Platform::smInstance) platform->SetRequestSignIn(flag, thread);
+    return YieldWhenAsleep(L, thread);
+}
+
+// The platform pushes its results onto the executing state: for this call that
+// is the caller's own state, also when it is the main state or a coroutine the
+// script made inside a thread (pushing onto another state would corrupt it).
+int LuaPlatformGetAchievements(lua_State* L) {
+    const Ptr<ScriptObject> thread = ScriptManager::smpExecutingThread;
+    lua_State* const executing = ScriptManager::smpExecutingState;
+    ScriptManager::smpExecutingState = L;
+    if (Platform* platform = Platform::smInstance) platform->GetAchievements(thread);
+    ScriptManager::smpExecutingState = executing;
+    return YieldWhenAsleep(L, thread);
+}
+
+int LuaPlatformOpenAchievementUI(lua_State* L) {
+    const Ptr<ScriptObject> thread = ScriptManager::smpExecutingThread;
+    if (Platform* platform = Platform::smInstance) platform->OpenAchivementUI();
+    return YieldWhenAsleep(L, thread);
+}
+
+bool LuaPlatformIsUserSpaceAvailable() {
+    return Platform::smInstance && Platform::smInstance->IsUserSpaceAvailable();
+}
