@@ -93,7 +93,9 @@ TEST_F(LuaDlg, ObjectIdentifiersAndNodeTables) {
         {"return DlgIs20SystemEnabled()", "true"},
         {"return select('#', DlgSetBehaviorAllowEndlessLangAliasChain(1, 2))", "2"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Run(c.code), c.want) << c.code;
+    // Booleans read back through tostring: the chunk runner shows texts and numbers.
+    for (const auto& c : cases)
+        EXPECT_EQ(Run("return tostring((" + std::string(c.code + 7) + "))"), c.want) << c.code;
     EXPECT_EQ(DlgManager::GetManager()->mBehaviorFlags & 1, 1);
 }
 
@@ -103,7 +105,8 @@ TEST_F(LuaDlg, ChoicesAreListedSelectedAndTaken) {
     EXPECT_EQ(Run("local c = DlgGetChoices(id) return #c .. ' ' .. c[1]['Choice Display Text'] .. ' ' .. "
                   "tostring(c[1]['Choice Object ID']):sub(1, 8)"),
               "1 Pick me dlg_id: ");
-    EXPECT_EQ(Run("return DlgChoiceLeadsToUnplayedNode('script', id, DlgGetChoices(id)[1]['Choice ID'], 0)"), "true");
+    EXPECT_EQ(Run("return tostring(DlgChoiceLeadsToUnplayedNode('script', id, DlgGetChoices(id)[1]['Choice ID'], 0))"),
+              "true");
     {
         ConsoleCapture console;
         Run("DlgSelectChoice(id, 999999)");
@@ -122,7 +125,7 @@ TEST_F(LuaDlg, NodeCallbacksByTypeNameOrAll) {
     Frame();
     EXPECT_EQ(Run("return table.concat(calls, ',')"), "talk.dlog:0,talk.dlog:0,talk.dlog:0,talk.dlog:0");
     Run("DlgStop(id)");
-    EXPECT_EQ(Run("return DlgIsRunning(id)"), "false");
+    EXPECT_EQ(Run("return tostring(DlgIsRunning(id))"), "false");
 }
 
 }  // namespace
