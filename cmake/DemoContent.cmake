@@ -79,3 +79,25 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_dialog ALL DEPENDS ${QV_DEMO_DLG_OUTPUTS})
 add_dependencies(qvengine demo_dialog)
+# The demo's classic dialog, from its text description by qvdlg.
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_talk.dlg
+  COMMAND $<TARGET_FILE:qvdlg> ${CMAKE_CURRENT_SOURCE_DIR}/tools/demodlg/demo_talk.txt ${QV_DEMO_PACK}/demo_talk.dlg
+  DEPENDS qvdlg ${CMAKE_CURRENT_SOURCE_DIR}/tools/demodlg/demo_talk.txt
+  COMMENT "Building the demo's classic dialog"
+  VERBATIM)
+add_custom_target(demo_classic ALL DEPENDS ${QV_DEMO_PACK}/demo_talk.dlg)
+add_dependencies(qvengine demo_classic)
+# The hero's style guide (team acting): a mood whose idle is a gesture from the
+# hero's palette, made by qvstyle; and the style module's property set.
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_hero.style ${QV_DEMO_PACK}/module_style.prop
+  COMMAND $<TARGET_FILE:qvstyle> ${QV_DEMO_PACK}/demo_hero.style demo_wave.anm
+  COMMAND $<TARGET_FILE:qvprop> ${QV_DEMO_PACK}/module_style.prop
+          "Style Idles On=bool:false" "Style Idle=string:" "Style Guide=string:"
+          "User Idle 1=string:" "User Idle 2=string:" "User Idle 3=string:" "User Idle 4=string:" "User Idle 5=string:"
+  DEPENDS qvstyle qvprop
+  COMMENT "Building the demo's style guide"
+  VERBATIM)
+add_custom_target(demo_acting ALL DEPENDS ${QV_DEMO_PACK}/demo_hero.style ${QV_DEMO_PACK}/module_style.prop)
+add_dependencies(qvengine demo_acting)

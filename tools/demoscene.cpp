@@ -318,6 +318,7 @@ int main(int argc, char** argv) {
             set->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String(hero ? "demo_hero.d3dmesh" : "demo_crate.d3dmesh")));
         if (hero) {
             set->AddParent(Handle<PropertySet>(StdGlobals::kSkeletonModuleFile), false);
+            set->AddParent(Handle<PropertySet>(StdGlobals::kStyleModuleFile), false);   // the hero acts while it speaks
             set->SetKeyValue(Symbol("Skeleton File"), Handle<Skeleton>(String("demo_hero.skl")));
             set->SetKeyValue(Symbol("Rollover Mesh"), Handle<D3DMesh>(String("demo_crate.d3dmesh")));
             set->SetKeyValue(Symbol("Rollover Text"), String("The hero"));

@@ -456,7 +456,8 @@ void DialogGraph_RegisterTypes() {
     MetaClassDescription_Typed<DCArray<Ptr<DlgChildClassInfo>>>::GetMetaClassDescription();
     MetaClassDescription_Typed<Map<Symbol, Ptr<DlgChildSet>>>::GetMetaClassDescription();
     MetaClassDescription_Typed<Map<int, Symbol>>::GetMetaClassDescription();
-    MetaClassDescription_Typed<HashMap<DlgObjID, DlgObjID, DlgNodeIDHash, DlgNodeIDPredicate>>::GetMetaClassDescription();
+    using ChildMap = HashMap<DlgObjID, DlgObjID, DlgNodeIDHash, DlgNodeIDPredicate>;
+    MetaClassDescription_Typed<ChildMap>::GetMetaClassDescription();
     MetaClassDescription_Typed<Callbacks<DlgObjID>>::GetMetaClassDescription();
     sGeneration = MetaClassDescription::GetGeneration();
 }

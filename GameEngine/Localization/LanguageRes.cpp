@@ -123,28 +123,8 @@ float LanguageRes::GetTextLength(const LocalizeInfo& info) const {
     return timed >= minimum ? timed : minimum;
 }
 
-// The command words between "{" and "}" in text order; the first "silent"
-// command (optionally followed by a number) ends the scan.
-float LanguageSilentCommandLength(const String& text) {
-    std::vector<String> commands;
-    LanguageRetrieveMarkedText(text, "{", "}", commands);
-    for (String command : commands) {
-        command.RemoveSurroundingWhitespace();
-        const char* p = command.c_str();
-        while (*p == ' ' || *p == '\t') ++p;
-        String word;
-        while (*p && *p != ' ' && *p != '\t') word += *p++;
-        if (!word.IsEquivalentTo("silent")) continue;
-        while (*p == ' ' || *p == '\t') ++p;
-        if (!*p) return 0.0f;
-        char* end = nullptr;
-        const float length = std::strtof(p, &end);
-        while (end && (*end == ' ' || *end == '\t')) ++end;
-        if (end == p || (end && *end)) continue;   // not a valid silent command
-        return std::isfinite(length) && length > 0.0f ? length : 0.0f;
-    }
-    return 0.0f;
-}
+// The acting layer parses the commands; without it no command gives a length.
+float LanguageSilentCommandLength(const String& text) { return gLocalizationServices.mSilentLineLength(text); }
 
 void LanguageRes::TestForLengthOverride(const LocalizeInfo& info) {
     const LanguageResLocal* v = GetBestLocalizedMatch(info);

@@ -24,6 +24,9 @@ struct LocalizationServices {
     // none) and an instance's show-subtitles setting (false: no instance).
     Service<bool(int& id)> mClassicBuildingInstanceID;
     Service<bool(int instance, bool& show)> mClassicShowSubtitles;
+    // Acting: the line length the first valid "silent" acting command of a
+    // line's text gives (0: none).
+    Service<float(const String& text)> mSilentLineLength;
 };
 extern LocalizationServices gLocalizationServices;
 

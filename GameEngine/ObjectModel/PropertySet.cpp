@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_set>
 
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/GPool.h"
@@ -952,14 +953,22 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
     int count = 0;
     stream->serialize_int(count);
     if (count < 0 || !stream->CheckCount(count, 16, "PropertySet")) return false;
+    // The keys read so far: a short list is searched, a long one hashed, so a
+    // set of many keys reads in time linear in their number.
+    constexpr int kListedKeys = 32;
     std::vector<Symbol> seen;
+    std::unordered_set<Symbol> seenMany;
+    seen.reserve((size_t)std::min(count, kListedKeys));
+    if (count > kListedKeys) seenMany.reserve((size_t)count);
+    mPendingKeys.reserve(mPendingKeys.size() + (size_t)count);
     for (int i = 0; i < count; ++i) {
         Symbol key, type;
         stream->serialize_Symbol(key);
         stream->serialize_Symbol(type);
         if (stream->GetErrorBits()) return false;
         MetaClassDescription* desc = MetaClassDescription::FindMetaClassDescription(type);
-        const bool duplicate = std::find(seen.begin(), seen.end(), key) != seen.end();
+        const bool duplicate = count > kListedKeys ? seenMany.count(key) != 0
+                                                   : std::find(seen.begin(), seen.end(), key) != seen.end();
         if (!desc)
             ConsoleMessage(0) << "PropertySet: unknown type for key " << key << " in \"" << stream->GetName() << "\"\n";
         else if (!desc->CanConstruct())
@@ -986,7 +995,8 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
         const bool closed = stream->EndBlock(desc);
         if (!ok || !closed || stream->GetErrorBits()) return false;
         if (duplicate) continue;
-        seen.push_back(key);
+        if (count > kListedKeys) seenMany.insert(key);
+        else seen.push_back(key);
         KeyInfo* info = LocalRecord(key);
         info->mFlags &= ~KeyInfo::eRemoved;
         info->mValue.SetValue(value.GetValue(), desc);

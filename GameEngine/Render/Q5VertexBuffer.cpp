@@ -233,13 +233,14 @@ bool Q5VertexBuffer::SerializePositionToBufferFixed(MetaStream& s, D3DMesh*, Q5V
                                                     int dstStride, float* outLo, float* outHi, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializePositionToBufferFixed";
     if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 6, dstStride)) return false;
-    Floats f(mNumVerts, 3);
-    if (!f.Get() || !DecodeFloats(s, who, 3, nullptr, f.Get(), 12)) return false;
-    if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 12);
+    // Decoded where the caller keeps the floats, else into scratch memory.
+    Floats scratch(outFloats ? 0 : mNumVerts, 3);
+    float* const p = outFloats ? outFloats : scratch.Get();
+    if (!p || !DecodeFloats(s, who, 3, nullptr, p, 12)) return false;
     float lo = -0.5f, hi = 0.5f;
     for (int i = 0; i < mNumVerts * 3; ++i) {
-        lo = std::min(lo, f.Get()[i]);
-        hi = std::max(hi, f.Get()[i]);
+        lo = std::min(lo, p[i]);
+        hi = std::max(hi, p[i]);
     }
     if (outLo) *outLo = lo;
     if (outHi) *outHi = hi;
@@ -248,7 +249,6 @@ bool Q5VertexBuffer::SerializePositionToBufferFixed(MetaStream& s, D3DMesh*, Q5V
     std::memcpy(&k, &kBits, 4);
     const float centre = (lo + hi) * 0.5f;
     const float scale = 1.0f / ((hi - lo) * k);
-    const float* p = f.Get();
     WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
         for (int a = 0; a < 3; ++a) Put16(d + 2 * a, int(Clamp((p[3 * i + a] - centre) * scale, -32768.0f, 32767.0f)));
     });
@@ -266,10 +266,9 @@ bool Q5VertexBuffer::SerializeNormalToBufferFixed(MetaStream& s, D3DMesh*, Q5Ver
                                                   int dstStride, const float* predicted, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializeNormalToBufferFixed";
     if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 3, dstStride)) return false;
-    Floats f(mNumVerts, 3);
-    if (!f.Get() || !DecodeFloats(s, who, 3, StoreCompressed() ? predicted : nullptr, f.Get(), 12)) return false;
-    if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 12);
-    const float* n = f.Get();
+    Floats scratch(outFloats ? 0 : mNumVerts, 3);
+    float* const n = outFloats ? outFloats : scratch.Get();
+    if (!n || !DecodeFloats(s, who, 3, StoreCompressed() ? predicted : nullptr, n, 12)) return false;
     WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
         for (int a = 0; a < 3; ++a) d[a] = char(int8_t(int(Clamp(n[3 * i + a], -1.0f, 1.0f) * 127.0f)));
     });
@@ -287,10 +286,9 @@ bool Q5VertexBuffer::SerializeUVToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexB
                                               int dstStride, float range, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializeUVToBufferFixed";
     if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 4, dstStride)) return false;
-    Floats f(mNumVerts, 2);
-    if (!f.Get() || !DecodeFloats(s, who, 2, nullptr, f.Get(), 8)) return false;
-    if (outFloats) std::memcpy(outFloats, f.Get(), size_t(mNumVerts) * 8);
-    const float* uv = f.Get();
+    Floats scratch(outFloats ? 0 : mNumVerts, 2);
+    float* const uv = outFloats ? outFloats : scratch.Get();
+    if (!uv || !DecodeFloats(s, who, 2, nullptr, uv, 8)) return false;
     float mu = range, mv = range;   // the largest magnitudes, at least the range
     for (int i = 0; i < mNumVerts; ++i) {
         mu = std::max(mu, std::fabs(uv[2 * i]));

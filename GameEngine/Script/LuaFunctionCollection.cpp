@@ -8,15 +8,20 @@
 LuaFunctionCollection* LuaFunctionCollection::smpCollections = nullptr;
 
 LuaFunctionRegObject::LuaFunctionRegObject(LuaFunctionCollection& collection, lua_CFunction func,
-                                           const char* name)
-    : mpName(name), mpFunc(func), mpNext(collection.mpFirst) {
+                                           const char* name, int flags)
+    : mpName(name), mpFunc(func), mpNext(collection.mpFirst), mFlags(flags) {
     collection.mpFirst = this;
 }
 
 void LuaFunctionRegObject::Register() const {
     lua_State* L = ScriptManager::GetState();
     assert(L);
-    lua_pushcclosure(L, mpFunc, 0);
+    int upvalues = 0;
+    if (mFlags & kScriptObjectKeyUpvalue) {
+        ScriptManager::PushKey(L, ScriptManager::kKeyScriptObject);
+        ++upvalues;
+    }
+    lua_pushcclosure(L, mpFunc, upvalues);
     lua_setfield(L, LUA_GLOBALSINDEX, mpName);
 }
 

@@ -10,8 +10,14 @@ class LuaFunctionCollection;
 // One script function: its script name, its C function, the next record.
 class LuaFunctionRegObject {
 public:
+    enum Flags {
+        kPlain = 0,
+        // Upvalue 1 is the "__ScriptObject" key, for ScriptManager::PeekArgumentScriptObject.
+        kScriptObjectKeyUpvalue = 1,
+    };
+
     // Links the record at the head of the collection's list.
-    LuaFunctionRegObject(LuaFunctionCollection& collection, lua_CFunction func, const char* name);
+    LuaFunctionRegObject(LuaFunctionCollection& collection, lua_CFunction func, const char* name, int flags = kPlain);
 
     // Stores the function in the globals of the main state under its name.
     void Register() const;
@@ -19,6 +25,7 @@ public:
     const char*           mpName;
     lua_CFunction         mpFunc;
     LuaFunctionRegObject* mpNext;
+    int                   mFlags;
 };
 
 // The functions of one binding file. Collections are static objects only:

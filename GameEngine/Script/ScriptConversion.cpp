@@ -2,8 +2,10 @@
 // named number fields, symbols as symbol objects, dialog ids as prefixed text,
 // and the event tables of input events.
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Foundation/Color.h"
 #include "Foundation/ConsoleBase.h"
@@ -122,10 +124,37 @@ void ScriptManager::PopRangeFloat(lua_State* L, int index, TRange<float>& r) {
 
 // ---- Symbols
 
+// Scripts name the same few keys over and over, as the same interned Lua
+// strings: a small table from a string's address to its symbol spares the
+// hashing. An entry counts only when its text is the same, so a string freed
+// and another made at its address can never give the wrong symbol. Long
+// names are hashed each time.
+static Symbol CachedSymbol(const char* text, size_t len) {
+    struct Entry {
+        const char* mpText = nullptr;
+        size_t      mLen = 0;
+        char        mText[48] = {};
+        Symbol      mSymbol;
+    };
+    static thread_local Entry tEntries[64];
+    if (len > sizeof(Entry::mText)) return Symbol(String(text, len));
+    Entry& e = tEntries[(reinterpret_cast<uintptr_t>(text) >> 4) & 63];
+    if (e.mpText != text || e.mLen != len || std::memcmp(e.mText, text, len) != 0) {
+        e.mpText = text;
+        e.mLen = len;
+        std::memcpy(e.mText, text, len);
+        e.mSymbol = Symbol(String(text, len));
+    }
+    return e.mSymbol;
+}
+
 Symbol ScriptManager::PopSymbol(lua_State* L, int index) {
-    if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER) {
+    const int type = lua_type(L, index);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
         size_t len = 0;
         const char* text = lua_tolstring(L, index, &len);
+        // With the debug dictionary on, every symbol registers its text.
+        if (type == LUA_TSTRING && !Symbol::KeepsDebugStrings()) return CachedSymbol(text, len);
         return Symbol(String(text, len));
     }
     if (IsScriptObject(L, index)) {

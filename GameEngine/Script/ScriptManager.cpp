@@ -34,6 +34,8 @@ int               ScriptManager::qvPropertySetMetaTableId = -1;
 int               ScriptManager::qvSymbolMetaTableId = -1;
 int               ScriptManager::qvGarbageCollectedScriptObjectMetaTableId = -1;
 int               ScriptManager::qvScriptObjectMetaTableId = -1;
+const void*       ScriptManager::smpScriptObjectMetaTable = nullptr;
+const void*       ScriptManager::smpGarbageCollectedScriptObjectMetaTable = nullptr;
 bool              ScriptManager::sbShuttingDown = false;
 ScriptManager::Services ScriptManager::sServices;
 
@@ -190,6 +192,11 @@ static void MakeMetaTables(lua_State* L) {
         lua_setfield(L, -2, "__metatable");
         lua_pop(L, 1);
     }
+    lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvScriptObjectMetaTableId);
+    ScriptManager::smpScriptObjectMetaTable = lua_topointer(L, -1);
+    lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvGarbageCollectedScriptObjectMetaTableId);
+    ScriptManager::smpGarbageCollectedScriptObjectMetaTable = lua_topointer(L, -1);
+    lua_pop(L, 2);
 }
 
 // The object cache asks for full collections, and runs its loading-screen
@@ -219,8 +226,9 @@ void ScriptManager::Initialize() {
     lua_register(L, "_ALERT", AlertLogger);
     lua_register(L, "print", OutputLogger);
     lua_register(L, "error", AlertLogger);
-    for (const LuaFunctionCollection* c : gLuaCollectionRegisterOrder) c->Register();
+    // Some functions carry a key as an upvalue.
     TakeKeyRefs(L);
+    for (const LuaFunctionCollection* c : gLuaCollectionRegisterOrder) c->Register();
     RunPrelude(L);
     MakeMetaTables(L);
     lua_settop(L, 0);
@@ -467,6 +475,7 @@ static void ReleaseStateRefs(lua_State* L) {
     }
     for (int ref : ScriptManager::sOnAgentCreateFuncId) luaL_unref(L, LUA_GLOBALSINDEX, ref);
     ScriptManager::sOnAgentCreateFuncId.clear();
+    ScriptManager::smpScriptObjectMetaTable = ScriptManager::smpGarbageCollectedScriptObjectMetaTable = nullptr;
 }
 
 void ScriptManager::Shutdown() {

@@ -80,6 +80,13 @@ public:
         const Ptr<ScriptObject> obj = GetScriptObject(L, index, quiet);
         return obj ? obj->GetObjectPtr<T>() : nullptr;
     }
+    // The live wrapper of a table argument, or null, without a message or a count
+    // (GetScriptObject, quiet or not, says why there is none).
+    static ScriptObject* PeekScriptObject(lua_State* L, int index);
+    // The same for an argument (index above 0) of a running function that
+    // LuaFunctionRegObject::kScriptObjectKeyUpvalue registered, without table
+    // lookups of the engine's references; null in any other function.
+    static ScriptObject* PeekArgumentScriptObject(lua_State* L, int index);
     static bool IsScriptObject(lua_State* L, int index);
     static void PushScriptObjectKey(lua_State* L);
     static void ReleaseScriptObject(ScriptObject* obj);
@@ -243,6 +250,10 @@ public:
     static int               qvSymbolMetaTableId;
     static int               qvGarbageCollectedScriptObjectMetaTableId;
     static int               qvScriptObjectMetaTableId;   // the userdata of wrappers the engine holds
+    // The two wrapper userdata metatables by address (the registry keeps them
+    // while the state lives): recognising a wrapper takes no table lookup.
+    static const void*       smpScriptObjectMetaTable;
+    static const void*       smpGarbageCollectedScriptObjectMetaTable;
     static bool              sbShuttingDown;
     // What the script host needs of the layers above it, filled in by the
     // engine's ConnectServices (and by tests). Unset entries answer "none".

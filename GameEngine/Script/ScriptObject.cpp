@@ -293,18 +293,28 @@ static int AbsIndex(lua_State* L, int index) {
     return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
 }
 
-// The wrapper slot of the userdata on top when the engine made it (its size and
-// private metatable say so), else null; the slot itself is null once the wrapper is gone.
-static ScriptObject** EngineUserDataSlot(lua_State* L) {
-    if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) != sizeof(ScriptObject*) || !lua_getmetatable(L, -1))
-        return nullptr;
-    lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvScriptObjectMetaTableId);
-    bool engine = lua_rawequal(L, -1, -2);
+// The wrapper slot of t[key] (the table at index, the key at keyIndex) when the
+// engine made that userdata (its size and private metatable say so), else null;
+// the slot itself is null once the wrapper is gone.
+static ScriptObject** EngineUserDataSlot(lua_State* L, int index, int keyIndex) {
+    return static_cast<ScriptObject**>(luaqv_rawgetudata(L, index, keyIndex, sizeof(ScriptObject*),
+                                                         ScriptManager::smpScriptObjectMetaTable,
+                                                         ScriptManager::smpGarbageCollectedScriptObjectMetaTable));
+}
+
+ScriptObject* ScriptManager::PeekScriptObject(lua_State* L, int index) {
+    index = AbsIndex(L, index);
+    if (lua_type(L, index) != LUA_TTABLE) return nullptr;
+    PushKey(L, kKeyScriptObject);
+    ScriptObject** slot = EngineUserDataSlot(L, index, -1);
     lua_pop(L, 1);
-    lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvGarbageCollectedScriptObjectMetaTableId);
-    engine = engine || lua_rawequal(L, -1, -2);
-    lua_pop(L, 2);
-    return engine ? static_cast<ScriptObject**>(lua_touserdata(L, -1)) : nullptr;
+    return slot ? *slot : nullptr;
+}
+
+ScriptObject* ScriptManager::PeekArgumentScriptObject(lua_State* L, int index) {
+    // Without the upvalue the key is nil, which no table holds.
+    ScriptObject** slot = EngineUserDataSlot(L, index, lua_upvalueindex(1));
+    return slot ? *slot : nullptr;
 }
 
 Ptr<ScriptObject> ScriptManager::GetScriptObject(lua_State* L, int index, bool quiet) {
@@ -315,12 +325,15 @@ Ptr<ScriptObject> ScriptManager::GetScriptObject(lua_State* L, int index, bool q
     const char* problem = " is not a valid Q5 object! (no table)\n";
     if (type == LUA_TTABLE) {
         PushKey(L, kKeyScriptObject);
+        ScriptObject** slot = EngineUserDataSlot(L, index, -1);
+        ScriptObject* obj = slot ? *slot : nullptr;
+        if (obj) {
+            lua_pop(L, 1);
+            return obj;
+        }
         lua_rawget(L, index);
         const int held = lua_type(L, -1);
-        ScriptObject** slot = EngineUserDataSlot(L);
-        ScriptObject* obj = slot ? *slot : nullptr;
         lua_pop(L, 1);
-        if (obj) return obj;
         // A wrapper deleted since reads as one that is gone.
         const bool gone = held == LUA_TNIL || slot;
         if (gone && quiet) return nullptr;
@@ -335,8 +348,7 @@ bool ScriptManager::IsScriptObject(lua_State* L, int index) {
     index = AbsIndex(L, index);
     if (!lua_istable(L, index)) return false;
     PushKey(L, kKeyScriptObject);
-    lua_rawget(L, index);
-    const bool is = EngineUserDataSlot(L) != nullptr;
+    const bool is = EngineUserDataSlot(L, index, -1) != nullptr;
     lua_pop(L, 1);
     return is;
 }

@@ -18,6 +18,14 @@ static const MetaClassDescription* Desc() {
     return MetaClassDescription_Typed<T>::GetMetaClassDescription();
 }
 
+// For comparisons only: a type's description keeps its address for the
+// program's run (a new registry generation rebuilds it in place).
+template <class T>
+static const MetaClassDescription* DescAt() {
+    static const MetaClassDescription* const sDesc = Desc<T>();
+    return sDesc;
+}
+
 // Types of other subsystems that the rules name, recognised by their
 // registered names so that they apply once those types exist.
 static bool IsNamedType(const MetaClassDescription* type, const char* name) {
@@ -33,20 +41,20 @@ static void PushWrapperTable(lua_State* L, void* obj, const MetaClassDescription
 }
 
 static bool PushMathValue(lua_State* L, const void* obj, const MetaClassDescription* type) {
-    if (type == Desc<Vector3>()) ScriptManager::PushVector3(L, *static_cast<const Vector3*>(obj));
-    else if (type == Desc<Vector2>()) ScriptManager::PushVector2(L, *static_cast<const Vector2*>(obj));
-    else if (type == Desc<Color>()) ScriptManager::PushColor(L, *static_cast<const Color*>(obj));
-    else if (type == Desc<Polar>()) ScriptManager::PushPolar(L, *static_cast<const Polar*>(obj));
-    else if (type == Desc<TRange<float>>()) ScriptManager::PushRangeFloat(L, *static_cast<const TRange<float>*>(obj));
+    if (type == DescAt<Vector3>()) ScriptManager::PushVector3(L, *static_cast<const Vector3*>(obj));
+    else if (type == DescAt<Vector2>()) ScriptManager::PushVector2(L, *static_cast<const Vector2*>(obj));
+    else if (type == DescAt<Color>()) ScriptManager::PushColor(L, *static_cast<const Color*>(obj));
+    else if (type == DescAt<Polar>()) ScriptManager::PushPolar(L, *static_cast<const Polar*>(obj));
+    else if (type == DescAt<TRange<float>>()) ScriptManager::PushRangeFloat(L, *static_cast<const TRange<float>*>(obj));
     else return false;
     return true;
 }
 
 static bool PushPlainValue(lua_State* L, const void* obj, const MetaClassDescription* type) {
-    if (type == Desc<int>()) lua_pushnumber(L, (lua_Number) * static_cast<const int*>(obj));
-    else if (type == Desc<float>()) lua_pushnumber(L, *static_cast<const float*>(obj));
-    else if (type == Desc<bool>()) lua_pushboolean(L, *static_cast<const bool*>(obj));
-    else if (type == Desc<String>()) PushText(L, *static_cast<const String*>(obj));
+    if (type == DescAt<int>()) lua_pushnumber(L, (lua_Number) * static_cast<const int*>(obj));
+    else if (type == DescAt<float>()) lua_pushnumber(L, *static_cast<const float*>(obj));
+    else if (type == DescAt<bool>()) lua_pushboolean(L, *static_cast<const bool*>(obj));
+    else if (type == DescAt<String>()) PushText(L, *static_cast<const String*>(obj));
     else return false;
     return true;
 }
@@ -76,7 +84,7 @@ void ScriptManager::PushObject(lua_State* L, void* obj, const MetaClassDescripti
         return PushText(L, text);
     }
     if (PushMathValue(L, obj, type)) return;
-    if (type == Desc<Symbol>()) return PushSymbol(L, *static_cast<const Symbol*>(obj));
+    if (type == DescAt<Symbol>()) return PushSymbol(L, *static_cast<const Symbol*>(obj));
     if (type->mFlags & MetaFlag_ContainerType) return PushContainer(L, obj, type);
     if (type->mFlags & MetaFlag_ScriptEnum) {
         String text;
@@ -115,9 +123,9 @@ void ScriptManager::PushPropertyValue(lua_State* L, const Handle<PropertySet>& s
 
 static void StoreNumber(lua_State* L, PropertySet* set, const Symbol& key, int index, const MetaClassDescription* type) {
     const float number = (float)lua_tonumber(L, index);
-    if (type == Desc<float>()) set->SetKeyValue<float>(key, number);
-    else if (type == Desc<int>()) set->SetKeyValue<int>(key, (int)std::trunc(number));
-    else if (type == Desc<String>()) set->SetKeyValue<String>(key, String(lua_tostring(L, index)));
+    if (type == DescAt<float>()) set->SetKeyValue<float>(key, number);
+    else if (type == DescAt<int>()) set->SetKeyValue<int>(key, (int)std::trunc(number));
+    else if (type == DescAt<String>()) set->SetKeyValue<String>(key, String(lua_tostring(L, index)));
 }
 
 static void StoreParsedText(lua_State* L, PropertySet* set, const Symbol& key, int index,
@@ -158,7 +166,7 @@ static void StoreMade(PropertySet* set, const Symbol& key, MetaClassDescription*
 template <class T>
 static bool StoreTable(lua_State* L, PropertySet* set, const Symbol& key, int index, const MetaClassDescription* type,
                        T start, void (*pop)(lua_State*, int, T&)) {
-    if (type != Desc<T>()) return false;
+    if (type != DescAt<T>()) return false;
     pop(L, index, start);
     set->SetKeyValue<T>(key, start);
     return true;
@@ -184,7 +192,7 @@ static void StoreTableValue(lua_State* L, PropertySet* set, const Symbol& key, i
         const HandleBase handle = SM::GetResourceHandle(L, index, SM::kTypeExtension, resource);
         return StoreMade(set, key, type, [&](void* value) { *static_cast<HandleBase*>(value) = handle; });
     }
-    if (type == Desc<String>()) {
+    if (type == DescAt<String>()) {
         const String text = WrappedObjectText(L, index);
         if (!text.empty()) return set->SetKeyValue<String>(key, text);
     }

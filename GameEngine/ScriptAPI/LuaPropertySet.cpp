@@ -68,39 +68,18 @@ static PropertySet* SetObjectArgument(lua_State* L, int index) {
     // A type's description lives at one address for the program's run.
     static MetaClassDescription* const sRecordType = MetaClassDescription_Typed<HandleObjectInfo>::GetMetaClassDescription();
     static MetaClassDescription* const sSetType = MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription();
-    const Ptr<ScriptObject> obj = ScriptManager::GetScriptObject(L, index, false);
-    if (!obj || obj->GetObjectType() != sRecordType) return nullptr;
+    ScriptObject* obj = ScriptManager::PeekArgumentScriptObject(L, index);
+    // Without a wrapper the full lookup says why.
+    if (!obj && !(obj = ScriptManager::GetScriptObject(L, index, false).get())) return nullptr;
+    if (obj->GetObjectType() != sRecordType) return nullptr;
     auto* info = static_cast<HandleObjectInfo*>(obj->GetObject());
     if (info->mpObjectDescription != sSetType) return nullptr;
     return static_cast<PropertySet*>(info->GetHandleObjectPointer());
 }
 
-// Scripts read the same few keys over and over, as the same interned Lua
-// strings: a small table from a string's address to its symbol spares the
-// hashing. An entry counts only when its text is the same, so a string
-// freed and another made at its address can never give the wrong symbol.
-static Symbol KeyArgument(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TSTRING) return ScriptManager::PopSymbol(L, index);
-    struct Entry {
-        const char* mpText = nullptr;
-        String      mText;
-        Symbol      mSymbol;
-    };
-    static Entry sEntries[64];
-    size_t len = 0;
-    const char* text = lua_tolstring(L, index, &len);
-    Entry& e = sEntries[(reinterpret_cast<uintptr_t>(text) >> 4) & 63];
-    if (e.mpText != text || e.mText.size() != len || std::memcmp(e.mText.data(), text, len) != 0) {
-        e.mpText = text;
-        e.mText.assign(text, len);
-        e.mSymbol = Symbol(e.mText);
-    }
-    return e.mSymbol;
-}
-
 static int luaPropertyGet(lua_State* L) {
     PropertySet* set = SetObjectArgument(L, 1);
-    const Symbol key = KeyArgument(L, 2);
+    const Symbol key = ScriptManager::PopSymbol(L, 2);
     lua_settop(L, 0);
     if (!set) lua_pushnil(L);
     else ScriptManager::PushPropertyValue(L, set, key);
@@ -443,6 +422,10 @@ static int luaPropertyClearKeyCallbacks(lua_State* L) { return Nothing(L); }
 
 #define QV_PROPERTY_FUNCTION(name) \
     static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaPropertySet, lua##name, #name)
+// PropertyGet reads its set argument through the key upvalue.
+#define QV_PROPERTY_FUNCTION_WITH_OBJECT_KEY(name)                                                 \
+    static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaPropertySet, lua##name, #name, \
+                                                     LuaFunctionRegObject::kScriptObjectKeyUpvalue)
 QV_PROPERTY_FUNCTION(PropertyGetKeys);
 QV_PROPERTY_FUNCTION(PropertyDontSaveInSaveGames);
 QV_PROPERTY_FUNCTION(PropertyCreate);
@@ -450,7 +433,7 @@ QV_PROPERTY_FUNCTION(PropertyClearKeys);
 QV_PROPERTY_FUNCTION(PropertyClearGlobals);
 QV_PROPERTY_FUNCTION(PropertyRemove);
 QV_PROPERTY_FUNCTION(PropertyExists);
-QV_PROPERTY_FUNCTION(PropertyGet);
+QV_PROPERTY_FUNCTION_WITH_OBJECT_KEY(PropertyGet);
 QV_PROPERTY_FUNCTION(PropertyGetKeyType);
 QV_PROPERTY_FUNCTION(PropertyGetKeyPropertySet);
 QV_PROPERTY_FUNCTION(PropertyGetValuePropertySet);

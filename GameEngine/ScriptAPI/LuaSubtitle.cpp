@@ -1,6 +1,7 @@
 // The subtitle functions of the script API (collection gLuaCollectionLuaSubtitle):
 // subtitles by id, their line, controller and dialog instance, skipping,
 // display agents, and the Lua functions the subtitle lists call.
+#include "Acting/ActorAgentMapper.h"
 #include "Game/GameEngine.h"
 #include "Localization/LanguageDatabase.h"
 #include "Localization/LocalizationServices.h"
@@ -57,10 +58,11 @@ static int luaSubtitleGetPrefix(lua_State* L) {
     return 1;
 }
 
-// Speakers are named after their agents until an actor mapping exists.
+// The speaker's prefix is an actor name; the game's actor map names its agent.
 static int luaSubtitleGetAgentName(lua_State* L) {
     Subtitle* s = SubtitleArg(L);
-    lua_pushstring(L, s ? s->GetLinePrefix().c_str() : "");
+    const String prefix = s ? s->GetLinePrefix() : String();
+    lua_pushstring(L, prefix.empty() ? "" : ActorAgentMapper::GameActorToAgent(prefix).c_str());
     return 1;
 }
 

@@ -7,6 +7,10 @@
 
 #include "Acting/Acting.h"
 #include "Acting/ActingPaletteClass.h"
+#include "Acting/ActorAgentMapper.h"
+#include "Acting/ActingCommand.h"
+#include "Acting/IdleManager.h"
+#include "Acting/Style.h"
 #include "Acting/StyleGuide.h"
 #include "Animation/Animation.h"
 #include "Animation/AnimationManager.h"
@@ -16,7 +20,10 @@
 #include "Animation/PlaybackController.h"
 #include "Audio/Sound.h"
 #include "Audio/SoundSystem.h"
+#include "ClassicDialog/ClassicDialogServices.h"
+#include "ClassicDialog/DialogDialogInstance.h"
 #include "ClassicDialog/DialogManager.h"
+#include "ClassicDialog/DialogUtils.h"
 #include "Containers/Callbacks.h"
 #include "ClassicDialog/DialogResource.h"
 #include "ClassicDialog/DialogUI.h"
@@ -447,7 +454,11 @@ static void ConnectGameEngine() {
     s.DialogManager.Initialize = &DialogManager::Initialize;
     s.DialogManager.PeriodicCall = &DialogManager::PeriodicCall;
     s.DialogManager.DeleteAll = &DialogManager::DeleteAll;
-    s.DialogManager.Shutdown = &DialogManager::Shutdown;
+    // The interface's script callbacks go with the engine, while its heap still stands.
+    s.DialogManager.Shutdown = [] {
+        DialogManager::Shutdown();
+        DialogUI::msDialogUI.ClearCallbackLists();
+    };
     s.DialogResource.Initialize = &DialogResource::Initialize;
     s.DialogUI.Initialize = &DialogUI::Initialize;
     s.DialogUI.ShutDown = &DialogUI::ShutDown;
@@ -488,6 +499,7 @@ static void ConnectAgentModules() {
         else if (m.mpProps == &shFootstepProps) m.mpSetup = &FootSteps::OnSetupAgent;
         else if (m.mpProps == &shPathToProps) m.mpSetup = &PathTo::OnSetupAgent;
         else if (m.mpProps == &shNavCamProps) m.mpSetup = &NavCam::OnSetupAgent;
+        else if (m.mpProps == &shStyleProps) m.mpSetup = &Style::OnSetupAgent;
     }
 }
 
@@ -540,6 +552,65 @@ static void ConnectDialogExecution() {
     };
 }
 
+// Classic dialogs hold rules by their type's name and keep their state in a
+// save game's runtime set; localization, scripts and text objects find
+// classic instances and texts through here.
+static void ConnectClassicDialog() {
+    ClassicDialog_RegisterTypes();
+    ClassicDialogServices& s = GetClassicDialogServices();
+    s.Dialog20Enabled = &DlgUtils::Dialog20Enabled;
+    s.GetRuntimeProperties = [](const String& name) { return SaveLoadManager::GetRuntimeProperties(name); };
+    s.PrepareRule = [](void* p) {
+        Rule* rule = static_cast<Rule*>(p);
+        rule->mFlags.Set(0x4);
+        rule->SetLogicProps(GameLogic::GetProperties());
+    };
+    s.RuleIsEmpty = [](const void* rule) { return static_cast<const Rule*>(rule)->IsEmpty(); };
+    s.RuleClear = [](void* rule) { static_cast<Rule*>(rule)->Clear(); };
+    s.RuleTestConditions = [](void* rule) { return static_cast<Rule*>(rule)->TestConditions(); };
+    s.RulePerformActions = [](void* rule) { static_cast<Rule*>(rule)->PerformActions(); };
+    s.RuleSetName = [](void* rule, const String& name) { static_cast<Rule*>(rule)->mName = name; };
+    s.RuleAssign = [](void* rule, const void* other) { *static_cast<Rule*>(rule) = *static_cast<const Rule*>(other); };
+    ScriptManager::sServices.mGetDialogInstance = [](int id) -> ScriptWaitable* {
+        return DialogManager::msDialogManager.GetDialogInstance(id);
+    };
+    gLocalizationServices.mClassicBuildingInstanceID = [](int& id) {
+        id = DialogManager::msDialogManager.GetChoreCreationInstanceID();
+        return id != -1;
+    };
+    gLocalizationServices.mClassicShowSubtitles = [](int instance, bool& show) {
+        DialogInstance* inst = DialogManager::msDialogManager.GetDialogInstance(instance);
+        if (!inst) return false;
+        show = inst->GetShowSubtitles();
+        return true;
+    };
+    RenderObject_Text::sServices.mGetDialogLineText = [](const HandleBase& dialog, const String& name, String& out) {
+        Handle<DialogResource> h(dialog);
+        DialogResource* res = h ? h.GetObject() : nullptr;
+        DialogText* text = res ? res->GetText(name) : nullptr;
+        if (!text) return false;
+        out = text->GetLangResProxy()->GetText(true);
+        DialogUtils::RemoveAllComments(out);
+        return true;
+    };
+    // Acting: style-guide names, palette classes ended with their instance, actors of lines.
+    s.StyleGuideRefName = [](const void* ref) -> String {
+        Handle<StyleGuide> guide = const_cast<StyleGuideRef*>(static_cast<const StyleGuideRef*>(ref))->GetStyleGuide();
+        return guide.GetHandleObjectInfo() ? String(guide.GetHandleObjectInfo()->GetObjectName()) : String();
+    };
+    s.TerminateActivePaletteClasses = &ActingPaletteClass::TerminateActivePaletteClasses;
+    s.IsActionLineActor = &ActorAgentMapper::GameIsActionLineActor;
+    s.ActorToAgent = &ActorAgentMapper::GameActorToAgent;
+}
+
+// Localized lines take their silent lengths from the acting commands; the
+// palette-class monitor and the idle manager run every frame.
+static void ConnectActing() {
+    gLocalizationServices.mSilentLineLength = [](const String& text) {
+        return ActingCommand::SilentLineLength(text, String());
+    };
+    ActingPaletteClass::PaletteClassMonitor::Get();
+    IdleManager::Get();
 // Localization finds the lines of node-based dialogs through the dialogs that
 // own their databases, by resource name.
 static void ConnectDialogLanguage() {
@@ -562,6 +633,7 @@ static void ConnectDialogLanguage() {
 
 void ConnectServices() {
     Animation_RegisterTypes();
+    Acting_RegisterTypes();
     Localization_RegisterTypes();
     WalkBoxes::RegisterTypes();
     Rules_RegisterTypes();
@@ -569,6 +641,8 @@ void ConnectServices() {
     DialogGraph_RegisterTypes();
     ConnectDialogGraph();
     ConnectDialogExecution();
+    ConnectClassicDialog();
+    ConnectActing();
     ConnectDialogLanguage();
     ConnectAgentModules();
     ConnectMovement();

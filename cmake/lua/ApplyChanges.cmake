@@ -255,6 +255,52 @@ int luaV_equalval (lua_State *L, const TValue *t1, const TValue *t2) {
   set(${var} "${t}" PARENT_SCOPE)
 endfunction()
 
+# --- lapi: one raw read of an engine userdata, for the script host's hot path --
+# The engine recognises its wrapper userdata by size and metatable; this
+# reads t[k] and checks both without pushing anything.
+function(change_lua_h var)
+  set(t "${${var}}")
+  qv_replace(t "LUA_API const char *lua_setupvalue (lua_State *L, int funcindex, int n);\n"
+    [=[LUA_API const char *lua_setupvalue (lua_State *L, int funcindex, int n);
+
+/* The block of the full userdata t[k] (raw; t at idx, k at kidx) when it is
+   size bytes long and its metatable is mt1 or mt2, else NULL. Pushes nothing. */
+LUA_API void *luaqv_rawgetudata (lua_State *L, int idx, int kidx, size_t size,
+                                 const void *mt1, const void *mt2);
+]=])
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+function(change_lapi_c var)
+  set(t "${${var}}")
+  qv_replace(t "    luaC_barrier(L, clvalue(fi), L->top);\n  }\n  lua_unlock(L);\n  return name;\n}\n"
+    [=[    luaC_barrier(L, clvalue(fi), L->top);
+  }
+  lua_unlock(L);
+  return name;
+}
+
+
+LUA_API void *luaqv_rawgetudata (lua_State *L, int idx, int kidx, size_t size,
+                                 const void *mt1, const void *mt2) {
+  StkId t;
+  const TValue *v;
+  const Udata *u;
+  const void *mt;
+  lua_lock(L);
+  t = index2adr(L, idx);
+  v = ttistable(t) ? luaH_get(hvalue(t), index2adr(L, kidx)) : NULL;
+  lua_unlock(L);
+  if (v == NULL || !ttisuserdata(v)) return NULL;
+  u = rawuvalue(v);
+  mt = u->uv.metatable;
+  if (u->uv.len != size || mt == NULL || (mt != mt1 && mt != mt2)) return NULL;
+  return (void *)(u + 1);
+}
+]=])
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
 set(changes
   luaconf.h change_luaconf
   liolib.c change_liolib
@@ -268,7 +314,9 @@ set(changes
   lauxlib.c change_lauxlib_c
   loadlib.c change_loadlib
   lvm.h change_lvm_h
-  lvm.c change_lvm_c)
+  lvm.c change_lvm_c
+  lua.h change_lua_h
+  lapi.c change_lapi_c)
 
 file(MAKE_DIRECTORY "${LUA_DST}")
 file(GLOB sources RELATIVE "${LUA_SRC}" "${LUA_SRC}/*.c" "${LUA_SRC}/*.h")

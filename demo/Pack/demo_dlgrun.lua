@@ -36,6 +36,8 @@ local function RunDialog(from)
 end
 
 function DemoDlgRun()
+    -- Switching to node-based dialogs stands the classic ones down: after theirs.
+    while DemoClassic ~= nil and DemoClassic ~= "over" do Yield() end
     DlgEnable20System()
     DlgSetCallbackNodeBegin("DemoDlgNodeBegin", "exchange")
     RunDialog("start")

@@ -4,6 +4,8 @@
 -- its lips keyed to the line's syllables) and the music fades out. DemoPerformance is "over" once it has ended.
 DemoPerformance = "not yet"
 dofile("demo_dlgrun.lua")
+dofile("demo_classic.lua")
+dofile("demo_acting.lua")
 
 local function Say(text)
     AgentSetProperty("Title", "Text String", text)
@@ -27,6 +29,7 @@ end
 
 function DemoPerform()
     DemoPerformance = "playing"
+    ThreadStart(DemoClassicDialog)
     local music = AudioPlay("demo_music", 0.5, 1)
     ControllerSetMusic(music, true)
     Say("The hero waves")
@@ -34,7 +37,9 @@ function DemoPerform()
     print("demo: the wave is over")
     Say("Hello there!")
     ThreadStart(Lips)
+    local endGesture = DemoActing()
     VoicePlayAndWait("demo_hello", 1, true)
+    endGesture()
     print("demo: the line is spoken")
     Say("Thank you for watching")
     ControllerFadeOut(music, 1.5)

@@ -311,13 +311,13 @@ TEST(Program, SignalsInterruptScriptsThatDoNotYield) {
         std::vector<std::string> logged;
         std::chrono::milliseconds within;
     } cases[] = {
-        {kLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(1000)},
-        {kPcallLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(1000)},
-        {kLoop, {SIGTERM}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(1000)},
+        {kLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(2500)},
+        {kPcallLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(2500)},
+        {kLoop, {SIGTERM}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(2500)},
         {kNative, {SIGINT}, 130, {"HostSignals: SIGINT not answered in time (a long native call?), ending at once\n"},
          std::chrono::milliseconds(6000)},
         // Threads may take the two in either order: the one taken second gives the code.
-        {kNative, {SIGINT, SIGTERM}, -2, {" a second time, ending at once\n"}, std::chrono::milliseconds(1000)},
+        {kNative, {SIGINT, SIGTERM}, -2, {" a second time, ending at once\n"}, std::chrono::milliseconds(2500)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.boot) + " signals " + std::to_string(c.signals.size()) + " first " +

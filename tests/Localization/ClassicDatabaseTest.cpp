@@ -91,7 +91,8 @@ TEST_F(ClassicDatabase, LengthsOfClassicLines) {
     struct Case { const char* text; uint32_t flags; float length; } cases[] = {
         {"0123456789", 0, 1.0f},
         {"0123456789012345678901234567890123456789", 0, 3.0f},
-        {"{silent linelength 2.5}", LanguageResource::eIsSilent, 1.725f},   // not a silent command: text length
+        {"{silent linelength 2.5}", LanguageResource::eIsSilent, 2.5f},   // the unknown word is passed over
+        {"{SILENT 2.5}", LanguageResource::eIsSilent, 1.0f},              // not a silent command: text length
         {"{silent 2.5}", LanguageResource::eIsSilent, 2.5f},
         {"{silent 0}", LanguageResource::eIsSilent, 1.0f},
     };

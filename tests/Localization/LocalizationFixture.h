@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Acting/ActingCommand.h"
 #include "Game/GameEngine.h"
 #include "Localization/LanguageDB.h"
 #include "Localization/LocalizationServices.h"
@@ -24,6 +25,10 @@ protected:
         GameEngine::GetPreferences() = Handle<PropertySet>(&mPrefs, "test_prefs.prop", false);
         SetLanguage("english");
         gLocalizationServices = LocalizationServices();
+        // Silent lines take their lengths from the acting commands, as in the engine.
+        gLocalizationServices.mSilentLineLength = [](const String& text) {
+            return ActingCommand::SilentLineLength(text, String());
+        };
     }
     void TearDown() override {
         gLocalizationServices = LocalizationServices();

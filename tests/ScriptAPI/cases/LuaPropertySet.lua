@@ -6,6 +6,21 @@ function OnKey(key, value) Calls[#Calls + 1] = tostring(value) end
 function OnKeyToo(key, value) Calls[#Calls + 1] = "too " .. tostring(value) end
 function Heard() local s = table.concat(Calls, " ") Calls = {} return s end
 function Frame() Yield() Yield() end
+-- Many keys (the longest past any short-name shortcut) read back through the
+-- set's table, twice, with garbage collected between: the first key whose
+-- value comes back wrong, else true.
+function ManyKeysReadBack()
+    local set = Load('many.prop')
+    local function Name(i) return 'Many Key ' .. i .. string.rep('x', i % 70) end
+    for i = 1, 300 do PropertyCreate(set, Name(i), 'int', i) end
+    for round = 1, 2 do
+        for i = 1, 300 do
+            if PropertyGet(set, Name(i)) ~= i then return i end
+        end
+        collectgarbage()
+    end
+    return true
+end
 function Cases()
     RunCases("LuaPropertySet", {
         -- Three sets in the cache: c's parent b, b's parent a.
@@ -78,5 +93,7 @@ function Cases()
         {call = "PropertySet('missing', 'Size', 1), PropertyIsLocal('missing', 'Size'), PropertyHasKeyCallback('missing', 'Size'), PropertyHasGlobal('c', 'missing')",
          want = "nil, false, false, false"},
         {call = "select('#', PropertyGetGlobals('missing'))", want = "0", log = {"[ScriptError] Property object is nil."}},
+        {call = "Create('many.prop', false, true), ManyKeysReadBack()", want = "true, true"},
+        {call = "PropertyGet({}, 'Size')", want = "nil", log = {"[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (no script object)"}},
     })
 end

@@ -61,6 +61,10 @@ local names = {
     -- audio and sound
     "AudioPlay", "AudioPlayAndWait", "VoicePlay", "VoicePlayAndWait", "GetVoiceLength", "SoundPlay",
     "SoundPlayNoReturn", "SoundPlayAndWait", "SoundSetPitch",
+    -- acting and idles
+    "AgentToActor", "ActorToAgent", "StyleIdleUsePersistentBehavior", "StyleGuideSetMoodGroupIdle",
+    "IdleGetSlotDefaults", "IdleSetSlotDefaultsBasePriority", "IdleSetSlotDefaultsFriendlyName",
+    "IdleSetSlotDefaultsTransitionTime", "IdleSetSlotDefaultsTransitionStyle",
     -- render and textures
     "RenderEnable", "RenderIsRendering", "RenderDelay", "Render", "RenderReset", "RenderFullscreenTexture",
     "RenderSetAspectRatio", "RenderGetAspectRatio", "RenderForce_16_by_9_AspectRatio", "RenderGetScreenResolution",
@@ -109,6 +113,23 @@ local names = {
     "DlgGetTextNodeText", "DlgGetExchangeNodeSpeakers", "DlgGetExchangeNodeSpeakerNames", "DlgGetObjUserPropsValue",
     "DlgAddCallbackChoicesAvailable", "DlgAddCallbackChoicesChanged", "DlgAddCallbackDialogBegin",
     "DlgAddCallbackDialogEnd", "DlgSetCallbackNodeBegin", "DlgSetCallbackNodeEnd", "DlgAddNode", "DlgTextNodeSetText",
+    -- classic dialogs: running, steering, choices and behaviours; resources and callbacks
+    "DialogRun", "DialogRunAndWait", "DialogContinue", "DialogContinueAndWait", "DialogWait", "DialogStop",
+    "DialogStopAll", "DialogIsRunning", "DialogGetCurrentID", "DialogLineIsRunning", "DialogIsSoloItemRunning",
+    "DialogIsSoloItemCutscene", "DialogGetInstanceActiveDlgName", "DialogGetCurPlaybackController",
+    "DialogGetPlaybackController", "DialogGetSoloItemChore", "DialogItemExitsDialog", "DialogExchangeExitsDialog",
+    "DialogSetBranch", "DialogJumpToBranch", "DialogAdvanceCurrentLine", "DialogClearRuntimeState",
+    "DialogGetNumChoices", "DialogSelectChoice", "DialogGetChoiceName", "DialogGetChoiceDispText",
+    "DialogGetChoiceFirstLine", "DialogGetChoiceUserdata", "DialogGetChoiceTexture", "DialogSetBCEnterItemBehavior",
+    "DialogSetBCItemExecuteBehavior", "DialogSetBGChoreBehaviorVersion2",
+    "DialogSetAllowDispTextForEmptyExchangesBehavior", "TimedTextUseCreateChores", "DialogSetChoreAgentRemap",
+    "DialogExists", "DialogGetAllNames", "DialogGetText", "DialogGetSoloItemNotes", "DialogGetSoloItemNumExchanges",
+    "DialogGetSoloItemUserdata", "DialogExchangeGetChore", "DialogExchangeGetNumLines", "DialogGetMissingChores",
+    "DialogSanityCheck", "DialogSetDialogBackgroundChore", "DialogSetBranchBackgroundChore",
+    "DialogUISetNewChoiceCallback", "DialogUISetDlgBeginCallback", "DialogUISetDlgEndCallback",
+    "DialogUISetBranchBeginCallback", "DialogUISetBranchEndCallback", "DialogUISetItemBeginCallback",
+    "DialogUISetItemEndCallback", "DialogUISetExchangeBeginCallback", "DialogUISetExchangeEndCallback",
+    "DialogUISetDlgTestCallback", "DialogSetExchangeRepeatedCallback",
     -- platform, console-service, mail, install and database; device and system
     "MailInit", "MailBeginSession", "MailEndSession", "MailGetAllContactIDs", "MailGetContactName",
     "MailGetContactProps", "MailGetContactAddressType", "MailCreateEmail", "MailSetEmailSubject",

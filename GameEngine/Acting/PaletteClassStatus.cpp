@@ -1,0 +1,318 @@
+// Palette classes at run time: the statuses that play a class's mood idle (or
+// a manual idle) on an agent, the per-frame monitor, and the operations that
+// start, stop and end them.
+#include "Acting/ActingPaletteClass.h"
+
+#include <cmath>
+
+#include "Acting/Acting.h"
+#include "Animation/ChoreInst.h"
+#include "Acting/ActorAgentMapper.h"
+#include "Acting/StyleGuide.h"
+#include "Animation/AnimationManager.h"
+#include "Foundation/ConsoleBase.h"
+#include "Game/GameEngine.h"
+#include "Movement/WalkAnimator.h"
+#include "ObjectModel/PropertySet.h"
+#include "Scene/Agent.h"
+
+using Status = ActingPaletteClass::PaletteClassStatus;
+
+std::map<String, ActingPaletteClass::StatusArray> ActingPaletteClass::msPaletteClassStatusMap;
+// Set when a status finishes, so the per-frame sweep walks the map only then.
+static bool sbSomeFinished = false;
+
+static bool IsMinusOne(float v) { return v >= -1.000001f && v <= -0.999999f; }
+
+static float PreferenceOr(const Symbol& key, float fallback) {
+    float v = fallback;
+    if (PropertySet* prefs = Acting::LoadedPreferences()) prefs->GetKeyValue(key, v, PropertySet::eSearchParents);
+    return v;
+}
+
+// Plays a resource looped on the agent at the priority, fading in; null when
+// nothing could be played.
+static Ptr<PlaybackController> PlayIdle(const AnimOrChore& resource, int priority, const String& agentName,
+                                        const Handle<StyleGuide>& guide, float fadeIn) {
+    Ptr<PlaybackController> controller;
+    if (Animation* anim = resource.mhAnim.GetObject()) {
+        Agent* agent = Agent::FindAgent(Symbol(agentName.c_str()));
+        if (!agent) {
+            ConsoleMessage(0) << "Play Error, unable to find agent: " << agentName << "\n";
+            return nullptr;
+        }
+        AnimationManager* manager = AnimationManager::GetManager(agent, true);
+        if (!manager) return nullptr;
+        controller = new PlaybackController();
+        if (!guide.IsEmpty()) controller->LockResource(Ptr<HandleObjectInfo>(guide.GetHandleObjectInfo()));
+        controller->SetLength(anim->mLength);
+        controller->SetPriority(priority);
+        manager->ApplyAnimation(controller, Ptr<Animation>(anim), -1);
+        controller->SetName(Symbol(resource.GetName().c_str()));
+    } else if (Chore* chore = resource.mhChore.GetObject()) {
+        Agent* agent = Agent::FindAgent(Symbol(agentName.c_str()));
+        const String name = agent ? agent->GetName() : String();
+        Map<String, String> remap;
+        remap["default"] = name;
+        remap["Default"] = name;
+        remap["DEFAULT"] = name;
+        controller = new PlaybackController();
+        if (!guide.IsEmpty()) controller->LockResource(Ptr<HandleObjectInfo>(guide.GetHandleObjectInfo()));
+        chore->CreateInstance(priority, &remap, controller);
+    } else {
+        return nullptr;
+    }
+    controller->Play();
+    controller->FadeIn(fadeIn, PlaybackController::eFadeLinear);
+    controller->mFlags |= PlaybackController::eLooping;
+    return controller;
+}
+
+// ---- The status
+
+Status::~PaletteClassStatus() {
+    // Whoever follows this status takes over its priority before it goes.
+    if (!mbCompleted) CallCompletionCallbacks();
+    CleanUp();
+}
+
+ActingPaletteGroup* Status::GetGroup() const {
+    return mpPaletteClass ? mpPaletteClass->FindActingPaletteGroup(mPaletteGroupUID) : nullptr;
+}
+
+void Status::AddCompletionCallback(void* owner, CompletionCallback fn) {
+    mCompletionCallbacks.emplace_back(owner, std::move(fn));
+}
+
+void Status::RemoveCompletionCallbacks(void* owner) {
+    std::erase_if(mCompletionCallbacks, [owner](const auto& c) { return c.first == owner; });
+}
+
+void Status::CallCompletionCallbacks() {
+    mbCompleted = true;
+    // A callback removes itself: call from a copy.
+    const auto callbacks = mCompletionCallbacks;
+    for (const auto& c : callbacks) c.second(this);
+}
+
+void Status::Update() {
+    if (mState == eWaitingIn) TransitionIn();
+    if (mState == eTransitioningIn) {
+        if (!mpController || std::fabs(mpController->mCachedContribution - 1.0f) > 1e-6f) return;
+        TransitionInComplete();
+    }
+    if (mState == eTransitioningOut && mpController && std::fabs(mpController->mCachedContribution) <= 1e-6f)
+        TransitionOutComplete();
+}
+
+void Status::TransitionIn() {
+    if (mState != eWaitingIn) return;
+    float seconds;
+    if (mpPreviousStatus) {
+        seconds = ActingPaletteClass::GetIdleTransitionTime(mpPreviousStatus->GetGroup(), GetGroup());
+    } else {
+        const float over = PreferenceOr(Acting::kStyleIdleTransitionInTimeOverrideKey, -1.0f);
+        if (!IsMinusOne(over)) {
+            ConsoleMessage(0) << "Using the transition in override\n";
+            seconds = over;
+        } else {
+            seconds = ActingPaletteClass::GetIdleTransitionTime(nullptr, GetGroup());
+        }
+    }
+    if (float special = 0.0f; OverriddenTransitionTime(special)) seconds = special;
+    if (mpPreviousStatus)
+        mpPreviousStatus->AddCompletionCallback(this, [this](Status* prev) { PreviousPCSComplete(prev); });
+    if (!(seconds >= 0.00001f)) seconds = 0.00001f;
+    ActingPaletteGroup* group = GetGroup();
+    const AnimOrChore none;
+    const AnimOrChore& resource = !mManualResource.GetName().empty() ? mManualResource : group ? group->mIdle : none;
+    mpController = PlayIdle(resource, mPriority, mAgentName, mhStyleGuide, seconds);
+    if (mpController) mState = eTransitioningIn;
+    if (Agent* agent = Agent::FindAgent(Symbol(mAgentName.c_str())))
+        if (PropertySet* props = agent->GetPropertySet())
+            props->SetKeyValue(WalkAnimator::kTalkAnimKeyName, group ? group->mTalkingIdle : AnimOrChore());
+    PlaybackController* before = mpPreviousStatus ? mpPreviousStatus->mpController.get() : nullptr;
+    if (mpController && before && before->mLength > 0.0f) mpController->SetTimePercent(before->mTime / before->mLength);
+    if (mState != eTransitioningIn) TransitionInComplete();
+}
+
+void Status::TransitionInComplete() {
+    if (mpPreviousStatus) mpPreviousStatus->TransitionOut(0.01f);
+    if (mState != eFinished) mState = eActive;
+}
+
+void Status::TransitionOut(float seconds) {
+    if (mpController && (mState == eTransitioningIn || mState == eActive)) {
+        if (IsMinusOne(seconds)) seconds = ActingPaletteClass::GetIdleTransitionTime(GetGroup(), nullptr);
+        if (seconds > 0.0f) {
+            mpController->FadeOut(seconds, PlaybackController::eFadeLinear);
+            mState = eTransitioningOut;
+            return;
+        }
+        mpController->Stop();
+        mpController->DoPlaybackCompleted();
+    }
+    TransitionOutComplete();
+}
+
+void Status::TransitionOutComplete() {
+    // Completing twice would hand the priority down twice and run the callbacks again.
+    if (mbCompleted) return;
+    TransitionInComplete();
+    CallCompletionCallbacks();
+    CleanUp();
+}
+
+void Status::PreviousPCSComplete(Status* previous) {
+    mPriority = previous->mPriority;
+    if (mpController) mpController->SetPriority(mPriority);
+    previous->RemoveCompletionCallbacks(this);
+    if (mpPreviousStatus == previous) mpPreviousStatus = nullptr;
+}
+
+void Status::CleanUp() {
+    if (mpPreviousStatus) {
+        mpPreviousStatus->RemoveCompletionCallbacks(this);
+        mpPreviousStatus = nullptr;
+    }
+    mState = eFinished;
+    sbSomeFinished = true;
+    mpController = nullptr;
+    mpPaletteClass = nullptr;
+}
+
+bool Status::OverriddenTransitionTime(float& seconds) const {
+    seconds = 0.0f;
+    const String game = GameEngine::GetGameName();
+    if (!game.StartsWith("Quillbrook1") || !mAgentName.IsEquivalentTo("Tumbler")) return false;
+    if (!mpPaletteClass || !mpPreviousStatus || !mpPreviousStatus->mpPaletteClass) return false;
+    const bool mine = mpPaletteClass->mName.StartsWith("b");
+    const bool theirs = mpPreviousStatus->mpPaletteClass->mName.StartsWith("b");
+    if (mine == theirs) return false;
+    seconds = 0.05f;
+    return true;
+}
+
+// ---- Starting and stopping
+
+ActingPaletteClass::PaletteClassMonitor* ActingPaletteClass::PaletteClassMonitor::Get() {
+    static PaletteClassMonitor sMonitor;
+    return &sMonitor;
+}
+
+static Status* ActiveStatus(const String& agentName) {
+    Status* s = nullptr;
+    ActingPaletteClass::GetAgentActivePaletteClassStatus(agentName, &s);
+    return s;
+}
+
+bool ActingPaletteClass::StopActive(Status* active) {
+    if (!active) return true;
+    float seconds = PreferenceOr(Acting::kStyleIdleTransitionOutTimeOverrideKey, -1.0f);
+    if (!IsMinusOne(seconds)) ConsoleMessage(0) << "    Using the transition OUT override\n";
+    else seconds = -1.0f;
+    active->TransitionOut(seconds);
+    return true;
+}
+
+Status* ActingPaletteClass::NewStatus(const String& agentName, Status* active) {
+    PaletteClassMonitor::Get();
+    StatusArray& statuses = msPaletteClassStatusMap[agentName];
+    statuses.push_back(std::make_unique<Status>());
+    Status* s = statuses.back().get();
+    s->mAgentName = agentName;
+    s->mpController = nullptr;
+    s->mpPreviousStatus = active && active->mState != Status::eFinished ? active : nullptr;
+    s->mState = Status::eWaitingIn;
+    s->mPriority = s->mpPreviousStatus ? s->mpPreviousStatus->mPriority + 1 : kIdlePriority;
+    return s;
+}
+
+bool ActingPaletteClass::AgentTransitionPaletteClass(const String& agentName, const Handle<StyleGuide>& guide,
+                                                     ActingPaletteClass* paletteClass, int groupUID,
+                                                     int dialogInstanceID) {
+    Status* active = ActiveStatus(agentName);
+    if (paletteClass && groupUID == -1)
+        if (ActingPaletteGroup* g = paletteClass->GetDefaultActingPaletteGroup()) groupUID = g->miUniqueID;
+    if (active && active->mKind == Status::eKindPaletteClass && paletteClass && active->mpPaletteClass == paletteClass &&
+        active->mPaletteGroupUID == groupUID)
+        return false;
+    if (!paletteClass) return StopActive(active);
+    ActingPaletteGroup* group = paletteClass->FindActingPaletteGroup(groupUID);
+    Status* s = NewStatus(agentName, active);
+    s->mpPaletteClass = paletteClass;
+    s->mPaletteGroupUID = group ? group->miUniqueID : -1;
+    s->mDialogInstanceID = dialogInstanceID;
+    s->mhStyleGuide = guide;
+    s->mManualResource.Clear();
+    s->mKind = Status::eKindPaletteClass;
+    s->Update();
+    return true;
+}
+
+bool ActingPaletteClass::AgentTransitionPaletteClassManual(const String& agentName, const AnimOrChore& resource,
+                                                           int dialogInstanceID) {
+    Status* active = ActiveStatus(agentName);
+    if (resource.GetName().empty()) return StopActive(active);
+    Status* s = NewStatus(agentName, active);
+    s->mpPaletteClass = nullptr;
+    s->mPaletteGroupUID = -1;
+    s->mDialogInstanceID = dialogInstanceID;
+    s->mhStyleGuide = Handle<StyleGuide>();
+    s->mManualResource = resource;
+    s->mKind = Status::eKindManual;
+    s->Update();
+    return true;
+}
+
+bool ActingPaletteClass::GetAgentActivePaletteClassStatus(const String& agentName, PaletteClassStatus** result) {
+    auto it = msPaletteClassStatusMap.find(agentName);
+    *result = it == msPaletteClassStatusMap.end() || it->second.empty() ? nullptr : it->second.back().get();
+    return *result != nullptr;
+}
+
+void ActingPaletteClass::TerminateActivePaletteClasses(int dialogInstanceID) {
+    std::vector<String> agents;
+    for (auto& [agent, statuses] : msPaletteClassStatusMap) {
+        bool had = false;
+        // Ending one status may end the one before it: walk by index.
+        for (size_t i = 0; i < statuses.size(); ++i) {
+            Status* s = statuses[i].get();
+            if (s->mDialogInstanceID != dialogInstanceID) continue;
+            s->TransitionOut(-1.0f);
+            s->TransitionOutComplete();
+            had = true;
+        }
+        if (had) agents.push_back(agent);
+    }
+    for (const String& name : agents) {
+        Agent* agent = Agent::FindAgent(Symbol(ActorAgentMapper::GameActorToAgent(name).c_str()));
+        PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
+        if (!props) continue;
+        props->SetKeyValue(kStyleIdlesOnKey, false);
+        props->SetKeyValue(kStyleIdleKey, String());
+        props->SetKeyValue(kStyleGuideKey, String());
+    }
+    Update();
+}
+
+void ActingPaletteClass::DeleteAllPaletteClassStatus() {
+    std::map<String, StatusArray> all;
+    all.swap(msPaletteClassStatusMap);
+    for (auto& [agent, statuses] : all) statuses.clear();
+}
+
+void ActingPaletteClass::Update() {
+    if (!sbSomeFinished) return;
+    sbSomeFinished = false;
+    for (auto it = msPaletteClassStatusMap.begin(); it != msPaletteClassStatusMap.end();) {
+        StatusArray& statuses = it->second;
+        // Take the finished ones out first: their destructors may reach the others.
+        StatusArray finished;
+        for (auto& s : statuses)
+            if (s->mState == Status::eFinished) finished.push_back(std::move(s));
+        std::erase(statuses, nullptr);
+        finished.clear();
+        it = statuses.empty() ? msPaletteClassStatusMap.erase(it) : std::next(it);
+    }
+}

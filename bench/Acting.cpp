@@ -1,0 +1,166 @@
+// Agents acting under style guides: each agent's guide has a palette class of
+// 10 palettes and two moods with looping idles; every frame the idles advance,
+// the palette-class statuses and their monitor run, and one agent in 60
+// changes mood (a cross-fade). The baseline plays the same idles on the same
+// agents straight from controllers. Sizes: 20 agents, then 10x and 100x.
+// The counter "frame_share" is the frame's cost as a share of a 60 Hz frame.
+#include <benchmark/benchmark.h>
+
+#include "BenchSceneEngine.h"
+
+#include <string>
+#include <vector>
+
+#include "Acting/ActingPaletteClass.h"
+#include "Acting/StyleGuide.h"
+#include "Animation/Animation.h"
+#include "Animation/AnimationManager.h"
+#include "Animation/KeyframedValue.h"
+#include "Animation/PlaybackController.h"
+#include "Foundation/Periodic.h"
+#include "Scene/Scene.h"
+
+namespace {
+
+using PC = PlaybackController;
+constexpr float kFrame = 1.0f / 60.0f;
+
+Animation* IdleAnimation(const char* key) {
+    auto* anim = new Animation();
+    anim->mLength = 2.0f;
+    auto* v = new KeyframedValue<float>();
+    v->mName = Symbol(key);
+    for (float t : {0.0f, 1.0f, 2.0f}) {
+        auto& k = v->mSamples.Push_Back();
+        k.mTime = t;
+        k.mValue = t * 0.5f;
+    }
+    v->ComputeRecipTimes();
+    anim->AddAnimatedValue(v);
+    return anim;
+}
+
+struct World {
+    MemoryFiles files;
+    ObjCacheMgr* cache = nullptr;
+    Handle<PropertySet> agentClass;
+    Scene* scene = nullptr;
+    std::vector<String> agents;
+    std::vector<Handle<StyleGuide>> guides;
+    std::vector<Ptr<PC>> plain;
+    int frame = 0;
+
+    World() {
+        cache = StartSceneEngine(files);
+        Animation_RegisterTypes();
+        Acting_RegisterTypes();
+        ActingPaletteClass::PaletteClassMonitor::Get();
+        agentClass = Handle<PropertySet>(cache->AddCachedObject("actor_class.prop", new PropertySet()));
+        cache->AddCachedObject("calm.anm", IdleAnimation("Calm Value"));
+        cache->AddCachedObject("angry.anm", IdleAnimation("Angry Value"));
+    }
+
+    void Populate(int n) {
+        if ((int)agents.size() == n) return;
+        Clear();
+        if (scene) {
+            Scene::ShutdownAll();
+            delete scene;
+        }
+        agents.clear();
+        guides.clear();
+        scene = new Scene();
+        scene->SetName("acting.scene");
+        for (int i = 0; i < n; ++i) {
+            const String name(("actor" + std::to_string(i)).c_str());
+            scene->AddAgent(name, agentClass);
+            agents.push_back(name);
+            auto* guide = new StyleGuide();
+            ActingPaletteClass* pc = guide->AddPaletteClass(true);
+            pc->mName = "mood";
+            pc->GetDefaultActingPaletteGroup()->mIdle.SetFileName("calm.anm");
+            pc->AddActingPaletteGroup("angry")->mIdle.SetFileName("angry.anm");
+            for (int p = 0; p < 10; ++p) {
+                ActingPalette* palette = pc->AddPalette();
+                palette->AddResource("calm.anm");
+                palette->AddResource("angry.anm");
+            }
+            const String guideName(("actor" + std::to_string(i) + ".style").c_str());
+            cache->AddCachedObject(guideName, guide);
+            guides.emplace_back(guideName);
+        }
+        scene->Initialize();
+    }
+    void Clear() {
+        ActingPaletteClass::DeleteAllPaletteClassStatus();
+        plain.clear();
+        PC::TerminateAll();
+        PC::GarbageCollect();
+        frame = 0;
+    }
+    ActingPaletteClass* Mood(int i) { return guides[i]->GetDefaultPaletteClass(); }
+    int Group(int i, bool angry) {
+        ActingPaletteClass* pc = Mood(i);
+        return angry ? pc->FindActingPaletteGroup("angry")->miUniqueID : pc->mDefaultPaletteGroupID;
+    }
+    void Step() {
+        PC::UpdatePlaybackControllers(kFrame, kFrame);
+        AnimationManager::UpdateAnimationManagers(-1);
+        Periodic::CallPeriodics();
+        ++frame;
+    }
+};
+
+World& GetWorld() {
+    static World* sWorld = new World;
+    return *sWorld;
+}
+
+void Report(benchmark::State& state) {
+    state.counters["frame_share"] = benchmark::Counter((double)state.iterations() * kFrame,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ActingFrame(benchmark::State& state) {
+    World& w = GetWorld();
+    const int n = (int)state.range(0);
+    w.Populate(n);
+    w.Clear();
+    for (int i = 0; i < n; ++i)
+        ActingPaletteClass::AgentTransitionPaletteClass(w.agents[i], w.guides[i], w.Mood(i), -1, -1);
+    for (int f = 0; f < 60; ++f) w.Step();   // every idle faded in
+    for (auto _ : state) {
+        // One agent in 60 changes mood each frame.
+        for (int i = w.frame % 60; i < n; i += 60)
+            ActingPaletteClass::AgentTransitionPaletteClass(w.agents[i], w.guides[i], w.Mood(i),
+                                                            w.Group(i, (w.frame / 60) % 2 == 0), -1);
+        w.Step();
+    }
+    Report(state);
+}
+
+void BM_PlainIdleFrame(benchmark::State& state) {
+    World& w = GetWorld();
+    const int n = (int)state.range(0);
+    w.Populate(n);
+    w.Clear();
+    for (int i = 0; i < n; ++i) {
+        Agent* agent = Agent::FindAgent(Symbol(w.agents[i].c_str()));
+        Ptr<PC> c = new PC();
+        c->SetLength(2.0f);
+        c->SetPriority(ActingPaletteClass::kIdlePriority);
+        AnimationManager::GetManager(agent, true)
+            ->ApplyAnimation(c, Ptr<Animation>(Handle<Animation>(String("calm.anm")).GetObject()), -1);
+        c->Play();
+        c->mFlags |= PC::eLooping;
+        w.plain.push_back(c);
+    }
+    for (int f = 0; f < 60; ++f) w.Step();
+    for (auto _ : state) w.Step();
+    Report(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainIdleFrame)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActingFrame)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
