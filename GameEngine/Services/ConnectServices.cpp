@@ -611,6 +611,8 @@ static void ConnectActing() {
     };
     ActingPaletteClass::PaletteClassMonitor::Get();
     IdleManager::Get();
+}
+
 // Localization finds the lines of node-based dialogs through the dialogs that
 // own their databases, by resource name.
 static void ConnectDialogLanguage() {
