@@ -104,6 +104,18 @@ add_custom_command(
   VERBATIM)
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav)
 
+# The node-based dialog of the demo and the chores of its exchanges, from the
+# dialog tool.
+set(QV_DEMO_DLG_OUTPUTS ${QV_DEMO_PACK}/demo_dlgrun.dlog ${QV_DEMO_PACK}/demo_dlg_greet.chore
+                        ${QV_DEMO_PACK}/demo_dlg_bye.chore)
+add_custom_command(
+  OUTPUT ${QV_DEMO_DLG_OUTPUTS}
+  COMMAND $<TARGET_FILE:qvdlog> ${QV_DEMO_PACK}
+  DEPENDS qvdlog
+  COMMENT "Building the demo's node-based dialog"
+  VERBATIM)
+add_custom_target(demo_dialog ALL DEPENDS ${QV_DEMO_DLG_OUTPUTS})
+add_dependencies(qvengine demo_dialog)
 # The demo's classic dialog, from its text description by qvdlg.
 add_custom_command(
   OUTPUT ${QV_DEMO_PACK}/demo_talk.dlg

@@ -11,6 +11,7 @@
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
+#include "Game/GameEngineServices.h"
 #include "ObjectModel/PropertySet.h"
 
 const char* const DlgUtils::kDlgSystemInfoPropName = "dialog_system_info.prop";
@@ -45,6 +46,13 @@ void DlgUtils::Dialog20SetEnabled(const bool& enable) {
     ConsoleMessage(1, "Dlg System") << "Dialog 2.0 Enabled\n";
     sDialogSystemVersion = 2;
     GameEngine::ImportSystemPrefs();
+    // Turned on at run time, the system needs its manager now, and the
+    // classic system stands down as engine shutdown would have done it.
+    GameEngineServices& above = GameEngineServices::sServices;
+    above.DialogManager.DeleteAll();
+    above.DialogUI.ShutDown();
+    above.DialogManager.Shutdown();
+    above.DlgManager.Initialize();
 }
 
 bool DlgUtils::GetScriptNodeBlockingDefault() { return sbScriptNodeBlockingDefault; }

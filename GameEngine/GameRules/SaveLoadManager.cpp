@@ -11,6 +11,7 @@
 #include "Animation/PlaybackController.h"
 #include "ClassicDialog/DialogManager.h"
 #include "ClassicDialog/DialogUI.h"
+#include "DialogExecution/DlgManager.h"
 #include "DialogGraph/DlgUtils.h"
 #include "FileSystem/FileMemory.h"
 #include "FileSystem/FileSysBase.h"
@@ -326,7 +327,7 @@ namespace {
 
 void TearDownGame() {
     if (DlgUtils::Dialog20Enabled()) {
-        // The node-based dialogs have no scene-change step yet.
+        DlgManager::OnChangeScenes();
     } else {
         DialogUI::ShutDown();
         DialogManager::DeleteAll();

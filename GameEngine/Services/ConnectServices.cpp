@@ -27,6 +27,8 @@
 #include "Containers/Callbacks.h"
 #include "ClassicDialog/DialogResource.h"
 #include "ClassicDialog/DialogUI.h"
+#include "DialogExecution/DlgExecutionServices.h"
+#include "Localization/LocalizationServices.h"
 #include "DialogExecution/DlgManager.h"
 #include "DialogGraph/Dlg.h"
 #include "DialogGraph/DlgGraphServices.h"
@@ -527,6 +529,29 @@ static void ConnectDialogGraph() {
     };
 }
 
+// Dialog execution: rules, the saved dialog state and what localization
+// reads of the manager.
+static void ConnectDialogExecution() {
+    GetDlgGraphServices().EvaluateDownstream = &DlgManager::EvaluateDownstream;
+    DlgExecutionServices& s = GetDlgExecutionServices();
+    s.RuleTestConditions = [](void* rule) { return static_cast<Rule*>(rule)->TestConditions(); };
+    s.RulePerformActions = [](void* rule) { static_cast<Rule*>(rule)->PerformActions(); };
+    s.RulePerformElse = [](void* rule) { static_cast<Rule*>(rule)->PerformElse(); };
+    s.GetRuntimeProperties = [](const String& name) {
+        return SaveLoadManager::GetRuntimeProperties(name).GetObject();
+    };
+    gLocalizationServices.mDlgBehaviorFlags = [] {
+        DlgManager* m = DlgManager::GetManager();
+        return m ? m->mBehaviorFlags : 0;
+    };
+    gLocalizationServices.mDlgCurrentDialogID = [](int& id) {
+        DlgManager* m = DlgManager::GetManager();
+        if (!m || m->mCurChoreInstanceID == UID::Generator::UninitUID()) return false;
+        id = m->mCurChoreInstanceID;
+        return true;
+    };
+}
+
 // Classic dialogs hold rules by their type's name and keep their state in a
 // save game's runtime set; localization, scripts and text objects find
 // classic instances and texts through here.
@@ -617,6 +642,7 @@ void ConnectServices() {
     SaveGame_RegisterTypes();
     DialogGraph_RegisterTypes();
     ConnectDialogGraph();
+    ConnectDialogExecution();
     ConnectClassicDialog();
     ConnectActing();
     ConnectDialogLanguage();

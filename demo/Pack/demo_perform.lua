@@ -6,6 +6,7 @@
 -- again in German (voice, lip sync and subtitle from the line); the music
 -- fades out during the walk. DemoPerformance is "over" once it has ended.
 DemoPerformance = "not yet"
+dofile("demo_dlgrun.lua")
 dofile("demo_classic.lua")
 dofile("demo_acting.lua")
 
@@ -86,6 +87,7 @@ function DemoPerform()
     SubtitleSetDestroyCallback("DemoOnSubtitleEnd")
     DatabaseLine("english")
     DatabaseLine("german")
+    DemoDlgRun()
     Say("Thank you for watching")
     Sleep(0.5)
     DemoPerformance = "over"

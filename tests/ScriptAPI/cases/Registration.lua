@@ -104,6 +104,15 @@ local names = {
     "ResourceLoadManifest", "ResourcePurge", "ResourcePurgeToCeiling", "ResourcePurgeUnreferencedObjects", "TypeName",
     "ContainerGetNumElements", "ContainerGetElement", "ContainerGetElementName", "ContainerClear",
     "ContainerInsertElement", "ContainerSetElement", "ContainerRemoveElement",
+    -- node-based dialogs
+    "DlgRun", "DlgIsRunning", "DlgStop", "DlgStopAfterNodeCompletes", "DlgPause", "DlgResume",
+    "DlgIs20SystemEnabled", "DlgEnable20System", "DlgSetScriptNodeBlockingDefault",
+    "DlgSetBehaviorAllowEndlessLangAliasChain", "DlgSetExchangeChoreAgentRemap", "DlgClearExchangeChoreAgentRemap",
+    "DlgGetChoices", "DlgSelectChoice", "DlgChoiceLeadsToUnplayedNode", "DlgObjectLeadsToUnplayedNode",
+    "DlgEvaluateToNode", "DlgCollectNodesOfType", "DlgNodeGetNextNode", "DlgGetChainHeadNodes", "DlgIsObjVisible",
+    "DlgGetTextNodeText", "DlgGetExchangeNodeSpeakers", "DlgGetExchangeNodeSpeakerNames", "DlgGetObjUserPropsValue",
+    "DlgAddCallbackChoicesAvailable", "DlgAddCallbackChoicesChanged", "DlgAddCallbackDialogBegin",
+    "DlgAddCallbackDialogEnd", "DlgSetCallbackNodeBegin", "DlgSetCallbackNodeEnd", "DlgAddNode", "DlgTextNodeSetText",
     -- classic dialogs: running, steering, choices and behaviours; resources and callbacks
     "DialogRun", "DialogRunAndWait", "DialogContinue", "DialogContinueAndWait", "DialogWait", "DialogStop",
     "DialogStopAll", "DialogIsRunning", "DialogGetCurrentID", "DialogLineIsRunning", "DialogIsSoloItemRunning",

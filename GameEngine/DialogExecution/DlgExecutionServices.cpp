@@ -1,0 +1,6 @@
+#include "DialogExecution/DlgExecutionServices.h"
+
+DlgExecutionServices& GetDlgExecutionServices() {
+    static DlgExecutionServices sServices;
+    return sServices;
+}

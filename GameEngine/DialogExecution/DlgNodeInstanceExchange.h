@@ -1,0 +1,28 @@
+// The run-time side of an Exchange node: plays its chore (the lines in it
+// bring voice and subtitles) and waits until the controller completes.
+#pragma once
+
+#include "Animation/PlaybackController.h"
+#include "DialogExecution/DlgNodeInstance.h"
+#include "DialogGraph/DlgNodeExchange.h"
+
+class DlgNodeInstanceExchange : public DlgNodeInstance {
+public:
+    static const char* const kGeneratedChoreName;   // "Exchange-generated chore"
+
+    using DlgNodeInstance::DlgNodeInstance;
+
+    int Update() override;
+    void Pause() override;
+    void Resume() override;
+    void StopActivity() override;
+    Handle<Chore> BuildChore();
+    PlaybackController* GetController() const { return mpController.get(); }
+
+private:
+    Ptr<PlaybackController> mpController;
+};
+
+// Stops a dialog's controller: time-set flag, then stop, end, completed;
+// nothing for one that has completed.
+void DlgStopController(PlaybackController* controller);
