@@ -12,6 +12,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
+#include "ScriptAPI/LuaFixedAnswers.h"
 
 static InputMapper* MapperArgument(lua_State* L, int index) {
     return ScriptManager::GetResourceHandle<InputMapper>(L, index, "imap").GetObject();
@@ -188,11 +189,7 @@ static int luaInputEnableNunchuk(lua_State* L) {
     return Done(L);
 }
 
-static int False(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushboolean(L, false);
-    return 1;
-}
+static constexpr lua_CFunction False = LuaFixedAnswer::False;
 
 static LuaFunctionRegObject sInputFunctions[] = {
     {gLuaCollectionLuaInput, luaInputMapperActivate, "InputMapperActivate"},

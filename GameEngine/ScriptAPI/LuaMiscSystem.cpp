@@ -26,43 +26,21 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaPlatformCalls.h"
+#include "ScriptAPI/LuaFixedAnswers.h"
 
-static int Nothing(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
+static constexpr lua_CFunction Nothing = LuaFixedAnswer::Nothing;
 
 static int Arguments(lua_State* L) { return lua_gettop(L); }
 
-static int True(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushboolean(L, 1);
-    return 1;
-}
+static constexpr lua_CFunction True = LuaFixedAnswer::True;
 
-static int False(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushboolean(L, 0);
-    return 1;
-}
+static constexpr lua_CFunction False = LuaFixedAnswer::False;
 
-static int Nil(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushnil(L);
-    return 1;
-}
+static constexpr lua_CFunction Nil = LuaFixedAnswer::Nil;
 
-static int Zero(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushinteger(L, 0);
-    return 1;
-}
+static constexpr lua_CFunction Zero = LuaFixedAnswer::Zero;
 
-static int EmptyText(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushstring(L, "");
-    return 1;
-}
+static constexpr lua_CFunction EmptyText = LuaFixedAnswer::EmptyText;
 
 // ---- Device and viewport coordinates
 

@@ -12,6 +12,7 @@
 #include "Script/LUAFunction.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaFixedAnswers.h"
 
 // A property-set argument: a name ("prop" forced) or a set's table; empty
 // (or without an object) when it yields no loaded set.
@@ -25,11 +26,7 @@ static bool OptionalFlag(lua_State* L, int index, bool absent) {
     return lua_gettop(L) >= index ? lua_toboolean(L, index) != 0 : absent;
 }
 
-static int Nil(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushnil(L);
-    return 1;
-}
+static constexpr lua_CFunction Nil = LuaFixedAnswer::Nil;
 
 static int Boolean(lua_State* L, bool value) {
     lua_settop(L, 0);
@@ -37,10 +34,7 @@ static int Boolean(lua_State* L, bool value) {
     return 1;
 }
 
-static int Nothing(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
+static constexpr lua_CFunction Nothing = LuaFixedAnswer::Nothing;
 
 static void PushSetOrNil(lua_State* L, const Handle<PropertySet>& set) {
     if (!set.GetHandleObjectInfo() || !ScriptManager::PushHandle(L, set)) lua_pushnil(L);

@@ -4,6 +4,7 @@
 #include "Render/Q5Texture.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaFixedAnswers.h"
 
 static Q5Texture* TextureArgument(lua_State* L) {
     return ScriptManager::GetResourceHandle<Q5Texture>(L, 1, ScriptManager::kTypeExtension).GetObject();
@@ -39,17 +40,9 @@ static int DoNothing(lua_State* L) {
     return 0;
 }
 
-static int False(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushboolean(L, false);
-    return 1;
-}
+static constexpr lua_CFunction False = LuaFixedAnswer::False;
 
-static int Nil(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushnil(L);
-    return 1;
-}
+static constexpr lua_CFunction Nil = LuaFixedAnswer::Nil;
 
 static LuaFunctionRegObject sTextureFunctions[] = {
     {gLuaCollectionLuaTexture, luaTextureGetMipMapping, "TextureGetMipMapping"},

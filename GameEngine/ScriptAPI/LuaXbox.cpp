@@ -8,29 +8,15 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaPlatformCalls.h"
+#include "ScriptAPI/LuaFixedAnswers.h"
 
-static int Nothing(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
+static constexpr lua_CFunction Nothing = LuaFixedAnswer::Nothing;
 
-static int True(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushboolean(L, 1);
-    return 1;
-}
+static constexpr lua_CFunction True = LuaFixedAnswer::True;
 
-static int False(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushboolean(L, 0);
-    return 1;
-}
+static constexpr lua_CFunction False = LuaFixedAnswer::False;
 
-static int Nil(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushnil(L);
-    return 1;
-}
+static constexpr lua_CFunction Nil = LuaFixedAnswer::Nil;
 
 static int luaStartPlayingGame(lua_State* L) {
     lua_settop(L, 0);
