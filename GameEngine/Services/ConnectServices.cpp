@@ -30,6 +30,8 @@
 #include "DialogExecution/DlgExecutionServices.h"
 #include "Localization/LocalizationServices.h"
 #include "DialogExecution/DlgManager.h"
+#include "DialogExecution/DlgContext.h"
+#include "DialogGraph/DlgStructuralNodes.h"
 #include "DialogGraph/Dlg.h"
 #include "DialogGraph/DlgGraphServices.h"
 #include "DialogGraph/DlgNodeChoices.h"
@@ -550,6 +552,26 @@ static void ConnectDialogExecution() {
         id = m->mCurChoreInstanceID;
         return true;
     };
+    // A text object naming a Text node shows that node's line, found by an
+    // evaluation in text mode from the named node.
+    RenderObject_Text::sServices.mGetDlgNodeText = [](const HandleBase& file, const String& name, String& out) {
+        DlgManager* manager = DlgManager::GetManager();
+        HandleLock<Dlg> dlg(file);
+        if (!manager || !dlg.GetObject()) return false;
+        Ptr<DlgContext> context = new DlgContext(dlg, DlgContext::eModeTextRender);
+        DlgNodeCriteria criteria;
+        criteria.mTestType.mVal = DlgNodeCriteria::eRequired;
+        criteria.mFlagsThreshold.mVal = DlgNodeCriteria::eAny;
+        criteria.mCriteriaThreshold.mVal = DlgNodeCriteria::eAny;
+        criteria.mDefaultResult.mVal = DlgNodeCriteria::eDefaultToNotPass;
+        criteria.AddClassID(DlgConstants::eDlgNodeText);
+        const NodeAndDlg found = manager->EvaluateDlg(context, Handle<Dlg>(), criteria, Symbol(name), true);
+        const auto* text = dynamic_cast<const DlgNodeText*>(found.mpNode);
+        if (!text) return false;
+        out = text->mLangResProxy.GetText(true, false);
+        DlgUtils::RemoveAllComments(out);
+        return true;
+    };
 }
 
 // Classic dialogs hold rules by their type's name and keep their state in a
@@ -608,6 +630,10 @@ static void ConnectClassicDialog() {
 static void ConnectActing() {
     gLocalizationServices.mSilentLineLength = [](const String& text) {
         return ActingCommand::SilentLineLength(text, String());
+    };
+    // Style changes carry the classic dialog that is playing alone, if any.
+    Style::sCurrentSingleDialogInstanceID = [] {
+        return DialogManager::msDialogManager.GetCurrentSingleDialogInstanceID();
     };
     ActingPaletteClass::PaletteClassMonitor::Get();
     IdleManager::Get();

@@ -9,7 +9,12 @@
 #include "TestTempDir.h"
 #include "Containers/StdGlobals.h"
 #include "DialogGraph/Dlg.h"
+#include "DialogExecution/DlgManager.h"
 #include "DialogGraph/DlgActionNodes.h"
+#include "DialogGraph/DlgStructuralNodes.h"
+#include "DialogGraph/DlgTestSupport.h"
+#include "DialogGraph/DlgUtils.h"
+#include "Render/RenderObject_Text.h"
 #include "GameRules/Rule.h"
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileSysBase.h"
@@ -152,6 +157,55 @@ TEST_F(DialogLanguage, RulesOfDialogsAreTheEnginesRules) {
     ASSERT_NE(rule, nullptr);
     EXPECT_EQ(rule->mName, "open the door");
     EXPECT_EQ(rule->mAgentCategory, "doors");
+}
+
+// A text object that names a dialog and a node shows the first Text node's
+// line found from that node, its comments taken out.
+TEST_F(DialogLanguage, TextObjectsShowTheLineOfANodeDialogsTextNode) {
+    const unsigned long id = LanguageRes::ConstructID(1, 2, 4);
+    {
+        Dlg dlg;
+        dlg.mName = "sign.dlog";
+        LanguageRes& res = dlg.GetLangDB()->mLanguageResources[id];
+        res.mID = id;
+        LanguageResLocal local;
+        local.mText = "Keep [the] out";
+        res.mLocalData.Push_Back(local);
+        auto* start = dlgtest::AddNode<DlgNodeStart>(dlg, "start", "start");
+        auto* text = dlgtest::AddNode<DlgNodeText>(dlg, "sign", "sign");
+        text->mLangResProxy = LanguageResProxy(id);
+        dlgtest::Chain(start, text);
+        MetaStream stream;
+        ASSERT_TRUE(stream.Open(mpData->GetDirectoryName() + "sign.dlog", MetaStream::eMetaStream_Write));
+        ASSERT_TRUE(PerformMetaSerialize(&stream, &dlg));
+        ASSERT_TRUE(stream.Close());
+    }
+    mpData->Init(mpData->GetDirectoryName(), false, eFileType_Ordinary);
+    // The line is found through the dialog that the lookup map names for it.
+    auto* map = new LanguageLookupMap();
+    mpCache->AddCachedObject(LanguageLookupMap::msMapName, map);
+    LanguageLookupMap::DlgIDSet set;
+    set.mIDRange = TRange<unsigned long>(id, id);
+    set.mhDlg = "sign.dlog";
+    map->mIDSets.Push_Back(set);
+    const Handle<Dlg> file("sign.dlog");
+    String out = "untouched";
+    // Without a dialog manager nothing is fetched.
+    EXPECT_FALSE(RenderObject_Text::sServices.mGetDlgNodeText(file, "start", out));
+    EXPECT_EQ(out, "untouched");
+    DlgUtils::Dialog20SetEnabled(true);
+    DlgManager::Initialize();
+    ASSERT_NE(DlgManager::GetManager(), nullptr);
+    String brackets = "Keep [the] out";
+    DlgUtils::RemoveAllComments(brackets);
+    ASSERT_NE(brackets, "Keep [the] out") << "the line carries a comment";
+    EXPECT_TRUE(RenderObject_Text::sServices.mGetDlgNodeText(file, "start", out));
+    EXPECT_EQ(out, brackets);
+    EXPECT_TRUE(RenderObject_Text::sServices.mGetDlgNodeText(file, "sign", out));
+    EXPECT_FALSE(RenderObject_Text::sServices.mGetDlgNodeText(file, "nowhere", out));
+    EXPECT_FALSE(RenderObject_Text::sServices.mGetDlgNodeText(Handle<Dlg>("missing.dlog"), "start", out));
+    DlgManager::Shutdown();
+    DlgUtils::Dialog20SetEnabled(false);
 }
 
 }  // namespace
