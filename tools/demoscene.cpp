@@ -110,7 +110,8 @@ static bool WriteCrate(const char* name, const char* texture) {
                                       h + h * (f.n.y + su * f.u.y + sv * f.v.y),
                                       h * (f.n.z + su * f.u.z + sv * f.v.z)});
             mesh.normals.push_back(f.n);
-            mesh.uv0.push_back(su > 0 ? 1.0f : 0.0f);
+            // Texture u grows against the face's u: seen from outside, a picture on a face reads the right way round.
+            mesh.uv0.push_back(su > 0 ? 0.0f : 1.0f);
             mesh.uv0.push_back(sv > 0 ? 0.0f : 1.0f);
         }
         // Counter-clockwise seen from outside the face: the engine's front faces.
