@@ -9,6 +9,7 @@
 #include "Animation/Chore.h"
 #include "Animation/ChoreAgentInst.h"
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/GPool.h"
 #include "Foundation/Metrics.h"
 #include "Movement/Mover.h"
 #include "ObjectModel/MetaOperations.h"
@@ -130,6 +131,16 @@ NavCam::NavCam() {
     AddAnimatedValue(mpFOVValue);
     mLength = 1.0f;
     smNavCamList.push_back(this);
+}
+
+static GPool& NavCamPool() {
+    static GPool* sPool = new GPool(true, "NavCam", (int)sizeof(NavCam), 8, 8);
+    return *sPool;
+}
+
+void* NavCam::operator new(size_t size) { return NavCamPool().Alloc((int)size, "NavCam"); }
+void NavCam::operator delete(void* p) {
+    if (p) NavCamPool().Free(p);
 }
 
 NavCam::~NavCam() {

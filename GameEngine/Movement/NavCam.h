@@ -43,6 +43,12 @@ public:
     NavCam& operator=(const NavCam&) = delete;
     ~NavCam() override;
 
+    // Cameras come from their own pool, "NavCam".
+    static void* operator new(size_t size);
+    static void  operator delete(void* p);
+    static void* operator new(size_t, void* place) { return place; }
+    static void  operator delete(void*, void*) {}
+
     static void OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps);
     static void UpdateNavCams();
     static void ResetNavCams();
