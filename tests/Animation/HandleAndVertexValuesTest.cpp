@@ -208,14 +208,14 @@ TEST_F(ResourceValues, MixersOfEveryHandleAndSampleTypeComeFromTheTypeSystem) {
         EXPECT_EQ(weight, 1.0f);
         plain->RemoveAllValues();
 
+        SingleValue<S> offset(Sample<S>({{2, 0, 0}}));   // outlives the mixer's child, which holds it
+        offset.mFlags = AnimationValueInterfaceBase::eAdditive;
         std::unique_ptr<AnimationMixerBase> additive = MixerOf(type, eMetaOpCreateAnimAdditiveMixer);
         ASSERT_NE(additive, nullptr);
-        SingleValue<S> offset(Sample<S>({{2, 0, 0}}));
-        offset.mFlags = AnimationValueInterfaceBase::eAdditive;
         Feed(*additive, &low, 0, 1.0f);
         Feed(*additive, &offset, 0, 0.5f);
         ExpectNear(Verts(At<S>(*additive, 0)), additiveResult, "additive");
-        additive->RemoveAllValues();
+        additive.reset();
         ExpectNear(Verts(low.mValue), {{0, 0, 2}}, "stored");
     };
     samples(Q5PositionSample(), {{1, 0, 2}});
