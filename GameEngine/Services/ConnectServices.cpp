@@ -14,11 +14,13 @@
 #include "Acting/StyleGuide.h"
 #include "Animation/Animation.h"
 #include "Animation/AnimationManager.h"
+#include "Animation/AnimationValueTypes.h"
 #include "Animation/ChoreInst.h"
 #include "Animation/LipSync.h"
 #include "Animation/MeshAnimatedValues.h"
 #include "Animation/PlaybackController.h"
 #include "Audio/Sound.h"
+#include "Audio/SoundData.h"
 #include "Audio/SoundSystem.h"
 #include "ClassicDialog/ClassicDialogServices.h"
 #include "ClassicDialog/DialogDialogInstance.h"
@@ -660,6 +662,10 @@ static void ConnectDialogLanguage() {
 }
 
 void ConnectServices() {
+    // Sound-track values: the sound handle's type belongs to the audio layer.
+    AnimationValueTypes::sServices.mRegisterHigherLayerFamilies = [] {
+        AnimationValueTypes::AddFamily<Handle<SoundData>>();
+    };
     Animation_RegisterTypes();
     Acting_RegisterTypes();
     Localization_RegisterTypes();
