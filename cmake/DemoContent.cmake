@@ -138,6 +138,18 @@ add_custom_command(
   VERBATIM)
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_hero.style ${QV_DEMO_PACK}/module_style.prop)
 
+# The actor-to-agent map: the hero speaks the lines of the actor GUIDE and
+# acts as itself; the preference naming the map is a defaults set of its own
+# (every "prefs_*" set is one).
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_actors.aam ${QV_DEMO_PACK}/prefs_acting.prop
+  COMMAND $<TARGET_FILE:qvstyle> --actors ${QV_DEMO_PACK}/demo_actors.aam GUIDE=Hero HERO=Hero
+  COMMAND $<TARGET_FILE:qvprop> ${QV_DEMO_PACK}/prefs_acting.prop "Actor to Agent Map=string:demo_actors.aam"
+  DEPENDS qvstyle qvprop
+  COMMENT "Building the demo's actor-to-agent map"
+  VERBATIM)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_actors.aam ${QV_DEMO_PACK}/prefs_acting.prop)
+
 # Teams' demo blocks go above this line.
 add_custom_target(demo_content ALL DEPENDS ${QV_DEMO_CONTENT})
 add_dependencies(qvengine demo_content)

@@ -637,6 +637,17 @@ static void ConnectActing() {
     Style::sCurrentSingleDialogInstanceID = [] {
         return DialogManager::msDialogManager.GetCurrentSingleDialogInstanceID();
     };
+    // Animated "Style Idle" and "Style Guide" values reach the agent's style;
+    // shutting all scenes down ends every palette-class status.
+    AnimationManager::Services& animation = AnimationManager::sServices;
+    animation.mAddStyleValue = [](Agent* agent, Ptr<PlaybackController>& controller,
+                                  AnimationValueInterfaceBase* value) {
+        if (Style* style = Style::Get(agent)) style->AddAnimatedValue(controller, value);
+    };
+    animation.mRemoveStyleAnimation = [](Agent* agent, PlaybackController* controller) {
+        if (Style* style = Style::Get(agent)) style->RemoveAnimation(controller);
+    };
+    Scene::sServices.mDeleteAllPaletteClassStatus = &ActingPaletteClass::DeleteAllPaletteClassStatus;
     ActingPaletteClass::PaletteClassMonitor::Get();
     IdleManager::Get();
 }
