@@ -54,7 +54,7 @@ DlgContext::DlgContext(const Handle<Dlg>& dlg, Mode mode) {
 void DlgContext::Construct(const Handle<Dlg>& dlg, Mode mode, UID::Generator*& generator, PropertySet*& stateSet) {
     if (!generator) generator = &DlgManager::GetIDGenerator();
     miUniqueID = generator->GetNextUniqueID(true);
-    if (!stateSet) stateSet = DlgManager::GetAllDlgState();
+    if (!stateSet) stateSet = DlgManager::GetAllDlgState().GetObject();
     mpStateSet = stateSet;
     mpInstSet = new ManagedObj<DlgInstanceSet>();
     mpEventQueue = new ManagedObj<DlgEventQueue>();

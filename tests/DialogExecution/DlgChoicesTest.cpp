@@ -124,6 +124,35 @@ TEST_F(DlgChoices, FirstLineTextComesFromTheFirstExchangeOfTheChoice) {
     EXPECT_EQ(Active(id)[1]->GetFirstLineText(), "");
 }
 
+TEST_F(DlgChoices, APresentationFilterWithOnlyInheritedKeysLetsEveryKeyThrough) {
+    const Symbol display(DlgConstants::strPropertyKeyDisplay), mood("Mood");
+    PropertySet defaults;
+    defaults.SetKeyValue(display, String("default"));
+    const Handle<PropertySet> parent(&defaults, String("defaults.prop"), true);
+    PropertySet source;
+    source.SetKeyValue(display, String("shown"));
+    source.SetKeyValue(mood, String("glad"));
+    const struct {
+        const char* what;
+        bool ownKey;
+        bool wantMood;
+    } cases[] = {
+        {"only inherited keys: no filter", false, true},
+        {"a key of its own: a filter", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ptr<DlgVisitorPropCollector> collector = new DlgVisitorPropCollector();
+        collector->mFilter.AddParent(parent, false);
+        if (c.ownKey) collector->mFilter.SetKeyValue(Symbol(DlgConstants::strPropertyKeyIcon), String("none"));
+        collector->SuckInProps(&source);
+        String shown;
+        EXPECT_TRUE(collector->mCollected.GetKeyValue(display, shown, PropertySet::eSearchLocal));
+        EXPECT_EQ(shown, "shown");
+        EXPECT_EQ(collector->mCollected.ExistKey(mood, false), c.wantMood);
+    }
+}
+
 class DlgUnplayed : public DlgRunTest {
 protected:
     // Choices A: a1 -> t1 -> Choices B: b1 -> t2.
