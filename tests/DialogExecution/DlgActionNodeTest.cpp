@@ -190,10 +190,17 @@ TEST_F(DlgAction, AnAuthoredExchangeChorePlaysAtTheDialogPriorityUntilItsControl
     auto* start = Node<DlgNodeStart>("start");
     auto* talk = Node<DlgNodeExchange>("talk");
     talk->mhChore = MakeChore("talk.chore");
+    mChores.back()->AddAgent("talker");
     Line({start, talk, Say("after")});
+    Map<String, String> remap;
+    remap[String("talker")] = String("hero");
+    DlgNodeExchange::SetAgentRemap(remap);
     ConsoleCapture console;
     const int id = Run(start);
     Manager().PeriodicCall();
+    DlgNodeExchange::ClearAgentRemap();
+    EXPECT_TRUE(console.Contains("Remapping chore agent \"talker\" to world agent \"hero\""))
+        << "played with the shared remap";
     PlaybackController* pc = ControllerAt(DlgConstants::kDlgChorePriority);
     ASSERT_NE(pc, nullptr);
     EXPECT_EQ(pc->mPriority, 9900);
