@@ -150,6 +150,17 @@ add_custom_command(
   VERBATIM)
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_actors.aam ${QV_DEMO_PACK}/prefs_acting.prop)
 
+# The presentation defaults of offered choices: the keys a choice shows, so
+# that the node-based dialog's choices offer without a missing-file warning.
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/module_dlg_choice_presentation.prop
+  COMMAND $<TARGET_FILE:qvprop> ${QV_DEMO_PACK}/module_dlg_choice_presentation.prop
+          "Choice Display Text=string:" "Choice Icon=string:"
+  DEPENDS qvprop
+  COMMENT "Building the demo's choice presentation defaults"
+  VERBATIM)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/module_dlg_choice_presentation.prop)
+
 # Teams' demo blocks go above this line.
 add_custom_target(demo_content ALL DEPENDS ${QV_DEMO_CONTENT})
 add_dependencies(qvengine demo_content)

@@ -533,17 +533,28 @@ static void ConnectDialogGraph() {
     };
 }
 
-// Dialog execution: rules, the saved dialog state and what localization
-// reads of the manager.
+// Dialog execution: rules, the saved dialog state, idles, the actor map and
+// what localization reads of the manager.
 static void ConnectDialogExecution() {
     GetDlgGraphServices().EvaluateDownstream = &DlgManager::EvaluateDownstream;
     DlgExecutionServices& s = GetDlgExecutionServices();
     s.RuleTestConditions = [](void* rule) { return static_cast<Rule*>(rule)->TestConditions(); };
     s.RulePerformActions = [](void* rule) { static_cast<Rule*>(rule)->PerformActions(); };
     s.RulePerformElse = [](void* rule) { static_cast<Rule*>(rule)->PerformElse(); };
-    s.GetRuntimeProperties = [](const String& name) {
-        return SaveLoadManager::GetRuntimeProperties(name).GetObject();
+    s.GetRuntimeProperties = [](const String& name) { return SaveLoadManager::GetRuntimeProperties(name); };
+    // Idle nodes play in the dialog's group; a dialog's end stops that group
+    // at the slot defaults.
+    s.PlayIdle = [](const Symbol& group, int slot, const HandleBase& idle, int style, float time) {
+        IdleGroup* g = IdleManager::Get().GetIdleGroup(group, true);
+        if (!g) return false;
+        if (IdleInstance* instance = g->GetIdleInstance(slot)) instance->Play(Handle<Chore>(idle), style, time);
+        return true;
     };
+    s.StopIdleGroup = [](const Symbol& group) {
+        if (IdleGroup* g = IdleManager::Get().FindIdleGroup(group))
+            g->StopAllIdles(IdleConstants::eStyleUnspecified, IdleConstants::kTransitionTimeUnspecified);
+    };
+    s.GameIsActionLineActor = &ActorAgentMapper::GameIsActionLineActor;
     gLocalizationServices.mDlgBehaviorFlags = [] {
         DlgManager* m = DlgManager::GetManager();
         return m ? m->mBehaviorFlags : 0;

@@ -245,6 +245,7 @@ TEST_F(DlgKinds, SequenceRepeatEndMarkerCarriesItsEntryFlag) {
 }
 
 TEST_F(DlgKinds, RegistryListsTheKindsInOrder) {
+    DlgUtils::Dialog20SetEnabled(true);   // the kinds are registered with the running system
     DlgManager::Initialize();
     const char* kNodes[] = {"Cancel Choices", "Choices", "Conditional", "Chore", "Exchange", "Exit", "Idle", "Jump",
                             "Logic", "Notes", "Script", "Sequence", "Start", "Text", "Wait"};
@@ -286,6 +287,7 @@ TEST_F(DlgKinds, RegistryListsTheKindsInOrder) {
     EXPECT_STREQ(folderChild.GetTypeKeyword(), "Chain:");
     EXPECT_EQ(folderChild.GetClassInfo()->mClassID, 0);
     DlgManager::Shutdown();
+    DlgUtils::ResetDialog20Enabled();
     EXPECT_TRUE(DlgNode::msNodeClasses.empty());
     EXPECT_TRUE(DlgChild::msChildClasses.empty());
 
