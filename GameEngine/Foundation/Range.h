@@ -21,6 +21,7 @@ struct Range {
 // closes the span.
 template <class Found>
 void ForEachMarkedRange(const char* text, const char* begin, const char* end, Found found) {
+    if (!text || !begin || !end) return;
     const size_t L = std::strlen(text), B = std::strlen(begin), E = std::strlen(end);
     bool inside = false;
     int start = 0;
