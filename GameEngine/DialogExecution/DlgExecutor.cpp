@@ -317,7 +317,7 @@ bool DlgExecutor::DoLeadsToUnplayedNode(const Ptr<DlgContext>& context, const Ha
         if (n->GetClassID() != DlgConstants::eDlgNodeChoices) continue;
         if (avoidRepeats && visited.count(n->GetID())) continue;
         visited.insert(n->GetID());
-        std::set<DlgChild*> children;
+        Set<Ptr<DlgChild>> children;
         n->FindChildren(children);
         for (DlgChild* c : children) {
             Ptr<DlgChildInstance> ci = DlgCreateChildInstance(c, context.get(), h, n, c->GetID());
