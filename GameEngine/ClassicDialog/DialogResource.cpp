@@ -132,16 +132,13 @@ void DialogResource::RemoveUnusedElems() {
         if (DialogDialog* d = GetRes<DialogDialog>(id)) log("dialog ", d->mName);
         RemoveResDialog(id);
     }
-    // Each set is sized for its candidates first: growing it rehashes every id again.
     std::unordered_set<int> refs;
-    refs.reserve(mResBranches.size());
     for (const auto& [id, d] : mResDialogs) refs.insert(d->mBranches.begin(), d->mBranches.end());
     for (int id : Unreferenced(mResBranches, refs)) {
         if (DialogBranch* b = GetRes<DialogBranch>(id)) log("dialog branch ", b->mName);
         RemoveResBranch(id);
     }
     refs = SetOf(mSoloItems);
-    refs.reserve(mResItems.size());
     for (const auto& [id, b] : mResBranches)
         for (const DArray<int>* list : {&b->mItems, &b->mEnterItems, &b->mExitItems})
             refs.insert(list->begin(), list->end());
@@ -150,7 +147,6 @@ void DialogResource::RemoveUnusedElems() {
         RemoveResItem(id);
     }
     refs.clear();
-    refs.reserve(mResExchanges.size());
     for (const auto& [id, i] : mResItems) refs.insert(i->mExchanges.begin(), i->mExchanges.end());
     for (int id : Unreferenced(mResExchanges, refs)) {
         if (mResExchanges.count(id))
@@ -159,7 +155,6 @@ void DialogResource::RemoveUnusedElems() {
         RemoveResExchange(id);
     }
     refs.clear();
-    refs.reserve(mResLines.size());
     for (const auto& [id, e] : mResExchanges)
         for (const DialogExchange::ExchangeElem& el : e->mElems.mElems)
             if (el.mType == DialogExchange::eElemLine) refs.insert(el.mID);
