@@ -153,6 +153,10 @@ TEST_F(DialogElementTest, LipSyncPlaysOnTheMappedAgentOnly) {
         controller->Stop();
     }
     DialogManager::msDialogManager.SetChoreAgentRemap({});
+    // The applied animations hold their cache records: they go before the cache does.
+    FreeAgents();
+    PlaybackController::TerminateAll();
+    PlaybackController::GarbageCollect();
 }
 
 }  // namespace
