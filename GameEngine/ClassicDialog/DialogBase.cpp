@@ -31,19 +31,27 @@ DialogBase* DialogBase::GetParent() const {
 }
 
 Handle<Chore> DialogBase::GetBackgroundChore(bool inherit) {
-    if (mhBackgroundChore) return mhBackgroundChore;
+    if (DialogHandleResolves(mhBackgroundChore)) return mhBackgroundChore;
     if (inherit && mpResource && mParentUID)
         if (DialogBase* parent = GetParent()) return parent->GetBackgroundChore(false);
     return Handle<Chore>();
 }
 
+Handle<DialogResource> DialogBase::GetResHandle() const {
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    HandleObjectInfo* info = cache && mpResource ? cache->FindCachedObject(mpResource->mObjectName) : nullptr;
+    return info ? Handle<DialogResource>(info) : Handle<DialogResource>();
+}
+
 bool DialogBase::TestDependentVisBranch() const {
     if (mDependentVisBranch.empty()) return true;
-    if (!mpResource) return false;
-    for (const auto& [id, branch] : mpResource->mResBranches) {
+    Handle<DialogResource> h = GetResHandle();
+    DialogResource* res = DialogHandleResolves(h) ? h.GetObject() : nullptr;
+    if (!res) return false;
+    for (const auto& [id, branch] : res->mResBranches) {
         if (!branch->mName.IsEquivalentTo(mDependentVisBranch)) continue;
         for (int itemID : branch->mItems) {
-            DialogItem* item = mpResource->GetRes<DialogItem>(itemID);
+            DialogItem* item = res->GetRes<DialogItem>(itemID);
             if (item && item->IsInstanceVisible() && !item->mbFallbackModeOn) return true;
         }
         return false;

@@ -20,6 +20,10 @@ class DialogResource;
 class MetaStream;
 class PropertySet;
 
+// Whether the handle gets its object, loading it when it must: what the run
+// time asks of a chore or texture before it uses one.
+inline bool DialogHandleResolves(const HandleBase& h) { return !h.IsEmpty() && h.GetHandleObjectPointer(); }
+
 // Actor (lower-case style-guide name) to a style-guide reference owned by an element.
 using ActorStyleMap = std::map<String, const void*>;
 
@@ -52,6 +56,8 @@ public:
 
     DialogBase* GetParent() const;
     Handle<Chore> GetBackgroundChore(bool inherit);
+    // The object cache's record for the resource's object name; empty when it is not cached so.
+    Handle<DialogResource> GetResHandle() const;
     bool TestDependentVisBranch() const;
     // The rule, made on first use.
     void* GetRule();

@@ -138,9 +138,16 @@ static MetaOpResult AddToPanelNothing(void*, const MetaClassDescription*, const 
     return eMetaOp_Succeed;
 }
 
+// Children are collected only when the request asks for recursion.
+static bool FollowsChildren(void* pUserData) {
+    const auto* info = static_cast<const Meta::CollectTypedInfo*>(pUserData);
+    return info && (info->mFlags & Meta::CollectTypedInfo::eFollowChildren);
+}
+
 static MetaOpResult DialogCollectTyped(void* pObj, const MetaClassDescription* pDesc,
                                        const MetaMemberDescription* pCtx, void* pUserData) {
     Meta::MetaOperation_CollectTyped(pObj, pDesc, pCtx, pUserData);
+    if (!FollowsChildren(pUserData)) return eMetaOp_Succeed;
     auto* d = static_cast<DialogDialog*>(pObj);
     for (int i = 0; i < d->mBranches.size(); ++i)
         if (DialogBranch* b = d->GetBranchAt(i))
@@ -277,6 +284,7 @@ MetaOpResult DialogBranch::MetaOperation_Serialize(void* pObj, const MetaClassDe
 static MetaOpResult BranchCollectTyped(void* pObj, const MetaClassDescription* pDesc,
                                        const MetaMemberDescription* pCtx, void* pUserData) {
     Meta::MetaOperation_CollectTyped(pObj, pDesc, pCtx, pUserData);
+    if (!FollowsChildren(pUserData)) return eMetaOp_Succeed;
     auto* b = static_cast<DialogBranch*>(pObj);
     for (const DArray<int>* list : {&b->mItems, &b->mEnterItems, &b->mExitItems})
         for (int i = 0; i < list->size(); ++i)

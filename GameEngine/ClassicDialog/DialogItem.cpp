@@ -51,8 +51,43 @@ bool DialogItem::EnumPlaybackMode::ToString(int value, String& text) {
     return false;
 }
 
+// The meta operations: an int converts by value, texts by the names above.
+static MetaOpResult PlaybackModeConvertFrom(void* pObj, const MetaClassDescription* pDesc,
+                                            const MetaMemberDescription* pContext, void* pUserData) {
+    const auto* from = static_cast<const Meta::ConvertFromInfo*>(pUserData);
+    if (from && from->mpFromObject &&
+        from->mpFromObjDescription == MetaClassDescription_Typed<int>::GetMetaClassDescription()) {
+        static_cast<DialogItem::EnumPlaybackMode*>(pObj)->mVal = *static_cast<const int*>(from->mpFromObject);
+        return eMetaOp_Succeed;
+    }
+    return Meta::MetaOperation_ConvertFrom(pObj, pDesc, pContext, pUserData);
+}
+
+static MetaOpResult PlaybackModeFromString(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
+                                           void* pUserData) {
+    const String text = pUserData ? *static_cast<const String*>(pUserData) : String();
+    return DialogItem::EnumPlaybackMode::FromString(text, static_cast<DialogItem::EnumPlaybackMode*>(pObj)->mVal)
+               ? eMetaOp_Succeed
+               : eMetaOp_Fail;
+}
+
+static MetaOpResult PlaybackModeToString(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
+                                         void* pUserData) {
+    if (!pUserData) return eMetaOp_Fail;
+    return DialogItem::EnumPlaybackMode::ToString(static_cast<const DialogItem::EnumPlaybackMode*>(pObj)->mVal,
+                                                  *static_cast<String*>(pUserData))
+               ? eMetaOp_Succeed
+               : eMetaOp_Fail;
+}
+
 void DialogItem::EnumPlaybackMode::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    META_MEMBER(pDesc, EnumPlaybackMode, mVal);
+    pDesc->mFlags |= MetaFlag_EnumType | MetaFlag_ValueTypeData;
+    MetaMemberDescription* val = META_MEMBER_FLAGS(pDesc, EnumPlaybackMode, mVal, MetaMemberFlag_EnumIntType);
+    for (int i = 0; i <= 6; ++i) val->AddEnumValue(kPlaybackModeNames[i], i);
+    MetaAddBaseClass<EnumPlaybackMode, EnumBase>(pDesc, MetaMemberFlag_NotSerialized);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpConvertFrom, &PlaybackModeConvertFrom);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpFromString, &PlaybackModeFromString);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpToString, &PlaybackModeToString);
 }
 
 static MetaOpResult AddToPanelNothing(void*, const MetaClassDescription*, const MetaMemberDescription*, void*) {
@@ -181,9 +216,16 @@ MetaClassDescription* DialogItem::GetMetaClassDescription() const {
     return MetaClassDescription_Typed<DialogItem>::GetMetaClassDescription();
 }
 
+// Children are collected only when the request asks for recursion.
+static bool FollowsChildren(void* pUserData) {
+    const auto* info = static_cast<const Meta::CollectTypedInfo*>(pUserData);
+    return info && (info->mFlags & Meta::CollectTypedInfo::eFollowChildren);
+}
+
 static MetaOpResult ItemCollectTyped(void* pObj, const MetaClassDescription* pDesc, const MetaMemberDescription* pCtx,
                                      void* pUserData) {
     Meta::MetaOperation_CollectTyped(pObj, pDesc, pCtx, pUserData);
+    if (!FollowsChildren(pUserData)) return eMetaOp_Succeed;
     auto* item = static_cast<DialogItem*>(pObj);
     for (int i = 0; i < item->mExchanges.size(); ++i)
         if (DialogExchange* e = item->GetExchangeAt(i))
@@ -347,6 +389,7 @@ MetaClassDescription* DialogExchange::GetMetaClassDescription() const {
 static MetaOpResult ExchangeCollectTyped(void* pObj, const MetaClassDescription* pDesc,
                                          const MetaMemberDescription* pCtx, void* pUserData) {
     Meta::MetaOperation_CollectTyped(pObj, pDesc, pCtx, pUserData);
+    if (!FollowsChildren(pUserData)) return eMetaOp_Succeed;
     auto* e = static_cast<DialogExchange*>(pObj);
     for (int i = 0; i < e->GetNumLines(); ++i)
         if (DialogLine* l = e->GetLineAt(i))

@@ -6,6 +6,7 @@
 
 #include "ClassicDialog/DialogBase.h"
 #include "Localization/LanguageResourceProxy.h"
+#include "ObjectModel/EnumBase.h"
 #include "Localization/Note.h"
 #include "Render/Q5Texture.h"
 
@@ -13,7 +14,7 @@ class DialogExchange;
 
 class DialogItem : public DialogBase {
 public:
-    struct EnumPlaybackMode {
+    struct EnumPlaybackMode : public EnumBase {
         enum : int {
             eSequentialLooping = 0, eSequentialRepeatFinal = 1, eSequentialDieOff = 2, eShuffleRepeatAll = 3,
             eShuffleRepeatFinal = 4, eShuffleDieOff = 5, eFirstThenShuffleRepeatRemaining = 6

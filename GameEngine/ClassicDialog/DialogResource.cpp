@@ -214,6 +214,8 @@ bool DialogResource::ReadElems(MetaStream* stream, int count) {
             ConsoleMessage(0, "Dialog System") << "DialogResource::Serialize: \"" << mObjectName << "\": "
                                                << MetaTypeName<T>::Get() << " " << ids[(size_t)i]
                                                << " does not read\n";
+            // The stream's state keeps the error for whoever reads on from it.
+            if (!stream->GetErrorBits()) stream->SetErrorBits(MetaStream::eMetaStreamError_Corrupt);
             delete e;
             return false;
         }
@@ -237,8 +239,10 @@ bool DialogResource::Serialize(MetaStream* stream) {
     }
     if (Meta::MetaOperation_Serialize(this, MetaClassDescription_Typed<DialogResource>::GetMetaClassDescription(),
                                       nullptr, stream) != eMetaOp_Succeed ||
-        stream->GetErrorBits())
+        stream->GetErrorBits()) {
+        if (!stream->GetErrorBits()) stream->SetErrorBits(MetaStream::eMetaStreamError_Corrupt);
         return false;
+    }
     int counts[6] = {(int)mResDialogs.size(), (int)mResBranches.size(), (int)mResItems.size(),
                      (int)mResExchanges.size(), (int)mResLines.size(), (int)mResTexts.size()};
     for (int& c : counts) stream->serialize_int(c);

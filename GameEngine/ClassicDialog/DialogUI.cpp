@@ -7,8 +7,11 @@ DialogUI DialogUI::msDialogUI;
 const char* const DialogUI::msDialogObjectDataName = "dialog_instance";
 
 DialogUI::~DialogUI() {
+    ScriptManager::UnReferenceFunction(mDialogTestCallback);
+    mDialogTestCallback = 0;
     // Static teardown: the timed texts' controllers are gone with the heap.
     mTimedTexts.clear();
+    ClearCallbackLists();
 }
 
 void DialogUI::SetDialogTestCallback(const String& name) {

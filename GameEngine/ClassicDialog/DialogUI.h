@@ -40,8 +40,9 @@ public:
     void DispTempSpokenText(int id, DialogExchange* exchange);
     TimedText* FindTimedText(int id) const;
     void DeleteAll();
-    // Empties the nine lists (engine shutdown).
+    // Empties the nine lists (the interface's end).
     void ClearCallbackLists();
+    int GetDialogTestCallback() const { return mDialogTestCallback; }
     void PeriodicCall() override;
     const std::vector<TimedText*>& GetTimedTexts() const { return mTimedTexts; }
 

@@ -18,6 +18,7 @@
 #include "Scene/Agent.h"
 
 int TimedText::msFlags = 0;
+const char* const TimedText::kGeneratedChoreName = "TimedText-generated chore";
 int TimedText::smStepDepth = 0;
 
 float TimedText::DisplayTime(const String& text) {
@@ -43,8 +44,9 @@ TimedText::TimedText(int instanceID, DialogExchange* exchange) : mInstanceID(ins
             mChoreController->SetTime(0.0f);
             mChoreController->SetContribution(1.0f);
             mChoreController->mPlaybackCompletedCallbacks.AddCallback(this, &TimedText::TimedTextComplete);
-            DialogManager& m = DialogManager::msDialogManager;
-            chore->CreateInstance(DialogManager::kDialogChorePriority, &m.GetChoreAgentRemap(), mChoreController.get());
+            // The controller owns the chore from here on; the global agent remap applies.
+            mChoreController->AddObjData(chore, Symbol(kGeneratedChoreName));
+            chore->CreateInstance(DialogManager::kDialogChorePriority, nullptr, mChoreController.get());
             mChoreController->Play();
         }
         return;
@@ -85,10 +87,14 @@ TimedText::~TimedText() {
         mLineController->mPlaybackCompletedCallbacks.RemoveCallback(this, &TimedText::TimedTextComplete);
         mLineController->Stop();
     }
-    if (mChoreController) mChoreController->mPlaybackCompletedCallbacks.RemoveCallback(this, &TimedText::TimedTextComplete);
+    if (mChoreController) {
+        mChoreController->mPlaybackCompletedCallbacks.RemoveCallback(this, &TimedText::TimedTextComplete);
+        // The chore lives on with the controller, its record goes with us.
+        if (Chore* chore = mChoreController->GetObjData<Chore>(Symbol(kGeneratedChoreName), false))
+            chore->SetHandle(HandleBase());
+    }
     mpSubtitle.reset();
     mQueue.clear();
-    if (Chore* chore = mhChore ? mhChore.GetObject() : nullptr) chore->SetHandle(HandleBase());
 }
 
 void TimedText::CompleteItem() {
@@ -149,8 +155,8 @@ void TimedText::EarlyTerminate() {
 
 bool TimedText::PreviewLipSync(const Ptr<LanguageResource>& line, const String&, const Ptr<PlaybackController>& controller) {
     if (!line) return false;
+    // An actor the game's map does not name has no agent to move.
     String agentName = GetClassicDialogServices().ActorToAgent(line->GetPrefix());
-    if (agentName.empty()) agentName = line->GetPrefix();
     const Map<String, String>& remap = DialogManager::msDialogManager.GetChoreAgentRemap();
     if (auto it = remap.find(agentName); it != remap.end()) agentName = it->second;
     Agent* agent = Agent::FindAgent(Symbol(agentName));

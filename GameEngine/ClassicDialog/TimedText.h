@@ -22,6 +22,8 @@ public:
     static int msFlags;
     static int* GetFlags() { return &msFlags; }
     static constexpr uint32_t kTimedTextChoreFlag = 0x1000000;
+    // The object data under which the chore controller carries its chore.
+    static const char* const kGeneratedChoreName;   // "TimedText-generated chore"
 
     TimedText(int instanceID, DialogExchange* exchange);
     ~TimedText() override;

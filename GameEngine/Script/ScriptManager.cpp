@@ -484,6 +484,7 @@ void ScriptManager::Shutdown() {
     if (ExistFunction("InputMapperDeactivateAll")) Execute(String("InputMapperDeactivateAll()"));
     if (sServices.mClearInputReferences) sServices.mClearInputReferences();
     sServices.mShutdownSubtitles();
+    sServices.mClearDialogScriptCallbacks();
     LUAFunction::ClearLuaFunctions();
     DeleteAllScriptObjectsAndThreads();
     if (lua_State* L = spGlobalState) {

@@ -262,6 +262,7 @@ public:
         Service<bool()>               mRunningFromCommandLine;  // GameEngine::GetRunningFromCommandLine
         Service<void()>               mClearInputReferences;    // InputMapper::ClearLuaReferences
         Service<void()>               mShutdownSubtitles;       // ends subtitles, empties their script lists
+        Service<void()>               mClearDialogScriptCallbacks;   // DialogUI::ClearScriptCallbacks
         Service<void()>               mCollectControllers;      // PlaybackController::GarbageCollect
         Service<ScriptWaitable*(int)> mGetDialogInstance;       // the dialog instance of an id
         Service<double()>             mTime;                    // seconds; the system clock when unset

@@ -12,6 +12,8 @@
 #include "Containers/Set.h"
 #include "Game/GameEngine.h"
 #include "Localization/LanguageDatabase.h"
+#include "ObjectModel/MetaOperations.h"
+#include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
@@ -80,7 +82,7 @@ void PushController(lua_State* L, PlaybackController* c) {
 
 template <class T>
 int PushHandleOrNil(lua_State* L, const Handle<T>& h) {
-    if (!h || ScriptManager::PushHandle(L, h) == 0) lua_pushnil(L);
+    if (!DialogHandleResolves(h) || ScriptManager::PushHandle(L, h) == 0) lua_pushnil(L);
     return 1;
 }
 
@@ -437,15 +439,20 @@ static int luaDialogGetSoloItemNotes(lua_State* L) {
     lua_settop(L, 0);
     DialogItem* item = res ? res->GetSoloItem(name, false) : nullptr;
     if (!item) return 0;
+    // Every note collection inside the item, its exchanges' included.
+    Meta::CollectTypedInfo collect;
+    collect.mpTypeToCollect = MetaClassDescription_Typed<NoteCollection>::GetMetaClassDescription();
+    collect.mFlags = Meta::CollectTypedInfo::eFollowChildren;
+    PerformMetaOperation(item, item->GetMetaClassDescription(), nullptr, eMetaOpCollectTyped,
+                         Meta::MetaOperation_CollectTyped, &collect);
     lua_newtable(L);
     int n = 0;
-    for (int e = 0; e < item->mExchanges.size(); ++e) {
-        DialogExchange* exchange = item->GetExchangeAt(e);
-        if (!exchange) continue;
+    for (void* found : collect.mCollected) {
+        NoteCollection& notes = *static_cast<NoteCollection*>(found);
         Set<int> ids;
-        exchange->mNotes.GetNoteIDs(ids, true);
+        notes.GetNoteIDs(ids, true);
         for (int id : ids) {
-            Ptr<Note> note = exchange->mNotes.GetNote(id);
+            Ptr<Note> note = notes.GetNote(id);
             if (!note) continue;
             for (int k = 0; k < note->mEntries.GetSize(); ++k) {
                 Note::Entry* entry = note->mEntries[k].get();
@@ -550,7 +557,7 @@ static int luaDialogSetDialogBackgroundChore(lua_State* L) {
     const String name = Text(L, 2);
     Handle<Chore> chore = ScriptManager::GetResourceHandle<Chore>(L, 3, ScriptManager::kTypeExtension);
     lua_settop(L, 0);
-    if (!res || !chore) return 0;
+    if (!res || !DialogHandleResolves(chore)) return 0;
     if (DialogDialog* d = res->GetDialog(name)) d->mhBackgroundChore = chore;
     return 0;
 }
@@ -560,7 +567,7 @@ static int luaDialogSetBranchBackgroundChore(lua_State* L) {
     const String name = Text(L, 2), branch = Text(L, 3);
     Handle<Chore> chore = ScriptManager::GetResourceHandle<Chore>(L, 4, ScriptManager::kTypeExtension);
     lua_settop(L, 0);
-    if (!res || !chore) return 0;
+    if (!res || !DialogHandleResolves(chore)) return 0;
     if (DialogDialog* d = res->GetDialog(name))
         if (DialogBranch* b = d->GetBranch(branch)) b->mhBackgroundChore = chore;
     return 0;

@@ -458,14 +458,15 @@ static void ConnectGameEngine() {
     s.DialogManager.Initialize = &DialogManager::Initialize;
     s.DialogManager.PeriodicCall = &DialogManager::PeriodicCall;
     s.DialogManager.DeleteAll = &DialogManager::DeleteAll;
-    // The interface's script callbacks go with the engine, while its heap still stands.
-    s.DialogManager.Shutdown = [] {
-        DialogManager::Shutdown();
-        DialogUI::msDialogUI.ClearCallbackLists();
-    };
+    s.DialogManager.Shutdown = &DialogManager::Shutdown;
     s.DialogResource.Initialize = &DialogResource::Initialize;
     s.DialogUI.Initialize = &DialogUI::Initialize;
-    s.DialogUI.ShutDown = &DialogUI::ShutDown;
+    // The interface's lists go with it at engine shutdown, while the heap
+    // that holds their script callbacks still stands.
+    s.DialogUI.ShutDown = [] {
+        DialogUI::ShutDown();
+        DialogUI::msDialogUI.ClearCallbackLists();
+    };
 
     s.ActingPaletteClass.DeleteAllPaletteClassStatus = &ActingPaletteClass::DeleteAllPaletteClassStatus;
     s.Acting.Shutdown = &Acting::Shutdown;
@@ -608,6 +609,17 @@ static void ConnectClassicDialog() {
     s.RuleAssign = [](void* rule, const void* other) { *static_cast<Rule*>(rule) = *static_cast<const Rule*>(other); };
     ScriptManager::sServices.mGetDialogInstance = [](int id) -> ScriptWaitable* {
         return DialogManager::msDialogManager.GetDialogInstance(id);
+    };
+    // The interface's test-callback reference dies with the Lua state that made it.
+    ScriptManager::sServices.mClearDialogScriptCallbacks = &DialogUI::ClearScriptCallbacks;
+    // Shutting all scenes down closes the dialogs of whichever system is on.
+    Scene::sServices.mShutdownDialogs = [] {
+        if (DlgUtils::Dialog20Enabled()) {
+            if (DlgManager::GetManager()) DlgManager::OnChangeScenes();
+        } else {
+            DialogUI::ShutDown();
+            DialogManager::DeleteAll();
+        }
     };
     gLocalizationServices.mClassicBuildingInstanceID = [](int& id) {
         id = DialogManager::msDialogManager.GetChoreCreationInstanceID();

@@ -174,7 +174,11 @@ TEST_F(DialogFileTest, DamagedFilesAreRefusedWhole) {
         mConsole.Clear();
         WriteUserFile("bad.dlg", c.bytes);
         DialogResource back;
-        EXPECT_FALSE(Read(back, "bad.dlg")) << c.what;
+        MetaStream stream;
+        ASSERT_TRUE(stream.Open("bad.dlg", MetaStream::eMetaStream_Read)) << c.what;
+        EXPECT_FALSE(PerformMetaSerialize(&stream, &back)) << c.what;
+        EXPECT_NE(stream.GetErrorBits(), 0) << c.what << ": the stream keeps the error";
+        stream.Close();
         EXPECT_TRUE(back.mResDialogs.empty() && back.mResTexts.empty()) << c.what;
         EXPECT_TRUE(mConsole.Contains(c.message)) << c.what;
     }

@@ -59,4 +59,40 @@ TEST_F(ScriptWaitTest, WaitsOutsideAThreadReturnAtOnce) {
     EXPECT_EQ(LuaRunChunk(L, "return tostring(DialogExists('talk', 'note'))"), "true");
 }
 
+// The notes of a solo item are those of its exchanges, each note's entries
+// in turn, notes by ascending id.
+TEST_F(ScriptWaitTest, SoloItemNotesComeFromItsExchanges) {
+    DialogItem* item = Solo("noted", 2);
+    auto note = [](NoteCollection& notes, int id, const char* category, const char* text) {
+        auto* n = new Note();
+        n->miUniqueID = id;
+        auto* entry = new Note::Entry();
+        entry->mCategory = category;
+        entry->mText = text;
+        n->mEntries.Push_Back(Ptr<Note::Entry>(entry));
+        notes.mNotes[id] = Ptr<Note>(n);
+    };
+    note(item->GetExchangeAt(0)->mNotes, 9, "sound", "louder");
+    note(item->GetExchangeAt(0)->mNotes, 4, "acting", "smile");
+    note(item->GetExchangeAt(1)->mNotes, 1, "text", "typo");
+    Link();
+    ASSERT_TRUE(WriteResource(*mpRes, "talk.dlg"));
+    EXPECT_EQ(LuaRunChunk(L, "local t = {} for i, e in ipairs(DialogGetSoloItemNotes('talk', 'noted')) do "
+                             "t[i] = e.category .. ':' .. e.text end return table.concat(t, ',')"),
+              "acting:smile,sound:louder,text:typo");
+    EXPECT_EQ(LuaRunChunk(L, "return select('#', DialogGetSoloItemNotes('talk', 'absent'))"), "0");
+}
+
+// Script numbers are single floats: the highest instance id the manager
+// hands out still goes to the script and back whole, and the next wraps to 1.
+TEST_F(ScriptWaitTest, ScriptsNameTheHighestInstanceID) {
+    DialogManager::msDialogManager.SetNextInstanceID(DialogManager::kMaxInstanceID);
+    EXPECT_EQ(LuaRunChunk(L, "id = DialogRun('talk', 'note') return string.format('%d', id)"), "16777215");
+    EXPECT_EQ(LuaRunChunk(L, "return tostring(DialogIsRunning(id)) .. ',' .. tostring(DialogIsSoloItemRunning(id))"),
+              "true,true");
+    EXPECT_EQ(LuaRunChunk(L, "return tostring(DialogStop(id))"), "true");
+    EXPECT_EQ(LuaRunChunk(L, "return tostring(DialogIsRunning(id))"), "false");
+    EXPECT_EQ(LuaRunChunk(L, "return string.format('%d', DialogRun('talk', 'note'))"), "1");
+}
+
 }  // namespace

@@ -88,6 +88,10 @@ TEST_F(TimedTextTest, CreateChoresModeCompletesOnItsChore) {
     TimedText* t = DialogUI::msDialogUI.GetTimedTexts()[0];
     ASSERT_TRUE(t->GetPlaybackController());
     EXPECT_TRUE(t->GetPlaybackController()->mFlags & TimedText::kTimedTextChoreFlag);
+    // The controller carries (and owns) the chore it plays.
+    Chore* chore = t->GetPlaybackController()->GetObjData<Chore>(Symbol("TimedText-generated chore"), false);
+    ASSERT_NE(chore, nullptr);
+    EXPECT_NE(chore->GetHandleObjectInfo(), nullptr);
     EXPECT_EQ(t->GetSubtitle(), nullptr);
     EXPECT_TRUE(RunUntilGone(id));
 }
