@@ -222,9 +222,9 @@ protected:
             if (avoid && visited.count(c.mID)) continue;
             visited.insert(c.mID);
             DlgNode* n = mDlg.FindNode(c.mID);
-            std::set<DlgChild*> children;
+            Set<Ptr<DlgChild>> children;
             n->FindChildren(children);
-            for (DlgChild* k : children)
+            for (const Ptr<DlgChild>& k : children)
                 if (Reference(c.mID, k->GetID(), depth - 1, avoid, visited)) return true;
         }
         return false;
