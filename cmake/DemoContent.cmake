@@ -17,7 +17,7 @@ set(QV_DEMO_SCENE_FILES
   module_skeleton.prop module_lipsync.prop module_walk_animator.prop module_path_to.prop
   demo_crate.d3dmesh demo_crate.d3dtx demo_hero.d3dmesh demo_hero.d3dtx demo_hero.skl
   demo_wave.anm demo_wave.chore demo_walk.anm demo_line.chore demo_line.anm demo_keys.imap
-  demo_mouth.ptable demo_mouth_open.anm demo_mouth_shut.anm demo.wbox)
+  demo_mouth.ptable demo_mouth_open.anm demo_mouth_shut.anm demo.wbox demo.rules)
 list(TRANSFORM QV_DEMO_SCENE_FILES PREPEND ${QV_DEMO_PACK}/)
 add_custom_command(
   OUTPUT ${QV_DEMO_SCENE_FILES}
@@ -114,8 +114,8 @@ add_custom_command(
   DEPENDS qvdlog
   COMMENT "Building the demo's node-based dialog"
   VERBATIM)
-add_custom_target(demo_dialog ALL DEPENDS ${QV_DEMO_DLG_OUTPUTS})
-add_dependencies(qvengine demo_dialog)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_DLG_OUTPUTS})
+
 # The demo's classic dialog, from its text description by qvdlg.
 add_custom_command(
   OUTPUT ${QV_DEMO_PACK}/demo_talk.dlg
