@@ -51,6 +51,12 @@ public:
     // Destroys the elements from index first on; the storage stays. Pointer
     // elements are released, never deleted.
     void Clear(int first = 0);
+    // Exchanges the elements and storage of the two arrays.
+    void Swap(DCArrayNM& other) {
+        std::swap(mSize, other.mSize);
+        std::swap(mCapacity, other.mCapacity);
+        std::swap(mpStorage, other.mpStorage);
+    }
 
 protected:
     int mSize = 0;

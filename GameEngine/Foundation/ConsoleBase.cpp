@@ -64,13 +64,18 @@ void ConsoleBase::RemoveListener(int id) {
 void ConsoleBase::Append(const char* text, size_t len) {
     if (!mbEnabled) return;
     PendingLine& pl = tlLine;
-    for (size_t i = 0; i < len; ++i) {
-        if (text[i] == '\n') {
-            Emit(pl.level, pl.channel, pl.text);
-            pl.text.clear();
-        } else {
-            pl.text.push_back(text[i]);
+    // Whole runs between new lines at a time.
+    while (len > 0) {
+        const char* newline = static_cast<const char*>(std::memchr(text, '\n', len));
+        if (!newline) {
+            pl.text.append(text, len);
+            return;
         }
+        pl.text.append(text, size_t(newline - text));
+        Emit(pl.level, pl.channel, pl.text);
+        pl.text.clear();
+        len -= size_t(newline - text) + 1;
+        text = newline + 1;
     }
 }
 

@@ -1,9 +1,15 @@
-// The save game's type description: its four members in file order.
+// The save game's type description (its four members in file order) and the
+// reader of a head stored in that very layout.
 #include "GameRules/SaveGame.h"
+
+#include <iterator>
+#include <utility>
 
 #include "Containers/MetaInitialize.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaOperations.h"
+#include "ObjectModel/MetaStream.h"
+#include "ObjectModel/SerializedVersionInfo.h"
 
 void SaveGame::AgentInfo::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, AgentInfo, mAgentName);
@@ -15,9 +21,166 @@ void SaveGame::AgentInfo::InternalGetMetaClassDescription(MetaClassDescription* 
     META_MEMBER_FLAGS(pDesc, AgentInfo, mbRestored, MetaMemberFlag_NotSerialized);
 }
 
-// The member walk; whether it read well shows in the stream's error bits.
+namespace {
+
+template <class T>
+MetaClassDescription* TypeOf() {
+    return MetaClassDescription_Typed<T>::GetMetaClassDescription();
+}
+
+using AgentArray = DCArray<SaveGame::AgentInfo>;
+using NameSet = Set<String>;
+
+// A stored member the reader below expects, in order.
+struct Expected {
+    const char* mName;
+    MetaClassDescription* (*mType)();
+};
+
+const Expected kHead[] = {
+    {"mLuaDoFile", &TypeOf<String>},
+    {"mAgentInfo", &TypeOf<AgentArray>},
+    {"mRuntimePropNames", &TypeOf<NameSet>},
+    {"mAdditionalPropNames", &TypeOf<NameSet>},
+};
+const Expected kAgent[] = {
+    {"mAgentName", &TypeOf<String>},   {"mPosition", &TypeOf<Vector3>},
+    {"mQuaternion", &TypeOf<Quaternion>}, {"mbAttached", &TypeOf<bool>},
+    {"mAttachedToAgent", &TypeOf<String>}, {"mAttachedToNode", &TypeOf<Symbol>},
+};
+constexpr int kHeadMembers = int(std::size(kHead));
+constexpr int kAgentMembers = int(std::size(kAgent));
+
+// The streamed flags of the compiled members, when they are the expected ones
+// (so the reader below stays in step with the description); false otherwise.
+template <int N>
+bool CompiledFlags(MetaClassDescription* desc, const Expected (&expected)[N], uint32_t (&flags)[N]) {
+    int i = 0;
+    for (const MetaMemberDescription* m = desc->mpFirstMember; m; m = m->mpNextMember) {
+        const uint32_t streamed = SerializedVersionInfo::GetStreamedMemberFlags(m);
+        if (streamed & MetaMemberFlag_NotSerialized) continue;
+        if (i == N || m->mName != expected[i].mName || m->GetMemberClassDescription() != expected[i].mType())
+            return false;
+        flags[i++] = streamed;
+    }
+    return i == N;
+}
+
+template <int N>
+bool StoredAsCompiled(const MetaStream& stream, MetaClassDescription* desc, const Expected (&expected)[N],
+                      uint32_t (&flags)[N]) {
+    const SerializedVersionInfo* stored = stream.GetStreamVersion(desc);
+    return stored && stored->mVersionCrc == SerializedVersionInfo::RetrieveCompiledVersionInfo(desc)->mVersionCrc &&
+           CompiledFlags(desc, expected, flags);
+}
+
+// Reads what the member walk would, with the same blocks, counts and checks,
+// minus the walk: the values go straight into their members.
+class HeadReader {
+public:
+    explicit HeadReader(MetaStream& stream) : mStream(stream) {}
+
+    // False when the head is not stored as compiled: the member walk reads it then.
+    bool Start() {
+        if (!StoredAsCompiled(mStream, TypeOf<SaveGame>(), kHead, mHeadFlags)) return false;
+        mbAgentsFast = StoredAsCompiled(mStream, TypeOf<SaveGame::AgentInfo>(), kAgent, mAgentFlags);
+        return true;
+    }
+
+    void Read(SaveGame& game) {
+        Member(mHeadFlags[0], mpString, [&] { mStream.serialize_String(game.mLuaDoFile); });
+        Member(mHeadFlags[1], mpAgents, [&] { ReadAgents(game.mAgentInfo); });
+        Member(mHeadFlags[2], mpNames, [&] { ReadNames(game.mRuntimePropNames); });
+        Member(mHeadFlags[3], mpNames, [&] { ReadNames(game.mAdditionalPropNames); });
+    }
+
+private:
+    template <class F>
+    void Member(uint32_t flags, const MetaClassDescription* type, F&& read) {
+        if (mStream.GetErrorBits()) return;
+        const bool blocked = mStream.HasBlocking() && !(flags & MetaMemberFlag_NoBlock);
+        if (blocked) mStream.BeginBlock();
+        if (!mStream.GetErrorBits()) read();
+        if (blocked) mStream.EndBlock(type);
+    }
+
+    void ReadAgents(AgentArray& agents) {
+        int count = 0;
+        if (!ContainerMeta::SerializeCount(&mStream, count, mpAgents, TypeOf<SaveGame::AgentInfo>()) || count == 0)
+            return;
+        if ((int64_t)count * (int64_t)sizeof(SaveGame::AgentInfo) <= ContainerMeta::kMaxReserveBytes)
+            agents.Resize(count);
+        for (int i = 0; i < count && !mStream.GetErrorBits(); ++i) {
+            SaveGame::AgentInfo& info = agents.Push_Back();
+            if (mbAgentsFast) ReadAgent(info);
+            else PerformMetaSerialize(&mStream, &info);
+        }
+    }
+
+    void ReadAgent(SaveGame::AgentInfo& info) {
+        const uint32_t* f = mAgentFlags;
+        Member(f[0], mpString, [&] { mStream.serialize_String(info.mAgentName); });
+        Member(f[1], mpVector3, [&] {
+            for (float* v : {&info.mPosition.x, &info.mPosition.y, &info.mPosition.z}) mStream.serialize_float(*v);
+        });
+        Member(f[2], mpQuaternion, [&] {
+            Quaternion& q = info.mQuaternion;
+            for (float* v : {&q.x, &q.y, &q.z, &q.w}) mStream.serialize_float(*v);
+        });
+        Member(f[3], mpBool, [&] { mStream.serialize_bool(info.mbAttached); });
+        Member(f[4], mpString, [&] { mStream.serialize_String(info.mAttachedToAgent); });
+        Member(f[5], mpSymbol, [&] { mStream.serialize_Symbol(info.mAttachedToNode); });
+    }
+
+    void ReadNames(NameSet& names) {
+        int count = 0;
+        if (!ContainerMeta::SerializeCount(&mStream, count, mpNames, mpString)) return;
+        for (int i = 0; i < count; ++i) {
+            String name;
+            mStream.serialize_String(name);
+            if (mStream.GetErrorBits()) return;
+            // Saves store the names in order: each goes at the end.
+            names.emplace_hint(names.end(), std::move(name));
+        }
+    }
+
+    MetaStream& mStream;
+    // The member types, for the block checks and their reports.
+    const MetaClassDescription* mpString = TypeOf<String>();
+    const MetaClassDescription* mpVector3 = TypeOf<Vector3>();
+    const MetaClassDescription* mpQuaternion = TypeOf<Quaternion>();
+    const MetaClassDescription* mpBool = TypeOf<bool>();
+    const MetaClassDescription* mpSymbol = TypeOf<Symbol>();
+    const MetaClassDescription* mpAgents = TypeOf<AgentArray>();
+    const MetaClassDescription* mpNames = TypeOf<NameSet>();
+    bool mbAgentsFast = false;
+    uint32_t mHeadFlags[kHeadMembers] = {};
+    uint32_t mAgentFlags[kAgentMembers] = {};
+};
+
+}  // namespace
+
+bool SaveGame::IsCompiledLayout(const MetaStream& stream) {
+    uint32_t flags[kHeadMembers];
+    return StoredAsCompiled(stream, TypeOf<SaveGame>(), kHead, flags);
+}
+
+bool SaveGame::AgentsInCompiledLayout(const MetaStream& stream) {
+    uint32_t flags[kAgentMembers];
+    return StoredAsCompiled(stream, TypeOf<AgentInfo>(), kAgent, flags);
+}
+
+// Whether it read well shows in the stream's error bits.
 MetaOpResult SaveGame::MetaOperation_Serialize(void* pObj, const MetaClassDescription* pDesc,
                                                const MetaMemberDescription* pContext, void* pUserData) {
+    MetaStream* stream = static_cast<MetaStream*>(pUserData);
+    if (stream && stream->IsRead()) {
+        HeadReader reader(*stream);
+        if (reader.Start()) {
+            reader.Read(*static_cast<SaveGame*>(pObj));
+            return eMetaOp_Succeed;
+        }
+    }
     Meta::MetaOperation_Serialize(pObj, pDesc, pContext, pUserData);
     return eMetaOp_Succeed;
 }

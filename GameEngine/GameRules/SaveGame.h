@@ -9,6 +9,8 @@
 #include "Foundation/Symbol.h"
 #include "Foundation/Vector.h"
 
+class MetaStream;
+
 class SaveGame {
 public:
     struct AgentInfo {
@@ -23,8 +25,14 @@ public:
         static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
     };
 
+    // Reading a head stored in the compiled layout puts the values straight in
+    // place; any other layout goes member by member through the stored one.
     static MetaOpResult MetaOperation_Serialize(void*, const MetaClassDescription*, const MetaMemberDescription*,
                                                 void*);
+    // Whether the stream stores the head in the layout compiled here (then
+    // read straight in place), and its agents too.
+    static bool IsCompiledLayout(const MetaStream& stream);
+    static bool AgentsInCompiledLayout(const MetaStream& stream);
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
     String               mLuaDoFile;

@@ -360,7 +360,10 @@ bool SaveLoadManager::Update() {
     if (!ReadSaveFile(file, game, sets)) return false;
 
     TearDownGame();
-    sLoadGame = std::move(game);
+    sLoadGame.mLuaDoFile = std::move(game.mLuaDoFile);
+    sLoadGame.mAgentInfo.Swap(game.mAgentInfo);
+    sLoadGame.mRuntimePropNames = std::move(game.mRuntimePropNames);
+    sLoadGame.mAdditionalPropNames = std::move(game.mAdditionalPropNames);
     size_t i = 0;
     for (const String& setName : sLoadGame.mRuntimePropNames) {
         PropertySet& from = *sets[i++];
@@ -371,8 +374,11 @@ bool SaveLoadManager::Update() {
         set->mPropVersion = from.mPropVersion;
         set->mPropertyFlags |= from.mPropertyFlags & PropertySet::ePersistentFlags;
         ConsoleMessage(5) << "Restored from save game:  " << setName << "\n";
-        set->ImportKeysValuesAndParents(from, false, false, Handle<PropertySet>());
+        // The file was read whole: its sets are taken over, not copied.
+        set->MoveKeysFrom(from);
     }
+    // The read sets go last first: the last one read is the last one the modified list holds.
+    while (!sets.empty()) sets.pop_back();
     for (SaveGame::AgentInfo& info : sLoadGame.mAgentInfo) info.mbRestored = false;
     if (!sLoadGame.mLuaDoFile.empty()) ScriptManager::Load(sLoadGame.mLuaDoFile, true);
     return true;

@@ -158,7 +158,8 @@ bool MetaStream::OpenRead(int offset) {
     mbBlocking = mpFile->HasBlocking();
     mbDebugStrings = mpFile->HasDebugStrings();
     mDataEnd = (int)std::clamp<int64_t>(mpFile->FileSize(), 0, INT_MAX);   // positions are int
-    mReadBuf.resize(kWindowSize);
+    // Uninitialized: every byte is read from the file before it is used.
+    mpReadBuf.reset(new char[(size_t)std::max(1, std::min(kWindowSize, mDataEnd))]);
     mbOpen = true;
     const int start = offset > 0 ? offset : 0;
     if (start > mDataEnd || !FillWindow(start) || !ReadHeader()) {
@@ -350,7 +351,7 @@ bool MetaStream::FillWindow(int position) {
     mReadPos = mReadLen = 0;
     if (want <= 0) return want == 0;
     mpFile->Seek(position, eSeek_Begin);
-    const int got = mpFile->Read(mReadBuf.data(), want);
+    const int got = mpFile->Read(mpReadBuf.get(), want);
     mReadLen = std::max(0, got);
     return got == want;
 }
@@ -364,7 +365,7 @@ void MetaStream::ReadSlow(void* dst, int n) {
         return;
     }
     const int inWindow = std::max(0, std::min(n, mReadLen - mReadPos));
-    std::memcpy(out, mReadBuf.data() + mReadPos, inWindow);
+    std::memcpy(out, mpReadBuf.get() + mReadPos, inWindow);
     mReadPos += inWindow;
     out += inWindow;
     int rest = n - inWindow;
@@ -385,7 +386,7 @@ void MetaStream::ReadSlow(void* dst, int n) {
         SetErrorBits(eMetaStreamError_IO);
         return;
     }
-    std::memcpy(out, mReadBuf.data(), rest);
+    std::memcpy(out, mpReadBuf.get(), rest);
     mReadPos = rest;
 }
 
@@ -442,12 +443,32 @@ void MetaStream::serialize_String(String& s) {
     Read(s.data(), (int)len);
 }
 
+void MetaStream::SkipString() {
+    if (mMode == eMetaStream_Write) return;
+    uint32_t len = 0;
+    serialize_uint32(len);
+    if (len > (uint32_t)GetBytesRemaining()) {
+        if (!mErrorBits) {
+            SetErrorBits(eMetaStreamError_Corrupt);
+            ConsoleMessage(0) << "MetaStream::serialize_String: a String of " << len << " bytes does not fit in \""
+                              << mName << "\"\n";
+        }
+        return;
+    }
+    Advance((int)len);
+}
+
 void MetaStream::serialize_Symbol(Symbol& sym) {
     uint64_t crc = sym.GetCRC();
     serialize_uint64(crc);
     sym.SetCRC(crc);
     if (!mbDebugStrings) return;
-    String text = mMode == eMetaStream_Write ? sym.GetToolString() : String();
+    // The text read back is not kept: a symbol is its number.
+    if (mMode == eMetaStream_Read) {
+        SkipString();
+        return;
+    }
+    String text = sym.GetToolString();
     serialize_String(text);
 }
 

@@ -131,6 +131,9 @@ public:
     void serialize_Symbol(Symbol& sym);
     // A String present only when the file carries debug strings.
     void serialize_DebugString(String& s);
+    // Reading: passes over a String (u32 length, bytes) without keeping it,
+    // with the checks serialize_String makes.
+    void SkipString();
     void Advance(int count);
 
     void BeginBlock();
@@ -165,7 +168,7 @@ private:
     }
     void Read(void* dst, int n) {
         if (mReadPos + n <= mReadLen && !mErrorBits) {
-            std::memcpy(dst, mReadBuf.data() + mReadPos, n);
+            std::memcpy(dst, mpReadBuf.get() + mReadPos, n);
             mReadPos += n;
         } else {
             ReadSlow(dst, n);
@@ -203,8 +206,9 @@ private:
     String mName;
     Ptr<StreamInterface> mpFile;
 
-    // Reading: a window over the file; positions are file positions.
-    std::vector<char> mReadBuf;
+    // Reading: a window over the file (at most kWindowSize bytes, no more than
+    // the file holds); positions are file positions.
+    std::unique_ptr<char[]> mpReadBuf;
     int mWindowStart = 0;
     int mReadPos = 0;
     int mReadLen = 0;

@@ -50,8 +50,11 @@ ObjCacheMgr::~ObjCacheMgr() {
 
 HandleObjectInfo* ObjCacheMgr::Find(const String& name) const {
     auto range = mBuckets.equal_range(Symbol(name).GetCRC());
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second->GetObjectName().IsEquivalentTo(name)) return it->second;
+    for (auto it = range.first; it != range.second; ++it) {
+        // Names are mostly asked for as they were cached: the exact compare settles those.
+        const String& cached = it->second->GetObjectName();
+        if (cached == name || cached.IsEquivalentTo(name)) return it->second;
+    }
     return nullptr;
 }
 

@@ -39,10 +39,28 @@ void PropertySet::KeyMap::Clear() {
     mCount = 0;
 }
 
-void PropertySet::KeyMap::Grow() {
+static GPool* KeyInfoPool() {
+    // Never destroyed, as the sets' pool.
+    static GPool* sPool = new GPool(false, "PropertySet::KeyInfo", (int)sizeof(PropertySet::KeyInfo), 1024, 1024);
+    return sPool;
+}
+
+void* PropertySet::KeyInfo::operator new(size_t size) { return KeyInfoPool()->Alloc((int)size, "KeyInfo"); }
+
+void PropertySet::KeyInfo::operator delete(void* p) { KeyInfoPool()->Free(p); }
+
+void PropertySet::KeyMap::Reserve(uint32_t count) {
+    const uint64_t want = 2 * ((uint64_t)mCount + count);
+    const uint32_t size = mpEntries ? mMask + 1 : 0;
+    if (want <= size) return;
+    uint32_t grown = size ? size : 8;
+    while (grown < want && grown < (1u << 30)) grown *= 2;
+    Rehash(grown);
+}
+
+void PropertySet::KeyMap::Rehash(uint32_t size) {
     Entry* old = mpEntries;
     const uint32_t oldSize = old ? mMask + 1 : 0;
-    const uint32_t size = oldSize ? oldSize * 2 : 8;
     mpEntries = new Entry[size]();
     mMask = size - 1;
     mShift = 64 - (uint32_t)__builtin_ctz(size);
@@ -58,7 +76,7 @@ void PropertySet::KeyMap::Grow() {
 PropertySet::KeyInfo* PropertySet::KeyMap::Insert(const Symbol& key) {
     assert(!Find(key));
     // Kept at most half full, so probes stay short.
-    if (!mpEntries || (mCount + 1) * 2 > mMask + 1) Grow();
+    if (!mpEntries || (mCount + 1) * 2 > mMask + 1) Rehash(mpEntries ? (mMask + 1) * 2 : 8);
     uint32_t i = Slot(key.GetCRC());
     while (mpEntries[i].mpInfo) i = (i + 1) & mMask;
     KeyInfo* info = new KeyInfo();
@@ -137,8 +155,11 @@ void PropertySet::CopyFrom(const PropertySet& other) {
 }
 
 PropertySet::~PropertySet() {
-    auto it = std::find(sModifiedList.begin(), sModifiedList.end(), this);
-    if (it != sModifiedList.end()) sModifiedList.erase(it);
+    if (mbInModifiedList) {
+        // A set going is most often one of the last modified.
+        auto it = std::find(sModifiedList.rbegin(), sModifiedList.rend(), this);
+        if (it != sModifiedList.rend()) sModifiedList.erase(std::next(it).base());
+    }
     std::replace(sProcessing.begin(), sProcessing.end(), this, (PropertySet*)nullptr);
     std::erase(sDeferred, this);
     std::erase_if(sPendingParentLinks, [this](const PendingParentLinks& p) { return p.mpSet == this; });
@@ -369,14 +390,24 @@ void PropertySet::DropIfEmpty(KeyInfo* info) {
 }
 
 void PropertySet::ClearKeys(bool withCallbacks) {
+    bool keepsRecords = false;
+    if (!withCallbacks)
+        mKeyMap.ForEach([&](const KeyInfo* info) { keepsRecords = keepsRecords || !info->mCallbacks.empty(); });
+    // No record outlives the clear: the table goes at once.
+    if (!keepsRecords) {
+        mKeyMap.ForEach([&](KeyInfo* info) {
+            info->mValue.Clear();
+            for (FunctionBase* cb : info->mCallbacks) delete cb;
+            info->mCallbacks.clear();
+        });
+        mKeyMap.Clear();
+        return;
+    }
+    // Records holding callbacks stay, without values.
     std::vector<Symbol> keys;
     mKeyMap.ForEach([&](KeyInfo* info) {
         info->mValue.Clear();
         info->mFlags = 0;
-        if (withCallbacks) {
-            for (FunctionBase* cb : info->mCallbacks) delete cb;
-            info->mCallbacks.clear();
-        }
         if (info->mCallbacks.empty()) keys.push_back(info->mKeyName);
     });
     for (const Symbol& key : keys) mKeyMap.Erase(key);
@@ -554,6 +585,39 @@ void PropertySet::ImportKeysValuesAndParents(const PropertySet& source, bool wit
     for (const Handle<PropertySet>& parent : parents) {
         if (filterSet && parent.GetHandleObjectInfo() != filterInfo) continue;
         if (!IsMyParent(parent, true)) AddParent(parent, false);
+    }
+}
+
+void PropertySet::MoveKeysFrom(PropertySet& source) {
+    bool movable = &source != this && mKeyMap.Size() == 0;
+    source.mKeyMap.ForEach([&](const KeyInfo* info) {
+        movable = movable && info->HasValue() && info->mCallbacks.empty();
+    });
+    if (!movable) {
+        if (&source == this) return;
+        ImportKeysValuesAndParents(source, false, false, Handle<PropertySet>());
+        source.ClearKeys(false);
+        return;
+    }
+    mKeyMap.Swap(source.mKeyMap);
+    // As the import would: fresh records, each key marked in ascending order.
+    constexpr int kFewKeys = 64;
+    KeyInfo* few[kFewKeys];
+    std::vector<KeyInfo*> many;
+    KeyInfo** infos = few;
+    const int count = mKeyMap.Size();
+    if (count > kFewKeys) {
+        many = mKeyMap.Sorted();
+        infos = many.data();
+    } else {
+        int n = 0;
+        mKeyMap.ForEach([&](KeyInfo* info) { few[n++] = info; });
+        std::sort(few, few + n, [](const KeyInfo* a, const KeyInfo* b) { return a->mKeyName < b->mKeyName; });
+    }
+    if (count > 0) SetModified(eModKeyCreated);
+    for (int i = 0; i < count; ++i) {
+        infos[i]->mFlags = 0;
+        MarkKeyPending(infos[i]->mKeyName);
     }
 }
 
@@ -956,11 +1020,13 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
     // The keys read so far: a short list is searched, a long one hashed, so a
     // set of many keys reads in time linear in their number.
     constexpr int kListedKeys = 32;
-    std::vector<Symbol> seen;
+    Symbol seen[kListedKeys];
+    int numSeen = 0;
     std::unordered_set<Symbol> seenMany;
-    seen.reserve((size_t)std::min(count, kListedKeys));
     if (count > kListedKeys) seenMany.reserve((size_t)count);
     mPendingKeys.reserve(mPendingKeys.size() + (size_t)count);
+    // Room for the keys up front, within reason: a file's count is only a claim.
+    mKeyMap.Reserve((uint32_t)std::min(count, 4096));
     for (int i = 0; i < count; ++i) {
         Symbol key, type;
         stream->serialize_Symbol(key);
@@ -968,7 +1034,7 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
         if (stream->GetErrorBits()) return false;
         MetaClassDescription* desc = MetaClassDescription::FindMetaClassDescription(type);
         const bool duplicate = count > kListedKeys ? seenMany.count(key) != 0
-                                                   : std::find(seen.begin(), seen.end(), key) != seen.end();
+                                                   : std::find(seen, seen + numSeen, key) != seen + numSeen;
         if (!desc)
             ConsoleMessage(0) << "PropertySet: unknown type for key " << key << " in \"" << stream->GetName() << "\"\n";
         else if (!desc->CanConstruct())
@@ -987,19 +1053,33 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
             stream->EndBlock();
             continue;
         }
-        // The value is read aside, so that a damaged or repeated one leaves the key as it was.
-        PropertyValue value;
-        value.SetDefault(desc);
-        stream->BeginBlock();
-        const bool ok = PerformMetaSerialize(stream, value.GetValue(), desc);
-        const bool closed = stream->EndBlock(desc);
-        if (!ok || !closed || stream->GetErrorBits()) return false;
-        if (duplicate) continue;
+        if (!duplicate && !mKeyMap.Find(key)) {
+            // A key the set lacks is read in place; a damaged value takes the record away again.
+            KeyInfo* info = mKeyMap.Insert(key);
+            info->mValue.SetDefault(desc);
+            stream->BeginBlock();
+            const bool ok = PerformMetaSerialize(stream, info->mValue.GetValue(), desc);
+            const bool closed = stream->EndBlock(desc);
+            if (!ok || !closed || stream->GetErrorBits()) {
+                info->mValue.Clear();
+                DropIfEmpty(info);
+                return false;
+            }
+        } else {
+            // The value is read aside, so that a damaged or repeated one leaves the key as it was.
+            PropertyValue value;
+            value.SetDefault(desc);
+            stream->BeginBlock();
+            const bool ok = PerformMetaSerialize(stream, value.GetValue(), desc);
+            const bool closed = stream->EndBlock(desc);
+            if (!ok || !closed || stream->GetErrorBits()) return false;
+            if (duplicate) continue;
+            KeyInfo* info = LocalRecord(key);
+            info->mFlags &= ~KeyInfo::eRemoved;
+            info->mValue.SetValue(value.GetValue(), desc);
+        }
         if (count > kListedKeys) seenMany.insert(key);
-        else seen.push_back(key);
-        KeyInfo* info = LocalRecord(key);
-        info->mFlags &= ~KeyInfo::eRemoved;
-        info->mValue.SetValue(value.GetValue(), desc);
+        else seen[numSeen++] = key;
         MarkKeyPending(key);
     }
     return !stream->GetErrorBits();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Containers/Function1.h"
@@ -53,6 +54,10 @@ public:
     // One key: flags, value (none for a key that only carries callbacks) and callbacks.
     struct KeyInfo {
         enum : uint32_t { eContainerHandedToScript = 0x2, eRemoved = 0x10000 };
+        // Records come from the pool "PropertySet::KeyInfo".
+        static void* operator new(size_t size);
+        static void operator delete(void* p);
+
         bool HasValue() const { return mValue.HasValue() && !(mFlags & eRemoved); }
 
         Symbol                      mKeyName;
@@ -129,6 +134,10 @@ public:
     Handle<PropertySet> GetPropertySetKeyIsIntroducedFrom(const Symbol& key);
     void ImportKeysValuesAndParents(const PropertySet& source, bool withAncestors, bool importParents,
                                     const Handle<PropertySet>& filter);
+    // The source's local keys set here as ImportKeysValuesAndParents(source,
+    // false, false, none) sets them, the records moved rather than copied when
+    // this set holds none; the source is left without values.
+    void MoveKeysFrom(PropertySet& source);
     // A handle naming this set; an uncached set gets a record of its own.
     Handle<PropertySet> GetHandle();
 
@@ -222,8 +231,16 @@ private:
             }
         }
         KeyInfo* Insert(const Symbol& key);   // the key must be absent
+        // Room for count more keys without growing on the way.
+        void Reserve(uint32_t count);
         void Erase(const Symbol& key);        // deletes the record
         void Clear();
+        void Swap(KeyMap& other) {
+            std::swap(mpEntries, other.mpEntries);
+            std::swap(mMask, other.mMask);
+            std::swap(mShift, other.mShift);
+            std::swap(mCount, other.mCount);
+        }
         int  Size() const { return (int)mCount; }
         template <class F>
         void ForEach(F&& fn) const {
@@ -238,7 +255,7 @@ private:
             KeyInfo* mpInfo;
         };
         uint32_t Slot(uint64_t crc) const { return (uint32_t)((crc * 0x9E3779B97F4A7C15ull) >> mShift) & mMask; }
-        void Grow();
+        void Rehash(uint32_t size);
 
         Entry*   mpEntries = nullptr;
         uint32_t mMask = 0;

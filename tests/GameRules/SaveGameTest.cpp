@@ -170,6 +170,125 @@ TEST_F(SaveGameTest, TheHeadOfASaveReadsByteByByte) {
     EXPECT_GT(data.size(), b.At() + 255);
 }
 
+// The save with the stored layout CRC of one type changed, as a save written
+// by a build whose layout of it differs: u32 magic, version, flags and count,
+// then records {u64 type, u32 CRC, u32 count, members {String, u64, u32}}.
+std::string WithOtherLayout(std::string bytes, const MetaClassDescription* type) {
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    const uint32_t records = u32(12);
+    size_t at = 16;
+    for (uint32_t r = 0; r < records && at + 16 <= bytes.size(); ++r) {
+        uint64_t symbol = 0;
+        std::memcpy(&symbol, bytes.data() + at, 8);
+        if (symbol == type->mHash) bytes[at + 8] ^= 0x5a;
+        const uint32_t members = u32(at + 12);
+        at += 16;
+        for (uint32_t m = 0; m < members; ++m) at += 4 + u32(at) + 12;
+    }
+    return bytes;
+}
+
+TEST_F(SaveGameTest, HeadsInTheCompiledLayoutAndInAnotherReadTheSame) {
+    Agent* hero = MakeAgent("Hero");
+    Agent* sword = MakeAgent("Sword");
+    Ptr<Node> hand = Node::Allocate();
+    hand->mName = Symbol("hand");
+    hand->AttachTo(hero->GetNode(), false);
+    hero->GetNode()->SetLocalPosition(Vector3(1, 2, 3));
+    Quaternion turn;
+    turn.SetEuler(0.5f, 1.0f, 0.0f);
+    hero->GetNode()->SetLocalQuaternion(turn);
+    sword->GetNode()->AttachTo(hand, false);
+    sword->GetNode()->SetLocalPosition(Vector3(0.5f, 0, -1));
+    hero->GetPropertySet()->SetKeyValue(Symbol("Health"), 3);
+    sword->GetPropertySet()->SetKeyValue(Symbol("Sharp"), true);
+    AddGameFile("start.lua", "-- the game\n");
+    ScriptManager::sMostRecentFile = "start.lua";
+    ASSERT_TRUE(SaveLoadManager::Save("layouts"));
+    const std::string saved = ReadUserFile("layouts.save");
+    hand->UnAttach(false);
+
+    auto same = [](const SaveGame& a, const SaveGame& b) {
+        if (a.mLuaDoFile != b.mLuaDoFile || a.mRuntimePropNames != b.mRuntimePropNames ||
+            a.mAdditionalPropNames != b.mAdditionalPropNames || a.mAgentInfo.GetSize() != b.mAgentInfo.GetSize())
+            return false;
+        for (int i = 0; i < a.mAgentInfo.GetSize(); ++i) {
+            const SaveGame::AgentInfo &x = a.mAgentInfo[i], &y = b.mAgentInfo[i];
+            if (x.mAgentName != y.mAgentName || !(x.mPosition == y.mPosition) ||
+                std::memcmp(&x.mQuaternion, &y.mQuaternion, sizeof(Quaternion)) != 0 ||
+                x.mbAttached != y.mbAttached || x.mAttachedToAgent != y.mAttachedToAgent ||
+                x.mAttachedToNode != y.mAttachedToNode)
+                return false;
+        }
+        return true;
+    };
+    const MetaClassDescription* head = MetaClassDescription_Typed<SaveGame>::GetMetaClassDescription();
+    const MetaClassDescription* agent = MetaClassDescription_Typed<SaveGame::AgentInfo>::GetMetaClassDescription();
+    struct Variant {
+        const char* what;
+        bool headAsCompiled, agentsAsCompiled;
+    } variants[] = {
+        {"as written", true, true},
+        {"agents in another layout", true, false},
+        {"head in another layout", false, true},
+        {"both in another layout", false, false},
+    };
+    SaveGame written;
+    for (const Variant& v : variants) {
+        std::string bytes = saved;
+        if (!v.headAsCompiled) bytes = WithOtherLayout(bytes, head);
+        if (!v.agentsAsCompiled) bytes = WithOtherLayout(bytes, agent);
+        WriteUserFile("variant.save", bytes);
+        MetaStream stream;
+        ASSERT_TRUE(stream.Open("variant.save", MetaStream::eMetaStream_Read)) << v.what;
+        const size_t headStart = (size_t)stream.Tell();
+        EXPECT_EQ(SaveGame::IsCompiledLayout(stream), v.headAsCompiled) << v.what;
+        EXPECT_EQ(SaveGame::AgentsInCompiledLayout(stream), v.agentsAsCompiled) << v.what;
+        SaveGame game;
+        PerformMetaSerialize(&stream, &game);
+        EXPECT_EQ(stream.GetErrorBits(), 0) << v.what;
+        stream.Close();
+        if (v.headAsCompiled && v.agentsAsCompiled) written = game;
+        EXPECT_TRUE(same(game, written)) << v.what;
+
+        // Cut inside the script name, the first agent, the second agent and the set names.
+        for (size_t cut : {6, 30, 110, 180}) {
+            WriteUserFile("cut.save", bytes.substr(0, headStart + cut));
+            MetaStream cutStream;
+            ASSERT_TRUE(cutStream.Open("cut.save", MetaStream::eMetaStream_Read)) << v.what << cut;
+            SaveGame partial;
+            PerformMetaSerialize(&cutStream, &partial);
+            EXPECT_NE(cutStream.GetErrorBits(), 0) << v.what << " cut at " << cut;
+            cutStream.Close();
+        }
+    }
+    ASSERT_EQ(written.mAgentInfo.GetSize(), 2);
+    EXPECT_EQ(written.mLuaDoFile, "start.lua");
+    EXPECT_EQ(written.mAgentInfo[0].mAgentName, "Hero");
+    EXPECT_EQ(written.mAgentInfo[0].mPosition, Vector3(1, 2, 3));
+    EXPECT_EQ(std::memcmp(&written.mAgentInfo[0].mQuaternion, &turn, sizeof turn), 0);
+    EXPECT_EQ(written.mAgentInfo[1].mAttachedToAgent, "Hero");
+    EXPECT_EQ(written.mAgentInfo[1].mAttachedToNode, Symbol("hand"));
+    EXPECT_EQ(written.mAgentInfo[1].mPosition, Vector3(0.5f, 0, -1));
+    EXPECT_EQ(written.mRuntimePropNames, (Set<String>{"hero runtime", "sword runtime"}));   // as the cache keeps them
+
+    // A save in another layout loads whole through the member walk.
+    hero->GetPropertySet()->SetKeyValue(Symbol("Health"), 1);
+    WriteUserFile("other.save", WithOtherLayout(WithOtherLayout(saved, head), agent));
+    SaveLoadManager::Load("other");
+    ASSERT_TRUE(SaveLoadManager::Update());
+    EXPECT_EQ(ScriptManager::smLoadFile, "start.lua");
+    int health = 0;
+    EXPECT_TRUE(Runtime("Hero runtime")->GetKeyValue(Symbol("Health"), health, PropertySet::eSearchLocal));
+    EXPECT_EQ(health, 3);
+    ASSERT_EQ(SaveLoadManager::sLoadGame.mAgentInfo.GetSize(), 2);
+    EXPECT_EQ(SaveLoadManager::sLoadGame.mAgentInfo[1].mAttachedToNode, Symbol("hand"));
+}
+
 TEST_F(SaveGameTest, ASaveWithoutStateHoldsTheHeadAndThePaddingOnly) {
     ASSERT_TRUE(SaveLoadManager::Save("quiet"));
     Parsed p;

@@ -333,6 +333,70 @@ TEST_F(PropertySetTest, ImportKeysValuesAndParents) {
     EXPECT_EQ(out, 1);
 }
 
+// Taking a set's keys over leaves the target as importing them would: the same
+// values and flags, the changes delivered to its callbacks and its children's,
+// whether the records move (target without records) or are copied (a record
+// holding a callback is in the way).
+TEST_F(PropertySetTest, MovingKeysOverMatchesImportingThem) {
+    const String text("a text longer than any inline string");
+    for (bool targetHasRecord : {false, true}) {
+        std::vector<float> calls[2];
+        Handle<PropertySet> targets[2], children[2];
+        PropertySet sources[2];
+        for (int i = 0; i < 2; ++i) {
+            const String n = String(i ? "moved" : "imported") + (targetHasRecord ? "1" : "0");
+            targets[i] = MakeSet(n + ".prop");
+            children[i] = MakeSet(n + "child.prop");
+            children[i]->AddParent(targets[i], false);
+            RecordingCallback* cb = new RecordingCallback(this, &calls[i]);
+            if (targetHasRecord) targets[i]->AddCallback(kA, cb);
+            else children[i]->AddCallback(kA, cb);
+            sources[i].SetKeyValue(kA, 1);
+            sources[i].SetKeyValue(kB, text);
+            sources[i].SetKeyValue(kC, 2.5f);
+        }
+        PropertySet::UpdatePropertyChanges();
+        targets[0]->ImportKeysValuesAndParents(sources[0], false, false, Handle<PropertySet>());
+        targets[1]->MoveKeysFrom(sources[1]);
+        EXPECT_EQ(targets[1]->GetModifiedFlags(), targets[0]->GetModifiedFlags()) << targetHasRecord;
+        EXPECT_EQ(sources[1].GetNumKeys(), 0) << targetHasRecord;
+        for (PropertySet* t : {targets[0].GetObject(), targets[1].GetObject()}) {
+            int a = 0;
+            float c = 0;
+            EXPECT_TRUE(t->GetKeyValue(kA, a, PropertySet::eSearchLocal) && a == 1) << targetHasRecord;
+            const String* b = t->GetKeyValuePtr<String>(kB, PropertySet::eSearchLocal);
+            EXPECT_TRUE(b && *b == text) << targetHasRecord;
+            EXPECT_TRUE(t->GetKeyValue(kC, c, PropertySet::eSearchLocal) && c == 2.5f) << targetHasRecord;
+            EXPECT_EQ(t->GetNumKeys(), 3) << targetHasRecord;
+        }
+        PropertySet::UpdatePropertyChanges();
+        EXPECT_EQ(calls[1], calls[0]) << targetHasRecord;
+        EXPECT_EQ(calls[1], std::vector<float>{1.f}) << targetHasRecord;
+    }
+}
+
+// A read that fails in a value leaves no record behind for a key the set did
+// not have, and keeps the value of one it had.
+TEST_F(PropertySetTest, AReadFailingInAValueLeavesKeysItLackedAbsent) {
+    PropertySet set;
+    set.SetKeyValue(kA, 1);
+    set.SetKeyValue(kB, String("a text the cut falls into"));
+    ASSERT_TRUE(Save(set, "whole.prop"));
+    const std::string whole = mFiles.mFiles["whole.prop"];
+    // Keys are stored in ascending order of their symbols; the cut lands in the last one's block.
+    const Symbol last = std::max(kA, kB), first = std::min(kA, kB);
+    mFiles.mFiles["cut.prop"] = whole.substr(0, whole.size() - 5);
+    for (bool hadLast : {false, true}) {
+        PropertySet read;
+        if (hadLast) read.SetKeyValue(last, 7.0f);
+        EXPECT_FALSE(Read(read, "cut.prop")) << hadLast;
+        EXPECT_TRUE(read.ExistKey(first, false)) << hadLast;
+        EXPECT_EQ(read.ExistKey(last, false), hadLast) << hadLast;
+        EXPECT_EQ(read.GetKeyInfo(last, false, false) != nullptr, hadLast) << hadLast;
+        if (hadLast) EXPECT_NE(read.GetKeyValuePtr<float>(last, PropertySet::eSearchLocal), nullptr);
+    }
+}
+
 TEST_F(PropertySetTest, ImportedAncestorsKeepTheSourceSearchOrder) {
     // Made in both orders, so that the order of the sets in memory cannot stand in for the list order.
     for (bool firstMadeLast : {false, true}) {
