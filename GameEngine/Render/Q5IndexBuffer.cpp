@@ -91,6 +91,7 @@ bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector
         return false;
     }
     if (count == 0) return CreateIndexBuffer(0, kFormatIndex16, eIBUsage_Static);
+    if (!packed && !outIndices && (fileBytes == 2 || SupportsIndex32())) return ReadRaw(stream, count, fileBytes, outCopy);
     // The indices stay in the caller's temporary memory for prediction.
     void* data = Thread::ExistsTempBuffer() ? Thread::AllocTempBuffer(count * fileBytes) : nullptr;
     TempBuffer* fallback = data ? nullptr : new TempBuffer(count * fileBytes);
@@ -130,6 +131,61 @@ bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector
     }
     if (ok && outIndices && !fallback) *outIndices = data;
     delete fallback;
+    return ok;
+}
+
+namespace {
+
+// Appends count indices of `bytes` bytes each, at any alignment, as 32 bits.
+void Widen(std::vector<uint32_t>& out, const char* p, int count, int bytes) {
+    const size_t at = out.size();
+    out.resize(at + size_t(count));
+    uint32_t* w = out.data() + at;
+    if (bytes == 2) {
+        for (int i = 0; i < count; ++i) {
+            uint16_t v;
+            std::memcpy(&v, p + 2 * size_t(i), 2);
+            w[i] = v;
+        }
+    } else {
+        std::memcpy(w, p, size_t(count) * 4);
+    }
+}
+
+}  // namespace
+
+bool Q5IndexBuffer::ReadRaw(MetaStream& stream, int count, int bytes, std::vector<uint32_t>* outCopy) {
+    // Straight from the file's bytes into the GL buffer (and the caller's copy), a piece at a time.
+    bool ok = CreateIndexBuffer(count, bytes == 2 ? kFormatIndex16 : kFormatIndex32, eIBUsage_Static) && Lock();
+    if (outCopy) outCopy->reserve(size_t(count));
+    const int before = stream.GetErrorBits();
+    char* out = static_cast<char*>(mpLocked);
+    for (int done = 0; ok && done < count;) {
+        int got = 0;
+        const char* p = stream.PeekBytes((count - done) * bytes, got);
+        int n = got / bytes;
+        char one[4];
+        if (n == 0) {
+            // An index split between two pieces of the file.
+            stream.serialize_bytes(one, bytes);
+            if (stream.GetErrorBits() != before) break;
+            p = one;
+            n = 1;
+        }
+        std::memcpy(out + size_t(done) * size_t(bytes), p, size_t(n) * size_t(bytes));
+        if (outCopy) Widen(*outCopy, p, n, bytes);
+        if (p != one) stream.Advance(n * bytes);
+        done += n;
+    }
+    if (ok && stream.GetErrorBits() != before) {
+        ConsoleMessage(0) << "Q5IndexBuffer::Serialize: " << stream.GetName() << ": indices cut short\n";
+        ok = false;
+    }
+    if (mbLocked) ok = Unlock() && ok;
+    if (!ok) {
+        Free();
+        if (outCopy) outCopy->clear();
+    }
     return ok;
 }
 

@@ -560,7 +560,7 @@ TEST(MetaStream, ReadsAcrossMemoryChunksAndPeeks) {
         std::vector<char> back;
         for (int n : {1, 3, 65530, 7, 70000, 13, 2, 60000, 1 << 20}) {
             const int take = std::min<int>(n, int(payload.size() - back.size()));
-            std::vector<char> piece(size_t(take));
+            std::vector<char> piece(static_cast<size_t>(take));
             r.serialize_bytes(piece.data(), take);
             back.insert(back.end(), piece.begin(), piece.end());
         }
@@ -573,7 +573,9 @@ TEST(MetaStream, ReadsAcrossMemoryChunksAndPeeks) {
         ASSERT_NE(p, nullptr);
         ASSERT_GT(got, 0);
         EXPECT_TRUE(std::equal(p, p + got, payload.begin() + 10));
-        if (view) EXPECT_EQ((start + 10 + got) % FileMemory::kChunkSize, 0) << "the piece ends with its chunk";
+        if (view) {
+            EXPECT_EQ((start + 10 + got) % FileMemory::kChunkSize, 0) << "the piece ends with its chunk";
+        }
         EXPECT_EQ(r.Tell(), start + 10) << "peeking takes nothing";
         uint32_t next = 0;
         r.serialize_uint32(next);
