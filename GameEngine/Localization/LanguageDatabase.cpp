@@ -11,6 +11,7 @@
 #include "Localization/LanguageDB.h"
 #include "Localization/LanguageRes.h"
 #include "Localization/LocalizationServices.h"
+#include "Localization/SpokenLine.h"
 #include "Localization/Subtitle.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaOperations.h"
@@ -132,43 +133,26 @@ static MetaOpResult ResourceExistsOp(void*, const MetaClassDescription*, const M
     return eMetaOp_Succeed;
 }
 
-static void AddObjToInst(void* obj, MetaClassDescription* desc, ChoreAgentInst* inst) {
-    if (!obj || !desc) return;
-    const MetaClassDescription* d = desc;
-    desc->CastToConcreteObject(&obj, &d);
-    PerformMetaOperation(obj, d, nullptr, eMetaOpAddToChoreInst, &Meta::MetaOperation_AddToChoreInst, inst);
-}
-
 static MetaOpResult ResourceAddToChoreInstOp(void* obj, const MetaClassDescription*, const MetaMemberDescription*,
                                              void* ud) {
     auto* res = static_cast<LanguageResource*>(obj);
     auto* inst = static_cast<ChoreAgentInst*>(ud);
     PlaybackController* c = inst ? inst->GetResourceController() : nullptr;
     if (!c || !res) return eMetaOp_NotHandled;
-    c->SetPriority(LanguageResource::kLipSyncAnimationPriority);
-    c->mFlags |= PlaybackController::eVoice;
-    if (int id = -1; gLocalizationServices.mClassicBuildingInstanceID(id) && id != -1) {
-        auto* data = new DialogInstanceID();
-        data->mID = id;
-        c->AddObjData(data, Symbol(DialogInstanceID::msObjectDataName));
-    }
-    ChoreResource* r = inst->GetResource();
-    const uint32_t choreFlags = r ? r->mFlags.mFlags : 0;
-    Subtitle* subtitle = new Subtitle();
-    if (choreFlags & 0x100) subtitle->mFlags |= Subtitle::eBeginSequence;
-    if (choreFlags & 0x200) subtitle->mFlags |= Subtitle::eEndSequence;
-    if (r && r->mpChore) subtitle->mSequenceDescription = r->mpChore->mName;
-    subtitle->Display(Ptr<PlaybackController>(c), Handle<LanguageResource>(String::Format("%d.langres", res->mId)));
-    c->AddObjData(subtitle, Symbol::EmptySymbol);
+    int id = -1;
+    if (!gLocalizationServices.mClassicBuildingInstanceID(id)) id = -1;
+    const uint32_t choreFlags =
+        SpokenLine::Begin(inst, c, LanguageResource::kLipSyncAnimationPriority, id,
+                          Handle<LanguageResource>(String::Format("%d.langres", res->mId)));
     const bool silent = res->mFlags.Test(LanguageResource::eIsSilent);
     if (!(choreFlags & (0x2 | 0x400)) && !silent) {
         Handle<Animation> anim = res->RetrieveAnimation();
         if (!anim.IsEmpty() && anim.GetObject())
-            AddObjToInst(anim.GetObject(), MetaClassDescription_Typed<Animation>::GetMetaClassDescription(), inst);
+            SpokenLine::AddToInst(anim.GetObject(), MetaClassDescription_Typed<Animation>::GetMetaClassDescription(), inst);
     }
     Handle<SoundData> voice = res->RetrieveVoiceData();
     if (!silent && !voice.IsEmpty() && voice.GetObject())
-        AddObjToInst(voice.GetObject(), MetaClassDescription_Typed<SoundData>::GetMetaClassDescription(), inst);
+        SpokenLine::AddToInst(voice.GetObject(), MetaClassDescription_Typed<SoundData>::GetMetaClassDescription(), inst);
     return eMetaOp_Succeed;
 }
 

@@ -13,6 +13,7 @@
 #include "Localization/LanguageDB.h"
 #include "Localization/LanguageLookupMap.h"
 #include "Localization/LocalizationServices.h"
+#include "Localization/SpokenLine.h"
 #include "Localization/Subtitle.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaOperations.h"
@@ -238,13 +239,6 @@ static MetaOpResult AddToChoreOp(void* obj, const MetaClassDescription* desc, co
     return eMetaOp_Succeed;
 }
 
-static void AddObjToInst(void* obj, MetaClassDescription* desc, ChoreAgentInst* inst) {
-    if (!obj || !desc) return;
-    const MetaClassDescription* d = desc;
-    desc->CastToConcreteObject(&obj, &d);
-    PerformMetaOperation(obj, d, nullptr, eMetaOpAddToChoreInst, &Meta::MetaOperation_AddToChoreInst, inst);
-}
-
 // An agent property of that name as an animation or chore, parents searched.
 static bool AgentAnimOrChore(Agent* agent, const char* key, AnimOrChore& out) {
     if (!agent) return false;
@@ -258,21 +252,10 @@ static MetaOpResult AddToChoreInstOp(void* obj, const MetaClassDescription*, con
     auto* inst = static_cast<ChoreAgentInst*>(ud);
     PlaybackController* c = inst ? inst->GetResourceController() : nullptr;
     if (!c || !res) return eMetaOp_NotHandled;
-    c->SetPriority(LanguageRes::kLipSyncAnimationPriority);
-    c->mFlags |= PlaybackController::eVoice;
-    if (int id = -1; gLocalizationServices.mDlgCurrentDialogID(id) && id != -1) {
-        auto* data = new DialogInstanceID();
-        data->mID = id;
-        c->AddObjData(data, Symbol(DialogInstanceID::msObjectDataName));
-    }
-    ChoreResource* r = inst->GetResource();
-    const uint32_t choreFlags = r ? r->mFlags.mFlags : 0;
-    Subtitle* subtitle = new Subtitle();
-    if (choreFlags & 0x100) subtitle->mFlags |= Subtitle::eBeginSequence;
-    if (choreFlags & 0x200) subtitle->mFlags |= Subtitle::eEndSequence;
-    if (r && r->mpChore) subtitle->mSequenceDescription = r->mpChore->mName;
-    subtitle->Display(Ptr<PlaybackController>(c), Handle<LanguageRes>(res->GetResourceName()));
-    c->AddObjData(subtitle, Symbol::EmptySymbol);
+    int id = -1;
+    if (!gLocalizationServices.mDlgCurrentDialogID(id)) id = -1;
+    const uint32_t choreFlags = SpokenLine::Begin(inst, c, LanguageRes::kLipSyncAnimationPriority, id,
+                                                  Handle<LanguageRes>(res->GetResourceName()));
 
     if (res->mIDAlias) res = LanguageDB::FindResourceGlobal(res->mIDAlias, nullptr, true);
     if (!res) return eMetaOp_Succeed;
@@ -285,19 +268,19 @@ static MetaOpResult AddToChoreInstOp(void* obj, const MetaClassDescription*, con
             if (AgentAnimOrChore(agent, "Mumble Mouth Animation", mumble)) {
                 if (!mumble.mhAnim.IsEmpty() && mumble.mhAnim.GetObject()) anim = mumble.mhAnim;
                 else if (!mumble.mhChore.IsEmpty() && mumble.mhChore.GetObject())
-                    AddObjToInst(mumble.mhChore.GetObject(), MetaClassDescription_Typed<Chore>::GetMetaClassDescription(),
+                    SpokenLine::AddToInst(mumble.mhChore.GetObject(), MetaClassDescription_Typed<Chore>::GetMetaClassDescription(),
                                  inst);
             }
         }
         if (!anim.IsEmpty() && anim.GetObject())
-            AddObjToInst(anim.GetObject(), MetaClassDescription_Typed<Animation>::GetMetaClassDescription(), inst);
+            SpokenLine::AddToInst(anim.GetObject(), MetaClassDescription_Typed<Animation>::GetMetaClassDescription(), inst);
         AnimOrChore phoneme;
         if (AgentAnimOrChore(agent, "Phoneme Base Animation", phoneme) && phoneme)
-            AddObjToInst(phoneme.GetObjectPointer(), phoneme.GetObjectMetaClassDescription(), inst);
+            SpokenLine::AddToInst(phoneme.GetObjectPointer(), phoneme.GetObjectMetaClassDescription(), inst);
     }
     Handle<SoundData> voice = res->RetrieveVoiceData(true);
     if (!silent && !voice.IsEmpty() && voice.GetObject())
-        AddObjToInst(voice.GetObject(), MetaClassDescription_Typed<SoundData>::GetMetaClassDescription(), inst);
+        SpokenLine::AddToInst(voice.GetObject(), MetaClassDescription_Typed<SoundData>::GetMetaClassDescription(), inst);
     return eMetaOp_Succeed;
 }
 
