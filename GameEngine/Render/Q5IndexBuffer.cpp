@@ -2,6 +2,7 @@
 // (raw or packed) and the 32-bit files.
 #include "Render/Q5IndexBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -136,19 +137,24 @@ bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector
 
 namespace {
 
-// Appends count indices of `bytes` bytes each, at any alignment, as 32 bits.
+// Appends count indices of `bytes` bytes each, at any alignment, as 32 bits
+// (through a small buffer, so the vector is never zero-filled first).
 void Widen(std::vector<uint32_t>& out, const char* p, int count, int bytes) {
-    const size_t at = out.size();
-    out.resize(at + size_t(count));
-    uint32_t* w = out.data() + at;
-    if (bytes == 2) {
-        for (int i = 0; i < count; ++i) {
-            uint16_t v;
-            std::memcpy(&v, p + 2 * size_t(i), 2);
-            w[i] = v;
+    uint32_t wide[1024];
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, 1024);
+        if (bytes == 2) {
+            for (int i = 0; i < n; ++i) {
+                uint16_t v;
+                std::memcpy(&v, p + 2 * size_t(i), 2);
+                wide[i] = v;
+            }
+        } else {
+            std::memcpy(wide, p, size_t(n) * 4);
         }
-    } else {
-        std::memcpy(w, p, size_t(count) * 4);
+        out.insert(out.end(), wide, wide + n);
+        p += size_t(n) * size_t(bytes);
+        done += n;
     }
 }
 

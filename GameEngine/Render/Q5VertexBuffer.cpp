@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/TempBuffer.h"
@@ -287,8 +290,14 @@ bool WriteEach(Q5VertexBuffer* dst, int offset, int dstStride, int count, F writ
 }
 
 // v clamped to [lo, hi]; NaN gives lo. Truncating the result toward zero is then defined.
-// (min and max as written compile to branch-free instructions with exactly these results.)
-inline float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
+// Branch-free where SSE is: minss(hi, v) keeps a NaN v, maxss(t, lo) turns it into lo.
+inline float Clamp(float v, float lo, float hi) {
+#if defined(__SSE__)
+    return _mm_cvtss_f32(_mm_max_ss(_mm_min_ss(_mm_set_ss(hi), _mm_set_ss(v)), _mm_set_ss(lo)));
+#else
+    return v > hi ? hi : (v >= lo ? v : lo);
+#endif
+}
 
 inline float FloatAt(const char* p) {
     float v;
