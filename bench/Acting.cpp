@@ -47,6 +47,9 @@ struct World {
     Scene* scene = nullptr;
     std::vector<String> agents;
     std::vector<Handle<StyleGuide>> guides;
+    // Each agent's class and its two moods, looked up once so the frames time the engine only.
+    std::vector<ActingPaletteClass*> moods;
+    std::vector<int> calmGroups, angryGroups;
     std::vector<Ptr<PC>> plain;
     int frame = 0;
 
@@ -69,6 +72,9 @@ struct World {
         }
         agents.clear();
         guides.clear();
+        moods.clear();
+        calmGroups.clear();
+        angryGroups.clear();
         scene = new Scene();
         scene->SetName("acting.scene");
         for (int i = 0; i < n; ++i) {
@@ -88,6 +94,9 @@ struct World {
             const String guideName(("actor" + std::to_string(i) + ".style").c_str());
             cache->AddCachedObject(guideName, guide);
             guides.emplace_back(guideName);
+            moods.push_back(pc);
+            calmGroups.push_back(pc->mDefaultPaletteGroupID);
+            angryGroups.push_back(pc->FindActingPaletteGroup("angry")->miUniqueID);
         }
         scene->Initialize();
     }
@@ -98,11 +107,8 @@ struct World {
         PC::GarbageCollect();
         frame = 0;
     }
-    ActingPaletteClass* Mood(int i) { return guides[i]->GetDefaultPaletteClass(); }
-    int Group(int i, bool angry) {
-        ActingPaletteClass* pc = Mood(i);
-        return angry ? pc->FindActingPaletteGroup("angry")->miUniqueID : pc->mDefaultPaletteGroupID;
-    }
+    ActingPaletteClass* Mood(int i) { return moods[i]; }
+    int Group(int i, bool angry) { return angry ? angryGroups[i] : calmGroups[i]; }
     void Step() {
         PC::UpdatePlaybackControllers(kFrame, kFrame);
         AnimationManager::UpdateAnimationManagers(-1);

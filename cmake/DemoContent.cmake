@@ -17,7 +17,7 @@ set(QV_DEMO_SCENE_FILES
   module_skeleton.prop module_lipsync.prop module_walk_animator.prop module_path_to.prop
   demo_crate.d3dmesh demo_crate.d3dtx demo_hero.d3dmesh demo_hero.d3dtx demo_hero.skl
   demo_wave.anm demo_wave.chore demo_walk.anm demo_line.chore demo_line.anm demo_keys.imap
-  demo_mouth.ptable demo_mouth_open.anm demo_mouth_shut.anm demo.wbox)
+  demo_mouth.ptable demo_mouth_open.anm demo_mouth_shut.anm demo.wbox demo.rules)
 list(TRANSFORM QV_DEMO_SCENE_FILES PREPEND ${QV_DEMO_PACK}/)
 add_custom_command(
   OUTPUT ${QV_DEMO_SCENE_FILES}
@@ -114,8 +114,8 @@ add_custom_command(
   DEPENDS qvdlog
   COMMENT "Building the demo's node-based dialog"
   VERBATIM)
-add_custom_target(demo_dialog ALL DEPENDS ${QV_DEMO_DLG_OUTPUTS})
-add_dependencies(qvengine demo_dialog)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_DLG_OUTPUTS})
+
 # The demo's classic dialog, from its text description by qvdlg.
 add_custom_command(
   OUTPUT ${QV_DEMO_PACK}/demo_talk.dlg
@@ -137,6 +137,29 @@ add_custom_command(
   COMMENT "Building the demo's style guide"
   VERBATIM)
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_hero.style ${QV_DEMO_PACK}/module_style.prop)
+
+# The actor-to-agent map: the hero speaks the lines of the actor GUIDE and
+# acts as itself; the preference naming the map is a defaults set of its own
+# (every "prefs_*" set is one).
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_actors.aam ${QV_DEMO_PACK}/prefs_acting.prop
+  COMMAND $<TARGET_FILE:qvstyle> --actors ${QV_DEMO_PACK}/demo_actors.aam GUIDE=Hero HERO=Hero
+  COMMAND $<TARGET_FILE:qvprop> ${QV_DEMO_PACK}/prefs_acting.prop "Actor to Agent Map=string:demo_actors.aam"
+  DEPENDS qvstyle qvprop
+  COMMENT "Building the demo's actor-to-agent map"
+  VERBATIM)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_actors.aam ${QV_DEMO_PACK}/prefs_acting.prop)
+
+# The presentation defaults of offered choices: the keys a choice shows, so
+# that the node-based dialog's choices offer without a missing-file warning.
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/module_dlg_choice_presentation.prop
+  COMMAND $<TARGET_FILE:qvprop> ${QV_DEMO_PACK}/module_dlg_choice_presentation.prop
+          "Choice Display Text=string:" "Choice Icon=string:"
+  DEPENDS qvprop
+  COMMENT "Building the demo's choice presentation defaults"
+  VERBATIM)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/module_dlg_choice_presentation.prop)
 
 # Teams' demo blocks go above this line.
 add_custom_target(demo_content ALL DEPENDS ${QV_DEMO_CONTENT})

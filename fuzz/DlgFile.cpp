@@ -1,7 +1,6 @@
-// Reads arbitrary bytes as a "dlog" dialog: once as a whole file, and once
-// spliced into the body of a dialog the engine wrote (holding every node
-// kind), so that the bytes land past a valid header. Any input must load or
-// be refused cleanly; what loads is searched, walked, checked and written.
+// Reads arbitrary bytes as a "dlog" dialog, whole and spliced into a dialog
+// the engine wrote holding every node kind. Any input must load or be refused
+// cleanly; what loads is searched, walked, checked and written.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,11 +13,14 @@
 #include "DialogGraph/DlgNodeJump.h"
 #include "DialogGraph/DlgNodeSequence.h"
 #include "DialogGraph/DlgStructuralNodes.h"
-#include "Foundation/ConsoleBase.h"
-#include "FuzzStreamFile.h"
-#include "ObjectModel/PerformMetaOperation.h"
+#include "DialogFuzz.h"
 
 namespace {
+
+void RegisterTypes() {
+    DialogGraph_RegisterTypes();
+    DlgNodeChainContext::Initialize();
+}
 
 template <class T>
 T* Add(Dlg& dlg, const char* id, DlgNode*& prev) {
@@ -73,14 +75,7 @@ std::vector<char> Seed() {
     Add<DlgNodeNotes>(dlg, "notes", prev)->mNoteText = "n";
     Add<DlgNodeCancelChoices>(dlg, "cancel", prev);
     Add<DlgNodeExit>(dlg, "exit", prev);
-    FuzzStreamFile file("seed.dlog");
-    {
-        MetaStream s;
-        s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
-        PerformMetaSerialize(&s, &dlg);
-        s.Close();
-    }
-    return file.Bytes();
+    return FuzzWriteObject(dlg, "seed.dlog");
 }
 
 void Exercise(Dlg& dlg) {
@@ -94,54 +89,18 @@ void Exercise(Dlg& dlg) {
         dlg.FindNodeChainCCType(n->GetID());
         DlgNodeChainContextAction::msChainContext.IsValidNodeChain(&dlg, n->GetID());
         DlgNodeChainContextUnspecified::msChainContext.IsValidNodeChain(&dlg, n->GetID());
-        std::set<DlgChild*> children;
+        Set<Ptr<DlgChild>> children;
         n->FindChildren(children);
         for (DlgChild* c : children) {
             dlg.FindChild(c->GetID());
             dlg.FindIDParentObj(c->GetID());
         }
     }
-    FuzzStreamFile out("again.dlog");
-    {
-        MetaStream s;
-        s.Open(Ptr<FileInterface>(&out), MetaStream::eMetaStream_Write);
-        PerformMetaSerialize(&s, &dlg);
-        s.Close();
-    }
-    Dlg again;
-    FuzzStreamFile copy("again.dlog");   // outlives the stream over it
-    MetaStream in;
-    if (FuzzOpenForRead(in, copy, out.Bytes())) PerformMetaSerialize(&in, &again);
-}
-
-void ReadAndExercise(const std::vector<char>& bytes) {
-    FuzzStreamFile file("fuzz.dlog");
-    MetaStream in;
-    if (!FuzzOpenForRead(in, file, bytes)) return;
-    Dlg dlg;
-    if (PerformMetaSerialize(&in, &dlg) && !in.GetErrorBits()) Exercise(dlg);
+    DialogFuzzWriteAndReadBack(dlg, "again.dlog");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::vector<char> sSeed = [] {
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        DialogGraph_RegisterTypes();
-        DlgNodeChainContext::Initialize();
-        return Seed();
-    }();
-    static const size_t sHeader = FuzzStreamHeaderSize("seed.dlog", sSeed);
-    ReadAndExercise(std::vector<char>(data, data + size));
-    // Splice: two bytes choose a body position, the rest overwrites from there.
-    if (size >= 2 && sSeed.size() > sHeader) {
-        const size_t body = sSeed.size() - sHeader;
-        const size_t at = sHeader + ((size_t)data[0] | (size_t)data[1] << 8) % body;
-        std::vector<char> spliced(sSeed.begin(), sSeed.begin() + (long)at);
-        spliced.insert(spliced.end(), data + 2, data + size);
-        if (spliced.size() < sSeed.size() && (size & 1))
-            spliced.insert(spliced.end(), sSeed.begin() + (long)spliced.size(), sSeed.end());
-        ReadAndExercise(spliced);
-    }
-    return 0;
+    return DialogFuzzOne<Dlg>(data, size, "fuzz.dlog", RegisterTypes, Seed, Exercise);
 }

@@ -7,6 +7,7 @@
 
 #include "FileSystem/FileMemory.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
 
 class FuzzStreamFile : public FileMemory {
 public:
@@ -26,6 +27,17 @@ inline bool FuzzOpenForRead(MetaStream& in, FuzzStreamFile& file, const std::vec
     file.Write(bytes.data(), int(bytes.size()));
     file.Seek(0, eSeek_Begin);
     return in.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read);
+}
+
+// The file the engine writes for object under `name`.
+template <class T>
+std::vector<char> FuzzWriteObject(T& object, const char* name) {
+    FuzzStreamFile file(name);
+    MetaStream s;
+    s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
+    PerformMetaSerialize(&s, &object);
+    s.Close();
+    return file.Bytes();
 }
 
 // Where the stream header of a written file ends.

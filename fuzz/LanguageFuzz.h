@@ -13,16 +13,6 @@
 #include "Localization/LanguageRes.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
-template <class T>
-std::vector<char> LanguageFuzzWrite(T& object, const char* name) {
-    FuzzStreamFile file(name);
-    MetaStream s;
-    s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
-    PerformMetaSerialize(&s, &object);
-    s.Close();
-    return file.Bytes();
-}
-
 // Reads the input as a file of T named `name`; `use` runs on what loaded.
 template <class T, class Make, class Use>
 int LanguageFuzzOne(const uint8_t* data, size_t size, const char* name, Make make, Use use) {
@@ -31,7 +21,7 @@ int LanguageFuzzOne(const uint8_t* data, size_t size, const char* name, Make mak
     static std::vector<char> sValid = [&] {
         T seed;
         make(seed);
-        return LanguageFuzzWrite(seed, name);
+        return FuzzWriteObject(seed, name);
     }();
     static const size_t sHeader = FuzzStreamHeaderSize(name, sValid);
     std::vector<char> bytes;
@@ -49,6 +39,6 @@ int LanguageFuzzOne(const uint8_t* data, size_t size, const char* name, Make mak
         if (!PerformMetaSerialize(&in, &object)) return 0;
     }
     use(object);
-    LanguageFuzzWrite(object, name);
+    FuzzWriteObject(object, name);
     return 0;
 }

@@ -9,7 +9,9 @@
 // ("demo_mouth.ptable") nods the top joint for the phoneme AA
 // ("demo_mouth_open.anm") and straightens it for MM; the input mapper
 // "demo_keys.imap" calls the script function "DemoOnKeyH" when the H key goes
-// down. The text's font, "demo.font", and the sounds are made at build time.
+// down; the rule set "demo.rules" moves the game logic's "Chapter" to 2 once
+// its "Hero Walked" is true. The text's font, "demo.font", and the sounds are
+// made at build time.
 // Usage: demoscene <folder>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +34,7 @@
 #include "Animation/PhonemeTable.h"
 #include "Animation/SingleValue.h"
 #include "Game/InputMapper.h"
+#include "GameRules/Rules.h"
 #include "Movement/PathTo.h"
 #include "Movement/WalkAnimator.h"
 #include "Movement/WalkBoxes.h"
@@ -107,7 +110,8 @@ static bool WriteCrate(const char* name, const char* texture) {
                                       h + h * (f.n.y + su * f.u.y + sv * f.v.y),
                                       h * (f.n.z + su * f.u.z + sv * f.v.z)});
             mesh.normals.push_back(f.n);
-            mesh.uv0.push_back(su > 0 ? 1.0f : 0.0f);
+            // Texture u grows against the face's u: seen from outside, a picture on a face reads the right way round.
+            mesh.uv0.push_back(su > 0 ? 0.0f : 1.0f);
             mesh.uv0.push_back(sv > 0 ? 0.0f : 1.0f);
         }
         // Counter-clockwise seen from outside the face: the engine's front faces.
@@ -375,6 +379,25 @@ static bool WriteKeys(const char* name) {
     return Write(keys, name);
 }
 
+// The story's one rule: once the hero has walked, the game is in chapter 2
+// (the rule then turns itself off, and a save keeps that).
+static bool WriteRules(const char* name) {
+    Rules rules;
+    Rule* walked = new Rule();
+    walked->mName = "Hero Walked";
+    walked->mFlags.Set(Rule::eDeactivateAfterChange);
+    LogicGroup::LogicItem cond(LogicGroup::msGameLogicName);
+    cond.SetKeyValue(Symbol("Hero Walked"), true);
+    walked->mConditions.mItems[LogicGroup::msGameLogicName] = cond;
+    // Script numbers are floats.
+    LogicGroup::LogicItem act(LogicGroup::msGameLogicName);
+    act.SetKeyValue(Symbol("Chapter"), 2.0f);
+    act.mKeyActionList[Symbol("Chapter")] = LogicGroup::eSet;
+    walked->mActions.mItems[LogicGroup::msGameLogicName] = act;
+    rules.AddRule(walked->mName, walked);
+    return Write(rules, name);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: demoscene <folder>\n");
@@ -387,6 +410,7 @@ int main(int argc, char** argv) {
     MetaStream::SetFileSystem(&OpenFile, &CloseFile);
     Animation_RegisterTypes();
     WalkBoxes::RegisterTypes();
+    Rules_RegisterTypes();
     ObjCacheMgr cache;
     bool ok = true;
     for (const String* module : {&StdGlobals::kSceneModuleFile, &StdGlobals::kCameraModuleFile,
@@ -481,6 +505,7 @@ int main(int argc, char** argv) {
     ok &= WriteLineLips("demo_line.anm");
     ok &= WriteFloor("demo.wbox");
     ok &= WriteKeys("demo_keys.imap");
+    ok &= WriteRules("demo.rules");
     ok &= WriteMouth("demo_mouth.ptable", "demo_mouth_open.anm", "demo_mouth_shut.anm");
     Scene scene;
     scene.SetName("Demo");

@@ -1,10 +1,14 @@
-// qvstyle: writes the demo's style guide ("*.style") in the engine's own format.
+// qvstyle: writes the demo's style guide ("*.style") or actor-to-agent map
+// ("*.aam") in the engine's own format.
 //   qvstyle OUT.style GESTURE.anm
+//   qvstyle --actors OUT.aam ACTOR=AGENT...
 // The guide has a class "talking" (the default) whose default mood plays the
 // gesture as its idle, with a palette of that gesture, and a class "calm"
-// without an idle.
+// without an idle. The map sends each actor's lines to its agent.
 #include <cstdio>
+#include <cstring>
 
+#include "Acting/ActorAgentMapper.h"
 #include "Acting/StyleGuide.h"
 #include "Animation/Animation.h"
 #include "Containers/StdGlobals.h"
@@ -13,9 +17,35 @@
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
+template <class T>
+static int Write(const char* path, T& object) {
+    FileiPhone::UseForMetaStreams();
+    MetaStream out;
+    const bool ok = out.Open(path, MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &object);
+    if (!out.Close() || !ok) {
+        std::fprintf(stderr, "qvstyle: cannot write \"%s\"\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+static int WriteActorMap(int count, char** pairs, const char* path) {
+    ActorAgentMapper map;
+    for (int i = 0; i < count; ++i) {
+        const char* eq = std::strchr(pairs[i], '=');
+        if (!eq || eq == pairs[i] || !eq[1]) {
+            std::fprintf(stderr, "qvstyle: \"%s\" is not ACTOR=AGENT\n", pairs[i]);
+            return 2;
+        }
+        map.mActorAgentMap.SetKeyValue(Symbol(String(pairs[i], eq - pairs[i]).c_str()), String(eq + 1));
+    }
+    return Write(path, map);
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qvstyle OUT.style GESTURE.anm\n");
+    const bool actors = argc >= 3 && std::strcmp(argv[1], "--actors") == 0;
+    if (!actors && argc != 3) {
+        std::fprintf(stderr, "usage: qvstyle OUT.style GESTURE.anm\n       qvstyle --actors OUT.aam ACTOR=AGENT...\n");
         return 2;
     }
     StdGlobals::Initialize();
@@ -23,6 +53,7 @@ int main(int argc, char** argv) {
     Animation_RegisterTypes();
     Acting_RegisterTypes();
     ObjCacheMgr names;   // the gesture is named, not loaded
+    if (actors) return WriteActorMap(argc - 3, argv + 3, argv[2]);
     StyleGuide guide;
     ActingPaletteClass* talking = guide.AddPaletteClass(true);
     talking->mName = "talking";
@@ -35,12 +66,5 @@ int main(int argc, char** argv) {
     gestures->mTimeBetweenActions = TRange<float>(1.0f, 3.0f);
     gestures->AddResource(argv[2]);
     guide.AddPaletteClass(false)->mName = "calm";
-    FileiPhone::UseForMetaStreams();
-    MetaStream out;
-    const bool ok = out.Open(argv[1], MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &guide);
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvstyle: cannot write \"%s\"\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return Write(argv[1], guide);
 }

@@ -2,7 +2,6 @@
 // classification that feeds it, and the phrase-building parse.
 #include "Acting/ActingCommand.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -19,7 +18,46 @@ const char* const ActingCommand::msKeyPauseTime = "pausetime";
 const char* const ActingCommand::msKeyLineLength = "linelength";
 const char* const ActingCommand::msKeyAliasID = "aliasid";
 
+const char* const ActingCommand::msTokAgent = "agent";
+const char* const ActingCommand::msTokActor = "actor";
+const char* const ActingCommand::msTokCam = "cam";
+const char* const ActingCommand::msTokLook = "look";
+const char* const ActingCommand::msTokAct = "act";
+const char* const ActingCommand::msTokPalClass = "palclass";
+const char* const ActingCommand::msTokStop = "stop";
+const char* const ActingCommand::msTokPause = "pause";
+const char* const ActingCommand::msTokSilent = "silent";
+const char* const ActingCommand::msTokFloat = "float";
+const char* const ActingCommand::msTokNatLangMod = "natlangmod";
+const char* const ActingCommand::msTokPreposition = "preposition";
+const char* const ActingCommand::msTokImmediately = "immediately";
+const char* const ActingCommand::msTokAlias = "alias";
+
+const char* const ActingCommand::msStateStart = "START";
+const char* const ActingCommand::msStateActor = "ACTOR";
+const char* const ActingCommand::msStateLook = "LOOK";
+const char* const ActingCommand::msStateAct = "ACT";
+const char* const ActingCommand::msStateStop = "STOP";
+const char* const ActingCommand::msStatePause = "PAUSE";
+const char* const ActingCommand::msStateSilent = "SILENT";
+const char* const ActingCommand::msStateStopLook = "STOPLOOK";
+const char* const ActingCommand::msStateStopAct = "STOPACT";
+const char* const ActingCommand::msStateLookPreposition = "LOOKPREPOSITION";
+const char* const ActingCommand::msStateNatLangMod = "NATLANGMOD";
+const char* const ActingCommand::msStatePalClass = "PALCLASS";
+const char* const ActingCommand::msStateLookTarget = "LOOKTARGET";
+const char* const ActingCommand::msStateModPalClass = "MODPALCLASS";
+const char* const ActingCommand::msStatePauseTime = "PAUSETIME";
+const char* const ActingCommand::msStateImmediately = "IMMEDIATELY";
+const char* const ActingCommand::msStateLineLength = "LINELENGTH";
+const char* const ActingCommand::msStateAlias = "ALIAS";
+const char* const ActingCommand::msStateAliasID = "ALIASID";
+
+DFA<String> ActingCommand::msCommandDFA;
+
 namespace {
+
+using AC = ActingCommand;
 
 ActingCommand* Cmd(void* userData) { return static_cast<ActingCommand*>(userData); }
 
@@ -55,20 +93,25 @@ bool OneOf(const String& word, std::initializer_list<const char*> names) {
     return false;
 }
 
-void PreTranslate(const String& input, String& output, void* userData) {
+}  // namespace
+
+// The first rule that applies decides; the fallback is the word itself.
+void ActingCommand::CBDFAPreTranslate(const String& input, String& output, void* userData) {
     output = input;
     const ActingCommand* cmd = Cmd(userData);
-    if (ActorAgentMapper::GameActorExists(input)) output = "actor";
-    else if (Agent::FindAgent(Symbol(input.c_str()))) output = "agent";
-    else if (OneOf(input, {"look", "looking"})) output = "look";
-    else if (OneOf(input, {"act", "acting"})) output = "act";
-    else if (OneOf(input, {"stop"})) output = "stop";
-    else if (OneOf(input, {"s"})) output = "silent";
-    else if (OneOf(input, {"slightly", "very"})) output = "natlangmod";
-    else if (OneOf(input, {"at", "towards", "in", "on"})) output = "preposition";
-    else if (IsNumberWord(input)) output = "float";
-    else if (cmd && ActorPaletteClass(cmd->mActorName, input)) output = "palclass";
+    if (ActorAgentMapper::GameActorExists(input)) output = msTokActor;
+    else if (Agent::FindAgent(Symbol(input.c_str()))) output = msTokAgent;
+    else if (OneOf(input, {"look", "looking"})) output = msTokLook;
+    else if (OneOf(input, {"act", "acting"})) output = msTokAct;
+    else if (OneOf(input, {"stop"})) output = msTokStop;
+    else if (OneOf(input, {"s"})) output = msTokSilent;
+    else if (OneOf(input, {"slightly", "very"})) output = msTokNatLangMod;
+    else if (OneOf(input, {"at", "towards", "in", "on"})) output = msTokPreposition;
+    else if (IsNumberWord(input)) output = msTokFloat;
+    else if (cmd && ActorPaletteClass(cmd->mActorName, input)) output = msTokPalClass;
 }
+
+namespace {
 
 void OnActor(const String& w, void* u) { Cmd(u)->mActorName = Upper(w); }
 void OnLook(const String&, void* u) { Cmd(u)->mMode = ActingCommand::eModeLook; }
@@ -98,42 +141,71 @@ void OnAliasID(const String& w, void* u) { Cmd(u)->mParameters[ActingCommand::ms
 void BuildDFA(DFA<String>& dfa) {
     struct StateDef { const char* name; bool accepting; DFA<String>::StateCallback cb; };
     static const StateDef kStates[] = {
-        {"START", false, nullptr},          {"ACTOR", false, &OnActor},
-        {"LOOK", false, &OnLook},           {"ACT", false, &OnAct},
-        {"STOP", true, &OnStop},            {"PAUSE", true, &OnPause},
-        {"SILENT", true, &OnSilent},        {"STOPLOOK", true, &OnLook},
-        {"STOPACT", true, &OnAct},          {"LOOKPREPOSITION", false, nullptr},
-        {"NATLANGMOD", false, &OnNatLangMod}, {"PALCLASS", true, &OnPalClass},
-        {"LOOKTARGET", true, &OnLookTarget}, {"MODPALCLASS", true, &OnPalClass},
-        {"PAUSETIME", true, &OnPauseTime},  {"IMMEDIATELY", true, &OnImmediately},
-        {"LINELENGTH", true, &OnLineLength}, {"ALIAS", false, &OnAlias},
-        {"ALIASID", true, &OnAliasID},
+        {AC::msStateStart, false, nullptr},
+        {AC::msStateActor, false, &OnActor},
+        {AC::msStateLook, false, &OnLook},
+        {AC::msStateAct, false, &OnAct},
+        {AC::msStateStop, true, &OnStop},
+        {AC::msStatePause, true, &OnPause},
+        {AC::msStateSilent, true, &OnSilent},
+        {AC::msStateStopLook, true, &OnLook},
+        {AC::msStateStopAct, true, &OnAct},
+        {AC::msStateLookPreposition, false, nullptr},
+        {AC::msStateNatLangMod, false, &OnNatLangMod},
+        {AC::msStatePalClass, true, &OnPalClass},
+        {AC::msStateLookTarget, true, &OnLookTarget},
+        {AC::msStateModPalClass, true, &OnPalClass},
+        {AC::msStatePauseTime, true, &OnPauseTime},
+        {AC::msStateImmediately, true, &OnImmediately},
+        {AC::msStateLineLength, true, &OnLineLength},
+        {AC::msStateAlias, false, &OnAlias},
+        {AC::msStateAliasID, true, &OnAliasID},
     };
+    // In the order they are added.
     static const char* const kTransitions[][3] = {
-        {"START", "actor", "ACTOR"},        {"START", "look", "LOOK"},
-        {"START", "act", "ACT"},            {"START", "palclass", "PALCLASS"},
-        {"START", "stop", "STOP"},          {"START", "natlangmod", "NATLANGMOD"},
-        {"START", "pause", "PAUSE"},        {"START", "immediately", "IMMEDIATELY"},
-        {"START", "silent", "SILENT"},      {"START", "alias", "ALIAS"},
-        {"PAUSE", "float", "PAUSETIME"},    {"SILENT", "float", "LINELENGTH"},
-        {"ACTOR", "look", "LOOK"},          {"ACTOR", "act", "ACT"},
-        {"ACTOR", "palclass", "PALCLASS"},  {"ACTOR", "stop", "STOP"},
-        {"ACTOR", "natlangmod", "NATLANGMOD"}, {"LOOK", "preposition", "LOOKPREPOSITION"},
-        {"LOOK", "agent", "LOOKTARGET"},    {"LOOK", "actor", "LOOKTARGET"},
-        {"LOOK", "cam", "LOOKTARGET"},      {"ACT", "natlangmod", "NATLANGMOD"},
-        {"ACT", "palclass", "PALCLASS"},    {"STOP", "look", "STOPLOOK"},
-        {"STOP", "act", "STOPACT"},         {"STOP", "palclass", "PALCLASS"},
-        {"STOP", "natlangmod", "NATLANGMOD"}, {"STOPLOOK", "preposition", "LOOKPREPOSITION"},
-        {"STOPLOOK", "agent", "LOOKTARGET"}, {"STOPLOOK", "actor", "LOOKTARGET"},
-        {"STOPLOOK", "cam", "LOOKTARGET"},  {"STOPACT", "natlangmod", "NATLANGMOD"},
-        {"STOPACT", "palclass", "PALCLASS"}, {"LOOKPREPOSITION", "agent", "LOOKTARGET"},
-        {"LOOKPREPOSITION", "actor", "LOOKTARGET"}, {"LOOKPREPOSITION", "cam", "LOOKTARGET"},
-        {"NATLANGMOD", "palclass", "MODPALCLASS"}, {"ALIAS", "float", "ALIASID"},
+        {AC::msStateStart, AC::msTokActor, AC::msStateActor},
+        {AC::msStateStart, AC::msTokLook, AC::msStateLook},
+        {AC::msStateStart, AC::msTokAct, AC::msStateAct},
+        {AC::msStateStart, AC::msTokPalClass, AC::msStatePalClass},
+        {AC::msStateStart, AC::msTokStop, AC::msStateStop},
+        {AC::msStateStart, AC::msTokNatLangMod, AC::msStateNatLangMod},
+        {AC::msStateStart, AC::msTokPause, AC::msStatePause},
+        {AC::msStateStart, AC::msTokImmediately, AC::msStateImmediately},
+        {AC::msStateStart, AC::msTokSilent, AC::msStateSilent},
+        {AC::msStateStart, AC::msTokAlias, AC::msStateAlias},
+        {AC::msStatePause, AC::msTokFloat, AC::msStatePauseTime},
+        {AC::msStateSilent, AC::msTokFloat, AC::msStateLineLength},
+        {AC::msStateActor, AC::msTokLook, AC::msStateLook},
+        {AC::msStateActor, AC::msTokAct, AC::msStateAct},
+        {AC::msStateActor, AC::msTokPalClass, AC::msStatePalClass},
+        {AC::msStateActor, AC::msTokStop, AC::msStateStop},
+        {AC::msStateActor, AC::msTokNatLangMod, AC::msStateNatLangMod},
+        {AC::msStateLook, AC::msTokPreposition, AC::msStateLookPreposition},
+        {AC::msStateLook, AC::msTokAgent, AC::msStateLookTarget},
+        {AC::msStateLook, AC::msTokActor, AC::msStateLookTarget},
+        {AC::msStateLook, AC::msTokCam, AC::msStateLookTarget},
+        {AC::msStateAct, AC::msTokNatLangMod, AC::msStateNatLangMod},
+        {AC::msStateAct, AC::msTokPalClass, AC::msStatePalClass},
+        {AC::msStateStop, AC::msTokLook, AC::msStateStopLook},
+        {AC::msStateStop, AC::msTokAct, AC::msStateStopAct},
+        {AC::msStateStop, AC::msTokPalClass, AC::msStatePalClass},
+        {AC::msStateStop, AC::msTokNatLangMod, AC::msStateNatLangMod},
+        {AC::msStateStopLook, AC::msTokPreposition, AC::msStateLookPreposition},
+        {AC::msStateStopLook, AC::msTokAgent, AC::msStateLookTarget},
+        {AC::msStateStopLook, AC::msTokActor, AC::msStateLookTarget},
+        {AC::msStateStopLook, AC::msTokCam, AC::msStateLookTarget},
+        {AC::msStateStopAct, AC::msTokNatLangMod, AC::msStateNatLangMod},
+        {AC::msStateStopAct, AC::msTokPalClass, AC::msStatePalClass},
+        {AC::msStateLookPreposition, AC::msTokAgent, AC::msStateLookTarget},
+        {AC::msStateLookPreposition, AC::msTokActor, AC::msStateLookTarget},
+        {AC::msStateLookPreposition, AC::msTokCam, AC::msStateLookTarget},
+        {AC::msStateNatLangMod, AC::msTokPalClass, AC::msStateModPalClass},
+        {AC::msStateAlias, AC::msTokFloat, AC::msStateAliasID},
     };
     for (const StateDef& s : kStates) dfa.AddState(s.name, s.accepting, s.cb);
-    dfa.SetStartState("START");
+    dfa.SetStartState(AC::msStateStart);
     for (const auto& t : kTransitions) dfa.AddTransition(t[0], t[1], t[2]);
-    dfa.SetPreTranslate(&PreTranslate);
+    dfa.SetPreTranslate(&AC::CBDFAPreTranslate);
     dfa.Reset();
 }
 
@@ -159,12 +231,8 @@ constexpr size_t kMaxPendingPhrases = 32;
 ActingCommand::ActingCommand(const String& text, const String& actorName) { Interpret(text, actorName); }
 
 DFA<String>& ActingCommand::GetCommandDFA() {
-    static DFA<String>* sDFA = [] {
-        auto* dfa = new DFA<String>();
-        BuildDFA(*dfa);
-        return dfa;
-    }();
-    return *sDFA;
+    if (msCommandDFA.GetNumStates() == 0) BuildDFA(msCommandDFA);
+    return msCommandDFA;
 }
 
 bool ActingCommand::Interpret(const String& text, const String& actorName) {
@@ -217,7 +285,7 @@ float ActingCommand::SilentLineLength(const String& lineText, const String& acto
         if (!command.mbValid || command.mCommandType != eTypeSilent) continue;
         float length = 0.0f;
         if (!command.GetParameterByName<float>(msKeyLineLength, length)) return 0.0f;
-        return std::isfinite(length) && length > 0.0f ? length : 0.0f;
+        return length > 0.0f ? length : 0.0f;
     }
     return 0.0f;
 }

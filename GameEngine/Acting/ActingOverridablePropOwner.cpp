@@ -132,8 +132,9 @@ bool ActingOverridablePropOwner::SerializeOverridable(MetaStream* stream) {
     if (stream->IsRead()) CreateOverridableValuesPropertySet();
     else mpOverridableValues->ClearParents();
     const bool setOk = PerformMetaSerialize(stream, mpOverridableValues);
-    // Writing put the link back; reading drops whatever parents the file named.
-    SetRuntimePropertyParent(mhRuntimePropertyParent);
+    // The writer took the link away for the stored form; a reader keeps the
+    // runtime parent and whatever parents the stored set names.
+    if (stream->IsWrite()) SetRuntimePropertyParent(mhRuntimePropertyParent);
     return ok && setOk;
 }
 
@@ -145,6 +146,10 @@ MetaOpResult ActingOverridablePropOwner::MetaOperation_Serialize(void* pObj, con
 }
 
 void ActingOverridablePropOwner::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    // Only ever a base: the description makes no object of its own.
+    pDesc->mGlue.New = nullptr;
+    pDesc->mGlue.Construct = nullptr;
+    pDesc->mGlue.CopyConstruct = nullptr;
     META_MEMBER(pDesc, ActingOverridablePropOwner, mSerializationFlags);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &MetaOperation_Serialize);
 }

@@ -119,8 +119,9 @@ bool ActingPalette::Serialize(MetaStream* stream) {
     int count = (int)mResourcePtrs.size();
     stream->serialize_int(count);
     if (stream->IsRead()) {
-        // A resource takes at least its marker word.
-        if (!ok || !stream->CheckCount(count, 4, "ActingResource")) return false;
+        // A resource takes at least its marker word. A damaged stream stops
+        // the reading; the resources read so far are still parented below.
+        ok = ok && stream->CheckCount(count, 4, "ActingResource");
         for (int i = 0; i < count && ok; ++i) ok = PerformMetaSerialize(stream, AddResource(String()));
     } else {
         for (auto& r : mResourcePtrs) ok = PerformMetaSerialize(stream, r.get()) && ok;
@@ -153,6 +154,7 @@ void ActingPalette::InternalGetMetaClassDescription(MetaClassDescription* pDesc)
     META_MEMBER(pDesc, ActingPalette, mFirstActionDelayRange);
     META_MEMBER(pDesc, ActingPalette, mSpilloutBufPreRange);
     META_MEMBER(pDesc, ActingPalette, mSpilloutBufPostRange);
+    META_MEMBER_FLAGS(pDesc, ActingPalette, mResourcePtrs, MetaMemberFlag_NotSerialized);
     META_MEMBER(pDesc, ActingPalette, mGroupMembershipUID);
     META_MEMBER(pDesc, ActingPalette, mFlags);
     META_MEMBER(pDesc, ActingPalette, mFirstActionEndRel);

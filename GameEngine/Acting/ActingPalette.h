@@ -10,6 +10,19 @@
 #include "Animation/AnimOrChore.h"
 #include "Foundation/UID.h"
 #include "ObjectModel/EnumBase.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
+
+// An array that owns its elements. Its owner writes and reads it by hand, so
+// type descriptions list it as not serialized; it is not copied whole.
+template <class T>
+class OwningPtrArray : public std::vector<std::unique_ptr<T>> {
+public:
+    OwningPtrArray() = default;
+    OwningPtrArray(const OwningPtrArray&) = delete;
+    OwningPtrArray& operator=(const OwningPtrArray&) = delete;
+    OwningPtrArray(OwningPtrArray&&) = default;
+    OwningPtrArray& operator=(OwningPtrArray&&) = default;
+};
 
 class ActingResource : public ActingOverridablePropOwner {
 public:
@@ -68,7 +81,7 @@ public:
     TRange<float>     mSpilloutBufPostRange;
     EnumEndRelativeTo mFirstActionEndRel;
     EnumActiveDuring  mActiveDuring;
-    std::vector<std::unique_ptr<ActingResource>> mResourcePtrs;
+    OwningPtrArray<ActingResource> mResourcePtrs;
     int               mGroupMembershipUID = UID::Generator::UninitUID();
     Flags             mFlags;
 
@@ -95,3 +108,8 @@ public:
     AnimOrChore mTransitionIn;
     AnimOrChore mTransitionOut;
 };
+
+// Named as the stored layouts name the owning arrays.
+META_TYPE_NAME(OwningPtrArray<ActingResource>, "DCArray<Ptr<ActingResource>>")
+META_TYPE_NAME(OwningPtrArray<ActingPalette>, "DCArray<Ptr<ActingPalette>>")
+META_TYPE_NAME(OwningPtrArray<ActingPaletteGroup>, "DCArray<Ptr<ActingPaletteGroup>>")

@@ -142,10 +142,12 @@ bool ActingPaletteClass::Serialize(MetaStream* stream) {
     bool ok = Meta::MetaOperation_Serialize(this, desc, nullptr, stream) == eMetaOp_Succeed;
     mFlags.Set(eCurrentFormat);
 
+    // A damaged stream stops the reading, not the repairs: the class stays
+    // whole (a default group, valid UIDs) whatever was read of it.
     int count = (int)mPalettePtrs.size();
     stream->serialize_int(count);
     if (reading) {
-        if (!ok || !stream->CheckCount(count, 8, "ActingPalette")) return false;
+        ok = ok && stream->CheckCount(count, 8, "ActingPalette");
         const int next = GetNextUniqueID(true);
         for (int i = 0; i < count && ok; ++i) ok = PerformMetaSerialize(stream, AddPalette());
         miNextUniqueID = next;
@@ -155,7 +157,7 @@ bool ActingPaletteClass::Serialize(MetaStream* stream) {
     count = (int)mPaletteGroupPtrs.size();
     stream->serialize_int(count);
     if (reading) {
-        if (!ok || !stream->CheckCount(count, 8, "ActingPaletteGroup")) return false;
+        ok = ok && stream->CheckCount(count, 8, "ActingPaletteGroup");
         const int next = GetNextUniqueID(true);
         // The stored group names its own; a placeholder spares the search for a free one.
         for (int i = 0; i < count && ok; ++i) ok = PerformMetaSerialize(stream, AddActingPaletteGroup("New Group"));
@@ -163,7 +165,7 @@ bool ActingPaletteClass::Serialize(MetaStream* stream) {
     } else {
         for (auto& g : mPaletteGroupPtrs) ok = PerformMetaSerialize(stream, g.get()) && ok;
     }
-    if (!ok || stream->GetErrorBits()) return false;
+    ok = ok && !stream->GetErrorBits();
 
     bool updated = false;
     if (mPaletteGroupPtrs.empty()) {
@@ -201,9 +203,10 @@ bool ActingPaletteClass::Serialize(MetaStream* stream) {
     for (auto& p : mPalettePtrs) p->SetRuntimePropertyParent(mine);
     if (updated) {
         ConsoleMessage(0) << "Updated Acting Palette Class: \"" << mName << "\" to most recent version.\n";
-        stream->SetWriteback();
+        // What a damaged read left is mended in memory, never written back.
+        if (ok) stream->SetWriteback();
     }
-    return true;
+    return ok;
 }
 
 MetaOpResult ActingPaletteClass::MetaOperation_Serialize(void* pObj, const MetaClassDescription*,
@@ -229,6 +232,8 @@ void ActingPaletteClass::InternalGetMetaClassDescription(MetaClassDescription* p
     META_BASECLASS(pDesc, ActingPaletteClass, UID::Owner);
     META_BASECLASS(pDesc, ActingPaletteClass, ActingOverridablePropOwner);
     META_MEMBER(pDesc, ActingPaletteClass, mName);
+    META_MEMBER_FLAGS(pDesc, ActingPaletteClass, mPalettePtrs, MetaMemberFlag_NotSerialized);
+    META_MEMBER_FLAGS(pDesc, ActingPaletteClass, mPaletteGroupPtrs, MetaMemberFlag_NotSerialized);
     META_MEMBER(pDesc, ActingPaletteClass, mAlternateNames);
     META_MEMBER(pDesc, ActingPaletteClass, mDefaultPaletteGroupID);
     META_MEMBER(pDesc, ActingPaletteClass, mFlags);

@@ -73,8 +73,8 @@ public:
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
     String mName = "please enter class name";
-    std::vector<std::unique_ptr<ActingPalette>>      mPalettePtrs;
-    std::vector<std::unique_ptr<ActingPaletteGroup>> mPaletteGroupPtrs;
+    OwningPtrArray<ActingPalette>      mPalettePtrs;
+    OwningPtrArray<ActingPaletteGroup> mPaletteGroupPtrs;
     DCArray<String> mAlternateNames;
     int   mDefaultPaletteGroupID = UID::Generator::UninitUID();
     Flags mFlags;
@@ -127,6 +127,8 @@ public:
     public:
         void PeriodicCall() override { ActingPaletteClass::Update(); }
         static PaletteClassMonitor* Get();
+        // The single monitor, made at start-up.
+        static PaletteClassMonitor& msMonitor;
     };
 
     // Agent keys of the style module.
@@ -148,3 +150,5 @@ public:
     static ActingPaletteGroup* CreatePaletteGroup(ActingPaletteClass* paletteClass, const String& name);
     static void CreateDefaultPaletteGroup(ActingPaletteClass* paletteClass);
 };
+
+META_TYPE_NAME(OwningPtrArray<ActingPaletteClass>, "DCArray<Ptr<ActingPaletteClass>>")

@@ -10,6 +10,7 @@
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 
 using namespace IdleConstants;
@@ -43,10 +44,24 @@ static MetaOpResult Succeed(void*, const MetaClassDescription*, const MetaMember
     return eMetaOp_Succeed;
 }
 
+// The state is the style's (as an int) and the time's, not the stale carrier's.
+static MetaOpResult SettingsObjectState(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
+                                        void* pUserData) {
+    auto* s = static_cast<IdleTransitionSettings*>(pObj);
+    const MetaOpResult style =
+        PerformMetaOperation(&s->mTransitionStyle, MetaClassDescription_Typed<int>::GetMetaClassDescription(), nullptr,
+                             eMetaOpObjectState, &Meta::MetaOperation_ObjectState, pUserData);
+    const MetaOpResult time =
+        PerformMetaOperation(&s->mTransitionTime, MetaClassDescription_Typed<float>::GetMetaClassDescription(),
+                             nullptr, eMetaOpObjectState, &Meta::MetaOperation_ObjectState, pUserData);
+    return style == eMetaOp_Fail || time == eMetaOp_Fail ? eMetaOp_Fail : eMetaOp_Succeed;
+}
+
 void IdleTransitionSettings::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, IdleTransitionSettings, mTransitionTime);
     META_MEMBER(pDesc, IdleTransitionSettings, mTransitionStyleDummy);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &SettingsSerialize);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpObjectState, &SettingsObjectState);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToPanel, &Succeed);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToPropertyBrowser, &Succeed);
 }
@@ -216,9 +231,13 @@ void IdleInstance::Stop(TransitionStyleT style, float time) {
         if (mpCurrent) mIncoming.push_back(mpCurrent);
         mpCurrent = nullptr;
         for (auto& c : mIncoming) {
+            // One not heard yet has nothing to fade and no fade would report
+            // its end: it stops now, as an immediate stop ends it.
+            if (!(c->mCachedContribution > 0.0f)) {
+                EndController(c);
+                continue;
+            }
             c->FadeOut(time, FadeStyleOf(style));
-            // One still silent stops at once and no fade will report its end.
-            if (!(c->mFlags & PlaybackController::eFadingOut)) continue;
             c->mFadeCompleteCallbacks.AddCallback(this, &IdleInstance::TransitionOutComplete);
             mOutgoing.push_back(c);
         }
@@ -293,6 +312,8 @@ IdleManager& IdleManager::Get() {
     static IdleManager sManager;
     return sManager;
 }
+
+IdleManager& IdleManager::msIdleManager = IdleManager::Get();
 
 IdleGroup* IdleManager::FindIdleGroup(const Symbol& group) const {
     auto it = mGroups.find(group);

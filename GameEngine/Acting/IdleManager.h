@@ -126,6 +126,8 @@ public:
     void PeriodicCall() override;
 
     static IdleManager& Get();
+    // The global manager, made at start-up (it is then in the periodic list).
+    static IdleManager& msIdleManager;
 
     static const char* const msKeyIdleDefaultSlotDlgBackground;
     static const char* const msKeyIdleDefaultSlotDlgSlot[10];

@@ -4,6 +4,7 @@
 #include "Acting/ActingPaletteClass.h"
 
 #include <cmath>
+#include <set>
 
 #include "Acting/Acting.h"
 #include "Animation/ChoreInst.h"
@@ -18,9 +19,10 @@
 
 using Status = ActingPaletteClass::PaletteClassStatus;
 
+// The agents with a status finished since the last sweep: the per-frame sweep
+// visits only them. (Defined before the map, whose statuses it outlives.)
+static std::set<String> sFinishedAgents;
 std::map<String, ActingPaletteClass::StatusArray> ActingPaletteClass::msPaletteClassStatusMap;
-// Set when a status finishes, so the per-frame sweep walks the map only then.
-static bool sbSomeFinished = false;
 
 static bool IsMinusOne(float v) { return v >= -1.000001f && v <= -0.999999f; }
 
@@ -175,8 +177,8 @@ void Status::CleanUp() {
         mpPreviousStatus->RemoveCompletionCallbacks(this);
         mpPreviousStatus = nullptr;
     }
+    if (mState != eFinished) sFinishedAgents.insert(mAgentName);
     mState = eFinished;
-    sbSomeFinished = true;
     mpController = nullptr;
     mpPaletteClass = nullptr;
 }
@@ -199,6 +201,9 @@ ActingPaletteClass::PaletteClassMonitor* ActingPaletteClass::PaletteClassMonitor
     static PaletteClassMonitor sMonitor;
     return &sMonitor;
 }
+
+ActingPaletteClass::PaletteClassMonitor& ActingPaletteClass::PaletteClassMonitor::msMonitor =
+    *ActingPaletteClass::PaletteClassMonitor::Get();
 
 static Status* ActiveStatus(const String& agentName) {
     Status* s = nullptr;
@@ -300,12 +305,17 @@ void ActingPaletteClass::DeleteAllPaletteClassStatus() {
     std::map<String, StatusArray> all;
     all.swap(msPaletteClassStatusMap);
     for (auto& [agent, statuses] : all) statuses.clear();
+    sFinishedAgents.clear();
 }
 
 void ActingPaletteClass::Update() {
-    if (!sbSomeFinished) return;
-    sbSomeFinished = false;
-    for (auto it = msPaletteClassStatusMap.begin(); it != msPaletteClassStatusMap.end();) {
+    if (sFinishedAgents.empty()) return;
+    // Statuses that finish during the sweep (in a destructor's callbacks) wait for the next one.
+    std::set<String> agents;
+    agents.swap(sFinishedAgents);
+    for (const String& name : agents) {
+        auto it = msPaletteClassStatusMap.find(name);
+        if (it == msPaletteClassStatusMap.end()) continue;
         StatusArray& statuses = it->second;
         // Take the finished ones out first: their destructors may reach the others.
         StatusArray finished;
@@ -313,6 +323,5 @@ void ActingPaletteClass::Update() {
             if (s->mState == Status::eFinished) finished.push_back(std::move(s));
         std::erase(statuses, nullptr);
         finished.clear();
-        it = statuses.empty() ? msPaletteClassStatusMap.erase(it) : std::next(it);
     }
 }

@@ -8,6 +8,7 @@
 #include "Acting/ActingPaletteClass.h"
 #include "Acting/StyleGuide.h"
 #include "Animation/AnimationManager.h"
+#include "Animation/AnimationValueInterface.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/PropertySet.h"
@@ -183,7 +184,9 @@ void Style::StopBaseIdle() {
     mpBaseIdleController = nullptr;
 }
 
-bool Style::AddAnimatedValue(PlaybackController* controller, const Symbol& valueName) {
+bool Style::AddAnimatedValue(Ptr<PlaybackController>& controller, AnimationValueInterfaceBase* value) {
+    if (!value) return true;
+    const Symbol valueName = value->mName;
     PropertySet* props = Props();
     const bool idle = valueName == APC::kStyleIdleKey, guide = valueName == APC::kStyleGuideKey;
     if (!idle && !guide) return true;

@@ -12,6 +12,7 @@
 #include "ObjectModel/Handle.h"
 
 class Agent;
+class AnimationValueInterfaceBase;
 class PropertySet;
 
 class Style {
@@ -42,8 +43,10 @@ public:
     void StartBaseIdle();
     void StopBaseIdle();
 
-    // From the animation manager: an animated "Style Idle" or "Style Guide".
-    bool AddAnimatedValue(PlaybackController* controller, const Symbol& valueName);
+    // From the animation manager: a value that drives "Style Idle" or "Style
+    // Guide" (any other value is taken and ignored); false when another
+    // controller already drives that key.
+    bool AddAnimatedValue(Ptr<PlaybackController>& controller, AnimationValueInterfaceBase* value);
     void RemoveAnimation(PlaybackController* controller);
 
     const String& GetStyleGuideName() const { return mStyleGuideName; }

@@ -114,9 +114,8 @@ bool StyleGuide::Serialize(MetaStream* stream) {
         stream->serialize_int(count);
         bool ok = true;
         for (auto& pc : mPaletteClassPtrs) ok = PerformMetaSerialize(stream, pc.get()) && ok;
-        return ok && !stream->GetErrorBits();
-    }
-    if (!oldLayout) {
+        if (!ok || stream->GetErrorBits()) return false;
+    } else if (!oldLayout) {
         int count = 0;
         stream->serialize_int(count);
         if (!stream->CheckCount(count, 16, "ActingPaletteClass")) return false;
@@ -125,6 +124,9 @@ bool StyleGuide::Serialize(MetaStream* stream) {
             if (!PerformMetaSerialize(stream, AddPaletteClass(false)) || stream->GetErrorBits()) return false;
         miNextUniqueID = next;
     }
+
+    // Writing and reading share the repairs, so a guide made in memory with
+    // missing UIDs or defaults is mended when it is saved.
 
     for (auto& pc : mPaletteClassPtrs)
         if (pc->miUniqueID < kFirstUID) {
@@ -166,6 +168,14 @@ MetaOpResult StyleGuide::MetaOperation_Serialize(void* pObj, const MetaClassDesc
     return stream && static_cast<StyleGuide*>(pObj)->Serialize(stream) ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
+MetaOpResult StyleGuide::MetaOperation_GetDependentResources(void* pObj, const MetaClassDescription*,
+                                                             const MetaMemberDescription*, void* pUserData) {
+    Set<String>* names = static_cast<Set<String>*>(pUserData);
+    if (!names) return eMetaOp_Fail;
+    static_cast<StyleGuide*>(pObj)->GetDependentResources(*names);
+    return eMetaOp_Succeed;
+}
+
 MetaOpResult StyleGuide::MetaOperation_LoadDependentResources(void* pObj, const MetaClassDescription*,
                                                               const MetaMemberDescription*, void*) {
     bool ok = true;
@@ -184,11 +194,13 @@ void StyleGuide::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_BASECLASS(pDesc, StyleGuide, ActingOverridablePropOwner);
     META_MEMBER(pDesc, StyleGuide, mDefPaletteClassID);
     META_MEMBER(pDesc, StyleGuide, mbGeneratesLookAts);
+    META_MEMBER_FLAGS(pDesc, StyleGuide, mPaletteClassPtrs, MetaMemberFlag_NotSerialized);
     META_MEMBER(pDesc, StyleGuide, mFlags);
     META_MEMBER_FLAGS(pDesc, StyleGuide, mPaletteClasses, MetaMemberFlag_0x20);
     META_MEMBER_FLAGS(pDesc, StyleGuide, mDefPaletteClassIndex, MetaMemberFlag_0x20);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &MetaOperation_Serialize);
     pDesc->InstallSpecializedMetaOperation(eMetaOpLoadDependentResources, &MetaOperation_LoadDependentResources);
+    pDesc->InstallSpecializedMetaOperation(eMetaOpGetDependentResources, &MetaOperation_GetDependentResources);
 }
 
 // ---- StyleGuideRef

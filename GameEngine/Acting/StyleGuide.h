@@ -36,9 +36,12 @@ public:
                                                 void*);
     static MetaOpResult MetaOperation_LoadDependentResources(void*, const MetaClassDescription*,
                                                              const MetaMemberDescription*, void*);
+    // User data: the Set<String> the names are added to.
+    static MetaOpResult MetaOperation_GetDependentResources(void*, const MetaClassDescription*,
+                                                            const MetaMemberDescription*, void*);
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
-    std::vector<std::unique_ptr<ActingPaletteClass>> mPaletteClassPtrs;
+    OwningPtrArray<ActingPaletteClass> mPaletteClassPtrs;
     int   mDefPaletteClassID = UID::Generator::UninitUID();
     bool  mbGeneratesLookAts = true;
     Flags mFlags;

@@ -21,5 +21,6 @@ T AnimEvaluateSegment(const T& prev, const T& v1, const T& v2, const T& next, in
     T value = CatmullRomCurve<T>(p0, v1, v2, p3).GetPoint(u);
     if constexpr (std::is_same_v<T, Quaternion>) value.Normalize();
     else if constexpr (std::is_same_v<T, Transform>) value.mRot.Normalize();
+    else if constexpr (IsVertexSample<T>::value) value.FinalizeMix();   // normals back to unit length
     return value;
 }

@@ -112,6 +112,7 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController>& controller, Ptr<A
                 if (t >= eTargetTextureFirst && t <= eTargetTextureLast) mesh->AddAnimatedTextureValue(controller, v);
                 else if (t >= eTargetVertexFirst && t <= eTargetVertexLast) mesh->AddAnimatedVertexValue(controller, v);
             }
+            if (v->mFlags & AnimationValueInterfaceBase::eStyle) sServices.mAddStyleValue(agent, controller, v);
             if ((flags & eProperties) && (v->mFlags & AnimationValueInterfaceBase::ePropertyKey))
                 AddPropertyValue(controller, v, props);
         }
@@ -128,6 +129,7 @@ void AnimationManager::RemoveAnimation(PlaybackController* controller) {
     mpControllers.erase(keep);
     if (SkeletonInstance* skeleton = SkeletonInstance::Get(mpAgent)) skeleton->RemoveAnimation(controller);
     if (RenderObject_Mesh* mesh = GetMesh()) mesh->RemoveAnimation(controller);
+    sServices.mRemoveStyleAnimation(mpAgent, controller);
     for (auto& [key, record] : mAnimatedProperties) record->mpMixer->RemoveValue(controller);
     controller->mPlaybackCompletedCallbacks.RemoveCallback(this, &AnimationManager::RemoveAnimation);
 }

@@ -32,11 +32,15 @@ public:
 
     enum : int { eSkeleton = 0x1, eMover = 0x2, eMesh = 0x4, eProperties = 0x8 };
 
-    // The agent's mover lives in movement, above this layer.
+    // The agent's mover lives in movement and its style in acting, above this layer.
     struct Services {
         // Makes and binds the agent's mover when missing and hands it the
         // controller and every value of the mover's target type.
         Service<void(Agent*, Ptr<PlaybackController>&, Animation*)> mRouteToMover;
+        // Hands a value that drives the agent's style to the style on its node, when it has one.
+        Service<void(Agent*, Ptr<PlaybackController>&, AnimationValueInterfaceBase*)> mAddStyleValue;
+        // Tells the agent's style, when it has one, that the controller's animation is gone.
+        Service<void(Agent*, PlaybackController*)> mRemoveStyleAnimation;
     };
     static Services sServices;
 

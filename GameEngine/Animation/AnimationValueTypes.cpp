@@ -2,18 +2,22 @@
 #include <algorithm>
 #include <vector>
 
+#include "Animation/AnimationValueTypes.h"
+
 #include "Animation/AnimOrChore.h"
-#include "Animation/Animation.h"
 #include "Animation/CompressedDeltaKeys.h"
-#include "Animation/CompressedKeys.h"
 #include "Animation/CompressedPhonemeKeys.h"
 #include "Animation/CompressedVertexKeys.h"
-#include "Animation/KeyframedValue.h"
 #include "Animation/PhonemeKey.h"
+#include "Animation/PhonemeTable.h"
 #include "Animation/Procedural_LookAt.h"
-#include "Animation/SingleValue.h"
+#include "Animation/Q5VertexBufferSample.h"
+#include "Render/D3DMesh.h"
+#include "Render/Q5Texture.h"
 
 namespace AnimationValueTypes {
+
+Services sServices;
 
 static std::vector<const MetaClassDescription*>& Classes() {
     static std::vector<const MetaClassDescription*> sClasses;
@@ -27,19 +31,6 @@ void Register(MetaClassDescription* desc) {
 bool IsValueClass(const MetaClassDescription* desc) {
     const auto& c = Classes();
     return desc && std::find(c.begin(), c.end(), desc) != c.end();
-}
-
-template <class V>
-static void Add() {
-    static_assert(std::is_base_of_v<AnimationValueInterfaceBase, V> && !std::is_abstract_v<V>);
-    Register(MetaClassDescription_Typed<V>::GetMetaClassDescription());
-}
-
-template <class T>
-static void AddFamily() {
-    Add<SingleValue<T>>();
-    Add<KeyframedValue<T>>();
-    Add<CompressedKeys<T>>();
 }
 
 void RegisterAll() {
@@ -56,6 +47,11 @@ void RegisterAll() {
     AddFamily<ScriptEnum>();
     AddFamily<AnimOrChore>();
     AddFamily<PhonemeKey>();
+    AddFamily<Handle<D3DMesh>>();
+    AddFamily<Handle<PhonemeTable>>();
+    AddFamily<Handle<Q5Texture>>();
+    AddFamily<Q5PositionSample>();
+    AddFamily<Q5NormalSample>();
     Add<SingleContributionValue<float>>();
     Add<SingleVector3Value>();
     Add<SingleQuaternionValue>();
@@ -66,6 +62,7 @@ void RegisterAll() {
     Add<Procedural_LookAt_Value>();
     Add<CompressedVertexPositionKeys>();
     Add<CompressedVertexNormalKeys>();
+    sServices.mRegisterHigherLayerFamilies();   // Handle<SoundData>
 }
 
 AnimationValueInterfaceBase* AsValue(void* obj, const MetaClassDescription* desc) {

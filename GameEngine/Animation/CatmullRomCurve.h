@@ -7,6 +7,7 @@
 
 #include "Animation/AnimBlend.h"
 #include "Animation/PhonemeKey.h"
+#include "Animation/Q5VertexBufferSample.h"
 
 template <class T>
 class Curve {
@@ -74,6 +75,9 @@ public:
             mTrans.Setup(p0.mTrans, p1.mTrans, p2.mTrans, p3.mTrans);
         } else if constexpr (IsHandle<T>::value) {
             this->c0 = this->c1 = this->c2 = this->c3 = p3;
+        } else if constexpr (IsVertexSample<T>::value) {
+            // Vertex data is shared, not curved: every slot refers to P0's.
+            this->c0 = this->c1 = this->c2 = this->c3 = p0;
         } else if constexpr (std::is_same_v<T, PhonemeKey>) {
             // A key inside a curved segment is the neutral key, whatever the points.
             this->c0 = this->c1 = this->c2 = this->c3 = PhonemeKey::kNeutralPhoneme;
@@ -111,6 +115,8 @@ public:
             return Transform(mRot.GetPoint(s), mTrans.GetPoint(s));
         } else if constexpr (IsHandle<T>::value) {
             return this->c3;
+        } else if constexpr (IsVertexSample<T>::value) {
+            return this->c0;
         } else if constexpr (std::is_same_v<T, PhonemeKey>) {
             return PhonemeKey::kNeutralPhoneme;
         } else {

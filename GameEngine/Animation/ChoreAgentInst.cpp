@@ -164,6 +164,12 @@ void ChoreAgentInst::Update() {
     }
 }
 
+void ChoreAgentInst::SetTime(float time) {
+    if (!mpController) return;
+    mpController->SetTime(time);
+    Update();
+}
+
 bool ChoreAgentInst::AddAnimatedValue(Ptr<PlaybackController>& controller, AnimationValueInterfaceBase* value,
                                       float start, float end) {
     if (!value || !controller) return false;

@@ -49,6 +49,10 @@ public:
     void SetAgent(ChoreAgent* role, Agent* agent);
     void SetController(Ptr<PlaybackController> controller);
     void Update();
+    // Puts the role at that time of its chore at once: the controller, and the
+    // resource controllers that follow it or its time values, so the mixers
+    // read the chore's values there without waiting for a frame.
+    void SetTime(float time);
     // Hands a resource's value to the mixer of its target; false when refused.
     bool AddAnimatedValue(Ptr<PlaybackController>& controller, AnimationValueInterfaceBase* value, float start,
                           float end);

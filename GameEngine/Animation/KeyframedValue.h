@@ -173,6 +173,11 @@ void KeyframedValue<T>::ComputeValue(void* out, float* contribution, float x, fl
     value = curve.GetPoint(s);
     if constexpr (std::is_same_v<T, Quaternion>) value.Normalize();
     else if constexpr (kTransform) value.mRot.Normalize();
+    else if constexpr (IsVertexSample<T>::value) {
+        // The curve answers a stored sample's data: the result takes its own.
+        value._GetData();
+        value.FinalizeMix();
+    }
 }
 
 template <class T>

@@ -14,6 +14,7 @@
 GPool PlaybackController::smMyGPool(false, "PlaybackController", sizeof(PlaybackController), 1024, 128);
 PlaybackController::List PlaybackController::msPlaybackControllerList;
 int PlaybackController::smWalkDepth = 0;
+unsigned PlaybackController::smReleasedCount = 0;
 
 void* PlaybackController::operator new(size_t size) { return smMyGPool.Alloc((int)size, "PlaybackController"); }
 void PlaybackController::operator delete(void* block) { if (block) smMyGPool.Free(block); }
@@ -361,8 +362,11 @@ void PlaybackController::Advance(float frameTime, float actualFrameTime) {
     }
 }
 
+// The result: how many controllers lost their last reference during the
+// walk (deletions letting go of others among them); only then may one lie
+// behind the walk, so only then does the caller walk again.
 int PlaybackController::CollectWalk(bool advance, float frameTime, float actualFrameTime) {
-    int deleted = 0;
+    const unsigned releasedBefore = smReleasedCount;
     for (PlaybackController* c = msPlaybackControllerList.head(); c;) {
         PlaybackController* next = msPlaybackControllerList.next(c);
         if (advance) {
@@ -381,18 +385,16 @@ int PlaybackController::CollectWalk(bool advance, float frameTime, float actualF
             // Callbacks may have created controllers after the one read as next.
             next = msPlaybackControllerList.next(c);
         }
-        if (c->mRefCount == 0) {
-            delete c;
-            ++deleted;
-        }
+        if (c->mRefCount == 0) delete c;
         c = next;
     }
-    return deleted;
+    return (int)(smReleasedCount - releasedBefore);
 }
 
 void PlaybackController::UpdatePlaybackControllers(float frameTime, float actualFrameTime) {
     // A collection asked for from inside a walk (a callback, a destructor of
-    // object data) is left to the walk under way, which re-walks after deletions.
+    // object data) is left to the walk under way, which walks again when
+    // controllers were let go of meanwhile.
     if (smWalkDepth > 0) return;
     ++smWalkDepth;
     bool advance = true;

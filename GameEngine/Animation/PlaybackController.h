@@ -166,7 +166,14 @@ private:
     Ptr<PlaybackController>          mpNextSibling;
 
     static int smWalkDepth;           // update walks under way (collection waits for them)
+
+public:
+    // Times a controller's last reference went; a walk that sees it change
+    // walks again, since the controller may lie behind it.
+    static unsigned smReleasedCount;
 };
 
 // Counted pointers keep the count only: the update pass deletes at zero.
-inline void PtrModifyRefCount(PlaybackController* c, int delta) { c->mRefCount += delta; }
+inline void PtrModifyRefCount(PlaybackController* c, int delta) {
+    if ((c->mRefCount += delta) == 0) ++PlaybackController::smReleasedCount;
+}

@@ -143,6 +143,10 @@ private:
     }
 };
 
+template <class T> struct IsVertexSample : std::false_type {};
+template <class TData, class TAllocator>
+struct IsVertexSample<Q5VertexBufferSample<TData, TAllocator>> : std::true_type {};
+
 using Q5PositionSample = Q5VertexBufferSample<Q5PositionSampleData, Q5HeapAllocator>;
 using Q5NormalSample = Q5VertexBufferSample<Q5NormalSampleData, Q5HeapAllocator>;
 

@@ -5,12 +5,8 @@
 
 #include <vector>
 
+#include "Foundation/Range.h"
 #include "Foundation/String.h"
-
-struct Range {
-    int min = 0;
-    int max = 0;
-};
 
 class DialogUtils {
 public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 // Base of objects counted by Ptr: deleted when the count returns to 0.
@@ -104,6 +105,9 @@ template <class T, class U>
 bool operator==(const Ptr<T>& a, const Ptr<U>& b) { return a.get() == b.get(); }
 template <class T>
 bool operator==(const Ptr<T>& a, std::nullptr_t) { return a.get() == nullptr; }
+// By address: the order sets and maps of pointers keep.
+template <class T>
+bool operator<(const Ptr<T>& a, const Ptr<T>& b) { return std::less<T*>()(a.get(), b.get()); }
 
 // Sole owner of a heap object.
 template <class T>

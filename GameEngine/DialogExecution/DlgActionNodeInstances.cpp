@@ -89,7 +89,7 @@ void DlgNodeInstanceChore::Resume() {
 
 void DlgNodeInstanceChore::StopActivity() {
     if (!mpController) return;
-    DlgStopController(mpController.get());
+    DlgStopController(mpController.get(), false);
     mpController = nullptr;
 }
 
@@ -135,8 +135,10 @@ int DlgNodeInstanceScript::RunUpdate() {
         mState = eRunning;
     }
     if (mState == eRunning) {
+        // Only a thread that yielded and runs on in the next pass holds the
+        // node; one that sleeps lets the dialog go on.
         const int type = mpThread ? mpThread->GetType() : ScriptObject::kScriptObjectDead;
-        if (type == ScriptObject::kScriptObjectSleeping || type == ScriptObject::kScriptObjectExecuting) return mState;
+        if (type == ScriptObject::kScriptObjectExecuting) return mState;
         mpThread = nullptr;
         mState = eDone;
     }

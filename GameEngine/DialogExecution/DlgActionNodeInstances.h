@@ -17,12 +17,25 @@ public:
     using DlgNodeInstance::DlgNodeInstance;
     int Update() override;
 };
-class DlgNodeInstanceStart : public DlgNodeInstanceCounting { using DlgNodeInstanceCounting::DlgNodeInstanceCounting; };
-class DlgNodeInstanceText : public DlgNodeInstanceCounting { using DlgNodeInstanceCounting::DlgNodeInstanceCounting; };
-class DlgNodeInstanceNotes : public DlgNodeInstanceCounting { using DlgNodeInstanceCounting::DlgNodeInstanceCounting; };
+class DlgNodeInstanceStart : public DlgNodeInstanceCounting {
+public:
+    using DlgNodeInstanceCounting::DlgNodeInstanceCounting;
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
+};
+class DlgNodeInstanceText : public DlgNodeInstanceCounting {
+public:
+    using DlgNodeInstanceCounting::DlgNodeInstanceCounting;
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
+};
+class DlgNodeInstanceNotes : public DlgNodeInstanceCounting {
+public:
+    using DlgNodeInstanceCounting::DlgNodeInstanceCounting;
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
+};
 
 class DlgNodeInstanceExit : public DlgNodeInstance {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     using DlgNodeInstance::DlgNodeInstance;
     int Update() override;
 };
@@ -41,6 +54,7 @@ protected:
 
 class DlgNodeInstanceChore : public DlgNodeInstanceGated {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     using DlgNodeInstanceGated::DlgNodeInstanceGated;
     void Pause() override;
     void Resume() override;
@@ -56,6 +70,7 @@ private:
 
 class DlgNodeInstanceIdle : public DlgNodeInstanceGated {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     using DlgNodeInstanceGated::DlgNodeInstanceGated;
 
 protected:
@@ -64,6 +79,7 @@ protected:
 
 class DlgNodeInstanceLogic : public DlgNodeInstanceGated {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     using DlgNodeInstanceGated::DlgNodeInstanceGated;
 
 protected:
@@ -72,6 +88,7 @@ protected:
 
 class DlgNodeInstanceScript : public DlgNodeInstanceGated {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     using DlgNodeInstanceGated::DlgNodeInstanceGated;
     ScriptObject* GetThread() const { return mpThread.get(); }
 
@@ -84,6 +101,7 @@ private:
 
 class DlgNodeInstanceWait : public DlgNodeInstanceGated, public DlgConditionSetInstance {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     DlgNodeInstanceWait(DlgContext* context, const Handle<Dlg>& dlg, DlgNode* node);
     void Pause() override { PauseAllConditions(); }
     void Resume() override { ResumeAllConditions(); }
@@ -94,6 +112,7 @@ protected:
 
 class DlgNodeInstanceCancelChoices : public DlgNodeInstanceGated {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     using DlgNodeInstanceGated::DlgNodeInstanceGated;
 
 protected:

@@ -13,6 +13,7 @@ const Symbol DlgEvent::msKeyJumpToDlg("jump to node dlg");
 const Symbol DlgEvent::msKeyJumpPendingNodeIDs("pending nodes post jump");
 
 static const Symbol kKeyNodeCountRemaining("node_count_remaining");
+static const Symbol kKeyPostExitScripts("post_exit_script_calls");
 
 DlgEventQueue& DlgEventQueue::operator=(const DlgEventQueue& other) {
     if (this == &other) return *this;
@@ -54,7 +55,7 @@ DlgContext::DlgContext(const Handle<Dlg>& dlg, Mode mode) {
 void DlgContext::Construct(const Handle<Dlg>& dlg, Mode mode, UID::Generator*& generator, PropertySet*& stateSet) {
     if (!generator) generator = &DlgManager::GetIDGenerator();
     miUniqueID = generator->GetNextUniqueID(true);
-    if (!stateSet) stateSet = DlgManager::GetAllDlgState();
+    if (!stateSet) stateSet = DlgManager::GetAllDlgState().GetObject();
     mpStateSet = stateSet;
     mpInstSet = new ManagedObj<DlgInstanceSet>();
     mpEventQueue = new ManagedObj<DlgEventQueue>();
@@ -144,14 +145,21 @@ int DlgContext::DecrementRemainingNodesCount() {
 }
 
 void DlgContext::AddPostExitScript(const String& text) {
-    if (DlgInstanceSet* s = GetInstanceSet()) {
-        s->mbHasPostExitScripts = true;
-        s->mPostExitScripts.push_back(text);
+    PropertySet* props = GetInstanceProps();
+    if (!props) return;
+    auto* scripts = props->GetKeyValuePtr<DCArray<String>>(kKeyPostExitScripts, PropertySet::eSearchLocal);
+    if (!scripts) {
+        props->SetKeyValue(kKeyPostExitScripts, DCArray<String>());
+        scripts = props->GetKeyValuePtr<DCArray<String>>(kKeyPostExitScripts, PropertySet::eSearchLocal);
     }
+    if (scripts) scripts->Push_Back(text);
 }
 
 void DlgContext::GetPostExitScripts(std::vector<String>& out) const {
-    if (DlgInstanceSet* s = GetInstanceSet(); s && s->mbHasPostExitScripts) out = s->mPostExitScripts;
+    PropertySet* props = GetInstanceProps();
+    const auto* scripts =
+        props ? props->GetKeyValuePtr<DCArray<String>>(kKeyPostExitScripts, PropertySet::eSearchLocal) : nullptr;
+    if (scripts) out.assign(scripts->begin(), scripts->end());
 }
 
 void DlgContext::PostExitEvent(int priority) {

@@ -86,15 +86,13 @@ struct ContextSavedState {
 };
 
 // The run-time data of one running dialog, shared by all its objects and
-// never saved: flags and counts in a property set, the standing choices by
-// Choices node id, the scripts to run when the dialog ends.
+// never saved: a property set ("is_paused", "node_count_remaining",
+// "post_exit_script_calls") and the standing choices by Choices node id.
 struct DlgInstanceSet {
     using ChoiceArray = std::vector<Ptr<DlgChoiceInstance>>;
     PropertySet mProps;
     std::map<Symbol, ChoiceArray> mActiveChoices;
     std::map<Symbol, ChoiceArray> mPendingChoices;
-    bool mbHasPostExitScripts = false;
-    std::vector<String> mPostExitScripts;
 };
 
 class DlgContext : public RefCountObj_DebugPtr, public UID::Owner {

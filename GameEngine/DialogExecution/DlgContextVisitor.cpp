@@ -5,7 +5,12 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "DialogExecution/DlgNodeInstance.h"
+#include "DialogExecution/DlgActionNodeInstances.h"
+#include "DialogExecution/DlgNodeInstanceChoices.h"
+#include "DialogExecution/DlgNodeInstanceConditional.h"
+#include "DialogExecution/DlgNodeInstanceExchange.h"
+#include "DialogExecution/DlgNodeInstanceJump.h"
+#include "DialogExecution/DlgNodeInstanceSequence.h"
 #include "Foundation/ConsoleBase.h"
 #include "Script/ScriptManager.h"
 
@@ -15,6 +20,31 @@ DlgVisitorNodeFinderCritFactory DlgVisitorNodeFinderCritFactory::msFactory(true)
 DlgVisitorNodeFinderCritFactory DlgVisitorNodeFinderCritFactory::msCollectFactory(false);
 DlgVisitorPropCollectorFactory DlgVisitorPropCollectorFactory::msFactory;
 DlgVisitorNodeCallbackFactory DlgVisitorNodeCallbackFactory::msFactory;
+
+// Each node kind accepts a visitor through its own visit operation.
+#define DLG_KIND_VISIT(Kind)                                                                    \
+    void DlgContextVisitor::VisitDlgNodeInstance##Kind(DlgNodeInstance##Kind* instance) {        \
+        VisitDlgNodeInstanceDefault(instance);                                                  \
+    }                                                                                           \
+    void DlgNodeInstance##Kind::Accept(const Ptr<DlgContextVisitor>& visitor) {                 \
+        if (visitor) visitor->VisitDlgNodeInstance##Kind(this);                                 \
+    }
+DLG_KIND_VISIT(CancelChoices)
+DLG_KIND_VISIT(Choices)
+DLG_KIND_VISIT(Conditional)
+DLG_KIND_VISIT(Chore)
+DLG_KIND_VISIT(Exchange)
+DLG_KIND_VISIT(Exit)
+DLG_KIND_VISIT(Idle)
+DLG_KIND_VISIT(Jump)
+DLG_KIND_VISIT(Logic)
+DLG_KIND_VISIT(Notes)
+DLG_KIND_VISIT(Script)
+DLG_KIND_VISIT(Sequence)
+DLG_KIND_VISIT(Start)
+DLG_KIND_VISIT(Wait)
+DLG_KIND_VISIT(Text)
+#undef DLG_KIND_VISIT
 
 static void PostHalt(DlgNodeInstance* instance) {
     instance->RequestStop();
@@ -53,9 +83,9 @@ void DlgVisitorPropCollector::VisitDlgChildInstance(DlgChildInstance* instance) 
 
 void DlgVisitorPropCollector::SuckInProps(PropertySet* set) {
     if (!set) return;
-    std::set<Symbol> keys;
-    mFilter.GetKeys(keys, true);
-    const Handle<PropertySet> filter = keys.empty() ? Handle<PropertySet>() : mFilter.GetHandle();
+    // Only keys of the filter's own make it a filter; its parents alone
+    // (the presentation defaults' parents) let every key through.
+    const Handle<PropertySet> filter = mFilter.GetNumKeys() == 0 ? Handle<PropertySet>() : mFilter.GetHandle();
     mCollected.ImportKeysValuesAndParents(*set, false, true, filter);
 }
 

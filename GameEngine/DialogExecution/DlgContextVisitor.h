@@ -17,13 +17,44 @@ class DlgChildInstance;
 class DlgContext;
 class DlgInstance;
 class DlgNodeInstance;
+class DlgNodeInstanceCancelChoices;
+class DlgNodeInstanceChoices;
+class DlgNodeInstanceConditional;
+class DlgNodeInstanceChore;
+class DlgNodeInstanceExchange;
+class DlgNodeInstanceExit;
+class DlgNodeInstanceIdle;
+class DlgNodeInstanceJump;
+class DlgNodeInstanceLogic;
+class DlgNodeInstanceNotes;
+class DlgNodeInstanceScript;
+class DlgNodeInstanceSequence;
+class DlgNodeInstanceStart;
+class DlgNodeInstanceWait;
+class DlgNodeInstanceText;
 
 class DlgContextVisitor : public RefCountObj_DebugPtr {
 public:
     ~DlgContextVisitor() override = default;
     virtual void VisitDlgInstance(DlgInstance*) {}
+    // One visit per node kind; each lands in the default one here, and no
+    // visitor of the engine tells the kinds apart.
+    virtual void VisitDlgNodeInstanceCancelChoices(DlgNodeInstanceCancelChoices* instance);
+    virtual void VisitDlgNodeInstanceChoices(DlgNodeInstanceChoices* instance);
+    virtual void VisitDlgNodeInstanceConditional(DlgNodeInstanceConditional* instance);
+    virtual void VisitDlgNodeInstanceChore(DlgNodeInstanceChore* instance);
+    virtual void VisitDlgNodeInstanceExchange(DlgNodeInstanceExchange* instance);
+    virtual void VisitDlgNodeInstanceExit(DlgNodeInstanceExit* instance);
+    virtual void VisitDlgNodeInstanceIdle(DlgNodeInstanceIdle* instance);
+    virtual void VisitDlgNodeInstanceJump(DlgNodeInstanceJump* instance);
+    virtual void VisitDlgNodeInstanceLogic(DlgNodeInstanceLogic* instance);
+    virtual void VisitDlgNodeInstanceNotes(DlgNodeInstanceNotes* instance);
+    virtual void VisitDlgNodeInstanceScript(DlgNodeInstanceScript* instance);
+    virtual void VisitDlgNodeInstanceSequence(DlgNodeInstanceSequence* instance);
+    virtual void VisitDlgNodeInstanceStart(DlgNodeInstanceStart* instance);
+    virtual void VisitDlgNodeInstanceWait(DlgNodeInstanceWait* instance);
+    virtual void VisitDlgNodeInstanceText(DlgNodeInstanceText* instance);
     virtual void VisitDlgChildInstance(DlgChildInstance*) {}
-    // Every node kind's visit lands here; no visitor tells the kinds apart.
     virtual void VisitDlgNodeInstanceDefault(DlgNodeInstance*) {}
 
     int mVisitCount = 0;

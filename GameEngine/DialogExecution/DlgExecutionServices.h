@@ -6,6 +6,7 @@
 #include "Foundation/Service.h"
 #include "Foundation/String.h"
 #include "Foundation/Symbol.h"
+#include "ObjectModel/Handle.h"
 
 class HandleBase;
 class PropertySet;
@@ -16,7 +17,7 @@ struct DlgExecutionServices {
     Service<void(void* rule)> RulePerformActions;
     Service<void(void* rule)> RulePerformElse;
     // The runtime property set of that name (save games keep it).
-    Service<PropertySet*(const String& name)> GetRuntimeProperties;
+    Service<Handle<PropertySet>(const String& name)> GetRuntimeProperties;
     // Idles: stop every idle of a group (when the group exists); play an idle
     // in a group and slot, creating both; false when no group could be had.
     Service<void(const Symbol& group)> StopIdleGroup;

@@ -16,12 +16,6 @@ DlgExecutor::~DlgExecutor() {
     RemoveAll();
 }
 
-bool DlgExecutor::Contains(DlgInstance* instance) const {
-    auto at = std::lower_bound(mInstances.begin(), mInstances.end(), instance,
-                               [](const Ptr<DlgInstance>& a, DlgInstance* b) { return a.get() < b; });
-    return at != mInstances.end() && at->get() == instance;
-}
-
 void DlgExecutor::Insert(const Ptr<DlgInstance>& instance) {
     auto at = std::lower_bound(mInstances.begin(), mInstances.end(), instance,
                                [](const Ptr<DlgInstance>& a, const Ptr<DlgInstance>& b) { return a.get() < b.get(); });
@@ -43,7 +37,9 @@ int DlgExecutor::RunDlg(const Ptr<DlgContext>& context, const DlgObjID& nodeID, 
     InstanceBeginning(instance);
     if (runNow) {
         instance->Update();
-        instance->ProcessEvents(GetEventFlags());
+        Flags flags;
+        GetEventFlags(flags);
+        instance->ProcessEvents(flags);
     }
     return instance->GetID();
 }
@@ -68,6 +64,15 @@ int DlgExecutor::RunDlg(const Ptr<DlgContext>& context, const DlgObjID& nodeID, 
     childInstance->VisitSelf();
     if (context->GetMode() == DlgContext::eModeRun) childInstance->OnExecute(*child, context.get());
     return RunDlg(context, child->mLink.GetID(), runNow);
+}
+
+Ptr<DlgInstance> DlgExecutor::NextInstance(const DlgInstance* after) const {
+    auto at = after ? std::upper_bound(mInstances.begin(), mInstances.end(), after,
+                                       [](const DlgInstance* a, const Ptr<DlgInstance>& b) {
+                                           return std::less<const DlgInstance*>()(a, b.get());
+                                       })
+                    : mInstances.begin();
+    return at == mInstances.end() ? nullptr : *at;
 }
 
 Ptr<DlgInstance> DlgExecutor::FindDlg(int id) const {
@@ -127,23 +132,21 @@ void DlgExecutor::RemoveAll() {
     for (int id : ids) RemoveDlg(id);
 }
 
-Flags DlgExecutor::GetEventFlags() const {
+void DlgExecutor::GetEventFlags(Flags& f) const {
     const unsigned m = mStateMask.mFlags;
-    Flags f;
+    f.mFlags = 0;
     if (m & 3) f.mFlags |= eTakeJump;
     if ((m & 1) || (m & 4)) f.mFlags |= eTakeExit;
     if ((m & 2) && !(m & 1)) f.mFlags |= eTakeReturn;
-    return f;
 }
 
 void DlgExecutor::UpdateInstances() {
-    const Flags flags = GetEventFlags();
+    Flags flags;
+    GetEventFlags(flags);
     std::vector<int> finished;
-    // A snapshot: instances may join or leave the set while it is walked
-    // (downstream tests and evaluations run on this executor).
-    const std::vector<Ptr<DlgInstance>> walk = mInstances;
-    for (const Ptr<DlgInstance>& instance : walk) {
-        if (!Contains(instance.get())) continue;
+    const DlgInstance* last = nullptr;
+    while (Ptr<DlgInstance> instance = NextInstance(last)) {
+        last = instance.get();
         bool paused = false;
         if (PropertySet* p = instance->GetInstanceProps())
             p->GetKeyValue(DlgConstants::keyContextPaused, paused, PropertySet::eSearchLocal);
@@ -179,7 +182,8 @@ void DlgExecutor::DoEvaluate(const Ptr<DlgContext>& context, const DlgObjID& nod
     const Flags mask = mStateMask;
     mStateMask.mFlags |= 2;
     const int id = child == DlgObjID::msNULL ? RunDlg(context, node, false) : RunDlg(context, node, child, false);
-    const Flags flags = GetEventFlags();
+    Flags flags;
+    GetEventFlags(flags);
     if (Ptr<DlgInstance> instance = id == UID::Generator::UninitUID() ? nullptr : FindDlg(id)) {
         for (int i = 0; i < 3; ++i) {
             if (instance->Update() == DlgInstance::eFinished) break;
@@ -247,7 +251,13 @@ namespace {
 
 // One walk of a query: notes every node it reaches, and halts at a node the
 // query has already walked with at least this much depth left (what lies
-// behind it has been searched as deep or deeper).
+// behind it has been searched as deep or deeper). One walk stands for the two
+// collections (matching nodes, Choices nodes) a plain search makes, and the
+// halt keeps a cycle of choices from being searched over and over, which
+// grew exponentially with the depth. Where the earlier walk was itself cut
+// short past that node (an evaluation takes at most three event rounds, and
+// a framed jump carries pending nodes only on its own path), the later walk
+// stops where a plain search could have gone on.
 class UnplayedWalker : public DlgContextVisitor {
 public:
     UnplayedWalker(std::map<DlgObjID, int, DlgObjIDLess>& walked, int depth) : mWalked(walked), mDepth(depth) {}
@@ -307,7 +317,7 @@ bool DlgExecutor::DoLeadsToUnplayedNode(const Ptr<DlgContext>& context, const Ha
         if (n->GetClassID() != DlgConstants::eDlgNodeChoices) continue;
         if (avoidRepeats && visited.count(n->GetID())) continue;
         visited.insert(n->GetID());
-        std::set<DlgChild*> children;
+        Set<Ptr<DlgChild>> children;
         n->FindChildren(children);
         for (DlgChild* c : children) {
             Ptr<DlgChildInstance> ci = DlgCreateChildInstance(c, context.get(), h, n, c->GetID());

@@ -39,10 +39,15 @@ public:
     virtual void InstanceEnding(const Ptr<DlgInstance>&) {}
     virtual bool CanBeginAtInstance(DlgVisibilityConditionsOwnerInstance*, DlgStatePropKeyOwner&,
                                     const Ptr<DlgContext>&) { return true; }
+    virtual void OnDlgRun(const Ptr<DlgContext>&, const Symbol&, const DlgObjID&) {}
 
     int RunDlg(const Ptr<DlgContext>& context, const DlgObjID& node, bool runNow);
     int RunDlg(const Ptr<DlgContext>& context, const DlgObjID& node, const DlgObjID& child, bool runNow);
     Ptr<DlgInstance> FindDlg(int id) const;
+    // The instance that follows `after` in the set's order (the first for
+    // null). A pass walks the live set this way: an instance started during
+    // the pass is reached when it lies ahead, and one that left is passed.
+    Ptr<DlgInstance> NextInstance(const DlgInstance* after) const;
     Ptr<DlgInstance> GetSingleActiveInstance() const;
     void StopAllDlgs(bool now);
     void StopDlgAfterNodeCompletes(int id);
@@ -51,7 +56,8 @@ public:
     void RemoveDlg(int id);
     void RemoveAll();
     void UpdateInstances();
-    Flags GetEventFlags() const;
+    // The event flags of the state mask, into the argument.
+    void GetEventFlags(Flags& flags) const;
     int GetNumInstances() const { return (int)mInstances.size(); }
     const std::vector<Ptr<DlgInstance>>& GetInstances() const { return mInstances; }
 
@@ -90,5 +96,4 @@ protected:
 
 private:
     void Insert(const Ptr<DlgInstance>& instance);
-    bool Contains(DlgInstance* instance) const;
 };

@@ -24,36 +24,42 @@ DlgManager::~DlgManager() {
 }
 
 void DlgManager::Initialize() {
+    // The value types and the graph's evaluation hook are the engine's own
+    // set-up, needed whether or not the system runs.
     DialogExecution_RegisterTypes();
     GetDlgGraphServices().EvaluateDownstream = &DlgManager::EvaluateDownstream;
-    if (DlgUtils::Dialog20Enabled() && !mspManager) mspManager = new DlgManager();
+    if (!DlgUtils::Dialog20Enabled() || mspManager) return;
+    mspManager = new DlgManager();
     DlgContext::Initialize();
     DlgNodeChainContext::Initialize();
     DlgDownstreamVisibilityConditions::Initialize();
+    // Kinds a tool registered before are replaced, not listed twice.
     DlgNode::Shutdown();
     DlgChild::Shutdown();
     DialogGraph_RegisterClasses();
-    if (mspManager) mspManager->mbInitialized = true;
+    mspManager->mbInitialized = true;
 }
 
 void DlgManager::Shutdown() {
-    if (DlgManager* m = mspManager; m && m->mbInitialized) {
-        DlgCallbacks::Shutdown();
-        m->RemoveAll();
-        DlgContext::Shutdown();
-        m->mbInitialized = false;
-        mspManager = nullptr;
-        delete m;
-    }
+    DlgManager* m = mspManager;
+    if (!m || !m->mbInitialized) return;
+    DlgCallbacks::Shutdown();
+    m->RemoveAll();
+    DlgContext::Shutdown();
     DlgNode::Shutdown();
     DlgChild::Shutdown();
+    m->mbInitialized = false;
+    mspManager = nullptr;
+    delete m;
 }
 
-PropertySet* DlgManager::GetAllDlgState() {
-    if (PropertySet* set = GetDlgExecutionServices().GetRuntimeProperties(kAllDlgStateLogicKey)) return set;
+Handle<PropertySet> DlgManager::GetAllDlgState() {
+    Handle<PropertySet> set = GetDlgExecutionServices().GetRuntimeProperties(kAllDlgStateLogicKey);
+    if (set.GetObject()) return set;
     // Without game rules (tools, tests) the state lives here, outside save games.
     static PropertySet sLocal;
-    return &sLocal;
+    static const Handle<PropertySet> sLocalHandle(&sLocal, String(kAllDlgStateLogicKey), true);
+    return sLocalHandle;
 }
 
 UID::Generator& DlgManager::GetIDGenerator() {
@@ -83,8 +89,11 @@ bool DlgManager::EvaluateDownstream(DlgContext* context, int& budget, const DlgN
 
 void DlgManager::PeriodicCall() {
     mbInPeriodic = true;
-    const std::vector<Ptr<DlgInstance>> walk = mInstances;
-    for (const Ptr<DlgInstance>& instance : walk) DlgNodeInstanceChoices::PeriodicCallPerInstance(instance.get());
+    const DlgInstance* last = nullptr;
+    while (Ptr<DlgInstance> instance = NextInstance(last)) {
+        last = instance.get();
+        DlgNodeInstanceChoices::PeriodicCallPerInstance(instance.get());
+    }
     UpdateInstances();
     mbInPeriodic = false;
     const std::vector<StopCommand> commands = std::move(mStopCommands);

@@ -27,7 +27,7 @@ public:
     static void Shutdown();
     static DlgManager* GetManager() { return mspManager; }
     // "all_dlg_state.prop", the saved state of every node-based dialog.
-    static PropertySet* GetAllDlgState();
+    static Handle<PropertySet> GetAllDlgState();
     // Stops every dialog and clears the exchanges' agent remap: scene
     // changes and save-game loads.
     static void OnChangeScenes();
@@ -41,6 +41,9 @@ public:
     void StopDlg(int id, bool now) override;
     void InstanceBeginning(const Ptr<DlgInstance>& instance) override;
     void InstanceEnding(const Ptr<DlgInstance>& instance) override;
+    bool CanBeginAtInstance(DlgVisibilityConditionsOwnerInstance*, DlgStatePropKeyOwner&,
+                            const Ptr<DlgContext>&) override { return true; }
+    void OnDlgRun(const Ptr<DlgContext>&, const Symbol&, const DlgObjID&) override {}
 
     bool IsInPeriodic() const { return mbInPeriodic; }
 

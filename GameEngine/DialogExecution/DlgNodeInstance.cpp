@@ -50,6 +50,9 @@ bool DlgVisibilityConditionsOwnerInstance::IsVisible(DlgStatePropKeyOwner& owner
 void DlgVisibilityConditionsOwnerInstance::OnExecute(DlgStatePropKeyOwner& owner, DlgContext* context) {
     DlgVisibilityConditions* cond = mpConditions.get();
     if (!cond || !cond->mbDiesOff) return;
+    // Only a run kills an object: text rendering passes the execute flags
+    // on, and must leave what it renders visible.
+    if (context && context->GetMode() != DlgContext::eModeRun) return;
     mbDiedOff = true;
     WriteVisibilityState(owner, context);
 }
@@ -173,8 +176,7 @@ int DlgNodeInstanceOrganizer::OrganizerUpdate(DlgNodeInstance* instance) {
         if (counts && node) instance->IncrementIDExecutionCount(node->GetID());
         DlgObjID childID = DlgObjID::msNULL;
         Handle<Dlg> dlg = instance->GetDlgHandle();
-        // Only a run executes: text rendering writes no die-off state.
-        const DlgObjID target = ResolveToNode(mode, childID, true, mode == DlgContext::eModeRun, &dlg);
+        const DlgObjID target = ResolveToNode(mode, childID, true, counts, &dlg);
         if (target == DlgObjID::msNULL) {
             instance->SetState(DlgNodeInstance::eDone);
         } else {

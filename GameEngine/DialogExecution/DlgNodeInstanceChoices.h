@@ -30,6 +30,7 @@ public:
 
 class DlgNodeInstanceChoices : public DlgNodeInstance {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     using ChoiceArray = DlgInstanceSet::ChoiceArray;
     enum SetKey { eActive, ePending };
     static const Symbol msKeyActiveChoicesInstProps;    // "dlg active instance choices"

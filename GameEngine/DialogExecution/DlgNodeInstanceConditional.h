@@ -12,6 +12,7 @@ public:
 
 class DlgNodeInstanceConditional : public DlgNodeInstance, public DlgNodeInstanceOrganizer {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     using DlgNodeInstance::DlgNodeInstance;
     ~DlgNodeInstanceConditional() override;
 

@@ -9,9 +9,9 @@
 
 const char* const DlgNodeInstanceExchange::kGeneratedChoreName = "Exchange-generated chore";
 
-void DlgStopController(PlaybackController* c) {
+void DlgStopController(PlaybackController* c, bool markTimeSet) {
     if (!c || (c->mFlags & PlaybackController::eCompleted)) return;
-    c->mFlags |= PlaybackController::eTimeSet;
+    if (markTimeSet) c->mFlags |= PlaybackController::eTimeSet;
     c->Stop();
     c->DoPlaybackEnd();
     c->DoPlaybackCompleted();
@@ -57,8 +57,10 @@ int DlgNodeInstanceExchange::Update() {
                 mpController->mFlags |= 0x1000000;
                 mpController->AddObjData<Chore>(generated, Symbol(kGeneratedChoreName));
                 generated->CreateInstance(DlgConstants::kDlgChorePriority, nullptr, mpController.get());
+                // The name's text (none when the engine does not know it),
+                // never its hash.
                 ConsoleMessage(0) << "Generating temp chore for Dialog Exchange Node \"" << mhDlg.GetObjectName()
-                                  << ": " << node->mName << "\"\n";
+                                  << ": " << node->mName.GetToolString() << "\"\n";
             }
         }
         if (!mpController) return mState;
@@ -69,8 +71,6 @@ int DlgNodeInstanceExchange::Update() {
     if (mState == eRunning) {
         if (mpController && (mpController->mFlags & PlaybackController::eCompleted)) {
             StopActivity();
-            mState = eDone;
-        } else if (!mpController) {
             mState = eDone;
         }
     }
@@ -87,7 +87,7 @@ void DlgNodeInstanceExchange::Resume() {
 
 void DlgNodeInstanceExchange::StopActivity() {
     if (!mpController) return;
-    DlgStopController(mpController.get());
+    DlgStopController(mpController.get(), true);
     if (Chore* generated = mpController->GetObjData<Chore>(Symbol(kGeneratedChoreName), false))
         generated->SetHandle(HandleBase());
     mpController = nullptr;

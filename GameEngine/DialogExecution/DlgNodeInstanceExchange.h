@@ -8,6 +8,7 @@
 
 class DlgNodeInstanceExchange : public DlgNodeInstance {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     static const char* const kGeneratedChoreName;   // "Exchange-generated chore"
 
     using DlgNodeInstance::DlgNodeInstance;
@@ -23,6 +24,6 @@ private:
     Ptr<PlaybackController> mpController;
 };
 
-// Stops a dialog's controller: time-set flag, then stop, end, completed;
-// nothing for one that has completed.
-void DlgStopController(PlaybackController* controller);
+// Stops a dialog's controller: stop, end, completed (an exchange marks its
+// time set first); nothing for one that has completed.
+void DlgStopController(PlaybackController* controller, bool markTimeSet);

@@ -7,6 +7,7 @@
 
 class DlgNodeInstanceJump : public DlgNodeInstance, public DlgNodeInstanceOrganizer {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     DlgNodeInstanceJump(DlgContext* context, const Handle<Dlg>& dlg, DlgNode* node);
     ~DlgNodeInstanceJump() override;
 

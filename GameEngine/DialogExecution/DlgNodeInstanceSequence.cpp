@@ -15,6 +15,9 @@ void DlgNodeInstanceSequence::ElemInstanceData::InternalGetMetaClassDescription(
     META_MEMBER(pDesc, ElemInstanceData, miCurNumUsesRemaining);
 }
 
+// The most uses an element's setting gives (eSix).
+static constexpr int kMostUses = 6;
+
 static int UsesOf(const Element* e) {
     if (!e) return 0;
     if (e->mRepeat == Element::eIndefinitely) return -1;
@@ -217,7 +220,7 @@ DlgObjID DlgNodeInstanceSequence::ResolveToNode(DlgContext::Mode mode, DlgObjID&
     }
     if (mode == eModeRun || mode == eModeTextRender) {
         if (el) {
-            UseCurrentElem(use && mode == eModeRun);
+            UseCurrentElem(use);
             if (!IsCurrentElemUsable()) AdvanceCurrentElem();
         }
         WriteState();
@@ -286,6 +289,13 @@ void DlgNodeInstanceSequence::ReadState() {
     const Symbol* k = Key(eKeyElemData);
     const auto* data = k ? mpStateSet->GetKeyValuePtr<DlgSequenceElemDataArray>(*k, PropertySet::eSearchParents) : nullptr;
     if (!data) return;
+    // Data for another number of elements fails the sanity check anyway:
+    // build no instances for it (saved data may be of any size).
+    auto* seq = GetDlgNodeAs<DlgNodeSequence>();
+    if (seq && (int)data->size() != seq->mElements.GetNumChildren()) {
+        Reset();
+        return;
+    }
     for (const ElemInstanceData& d : *data) {
         Ptr<ElemInstance> e = new ElemInstance(this, node, d);
         e->Init();
@@ -312,9 +322,11 @@ bool DlgNodeInstanceSequence::UsesLeftMismatched() const {
                                  seq->mLifetimeMode == DlgNodeSequence::eSingleSequenceRepeatFinal;
         if (mElems[i]->mData.miCurNumUsesRemaining == -1 && el->mRepeat != Element::eIndefinitely && !finalRepeat)
             return true;
-        // Saved uses beyond what the element allows are damage too.
-        const int most = UsesOf(el);
-        if (most != -1 && mElems[i]->mData.miCurNumUsesRemaining > most) return true;
+        // Uses no element can have (a setting allows at most six) come from
+        // damaged or forged data; fewer or more than the element's own setting
+        // is progress kept across a change of the dialog.
+        const int uses = mElems[i]->mData.miCurNumUsesRemaining;
+        if (uses < -1 || uses > kMostUses) return true;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 
 class DlgNodeInstanceSequence : public DlgNodeInstance, public DlgNodeInstanceOrganizer {
 public:
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     struct ElemInstanceData {
         DlgObjID mElemID;
         int miCurNumUsesRemaining = 0;

@@ -24,7 +24,7 @@
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
-std::vector<Dlg*> Dlg::msDlgList;
+LinkedListBase<Dlg, 0> Dlg::msDlgList;
 
 // ---- folders
 
@@ -58,14 +58,12 @@ void DlgFolder::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
 
 // ---- life cycle and language
 
-Dlg::Dlg() {
-    if (std::find(msDlgList.begin(), msDlgList.end(), this) == msDlgList.end()) msDlgList.push_back(this);
-}
+// A new dialog is in no list yet; removal unlinks it wherever it lies.
+Dlg::Dlg() { msDlgList.push_back(this); }
 
 Dlg::~Dlg() {
     Clear(false);
-    auto it = std::find(msDlgList.begin(), msDlgList.end(), this);
-    if (it != msDlgList.end()) msDlgList.erase(it);
+    msDlgList.remove(this);
 }
 
 MetaClassDescription* Dlg::GetMetaClassDescription() const {
@@ -145,16 +143,16 @@ DlgFolder* Dlg::FindFolder(const DlgObjID& id, int* position) const {
 }
 
 DlgNode* Dlg::FindNode(const DlgObjID& id) const {
-    DlgNode* const* n = mIDMap.ValueAtKey(id);
-    return n ? *n : nullptr;
+    const Ptr<DlgNode>* n = mIDMap.ValueAtKey(id);
+    return n ? n->get() : nullptr;
 }
 
 DlgNode* Dlg::FindNode(const Symbol& name) const {
-    const std::vector<DlgNode*>* list = mNameMap.ValueAtKey(name);
+    const DCArray<Ptr<DlgNode>>* list = mNameMap.ValueAtKey(name);
     if (!list || list->empty()) return nullptr;
     if (list->size() > 1)
         ConsoleMessage(0) << "Warning, found > 1 dialog node with name \"" << name.GetToolString() << "\"\n";
-    return list->front();
+    return (*list)[0];
 }
 
 bool Dlg::FindChildOwner(const DlgObjID& childID, DlgNode*& node, DlgFolder*& folder) const {
@@ -197,7 +195,7 @@ DlgObjID Dlg::FindIDParentObj(const DlgObjID& id) const {
 void Dlg::AddNodeToLookupMaps(DlgNode* node) {
     if (!node) return;
     mIDMap[node->GetID()] = node;
-    mNameMap[node->mName].push_back(node);
+    mNameMap[node->mName].Push_Back(node);
 }
 
 void Dlg::AddChildToLookupMap(const DlgObjID& child, const DlgObjID& owner) { mChildMap[child] = owner; }
@@ -207,7 +205,7 @@ void Dlg::UpdateChildLookupMap() {
         for (DlgChild* c : f->GetChildren()) AddChildToLookupMap(c->GetID(), f->GetID());
     for (DlgNode* n : mNodes) {
         if (!(n->GetClassFlags() & DlgConstants::eClassHasChildSets)) continue;
-        std::set<DlgChild*> children;
+        Set<Ptr<DlgChild>> children;
         n->FindChildren(children);
         for (DlgChild* c : children) AddChildToLookupMap(c->GetID(), n->GetID());
     }
@@ -215,7 +213,7 @@ void Dlg::UpdateChildLookupMap() {
 
 // ---- chain walks
 
-void Dlg::IterateNodeChain(const DlgObjID& start, const std::vector<NodeCallback>& callbacks) const {
+void Dlg::IterateNodeChain(const DlgObjID& start, Callbacks<DlgObjID>& callbacks) const {
     std::vector<DlgNode*> stack;
     // Each node once: link graphs may share sub-graphs or form cycles.
     std::unordered_set<const DlgNode*> visited;
@@ -226,7 +224,7 @@ void Dlg::IterateNodeChain(const DlgObjID& start, const std::vector<NodeCallback
         stack.pop_back();
         if (!visited.insert(node).second) continue;
         const DlgObjID id = node->GetID();
-        for (const NodeCallback& cb : callbacks) cb(id);
+        callbacks(id);
         links.clear();
         node->GetLinks(links);
         for (auto it = links.rbegin(); it != links.rend(); ++it)
@@ -245,7 +243,9 @@ void Dlg::FindCCTypeCB(const DlgObjID& id) {
 
 int Dlg::FindNodeChainCCType(const DlgObjID& start) {
     mCCTypeScratch = DlgConstants::eCCUnspecified;
-    IterateNodeChain(start, {[this](const DlgObjID& id) { FindCCTypeCB(id); }});
+    Callbacks<DlgObjID> callbacks;
+    callbacks.AddCallback(this, &Dlg::FindCCTypeCB);
+    IterateNodeChain(start, callbacks);
     return mCCTypeScratch;
 }
 
@@ -330,7 +330,7 @@ bool Dlg::Serialize(MetaStream* stream) {
     mIDMap.reserve(mNodes.size());
     mNameMap.reserve(mNodes.size());
     for (DlgNode* node : mNodes) mIDMap[node->GetID()] = node;
-    for (DlgNode* node : mNodes) mNameMap[node->mName].push_back(node);
+    for (DlgNode* node : mNodes) mNameMap[node->mName].Push_Back(node);
     UpdateChildLookupMap();
     // With per-language databases the embedded one is no line's source any
     // more; the current language's database is loaded instead.
@@ -456,9 +456,16 @@ void DialogGraph_RegisterTypes() {
     MetaClassDescription_Typed<DCArray<Ptr<DlgChildClassInfo>>>::GetMetaClassDescription();
     MetaClassDescription_Typed<Map<Symbol, Ptr<DlgChildSet>>>::GetMetaClassDescription();
     MetaClassDescription_Typed<Map<int, Symbol>>::GetMetaClassDescription();
-    using ChildMap = HashMap<DlgObjID, DlgObjID, DlgNodeIDHash, DlgNodeIDPredicate>;
-    MetaClassDescription_Typed<ChildMap>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Set<Ptr<DlgChild>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Dlg::NameMap>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Dlg::IDMap>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Dlg::ChildMap>::GetMetaClassDescription();
+    MetaClassDescription_Typed<LinkedListBase<Dlg, 0>>::GetMetaClassDescription();
     MetaClassDescription_Typed<Callbacks<DlgObjID>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Method1<Dlg, DlgObjID, Ptr<Dlg>>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DlgNodeCriteria>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Set<int>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<WeakPtr<DlgVisibilityConditions>>::GetMetaClassDescription();
     sGeneration = MetaClassDescription::GetGeneration();
 }
 

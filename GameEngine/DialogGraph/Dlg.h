@@ -3,11 +3,13 @@
 // chains. Every live dialog is in Dlg::msDlgList.
 #pragma once
 
-#include <functional>
 #include <vector>
 
+#include "Containers/Callbacks.h"
+#include "Containers/DCArray.h"
 #include "Containers/DependencyLoader.h"
 #include "Containers/HashMap.h"
+#include "Containers/LinkedListBase.h"
 #include "DialogGraph/DlgNode.h"
 #include "Localization/LanguageDB.h"
 #include "ObjectModel/Handle.h"
@@ -31,10 +33,9 @@ public:
     Symbol mName;
 };
 
-class Dlg : public DlgObjIDOwner, public TaskOwner {
+class Dlg : public DlgObjIDOwner, public ListNode<Dlg, 0>, public TaskOwner {
 public:
     enum { ePerLanguageDB = 0x4 };
-    using NodeCallback = std::function<void(const DlgObjID&)>;
 
     Dlg();
     Dlg(const Dlg&) = delete;
@@ -79,8 +80,8 @@ public:
     void UpdateChildLookupMap();
 
     // Depth first from start, every node reachable once; the callbacks get
-    // each node's id, the first link visited next.
-    void IterateNodeChain(const DlgObjID& start, const std::vector<NodeCallback>& callbacks) const;
+    // each node's id in the order they were added, the first link visited next.
+    void IterateNodeChain(const DlgObjID& start, Callbacks<DlgObjID>& callbacks) const;
     // The kind of the last action or data node the walk meets, else 1.
     int FindNodeChainCCType(const DlgObjID& start);
     // The first node of the chain that hangs from a folder, walking back.
@@ -89,7 +90,14 @@ public:
     bool Serialize(MetaStream* stream);
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
-    static std::vector<Dlg*> msDlgList;
+    static LinkedListBase<Dlg, 0> msDlgList;
+
+    // Node name to every node bearing it, node id to node, child id to owner
+    // id. The maps point at nodes the node list owns (a Ptr to a node never
+    // frees it).
+    using NameMap = HashMap<Symbol, DCArray<Ptr<DlgNode>>, Symbol::Hash>;
+    using IDMap = HashMap<DlgObjID, Ptr<DlgNode>, DlgNodeIDHash, DlgNodeIDPredicate>;
+    using ChildMap = HashMap<DlgObjID, DlgObjID, DlgNodeIDHash, DlgNodeIDPredicate>;
 
     String mName;
     int mVersion = 1;
@@ -106,15 +114,17 @@ private:
 
     std::vector<DlgFolder*> mFolders;
     std::vector<DlgNode*> mNodes;
-    HashMap<Symbol, std::vector<DlgNode*>, Symbol::Hash> mNameMap;
-    HashMap<DlgObjID, DlgNode*, DlgNodeIDHash, DlgNodeIDPredicate> mIDMap;
-    HashMap<DlgObjID, DlgObjID, DlgNodeIDHash, DlgNodeIDPredicate> mChildMap;
+    NameMap mNameMap;
+    IDMap mIDMap;
+    ChildMap mChildMap;
     Handle<LanguageDB> mhLangDB;
     int mCCTypeScratch = DlgConstants::eCCUnspecified;
 };
 
 inline void PtrModifyRefCount(DlgFolder*, int) {}
 inline void PtrModifyRefCount(Dlg*, int) {}
+
+META_TYPE_NAME(Dlg::NameMap, "HashMap<Symbol,DCArray<Ptr<DlgNode>>,Symbol::Hash>")
 
 // Builds every description of the dialog graph, so that streams find the
 // kinds by their class symbols.

@@ -154,7 +154,7 @@ DlgChild* DlgNode::FindChild(const DlgObjID& id) const {
     return nullptr;
 }
 
-bool DlgNode::FindChildren(std::set<DlgChild*>& out) const {
+bool DlgNode::FindChildren(Set<Ptr<DlgChild>>& out) const {
     bool added = false;
     for (const auto& [key, set] : mChildSets)
         for (DlgChild* c : set->GetChildren()) added = out.insert(c).second || added;

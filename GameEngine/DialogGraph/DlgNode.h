@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Containers/Map.h"
+#include "Containers/Ptr.h"
+#include "Containers/Set.h"
 #include "DialogGraph/DlgConstants.h"
 #include "DialogGraph/DlgObjID.h"
 #include "DialogGraph/DlgObjectProps.h"
@@ -114,7 +116,8 @@ public:
     DlgChildSet* FindChildSet(const Symbol& name) const;
     DlgChild* FindChild(const Symbol& name) const;
     DlgChild* FindChild(const DlgObjID& id) const;
-    bool FindChildren(std::set<DlgChild*>& out) const;
+    // Adds every child of every set, ordered by address; whether any was new.
+    bool FindChildren(Set<Ptr<DlgChild>>& out) const;
     DlgChildSet* FindChildSetWithChild(const DlgObjID& id, Symbol& setName, int* position) const;
     // Appends the targets this node leads to (children's chains, then next).
     int GetLinks(std::vector<DlgObjID>& out) const;

@@ -1,11 +1,8 @@
 // The dialog system switch and small utilities.
 #include "DialogGraph/DlgUtils.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 #include "DialogGraph/DlgConstants.h"
 #include "FileSystem/FileSysBase.h"
@@ -84,22 +81,12 @@ void DlgUtils::RemoveAllComments(String& text) {
     text.RemoveSurroundingWhitespace();
 }
 
-void DlgUtils::RetrieveMarkedText(const String& text, DCArray<String>& out, const char* begin, const char* end) {
+void DlgUtils::RetrieveMarkedText(const String& text, DCArray<String>& out, const char* begin, const char* end,
+                                  DCArray<Range>* ranges) {
+    DCArray<Range> local;
+    DCArray<Range>& r = ranges ? *ranges : local;
+    r.Clear();
+    ForEachMarkedRange(text.c_str(), begin, end, [&](const Range& range) { r.Push_Back(range); });
     out.Clear();
-    const size_t b = std::strlen(begin), e = std::strlen(end);
-    if (!b || !e) return;
-    bool inside = false;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (!inside) {
-            if (strncasecmp(text.c_str() + i, begin, b) == 0) {
-                inside = true;
-                start = i;
-            }
-        } else if (i > start && strncasecmp(text.c_str() + i, end, e) == 0) {
-            // An end marker that overlaps the begin marker encloses nothing.
-            if (i >= start + b) out.Push_Back(String(text.substr(start + b, i - start - b)));
-            inside = false;
-        }
-    }
+    for (const Range& range : r) out.Push_Back(MarkedRangeText(text, range, begin, end));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Containers/DCArray.h"
+#include "Foundation/Range.h"
 #include "Foundation/String.h"
 
 class DlgUtils {
@@ -29,6 +30,8 @@ public:
     // removed, delimiters included, then the surrounding white space.
     static void RemoveAllComments(String& text);
     // The texts between each begin marker and the end marker after it
-    // (markers matched without regard to case, not nested), replacing out.
-    static void RetrieveMarkedText(const String& text, DCArray<String>& out, const char* begin, const char* end);
+    // (markers matched without regard to case, not nested), replacing out;
+    // with ranges, also each pair's span, markers included (one per text).
+    static void RetrieveMarkedText(const String& text, DCArray<String>& out, const char* begin, const char* end,
+                                   DCArray<Range>* ranges = nullptr);
 };

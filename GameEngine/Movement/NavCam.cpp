@@ -6,7 +6,10 @@
 
 #include "Animation/AnimBlend.h"
 #include "Animation/AnimationManager.h"
+#include "Animation/Chore.h"
+#include "Animation/ChoreAgentInst.h"
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/GPool.h"
 #include "Foundation/Metrics.h"
 #include "Movement/Mover.h"
 #include "ObjectModel/MetaOperations.h"
@@ -130,6 +133,16 @@ NavCam::NavCam() {
     smNavCamList.push_back(this);
 }
 
+static GPool& NavCamPool() {
+    static GPool* sPool = new GPool(true, "NavCam", (int)sizeof(NavCam), 8, 8);
+    return *sPool;
+}
+
+void* NavCam::operator new(size_t size) { return NavCamPool().Alloc((int)size, "NavCam"); }
+void NavCam::operator delete(void* p) {
+    if (p) NavCamPool().Free(p);
+}
+
 NavCam::~NavCam() {
     mpTarget = nullptr;
     SetAnimation(AnimOrChore());
@@ -175,6 +188,9 @@ void NavCam::Settle(bool settle) {
 
 void NavCam::SetAgent(Ptr<Agent> agent) {
     mOrbitFlags = 0;
+    // A chore track is built on the controller that ends here; the callbacks
+    // below build it again on the new one.
+    if (mpTrackInst) DropTrack();
     if (mpController) {
         Ptr<PlaybackController> keep = mpController;
         mpController = nullptr;
@@ -226,7 +242,23 @@ void NavCam::SetAgent(Ptr<Agent> agent) {
 void NavCam::DropTrack() {
     mpTrack = nullptr;
     mpTrackPos = mpTrackRot = mpTrackFOV = nullptr;
+    if (mpTrackInst && mpController) {
+        // The role's resource controllers hang on the internal controller,
+        // which outlives the track: they let go of it before they are freed.
+        while (PlaybackController* c = mpController->GetFirstChild()) {
+            mpController->mPlaybackCompletedCallbacks.RemoveCallbacks(c);
+            mpController->mActivatedCallbacks.RemoveCallbacks(c);
+            c->RemoveParent(mpController);
+        }
+    }
+    mpTrackInst = nullptr;
+    FreeOwnedObjects();
     mpFOVValue->mContribution = 0.0f;
+}
+
+void NavCam::SetTrackTime(float time) {
+    if (mpTrackInst) mpTrackInst->SetTime(time);
+    else if (mpController) mpController->SetTime(time);
 }
 
 void NavCam::SetAnimation(const AnimOrChore& anim) {
@@ -235,7 +267,21 @@ void NavCam::SetAnimation(const AnimOrChore& anim) {
     mhNavCamAnim = anim;
     if (!mhNavCamAnim) return;
     mhNavCamAnim.Lock();
-    if (!mhNavCamAnim.mhAnim.IsEmpty()) mpTrack = mhNavCamAnim.mhAnim.GetObject();
+    if (!mhNavCamAnim.mhAnim.IsEmpty()) {
+        mpTrack = mhNavCamAnim.mhAnim.GetObject();
+    } else if (Chore* chore = mhNavCamAnim.mhChore.GetObject()) {
+        // A chore track: the chore's role named after the camera agent, played
+        // on the internal controller; its mixers are the track's values.
+        const int role = mpAgent ? chore->FindAgent(mpAgent->GetName()) : -1;
+        if (role >= 0 && mpController) {
+            Ptr<ChoreAgentInst> inst = chore->CreateAgentInstance(chore->GetAgent(role), mpAgent, mpController);
+            if (inst) {
+                inst->SetController(mpController);
+                mpTrackInst = AddObjData(inst.get(), Symbol::EmptySymbol);
+                mpTrack = mpTrackInst;
+            }
+        }
+    }
     if (mpTrack) {
         if (mpController) mpController->SetLength(mpTrack->mLength);
         mpTrackPos = mpTrack->FindAnimatedValue(kAbsoluteNode,
@@ -257,7 +303,7 @@ void NavCam::SetAnimation(const AnimOrChore& anim) {
 
 void NavCam::SetAnimationTime(const float& t) {
     mAnimationTime = t;
-    if (mpController) mpController->SetTime(t);
+    SetTrackTime(t);
 }
 
 void NavCam::SetOrbitOffset(const Polar& offset) {
@@ -325,20 +371,20 @@ void NavCam::Update() {
     }
 
     // Step 5: the internal controller by mode.
-    const int mode = mMode;
+    const int mode = mMode.mVal;
     switch (mode) {
     case EnumMode::eNone: mpController->Stop(); break;
     case EnumMode::eAnimation_Track:
     case EnumMode::eAnimation_Pos_ProceduralLookAt:
         mpController->Play();
         mAnimationTime = GetTrackTime(target);
-        mpController->SetTime(mAnimationTime);
+        SetTrackTime(mAnimationTime);
         break;
     case EnumMode::eAnimation_Time:
         if (!mpTrack) return;
         mAnimationTime = Clamp(mAnimationTime, 0.0f, mpTrack->mLength);
         mpController->Play();
-        mpController->SetTime(mAnimationTime);
+        SetTrackTime(mAnimationTime);
         break;
     case EnumMode::eLookAt:
     case EnumMode::eOrbit:
@@ -454,7 +500,7 @@ float NavCam::GetTrackTime(const Vector3& point) {
     float timeAll = 9999999.0f, timeIn = -1.0f;
     auto sample = [&](float lo, float hi, float step) {
         for (float t = lo; t < hi; t += step) {
-            mpController->SetTime(t);
+            SetTrackTime(t);
             const Vector3 p = mpTrackPos ? mpTrackPos->GetComputedValue<Vector3>(t) : Vector3::Zero;
             const Quaternion q = mpTrackRot ? mpTrackRot->GetComputedValue<Quaternion>(t) : Quaternion::kIdentity;
             const Vector3 local = (point - p) / q;
@@ -484,13 +530,19 @@ MetaClassDescription* NavCam::GetMetaClassDescription() const {
 
 void NavCam::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, NavCam, mpAgent);
+    META_MEMBER(pDesc, NavCam, mMode);
     META_MEMBER(pDesc, NavCam, mHomePos);
+    META_MEMBER(pDesc, NavCam, mpTarget);
     META_MEMBER(pDesc, NavCam, mTargetOffset);
     META_MEMBER(pDesc, NavCam, mbMoving);
+    META_MEMBER(pDesc, NavCam, mhNavCamAnim);
     META_MEMBER(pDesc, NavCam, mAnimationTime);
     META_MEMBER(pDesc, NavCam, mHorizontalTriggerPercentage);
     META_MEMBER(pDesc, NavCam, mVerticalTriggerPercentage);
     META_MEMBER(pDesc, NavCam, mDampenValue);
+    META_MEMBER(pDesc, NavCam, mOrbitPos);
+    META_MEMBER(pDesc, NavCam, mOrbitMax);
+    META_MEMBER(pDesc, NavCam, mOrbitMin);
     META_MEMBER(pDesc, NavCam, mMinMoveAmount);
     META_MEMBER(pDesc, NavCam, mMinRotateAmount);
     META_MEMBER(pDesc, NavCam, mbOrbitRelative);

@@ -18,12 +18,15 @@
 #include "Foundation/Vector.h"
 #include "ObjectModel/EnumBase.h"
 #include "ObjectModel/Handle.h"
+#include "ObjectModel/ObjOwner.h"
 #include "Scene/Agent.h"
 
 class Camera;
+class ChoreAgentInst;
 class PropertySet;
 
-class NavCam : public Animation, public ListNode<NavCam, 0> {
+// Owns, as object data, the chore agent instance of a track given as a chore.
+class NavCam : public Animation, public ListNode<NavCam, 0>, public ObjOwner {
 public:
     struct EnumMode : public EnumBase {
         enum : int {
@@ -40,6 +43,12 @@ public:
     NavCam& operator=(const NavCam&) = delete;
     ~NavCam() override;
 
+    // Cameras come from their own pool, "NavCam".
+    static void* operator new(size_t size);
+    static void  operator delete(void* p);
+    static void* operator new(size_t, void* place) { return place; }
+    static void  operator delete(void*, void*) {}
+
     static void OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps);
     static void UpdateNavCams();
     static void ResetNavCams();
@@ -53,7 +62,7 @@ public:
     float GetTrackTime(const Vector3& point);
 
     // ---- Key setters
-    void SetMode(const EnumMode& mode) { mMode = mode.mVal; }
+    void SetMode(const EnumMode& mode) { mMode = mode; }
     void SetHomePosition(const Vector3& p) { mHomePos = p; }
     void SetHorizontalTriggerPercentage(const float& v) { mHorizontalTriggerPercentage = v; }
     void SetVerticalTriggerPercentage(const float& v) { mVerticalTriggerPercentage = v; }
@@ -85,7 +94,7 @@ public:
     static List smNavCamList;
 
     Ptr<Agent> mpAgent;
-    int        mMode = EnumMode::eLookAt;
+    EnumMode   mMode;
     Vector3    mHomePos;
     WeakPtr<Agent> mpTarget;
     Vector3    mTargetOffset;
@@ -114,6 +123,7 @@ public:
     bool    mbResetOnActivate = true;
     bool    mbSettlePending = true;
     Animation* mpTrack = nullptr;
+    ChoreAgentInst* mpTrackInst = nullptr;   // the track when it is a chore's role; object data
     AnimationValueInterfaceBase* mpTrackPos = nullptr;
     AnimationValueInterfaceBase* mpTrackRot = nullptr;
     AnimationValueInterfaceBase* mpTrackFOV = nullptr;
@@ -124,6 +134,8 @@ public:
 
 private:
     void DropTrack();
+    // Sets the internal controller's time and, for a chore track, its role's.
+    void SetTrackTime(float time);
 };
 
 inline void PtrModifyRefCount(NavCam*, int) {}

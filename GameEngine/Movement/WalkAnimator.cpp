@@ -411,7 +411,16 @@ void WalkAnimator::SetShadow(const Handle<PropertySet>& props) {
     Ptr<Agent> shadow = mpAgent->GetScene()->CreateAgent(name, cls, offset, Quaternion::kIdentity, true);
     if (!shadow || !shadow->GetNode()) return;
     shadow->GetNode()->AttachTo(mpAgent->GetNode(), false);
-    shadow->SetHidden(mpAgent->IsHidden());
+    // The shadow takes the walker's runtime visibility, which its own set-up
+    // applies; a shadow not yet set up would otherwise start as its class says.
+    const Symbol visible(Agent::kRuntimeVisibilityKey);
+    PropertySet* own = mpAgent->GetPropertySet();
+    PropertySet* theirs = shadow->GetPropertySet();
+    if (own && theirs && own->ExistKey(visible, true)) {
+        bool value = true;
+        own->GetKeyValue(visible, value, PropertySet::eSearchParents);
+        theirs->SetKeyValue(visible, value, true);
+    }
 }
 
 void WalkAnimator::SetEyeLookAt(const Handle<PropertySet>& props) {
@@ -441,4 +450,13 @@ void WalkAnimator::SetHidden(bool hidden) {
 
 void WalkAnimator::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, WalkAnimator, mpAgent);
+    META_MEMBER(pDesc, WalkAnimator, mpIdleController);
+    META_MEMBER(pDesc, WalkAnimator, mpFaceIdleController);
+    META_MEMBER(pDesc, WalkAnimator, mpEyeController);
+    META_MEMBER(pDesc, WalkAnimator, mpTalkController);
+    META_MEMBER(pDesc, WalkAnimator, mpForwardController);
+    META_MEMBER(pDesc, WalkAnimator, mPrevPos);
+    META_MEMBER(pDesc, WalkAnimator, mPrevQuat);
+    META_MEMBER(pDesc, WalkAnimator, mIdleScaleRange);
+    META_MEMBER(pDesc, WalkAnimator, mIdleForceStart);
 }

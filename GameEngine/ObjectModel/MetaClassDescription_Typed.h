@@ -69,12 +69,13 @@ public:
         if constexpr (std::is_destructible_v<T> && (!std::is_abstract_v<T> || std::has_virtual_destructor_v<T>))
             delete static_cast<T*>(p);
     }
+    // In place, past any allocator of the type's own (pooled records).
     static void Construct(void* p) {
-        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) new (p) T();
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) ::new (p) T();
     }
     static void CopyConstruct(void* dst, const void* src) {
         if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>)
-            new (dst) T(*static_cast<const T*>(src));
+            ::new (dst) T(*static_cast<const T*>(src));
     }
     static void Destroy(void* p) {
         if constexpr (std::is_destructible_v<T>) static_cast<T*>(p)->~T();

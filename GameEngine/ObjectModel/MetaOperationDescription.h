@@ -58,6 +58,7 @@ enum MetaOperationId : int {
     eMetaOpArithmetic = 42,             // user data: Meta::ArithmeticInfo
     eMetaOpExistsResource = 44,
     eMetaOpCreateAnimAdditiveMixer = 47,
+    eMetaOpGetDependentResources = 48,  // user data: Set<String>* receiving resource names
 };
 
 // One installed operation, linked into its description's list. Records passed

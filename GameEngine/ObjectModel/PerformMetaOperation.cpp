@@ -72,8 +72,10 @@ bool PerformMeta_LoadDependantResources(void* pObj, const MetaClassDescription* 
     if (PerformMetaOperation(pObj, pDesc, nullptr, eMetaOpLoadDependentResources,
                              LoadDependentResourcesOfMembers, nullptr) != eMetaOp_Fail)
         return true;
+    // Only an object that can name itself is reported here; the others report
+    // through their own operation or their owner.
     String name;
-    PerformMetaOperation(pObj, pDesc, nullptr, eMetaOpGetObjectName, nullptr, &name);
-    ConsoleMessage(0) << "\"" << name << "\": Failed to load all dependant resources.\n";
+    if (PerformMetaOperation(pObj, pDesc, nullptr, eMetaOpGetObjectName, nullptr, &name) == eMetaOp_Succeed)
+        ConsoleMessage(0) << "\"" << name << "\": Failed to load all dependant resources.\n";
     return false;
 }

@@ -31,7 +31,14 @@ void NodeOrChildFromObjectIdentifier(lua_State* L, int index, Dlg* dlg, DlgNode*
     if (!dlg) return;
     uint64_t id = 0;
     Symbol name;
-    if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER) {
+    if (lua_type(L, index) == LUA_TNUMBER) {
+        // A number names the node by its text: read a string copy, leaving
+        // the argument itself a number.
+        lua_pushvalue(L, index);
+        lua_tostring(L, -1);
+        ScriptManager::PopDlgObjIdentifier(L, -1, id, name);
+        lua_pop(L, 1);
+    } else if (lua_type(L, index) == LUA_TSTRING) {
         ScriptManager::PopDlgObjIdentifier(L, index, id, name);
     }
     if (name.GetCRC() != 0) {
@@ -44,6 +51,34 @@ void NodeOrChildFromObjectIdentifier(lua_State* L, int index, Dlg* dlg, DlgNode*
     if (id == 0 || oid == DlgObjID::msNULL) return;
     node = dlg->FindNode(oid);
     if (!node) child = dlg->FindChild(oid);
+}
+
+// The dialog argument at an index and the node or child named by the object
+// identifier after it.
+struct DlgObjectArgs {
+    Handle<Dlg> dlg;
+    DlgNode* node = nullptr;
+    DlgChild* child = nullptr;
+
+    bool Resolved() const { return node || child; }
+    // Where a run or an evaluation starts: the node with no child, or the
+    // child with the node that owns it. False when neither resolved.
+    bool StartIDs(DlgObjID& nodeID, DlgObjID& childID) const {
+        nodeID = childID = DlgObjID::msNULL;
+        if (node) nodeID = node->GetID();
+        else if (child) {
+            childID = child->GetID();
+            nodeID = dlg->FindIDParentObj(childID);
+        }
+        return Resolved();
+    }
+};
+
+DlgObjectArgs ObjectArgs(lua_State* L, int dlgIndex) {
+    DlgObjectArgs a;
+    a.dlg = DlgArg(L, dlgIndex);
+    NodeOrChildFromObjectIdentifier(L, dlgIndex + 1, a.dlg.GetObject(), a.node, a.child);
+    return a;
 }
 
 void PushNodeIDAndDlogTable(lua_State* L, const DlgObjID& id, const Handle<Dlg>& dlg) {
@@ -110,18 +145,12 @@ int SetNodeCallback(lua_State* L, void (*set)(int, const String&)) {
 }  // namespace
 
 static int luaDlgRun(lua_State* L) {
-    const Handle<Dlg> dlg = DlgArg(L, 1);
-    DlgNode* node;
-    DlgChild* child;
-    NodeOrChildFromObjectIdentifier(L, 2, dlg.GetObject(), node, child);
+    const DlgObjectArgs a = ObjectArgs(L, 1);
+    DlgObjID nodeID, childID;
     int id = UID::Generator::UninitUID();
-    if (DlgExecutor* e = Executor()) {
-        if (node) {
-            id = e->RunDlg(NewContext(dlg, DlgContext::eModeRun), node->GetID(), false);
-        } else if (child) {
-            const DlgObjID parent = dlg->FindIDParentObj(child->GetID());
-            id = e->RunDlg(NewContext(dlg, DlgContext::eModeRun), parent, child->GetID(), false);
-        }
+    if (DlgExecutor* e = Executor(); e && a.StartIDs(nodeID, childID)) {
+        Ptr<DlgContext> context = NewContext(a.dlg, DlgContext::eModeRun);
+        id = a.node ? e->RunDlg(context, nodeID, false) : e->RunDlg(context, nodeID, childID, false);
     }
     lua_pushnumber(L, id);
     return 1;
@@ -260,39 +289,28 @@ static int luaDlgChoiceLeadsToUnplayedNode(lua_State* L) {
 
 static int luaDlgObjectLeadsToUnplayedNode(lua_State* L) {
     const int type = TypeArg(L, 1);
-    const Handle<Dlg> dlg = DlgArg(L, 2);
-    DlgNode* node;
-    DlgChild* child;
-    NodeOrChildFromObjectIdentifier(L, 3, dlg.GetObject(), node, child);
+    const DlgObjectArgs a = ObjectArgs(L, 2);
     const int depth = (int)lua_tointeger(L, 4);
-    DlgObjID nodeID = DlgObjID::msNULL, childID = DlgObjID::msNULL;
-    if (node) nodeID = node->GetID();
-    else if (child) {
-        childID = child->GetID();
-        nodeID = dlg->FindIDParentObj(childID);
-    }
+    DlgObjID nodeID, childID;
+    a.StartIDs(nodeID, childID);
     bool result = false;
-    if (type != DlgConstants::eDlgNodeUnknown && dlg.GetObject() && nodeID != DlgObjID::msNULL && depth >= 0 &&
+    if (type != DlgConstants::eDlgNodeUnknown && a.dlg.GetObject() && nodeID != DlgObjID::msNULL && depth >= 0 &&
         Executor())
-        result = Executor()->LeadsToUnplayedNode(NewContext(dlg, DlgContext::eModeEvaluate), Handle<Dlg>(),
+        result = Executor()->LeadsToUnplayedNode(NewContext(a.dlg, DlgContext::eModeEvaluate), Handle<Dlg>(),
                                                  CriteriaFor(type), nodeID, childID, depth, false);
     lua_pushboolean(L, result);
     return 1;
 }
 
 static int luaDlgEvaluateToNode(lua_State* L) {
-    const Handle<Dlg> dlg = DlgArg(L, 1);
-    DlgNode* node;
-    DlgChild* child;
-    NodeOrChildFromObjectIdentifier(L, 2, dlg.GetObject(), node, child);
+    const DlgObjectArgs a = ObjectArgs(L, 1);
     const int type = TypeArg(L, 3);
     const bool text = lua_toboolean(L, 4) != 0;
     NodeAndDlg found;
-    if (DlgExecutor* e = Executor(); e && (node || child)) {
-        Ptr<DlgContext> ctx = NewContext(dlg, text ? DlgContext::eModeTextRender : DlgContext::eModeEvaluate);
-        if (node) found = e->EvaluateDlg(ctx, Handle<Dlg>(), CriteriaFor(type), node->GetID(), text);
-        else found = e->EvaluateDlg(ctx, Handle<Dlg>(), CriteriaFor(type), dlg->FindIDParentObj(child->GetID()),
-                                    child->GetID(), text);
+    DlgObjID nodeID, childID;
+    if (DlgExecutor* e = Executor(); e && a.StartIDs(nodeID, childID)) {
+        Ptr<DlgContext> ctx = NewContext(a.dlg, text ? DlgContext::eModeTextRender : DlgContext::eModeEvaluate);
+        found = e->EvaluateDlg(ctx, Handle<Dlg>(), CriteriaFor(type), nodeID, childID, text);
     }
     if (!found.mpNode) {
         lua_pushnil(L);
@@ -303,19 +321,14 @@ static int luaDlgEvaluateToNode(lua_State* L) {
 }
 
 static int luaDlgCollectNodesOfType(lua_State* L) {
-    const Handle<Dlg> dlg = DlgArg(L, 1);
-    DlgNode* node;
-    DlgChild* child;
-    NodeOrChildFromObjectIdentifier(L, 2, dlg.GetObject(), node, child);
+    const DlgObjectArgs a = ObjectArgs(L, 1);
     const int type = TypeArg(L, 3);
     const bool text = lua_toboolean(L, 4) != 0;
     std::vector<DlgObjIDAndDlg> found;
-    if (DlgExecutor* e = Executor(); e && (node || child) && type != DlgConstants::eDlgNodeUnknown) {
-        Ptr<DlgContext> ctx = NewContext(dlg, text ? DlgContext::eModeTextRender : DlgContext::eModeEvaluate);
-        if (node) e->EvaluateAndCollectNodeIDs(found, ctx, Handle<Dlg>(), CriteriaFor(type), node->GetID(),
-                                               DlgObjID::msNULL, text);
-        else e->EvaluateAndCollectNodeIDs(found, ctx, Handle<Dlg>(), CriteriaFor(type),
-                                          dlg->FindIDParentObj(child->GetID()), child->GetID(), text);
+    DlgObjID nodeID, childID;
+    if (DlgExecutor* e = Executor(); e && a.StartIDs(nodeID, childID) && type != DlgConstants::eDlgNodeUnknown) {
+        Ptr<DlgContext> ctx = NewContext(a.dlg, text ? DlgContext::eModeTextRender : DlgContext::eModeEvaluate);
+        e->EvaluateAndCollectNodeIDs(found, ctx, Handle<Dlg>(), CriteriaFor(type), nodeID, childID, text);
     }
     lua_newtable(L);
     for (size_t i = 0; i < found.size(); ++i) {
@@ -329,16 +342,13 @@ static int luaDlgCollectNodesOfType(lua_State* L) {
 }
 
 static int luaDlgNodeGetNextNode(lua_State* L) {
-    const Handle<Dlg> dlg = DlgArg(L, 1);
-    DlgNode* node;
-    DlgChild* child;
-    NodeOrChildFromObjectIdentifier(L, 2, dlg.GetObject(), node, child);
-    DlgNode* next = node && node->GetID() != DlgObjID::msNULL ? dlg->FindNode(node->mNext.GetID()) : nullptr;
+    const DlgObjectArgs a = ObjectArgs(L, 1);
+    DlgNode* next = a.node && a.node->GetID() != DlgObjID::msNULL ? a.dlg->FindNode(a.node->mNext.GetID()) : nullptr;
     if (!next) {
         lua_pushnil(L);
         return 1;
     }
-    PushNodeIDAndDlogTable(L, next->GetID(), dlg);
+    PushNodeIDAndDlogTable(L, next->GetID(), a.dlg);
     return 1;
 }
 
@@ -364,17 +374,14 @@ static int luaDlgGetChainHeadNodes(lua_State* L) {
 }
 
 static int luaDlgIsObjVisible(lua_State* L) {
-    const Handle<Dlg> dlg = DlgArg(L, 1);
-    DlgNode* node;
-    DlgChild* child;
-    NodeOrChildFromObjectIdentifier(L, 2, dlg.GetObject(), node, child);
+    const DlgObjectArgs a = ObjectArgs(L, 1);
     bool visible = false;
-    Ptr<DlgContext> ctx = NewContext(dlg, DlgContext::eModeRun);
-    if (node) {
+    Ptr<DlgContext> ctx = NewContext(a.dlg, DlgContext::eModeRun);
+    if (DlgNode* node = a.node) {
         if (Ptr<DlgNodeInstance> i = DlgCreateNodeInstance(node, ctx.get(), Handle<Dlg>()))
             visible = i->IsVisible(*node, ctx.get());
-    } else if (child) {
-        if (DlgNode* parent = dlg->FindNode(dlg->FindIDParentObj(child->GetID())))
+    } else if (DlgChild* child = a.child) {
+        if (DlgNode* parent = a.dlg->FindNode(a.dlg->FindIDParentObj(child->GetID())))
             if (Ptr<DlgChildInstance> i = DlgCreateChildInstance(child, ctx.get(), Handle<Dlg>(), parent, child->GetID()))
                 visible = i->IsVisible(*child, ctx.get());
     }
@@ -383,21 +390,13 @@ static int luaDlgIsObjVisible(lua_State* L) {
 }
 
 static int luaDlgGetTextNodeText(lua_State* L) {
-    const Handle<Dlg> dlg = DlgArg(L, 1);
-    DlgNode* node;
-    DlgChild* child;
-    NodeOrChildFromObjectIdentifier(L, 2, dlg.GetObject(), node, child);
-    auto* text = dynamic_cast<DlgNodeText*>(node);
+    auto* text = dynamic_cast<DlgNodeText*>(ObjectArgs(L, 1).node);
     lua_pushstring(L, text ? DlgLineText(text->mLangResProxy).c_str() : "");
     return 1;
 }
 
 static int luaDlgGetExchangeNodeSpeakers(lua_State* L) {
-    const Handle<Dlg> dlg = DlgArg(L, 1);
-    DlgNode* node;
-    DlgChild* child;
-    NodeOrChildFromObjectIdentifier(L, 2, dlg.GetObject(), node, child);
-    auto* exchange = dynamic_cast<DlgNodeExchange*>(node);
+    auto* exchange = dynamic_cast<DlgNodeExchange*>(ObjectArgs(L, 1).node);
     if (!exchange) return 0;
     DCArray<int> ids;
     if (exchange->GetEntryIDs(DlgNodeExchange::eLine, ids) == 0) {
@@ -421,12 +420,8 @@ static int luaDlgGetExchangeNodeSpeakers(lua_State* L) {
 }
 
 static int luaDlgGetExchangeNodeSpeakerNames(lua_State* L) {
-    const Handle<Dlg> dlg = DlgArg(L, 1);
-    DlgNode* node;
-    DlgChild* child;
-    NodeOrChildFromObjectIdentifier(L, 2, dlg.GetObject(), node, child);
+    auto* exchange = dynamic_cast<DlgNodeExchange*>(ObjectArgs(L, 1).node);
     lua_newtable(L);
-    auto* exchange = dynamic_cast<DlgNodeExchange*>(node);
     if (!exchange) return 1;
     DCArray<int> ids;
     exchange->GetEntryIDs(DlgNodeExchange::eLine, ids);
@@ -443,12 +438,9 @@ static int luaDlgGetExchangeNodeSpeakerNames(lua_State* L) {
 }
 
 static int luaDlgGetObjUserPropsValue(lua_State* L) {
-    const Handle<Dlg> dlg = DlgArg(L, 1);
-    DlgNode* node;
-    DlgChild* child;
-    NodeOrChildFromObjectIdentifier(L, 2, dlg.GetObject(), node, child);
+    const DlgObjectArgs a = ObjectArgs(L, 1);
     const Symbol key = ScriptManager::PopSymbol(L, 3);
-    DlgObjectProps* props = node ? &node->mDlgObjectProps : child ? &child->mDlgObjectProps : nullptr;
+    DlgObjectProps* props = a.node ? &a.node->mDlgObjectProps : a.child ? &a.child->mDlgObjectProps : nullptr;
     PropertySet* set = props && props->HasProps(DlgObjectProps::eUserProps) ? props->GetProps(DlgObjectProps::eUserProps)
                                                                             : nullptr;
     if (key.GetCRC() == 0 || !set || !set->ExistKey(key, true)) {

@@ -14,11 +14,13 @@
 #include "Acting/StyleGuide.h"
 #include "Animation/Animation.h"
 #include "Animation/AnimationManager.h"
+#include "Animation/AnimationValueTypes.h"
 #include "Animation/ChoreInst.h"
 #include "Animation/LipSync.h"
 #include "Animation/MeshAnimatedValues.h"
 #include "Animation/PlaybackController.h"
 #include "Audio/Sound.h"
+#include "Audio/SoundData.h"
 #include "Audio/SoundSystem.h"
 #include "ClassicDialog/ClassicDialogServices.h"
 #include "ClassicDialog/DialogDialogInstance.h"
@@ -531,17 +533,28 @@ static void ConnectDialogGraph() {
     };
 }
 
-// Dialog execution: rules, the saved dialog state and what localization
-// reads of the manager.
+// Dialog execution: rules, the saved dialog state, idles, the actor map and
+// what localization reads of the manager.
 static void ConnectDialogExecution() {
     GetDlgGraphServices().EvaluateDownstream = &DlgManager::EvaluateDownstream;
     DlgExecutionServices& s = GetDlgExecutionServices();
     s.RuleTestConditions = [](void* rule) { return static_cast<Rule*>(rule)->TestConditions(); };
     s.RulePerformActions = [](void* rule) { static_cast<Rule*>(rule)->PerformActions(); };
     s.RulePerformElse = [](void* rule) { static_cast<Rule*>(rule)->PerformElse(); };
-    s.GetRuntimeProperties = [](const String& name) {
-        return SaveLoadManager::GetRuntimeProperties(name).GetObject();
+    s.GetRuntimeProperties = [](const String& name) { return SaveLoadManager::GetRuntimeProperties(name); };
+    // Idle nodes play in the dialog's group; a dialog's end stops that group
+    // at the slot defaults.
+    s.PlayIdle = [](const Symbol& group, int slot, const HandleBase& idle, int style, float time) {
+        IdleGroup* g = IdleManager::Get().GetIdleGroup(group, true);
+        if (!g) return false;
+        if (IdleInstance* instance = g->GetIdleInstance(slot)) instance->Play(Handle<Chore>(idle), style, time);
+        return true;
     };
+    s.StopIdleGroup = [](const Symbol& group) {
+        if (IdleGroup* g = IdleManager::Get().FindIdleGroup(group))
+            g->StopAllIdles(IdleConstants::eStyleUnspecified, IdleConstants::kTransitionTimeUnspecified);
+    };
+    s.GameIsActionLineActor = &ActorAgentMapper::GameIsActionLineActor;
     gLocalizationServices.mDlgBehaviorFlags = [] {
         DlgManager* m = DlgManager::GetManager();
         return m ? m->mBehaviorFlags : 0;
@@ -635,6 +648,17 @@ static void ConnectActing() {
     Style::sCurrentSingleDialogInstanceID = [] {
         return DialogManager::msDialogManager.GetCurrentSingleDialogInstanceID();
     };
+    // Animated "Style Idle" and "Style Guide" values reach the agent's style;
+    // shutting all scenes down ends every palette-class status.
+    AnimationManager::Services& animation = AnimationManager::sServices;
+    animation.mAddStyleValue = [](Agent* agent, Ptr<PlaybackController>& controller,
+                                  AnimationValueInterfaceBase* value) {
+        if (Style* style = Style::Get(agent)) style->AddAnimatedValue(controller, value);
+    };
+    animation.mRemoveStyleAnimation = [](Agent* agent, PlaybackController* controller) {
+        if (Style* style = Style::Get(agent)) style->RemoveAnimation(controller);
+    };
+    Scene::sServices.mDeleteAllPaletteClassStatus = &ActingPaletteClass::DeleteAllPaletteClassStatus;
     ActingPaletteClass::PaletteClassMonitor::Get();
     IdleManager::Get();
 }
@@ -660,6 +684,10 @@ static void ConnectDialogLanguage() {
 }
 
 void ConnectServices() {
+    // Sound-track values: the sound handle's type belongs to the audio layer.
+    AnimationValueTypes::sServices.mRegisterHigherLayerFamilies = [] {
+        AnimationValueTypes::AddFamily<Handle<SoundData>>();
+    };
     Animation_RegisterTypes();
     Acting_RegisterTypes();
     Localization_RegisterTypes();

@@ -1,9 +1,10 @@
 -- The demo game's boot script: runs in the fresh state of the first frame
 -- (after the system script again), greets through the engine's console, opens
 -- the demo's scene, builds on it and lists its agents once it is open, lets
--- the scene's performance and keys run (demo_perform.lua, demo_keys.lua), then
--- asks the engine to quit a few frames after the performance (and a wave
--- the H key started).
+-- the game and its keys run (demo_perform.lua, demo_keys.lua), then asks the
+-- engine to quit a few frames after the performance (and a wave the H key
+-- started). A save names this script: a load starts it again in a fresh
+-- state with the global "loaded" true, and the game goes on from the save.
 print("demo: booting in a fresh state: ", DemoProjectLoaded == nil)
 
 -- Tenths, without a negative zero.
@@ -36,7 +37,7 @@ function EngineOnSceneOpenFinished(scene)
         print("demo: agent " .. name)
     end
     DemoStartKeys()
-    ThreadStart(DemoPerform)
+    ThreadStart(loaded and DemoResume or DemoPerform)
 end
 
 SceneOpen("demo")

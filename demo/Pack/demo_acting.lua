@@ -5,12 +5,20 @@
 StyleIdleUsePersistentBehavior()
 
 -- Starts the gesture (it fades in over the next frames); the returned
--- function reports whether it played and ends it.
+-- function reports whether it played and ends it. A mood set while the
+-- classic dialog plays alone belongs to that dialog and ends with it, so the
+-- gesture waits for that dialog to be over.
 function DemoActing()
-    AgentSetProperty("Hero", "Style Guide", "demo_hero")
-    AgentSetProperty("Hero", "Style Idle", "talking")
-    AgentSetProperty("Hero", "Style Idles On", true)
+    local ended = false
+    ThreadStart(function()
+        while DemoClassic == "waiting" and not ended do Yield() end
+        if ended then return end
+        AgentSetProperty("Hero", "Style Guide", "demo_hero")
+        AgentSetProperty("Hero", "Style Idle", "talking")
+        AgentSetProperty("Hero", "Style Idles On", true)
+    end)
     return function()
+        ended = true
         if ControllerFind("demo_wave.anm") then
             print("demo: the hero gestured from its palette while it spoke")
         else

@@ -1,8 +1,9 @@
 -- The demo's node-based dialog (demo_dlgrun.dlog, made by tools/qvdlog): the
--- guide greets, two choices are offered and one is taken by scripted input;
--- each exchange plays its authored chore, which holds the line. A second run from
--- the choices takes the choice that still leads to something new: the saved
--- dialog state remembers which exchange the first run played.
+-- guide greets, two choices are offered (the title shows them, one a line)
+-- and the script takes one; each exchange plays its authored chore, which
+-- holds the line. The dialog state remembers which exchanges were played, and
+-- a save keeps it: a run from the choices takes the choice that still leads to
+-- something new.
 
 function DemoDlgNodeBegin(dlg, node, instance, count)
     print("demo: dialog exchange begins at frame " .. GetFrameNumber() .. " (played " .. count .. " times before)")
@@ -18,7 +19,12 @@ local function FindChoice(id, text)
     end
 end
 
-local function RunDialog(from)
+-- Runs the dialog from the named node and waits for its end.
+function DemoDlgRun(from)
+    -- Switching to node-based dialogs stands the classic ones down: after theirs.
+    while DemoClassic == "waiting" do Yield() end
+    DlgEnable20System()
+    DlgSetCallbackNodeBegin("DemoDlgNodeBegin", "exchange")
     local id = DlgRun("demo_dlgrun", from)
     while DlgIsRunning(id) and #DlgGetChoices(id) == 0 do Yield() end
     local ask, askIsNew = FindChoice(id, "Ask again")
@@ -27,19 +33,15 @@ local function RunDialog(from)
         print("demo: dialog offered no choices")
         return
     end
+    AgentSetProperty("Title", "Text String", ask["Choice Display Text"] .. "\n" .. leave["Choice Display Text"])
+    print("demo: dialog shows the choices at frame " .. GetFrameNumber())
+    -- Shown a moment before one is taken.
+    Sleep(0.5)
     local pick = askIsNew and ask or leave
     print("demo: dialog offers \"Ask again\" (new: " .. tostring(askIsNew) .. ") and \"Say goodbye\"; taking \"" ..
           pick["Choice Display Text"] .. "\"")
+    AgentSetProperty("Title", "Text String", pick["Choice Display Text"])
     DlgSelectChoice(id, pick["Choice ID"])
     while DlgIsRunning(id) do Yield() end
     print("demo: dialog run from " .. from .. " is over at frame " .. GetFrameNumber())
-end
-
-function DemoDlgRun()
-    -- Switching to node-based dialogs stands the classic ones down: after theirs.
-    while DemoClassic ~= nil and DemoClassic ~= "over" do Yield() end
-    DlgEnable20System()
-    DlgSetCallbackNodeBegin("DemoDlgNodeBegin", "exchange")
-    RunDialog("start")
-    RunDialog("choices")
 end

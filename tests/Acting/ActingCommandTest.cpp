@@ -3,6 +3,7 @@
 // "silent" commands give localized lines, and texts of any length.
 #include "ActingFixture.h"
 
+#include <limits>
 #include <map>
 
 #include "Acting/ActingCommand.h"
@@ -130,6 +131,9 @@ TEST_F(ActingCommandTest, SilentCommandsSetTheLengthOfLocalizedLines) {
         {"{silent 0}", 0.0f},
         {"{pause 3}", 0.0f},
         {"{S 1.5}", 1.5f},
+        {"{silent inf}", std::numeric_limits<float>::infinity()},   // a number above 0
+        {"{silent -2}", 0.0f},
+        {"{silent nan}", 0.0f},   // no number: no length
         {"no commands", 0.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(gLocalizationServices.mSilentLineLength(c.text), c.length) << c.text;

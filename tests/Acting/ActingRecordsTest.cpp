@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Acting/Acting.h"
 #include "Foundation/Random.h"
@@ -62,18 +64,28 @@ TEST_F(ActingRecordsTest, StoredFormsOfTheOverridableValues) {
 }
 
 TEST_F(ActingRecordsTest, AnOldFileStartsWithTheSetItself) {
-    // The old form is the bare property set where the marker would be.
+    // The old form is the bare property set where the marker would be; the
+    // parent it names joins the reader's runtime parent.
+    {
+        PropertySet base;
+        ASSERT_TRUE(Save(base, "base.prop"));
+    }
     PropertySet set;
     set.SetKeyValue(Acting::kPriorityKey, 12);
+    set.AddParent(Handle<PropertySet>(String("base.prop")), false);
     ASSERT_TRUE(Save(set, "old.set"));
     MetaStream stream;
     ASSERT_TRUE(stream.Open("old.set", MetaStream::eMetaStream_Read));
+    ActingPaletteClass above;
     ActingPalette owner;
+    owner.SetRuntimePropertyParent(above.GetOverridableValuesHandle());
     ASSERT_TRUE(owner.SerializeOverridable(&stream));
     stream.Close();
     int priority = 0;
     EXPECT_TRUE(owner.GetOverridableValues()->GetKeyValue(Acting::kPriorityKey, priority, PropertySet::eSearchLocal));
     EXPECT_EQ(priority, 12);
+    EXPECT_TRUE(owner.GetOverridableValues()->IsMyParent(above.GetOverridableValuesHandle(), false));
+    EXPECT_TRUE(owner.GetOverridableValues()->IsMyParent(Handle<PropertySet>(String("base.prop")), false));
 }
 
 TEST_F(ActingRecordsTest, PalettesKeepTheirResourcesAndCopyThemDeeply) {
@@ -174,6 +186,71 @@ TEST_F(ActingRecordsTest, GroupIdleTransitionTimes) {
     EXPECT_FLOAT_EQ(ActingPaletteClass::GetIdleTransitionTime(&from, &to), 0.3f);
     EXPECT_FLOAT_EQ(ActingPaletteClass::GetIdleTransitionTime(nullptr, &to), 0.3f);
     EXPECT_FLOAT_EQ(ActingPaletteClass::GetIdleTransitionTime(&from, nullptr), 2.0f);
+}
+
+TEST_F(ActingRecordsTest, AResourceThatDoesNotLoadIsReportedOnceByItsName) {
+    ConstantAnimation("wave.anm", "waveValue", 0.0f);
+    ActingPaletteClass pc;
+    pc.AddPalette()->AddResource("missing.anm");
+    pc.AddPalette()->AddResource("wave.anm");
+    mConsole.Clear();
+    EXPECT_FALSE(PerformMeta_LoadDependantResources(&pc));
+    int named = 0, nameless = 0;
+    for (const std::string& l : mLog) {
+        named += l.find("\"missing.anm\": Failed to load all dependant resources.") != std::string::npos;
+        nameless += l.find("\"\": Failed") != std::string::npos;
+    }
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(nameless, 0);   // palettes and classes cannot name themselves
+    EXPECT_FALSE(Logged("wave.anm"));
+}
+
+// The member lists are part of the stored layouts (their version checks).
+TEST_F(ActingRecordsTest, TypeDescriptionsListTheStoredLayouts) {
+    struct Member { std::string name, type; bool streamed; };
+    auto members = [](const MetaClassDescription* d) {
+        std::vector<Member> list;
+        for (const MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember)
+            list.push_back({m->mName.c_str(), m->GetMemberClassDescription()->GetToolDescriptionName().c_str(),
+                            !(m->mFlags & MetaMemberFlag_NotSerialized)});
+        return list;
+    };
+    auto names = [&](const MetaClassDescription* d) {
+        std::vector<std::string> list;
+        for (const Member& m : members(d)) list.push_back(m.name);
+        return list;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(MetaClassDescription_Typed<ActingPalette>::GetMetaClassDescription()),
+              (V{"Baseclass_ActingOverridablePropOwner", "Baseclass_UID::Owner", "mName", "mActiveDuring",
+                 "mTimeBetweenActions", "mFirstActionDelayRange", "mSpilloutBufPreRange", "mSpilloutBufPostRange",
+                 "mResourcePtrs", "mGroupMembershipUID", "mFlags", "mFirstActionEndRel"}));
+    EXPECT_EQ(names(MetaClassDescription_Typed<ActingPaletteClass>::GetMetaClassDescription()),
+              (V{"Baseclass_UID::Generator", "Baseclass_UID::Owner", "Baseclass_ActingOverridablePropOwner", "mName",
+                 "mPalettePtrs", "mPaletteGroupPtrs", "mAlternateNames", "mDefaultPaletteGroupID", "mFlags"}));
+    EXPECT_EQ(names(MetaClassDescription_Typed<StyleGuide>::GetMetaClassDescription()),
+              (V{"Baseclass_UID::Generator", "Baseclass_ActingOverridablePropOwner", "mDefPaletteClassID",
+                 "mbGeneratesLookAts", "mPaletteClassPtrs", "mFlags", "mPaletteClasses", "mDefPaletteClassIndex"}));
+    // The owning arrays are listed under their stored type names and never streamed.
+    const std::pair<const MetaClassDescription*, const char*> arrays[] = {
+        {MetaClassDescription_Typed<ActingPalette>::GetMetaClassDescription(), "DCArray<Ptr<ActingResource>>"},
+        {MetaClassDescription_Typed<ActingPaletteClass>::GetMetaClassDescription(), "DCArray<Ptr<ActingPalette>>"},
+        {MetaClassDescription_Typed<ActingPaletteClass>::GetMetaClassDescription(), "DCArray<Ptr<ActingPaletteGroup>>"},
+        {MetaClassDescription_Typed<StyleGuide>::GetMetaClassDescription(), "DCArray<Ptr<ActingPaletteClass>>"},
+    };
+    for (const auto& [desc, type] : arrays) {
+        int found = 0;
+        for (const Member& m : members(desc))
+            if (m.type == type) {
+                ++found;
+                EXPECT_FALSE(m.streamed) << type;
+            }
+        EXPECT_EQ(found, 1) << type;
+    }
+    // The overridable values are only ever a base: their description makes nothing.
+    const MetaClassDescription* base = MetaClassDescription_Typed<ActingOverridablePropOwner>::GetMetaClassDescription();
+    EXPECT_EQ(base->New(), nullptr);
+    EXPECT_FALSE(base->CanConstruct());
 }
 
 TEST(ActingRandom, RandomIntStaysInItsRangeAndReachesEveryValue) {

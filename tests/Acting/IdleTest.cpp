@@ -10,6 +10,12 @@ namespace {
 using namespace IdleConstants;
 using PC = PlaybackController;
 
+struct EndCount {
+    int mCount = 0;
+    void Ended(PlaybackController*) { ++mCount; }
+};
+inline void PtrModifyRefCount(EndCount*, int) {}
+
 class IdleTest : public ActingFixture {
 protected:
     void SetUp() override {
@@ -115,10 +121,16 @@ TEST_F(IdleTest, PrioritiesCountUpFromTheBaseAndCrossFadesComplete) {
     for (int i = 0; i < 6; ++i) Frame();
     EXPECT_TRUE(idle.GetOutgoing().empty());
     EXPECT_FALSE(idle.IsPlaying());
-    // One stopped with a fade before it was heard ends at once.
+    // One stopped with a fade before it was heard ends at once, as an
+    // immediate stop ends it: its end is reported and it is complete.
     idle.Play(C("a.chore"), eStyleLinear, 0.2f);
+    PC* unheard = idle.GetIncoming()[0];
+    EndCount ends;
+    unheard->mPlaybackEndCallbacks.AddCallback(&ends, &EndCount::Ended);
     idle.Stop(eStyleLinear, 0.3f);
     EXPECT_FALSE(idle.IsPlaying());
+    EXPECT_EQ(ends.mCount, 1);
+    EXPECT_TRUE(unheard->mFlags & PC::eCompleted);
     // An empty chore stops the slot as Stop would.
     idle.Play(C("c.chore"), eStyleImmediate, 0.0f);
     idle.Play(Handle<Chore>(), eStyleImmediate, 0.0f);

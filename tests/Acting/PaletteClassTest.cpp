@@ -133,6 +133,18 @@ TEST_F(PaletteClassTest, StoredClassesRoundTripAndBrokenOnesAreRepaired) {
         EXPECT_GE(p->miUniqueID, 1);
         EXPECT_EQ(p->mGroupMembershipUID, group);
     }
+
+    // A stream cut short in the groups fails the read, yet the class read so
+    // far is mended (a default group) and never asked to be written back.
+    std::string& bytes = mFiles.mFiles["c.cls"];
+    bytes.resize(bytes.size() - 6);
+    ActingPaletteClass cut;
+    EXPECT_FALSE(Load(cut, "c.cls", &writeback));
+    EXPECT_FALSE(writeback);
+    ASSERT_NE(cut.GetDefaultActingPaletteGroup(), nullptr);
+    EXPECT_EQ(cut.GetDefaultActingPaletteGroup()->miUniqueID, cut.mDefaultPaletteGroupID);
+    ASSERT_EQ(cut.GetPalettes().size(), 1u);
+    EXPECT_EQ(cut.GetPalettes()[0]->mGroupMembershipUID, cut.mDefaultPaletteGroupID);
 }
 
 TEST_F(PaletteClassTest, StatusesRunThroughTheirStatesAndHandDownPriorities) {
@@ -252,9 +264,10 @@ TEST_F(PaletteClassTest, DeletingAClassLeavesNoStatusPointingAtIt) {
     EXPECT_EQ(follower->mPriority, ActingPaletteClass::kIdlePriority);
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(follower->mState, Status::eActive);
-    // Several statuses of one agent go at once.
+    // Several statuses of one agent go at once when all scenes shut down.
     ActingPaletteClass::AgentTransitionPaletteClass("Hero", mhGuide, mCalm, -1, -1);
-    ActingPaletteClass::DeleteAllPaletteClassStatus();
+    ASSERT_EQ(Statuses().size(), 2u);
+    Scene::ShutdownAll();
     EXPECT_TRUE(ActingPaletteClass::GetStatusMap().empty());
 }
 

@@ -4,6 +4,7 @@
 #include "ActingFixture.h"
 
 #include "ObjectModel/MetaOperations.h"
+#include "ObjectModel/PerformMetaOperation.h"
 
 namespace {
 
@@ -57,8 +58,10 @@ TEST_F(StyleGuideTest, ACurrentGuideReadsBackAsWrittenWithoutAMessage) {
     EXPECT_FALSE(back.mbGeneratesLookAts);
     EXPECT_TRUE(back.mPaletteClassPtrs[1]->GetOverridableValues()->IsMyParent(back.GetOverridableValuesHandle(), false));
     Set<String> names;
-    back.GetDependentResources(names);
-    EXPECT_EQ(names.size(), 2u);
+    ASSERT_EQ(PerformMetaOperation(&back, MetaClassDescription_Typed<StyleGuide>::GetMetaClassDescription(), nullptr,
+                                   eMetaOpGetDependentResources, nullptr, &names),
+              eMetaOp_Succeed);
+    EXPECT_EQ(names.size(), 2u);   // the empty names of the idle-less moods are not listed
     EXPECT_TRUE(names.count("fume.anm") && names.count("shout.chore"));
 }
 
@@ -112,6 +115,14 @@ TEST_F(StyleGuideTest, BadDefaultsAndMissingUIDsAreRepaired) {
     StyleGuide guide;
     guide.AddPaletteClass(false)->mName = "first";
     guide.AddPaletteClass(false)->miUniqueID = -1;
+    guide.mDefPaletteClassID = 99;
+    // Writing stores the guide as it is and mends the one in memory, with the same messages.
+    mConsole.Clear();
+    ASSERT_TRUE(Save(guide, "g.style"));
+    EXPECT_TRUE(Logged("Warning, no default palette class specified for StyleGuide \"g.style\""));
+    EXPECT_GE(guide.mPaletteClassPtrs[1]->miUniqueID, 1);
+    EXPECT_EQ(guide.GetDefaultPaletteClass()->mName, "first");
+    guide.mPaletteClassPtrs[1]->miUniqueID = -1;
     guide.mDefPaletteClassID = 99;
     ASSERT_TRUE(Save(guide, "g.style"));
     mConsole.Clear();

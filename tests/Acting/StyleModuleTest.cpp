@@ -5,6 +5,8 @@
 #include "Acting/Acting.h"
 #include "Acting/IdleManager.h"
 #include "Acting/Style.h"
+#include "Animation/AnimationManager.h"
+#include "Animation/SingleValue.h"
 
 namespace {
 
@@ -105,6 +107,78 @@ TEST_F(StyleModuleTest, TheBaseIdleStartsOnceAndFadesOutWhenIdlesGoOff) {
     EXPECT_EQ(mStyle->GetBaseIdleController(), nullptr);
     EXPECT_TRUE(again->mFlags & PlaybackController::eFadingOut);
     EXPECT_FLOAT_EQ(again->mFadeTime, 1.5f);   // no preference: 1.5 s out
+}
+
+// A chore that drives the style keys: the animation manager hands the values
+// to the agent's style, which follows them while they play and resets the keys
+// when they go (the non-persistent behaviour).
+TEST_F(StyleModuleTest, AnimatedStyleValuesDriveTheModuleWhileTheyPlay) {
+    Style::SetUsePersistentBehavior(false);
+    Agent* villain = Actor("Villain", {"module_style.prop"}, [](PropertySet& p) {
+        p.SetKeyValue(ActingPaletteClass::kStyleIdlesOnKey, false);
+        p.SetKeyValue(ActingPaletteClass::kStyleIdleKey, String());
+        p.SetKeyValue(ActingPaletteClass::kStyleGuideKey, String());
+    });
+    Style* style = Style::Get(villain);
+    ASSERT_NE(style, nullptr);
+    auto styleAnimation = [&](const char* name, const char* key, const char* value) {
+        auto* anim = new Animation();
+        anim->mLength = 5.0f;
+        auto* v = new SingleValue<String>(String(value));
+        v->mName = Symbol(key);
+        v->mFlags = AnimationValueInterfaceBase::eStyle | AnimationValueInterfaceBase::ePropertyKey;
+        anim->AddAnimatedValue(v);
+        mpCache->AddCachedObject(String(name), anim);
+        return anim;
+    };
+    AnimationManager* manager = AnimationManager::GetManager(villain, true);
+    auto play = [&](Animation* anim) {
+        Ptr<PlaybackController> c = new PlaybackController();
+        c->SetLength(anim->mLength);
+        manager->ApplyAnimation(c, Ptr<Animation>(anim), -1);
+        c->Play();
+        return c;
+    };
+    auto frame = [&] {
+        Frame();
+        AnimationManager::UpdateAnimationManagers(-2);
+        PropertySet::UpdatePropertyChanges();
+    };
+    auto key = [&](const Symbol& k) {
+        String v;
+        villain->GetPropertySet()->GetKeyValue(k, v, PropertySet::eSearchParents);
+        return v;
+    };
+    Ptr<PlaybackController> guide = play(styleAnimation("guide.anm", "Style Guide", "hero"));
+    frame();
+    EXPECT_EQ(style->GetStyleGuideName(), "hero");
+    Ptr<PlaybackController> mood = play(styleAnimation("mood.anm", "Style Idle", "angry (fuming)"));
+    bool on = false;
+    villain->GetPropertySet()->GetKeyValue(ActingPaletteClass::kStyleIdlesOnKey, on, PropertySet::eSearchParents);
+    EXPECT_TRUE(on);
+    frame();
+    Status* active = nullptr;
+    ASSERT_TRUE(ActingPaletteClass::GetAgentActivePaletteClassStatus("Villain", &active));
+    ASSERT_NE(active->mpPaletteClass, nullptr);
+    EXPECT_EQ(active->mpPaletteClass->mName, "angry");
+    EXPECT_EQ(active->GetGroup()->mName, "fuming");
+    // A second chore driving the idle is refused.
+    mConsole.Clear();
+    Ptr<PlaybackController> rival = play(styleAnimation("rival.anm", "Style Idle", "calm"));
+    EXPECT_TRUE(Logged("AddAnimatedValue Warning, > 1 chore with style idle animation attempted to play on agent: Villain"));
+    rival->Stop();
+    rival->DoPlaybackCompleted();
+    EXPECT_EQ(active->mState, Status::eTransitioningIn);   // the rival's end leaves the mood alone
+    // The mood's chore ends: idles go off, the key is cleared and the mood stops.
+    mood->Stop();
+    mood->DoPlaybackCompleted();
+    villain->GetPropertySet()->GetKeyValue(ActingPaletteClass::kStyleIdlesOnKey, on, PropertySet::eSearchParents);
+    EXPECT_FALSE(on);
+    EXPECT_EQ(key(ActingPaletteClass::kStyleIdleKey), "");
+    EXPECT_EQ(active->mState, Status::eTransitioningOut);
+    guide->Stop();
+    guide->DoPlaybackCompleted();
+    EXPECT_EQ(key(ActingPaletteClass::kStyleGuideKey), "");
 }
 
 TEST_F(StyleModuleTest, ActingScriptFunctions) {

@@ -4,35 +4,16 @@
 // agree with what was built.
 #include "ClassicDialogFixture.h"
 
-#include <cstdio>
+#include "MetaStreamDecoderRun.h"
 
 namespace {
 
 std::vector<std::string> Decode(const std::string& bytes) {
-    static const char* const kTypes[] = {
+    return RunMetaStreamDecoder(QV_SOURCE_DIR "/tests/ClassicDialog/dlg_decoder.py", bytes, {
         "int", "unsigned int", "unsigned long", "Flags", "bool", "String", "Symbol", "DArray<int>",
         "DArray<DialogExchange::ExchangeElem>", "DialogResource", "DialogBase", "DialogDialog", "DialogBranch",
         "DialogItem", "DialogExchange", "DialogLine", "DialogText", "LanguageResourceProxy",
-        "DialogItem::EnumPlaybackMode"};
-    std::string cmd = "python3 " QV_SOURCE_DIR "/tests/ClassicDialog/dlg_decoder.py ";
-    for (unsigned char c : bytes) {
-        char h[3];
-        snprintf(h, sizeof h, "%02x", c);
-        cmd += h;
-    }
-    for (const char* t : kTypes) cmd += std::string(" '") + t + "=" + std::to_string(Symbol(t).GetCRC()) + "'";
-    cmd += " 2>&1";
-    std::vector<std::string> lines;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char line[1024];
-        while (fgets(line, sizeof line, p)) {
-            std::string s(line);
-            while (!s.empty() && s.back() == '\n') s.pop_back();
-            lines.push_back(s);
-        }
-        pclose(p);
-    }
-    return lines;
+        "DialogItem::EnumPlaybackMode"});
 }
 
 class DialogOracleTest : public ClassicDialogFixture {};

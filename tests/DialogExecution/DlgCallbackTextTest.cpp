@@ -78,7 +78,9 @@ TEST(DlgCallbackText, VisibilityWrappersCompileUnderTheStockInterpreter) {
     for (const Case& c : cases) {
         const String w = DlgVisibilityConditionsOwnerInstance::WrapVisibilityScript(c.script);
         EXPECT_EQ(w, c.wrapped);
-        if (!w.empty()) EXPECT_EQ(StockLua("local r = (function() " + w + " end)() io.write('ok')"), "ok") << w;
+        if (!w.empty()) {
+            EXPECT_EQ(StockLua("local r = (function() " + w + " end)() io.write('ok')"), "ok") << w;
+        }
     }
     // The texts the visibility test reads as hiding.
     EXPECT_EQ(StockLua("io.write(tostring(false), tostring(nil))"), "falsenil");

@@ -1,6 +1,9 @@
 // Choices: which are offered, with what presentation, how one is taken
 // through the pre- and post-choice chains, and how they are withdrawn;
 // and the unplayed-content search over choices.
+#include <random>
+#include <set>
+
 #include "DlgRunSupport.h"
 
 namespace dlgrun {
@@ -124,6 +127,35 @@ TEST_F(DlgChoices, FirstLineTextComesFromTheFirstExchangeOfTheChoice) {
     EXPECT_EQ(Active(id)[1]->GetFirstLineText(), "");
 }
 
+TEST_F(DlgChoices, APresentationFilterWithOnlyInheritedKeysLetsEveryKeyThrough) {
+    const Symbol display(DlgConstants::strPropertyKeyDisplay), mood("Mood");
+    PropertySet defaults;
+    defaults.SetKeyValue(display, String("default"));
+    const Handle<PropertySet> parent(&defaults, String("defaults.prop"), true);
+    PropertySet source;
+    source.SetKeyValue(display, String("shown"));
+    source.SetKeyValue(mood, String("glad"));
+    const struct {
+        const char* what;
+        bool ownKey;
+        bool wantMood;
+    } cases[] = {
+        {"only inherited keys: no filter", false, true},
+        {"a key of its own: a filter", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ptr<DlgVisitorPropCollector> collector = new DlgVisitorPropCollector();
+        collector->mFilter.AddParent(parent, false);
+        if (c.ownKey) collector->mFilter.SetKeyValue(Symbol(DlgConstants::strPropertyKeyIcon), String("none"));
+        collector->SuckInProps(&source);
+        String shown;
+        EXPECT_TRUE(collector->mCollected.GetKeyValue(display, shown, PropertySet::eSearchLocal));
+        EXPECT_EQ(shown, "shown");
+        EXPECT_EQ(collector->mCollected.ExistKey(mood, false), c.wantMood);
+    }
+}
+
 class DlgUnplayed : public DlgRunTest {
 protected:
     // Choices A: a1 -> t1 -> Choices B: b1 -> t2.
@@ -168,6 +200,72 @@ TEST_F(DlgUnplayed, ACycleOfChoicesIsWalkedOnceWithoutAvoidingRepeats) {
     const long long before = DlgExecutor::msNodeInstancesEvaluated;
     EXPECT_FALSE(Leads(40, false));
     EXPECT_LE(DlgExecutor::msNodeInstancesEvaluated - before, 8) << "each node once, give or take a halt";
+}
+
+// The search as a plain recursion over its two collections (the nodes that
+// meet the criteria, the Choices nodes reached), without the memo that keeps
+// cycles from growing: on dialogs whose walks are not cut short both answer
+// the same.
+class DlgUnplayedModel : public DlgRunTest {
+protected:
+    bool Reference(const DlgObjID& node, const DlgObjID& child, int depth, bool avoid,
+                   std::set<DlgObjID, DlgObjIDLess>& visited) {
+        if (depth < 0) return false;
+        Ptr<DlgContext> context = Context(DlgContext::eModeEvaluate);
+        std::vector<DlgObjIDAndDlg> hits, choices;
+        Manager().EvaluateAndCollectNodeIDs(hits, context, Handle<Dlg>(), CriteriaFor(12), node, child, false);
+        for (const DlgObjIDAndDlg& h : hits)
+            if (context->GetIDExecutionCount(h.mID) == 0) return true;
+        if (depth == 0) return false;
+        Manager().EvaluateAndCollectNodeIDs(choices, context, Handle<Dlg>(), CriteriaFor(1), node, child, false);
+        for (const DlgObjIDAndDlg& c : choices) {
+            if (avoid && visited.count(c.mID)) continue;
+            visited.insert(c.mID);
+            DlgNode* n = mDlg.FindNode(c.mID);
+            std::set<DlgChild*> children;
+            n->FindChildren(children);
+            for (DlgChild* k : children)
+                if (Reference(c.mID, k->GetID(), depth - 1, avoid, visited)) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(DlgUnplayedModel, TheSearchAnswersAsThePlainRecursionOnRandomDialogs) {
+    std::mt19937 random(20261228);
+    int found = 0;
+    for (int round = 0; round < 40; ++round) {
+        mDlg.Clear(false);
+        mState.Clear();
+        std::vector<DlgNodeChoices*> nodes;
+        for (int i = 0; i < 5; ++i) nodes.push_back(Node<DlgNodeChoices>(("c" + std::to_string(i)).c_str()));
+        for (int i = 0; i < 5; ++i) {
+            const int n = 1 + (int)(random() % 3);
+            for (int j = 0; j < n; ++j) {
+                const std::string name = "t" + std::to_string(i) + "_" + std::to_string(j);
+                auto* text = Node<DlgNodeText>(name.c_str());
+                Hang(AddChild<DlgChoice>(nodes[(size_t)i]->mChoices, ("k" + name).c_str(), name.c_str(), text->GetID()),
+                     text);
+                // Back edges make cycles of choices.
+                if (random() % 3) Line({text, nodes[random() % 5]});
+                if (random() % 4) Context()->IncrementIDExecutionCount(text->GetID());
+            }
+        }
+        mDlg.UpdateChildLookupMap();
+        DlgChoice* first = nodes[0]->mChoices.GetChild<DlgChoice>(0);
+        for (int depth = 0; depth <= 3; ++depth)
+            for (bool avoid : {false, true}) {
+                std::set<DlgObjID, DlgObjIDLess> visited{nodes[0]->GetID()};
+                const bool want = Reference(nodes[0]->GetID(), first->GetID(), depth, avoid, visited);
+                const bool got = Manager().LeadsToUnplayedNode(Context(DlgContext::eModeEvaluate), Handle<Dlg>(),
+                                                               CriteriaFor(12), nodes[0]->GetID(), first->GetID(),
+                                                               depth, avoid);
+                EXPECT_EQ(got, want) << "round " << round << ", depth " << depth << ", avoid " << avoid;
+                found += want;
+            }
+    }
+    EXPECT_GT(found, 40) << "the dialogs hold unplayed lines within reach";
+    EXPECT_LT(found, 300) << "and some without";
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ protected:
             return new LUAFunction(name);
         };
         mState.mPropertyFlags |= PropertySet::eRuntimeProperties;
-        GetDlgExecutionServices().GetRuntimeProperties = [this](const String&) { return &mState; };
+        mhState = Handle<PropertySet>(&mState, String(DlgManager::kAllDlgStateLogicKey), true);
+        GetDlgExecutionServices().GetRuntimeProperties = [this](const String&) { return mhState; };
         DlgUtils::Dialog20SetEnabled(true);
         DlgManager::Initialize();
         ASSERT_NE(DlgManager::GetManager(), nullptr);
@@ -88,6 +89,7 @@ protected:
 
     lua_State* L = nullptr;
     PropertySet mState;
+    Handle<PropertySet> mhState;
     Dlg mDlg;
     Handle<Dlg> mhDlg;
 };

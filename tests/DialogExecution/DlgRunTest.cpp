@@ -29,7 +29,9 @@ TEST_F(DlgRun, InvisibleNodesAreSkippedAndTheExitEndsTheInstance) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->mKind, DlgEvent::eExit);
     EXPECT_EQ(e->mPriority, 1000);
-    EXPECT_TRUE(i->ProcessEvents(Manager().GetEventFlags()));
+    Flags flags;
+    Manager().GetEventFlags(flags);
+    EXPECT_TRUE(i->ProcessEvents(flags));
     EXPECT_EQ(i->Update(), DlgInstance::eFinished);
     EXPECT_EQ(Count(start), 1);
     EXPECT_EQ(Count(notes), 0);
@@ -158,6 +160,7 @@ TEST_F(DlgRun, EvaluationFindsTheFirstTextAndCountsNothingEvenThroughJumps) {
     // Text rendering counts the kinds that count, the Jump among them.
     Manager().EvaluateDlg(Context(), Handle<Dlg>(), CriteriaFor(12), Symbol("start"), true);
     EXPECT_EQ(Count(start), 1);
+    EXPECT_EQ(Count(jump), 1);
     EXPECT_EQ(Count(first), 1);
     EXPECT_EQ(Count(second), 0) << "the finder halts at the first";
 }
@@ -208,7 +211,9 @@ TEST_F(DlgRun, ATopLevelReturnCompletesOnTheNextUpdate) {
     const int id = Run(start);
     Ptr<DlgInstance> i = Manager().FindDlg(id);
     EXPECT_EQ(i->Update(), DlgInstance::eYielded);
-    EXPECT_FALSE(i->ProcessEvents(Manager().GetEventFlags())) << "the manager takes no returns";
+    Flags flags;
+    Manager().GetEventFlags(flags);
+    EXPECT_FALSE(i->ProcessEvents(flags)) << "the manager takes no returns";
     EXPECT_EQ(i->Update(), DlgInstance::eFinished);
     EXPECT_EQ(i->GetEventQueue()->GetCount(), 0);
     EXPECT_EQ(Log(), "after");
@@ -323,6 +328,59 @@ TEST_F(DlgRun, TurningTheSystemOnAtRunTimeCreatesTheManager) {
     DlgUtils::Dialog20SetEnabled(true);
     GameEngineServices::sServices.DlgManager.Initialize = nullptr;
     EXPECT_NE(DlgManager::GetManager(), nullptr);
+}
+
+TEST_F(DlgRun, ADialogStartedDuringAPassIsUpdatedInThatPassWhenItLiesAhead) {
+    auto* start = Node<DlgNodeStart>("start");
+    auto* starter = Node<DlgNodeScript>("starter");
+    starter->mScriptText = "StartOthers()";
+    Line({start, starter});
+    auto* other = Node<DlgNodeStart>("other");
+    auto* wait = Node<DlgNodeWait>("wait");
+    wait->AddCondition(new DlgConditionInput());
+    Line({other, wait});
+    static Handle<Dlg>* sDlg;
+    static DlgNode* sOther;
+    static std::vector<int>* sStarted;
+    std::vector<int> started;
+    sDlg = &mhDlg;
+    sOther = other;
+    sStarted = &started;
+    lua_register(L, "StartOthers", [](lua_State*) -> int {
+        for (int i = 0; i < 8; ++i)
+            sStarted->push_back(Manager().RunDlg(new DlgContext(*sDlg, DlgContext::eModeRun), sOther->GetID(), false));
+        return 0;
+    });
+    const int id = Run(start);
+    const DlgInstance* starterInstance = Manager().FindDlg(id).get();
+    Manager().PeriodicCall();
+    ASSERT_EQ(started.size(), 8u);
+    for (int s : started) {
+        Ptr<DlgInstance> i = Manager().FindDlg(s);
+        ASSERT_TRUE(i);
+        const bool ahead = std::less<const DlgInstance*>()(starterInstance, i.get());
+        EXPECT_EQ(i->GetStatus() != DlgInstance::eNotStarted, ahead) << "reached in the pass exactly when ahead";
+    }
+    EXPECT_FALSE(Manager().FindDlg(id));
+}
+
+TEST_F(DlgRun, InitializeAndShutdownActOnlyForTheRunningSystem) {
+    DlgManager::Shutdown();
+    EXPECT_TRUE(DlgNode::msNodeClasses.empty());
+    DlgUtils::ResetDialog20Enabled();
+    ASSERT_FALSE(DlgUtils::Dialog20Enabled()) << "no settings file: the classic system";
+    DlgManager::Initialize();
+    EXPECT_EQ(DlgManager::GetManager(), nullptr);
+    EXPECT_TRUE(DlgNode::msNodeClasses.empty()) << "no kinds registered for a system that does not run";
+    // A tool's kinds stay when there is no manager to shut down.
+    DialogGraph_RegisterClasses();
+    DlgManager::Shutdown();
+    EXPECT_EQ(DlgNode::msNodeClasses.size(), 15u);
+    DlgUtils::Dialog20SetEnabled(true);
+    DlgManager::Initialize();
+    ASSERT_NE(DlgManager::GetManager(), nullptr);
+    EXPECT_EQ(DlgNode::msNodeClasses.size(), 15u) << "registered once";
+    EXPECT_EQ(DlgChild::msChildClasses.size(), 5u);
 }
 
 TEST_F(DlgRun, SceneChangesStopEveryDialogAndClearTheRemap) {

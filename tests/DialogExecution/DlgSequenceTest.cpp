@@ -136,6 +136,40 @@ TEST_F(DlgSequence, StateSurvivesASaveAndDamagedStateIsReset) {
     EXPECT_EQ(Play(2), "a,b");
 }
 
+TEST_F(DlgSequence, SavedUsesBeyondTheElementsSettingAreKeptBeyondAnySettingReset) {
+    const struct {
+        const char* what;
+        int uses;
+        const char* want;
+    } cases[] = {
+        {"more than its own setting: progress kept", 2, "b,b,a"},
+        {"more than any setting allows: a new cycle", 7, "a,b,a"},
+        {"below unlimited: a new cycle", -5, "a,b,a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mDlg.Clear(false);
+        mState.Clear();
+        DlgNode* seq = Build(kSeq, kLoop, {{"a", kOne, kAny}, {"b", kOne, kAny}});
+        EXPECT_EQ(Play(1), "a");
+        Symbol key = seq->GetID().mID;
+        key.Concat("elem data");
+        auto* data = mState.GetKeyValuePtr<DlgSequenceElemDataArray>(key, PropertySet::eSearchLocal);
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data->size(), 2);
+        (*data)[1].miCurNumUsesRemaining = c.uses;
+        EXPECT_EQ(Play(3), c.want);
+    }
+}
+
+TEST_F(DlgSequence, TextRenderingSpendsAUseButKillsNoElement) {
+    DlgNodeSequence* seq = Build(kSeq, kLoop, {{"a", kOne, kAny}, {"b", kOne, kAny}});
+    seq->mElements.GetChild(0)->mVisCond.mbDiesOff = true;
+    Manager().EvaluateDlg(Context(), Handle<Dlg>(), CriteriaFor(9), mStart->GetID(), true);
+    // Rendering used a up; had it also killed a, a would never play again.
+    EXPECT_EQ(Play(3), "b,a,b");
+}
+
 // The shuffle's rule written out alone: draw uniformly, redraw when the
 // first pick equals the last element of the previous middle part.
 std::vector<int> ReferenceShuffle(int n, int& last, bool guardOn) {

@@ -1,5 +1,6 @@
 // Chains: the context validity rules, the lookups and the walks over
 // chains, including broken and cyclic ones.
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,19 @@
 using namespace dlgtest;
 
 namespace {
+
+// Records the walk: every callback of the list sees every node, in the
+// order the callbacks were added.
+struct WalkLog {
+    std::vector<DlgObjID> ids;
+    std::vector<char> calls;
+    void First(const DlgObjID& id) {
+        ids.push_back(id);
+        calls.push_back('1');
+    }
+    void Second(const DlgObjID&) { calls.push_back('2'); }
+};
+void PtrModifyRefCount(WalkLog*, int) {}
 
 struct Kind {
     char k;     // S start, T text, C chore, J jump, N notes, X exit
@@ -189,9 +203,16 @@ TEST_F(DlgChain, WalksVisitEachNodeOnceInLinkOrder) {
     EXPECT_EQ(ch->GetLinks(links), 4);   // pre, choices in order (empty one skipped), then next
     EXPECT_EQ(links, (std::vector<DlgObjID>{Id("P"), Id("A"), Id("B"), Id("after")}));
 
-    std::vector<DlgObjID> visited;
-    dlg.IterateNodeChain(ch->GetID(), {[&](const DlgObjID& id) { visited.push_back(id); }});
-    EXPECT_EQ(visited, (std::vector<DlgObjID>{Id("ch"), Id("P"), Id("A"), Id("D"), Id("B"), Id("after")}));
+    WalkLog log;
+    Callbacks<DlgObjID> callbacks;
+    callbacks.AddCallback(&log, &WalkLog::First);
+    callbacks.AddCallback(&log, &WalkLog::Second);
+    dlg.IterateNodeChain(ch->GetID(), callbacks);
+    EXPECT_EQ(log.ids, (std::vector<DlgObjID>{Id("ch"), Id("P"), Id("A"), Id("D"), Id("B"), Id("after")}));
+    EXPECT_EQ(std::string(log.calls.begin(), log.calls.end()), "121212121212");
+    log.ids.clear();
+    dlg.IterateNodeChain(Id("unknown"), callbacks);
+    EXPECT_TRUE(log.ids.empty());
     EXPECT_EQ(dlg.FindNodeChainCCType(ch->GetID()), 2);   // the chore B is the last action or data node
     EXPECT_EQ(dlg.FindNodeChainCCType(Id("unknown")), 1);
 }
@@ -235,6 +256,25 @@ TEST_F(DlgChain, Lookups) {
     EXPECT_EQ(setName, Symbol("cases"));
     EXPECT_EQ(position, 0);
     EXPECT_EQ(one->GetPrevChainHeadID(), DlgObjID::msNULL);
+}
+
+TEST_F(DlgChain, FindChildrenGathersEveryChildOnceByAddress) {
+    Dlg dlg;
+    auto* ch = AddNode<DlgNodeChoices>(dlg, "ch", "ch");
+    DlgChild* post = AddChild<DlgChoicesChildPost>(ch->mPostChoice, "post", "post", DlgObjID::msNULL);
+    DlgChild* c1 = AddChild<DlgChoice>(ch->mChoices, "c1", "c1", DlgObjID::msNULL);
+    DlgChild* c2 = AddChild<DlgChoice>(ch->mChoices, "c2", "c2", DlgObjID::msNULL);
+    Set<Ptr<DlgChild>> children;
+    EXPECT_TRUE(ch->FindChildren(children));
+    EXPECT_FALSE(ch->FindChildren(children));   // nothing new the second time
+    std::vector<DlgChild*> want{post, c1, c2};
+    std::sort(want.begin(), want.end(), std::less<DlgChild*>());
+    std::vector<DlgChild*> got(children.begin(), children.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(children.count(Ptr<DlgChild>(c2)), 1u);
+    Set<Ptr<DlgChild>> none;
+    EXPECT_FALSE(AddNode<DlgNodeExit>(dlg, "exit", "exit")->FindChildren(none));
+    EXPECT_TRUE(none.empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // language's database, a change of letter case keeps the handle, a database
 // is found back to its dialog, a flagged dialog's embedded database leaves the
 // global list once read, and clearing a dialog clears its database.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
@@ -50,6 +52,38 @@ TEST(DlgLanguage, PerLanguageDatabaseFollowsTheGameLanguage) {
     EXPECT_EQ(dlg.GetLanguageDBHandle().GetObjectName(), "intro_french.landb");
     EXPECT_EQ(dlg.GetLangDB(), &dlg.mLangDB);
     EXPECT_NE(dlg.GetLangDB()->FindResource(3), nullptr);
+}
+
+std::vector<std::string> ListedNames() {
+    std::vector<std::string> out;
+    for (Dlg* d : Dlg::msDlgList) out.push_back(d->mName);
+    return out;
+}
+
+// Every live dialog is listed once, in order of making; one that goes leaves
+// the others in place, so a language change never reaches a dead dialog.
+TEST(DlgLanguage, TheDialogListFollowsEveryDialogsLife) {
+    RegisterStandIns();
+    ConsoleCapture console;
+    ObjCacheMgr cache;
+    const int before = Dlg::msDlgList.size();
+    const struct { int gone; std::vector<std::string> left; } kCases[] = {
+        {0, {"b.dlog", "c.dlog"}}, {1, {"a.dlog", "c.dlog"}}, {2, {"a.dlog", "b.dlog"}}};
+    for (const auto& c : kCases) {
+        std::vector<std::unique_ptr<Dlg>> dlgs;
+        for (const char* name : {"a.dlog", "b.dlog", "c.dlog"}) {
+            dlgs.push_back(std::make_unique<Dlg>());
+            dlgs.back()->mName = name;
+            dlgs.back()->mFlags.Set(Dlg::ePerLanguageDB);
+        }
+        EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.dlog", "b.dlog", "c.dlog"}));
+        dlgs[(size_t)c.gone].reset();
+        EXPECT_EQ(ListedNames(), c.left) << c.gone;
+        Dlg::SetGameLanguage("german");
+        for (const auto& d : dlgs)
+            if (d) EXPECT_NE(d->GetLanguageDBHandle().GetObjectName().find("_german.landb"), String::npos) << d->mName;
+    }
+    EXPECT_EQ(Dlg::msDlgList.size(), before);
 }
 
 TEST(DlgLanguage, ReadingAndClearingTheDialogsDatabase) {

@@ -215,7 +215,11 @@ TEST_F(DlgKinds, TheGraphsContainersAreRegistered) {
                              "DCArray<Ptr<DlgFolder>>", "DCArray<Ptr<DlgChild>>", "DCArray<Ptr<DlgChildSet>>",
                              "DCArray<Ptr<DlgNodeClassInfo>>", "DCArray<Ptr<DlgChildClassInfo>>",
                              "Map<Symbol,Ptr<DlgChildSet>>", "Map<int,Symbol>", "Handle<Dlg>", "DlgFolderChild",
-                             "Callbacks<DlgObjID>", "HashMap<DlgObjID,DlgObjID,DlgNodeIDHash,DlgNodeIDPredicate>"})
+                             "Callbacks<DlgObjID>", "HashMap<DlgObjID,DlgObjID,DlgNodeIDHash,DlgNodeIDPredicate>",
+                             "HashMap<DlgObjID,Ptr<DlgNode>,DlgNodeIDHash,DlgNodeIDPredicate>",
+                             "HashMap<Symbol,DCArray<Ptr<DlgNode>>,Symbol::Hash>", "Set<Ptr<DlgChild>>",
+                             "LinkedListBase<Dlg,0>", "Method1<Dlg,DlgObjID,Ptr<Dlg>>", "DlgNodeCriteria", "Set<int>",
+                             "WeakPtr<DlgVisibilityConditions>"})
         EXPECT_NE(MetaClassDescription::FindMetaClassDescription(Symbol(name)), nullptr) << name;
 }
 
@@ -245,6 +249,7 @@ TEST_F(DlgKinds, SequenceRepeatEndMarkerCarriesItsEntryFlag) {
 }
 
 TEST_F(DlgKinds, RegistryListsTheKindsInOrder) {
+    DlgUtils::Dialog20SetEnabled(true);   // the kinds are registered with the running system
     DlgManager::Initialize();
     const char* kNodes[] = {"Cancel Choices", "Choices", "Conditional", "Chore", "Exchange", "Exit", "Idle", "Jump",
                             "Logic", "Notes", "Script", "Sequence", "Start", "Text", "Wait"};
@@ -286,6 +291,7 @@ TEST_F(DlgKinds, RegistryListsTheKindsInOrder) {
     EXPECT_STREQ(folderChild.GetTypeKeyword(), "Chain:");
     EXPECT_EQ(folderChild.GetClassInfo()->mClassID, 0);
     DlgManager::Shutdown();
+    DlgUtils::ResetDialog20Enabled();
     EXPECT_TRUE(DlgNode::msNodeClasses.empty());
     EXPECT_TRUE(DlgChild::msChildClasses.empty());
 
@@ -317,20 +323,38 @@ TEST_F(DlgKinds, CommentsAndMarkedText) {
         DlgUtils::RemoveAllComments(text);
         EXPECT_EQ(text, c.out) << c.in;
     }
-    const struct { const char* in; const char* begin; const char* end; std::vector<std::string> out; } kMarked[] = {
-        {"{nod} hi {wave}", "{", "}", {"nod", "wave"}},
-        {"a <B>x</b> c <b>y", "<b>", "</b>", {"x"}},   // case ignored; an open marker adds nothing
-        {"{a {b} c}", "{", "}", {"a {b"}},             // no nesting
-        {"none here", "{", "}", {}},
-        {"{}", "{", "}", {""}},
+    // Each text comes with its pair's span, markers included.
+    const struct {
+        const char* in;
+        const char* begin;
+        const char* end;
+        std::vector<std::string> out;
+        std::vector<std::pair<int, int>> ranges;
+    } kMarked[] = {
+        {"{nod} hi {wave}", "{", "}", {"nod", "wave"}, {{0, 4}, {9, 14}}},
+        {"a <B>x</b> c <b>y", "<b>", "</b>", {"x"}, {{2, 9}}},   // case ignored; an open marker adds nothing
+        {"{a {b} c}", "{", "}", {"a {b"}, {{0, 5}}},             // no nesting
+        {"none here", "{", "}", {}, {}},
+        {"{}", "{", "}", {""}, {{0, 1}}},
+        // The end marker overlaps the begin marker: an empty text, still one per span.
+        {"ab-ab", "ab", "b", {"", ""}, {{0, 1}, {3, 4}}},
     };
     for (const auto& c : kMarked) {
         DCArray<String> out;
         out.Push_Back("stale");
-        DlgUtils::RetrieveMarkedText(c.in, out, c.begin, c.end);
+        DCArray<Range> ranges;
+        ranges.Push_Back(Range{7, 7});
+        DlgUtils::RetrieveMarkedText(c.in, out, c.begin, c.end, &ranges);
         std::vector<std::string> got;
         for (const String& s : out) got.push_back(s);
         EXPECT_EQ(got, c.out) << c.in;
+        std::vector<std::pair<int, int>> spans;
+        for (const Range& r : ranges) spans.emplace_back(r.min, r.max);
+        EXPECT_EQ(spans, c.ranges) << c.in;
+        // Without the ranges argument the texts are the same.
+        DCArray<String> alone;
+        DlgUtils::RetrieveMarkedText(c.in, alone, c.begin, c.end);
+        EXPECT_EQ(alone.GetSize(), out.GetSize()) << c.in;
     }
 }
 

@@ -3,20 +3,20 @@
 // member order (a Chore's own members before its node part, an Exchange's
 // chore handle first) agree with what was built.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "DlgTestSupport.h"
+#include "MetaStreamDecoderRun.h"
 
 using namespace dlgtest;
 
 namespace {
 
 std::vector<std::string> Decode(const std::string& bytes) {
-    static const char* const kTypes[] = {
+    return RunMetaStreamDecoder(QV_SOURCE_DIR "/tests/DialogGraph/dlog_decoder.py", bytes, {
         "int", "unsigned long", "Flags", "float", "bool", "String", "Symbol", "Dlg", "DlgFolder", "DlgFolderChild",
         "DlgChildSet", "DlgConditionSet", "DlgObjectProps", "DlgVisibilityConditions", "DlgNode", "DlgChild",
         "DlgChainHead", "DlgNodeLink", "DlgObjID", "DlgObjIDOwner", "TaskOwner", "DlgObjectPropsOwner",
@@ -25,26 +25,7 @@ std::vector<std::string> Decode(const std::string& bytes) {
         "DlgChildSetChoicesChildPost", "DlgCondition", "DlgConditionTime", "DlgNodeText", "LanguageResProxy",
         "DlgNodeWait", "DlgNodeJump", "DlgNodeSequence", "DlgNodeSequence::Element",
         "DlgNodeSequence::DlgChildSetElement", "DlgNodeCriteria", "DlgNodeCriteria::EnumTestT",
-        "DlgNodeCriteria::EnumThresholdT", "DlgNodeCriteria::EnumDefaultResultT"};
-    std::string cmd = "python3 " QV_SOURCE_DIR "/tests/DialogGraph/dlog_decoder.py ";
-    for (unsigned char c : bytes) {
-        char h[3];
-        snprintf(h, sizeof h, "%02x", c);
-        cmd += h;
-    }
-    for (const char* t : kTypes) cmd += std::string(" '") + t + "=" + std::to_string(Symbol(t).GetCRC()) + "'";
-    cmd += " 2>&1";
-    std::vector<std::string> lines;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char line[512];
-        while (fgets(line, sizeof line, p)) {
-            std::string s(line);
-            while (!s.empty() && s.back() == '\n') s.pop_back();
-            lines.push_back(s);
-        }
-        pclose(p);
-    }
-    return lines;
+        "DlgNodeCriteria::EnumThresholdT", "DlgNodeCriteria::EnumDefaultResultT"});
 }
 
 size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {

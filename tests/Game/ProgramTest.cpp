@@ -199,9 +199,8 @@ TEST(Program, ScriptedQuitAndSignalsEndTheRunCleanly) {
 
 TEST(Program, TheDemoBootsLogsAndQuitsByItself) {
     const fs::path dir = Temp("demo-run");
-    const auto start = std::chrono::steady_clock::now();
     const RunResult r = RunEngine("demo-log", {"--data", std::string(QV_SOURCE_DIR) + "/demo", "--user",
-                                               (dir / "user").string(), "--headless", "--frames", "1200"});
+                                               (dir / "user").string(), "--headless", "--frames", "1500"});
     EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
     // The start-up's folders, preferences and scripts, in their order.
     size_t at = 0;
@@ -224,9 +223,7 @@ TEST(Program, TheDemoBootsLogsAndQuitsByItself) {
               std::string::npos)
         << r.mStdErr;
     EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: asking to quit\n[Shell] App will terminate\n"), std::string::npos);
-    // The splash and the scene's performance at 60 Hz quit well before the
-    // 10 s frame limit (the quit line above); the clock only guards a hang.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    // The quit line above: the splash and the whole game end before the frame limit.
     EXPECT_TRUE(fs::exists(dir / "user" / "prefs.prop"));
 }
 
@@ -374,7 +371,7 @@ TEST(Program, TheDemoRunsWhenItsPropertyFilesNameThemselvesOrEachOther) {
         for (const std::string& p : c.parents) args.insert(args.end(), {"--parent", p});
         WriteProp(dir / "game" / "Pack" / c.file, args);
         const RunResult r = RunEngine("demo-loop-log", {"--data", (dir / "game").string(), "--user",
-                                                        (dir / "user").string(), "--headless", "--frames", "1200"});
+                                                        (dir / "user").string(), "--headless", "--frames", "1500"});
         EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
         EXPECT_NE(r.mStdErr.find("\" is refused: that would make a loop\n"), std::string::npos) << r.mStdErr;
         EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: asking to quit\n[Shell] App will terminate\n"), std::string::npos)

@@ -3,6 +3,8 @@
 #include "MovementFixture.h"
 
 #include "Animation/AnimOrChore.h"
+#include "Animation/Chore.h"
+#include "Animation/KeyframedValue.h"
 #include "Movement/Mover.h"
 #include "Movement/NavCam.h"
 #include "Render/RenderDevice.h"
@@ -71,6 +73,31 @@ protected:
         Mover::UpdateMovers(dt);
     }
     Vector3 CamPos() { return mCamAgent->GetNode()->GetWorldPosition(); }
+    // A cached chore of 10 s whose role plays the dolly track; with slow, a
+    // control time value plays the track's first 5 s over the whole chore.
+    void TrackChore(const char* file, const std::string& role, bool slow) {
+        auto* chore = new Chore();
+        chore->mName = file;
+        chore->mLength = 10.0f;
+        ChoreResource* r = chore->AddResource("dolly.anm");
+        r->mResLength = slow ? 5.0f : 10.0f;
+        if (slow) {
+            auto* time = new KeyframedValue<float>();
+            time->mName = Symbol("time");
+            for (auto [t, x] : {std::pair<float, float>{0.0f, 0.0f}, {10.0f, 1.0f}}) {
+                auto& s = time->mSamples.Push_Back();
+                s.mTime = t;
+                s.mTangentMode = eTangentKnot;
+                s.mValue = x;
+            }
+            time->ComputeRecipTimes();
+            r->GetControlAnimation().AddAnimatedValue(time);
+        }
+        chore->AddAgent(role.c_str())->mResources.Push_Back(0);
+        mpCache->AddCachedObject(String(file), chore);
+    }
+    // The name Make gives the next camera agent.
+    std::string NextCamName() const { return "cam" + std::to_string(mSets); }
     static void Mode(PropertySet& p, int mode) {
         NavCam::EnumMode m;
         m.mVal = mode;
@@ -179,6 +206,60 @@ TEST_F(NavCamTest, TrackTimeModeClampsToTheTrackAndNeedsOne) {
     Make([&](PropertySet& p) { Mode(p, NavCam::EnumMode::eAnimation_Time); });
     Frame();
     EXPECT_EQ(CamPos(), Vector3(0, 0, -5));   // without a track it does nothing
+}
+
+// A track given as a chore is the chore's role for the camera agent: it is
+// read at the times the search and the track-time mode choose, through the
+// role's resource controllers and their control time values.
+TEST_F(NavCamTest, ChoreTracksAreSampledAtTheChosenTimes) {
+    TrackChore("dolly.chore", NextCamName(), false);
+    AnimOrChore track;
+    track.SetFileName("dolly.chore");
+    NavCam* cam = Make([&](PropertySet& p) { p.SetKeyValue(NavCam::kAnimationName, track); });
+    ASSERT_NE(cam->mpTrack, nullptr);
+    ASSERT_TRUE(cam->mpTrackPos && cam->mpTrackRot);
+    EXPECT_EQ(cam->mpController->mLength, 10.0f);
+    Frame();
+    for (float x : {3.37f, 7.05137f, 0.04f}) EXPECT_NEAR(cam->GetTrackTime(Vector3(x, 0, 5)), x, 1e-4f) << x;
+    EXPECT_NEAR(cam->GetTrackTime(Vector3(10.05f, 0, 5)), 10.0f, 1e-4f);
+
+    struct Row { bool slow; float time; float x; };
+    for (const Row& r : {Row{false, 6.0f, 6.0f}, Row{true, 6.0f, 3.0f}, Row{true, 50.0f, 5.0f}}) {
+        const std::string file = "track" + std::to_string(mSets) + ".chore";
+        TrackChore(file.c_str(), NextCamName(), r.slow);
+        AnimOrChore timed;
+        timed.SetFileName(file.c_str());
+        Make([&](PropertySet& p) {
+            Mode(p, NavCam::EnumMode::eAnimation_Time);
+            p.SetKeyValue(NavCam::kAnimationName, timed);
+            p.SetKeyValue(NavCam::kAnimationTime, r.time);
+        });
+        Frame();
+        EXPECT_NEAR(CamPos().x, r.x, 1e-4f) << r.slow << " at " << r.time;
+    }
+}
+
+// Replacing a chore track lets its controllers go with it.
+TEST_F(NavCamTest, AReplacedChoreTrackLeavesNoControllerBehind) {
+    TrackChore("dolly.chore", NextCamName(), true);
+    AnimOrChore track;
+    track.SetFileName("dolly.chore");
+    NavCam* cam = Make([&](PropertySet&) {});
+    Frame();
+    PC::GarbageCollect();
+    const size_t before = PC::msPlaybackControllerList.size();
+    cam->SetAnimation(track);
+    ASSERT_NE(cam->mpTrackInst, nullptr);
+    EXPECT_NE(cam->mpController->GetFirstChild(), nullptr);
+    EXPECT_GT(PC::msPlaybackControllerList.size(), before);
+    cam->SetAnimation(AnimOrChore());
+    EXPECT_EQ(cam->mpTrack, nullptr);
+    EXPECT_EQ(cam->mpController->GetFirstChild(), nullptr);
+    Frame();
+    PC::GarbageCollect();
+    EXPECT_EQ(PC::msPlaybackControllerList.size(), before);
+    cam->SetAnimation(track);   // the camera's teardown frees this one
+    Frame();
 }
 
 TEST_F(NavCamTest, ATargetDeletedUnderTheCameraIsDropped) {

@@ -6,6 +6,7 @@
 #include "Animation/Chore.h"
 #include "Animation/ChoreInst.h"
 #include "Movement/WalkAnimator.h"
+#include "Scene/AgentModules.h"
 
 namespace {
 
@@ -234,6 +235,54 @@ TEST_F(WalkAnimatorTest, ShadowAndLookAtAgentsFollowTheWalker) {
     EXPECT_TRUE(s->IsHidden());
     mAgent->SetHidden(false);
     EXPECT_FALSE(s->IsHidden());
+}
+
+// Makes the walker's shadow from inside another agent's set-up, after a change
+// of the walker's visibility key that has not been delivered yet; records the
+// shadow's key right after (-1: none).
+struct ShadowDuringSetUp {
+    static inline WalkAnimator* walker = nullptr;
+    static inline Handle<PropertySet> props;
+    static inline bool visibleKey = true;
+    static inline int keyAfter = -1;
+    static inline AgentModuleSetupFn original = nullptr;
+    static void Hook(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps) {
+        if (original) original(agent, moduleProps);
+        if (!walker || !agent || agent->GetName() != "trigger") return;
+        const Symbol key(Agent::kRuntimeVisibilityKey);
+        walker->GetAgent()->GetPropertySet()->SetKeyValue(key, visibleKey);
+        walker->SetShadow(props);
+        Agent* s = walker->GetShadowAgent();
+        bool v = false;
+        keyAfter = s && s->GetPropertySet()->GetKeyValue(key, v, PropertySet::eSearchParents) ? (int)v : -1;
+    }
+};
+
+// The shadow takes the value of the walker's runtime visibility key, not the
+// walker's state of the moment, which lags behind an undelivered change.
+TEST_F(WalkAnimatorTest, TheShadowTakesTheWalkersRuntimeVisibilityKey) {
+    AgentModule& module = GetAgentModule(kNumAgentModules - 1);
+    ShadowDuringSetUp::original = module.mpSetup;
+    module.mpSetup = &ShadowDuringSetUp::Hook;
+    for (bool visibleKey : {false, true}) {
+        SCOPED_TRACE(visibleKey);
+        ShadowDuringSetUp::props = ClassSet(String("shadow" + std::to_string(mSets++) + ".prop"), {});
+        ShadowDuringSetUp::walker = Make();
+        ShadowDuringSetUp::visibleKey = visibleKey;
+        ShadowDuringSetUp::keyAfter = -1;
+        mAgent->SetHidden(visibleKey);   // the opposite of what the key will say
+        Agent* trigger = Walker(mScene, "trigger", Vector3());
+        EXPECT_EQ(ShadowDuringSetUp::keyAfter, (int)visibleKey);
+        Agent* s = ShadowDuringSetUp::walker->GetShadowAgent();
+        ASSERT_NE(s, nullptr);
+        PropertySet::UpdatePropertyChanges();
+        EXPECT_EQ(mAgent->IsHidden(), !visibleKey);
+        EXPECT_EQ(s->IsHidden(), !visibleKey);
+        ShadowDuringSetUp::walker = nullptr;
+        Delete(trigger);
+    }
+    module.mpSetup = ShadowDuringSetUp::original;
+    ShadowDuringSetUp::props = Handle<PropertySet>();
 }
 
 TEST_F(WalkAnimatorTest, TalkingFadesTheTalkIdleInAndOut) {

@@ -49,7 +49,7 @@ TEST(DemoScene, TheBuildMakesWhatTheToolWrites) {
         EXPECT_EQ(ReadFile(e.path()), ReadFile(kPack / e.path().filename()))
             << e.path().filename() << " is stale: build the target demo_content";
     }
-    EXPECT_EQ(files, 31);
+    EXPECT_EQ(files, 32);
 }
 
 TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
@@ -128,8 +128,8 @@ TEST(DemoScene, ACaptureShowsTheSplashScreenThenTheText) {
     EXPECT_LT(maxY - minY, 40);                     // one line
 }
 
-// One headless run of the whole performance, with the scripted H key, the
-// WAV sink and captures, shared by the tests that check its parts.
+// One headless run of the whole game, with the scripted H key, the WAV sink
+// and captures.
 struct PerformanceRun {
     fs::path dir;
     int code = -1;
@@ -144,7 +144,7 @@ const PerformanceRun& Performance() {
         fs::create_directories(r.dir);
         r.code = RunProgram("qvengine",
                             {"--data", (kPack.parent_path()).string(), "--user", (r.dir / "user").string(),
-                             "--headless", "--frames", "1200", "--size", "480x320", "--capture",
+                             "--headless", "--frames", "1500", "--size", "480x320", "--capture",
                              (r.dir / "frames").string(), "--audio-out", (r.dir / "out.wav").string(), "--input",
                              (kPack.parent_path() / "input-keys.txt").string()},
                             r.dir / "log.txt");
@@ -167,13 +167,14 @@ int FrameOf(const std::string& log, const std::string& line) {
 }
 
 // The hero's pixels in a capture (its texture is the only blue of the scene):
-// how many, their centre, the top and bottom rows, and the lean of the figure
-// (the mean x of its top fifth of rows less that of its bottom fifth).
+// how many, their centre, the top and bottom rows, where its feet stand (the
+// mean x of its bottom fifth of rows) and the lean of the figure (the mean x
+// of its top fifth less that of its feet).
 struct Figure {
     int pixels = 0;
     double x = 0, y = 0;
     int top = 0, bottom = 0;
-    double lean = 0;
+    double feet = 0, lean = 0;
 };
 
 Figure HeroIn(const fs::path& frames, int n) {
@@ -204,7 +205,8 @@ Figure HeroIn(const fs::path& frames, int n) {
     }
     f.x /= f.pixels;
     f.y /= f.pixels;
-    f.lean = topX / topN - bottomX / bottomN;
+    f.feet = bottomX / bottomN;
+    f.lean = topX / topN - f.feet;
     return f;
 }
 
@@ -228,28 +230,117 @@ double PowerAt(const std::vector<int16_t>& s, size_t from, size_t to, double hz)
     return a * a + b * b - k * a * b;
 }
 
-// The demo's scene, with the scripted H key and the WAV sink: the titles, the
-// wave, the line and the key in their order; music that fades in, a voice
-// above it and a fade to silence; the figure bent by the wave in the captures.
-TEST(DemoScene, TheScenePlaysAChoreAVoiceLineFadingMusicAndReactsToAKey) {
+// The line of text above the crate in a capture (glyph pixels: the text
+// colour (1, 0.9, 0.3) over black): its pixels, its extent, and how many lines
+// it has (runs of glyph rows apart by more than a few empty rows).
+struct TextBand {
+    int pixels = 0;
+    int left = 0, right = -1, top = 0, bottom = -1;
+    int lines = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+TextBand TextIn(const fs::path& frames, int n) {
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%06d.png", n);
+    TextBand b;
+    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return b;
+    b.left = w;
+    b.top = h;
+    int lastRow = -100;
+    for (int y = 0; y < h * 9 / 20; ++y) {
+        bool row = false;
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
+            if (p[0] > 128 && p[1] > 100 && p[2] < 128) {
+                ++b.pixels;
+                row = true;
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+            }
+        }
+        if (!row) continue;
+        if (y > lastRow + 4) ++b.lines;
+        lastRow = y;
+        b.top = std::min(b.top, y);
+        b.bottom = y;
+    }
+    return b;
+}
+
+// The crate's checker in a capture (orange, much more red than blue, below
+// the middle of the picture): how many of its pixels show.
+int CheckerPixelsIn(const fs::path& frames, int n) {
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%06d.png", n);
+    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return -1;
+    int count = 0;
+    for (int y = h / 2; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
+            count += p[0] > 60 && p[0] > p[2] + 40 && p[1] > p[2];
+        }
+    return count;
+}
+
+// The whole demo game in one run, with the scripted H key, the WAV sink and
+// captures: its story in the console, in order, and its key frames. A new
+// game: the music fades in, the hero waves (bent in the captures), speaks
+// with lip sync and a gesture, walks round the crate (nearer its goal every
+// quarter of the walk, rocked by its walk cycle), the rules move the story to
+// chapter 2, line 1 plays with its subtitle (the text band of its line in the
+// picture), the node dialog shows its two choices (two lines) and takes the
+// new one; the game saves, the hero is carried back, and the save loads: the
+// hero stands where it was saved, the chapter is kept, the crate shows the
+// save's picture, the line plays in German, the dialog remembers what was
+// played and takes the other choice; the music has faded to nothing.
+TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     const PerformanceRun& run = Performance();
-    const fs::path dir = run.dir;
-    const fs::path wav = dir / "out.wav";
-    const int code = run.code;
     const std::string& log = run.log;
-    ASSERT_EQ(code, 0) << log;
+    const fs::path frames = run.dir / "frames";
+    ASSERT_EQ(run.code, 0) << log;
+    EXPECT_EQ(log.find("[ScriptError]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("non-existent language resource"), std::string::npos) << log;
     size_t at = 0;
-    for (const char* line : {"demo: title \"The hero waves\"", "demo: the wave is over", "demo: title \"Hello there!\"",
-                             "demo: key H at frame 200", "demo: the line is spoken", "demo: the music has faded",
-                             "demo: title \"Thank you for watching\"", "demo: asking to quit"}) {
+    for (const char* line : {
+             "demo: title \"The hero waves\"", "demo: the wave is over", "demo: title \"Hello there!\"",
+             "demo: key H at frame 200", "demo: the hero gestured from its palette while it spoke",
+             "demo: the line is spoken", "demo: the hero walks from (-1.8, 0.0, 2.0)",
+             "demo: the hero arrived at (1.8, 0.0, 0.2)", "demo: the music has faded", "Executed Rule: \"Hero Walked\"",
+             "demo: the rules made it chapter 2", "demo: line 1 in english at frame",
+             "demo: subtitle \"Welcome to the demo.\" by GUIDE", "demo: subtitle over",
+             "demo: dialog shows the choices at frame",
+             "demo: dialog offers \"Ask again\" (new: true) and \"Say goodbye\"; taking \"Ask again\"",
+             "demo: dialog run from start is over", "demo: saved as demo_game.save at frame",
+             "demo: loading the save at frame",
+             "demo: the save is loaded at frame", "demo: the crate shows the save's picture",
+             "demo: line 1 in german at frame", "demo: subtitle \"Willkommen in der Demo.\" by FUEHRER",
+             "demo: subtitle over", "demo: dialog shows the choices at frame",
+             "demo: dialog offers \"Ask again\" (new: false) and \"Say goodbye\"; taking \"Say goodbye\"",
+             "demo: dialog run from choices is over", "demo: title \"Thank you for watching\"",
+             "demo: asking to quit"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << " after " << at << ":\n" << log;
         at = found;
     }
-    EXPECT_EQ(log.find("[ScriptError]"), std::string::npos) << log;
+    // The classic dialog ran (and ended) before the node dialog began.
+    const size_t classic = log.find("demo: the classic dialog is over at frame");
+    EXPECT_NE(log.find("demo: classic dialog offers"), std::string::npos) << log;
+    EXPECT_LT(classic, log.find("demo: dialog shows the choices")) << log;
+    // The save kept the walk's end and the chapter; it was written with its picture.
+    EXPECT_NE(log.find("with the hero at (1.8, 0.0, 0.2)"), std::string::npos) << log;
+    EXPECT_NE(log.find(": chapter 2, the hero at (1.8, 0.0, 0.2)"), std::string::npos) << log;
+    const std::string save = ReadFile(run.dir / "user" / "demo_game.save");
+    ASSERT_GT(save.size(), 8u);
+    EXPECT_EQ(save.substr(save.size() - 4), std::string("\x45\x56\x41\x53"));
 
     // The mix, in quarter seconds: 44-byte header, 48 kHz mono 16-bit.
-    const std::string bytes = ReadFile(wav);
+    const std::string bytes = ReadFile(run.dir / "out.wav");
     ASSERT_GT(bytes.size(), 44u + 48000u * 2u * 5u);
     std::vector<double> rms;
     const size_t window = 12000;
@@ -266,14 +357,14 @@ TEST(DemoScene, TheScenePlaysAChoreAVoiceLineFadingMusicAndReactsToAKey) {
     EXPECT_GT(loudest, rms[5] * 1.5);         // the voice line rises above the music alone
     EXPECT_LT(rms.back(), rms[5] * 0.25);     // and the music fades to nothing
 
-    // The figure's top, the first row of its blue pixels right of the crate:
-    // straight when the scene opens, bent a second and a half into the wave.
+    // The wave: the figure's top, the first row of its blue pixels right of the
+    // crate, straight when the scene opens, bent a second and a half into the wave.
     auto topOfFigure = [&](int n) {
         std::vector<unsigned char> rgba;
         int w = 0, h = 0;
         char name[32];
         std::snprintf(name, sizeof name, "frame%06d.png", n);
-        if (!HostPNG_Read(String((dir / "frames" / name).string()), w, h, rgba)) return -1;
+        if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return -1;
         for (int y = 0; y < h; ++y)
             for (int x = w * 2 / 3; x < w; ++x) {
                 const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
@@ -284,23 +375,14 @@ TEST(DemoScene, TheScenePlaysAChoreAVoiceLineFadingMusicAndReactsToAKey) {
     const int straight = topOfFigure(152), bent = topOfFigure(240);
     ASSERT_GT(straight, 0);
     EXPECT_GT(bent, straight + 4);
-}
 
-// The hero walks where the script sends it, round the crate over the walk
-// boxes: first towards the camera beside the crate, then across in front of
-// it. In the captures it comes nearer its end point at every quarter of the
-// walk, and its walk cycle rocks its top forward and back on the way.
-TEST(DemoScene, TheHeroWalksToTheScriptsPointWithItsWalkCycle) {
-    const PerformanceRun& run = Performance();
-    ASSERT_EQ(run.code, 0) << run.log;
-    EXPECT_NE(run.log.find("demo: the hero walks from (-1.8, 0.0, 2.0)"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("demo: the hero arrived at (1.8, 0.0, 0.2)"), std::string::npos) << run.log;
-    const int from = FrameOf(run.log, "demo: the hero walks from"), to = FrameOf(run.log, "demo: the hero arrived at");
+    // The walk, round the crate over the walk boxes: first towards the camera
+    // beside the crate, then across in front of it, nearer its end point at
+    // every quarter of the walk.
+    auto hero = [&](int frame) { return HeroIn(frames, frame + kSplashFrames); };
+    const int from = FrameOf(log, "demo: the hero walks from"), to = FrameOf(log, "demo: the hero arrived at");
     ASSERT_GT(from, 0);
     ASSERT_GT(to, from + 60);   // a walk of some seconds, not a jump
-    const fs::path frames = run.dir / "frames";
-    auto hero = [&](int frame) { return HeroIn(frames, frame + kSplashFrames); };
-    // Where it stands in the picture: the middle of its feet.
     const Figure end = hero(to);
     ASSERT_GT(end.pixels, 100);
     double last = 1e9;
@@ -325,46 +407,70 @@ TEST(DemoScene, TheHeroWalksToTheScriptsPointWithItsWalkCycle) {
         maxLean = std::max(maxLean, lean);
     }
     EXPECT_GT(maxLean - minLean, 15.0);
-}
 
-// Line 1 of the language database, played by a chore in English and then,
-// after the script switches the database, in German: each with its subtitle
-// (the script's callbacks log it), its voice (440 Hz in English, 660 Hz in
-// German, in the WAV sink) and its lip sync (the hero's top nods).
-TEST(DemoScene, TheDatabaseLinePlaysInEnglishThenInGerman) {
-    const PerformanceRun& run = Performance();
-    ASSERT_EQ(run.code, 0) << run.log;
-    const std::string& log = run.log;
-    size_t at = 0;
-    for (const char* line : {"demo: line 1 in english at frame", "demo: subtitle \"Welcome to the demo.\" by GUIDE",
-                             "demo: line 1 in german at frame", "demo: subtitle over",
-                             "demo: subtitle \"Willkommen in der Demo.\" by FUEHRER", "demo: subtitle over",
-                             "demo: asking to quit"}) {
-        const size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << " after " << at << ":\n" << log;
-        at = found;
-    }
-    EXPECT_EQ(log.find("non-existent language resource"), std::string::npos) << log;
-    const std::vector<int16_t> mix = Samples(ReadFile(run.dir / "out.wav"));
+    // Line 1, in English before the save and in German after the load: its
+    // voice (440 Hz in English, 660 Hz in German) in the mix, its lip sync
+    // bending the standing hero's top, its subtitle in the title: one line,
+    // centred, in place of the title before it.
+    const std::vector<int16_t> mix = Samples(bytes);
     struct Line { const char* language; double voice, other; } lines[] = {{"english", 440, 660}, {"german", 660, 440}};
     for (const Line& l : lines) {
         SCOPED_TRACE(l.language);
         const int frame = FrameOf(log, std::string("demo: line 1 in ") + l.language);
         ASSERT_GT(frame, 0);
         // The display ticks clock the sink: 800 samples a frame; the middle second of the line.
-        const size_t from = size_t(frame) * 800 + 12000, to = from + 48000;
-        ASSERT_LT(to, mix.size());
-        EXPECT_GT(PowerAt(mix, from, to, l.voice), 20.0 * PowerAt(mix, from, to, l.other));
-        // The hero stands still; its lip sync alone bends its top.
-        double minLean = 1e9, maxLean = -1e9;
+        const size_t start = size_t(frame) * 800 + 12000, stop = start + 48000;
+        ASSERT_LT(stop, mix.size());
+        EXPECT_GT(PowerAt(mix, start, stop, l.voice), 20.0 * PowerAt(mix, start, stop, l.other));
+        double leanLow = 1e9, leanHigh = -1e9;
         for (int n = frame + 3; n < frame + 90; n += 2) {
-            const Figure f = HeroIn(run.dir / "frames", n + kSplashFrames);
+            const Figure f = HeroIn(frames, n + kSplashFrames);
             ASSERT_GT(f.pixels, 100) << n;
-            minLean = std::min(minLean, f.lean);
-            maxLean = std::max(maxLean, f.lean);
+            leanLow = std::min(leanLow, f.lean);
+            leanHigh = std::max(leanHigh, f.lean);
         }
-        EXPECT_GT(maxLean - minLean, 15.0);
+        EXPECT_GT(leanHigh - leanLow, 15.0);
+        const TextBand title = TextIn(frames, frame - 5 + kSplashFrames),
+                       subtitle = TextIn(frames, frame + 45 + kSplashFrames);
+        ASSERT_GT(title.pixels, 200);
+        ASSERT_GT(subtitle.pixels, 200);
+        EXPECT_EQ(subtitle.lines, 1);
+        EXPECT_GT(std::abs(subtitle.Width() - title.Width()), 20);
+        EXPECT_NEAR((subtitle.left + subtitle.right) / 2.0, 240.0, 6.0);
     }
+
+    // The dialog's two choices, one a line, centred in the title.
+    for (size_t shown = log.find("demo: dialog shows the choices"); shown != std::string::npos;
+         shown = log.find("demo: dialog shows the choices", shown + 1)) {
+        const int frame = FrameOf(log.substr(shown), "demo: dialog shows the choices");
+        SCOPED_TRACE(frame);
+        const TextBand choices = TextIn(frames, frame + 15 + kSplashFrames);
+        const TextBand one = TextIn(frames, frame - 5 + kSplashFrames);   // the line before them
+        EXPECT_EQ(one.lines, 1);
+        EXPECT_EQ(choices.lines, 2);
+        EXPECT_GT(choices.Height(), one.Height() * 17 / 10);
+        EXPECT_NEAR((choices.left + choices.right) / 2.0, 240.0, 6.0);
+    }
+
+    // Saved, moved, loaded: the hero stands in the loaded scene where it stood
+    // when the game saved (its feet: the save keeps where agents are, not the
+    // pose of their skeletons), not where it was carried before the load.
+    // (Frames the load holds back from the screen shift the captures after it
+    // by a few; the hero stands still there.)
+    const int saved = FrameOf(log, "demo: saved as"), moved = FrameOf(log, "demo: loading the save at frame"),
+              loaded = FrameOf(log, "demo: the save is loaded at frame");
+    ASSERT_GT(saved, to);
+    ASSERT_GT(loaded, moved);
+    const Figure atSave = hero(saved - 3), beforeLoad = hero(moved - 2), afterLoad = hero(loaded + 15);
+    ASSERT_GT(atSave.pixels, 100);
+    ASSERT_GT(afterLoad.pixels, 100);
+    EXPECT_NEAR(afterLoad.feet, atSave.feet, 3.0);
+    EXPECT_NEAR(afterLoad.bottom, atSave.bottom, 3.0);
+    EXPECT_GT(beforeLoad.feet, atSave.feet + 100);
+    // The crate shows the save's picture in place of its checker.
+    const int checkerAtSave = CheckerPixelsIn(frames, saved - 3 + kSplashFrames);
+    ASSERT_GT(checkerAtSave, 1000);
+    EXPECT_LT(CheckerPixelsIn(frames, loaded + 25 + kSplashFrames), checkerAtSave / 2);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ protected:
         Link(start, text);
         Link(text, choices);
         Link(choices, wait);
+        Add<DlgNodeText>(dlg, "42");   // a name a script may give as a number
         auto* picked = Add<DlgNodeScript>(dlg, "picked");
         picked->mScriptText = "picked = true";
         auto* choice = new DlgChoice();
@@ -86,6 +87,9 @@ TEST_F(LuaDlg, ObjectIdentifiersAndNodeTables) {
         {"return DlgObjectLeadsToUnplayedNode('text', 'talk', 'start', 0)", "true"},
         {"return DlgIsObjVisible('talk', 'hello')", "true"},
         {"return DlgIsObjVisible('talk', 'nobody')", "false"},
+        {"return DlgIsObjVisible('talk', 42)", "true"},
+        {"return DlgIsObjVisible('talk', '42')", "true"},
+        {"return DlgIsObjVisible('talk', 43)", "false"},
         {"return #DlgGetChainHeadNodes('talk')", "0"},
         {"return DlgGetTextNodeText('talk', 'start')", ""},
         {"return select('#', DlgGetExchangeNodeSpeakers('talk', 'start'))", "0"},
