@@ -39,6 +39,7 @@ struct Mesh {
     std::vector<uint8_t> stream100, stream200;   // raw bytes, 4 a vertex
     bool packed = false;                // packs every stream that has a packed form
     bool packedIndices = false;
+    bool packedTangents = false;        // packs the tangents even when the other streams are raw
     bool packedBlendIndices = false;    // marks the raw blend indices packed (a form that does not exist)
     bool positionBit = true;            // false: bit 0x2 stays clear (the positions are written either way)
 };
@@ -249,8 +250,10 @@ inline void Write(MetaStream& s, Mesh& m) {
     if (!m.uv1.empty()) PutPairStream(s, m.uv1, 2, m.packed, PackedEncoder::eUVs);
     if (!m.stream100.empty()) PutRawStream(s, m.stream100, count);
     if (!m.stream200.empty()) PutRawStream(s, m.stream200, count);
-    if (!m.tangents.empty())
-        PutVec3Stream(s, m.tangents, m.packed, true, m.packed ? PredictTangents(m) : std::vector<float>{});
+    if (!m.tangents.empty()) {
+        const bool packed = m.packed || m.packedTangents;
+        PutVec3Stream(s, m.tangents, packed, true, packed ? PredictTangents(m) : std::vector<float>{});
+    }
     if (!m.alpha.empty()) {
         std::vector<uint8_t> raw(m.alpha.size() * 4);
         std::memcpy(raw.data(), m.alpha.data(), raw.size());

@@ -78,6 +78,16 @@ int FileMemory::Read(char* buffer, int count) {
     return done;
 }
 
+const char* FileMemory::GetContiguousBytes(int position, int count, int& got) {
+    got = 0;
+    if (position < 0 || position >= mSize || count <= 0) return nullptr;
+    const size_t chunk = (size_t)(position / kChunkSize);
+    if (chunk >= mChunks.size() || !mChunks[chunk]) return nullptr;
+    const int offset = position % kChunkSize;
+    got = std::min({count, kChunkSize - offset, mSize - position});
+    return mChunks[chunk] + offset;
+}
+
 int FileMemory::Copy(Ptr<FileInterface> destination) {
     if (!destination || mChunks.empty() || mSize == 0) return 0;
     const size_t last = mChunks.size() - 1;

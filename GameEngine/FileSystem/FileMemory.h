@@ -24,6 +24,8 @@ public:
     int Flush() override { return 0; }
     // Writes the chunks straight to the destination; returns what it took.
     int Copy(Ptr<FileInterface> destination) override;
+    // Bytes inside the chunk that holds the position.
+    const char* GetContiguousBytes(int position, int count, int& got) override;
 
     int GetChunkCount() const { return (int)mChunks.size(); }
 

@@ -102,6 +102,7 @@ void MetaStream::ResetState() {
     mName.clear();
     mpFile = nullptr;
     mWindowStart = mReadPos = mReadLen = mDataEnd = 0;
+    mpWindow = mpReadBuf.get();
     mpBody.reset();
     mWriteLen = mWriteBufStart = 0;
     mBlocks.clear();
@@ -160,6 +161,7 @@ bool MetaStream::OpenRead(int offset) {
     mDataEnd = (int)std::clamp<int64_t>(mpFile->FileSize(), 0, INT_MAX);   // positions are int
     // Uninitialized: every byte is read from the file before it is used.
     mpReadBuf.reset(new char[(size_t)std::max(1, std::min(kWindowSize, mDataEnd))]);
+    mpWindow = mpReadBuf.get();
     mbOpen = true;
     const int start = offset > 0 ? offset : 0;
     if (start > mDataEnd || !FillWindow(start) || !ReadHeader()) {
@@ -349,11 +351,29 @@ bool MetaStream::FillWindow(int position) {
     const int want = std::min(kWindowSize, mDataEnd - position);
     mWindowStart = position;
     mReadPos = mReadLen = 0;
+    mpWindow = mpReadBuf.get();
     if (want <= 0) return want == 0;
+    int got = 0;
+    if (const char* view = mpFile->GetContiguousBytes(position, want, got); view && got > 0) {
+        // No copy: the window may then end before kWindowSize bytes.
+        mpWindow = view;
+        mReadLen = std::min(got, want);
+        return true;
+    }
     mpFile->Seek(position, eSeek_Begin);
-    const int got = mpFile->Read(mpReadBuf.get(), want);
+    got = mpFile->Read(mpReadBuf.get(), want);
     mReadLen = std::max(0, got);
     return got == want;
+}
+
+const char* MetaStream::PeekBytes(int count, int& got) {
+    got = 0;
+    if (mMode != eMetaStream_Read || mErrorBits || !mpFile || count <= 0) return nullptr;
+    const int64_t left = int64_t(mDataEnd) - Tell();
+    if (left <= 0) return nullptr;
+    if (mReadPos >= mReadLen && !FillWindow(Tell()) && mReadLen == 0) return nullptr;
+    got = int(std::min<int64_t>({count, left, mReadLen - mReadPos}));
+    return got > 0 ? mpWindow + mReadPos : nullptr;
 }
 
 void MetaStream::ReadSlow(void* dst, int n) {
@@ -364,12 +384,23 @@ void MetaStream::ReadSlow(void* dst, int n) {
         if (!mErrorBits) SetErrorBits(eMetaStreamError_IO | eMetaStreamError_Corrupt);
         return;
     }
-    const int inWindow = std::max(0, std::min(n, mReadLen - mReadPos));
-    std::memcpy(out, mpReadBuf.get() + mReadPos, inWindow);
-    mReadPos += inWindow;
-    out += inWindow;
-    int rest = n - inWindow;
-    if (rest >= kWindowSize) {
+    int rest = n;
+    for (;;) {
+        const int inWindow = std::max(0, std::min(rest, mReadLen - mReadPos));
+        if (inWindow > 0) std::memcpy(out, mpWindow + mReadPos, inWindow);
+        mReadPos += inWindow;
+        out += inWindow;
+        rest -= inWindow;
+        if (rest == 0) return;
+        if (rest >= kWindowSize) break;
+        // A window over the file's memory may end early: refill until done.
+        if (!FillWindow(Tell()) || mReadLen == 0) {
+            std::memset(out, 0, rest);
+            SetErrorBits(eMetaStreamError_IO);
+            return;
+        }
+    }
+    {
         const int at = Tell();
         mpFile->Seek(at, eSeek_Begin);
         const int got = mpFile->Read(out, rest);
@@ -379,15 +410,7 @@ void MetaStream::ReadSlow(void* dst, int n) {
             std::memset(out + std::max(0, got), 0, rest - std::max(0, got));
             SetErrorBits(eMetaStreamError_IO);
         }
-        return;
     }
-    if (rest > 0 && (!FillWindow(Tell()) || mReadLen < rest)) {
-        std::memset(out, 0, rest);
-        SetErrorBits(eMetaStreamError_IO);
-        return;
-    }
-    std::memcpy(out, mpReadBuf.get(), rest);
-    mReadPos = rest;
 }
 
 void MetaStream::WriteSlow(const void* src, int n) {

@@ -125,6 +125,11 @@ public:
     // One byte, '1' or '0'; reading gives true only for '1'.
     void serialize_bool(bool& v);
     void serialize_bytes(void* buffer, int count);
+    // Reading: the next bytes in one piece, at most count of them (their number
+    // in got), where they already lie: the read window, which is the file's own
+    // memory when it keeps its bytes there. Nothing is consumed (Advance does).
+    // Null, got 0, at the end of the data, after an error, or when writing.
+    const char* PeekBytes(int count, int& got);
     // u32 length, then the bytes.
     void serialize_String(String& s);
     // The 8 bytes, then the debug text when the file carries debug strings.
@@ -168,7 +173,7 @@ private:
     }
     void Read(void* dst, int n) {
         if (mReadPos + n <= mReadLen && !mErrorBits) {
-            std::memcpy(dst, mpReadBuf.get() + mReadPos, n);
+            std::memcpy(dst, mpWindow + mReadPos, n);
             mReadPos += n;
         } else {
             ReadSlow(dst, n);
@@ -206,9 +211,12 @@ private:
     String mName;
     Ptr<StreamInterface> mpFile;
 
-    // Reading: a window over the file (at most kWindowSize bytes, no more than
-    // the file holds); positions are file positions.
+    // Reading: a window over the file; positions are file positions. The
+    // window is the file's own memory where it has the bytes in one piece,
+    // else a copy in mpReadBuf (at most kWindowSize bytes, no more than the
+    // file holds).
     std::unique_ptr<char[]> mpReadBuf;
+    const char* mpWindow = nullptr;
     int mWindowStart = 0;
     int mReadPos = 0;
     int mReadLen = 0;

@@ -44,6 +44,15 @@ public:
     virtual bool HasBlocking() const = 0;
     virtual SymbolTable* GetSymbolTable() const = 0;
 
+    // The bytes from `position` where the stream keeps them in memory, in one
+    // piece of at most `count` bytes (their number in `got`); null when it does
+    // not keep them so. Valid until the stream is written to or closed.
+    virtual const char* GetContiguousBytes(int position, int count, int& got) {
+        (void)position, (void)count;
+        got = 0;
+        return nullptr;
+    }
+
     // Holders counted by Ptr. The count never deletes the stream: its owner ends it.
     int GetRefCount() const { return mRefCount; }
     void ModifyRefCount(int delta) { mRefCount += delta; }

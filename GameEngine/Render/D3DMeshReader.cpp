@@ -363,9 +363,12 @@ bool CheckRanges(MetaStream& s, const D3DMesh& m, int vertices) {
                                           (long long)(int64_t(set.mStartIndex) + int64_t(set.mNumPrimitives) * 3),
                                           (long long)indices));
     }
-    for (size_t i = 0; i < m.mIndices.size(); ++i)
-        if (m.mIndices[i] >= uint32_t(vertices))
-            return Fail(s, String::Format("index %u at %zu is past the %d vertices", m.mIndices[i], i, vertices));
+    uint32_t top = 0;
+    for (const uint32_t v : m.mIndices) top = std::max(top, v);
+    if (!m.mIndices.empty() && top >= uint32_t(vertices))
+        for (size_t i = 0; i < m.mIndices.size(); ++i)
+            if (m.mIndices[i] >= uint32_t(vertices))
+                return Fail(s, String::Format("index %u at %zu is past the %d vertices", m.mIndices[i], i, vertices));
     int64_t run = 0;
     for (const D3DMesh::SkinningEntry& e : m.mSkinningData) run += e.mNumVerts;
     if (run > vertices) return Fail(s, String::Format("the skinning runs cover %lld of %d vertices", (long long)run, vertices));
@@ -447,9 +450,28 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         }
         return predictedNormals;
     };
-    float* normalFloats = nullptr;   // decoded normals and UV0, for tangent prediction
+    // Decoded normals and UV0, for tangent prediction: packed streams are kept
+    // as they are decoded; raw ones are read again from the file when packed
+    // tangents ask for them.
+    float* normalFloats = nullptr;
     float* uvFloats = nullptr;
+    struct RawAt {
+        int position = -1;
+        int vertSize = 0;
+    } rawNormals, rawUV0;
     const bool keepForTangents = f & eHasTangents;
+    auto reread = [&](const RawAt& at, int floats) -> float* {
+        float* out = at.position >= 0 ? scratch.Floats(n, floats) : nullptr;
+        if (!out) return nullptr;
+        const int back = s.Tell();
+        Q5VertexBuffer raw;
+        raw.mNumVerts = n;
+        raw.mVertSize = at.vertSize;
+        s.Seek(at.position);
+        const bool ok = raw.ReadFloats(s, floats, out);
+        s.Seek(back);
+        return ok ? out : nullptr;
+    };
 
     // A normal-like stream into its component (or dropped), decoded with a prediction.
     auto readNormalLike = [&](Q5VertexBuffer& h, int stream, const char* name,
@@ -459,7 +481,8 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         const float* predicted = h.StoreCompressed() ? predict() : nullptr;
         if (h.StoreCompressed() && !predicted) return Fail(s, "no memory to predict the normals");
         float* out = nullptr;
-        if ((keep && keepForTangents) || mAnimatedVertexCount > 0) {
+        if (keep && keepForTangents && !h.StoreCompressed()) rawNormals = {s.Tell(), h.mVertSize};
+        if ((keep && keepForTangents && h.StoreCompressed()) || mAnimatedVertexCount > 0) {
             out = scratch.Floats(n, 3);
             if (!out) return Fail(s, "no memory to decode the mesh");
             if (keep) *keep = out;
@@ -497,13 +520,15 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
             break;
         case eHasTangents: {
             auto predictTangents = [&]() -> const float* {
+                if (!normalFloats) normalFloats = reread(rawNormals, 3);
+                if (!uvFloats) uvFloats = reread(rawUV0, 2);
                 if (!normalFloats || !uvFloats) return nullptr;
                 float* out = scratch.Floats(n, 2);
                 if (out) PredictTangents(*this, pos, normalFloats, uvFloats, n, out);
                 return out;
             };
             if (h.StoreCompressed() && layout.mSlots[eVertexStream_Tangent].mBuffer >= 0 && n > 0 &&
-                (!normalFloats || !uvFloats)) {
+                ((!normalFloats && rawNormals.position < 0) || (!uvFloats && rawUV0.position < 0))) {
                 ok = Fail(s, "packed tangents need the normals and UV0 of the mesh");
                 break;
             }
@@ -532,7 +557,8 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
                 break;
             }
             float* out = nullptr;
-            if (uv0 && keepForTangents) {
+            if (uv0 && keepForTangents && !h.StoreCompressed()) rawUV0 = {s.Tell(), h.mVertSize};
+            if (uv0 && keepForTangents && h.StoreCompressed()) {
                 out = uvFloats = scratch.Floats(n, 2);
                 if (!out) {
                     ok = Fail(s, "no memory to decode the mesh");

@@ -2,6 +2,7 @@
 // (raw or packed) and the 32-bit files.
 #include "Render/Q5IndexBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -91,6 +92,7 @@ bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector
         return false;
     }
     if (count == 0) return CreateIndexBuffer(0, kFormatIndex16, eIBUsage_Static);
+    if (!packed && !outIndices && (fileBytes == 2 || SupportsIndex32())) return ReadRaw(stream, count, fileBytes, outCopy);
     // The indices stay in the caller's temporary memory for prediction.
     void* data = Thread::ExistsTempBuffer() ? Thread::AllocTempBuffer(count * fileBytes) : nullptr;
     TempBuffer* fallback = data ? nullptr : new TempBuffer(count * fileBytes);
@@ -130,6 +132,66 @@ bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector
     }
     if (ok && outIndices && !fallback) *outIndices = data;
     delete fallback;
+    return ok;
+}
+
+namespace {
+
+// Appends count indices of `bytes` bytes each, at any alignment, as 32 bits
+// (through a small buffer, so the vector is never zero-filled first).
+void Widen(std::vector<uint32_t>& out, const char* p, int count, int bytes) {
+    uint32_t wide[1024];
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, 1024);
+        if (bytes == 2) {
+            for (int i = 0; i < n; ++i) {
+                uint16_t v;
+                std::memcpy(&v, p + 2 * size_t(i), 2);
+                wide[i] = v;
+            }
+        } else {
+            std::memcpy(wide, p, size_t(n) * 4);
+        }
+        out.insert(out.end(), wide, wide + n);
+        p += size_t(n) * size_t(bytes);
+        done += n;
+    }
+}
+
+}  // namespace
+
+bool Q5IndexBuffer::ReadRaw(MetaStream& stream, int count, int bytes, std::vector<uint32_t>* outCopy) {
+    // Straight from the file's bytes into the GL buffer (and the caller's copy), a piece at a time.
+    bool ok = CreateIndexBuffer(count, bytes == 2 ? kFormatIndex16 : kFormatIndex32, eIBUsage_Static) && Lock();
+    if (outCopy) outCopy->reserve(size_t(count));
+    const int before = stream.GetErrorBits();
+    char* out = static_cast<char*>(mpLocked);
+    for (int done = 0; ok && done < count;) {
+        int got = 0;
+        const char* p = stream.PeekBytes((count - done) * bytes, got);
+        int n = got / bytes;
+        char one[4];
+        if (n == 0) {
+            // An index split between two pieces of the file.
+            stream.serialize_bytes(one, bytes);
+            if (stream.GetErrorBits() != before) break;
+            p = one;
+            n = 1;
+        }
+        std::memcpy(out + size_t(done) * size_t(bytes), p, size_t(n) * size_t(bytes));
+        if (outCopy) Widen(*outCopy, p, n, bytes);
+        if (p != one) stream.Advance(n * bytes);
+        done += n;
+    }
+    if (ok && stream.GetErrorBits() != before) {
+        ConsoleMessage(0) << "Q5IndexBuffer::Serialize: " << stream.GetName() << ": indices cut short\n";
+        ok = false;
+    }
+    if (mbLocked) ok = Unlock() && ok;
+    if (!ok) {
+        Free();
+        if (outCopy) outCopy->clear();
+    }
     return ok;
 }
 

@@ -71,5 +71,8 @@ public:
     int          mUsage = eIBUsage_Static;
 
 private:
+    // Raw indices of `bytes` bytes as the buffer keeps them, read straight from the file's bytes.
+    bool ReadRaw(MetaStream& stream, int count, int bytes, std::vector<uint32_t>* outCopy);
+
     void*        mpShadow = nullptr;   // CPU copy while locked, where GL cannot map
 };

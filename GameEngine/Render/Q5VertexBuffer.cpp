@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/TempBuffer.h"
@@ -114,13 +117,81 @@ bool Q5VertexBuffer::ReadRaw(MetaStream& s, const char* who, void* out) {
 }
 
 template <class Use>
-bool Q5VertexBuffer::WithRaw(MetaStream& s, const char* who, Use&& use) {
+bool Q5VertexBuffer::ForEachRawRun(MetaStream& s, const char* who, int used, Use&& use) {
     int64_t bytes = 0;
     if (!RawSize(s, who, bytes)) return false;
-    TempBuffer raw{int(bytes)};
-    if (!raw.Get() || !ReadRaw(s, who, raw.Get())) return false;
-    use(static_cast<const char*>(raw.Get()));
+    const int size = mVertSize;
+    const int before = s.GetErrorBits();
+    for (int i = 0; i < mNumVerts;) {
+        int got = 0;
+        const char* p = s.PeekBytes(int(std::min<int64_t>(int64_t(mNumVerts - i) * size, 0x7FFFFFFF)), got);
+        const int whole = got / size;
+        if (whole > 0) {
+            use(p, i, whole);
+            s.Advance(whole * size);
+            i += whole;
+            continue;
+        }
+        char one[16];
+        s.serialize_bytes(one, used);
+        s.Advance(size - used);
+        if (s.GetErrorBits() != before) break;
+        use(static_cast<const char*>(one), i, 1);
+        ++i;
+    }
+    if (s.GetErrorBits() != before) {
+        ConsoleMessage(0) << who << ": " << s.GetName() << ": stream data is cut short\n";
+        return false;
+    }
     return true;
+}
+
+template <class Convert>
+bool Q5VertexBuffer::ConvertRaw(MetaStream& s, const char* who, int used, Q5VertexBuffer* dst, int offset,
+                                int dstStride, float* keep, Convert&& convert) {
+    const bool locked = dst->Lock();
+    char* const base = locked ? static_cast<char*>(dst->mpData) + offset : nullptr;
+    const size_t size = size_t(mVertSize), stride = size_t(dstStride), bytes = size_t(used);
+    const bool ok = ForEachRawRun(s, who, used, [&](const char* src, int first, int count) {
+        if (keep) {
+            char* o = reinterpret_cast<char*>(keep) + size_t(first) * bytes;
+            for (int k = 0; k < count; ++k) std::memcpy(o + bytes * size_t(k), src + size * size_t(k), bytes);
+        }
+        if (!base) return;
+        char* d = base + size_t(first) * stride;
+        for (int k = 0; k < count; ++k, src += size, d += stride) convert(src, d);
+    });
+    if (locked) dst->Unlock();
+    return ok;
+}
+
+bool Q5VertexBuffer::CopyRawFloats(MetaStream& s, const char* who, int floats, Q5VertexBuffer* dst, int offset,
+                                   int dstStride, float* outFloats) {
+    if (mVertSize < floats * 4) {
+        ConsoleMessage(0) << who << ": " << s.GetName() << ": vertices of " << mVertSize << " bytes hold no "
+                          << floats << " floats\n";
+        return false;
+    }
+    const bool locked = dst->Lock();
+    char* const base = locked ? static_cast<char*>(dst->mpData) + offset : nullptr;
+    const size_t size = size_t(mVertSize), stride = size_t(dstStride), bytes = size_t(floats) * 4;
+    const bool ok = ForEachRawRun(s, who, floats * 4, [&](const char* src, int first, int count) {
+        if (outFloats) {
+            char* o = reinterpret_cast<char*>(outFloats + size_t(first) * size_t(floats));
+            if (size == bytes) std::memcpy(o, src, bytes * size_t(count));
+            else
+                for (int k = 0; k < count; ++k) std::memcpy(o + bytes * size_t(k), src + size * size_t(k), bytes);
+        }
+        if (!base) return;
+        char* d = base + size_t(first) * stride;
+        if (size == bytes && stride == bytes) std::memcpy(d, src, bytes * size_t(count));
+        else if (bytes == 12)
+            for (int k = 0; k < count; ++k, src += size, d += stride) std::memcpy(d, src, 12);
+        else
+            for (int k = 0; k < count; ++k, src += size, d += stride) std::memcpy(d, src, 8);
+    });
+    if (locked) dst->Unlock();
+    return ok;
 }
 
 bool Q5VertexBuffer::CheckDestination(MetaStream& s, const char* who, Q5VertexBuffer* dst, int offset, int bytes,
@@ -155,14 +226,20 @@ bool Q5VertexBuffer::DecodeFloats(MetaStream& s, const char* who, int floats, co
     }
     // Packed floats land where they go in one read.
     if (mVertSize == floats * 4 && outStride == floats * 4) return ReadRaw(s, who, out);
-    return WithRaw(s, who, [&](const char* src) {
-        char* dst = reinterpret_cast<char*>(out);
-        for (int i = 0; i < mNumVerts; ++i, src += mVertSize, dst += outStride) std::memcpy(dst, src, size_t(floats) * 4);
+    const size_t bytes = size_t(floats) * 4;
+    return ForEachRawRun(s, who, floats * 4, [&](const char* src, int first, int count) {
+        char* d = reinterpret_cast<char*>(out) + size_t(first) * size_t(outStride);
+        for (int k = 0; k < count; ++k, src += mVertSize, d += outStride) std::memcpy(d, src, bytes);
     });
+}
+
+bool Q5VertexBuffer::ReadFloats(MetaStream& s, int floats, float* out) {
+    return DecodeFloats(s, "Q5VertexBuffer::ReadFloats", floats, nullptr, out, floats * 4);
 }
 
 bool Q5VertexBuffer::ReadFloatsInto(MetaStream& s, const char* who, int floats, const float* predicted,
                                     Q5VertexBuffer* dst, int offset, int dstStride, float* outFloats) {
+    if (!StoreCompressed()) return CopyRawFloats(s, who, floats, dst, offset, dstStride, outFloats);
     if (outFloats) {
         // The caller keeps the floats: decode there, then copy them over.
         if (!DecodeFloats(s, who, floats, predicted, outFloats, floats * 4)) return false;
@@ -213,7 +290,20 @@ bool WriteEach(Q5VertexBuffer* dst, int offset, int dstStride, int count, F writ
 }
 
 // v clamped to [lo, hi]; NaN gives lo. Truncating the result toward zero is then defined.
-inline float Clamp(float v, float lo, float hi) { return v > hi ? hi : (v >= lo ? v : lo); }
+// Branch-free where SSE is: minss(hi, v) keeps a NaN v, maxss(t, lo) turns it into lo.
+inline float Clamp(float v, float lo, float hi) {
+#if defined(__SSE__)
+    return _mm_cvtss_f32(_mm_max_ss(_mm_min_ss(_mm_set_ss(hi), _mm_set_ss(v)), _mm_set_ss(lo)));
+#else
+    return v > hi ? hi : (v >= lo ? v : lo);
+#endif
+}
+
+inline float FloatAt(const char* p) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
 
 void Put16(char* d, int v) {
     const int16_t s = int16_t(uint16_t(v));
@@ -266,6 +356,16 @@ bool Q5VertexBuffer::SerializeNormalToBufferFixed(MetaStream& s, D3DMesh*, Q5Ver
                                                   int dstStride, const float* predicted, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializeNormalToBufferFixed";
     if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 3, dstStride)) return false;
+    if (!StoreCompressed()) {
+        if (mVertSize < 12) {
+            ConsoleMessage(0) << who << ": " << s.GetName() << ": vertices of " << mVertSize << " bytes hold no 3 floats\n";
+            return false;
+        }
+        // One pass from the file's bytes into the component (and the caller's floats).
+        return ConvertRaw(s, who, 12, dst, offset, dstStride, outFloats, [](const char* src, char* d) {
+            for (int a = 0; a < 3; ++a) d[a] = char(int8_t(int(Clamp(FloatAt(src + 4 * a), -1.0f, 1.0f) * 127.0f)));
+        });
+    }
     Floats scratch(outFloats ? 0 : mNumVerts, 3);
     float* const n = outFloats ? outFloats : scratch.Get();
     if (!n || !DecodeFloats(s, who, 3, StoreCompressed() ? predicted : nullptr, n, 12)) return false;
@@ -282,10 +382,67 @@ bool Q5VertexBuffer::SerializeUVToBufferFloat(MetaStream& s, D3DMesh*, Q5VertexB
     return ReadFloatsInto(s, who, 2, nullptr, dst, offset, dstStride, outFloats);
 }
 
+bool Q5VertexBuffer::RawUVToFixed(MetaStream& s, const char* who, Q5VertexBuffer* dst, int offset, int dstStride,
+                                  float range, float* outFloats) {
+    if (mVertSize < 8) {
+        ConsoleMessage(0) << who << ": " << s.GetName() << ": vertices of " << mVertSize << " bytes hold no 2 floats\n";
+        return false;
+    }
+    const int start = s.Tell();
+    const size_t size = size_t(mVertSize), stride = size_t(dstStride);
+    // The shorts are written at the scale a range holding every value has (1)
+    // while looking for a value outside it; only then is the stream walked again
+    // for the largest magnitudes and written at their scale.
+    auto write = [&](float su, float sv, bool& outside, float* keep) {
+        const float ku = 1.0f / (range * su), kv = 1.0f / (range * sv);
+        const bool locked = dst->Lock();
+        char* const base = locked ? static_cast<char*>(dst->mpData) + offset : nullptr;
+        bool over = false;
+        const bool ok = ForEachRawRun(s, who, 8, [&](const char* src, int first, int count) {
+            if (keep)
+                for (int k = 0; k < count; ++k) std::memcpy(keep + (size_t(first) + size_t(k)) * 2, src + size * size_t(k), 8);
+            bool runOver = false;
+            char* d = base ? base + size_t(first) * stride : nullptr;
+            for (int k = 0; k < count; ++k, src += size) {
+                const float u = FloatAt(src), v = FloatAt(src + 4);
+                runOver |= (std::fabs(u) > range) | (std::fabs(v) > range);
+                if (!d) continue;
+                Put16(d, int(Clamp(u * ku, -1.0f, 1.0f) * 32767.0f));
+                Put16(d + 2, int(Clamp(v * kv, -1.0f, 1.0f) * 32767.0f));
+                d += stride;
+            }
+            over |= runOver;
+        });
+        if (locked) dst->Unlock();
+        outside = over;
+        return ok;
+    };
+    float mu = range, mv = range;   // the largest magnitudes, at least the range
+    bool outside = false;
+    if (!write(mu / range, mv / range, outside, outFloats)) return false;
+    if (outside) {
+        s.Seek(start);
+        const bool measured = ForEachRawRun(s, who, 8, [&](const char* src, int, int count) {
+            for (int k = 0; k < count; ++k) {
+                float v[2];
+                std::memcpy(v, src + size * size_t(k), 8);
+                mu = std::max(mu, std::fabs(v[0]));
+                mv = std::max(mv, std::fabs(v[1]));
+            }
+        });
+        s.Seek(start);
+        if (!measured || !write(mu / range, mv / range, outside, nullptr)) return false;
+    }
+    mUVScaleU = mu / range;
+    mUVScaleV = mv / range;
+    return true;
+}
+
 bool Q5VertexBuffer::SerializeUVToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                               int dstStride, float range, float* outFloats) {
     const char* who = "Q5VertexBuffer::SerializeUVToBufferFixed";
     if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 4, dstStride)) return false;
+    if (!StoreCompressed()) return RawUVToFixed(s, who, dst, offset, dstStride, range, outFloats);
     Floats scratch(outFloats ? 0 : mNumVerts, 2);
     float* const uv = outFloats ? outFloats : scratch.Get();
     if (!uv || !DecodeFloats(s, who, 2, nullptr, uv, 8)) return false;
@@ -321,21 +478,16 @@ bool Q5VertexBuffer::SerializeWeightToBuffer(MetaStream& s, D3DMesh*, Q5VertexBu
         ConsoleMessage(0) << who << ": " << s.GetName() << ": weights of " << mVertSize << " bytes hold no two floats\n";
         return false;
     }
-    return WithRaw(s, who, [&](const char* r) {
-        WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) { std::memcpy(d, r + size_t(i) * mVertSize, 8); });
-    });
+    return ConvertRaw(s, who, 8, dst, offset, dstStride, nullptr, [](const char* src, char* d) { std::memcpy(d, src, 8); });
 }
 
 bool Q5VertexBuffer::SerializeSingleIndexToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                                   int dstStride) {
     const char* who = "Q5VertexBuffer::SerializeSingleIndexToBuffer";
     if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 1) return false;
-    return WithRaw(s, who, [&](const char* bytes) {
-        const uint8_t* r = reinterpret_cast<const uint8_t*>(bytes);
-        WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
-            const float v = float(r[size_t(i) * mVertSize]) * 0.25f;
-            std::memcpy(d, &v, 4);
-        });
+    return ConvertRaw(s, who, 1, dst, offset, dstStride, nullptr, [](const char* src, char* d) {
+        const float v = float(uint8_t(*src)) * 0.25f;
+        std::memcpy(d, &v, 4);
     });
 }
 
@@ -343,22 +495,18 @@ bool Q5VertexBuffer::SerializeAlphaToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuf
                                             int dstStride) {
     const char* who = "Q5VertexBuffer::SerializeAlphaToBuffer";
     if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 4) return false;
-    return WithRaw(s, who, [&](const char* r) {
-        WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) { std::memcpy(d, r + size_t(i) * mVertSize, 4); });
-    });
+    return ConvertRaw(s, who, 4, dst, offset, dstStride, nullptr, [](const char* src, char* d) { std::memcpy(d, src, 4); });
 }
 
 bool Q5VertexBuffer::SerializeAlphaAsColorToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                                    int dstStride) {
     const char* who = "Q5VertexBuffer::SerializeAlphaAsColorToBuffer";
     if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 4) return false;
-    return WithRaw(s, who, [&](const char* r) {
-        WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
-            float a;
-            std::memcpy(&a, r + size_t(i) * mVertSize, 4);
-            const uint8_t c[4] = {255, 255, 255, uint8_t(int(Clamp(a, 0.0f, 1.0f) * 255.0f))};
-            std::memcpy(d, c, 4);
-        });
+    return ConvertRaw(s, who, 4, dst, offset, dstStride, nullptr, [](const char* src, char* d) {
+        float a;
+        std::memcpy(&a, src, 4);
+        const uint8_t c[4] = {255, 255, 255, uint8_t(int(Clamp(a, 0.0f, 1.0f) * 255.0f))};
+        std::memcpy(d, c, 4);
     });
 }
 

@@ -122,6 +122,10 @@ public:
     bool SerializeAlphaAsColorToBuffer(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset,
                                        int dstStride);
 
+    // The stream's data (raw, or packed without a prediction) as `floats`
+    // floats a vertex (3 or 2), packed into out.
+    bool ReadFloats(MetaStream& s, int floats, float* out);
+
     // Copies bytesPerVertex bytes of each of count packed source vertices into
     // dst's component at the offset.
     static bool CopyToDst(Q5VertexBuffer* dst, int offset, int bytesPerVertex, int dstStride, int count,
@@ -164,12 +168,27 @@ private:
     // Decodes straight into dst's component, or through outFloats when given.
     bool ReadFloatsInto(MetaStream& s, const char* who, int floats, const float* predicted, Q5VertexBuffer* dst,
                         int offset, int dstStride, float* outFloats);
-    // The raw bytes of this stream into scratch memory of mNumVerts x mVertSize.
+    // The raw bytes of this stream, mNumVerts x mVertSize, into out.
     bool ReadRaw(MetaStream& s, const char* who, void* out);
     bool RawSize(MetaStream& s, const char* who, int64_t& bytes) const;
-    // Reads the raw bytes into scratch memory and hands them to use(bytes); false when they cannot be read.
+    // Walks the raw stream where its bytes lie, without copying them: use(src,
+    // first, count) gets runs of whole vertices mVertSize bytes apart; a vertex
+    // split between two pieces of the file comes alone, through a copy of its
+    // first `used` bytes (at most 16). False when the bytes cannot be read.
     template <class Use>
-    bool WithRaw(MetaStream& s, const char* who, Use&& use);
+    bool ForEachRawRun(MetaStream& s, const char* who, int used, Use&& use);
+    // convert(src, d) for every raw vertex, d stepping by dstStride through dst
+    // from the offset; the stream is consumed even when dst does not lock.
+    // keep, when given, receives the `used` first bytes of every vertex, packed.
+    template <class Convert>
+    bool ConvertRaw(MetaStream& s, const char* who, int used, Q5VertexBuffer* dst, int offset, int dstStride,
+                    float* keep, Convert&& convert);
+    // The first `floats` floats of every raw vertex into dst's component and
+    // into outFloats (packed, when given).
+    bool RawUVToFixed(MetaStream& s, const char* who, Q5VertexBuffer* dst, int offset, int dstStride, float range,
+                      float* outFloats);
+    bool CopyRawFloats(MetaStream& s, const char* who, int floats, Q5VertexBuffer* dst, int offset, int dstStride,
+                       float* outFloats);
 
     void*        mpMemory = nullptr;   // plain-memory storage (usage 2)
     void*        mpShadow = nullptr;   // CPU copy while locked, where GL cannot map

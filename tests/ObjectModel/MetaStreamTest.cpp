@@ -2,7 +2,9 @@
 #include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "FileSystem/FileMemory.h"
@@ -520,4 +522,71 @@ TEST(MetaStream, StoredLayoutsThatMultiplyWithoutDataAreCutShort) {
     EXPECT_FALSE(ReadObjects(file, &bits, &top));
     EXPECT_TRUE(bits & MetaStream::eMetaStreamError_Corrupt);
     EXPECT_TRUE(log.Contains("asks for more members and elements than it holds"));
+}
+
+namespace {
+
+// A memory file that lends out none of its memory: the stream reads it through copies.
+class CopyingFile : public TestFile {
+public:
+    const char* GetContiguousBytes(int, int, int& got) override {
+        got = 0;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+// Reads crossing the 64 KB chunks of a memory file give the bytes written, whether the stream
+// reads them where the file keeps them or through copies; peeking shows the next bytes in one
+// piece without taking them, and nothing at the end.
+TEST(MetaStream, ReadsAcrossMemoryChunksAndPeeks) {
+    std::vector<char> payload(3 * FileMemory::kChunkSize + 123);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = char(i * 7 + i / 251);
+    for (const bool view : {true, false}) {
+        SCOPED_TRACE(view ? "the file's memory" : "copies");
+        std::unique_ptr<TestFile> file = view ? std::make_unique<TestFile>() : std::make_unique<CopyingFile>();
+        {
+            MetaStream w;
+            ASSERT_TRUE(w.Open(Ptr<FileInterface>(file.get()), MetaStream::eMetaStream_Write));
+            w.serialize_bytes(payload.data(), int(payload.size()));
+            ASSERT_TRUE(w.Close());
+        }
+        file->Seek(0, eSeek_Begin);
+        MetaStream r;
+        ASSERT_TRUE(r.Open(Ptr<FileInterface>(file.get()), MetaStream::eMetaStream_Read));
+        const int start = r.Tell();
+        // Odd sizes: each chunk boundary falls inside a read, one read is larger than the window.
+        std::vector<char> back;
+        for (int n : {1, 3, 65530, 7, 70000, 13, 2, 60000, 1 << 20}) {
+            const int take = std::min<int>(n, int(payload.size() - back.size()));
+            std::vector<char> piece(static_cast<size_t>(take));
+            r.serialize_bytes(piece.data(), take);
+            back.insert(back.end(), piece.begin(), piece.end());
+        }
+        EXPECT_EQ(back, payload);
+        EXPECT_EQ(r.GetErrorBits(), 0);
+
+        r.Seek(start + 10);
+        int got = 0;
+        const char* p = r.PeekBytes(1 << 20, got);
+        ASSERT_NE(p, nullptr);
+        ASSERT_GT(got, 0);
+        EXPECT_TRUE(std::equal(p, p + got, payload.begin() + 10));
+        if (view) {
+            EXPECT_EQ((start + 10 + got) % FileMemory::kChunkSize, 0) << "the piece ends with its chunk";
+        }
+        EXPECT_EQ(r.Tell(), start + 10) << "peeking takes nothing";
+        uint32_t next = 0;
+        r.serialize_uint32(next);
+        EXPECT_EQ(std::memcmp(&next, payload.data() + 10, 4), 0);
+
+        r.Seek(start + int(payload.size()) - 5);
+        p = r.PeekBytes(100, got);
+        EXPECT_EQ(got, 5);
+        r.Advance(5);
+        EXPECT_EQ(r.PeekBytes(100, got), nullptr);
+        EXPECT_EQ(got, 0);
+        EXPECT_TRUE(r.Close());
+    }
 }

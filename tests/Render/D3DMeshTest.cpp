@@ -782,3 +782,121 @@ TEST_F(MeshTest, FixedFunctionAlphaIsAColour) {
         EXPECT_EQ(At<uint8_t>(d, stride, i, int(c.mOffset) + 3), expected[i]);
     }
 }
+
+namespace {
+
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void Add(const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Value(const T& v) { Add(&v, sizeof v); }
+};
+
+// The component bytes of a buffer, vertex by vertex (padding between components is not the reader's to fill).
+void AddComponents(Digest& d, Q5VertexBuffer* b) {
+    if (!b) return d.Value(-1);
+    d.Value(b->mVertSize);
+    const std::vector<uint8_t> data = Data(b);
+    for (int c = 0; c < eVertexStream_Count; ++c) {
+        const Q5VertexBuffer::Component& comp = b->mComponents[c];
+        if (comp.mType == eVCT_None) continue;
+        const size_t size = comp.mCount * (comp.mType == eVCT_Float ? 4u : comp.mType == eVCT_Short ? 2u : 1u);
+        d.Value(c);
+        for (int i = 0; i < b->mNumVerts; ++i) d.Add(data.data() + size_t(i) * size_t(b->mVertSize) + comp.mOffset, size);
+    }
+}
+
+}  // namespace
+
+// The buffers a load makes, byte for byte, for each layout case, raw (with values outside every
+// conversion's range) and packed, on a mesh whose streams and indices cross many 64 KB chunks of
+// the memory file. The digests were taken from the reader as it was; a different digest means
+// the buffers the GL draws changed.
+TEST_F(MeshTest, BuffersAreByteForByteAsBefore) {
+    struct Case {
+        const char* what;
+        bool gl2, toon, packed, tangents, alpha, uv1, weights, blendIndices, cpuSkinning;
+        bool packedTangents;
+        int animated;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"plain ES 2.0", true, false, false, true, true, true, false, false, false, false, 0, 0x5d0c286dd98d3884ull},
+        {"plain ES 2.0 packed", true, false, true, true, false, true, false, false, false, false, 0, 0x823eb5eaedaa4680ull},
+        {"plain ES 1.1, alpha as a colour", false, false, false, true, true, true, false, false, false, false, 0, 0xcb6d90d3de0d0f17ull},
+        {"toon ES 1.1, short positions", false, true, false, false, false, false, false, false, false, false, 0, 0x6436b3ef1b99d7dcull},
+        {"toon ES 1.1 packed", false, true, true, false, false, false, false, false, false, false, 0, 0x13ffab7b6228c2dull},
+        {"toon ES 2.0", true, true, false, false, false, false, false, false, false, false, 0, 0xeb3dc4c97cf91ec8ull},
+        {"GPU skinning", true, false, false, true, true, true, true, true, false, false, 0, 0x6aa22742cd2a5f5ull},
+        {"CPU skinning with tangents", true, false, false, true, false, true, true, false, true, false, 0, 0x7f1e5fd9c78c51ffull},
+        {"CPU skinning with tangents packed", true, false, true, true, false, true, true, false, true, false, 0, 0xf9cc2fd3946e73d1ull},
+        {"CPU skinning, no tangents", true, false, false, false, true, false, true, false, true, false, 0, 0x8d7c23ce5a4d849eull},
+        {"CPU skinning toon ES 2.0", true, true, false, false, false, false, true, false, true, false, 0, 0x17ffc15b6e9e9969ull},
+        {"animated vertices", true, false, false, true, false, false, false, false, false, false, 777, 0xe89d7355dd4f4288ull},
+        {"packed tangents over raw normals and UVs", true, false, false, true, false, true, false, false, false, true, 0, 0x56ad9e8b7e4e97b9ull},
+        {"animated vertices packed", true, false, true, true, false, false, false, false, false, false, 777, 0x8853b1b60b50441bull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetGL2(c.gl2);
+        MeshWriter::Mesh m = Grid(80, 75);
+        const size_t n = m.positions.size();
+        m.members.mbToonRendering = c.toon;
+        m.members.mAnimatedVertexCount = c.animated;
+        if (!c.tangents) m.tangents.clear();
+        if (!c.uv1) m.uv1.clear();
+        if (c.toon) m.normals2 = m.normals;
+        if (c.alpha)
+            for (size_t i = 0; i < n; ++i) m.alpha.push_back(float(int(i % 11) - 3) / 6.0f);
+        if (c.weights)
+            for (size_t i = 0; i < n; ++i) m.weights.insert(m.weights.end(), {float(i % 9) / 8.0f, float(i % 5) / 9.0f, 0.1f});
+        if (c.blendIndices)
+            for (size_t i = 0; i < n; ++i) m.blendIndices.push_back(uint8_t(i * 7));
+        if (c.cpuSkinning) {
+            m.members.mBoneData.Push_Back();
+            m.members.mBoneData.Push_Back();
+            D3DMesh::SkinningEntry& run = m.members.mSkinningData.Push_Back();
+            run.mNumVerts = unsigned(n);
+            run.mBoneCount = 2;
+            run.mBoneIndex[1] = 1;
+        }
+        m.packedTangents = c.packedTangents;
+        if (c.packed) {
+            m.packed = m.packedIndices = true;
+        } else if (!c.packedTangents) {
+            // Values each conversion clamps, or scales for.
+            const float nan = std::nanf("");
+            m.normals[5] = {1.5f, -2.0f, 0.999f};
+            m.normals[6] = {nan, -0.0f, 1.0f};
+            if (c.toon) m.normals2[7] = {-1.0f, 1.0001f, nan};
+            if (c.tangents) m.tangents[8] = {nan, 3.0f, -3.0f};
+            m.uv0[2 * 9] = 100.0f;
+            m.uv0[2 * 10 + 1] = -70.0f;
+            m.uv0[2 * 11] = nan;
+            if (c.uv1) m.uv1[2 * 12 + 1] = -3.0f;
+            if (c.alpha) m.alpha[13] = nan;
+            m.positions[14].z = 3.0f;
+        }
+        D3DMesh mesh;
+        ConsoleCapture log;
+        ASSERT_TRUE(Load(Bytes(m), mesh)) << (log.lines.empty() ? "" : log.lines.front());
+        Digest d;
+        AddComponents(d, mesh.mpVertexBuffer);
+        AddComponents(d, mesh.mpSkinningSourceBuffer);
+        ASSERT_NE(mesh.mpIndexBuffer, nullptr);
+        ASSERT_TRUE(mesh.mpIndexBuffer->Lock());
+        d.Value(mesh.mpIndexBuffer->GetIndexSize());
+        d.Add(mesh.mpIndexBuffer->GetData(), size_t(mesh.mpIndexBuffer->mNumIndicies) * size_t(mesh.mpIndexBuffer->GetIndexSize()));
+        mesh.mpIndexBuffer->Unlock();
+        d.Add(mesh.mIndices.data(), mesh.mIndices.size() * 4);
+        d.Add(mesh.mPositions.data(), mesh.mPositions.size() * sizeof(Vector3));
+        d.Add(mesh.mInitialAnimatedPositions.data(), mesh.mInitialAnimatedPositions.size() * sizeof(Vector3));
+        d.Add(mesh.mInitialAnimatedNormals.data(), mesh.mInitialAnimatedNormals.size() * sizeof(Vector3));
+        for (float v : {mesh.mUV0ScaleU, mesh.mUV0ScaleV, mesh.mUV1ScaleU, mesh.mUV1ScaleV, mesh.mPositionRangeLo,
+                        mesh.mPositionRangeHi})
+            d.Value(v);
+        EXPECT_EQ(d.h, c.digest) << std::hex << "0x" << d.h << "ull";
+    }
+}
