@@ -7,6 +7,7 @@
 #include "Containers/DCArray.h"
 
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/Range.h"
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -314,6 +315,15 @@ void DialogResource::InternalGetMetaClassDescription(MetaClassDescription* pDesc
     pDesc->InstallSpecializedMetaOperation(eMetaOpSetObjectName, &ResourceSetObjectName);
 }
 
+// A marked span: the two ints "min" and "max", in that order.
+template <>
+struct MetaClassDescriber<Range> {
+    static void Describe(MetaClassDescription* pDesc) {
+        META_MEMBER(pDesc, Range, min);
+        META_MEMBER(pDesc, Range, max);
+    }
+};
+
 void ClassicDialog_RegisterTypes() {
     static int sGeneration = -1;
     if (sGeneration == MetaClassDescription::GetGeneration()) return;
@@ -326,5 +336,7 @@ void ClassicDialog_RegisterTypes() {
     MetaClassDescription_Typed<DialogLine>::GetMetaClassDescription();
     MetaClassDescription_Typed<DialogText>::GetMetaClassDescription();
     MetaClassDescription_Typed<DCArray<unsigned long>>::GetMetaClassDescription();
+    MetaClassDescription_Typed<Range>::GetMetaClassDescription();
+    MetaClassDescription_Typed<DCArray<Range>>::GetMetaClassDescription();
     sGeneration = MetaClassDescription::GetGeneration();
 }

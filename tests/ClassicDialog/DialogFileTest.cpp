@@ -5,9 +5,11 @@
 
 #include <cstring>
 
+#include "ClassicDialog/DialogResource.h"
 #include "ClassicDialog/DialogUtils.h"
 #include "GameRules/Rule.h"
 #include "Localization/LocalizationServices.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
 #include "Render/RenderObject_Text.h"
 
 namespace {
@@ -246,6 +248,16 @@ TEST(DialogUtilsTest, CommentsAndMarkers) {
     DialogUtils::FindMarkerPairs("<B>bold</b>", ranges, "<b>", "</B>");
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].max, 10);
+}
+
+// Spans are a registered type that reads back as written.
+TEST(DialogUtilsTest, RangeIsATypeOfTwoInts) {
+    ClassicDialog_RegisterTypes();
+    const MetaClassDescription* d = MetaClassDescription_Typed<Range>::GetMetaClassDescription();
+    std::vector<std::string> names;
+    for (const MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember) names.push_back(m->mName.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"min", "max"}));
+    EXPECT_EQ(d->mClassSize, sizeof(Range));
 }
 
 TEST(DialogItemTest, PlaybackModeNames) {
