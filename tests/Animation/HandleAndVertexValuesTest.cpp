@@ -9,6 +9,7 @@
 
 #include "AnimationFixture.h"
 #include "AnmWriter.h"
+#include "KeyframedRoundTrip.h"
 #include "Animation/AnimationAdditiveMixer.h"
 #include "Animation/AnimationValueSerializeContext.h"
 #include "Animation/AnimationValueTypes.h"
@@ -222,29 +223,6 @@ TEST_F(ResourceValues, MixersOfEveryHandleAndSampleTypeComeFromTheTypeSystem) {
     samples(Q5NormalSample(), {{0.4472136f, 0, 0.8944272f}});
 }
 
-// A value read back by the fast reader (our layout) and by the generic walk.
-template <class T>
-bool RoundTrip(KeyframedValue<T>& in, KeyframedValue<T>& out, bool generic) {
-    FileMemory file;
-    {
-        MetaStream s;
-        if (!s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write)) return false;
-        if (!PerformMetaSerialize(&s, &in)) return false;
-        if (!s.Close()) return false;
-    }
-    file.Seek(0, eSeek_Begin);
-    MetaStream s;
-    if (!s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read)) return false;
-    MetaClassDescription* desc = MetaClassDescription_Typed<KeyframedValue<T>>::GetMetaClassDescription();
-    if (generic) {
-        auto* stored = const_cast<SerializedVersionInfo*>(s.GetStreamVersion(desc));
-        if (!stored) return false;
-        stored->mVersionCrc ^= 1;
-    }
-    EXPECT_EQ(KeyframedValueReader::UseFastPath(&s, desc), !generic);
-    AnimationValueSerializeContext context(&s);
-    return out.SerializeIn(&context, 0);
-}
 
 TEST_F(ResourceValues, HandleAndSampleKeysReadBackThroughBothReaders) {
     KeyframedValue<Handle<Q5Texture>> tex = Keys<Handle<Q5Texture>>(

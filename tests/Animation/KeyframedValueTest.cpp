@@ -12,6 +12,7 @@
 #include "Animation/PhonemeKey.h"
 #include "Animation/AnimationValueSerializeContext.h"
 #include "ConsoleCapture.h"
+#include "KeyframedRoundTrip.h"
 #include "FileSystem/FileMemory.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PropertySet.h"
@@ -173,32 +174,6 @@ TEST(KeyframedValue, QuaternionCurveMatchesTheCurveOfTheAngles) {
     EXPECT_NEAR(mid.Dot(mid), 1.0f, 1e-6f);
 }
 
-// The bytes of a value written by the generic walk, read back by our reader.
-template <class T>
-bool RoundTrip(KeyframedValue<T>& in, KeyframedValue<T>& out, bool spoilLayout) {
-    FileMemory file;
-    {
-        MetaStream s;
-        if (!s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write)) return false;
-        if (!PerformMetaSerialize(&s, &in)) return false;
-        if (!s.Close()) return false;
-    }
-    file.Seek(0, eSeek_Begin);
-    MetaStream s;
-    if (!s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read)) return false;
-    MetaClassDescription* desc = MetaClassDescription_Typed<KeyframedValue<T>>::GetMetaClassDescription();
-    if (spoilLayout) {
-        // An older layout of the class: the generic walk reads it.
-        auto* stored = const_cast<SerializedVersionInfo*>(s.GetStreamVersion(desc));
-        if (!stored) return false;
-        stored->mVersionCrc ^= 1;
-        EXPECT_FALSE(KeyframedValueReader::UseFastPath(&s, desc));
-    } else {
-        EXPECT_TRUE(KeyframedValueReader::UseFastPath(&s, desc));
-    }
-    AnimationValueSerializeContext context(&s);
-    return out.SerializeIn(&context, 0);
-}
 
 TEST(KeyframedValue, FastAndGenericReadsEvaluateIdentically) {
     KeyframedValue<float> in = Keys<float>({{0, 0, eTangentSmooth}, {0.5f, 2, eTangentKnot}, {2, -1, eTangentFlat}});
