@@ -10,7 +10,8 @@
 class Camera;
 class RenderObjectInterface;
 
-enum eCullingMode { eCullingMode_Default = 0, eCullingMode_None = 1, eCullingMode_Shadows = 2 };
+// A fixed base type: a mode number from outside is a valid value, answered with no mode.
+enum eCullingMode : int { eCullingMode_Default = 0, eCullingMode_None = 1, eCullingMode_Shadows = 2 };
 
 // Visibility for one camera: of a whole render object, and of one triangle set of a mesh object.
 class Q5CullingModeInterface {

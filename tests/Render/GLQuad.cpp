@@ -2,6 +2,7 @@
 #include "GLQuad.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 
@@ -76,11 +77,12 @@ unsigned GLQuad::BeginColoured(int stride, int colourOffset, const void* vertice
     static const char* fs = "precision mediump float; varying vec4 c; void main() { gl_FragColor = c; }";
     const GLuint p = Program(vs, fs);
     glUseProgram(p);
-    const char* base = static_cast<const char*>(vertices);
+    // With a bound buffer the pointer is an offset and may be null: add as integers.
+    const uintptr_t base = reinterpret_cast<uintptr_t>(vertices);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + colourOffset);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, vertices);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(base + colourOffset));
     return p;
 }
 
