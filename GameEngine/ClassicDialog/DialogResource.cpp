@@ -315,15 +315,6 @@ void DialogResource::InternalGetMetaClassDescription(MetaClassDescription* pDesc
     pDesc->InstallSpecializedMetaOperation(eMetaOpSetObjectName, &ResourceSetObjectName);
 }
 
-// A marked span: the two ints "min" and "max", in that order.
-template <>
-struct MetaClassDescriber<Range> {
-    static void Describe(MetaClassDescription* pDesc) {
-        META_MEMBER(pDesc, Range, min);
-        META_MEMBER(pDesc, Range, max);
-    }
-};
-
 void ClassicDialog_RegisterTypes() {
     static int sGeneration = -1;
     if (sGeneration == MetaClassDescription::GetGeneration()) return;

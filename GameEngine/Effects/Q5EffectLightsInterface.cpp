@@ -24,7 +24,7 @@ namespace {
 
 Color Scaled(const Color& c, float s) { return Color(c.r * s, c.g * s, c.b * s, c.a * s); }
 Color LightColor(const LightInstance* l) { return Scaled(l->mColor, l->mDimmer * l->mIntensity); }
-float Range(const LightInstance* l) { return std::max(l->mMaxDistance - l->mMinDistance, 0.001f); }
+float LightRange(const LightInstance* l) { return std::max(l->mMaxDistance - l->mMinDistance, 0.001f); }
 float DynamicFlag(const LightInstance* l) { return l->mbDynamicOnLightMap ? 1.0f : 0.0f; }
 
 }  // namespace
@@ -146,7 +146,7 @@ void Q5EffectLightsInterface::Apply(Q5Effect* effect, const Q5EffectParameters& 
             effect->SetFXConst(position, l->GetWorldPosition() / r, 1.0f);
             if (!previous || previous->mpPointLights[i] != l) {
                 effect->SetFXConst(color, LightColor(l));
-                effect->SetFXConst(params, Vector4(1.0f / Range(l), l->mMinDistance, l->mIntensity, DynamicFlag(l)));
+                effect->SetFXConst(params, Vector4(1.0f / LightRange(l), l->mMinDistance, l->mIntensity, DynamicFlag(l)));
             }
         } else if (!previous || previous->mpPointLights[i]) {
             effect->SetFXConst(color, Color(0.0f, 0.0f, 0.0f, 0.0f));

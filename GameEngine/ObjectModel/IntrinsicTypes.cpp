@@ -15,6 +15,7 @@
 #include "Foundation/Plane.h"
 #include "Foundation/Polar.h"
 #include "Foundation/Quaternion.h"
+#include "Foundation/Range.h"
 #include "Foundation/Sphere.h"
 #include "Foundation/TRect.h"
 #include "Foundation/TaskOwner.h"
@@ -459,6 +460,11 @@ void MetaClassDescriber<BinaryBuffer>::Describe(MetaClassDescription* d) {
     d->InstallSpecializedMetaOperation(eMetaOpEquivalence, BinaryBufferEquivalence);
 }
 
+// A marked span of a text: the two ints "min" and "max", in that order.
+void MetaClassDescriber<Range>::Describe(MetaClassDescription* d) {
+    META_MEMBER(d, Range, min);
+    META_MEMBER(d, Range, max);
+}
 void MetaClassDescriber<UID::Owner>::Describe(MetaClassDescription* d) { META_MEMBER(d, UID::Owner, miUniqueID); }
 
 void MetaClassDescriber<UID::Generator>::Describe(MetaClassDescription* d) {

@@ -31,6 +31,7 @@ template <class T> class TRange;
 template <class T> class TRect;
 class BinaryBuffer;
 class TaskOwner;
+struct Range;
 namespace UID {
 class Owner;
 class Generator;
@@ -78,6 +79,7 @@ META_INTRINSIC_TYPE(TRect<float>, "TRect<float>")
 // Foundation records described here, since the foundation cannot see the type system.
 META_INTRINSIC_TYPE(BinaryBuffer, "BinaryBuffer")
 META_INTRINSIC_TYPE(TaskOwner, "TaskOwner")
+META_INTRINSIC_TYPE(Range, "Range")
 META_INTRINSIC_TYPE(UID::Owner, "UID::Owner")
 META_INTRINSIC_TYPE(UID::Generator, "UID::Generator")
 
