@@ -1,8 +1,12 @@
 // Geometry helpers.
 #include "Foundation/Geometry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Foundation/ConsoleBase.h"
 
@@ -108,3 +112,211 @@ Vector3 SphericalToNormal(const Vector2& angles) {
     const float cp = std::cos(angles.y), sp = std::sin(angles.y);
     return {(float)((double)ct * (double)sp), (float)((double)st * (double)sp), cp};
 }
+
+// ---------------------------------------------------------------- batched angles
+
+namespace {
+
+std::atomic<bool> sSphericalLibrary{false};
+
+// The C library's forms, one value at a time.
+Vector2 DirectionToSphericalLibrary(float x, float y, float z) {
+    const float len = std::sqrt(x * x + y * y + z * z);
+    if (!(len > 0.0f)) return Vector2(0, 0);
+    x /= len;
+    y /= len;
+    z /= len;
+    const float theta = (x == 0.0f && y == 0.0f) ? 0.0f : std::atan2(y, x);
+    const float phi = z >= 1.0f ? 0.0f : (z <= -1.0f ? 3.14159265358979f : std::acos(z));
+    return Vector2(theta, phi);
+}
+
+void Put3(float* p, const Vector3& v) {
+    p[0] = v.x;
+    p[1] = v.y;
+    p[2] = v.z;
+}
+
+}  // namespace
+
+#if defined(__SSE2__)
+
+namespace {
+
+// Larger angles (and NaN) go to the library: the reduction below keeps its
+// accuracy up to here.
+constexpr float kSinCosLimit = 8192.0f;
+
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+inline __m128 Splat(float v) { return _mm_set1_ps(v); }
+inline __m128 SignBit() { return _mm_castsi128_ps(_mm_set1_epi32(int(0x80000000u))); }
+inline __m128 Abs(__m128 v) { return _mm_andnot_ps(SignBit(), v); }
+
+// Sine and cosine of four angles below kSinCosLimit in magnitude: reduction by
+// quarter turns in three parts (the first exact for the quotients possible
+// here), then minimax polynomials on [-pi/4, pi/4].
+void SinCos4(__m128 x, __m128& outSin, __m128& outCos) {
+    const __m128i q = _mm_cvtps_epi32(_mm_mul_ps(x, Splat(0.636619772367581f)));
+    const __m128 j = _mm_cvtepi32_ps(q);
+    __m128 r = _mm_sub_ps(x, _mm_mul_ps(j, Splat(1.5703125f)));
+    r = _mm_sub_ps(r, _mm_mul_ps(j, Splat(4.837512969970703125e-4f)));
+    r = _mm_sub_ps(r, _mm_mul_ps(j, Splat(7.54978995489188216e-8f)));
+    const __m128 z = _mm_mul_ps(r, r);
+    __m128 s = _mm_add_ps(_mm_mul_ps(Splat(-1.9515295891e-4f), z), Splat(8.3321608736e-3f));
+    s = _mm_add_ps(_mm_mul_ps(s, z), Splat(-1.6666654611e-1f));
+    s = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(s, z), r), r);
+    __m128 c = _mm_add_ps(_mm_mul_ps(Splat(2.443315711809948e-5f), z), Splat(-1.388731625493765e-3f));
+    c = _mm_add_ps(_mm_mul_ps(c, z), Splat(4.166664568298827e-2f));
+    c = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(c, z), z), _mm_mul_ps(Splat(0.5f), z)), Splat(1.0f));
+    const __m128 swap = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(q, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+    const __m128 sinSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(q, _mm_set1_epi32(2)), 30));
+    const __m128 cosSign =
+        _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(q, _mm_set1_epi32(1)), _mm_set1_epi32(2)), 30));
+    outSin = _mm_xor_ps(Select(swap, c, s), sinSign);
+    outCos = _mm_xor_ps(Select(swap, s, c), cosSign);
+}
+
+// Lanes whose magnitude is below kSinCosLimit (false for NaN).
+inline int InRange(__m128 v) { return _mm_movemask_ps(_mm_cmple_ps(Abs(v), Splat(kSinCosLimit))); }
+
+// Four (theta, phi) pairs to four normals.
+void Normals4(const float* angles, float* out) {
+    const __m128 a = _mm_loadu_ps(angles), b = _mm_loadu_ps(angles + 4);
+    const __m128 t = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), p = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    __m128 st, ct, sp, cp;
+    SinCos4(t, st, ct);
+    SinCos4(p, sp, cp);
+    alignas(16) float x[4], y[4], z[4];
+    _mm_store_ps(x, _mm_mul_ps(ct, sp));
+    _mm_store_ps(y, _mm_mul_ps(st, sp));
+    _mm_store_ps(z, cp);
+    const int ok = InRange(t) & InRange(p);
+    for (int k = 0; k < 4; ++k) {
+        if (ok & (1 << k)) {
+            out[3 * k] = x[k];
+            out[3 * k + 1] = y[k];
+            out[3 * k + 2] = z[k];
+        } else {
+            Put3(out + 3 * k, SphericalToNormal(Vector2(angles[2 * k], angles[2 * k + 1])));
+        }
+    }
+}
+
+// atan of values in [0, 1].
+inline __m128 AtanUnit(__m128 t) {
+    const __m128 big = _mm_cmpgt_ps(t, Splat(0.414213562373095f));
+    const __m128 u = Select(big, _mm_div_ps(_mm_sub_ps(t, Splat(1.0f)), _mm_add_ps(t, Splat(1.0f))), t);
+    const __m128 z = _mm_mul_ps(u, u);
+    __m128 p = _mm_add_ps(_mm_mul_ps(Splat(8.05374449538e-2f), z), Splat(-1.38776856032e-1f));
+    p = _mm_add_ps(_mm_mul_ps(p, z), Splat(1.99777106478e-1f));
+    p = _mm_add_ps(_mm_mul_ps(p, z), Splat(-3.33329491539e-1f));
+    p = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(p, z), u), u);
+    return _mm_add_ps(p, _mm_and_ps(big, Splat(0.785398163397448f)));
+}
+
+// acos of values in (-1, 1).
+inline __m128 Acos(__m128 v) {
+    const __m128 a = Abs(v);
+    const __m128 big = _mm_cmpgt_ps(a, Splat(0.5f));
+    const __m128 zz = Select(big, _mm_mul_ps(Splat(0.5f), _mm_sub_ps(Splat(1.0f), a)), _mm_mul_ps(a, a));
+    const __m128 s = Select(big, _mm_sqrt_ps(zz), a);
+    __m128 p = _mm_add_ps(_mm_mul_ps(Splat(4.2163199048e-2f), zz), Splat(2.4181311049e-2f));
+    p = _mm_add_ps(_mm_mul_ps(p, zz), Splat(4.5470025998e-2f));
+    p = _mm_add_ps(_mm_mul_ps(p, zz), Splat(7.4953002686e-2f));
+    p = _mm_add_ps(_mm_mul_ps(p, zz), Splat(1.6666752422e-1f));
+    p = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(p, zz), s), s);   // asin(s)
+    const __m128 negative = _mm_cmplt_ps(v, _mm_setzero_ps());
+    const __m128 twice = _mm_add_ps(p, p);
+    const __m128 far = Select(negative, _mm_add_ps(_mm_sub_ps(Splat(3.14159274f), twice), Splat(-8.74227766e-8f)), twice);
+    const __m128 near = _mm_add_ps(_mm_sub_ps(Splat(1.57079637f), _mm_xor_ps(p, _mm_and_ps(negative, SignBit()))),
+                                   Splat(-4.37113883e-8f));
+    return Select(big, far, near);
+}
+
+void Spherical4(const float* px, const float* py, const float* pz, float* out) {
+    __m128 x = _mm_loadu_ps(px), y = _mm_loadu_ps(py), z = _mm_loadu_ps(pz);
+    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+    // Zero, NaN and infinite lengths go to the library.
+    const int ok = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(len, _mm_setzero_ps()), _mm_cmple_ps(len, Splat(3.4e38f))));
+    x = _mm_div_ps(x, len);
+    y = _mm_div_ps(y, len);
+    z = _mm_div_ps(z, len);
+    const __m128 ax = Abs(x), ay = Abs(y);
+    const __m128 steep = _mm_cmpgt_ps(ay, ax);
+    __m128 theta = AtanUnit(_mm_div_ps(_mm_min_ps(ax, ay), _mm_max_ps(ax, ay)));
+    // pi/2 and pi in two parts: the float constant, then what it misses.
+    theta = Select(steep, _mm_add_ps(_mm_sub_ps(Splat(1.57079637f), theta), Splat(-4.37113883e-8f)), theta);
+    theta = Select(_mm_cmplt_ps(x, _mm_setzero_ps()),
+                   _mm_add_ps(_mm_sub_ps(Splat(3.14159274f), theta), Splat(-8.74227766e-8f)), theta);
+    theta = _mm_or_ps(theta, _mm_and_ps(y, SignBit()));
+    const __m128 flat = _mm_and_ps(_mm_cmpeq_ps(x, _mm_setzero_ps()), _mm_cmpeq_ps(y, _mm_setzero_ps()));
+    theta = _mm_andnot_ps(flat, theta);
+    __m128 phi = Acos(z);
+    phi = _mm_andnot_ps(_mm_cmpge_ps(z, Splat(1.0f)), phi);
+    phi = Select(_mm_cmple_ps(z, Splat(-1.0f)), Splat(3.14159265358979f), phi);
+    alignas(16) float t[4], f[4];
+    _mm_store_ps(t, theta);
+    _mm_store_ps(f, phi);
+    for (int k = 0; k < 4; ++k) {
+        const Vector2 v = (ok & (1 << k)) ? Vector2(t[k], f[k]) : DirectionToSphericalLibrary(px[k], py[k], pz[k]);
+        out[2 * k] = v.x;
+        out[2 * k + 1] = v.y;
+    }
+}
+
+}  // namespace
+
+void SphericalToNormals(const float* angles, int count, float* normals) {
+    if (sSphericalLibrary.load(std::memory_order_relaxed)) {
+        for (int i = 0; i < count; ++i) Put3(normals + 3 * i, SphericalToNormal(Vector2(angles[2 * i], angles[2 * i + 1])));
+        return;
+    }
+    int i = 0;
+    for (; i + 4 <= count; i += 4) Normals4(angles + 2 * i, normals + 3 * i);
+    if (i < count) {
+        // The last few through a padded copy, computed as any other four.
+        float a[8] = {}, n[12];
+        std::copy(angles + 2 * i, angles + 2 * count, a);
+        Normals4(a, n);
+        std::copy(n, n + 3 * (count - i), normals + 3 * i);
+    }
+}
+
+void DirectionsToSpherical(const float* x, const float* y, const float* z, int count, float* angles) {
+    if (sSphericalLibrary.load(std::memory_order_relaxed)) {
+        for (int i = 0; i < count; ++i) {
+            const Vector2 v = DirectionToSphericalLibrary(x[i], y[i], z[i]);
+            angles[2 * i] = v.x;
+            angles[2 * i + 1] = v.y;
+        }
+        return;
+    }
+    int i = 0;
+    for (; i + 4 <= count; i += 4) Spherical4(x + i, y + i, z + i, angles + 2 * i);
+    if (i < count) {
+        float px[4] = {}, py[4] = {}, pz[4] = {}, a[8];
+        std::copy(x + i, x + count, px);
+        std::copy(y + i, y + count, py);
+        std::copy(z + i, z + count, pz);
+        Spherical4(px, py, pz, a);
+        std::copy(a, a + 2 * (count - i), angles + 2 * i);
+    }
+}
+
+#else
+
+void SphericalToNormals(const float* angles, int count, float* normals) {
+    for (int i = 0; i < count; ++i) Put3(normals + 3 * i, SphericalToNormal(Vector2(angles[2 * i], angles[2 * i + 1])));
+}
+
+void DirectionsToSpherical(const float* x, const float* y, const float* z, int count, float* angles) {
+    for (int i = 0; i < count; ++i) {
+        const Vector2 v = DirectionToSphericalLibrary(x[i], y[i], z[i]);
+        angles[2 * i] = v.x;
+        angles[2 * i + 1] = v.y;
+    }
+}
+
+#endif
+
+void SetSphericalBatchLibrary(bool library) { sSphericalLibrary.store(library, std::memory_order_relaxed); }

@@ -27,6 +27,20 @@ Vector2 NormalToSpherical(const Vector3& n);
 // (cos theta sin phi, sin theta sin phi, cos phi).
 Vector3 SphericalToNormal(const Vector2& angles);
 
+// Batched forms for the mesh decoders, several values at a time where SSE2 is,
+// within about 2e-7 of the functions above (exactly them with the library set,
+// or without SSE2); deterministic, whatever the count or position in the batch.
+// count (theta, phi) pairs to count normals of 3 floats, packed.
+void SphericalToNormals(const float* angles, int count, float* normals);
+// count directions given by components (x[i], y[i], z[i]), of any length, to
+// (theta, phi) pairs: the direction is normalised first; a zero or NaN length
+// gives (0, 0), x = y = 0 gives theta 0, z at or past +-1 gives phi 0 or pi.
+// Not reported (no console message).
+void DirectionsToSpherical(const float* x, const float* y, const float* z, int count, float* angles);
+// With true, the batched forms call the C library's functions one value at a
+// time (the reference the vectorised ones are checked against). Off by default.
+void SetSphericalBatchLibrary(bool library);
+
 // max(x, lo), then min with hi; a NaN value gives lo.
 template <class T>
 T Clamp(const T& x, const T& lo, const T& hi) {

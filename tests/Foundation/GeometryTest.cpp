@@ -187,6 +187,69 @@ TEST(Geometry, SphericalAngles) {
     EXPECT_EQ(reports, 50);
 }
 
+// The batched forms against the library, one value at a time: a sweep over
+// every angle a normal takes and past it (with odd counts for the padded tail),
+// the special directions, and values the vectors hand to the library.
+TEST(Geometry, BatchedSphericalFollowsTheLibrary) {
+    std::vector<float> angles;
+    for (int i = 0; i <= 20001; ++i) {
+        const float u = float(i) / 20001.0f;
+        angles.push_back(-7.0f + 14.0f * u);                    // theta, beyond a full turn either way
+        angles.push_back(-1.0f + (kPi + 2.0f) * (1.0f - u));   // phi
+    }
+    for (float big : {8191.0f, 8193.0f, -1.0e6f, 3.0e38f, kNaN, std::numeric_limits<float>::infinity()})
+        angles.insert(angles.end(), {big, 0.5f, 0.25f, big});
+    const int count = int(angles.size() / 2);
+    std::vector<float> fast(size_t(count) * 3), library(fast.size());
+    SphericalToNormals(angles.data(), count, fast.data());
+    SetSphericalBatchLibrary(true);
+    SphericalToNormals(angles.data(), count, library.data());
+    SetSphericalBatchLibrary(false);
+    for (int i = 0; i < count; ++i) {
+        const Vector3 want = SphericalToNormal(Vector2(angles[2 * i], angles[2 * i + 1]));
+        for (int k = 0; k < 3; ++k) {
+            const float w = (&want.x)[k], got = fast[3 * i + k];
+            if (std::isnan(w)) {
+                EXPECT_TRUE(std::isnan(got)) << i;
+                continue;
+            }
+            EXPECT_EQ(w, library[3 * i + k]);
+            ASSERT_NEAR(got, w, 2.5e-7f) << "angles " << angles[2 * i] << ", " << angles[2 * i + 1];
+        }
+    }
+
+    // Directions: the axes and diagonals, unnormalised, degenerate, then a sweep.
+    std::vector<float> x, y, z;
+    auto add = [&](float a, float b, float c) { x.push_back(a), y.push_back(b), z.push_back(c); };
+    for (int a = -1; a <= 1; ++a)
+        for (int b = -1; b <= 1; ++b)
+            for (int c = -1; c <= 1; ++c) add(float(a) * 3.0f, float(b) * 3.0f, float(c) * 3.0f);
+    add(-0.0f, 0.0f, -2.0f);
+    add(-1.0f, -0.0f, 0.0f);
+    add(1e-30f, -1e-30f, 0.0f);
+    add(kNaN, 0.0f, 1.0f);
+    add(3e38f, 3e38f, 0.0f);
+    add(0.0f, 0.0f, 1.0000001f);
+    for (int i = 0; i < 20001; ++i) {
+        const float t = float(i) * 0.000314f - 3.1416f, p = float(i % 997) * 0.00316f;
+        add(std::cos(t) * std::sin(p) * 2.5f, std::sin(t) * std::sin(p) * 2.5f, std::cos(p) * 2.5f);
+    }
+    const int directions = int(x.size());
+    std::vector<float> got(size_t(directions) * 2), ref(got.size());
+    DirectionsToSpherical(x.data(), y.data(), z.data(), directions, got.data());
+    SetSphericalBatchLibrary(true);
+    DirectionsToSpherical(x.data(), y.data(), z.data(), directions, ref.data());
+    SetSphericalBatchLibrary(false);
+    EXPECT_EQ(Vector2(ref[2 * 13], ref[2 * 13 + 1]), Vector2(0, 0)) << "the zero direction";
+    for (int i = 0; i < directions; ++i) {
+        SCOPED_TRACE(::testing::Message() << x[i] << ", " << y[i] << ", " << z[i]);
+        for (int k = 0; k < 2; ++k) {
+            if (std::isnan(ref[2 * i + k])) EXPECT_TRUE(std::isnan(got[2 * i + k]));
+            else ASSERT_NEAR(got[2 * i + k], ref[2 * i + k], 5e-7f);
+        }
+    }
+}
+
 TEST(BoundingBox, CornersAndPoints) {
     BoundingBox box;
     box.Start(Vector3(1, 1, 1));
