@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Geometry.h"
@@ -170,54 +173,72 @@ private:
     std::vector<void*> mHeap;
 };
 
-// NormalToSpherical with the degenerate cases the predictors need.
-Vector2 Spherical(Vector3 n) {
-    const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (!(len > 0.0f)) return Vector2(0, 0);
-    n /= len;
-    const float theta = (n.x == 0.0f && n.y == 0.0f) ? 0.0f : std::atan2(n.y, n.x);
-    const float phi = n.z >= 1.0f ? 0.0f : (n.z <= -1.0f ? 3.14159265358979f : std::acos(n.z));
-    return Vector2(theta, phi);
+const Vector3& At3(const float* base, int i) { return *reinterpret_cast<const Vector3*>(base + size_t(i) * 3); }
+
+// Adds (x, y, z, w) to the four floats at s, each component as a float add.
+inline void Add4(float* s, float x, float y, float z, float w) {
+#if defined(__SSE2__)
+    _mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), _mm_set_ps(w, z, y, x)));
+#else
+    s[0] += x;
+    s[1] += y;
+    s[2] += z;
+    s[3] += w;
+#endif
 }
 
-const Vector3& At3(const float* base, int i) { return *reinterpret_cast<const Vector3*>(base + size_t(i) * 3); }
+// Runs of directions to (theta, phi), a few at a time: direction(i, x, y, z)
+// gives vertex i's (any length; zero gives (0, 0)).
+template <class Direction>
+void ToSpherical(int count, float* out, Direction&& direction) {
+    constexpr int kRun = 64;
+    float x[kRun], y[kRun], z[kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int m = std::min(kRun, count - first);
+        for (int k = 0; k < m; ++k) direction(first + k, x[k], y[k], z[k]);
+        DirectionsToSpherical(x, y, z, m, out + 2 * size_t(first));
+    }
+}
 
 // Per-vertex (theta, phi) of the mean face normal; vertices without a face take
 // the previous vertex's prediction (vertex 0: (0, 0)). Ranges were checked.
-void PredictNormals(const D3DMesh& m, const float* positions, int count, float* out) {
-    std::vector<float> sum(size_t(count) * 4, 0.0f);   // x, y, z, faces
-    for (const D3DMesh::TriangleSet& set : m.mTriangleSets)
-        for (int t = 0; t < set.mNumPrimitives; ++t) {
-            const uint32_t* tri = &m.mIndices[size_t(set.mStartIndex) + size_t(t) * 3];
+// sums: scratch for 4 floats a vertex.
+void PredictNormals(const D3DMesh& m, const float* positions, int count, float* out, float* sums) {
+    std::memset(sums, 0, size_t(count) * 16);   // x, y, z, faces
+    const uint32_t* indices = m.mIndices.data();
+    for (const D3DMesh::TriangleSet& set : m.mTriangleSets) {
+        const uint32_t* tri = indices + size_t(set.mStartIndex);
+        for (int t = 0; t < set.mNumPrimitives; ++t, tri += 3) {
             const Vector3 &a = At3(positions, int(tri[0])), &b = At3(positions, int(tri[1])),
                           &c = At3(positions, int(tri[2]));
             Vector3 n = (a - b) ^ (a - c);
             const float len = std::sqrt(Dot(n, n));
             if (len > 0.0f) n /= len;
-            for (int k = 0; k < 3; ++k) {
-                float* s = &sum[size_t(tri[k]) * 4];
-                s[0] += n.x;
-                s[1] += n.y;
-                s[2] += n.z;
-                s[3] += 1.0f;
-            }
+            for (int k = 0; k < 3; ++k) Add4(sums + size_t(tri[k]) * 4, n.x, n.y, n.z, 1.0f);
         }
-    for (int i = 0; i < count; ++i) {
-        const float* s = &sum[size_t(i) * 4];
-        Vector2 p(0, 0);
-        if (s[3] > 0) p = Spherical(Vector3(s[0], s[1], s[2]) / s[3]);
-        else if (i > 0) p = Vector2(out[2 * i - 2], out[2 * i - 1]);
-        out[2 * i] = p.x;
-        out[2 * i + 1] = p.y;
     }
+    ToSpherical(count, out, [&](int i, float& x, float& y, float& z) {
+        const float* s = sums + size_t(i) * 4;
+        const float faces = s[3] > 0 ? s[3] : 1.0f;
+        x = s[0] / faces;
+        y = s[1] / faces;
+        z = s[2] / faces;
+    });
+    for (int i = 0; i < count; ++i)
+        if (!(sums[size_t(i) * 4 + 3] > 0)) {
+            out[2 * i] = i > 0 ? out[2 * i - 2] : 0.0f;
+            out[2 * i + 1] = i > 0 ? out[2 * i - 1] : 0.0f;
+        }
 }
 
+// sums: scratch for 4 floats a vertex.
 void PredictTangents(const D3DMesh& m, const float* positions, const float* normals, const float* uv, int count,
-                     float* out) {
-    std::vector<Vector3> sum(size_t(count), Vector3(0, 0, 0));
-    for (const D3DMesh::TriangleSet& set : m.mTriangleSets)
-        for (int t = 0; t < set.mNumPrimitives; ++t) {
-            const uint32_t* tri = &m.mIndices[size_t(set.mStartIndex) + size_t(t) * 3];
+                     float* out, float* sums) {
+    std::memset(sums, 0, size_t(count) * 16);
+    const uint32_t* indices = m.mIndices.data();
+    for (const D3DMesh::TriangleSet& set : m.mTriangleSets) {
+        const uint32_t* tri = indices + size_t(set.mStartIndex);
+        for (int t = 0; t < set.mNumPrimitives; ++t, tri += 3) {
             const Vector3 &a = At3(positions, int(tri[0])), &b = At3(positions, int(tri[1])),
                           &c = At3(positions, int(tri[2]));
             const float ua = uv[2 * tri[0]], va = uv[2 * tri[0] + 1], ub = uv[2 * tri[1]], vb = uv[2 * tri[1] + 1],
@@ -225,14 +246,18 @@ void PredictTangents(const D3DMesh& m, const float* positions, const float* norm
             const float d = (ub - ua) * (vc - va) - (uc - ua) * (vb - va);
             const float r = d == 0.0f ? 1.0f : 1.0f / d;
             const Vector3 tangent = ((b - a) * (vc - va) - (c - a) * (vb - va)) * r;
-            for (int k = 0; k < 3; ++k) sum[tri[k]] += tangent;
+            for (int k = 0; k < 3; ++k) Add4(sums + size_t(tri[k]) * 4, tangent.x, tangent.y, tangent.z, 0.0f);
         }
-    for (int i = 0; i < count; ++i) {
-        const Vector3& n = At3(normals, i);
-        const Vector2 p = Spherical(sum[size_t(i)] - n * Dot(n, sum[size_t(i)]));
-        out[2 * i] = p.x;
-        out[2 * i + 1] = p.y;
     }
+    ToSpherical(count, out, [&](int i, float& x, float& y, float& z) {
+        const Vector3& n = At3(normals, i);
+        const float* s = sums + size_t(i) * 4;
+        const Vector3 sum(s[0], s[1], s[2]);
+        const Vector3 t = sum - n * Dot(n, sum);
+        x = t.x;
+        y = t.y;
+        z = t.z;
+    });
 }
 
 // One stream header; refuses counts other than the mesh's and vertex sizes out of bounds.
@@ -446,7 +471,9 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     auto normalPrediction = [&]() -> const float* {
         if (!predictedNormals && n > 0) {
             predictedNormals = scratch.Floats(n, 2);
-            if (predictedNormals) PredictNormals(*this, pos, n, predictedNormals);
+            float* sums = predictedNormals ? scratch.Floats(n, 4) : nullptr;
+            if (!sums) predictedNormals = nullptr;
+            else PredictNormals(*this, pos, n, predictedNormals, sums);
         }
         return predictedNormals;
     };
@@ -475,7 +502,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
 
     // A normal-like stream into its component (or dropped), decoded with a prediction.
     auto readNormalLike = [&](Q5VertexBuffer& h, int stream, const char* name,
-                              const std::function<const float*()>& predict, float** keep) -> bool {
+                              auto&& predict, float** keep) -> bool {
         const Slot& slot = layout.mSlots[stream];
         if (slot.mBuffer < 0 || n == 0) return DropStream(s, h, name, eDropNormals, scratch);
         const float* predicted = h.StoreCompressed() ? predict() : nullptr;
@@ -524,7 +551,9 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
                 if (!uvFloats) uvFloats = reread(rawUV0, 2);
                 if (!normalFloats || !uvFloats) return nullptr;
                 float* out = scratch.Floats(n, 2);
-                if (out) PredictTangents(*this, pos, normalFloats, uvFloats, n, out);
+                float* sums = out ? scratch.Floats(n, 4) : nullptr;
+                if (!sums) return nullptr;
+                PredictTangents(*this, pos, normalFloats, uvFloats, n, out, sums);
                 return out;
             };
             if (h.StoreCompressed() && layout.mSlots[eVertexStream_Tangent].mBuffer >= 0 && n > 0 &&

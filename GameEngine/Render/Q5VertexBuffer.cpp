@@ -39,6 +39,50 @@ struct Floats {
     float* Get() const { return static_cast<float*>(mBuffer.Get()); }
 };
 
+// A component of a destination buffer, locked for the holder's lifetime:
+// base null when it does not lock (the stream is then still consumed).
+struct Locked {
+    Q5VertexBuffer* mpBuffer;
+    char* mpBase;
+    size_t mStride;
+    Locked(Q5VertexBuffer* dst, int offset, int stride)
+        : mpBuffer(dst), mpBase(dst->Lock() ? static_cast<char*>(dst->GetData()) + offset : nullptr),
+          mStride(size_t(stride)) {}
+    ~Locked() {
+        if (mpBase) mpBuffer->Unlock();
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
+// Decoded runs of kFloats floats a vertex: converted into the component and,
+// when keep is given, copied to it, packed.
+template <int kFloats, class Convert>
+class ComponentSink final : public PackedStream::Sink {
+public:
+    ComponentSink(const Locked& out, float* keep, Convert convert = Convert())
+        : mpBase(out.mpBase), mStride(out.mStride), mpKeep(keep), mConvert(convert) {}
+    void Put(int first, int count, const float* values) override {
+        if (mpKeep) std::memcpy(mpKeep + size_t(first) * kFloats, values, size_t(count) * kFloats * 4);
+        if (!mpBase) return;
+        char* d = mpBase + size_t(first) * mStride;
+        for (int k = 0; k < count; ++k, d += mStride) mConvert(values + k * kFloats, d);
+    }
+    const Convert& Converter() const { return mConvert; }
+
+private:
+    char* mpBase;
+    size_t mStride;
+    float* mpKeep;
+    Convert mConvert;
+};
+
+template <int kFloats>
+struct CopyFloats {
+    void operator()(const float* v, char* d) const { std::memcpy(d, v, kFloats * 4); }
+};
+
+
 }  // namespace
 
 Q5VertexBuffer::Q5VertexBuffer() = default;
@@ -240,21 +284,15 @@ bool Q5VertexBuffer::ReadFloats(MetaStream& s, int floats, float* out) {
 bool Q5VertexBuffer::ReadFloatsInto(MetaStream& s, const char* who, int floats, const float* predicted,
                                     Q5VertexBuffer* dst, int offset, int dstStride, float* outFloats) {
     if (!StoreCompressed()) return CopyRawFloats(s, who, floats, dst, offset, dstStride, outFloats);
-    if (outFloats) {
-        // The caller keeps the floats: decode there, then copy them over.
-        if (!DecodeFloats(s, who, floats, predicted, outFloats, floats * 4)) return false;
-        CopyToDst(dst, offset, floats * 4, dstStride, mNumVerts, outFloats);
-        return true;
+    // Each decoded run goes to the component and to the caller's floats while in cache.
+    Locked out(dst, offset, dstStride);
+    if (floats == 3) {
+        ComponentSink<3, CopyFloats<3>> sink(out, outFloats);
+        return predicted ? PackedStream::ReadPairs(s, who, PackedStream::eNormals, mNumVerts, predicted, sink)
+                         : PackedStream::ReadPositions(s, who, mNumVerts, sink);
     }
-    if (!dst->Lock()) {
-        // The stream is still consumed; nothing is written.
-        Floats scratch(mNumVerts, floats);
-        return scratch.Get() && DecodeFloats(s, who, floats, predicted, scratch.Get(), floats * 4);
-    }
-    const bool ok = DecodeFloats(s, who, floats, predicted,
-                                 reinterpret_cast<float*>(static_cast<char*>(dst->mpData) + offset), dstStride);
-    dst->Unlock();
-    return ok;
+    ComponentSink<2, CopyFloats<2>> sink(out, outFloats);
+    return PackedStream::ReadPairs(s, who, PackedStream::eUVs, mNumVerts, nullptr, sink);
 }
 
 bool Q5VertexBuffer::CopyToDst(Q5VertexBuffer* dst, int offset, int bytesPerVertex, int dstStride, int count,
@@ -309,6 +347,24 @@ void Put16(char* d, int v) {
     const int16_t s = int16_t(uint16_t(v));
     std::memcpy(d, &s, 2);
 }
+
+// Normals and tangents as bytes: each of 3 floats clamped to [-1, 1], times 127.
+struct NormalBytes {
+    void operator()(const float* v, char* d) const {
+        for (int a = 0; a < 3; ++a) d[a] = char(int8_t(int(Clamp(v[a], -1.0f, 1.0f) * 127.0f)));
+    }
+};
+
+// UVs as normalised shorts at scale 1 (1 / range), noting a value outside the range.
+struct UVShorts {
+    float mRange = 1.0f, mK = 1.0f;
+    bool mbOutside = false;
+    void operator()(const float* v, char* d) {
+        mbOutside |= (std::fabs(v[0]) > mRange) | (std::fabs(v[1]) > mRange);
+        Put16(d, int(Clamp(v[0] * mK, -1.0f, 1.0f) * 32767.0f));
+        Put16(d + 2, int(Clamp(v[1] * mK, -1.0f, 1.0f) * 32767.0f));
+    }
+};
 
 }  // namespace
 
@@ -366,13 +422,11 @@ bool Q5VertexBuffer::SerializeNormalToBufferFixed(MetaStream& s, D3DMesh*, Q5Ver
             for (int a = 0; a < 3; ++a) d[a] = char(int8_t(int(Clamp(FloatAt(src + 4 * a), -1.0f, 1.0f) * 127.0f)));
         });
     }
-    Floats scratch(outFloats ? 0 : mNumVerts, 3);
-    float* const n = outFloats ? outFloats : scratch.Get();
-    if (!n || !DecodeFloats(s, who, 3, StoreCompressed() ? predicted : nullptr, n, 12)) return false;
-    WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
-        for (int a = 0; a < 3; ++a) d[a] = char(int8_t(int(Clamp(n[3 * i + a], -1.0f, 1.0f) * 127.0f)));
-    });
-    return true;
+    // Decoded and converted a run at a time.
+    Locked out(dst, offset, dstStride);
+    ComponentSink<3, NormalBytes> sink(out, outFloats);
+    if (predicted) return PackedStream::ReadPairs(s, who, PackedStream::eNormals, mNumVerts, predicted, sink);
+    return PackedStream::ReadPositions(s, who, mNumVerts, sink);
 }
 
 bool Q5VertexBuffer::SerializeUVToBufferFloat(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
@@ -443,9 +497,30 @@ bool Q5VertexBuffer::SerializeUVToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexB
     const char* who = "Q5VertexBuffer::SerializeUVToBufferFixed";
     if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 4, dstStride)) return false;
     if (!StoreCompressed()) return RawUVToFixed(s, who, dst, offset, dstStride, range, outFloats);
+    // Written at scale 1 as decoded; only when a value lies outside the range
+    // are the floats (kept, or decoded again) measured and written at their scale.
+    const int start = s.Tell();
+    {
+        Locked out(dst, offset, dstStride);
+        UVShorts shorts;
+        shorts.mRange = range;
+        shorts.mK = 1.0f / (range * 1.0f);
+        ComponentSink<2, UVShorts&> sink(out, outFloats, shorts);
+        if (!PackedStream::ReadPairs(s, who, PackedStream::eUVs, mNumVerts, nullptr, sink)) return false;
+        if (!shorts.mbOutside) {
+            mUVScaleU = mUVScaleV = 1.0f;
+            return true;
+        }
+    }
+    const int end = s.Tell();
     Floats scratch(outFloats ? 0 : mNumVerts, 2);
     float* const uv = outFloats ? outFloats : scratch.Get();
-    if (!uv || !DecodeFloats(s, who, 2, nullptr, uv, 8)) return false;
+    if (!uv) return false;
+    if (!outFloats) {
+        s.Seek(start);
+        if (!DecodeFloats(s, who, 2, nullptr, uv, 8)) return false;
+    }
+    s.Seek(end);
     float mu = range, mv = range;   // the largest magnitudes, at least the range
     for (int i = 0; i < mNumVerts; ++i) {
         mu = std::max(mu, std::fabs(uv[2 * i]));
@@ -467,11 +542,9 @@ bool Q5VertexBuffer::SerializeWeightToBuffer(MetaStream& s, D3DMesh*, Q5VertexBu
     const char* who = "Q5VertexBuffer::SerializeWeightToBuffer";
     if (!PlausibleCount(s, who, *this) || !CheckDestination(s, who, dst, offset, 8, dstStride)) return false;
     if (StoreCompressed()) {
-        Floats f(mNumVerts, 2);
-        if (!f.Get()) return false;
-        if (!PackedStream::ReadPairs(s, who, PackedStream::eWeights, mNumVerts, nullptr, f.Get(), 8)) return false;
-        CopyToDst(dst, offset, 8, dstStride, mNumVerts, f.Get());
-        return true;
+        Locked out(dst, offset, dstStride);
+        ComponentSink<2, CopyFloats<2>> sink(out, nullptr);
+        return PackedStream::ReadPairs(s, who, PackedStream::eWeights, mNumVerts, nullptr, sink);
     }
     // Three weights a vertex; the third is implied by the other two.
     if (mVertSize < 8) {

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Foundation/BitBuffer.h"
 #include "Foundation/ConsoleBase.h"
@@ -54,6 +57,14 @@ public:
         mPos += n;
         return uint32_t(w & ((uint64_t(1) << n) - 1));
     }
+    // Unchecked: the 57 or more bits from bit `pos` on, for positions Fits vouched for.
+    uint64_t Load(uint64_t pos) const {
+        uint64_t w;
+        std::memcpy(&w, mpData + (pos >> 3), 8);
+        return w >> (pos & 7);
+    }
+    uint64_t Position() const { return mPos; }
+    void SetFittingPosition(uint64_t pos) { mPos = pos; }
     bool Flag() { return Read(1) != 0; }
     float Float() {
         const uint32_t v = Read(32);
@@ -154,31 +165,92 @@ void WalkGroups3(Bits& in, const Header3& h, int count, Visit&& visit) {
     }
 }
 
-bool DecodePositions(Bits& in, float* out, int count, int stride) {
+// Vertices decoded between two hand-overs to a sink; a multiple of 4.
+constexpr int kRun = 64;
+
+// out[k] = Delta(codes[k], n, r) for k < count (at most kRun), rounded as Delta
+// rounds: the same operations, four at a time. The arrays hold kRun values.
+void Deltas(const uint32_t* codes, int count, unsigned n, float r, float* out) {
+    if (n == 0) {
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
+#if defined(__SSE2__)
+    if (n < 32) {   // the codes convert as signed values
+        const __m128 m = _mm_set1_ps(float((1u << n) - 1u)), twice = _mm_set1_ps(2.0f * r), minus = _mm_set1_ps(-r);
+        for (int k = 0; k < count; k += 4) {
+            const __m128 v = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + k)));
+            _mm_storeu_ps(out + k, _mm_add_ps(_mm_mul_ps(_mm_div_ps(v, m), twice), minus));
+        }
+        return;
+    }
+#endif
+    for (int k = 0; k < count; ++k) out[k] = Delta(codes[k], n, r);
+}
+
+class StrideSink final : public PackedStream::Sink {
+public:
+    StrideSink(float* out, int stride, int floats) : mpOut(out), mStride(stride), mFloats(floats) {}
+    void Put(int first, int count, const float* values) override {
+        for (int k = 0; k < count; ++k)
+            std::memcpy(At(mpOut, mStride, first + k), values + k * mFloats, size_t(mFloats) * 4);
+    }
+
+private:
+    float* mpOut;
+    int mStride, mFloats;
+};
+
+bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
     const Header3 h = ReadHeader3(in);
-    Vector3 p(0, 0, 0);
+    uint32_t flag[kRun] = {}, code[3][kRun] = {};
+    float delta[3][kRun], values[3 * kRun];
+    float p[3] = {0, 0, 0};
     int i = 0;
     while (i < count) {
         const Group3 g = ReadGroup3(in, h);
         if (in.Overrun()) return false;
         const int end = int(std::min<int64_t>(count, int64_t(i) + g.size));
+        const unsigned w[3] = {g.wx, g.wy, g.wz};
         const unsigned perVertex = 1 + g.wx + g.wy + g.wz;
-        if (g.wx <= 32 && g.wy <= 32 && g.wz <= 32 && in.Fits(uint64_t(end - i) * perVertex)) {
-            for (; i < end; ++i) {
-                if (!in.ReadFast(1)) {
-                    const uint32_t vx = in.ReadFast(g.wx), vy = in.ReadFast(g.wy), vz = in.ReadFast(g.wz);
-                    p += Vector3(Delta(vx, g.wx, g.r), Delta(vy, g.wy, g.r), Delta(vz, g.wz, g.r));
+        const bool wide = g.wx > 32 || g.wy > 32 || g.wz > 32;
+        while (i < end) {
+            const int m = std::min(kRun, end - i);
+            if (!wide && in.Fits(uint64_t(m) * perVertex)) {
+                uint64_t pos = in.Position();
+                for (int k = 0; k < m; ++k) {
+                    const uint32_t f = uint32_t(in.Load(pos) & 1);
+                    uint64_t at = pos + 1;
+                    for (int a = 0; a < 3; ++a) {
+                        code[a][k] = uint32_t(in.Load(at) & ((uint64_t(1) << w[a]) - 1));
+                        at += w[a];
+                    }
+                    flag[k] = f;
+                    pos = f ? pos + 1 : at;
                 }
-                Put3(At(out, stride, i), p);
+                in.SetFittingPosition(pos);
+            } else {
+                for (int k = 0; k < m; ++k) {
+                    flag[k] = in.Read(1);
+                    for (int a = 0; a < 3; ++a) code[a][k] = flag[k] ? 0 : in.Read(w[a]);
+                }
             }
-            continue;
-        }
-        for (; i < end; ++i) {
-            if (!in.Flag()) p += Delta3(in, g);
-            Put3(At(out, stride, i), p);
+            for (int a = 0; a < 3; ++a) Deltas(code[a], m, w[a], g.r, delta[a]);
+            for (int k = 0; k < m; ++k) {
+                if (!flag[k])
+                    for (int a = 0; a < 3; ++a) p[a] += delta[a][k];
+                std::memcpy(values + 3 * k, p, 12);
+            }
+            sink.Put(i, m, values);
+            i += m;
         }
     }
     return !in.Overrun();
+}
+
+bool DecodePositions(Bits& in, float* out, int count, int stride) {
+    StrideSink sink(out, stride, 3);
+    return DecodePositions(in, sink, count);
 }
 
 }  // namespace
@@ -300,38 +372,92 @@ private:
 
 namespace {
 
-void PutPair(PackedStream::PairKind kind, float* p, const Vector2& v) {
-    if (kind == PackedStream::eNormals) {
-        Put3(p, SphericalToNormal(v));
-    } else {
-        p[0] = v.x;
-        p[1] = v.y;
+// Codes of one run of m vertices of a two-value group: the flag (weights,
+// normals) and two fields a vertex. A repeated weight has no fields (codes 0).
+template <PackedStream::PairKind kKind>
+void PairCodes(Bits& in, int m, unsigned wa, unsigned wb, uint32_t* flag, uint32_t* c0, uint32_t* c1) {
+    constexpr unsigned kFlag = kKind == PackedStream::eUVs ? 0 : 1;
+    const unsigned perVertex = kFlag + wa + wb;
+    if (perVertex <= 57 && in.Fits(uint64_t(m) * perVertex)) {
+        // One load a vertex, every field cut from it.
+        const uint64_t m0 = (uint64_t(1) << wa) - 1, m1 = (uint64_t(1) << wb) - 1;
+        uint64_t pos = in.Position();
+        for (int k = 0; k < m; ++k) {
+            const uint64_t w = in.Load(pos);
+            const uint32_t f = kFlag ? uint32_t(w & 1) : 0u;
+            flag[k] = f;
+            c0[k] = uint32_t((w >> kFlag) & m0);
+            c1[k] = uint32_t((w >> (kFlag + wa)) & m1);
+            pos += (kKind == PackedStream::eWeights && f) ? 1 : perVertex;
+        }
+        in.SetFittingPosition(pos);
+        return;
+    }
+    for (int k = 0; k < m; ++k) {
+        flag[k] = kFlag ? in.Read(1) : 0u;
+        const bool none = kKind == PackedStream::eWeights && flag[k];
+        c0[k] = none ? 0u : in.Read(wa);
+        c1[k] = none ? 0u : in.Read(wb);
     }
 }
 
-// One group of a two-value layout, vertices i to end; returns end.
-template <PackedStream::PairKind kKind, bool kFast>
-int PairGroup(Bits& in, int i, int end, unsigned wa, unsigned wb, float r, Vector2& running, const float* predicted,
-              float* out, int stride) {
-    auto read = [&in](unsigned n) { return kFast ? in.ReadFast(n) : in.Read(n); };
-    for (; i < end; ++i) {
-        if constexpr (kKind == PackedStream::eWeights) {
-            if (!read(1)) {
-                const uint32_t v0 = read(wa), v1 = read(wb);
-                running += Vector2(Delta(v0, wa, r), Delta(v1, wb, r));
-            }
-        } else if constexpr (kKind == PackedStream::eUVs) {
-            const uint32_t v0 = read(wa), v1 = read(wb);
-            running += Vector2(Delta(v0, wa, r), Delta(v1, wb, r));
+template <PackedStream::PairKind kKind>
+bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float lo, float hi, int count,
+                 const float* predicted, float first0, float first1, PackedStream::Sink& sink, bool& tooWide) {
+    uint32_t flag[kRun] = {}, c0[kRun] = {}, c1[kRun] = {};
+    float d0[kRun], d1[kRun], values[2 * kRun], normals[3 * kRun];
+    auto emit = [&](int first, int m) {
+        if constexpr (kKind == PackedStream::eNormals) {
+            SphericalToNormals(values, m, normals);
+            sink.Put(first, m, normals);
         } else {
-            const bool fromRunning = read(1);
-            const uint32_t v0 = read(wa), v1 = read(wb);
-            const Vector2 base = fromRunning || !predicted ? running : Vector2(predicted[2 * i], predicted[2 * i + 1]);
-            running = base + Vector2(Delta(v0, wa, r), Delta(v1, wb, r));
+            sink.Put(first, m, values);
         }
-        PutPair(kKind, At(out, stride, i), running);
+    };
+    float run0 = first0, run1 = first1;
+    values[0] = run0;
+    values[1] = run1;
+    emit(0, 1);
+    int i = 1;
+    while (i < count) {
+        const float r = BlockRange(in, b, lo, hi);
+        const unsigned wa = in.Read(a), wb = in.Read(d);
+        const uint32_t size = in.Read(n);
+        if (in.Overrun()) break;
+        if (wa > 32 || wb > 32) {
+            tooWide = true;
+            return false;
+        }
+        const int end = int(std::min<int64_t>(count, int64_t(i) + size));
+        while (i < end) {
+            const int m = std::min(kRun, end - i);
+            PairCodes<kKind>(in, m, wa, wb, flag, c0, c1);
+            Deltas(c0, m, wa, r, d0);
+            Deltas(c1, m, wb, r, d1);
+            for (int k = 0; k < m; ++k) {
+                if constexpr (kKind == PackedStream::eWeights) {
+                    if (!flag[k]) {
+                        run0 += d0[k];
+                        run1 += d1[k];
+                    }
+                } else if constexpr (kKind == PackedStream::eUVs) {
+                    run0 += d0[k];
+                    run1 += d1[k];
+                } else {
+                    const bool fromRunning = flag[k] || !predicted;
+                    const float base0 = fromRunning ? run0 : predicted[2 * (i + k)];
+                    const float base1 = fromRunning ? run1 : predicted[2 * (i + k) + 1];
+                    run0 = base0 + d0[k];
+                    run1 = base1 + d1[k];
+                }
+                values[2 * k] = run0;
+                values[2 * k + 1] = run1;
+            }
+            emit(i, m);
+            i += m;
+        }
     }
-    return end;
+    return !in.Overrun();
 }
 
 }  // namespace
@@ -362,10 +488,15 @@ bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, u
 }
 
 bool PackedStream::ReadPositions(MetaStream& stream, const char* who, int count, float* out, int stride) {
+    StrideSink sink(out, stride, 3);
+    return ReadPositions(stream, who, count, sink);
+}
+
+bool PackedStream::ReadPositions(MetaStream& stream, const char* who, int count, Sink& sink) {
     PackedBlock block(stream);
     if (!block.Ok() || count < 0) return Fail(stream, who, "packed position data is cut short");
     Bits in = block.Reader();
-    if (!DecodePositions(in, out, count, stride))
+    if (!DecodePositions(in, sink, count))
         return Fail(stream, who, in.TooWide() ? "a packed field is wider than 32 bits"
                                               : "packed positions use more bits than they hold");
     return true;
@@ -373,6 +504,12 @@ bool PackedStream::ReadPositions(MetaStream& stream, const char* who, int count,
 
 bool PackedStream::ReadPairs(MetaStream& stream, const char* who, PairKind kind, int count, const float* predicted,
                              float* out, int stride) {
+    StrideSink sink(out, stride, kind == eNormals ? 3 : 2);
+    return ReadPairs(stream, who, kind, count, predicted, sink);
+}
+
+bool PackedStream::ReadPairs(MetaStream& stream, const char* who, PairKind kind, int count, const float* predicted,
+                             Sink& sink) {
     uint8_t b = 0, a = 0, d = 0, n = 0;
     float lo = 0, hi = 0, first0 = 0, first1 = 0;
     stream.serialize_uint8(b);
@@ -387,28 +524,14 @@ bool PackedStream::ReadPairs(MetaStream& stream, const char* who, PairKind kind,
     PackedBlock block(stream);
     if (!block.Ok() || count < 0) return Fail(stream, who, "packed vertex data is cut short");
     if (count == 0) return true;
-    Vector2 running(first0, first1);
-    PutPair(kind, At(out, stride, 0), running);
     Bits in = block.Reader();
-    int i = 1;
-    while (i < count) {
-        const float r = BlockRange(in, b, lo, hi);
-        const unsigned wa = in.Read(a), wb = in.Read(d);
-        const uint32_t size = in.Read(n);
-        if (in.Overrun()) break;
-        if (wa > 32 || wb > 32) return Fail(stream, who, "a packed field is wider than 32 bits");
-        const int end = int(std::min<int64_t>(count, int64_t(i) + size));
-        // A group that fits is read without per-field checks.
-        const bool fast = in.Fits(uint64_t(end - i) * (1 + wa + wb));
-        switch (kind) {
-        case eWeights: i = fast ? PairGroup<eWeights, true>(in, i, end, wa, wb, r, running, predicted, out, stride)
-                                : PairGroup<eWeights, false>(in, i, end, wa, wb, r, running, predicted, out, stride); break;
-        case eUVs: i = fast ? PairGroup<eUVs, true>(in, i, end, wa, wb, r, running, predicted, out, stride)
-                            : PairGroup<eUVs, false>(in, i, end, wa, wb, r, running, predicted, out, stride); break;
-        case eNormals: i = fast ? PairGroup<eNormals, true>(in, i, end, wa, wb, r, running, predicted, out, stride)
-                                : PairGroup<eNormals, false>(in, i, end, wa, wb, r, running, predicted, out, stride); break;
-        }
+    bool tooWide = false, ok = false;
+    switch (kind) {
+    case eWeights: ok = DecodePairs<eWeights>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide); break;
+    case eUVs: ok = DecodePairs<eUVs>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide); break;
+    case eNormals: ok = DecodePairs<eNormals>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide); break;
     }
-    if (in.Overrun()) return Fail(stream, who, "packed vertices use more bits than they hold");
+    if (tooWide) return Fail(stream, who, "a packed field is wider than 32 bits");
+    if (!ok) return Fail(stream, who, "packed vertices use more bits than they hold");
     return true;
 }

@@ -53,4 +53,18 @@ enum PairKind {
 bool ReadPairs(MetaStream& stream, const char* who, PairKind kind, int count, const float* predicted, float* out,
                int stride);
 
+// Where decoded vertices go, a short run at a time (in order, every vertex
+// once): the run's first vertex, its length and its values, packed (3 floats a
+// vertex for positions and normals, else 2). On damaged data the runs stop
+// somewhere before the end.
+class Sink {
+public:
+    virtual void Put(int first, int count, const float* values) = 0;
+
+protected:
+    ~Sink() = default;
+};
+bool ReadPairs(MetaStream& stream, const char* who, PairKind kind, int count, const float* predicted, Sink& sink);
+bool ReadPositions(MetaStream& stream, const char* who, int count, Sink& sink);
+
 }  // namespace PackedStream

@@ -23,6 +23,7 @@
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Foundation/Geometry.h"
 #include "Render/D3DMesh.h"
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5VertexBuffer.h"
@@ -808,6 +809,49 @@ void AddComponents(Digest& d, Q5VertexBuffer* b) {
     }
 }
 
+// Every component of b within one unit of a's: a step of a byte or short, 1e-6 for floats
+// (the fixed-point units of the normals and the floats they come from).
+void ExpectWithinOneUnit(Q5VertexBuffer* a, Q5VertexBuffer* b) {
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (!a) return;
+    ASSERT_EQ(a->mVertSize, b->mVertSize);
+    const std::vector<uint8_t> da = Data(a), db = Data(b);
+    int differing = 0;
+    for (int c = 0; c < eVertexStream_Count; ++c) {
+        const Q5VertexBuffer::Component& comp = a->mComponents[c];
+        ASSERT_EQ(comp.mType, b->mComponents[c].mType);
+        ASSERT_EQ(comp.mOffset, b->mComponents[c].mOffset);
+        for (int i = 0; i < a->mNumVerts; ++i)
+            for (uint32_t k = 0; k < comp.mCount; ++k) {
+                const size_t at = size_t(i) * size_t(a->mVertSize) + comp.mOffset;
+                double va = 0, vb = 0, unit = 1;
+                switch (comp.mType) {
+                case eVCT_Float: {
+                    float fa, fb;
+                    std::memcpy(&fa, &da[at + 4 * k], 4);
+                    std::memcpy(&fb, &db[at + 4 * k], 4);
+                    va = fa, vb = fb, unit = 1e-6;
+                    break;
+                }
+                case eVCT_Short: {
+                    int16_t sa, sb;
+                    std::memcpy(&sa, &da[at + 2 * k], 2);
+                    std::memcpy(&sb, &db[at + 2 * k], 2);
+                    va = sa, vb = sb;
+                    break;
+                }
+                case eVCT_Byte: va = int8_t(da[at + k]), vb = int8_t(db[at + k]); break;
+                case eVCT_UByte: va = da[at + k], vb = db[at + k]; break;
+                default: continue;
+                }
+                differing += va != vb;
+                ASSERT_LE(std::fabs(va - vb), unit) << "stream " << c << ", vertex " << i << ", value " << k;
+            }
+    }
+    // Most values come out the same.
+    EXPECT_LT(differing, a->mNumVerts / 10);
+}
+
 }  // namespace
 
 // The buffers a load makes, byte for byte, for each layout case, raw (with values outside every
@@ -879,9 +923,19 @@ TEST_F(MeshTest, BuffersAreByteForByteAsBefore) {
             if (c.alpha) m.alpha[13] = nan;
             m.positions[14].z = 3.0f;
         }
+        // Packed angles go through vectorised trigonometry: with the library's
+        // functions instead the buffers are as pinned, and the vectorised ones
+        // stay within one unit of them.
+        const std::vector<char> bytes = Bytes(m);
+        const bool angles = c.packed || c.packedTangents;
+        SetSphericalBatchLibrary(angles);
         D3DMesh mesh;
-        ConsoleCapture log;
-        ASSERT_TRUE(Load(Bytes(m), mesh)) << (log.lines.empty() ? "" : log.lines.front());
+        {
+            ConsoleCapture log;
+            const bool loaded = Load(bytes, mesh);
+            SetSphericalBatchLibrary(false);
+            ASSERT_TRUE(loaded) << (log.lines.empty() ? "" : log.lines.front());
+        }
         Digest d;
         AddComponents(d, mesh.mpVertexBuffer);
         AddComponents(d, mesh.mpSkinningSourceBuffer);
@@ -898,5 +952,19 @@ TEST_F(MeshTest, BuffersAreByteForByteAsBefore) {
                         mesh.mPositionRangeHi})
             d.Value(v);
         EXPECT_EQ(d.h, c.digest) << std::hex << "0x" << d.h << "ull";
+        if (!angles) continue;
+
+        D3DMesh fast;
+        ASSERT_TRUE(Load(bytes, fast));
+        ExpectWithinOneUnit(mesh.mpVertexBuffer, fast.mpVertexBuffer);
+        ExpectWithinOneUnit(mesh.mpSkinningSourceBuffer, fast.mpSkinningSourceBuffer);
+        EXPECT_EQ(fast.mIndices, mesh.mIndices);
+        EXPECT_EQ(fast.mPositions, mesh.mPositions);
+        ASSERT_EQ(fast.mInitialAnimatedNormals.size(), mesh.mInitialAnimatedNormals.size());
+        for (size_t i = 0; i < mesh.mInitialAnimatedNormals.size(); ++i)
+            for (int a = 0; a < 3; ++a)
+                ASSERT_NEAR((&fast.mInitialAnimatedNormals[i].x)[a], (&mesh.mInitialAnimatedNormals[i].x)[a], 1e-6f) << i;
+        for (float D3DMesh::*scale : {&D3DMesh::mUV0ScaleU, &D3DMesh::mUV0ScaleV, &D3DMesh::mUV1ScaleU, &D3DMesh::mUV1ScaleV})
+            EXPECT_EQ(fast.*scale, mesh.*scale);
     }
 }
