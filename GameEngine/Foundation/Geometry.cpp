@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -186,20 +187,19 @@ void Normals4(const float* angles, float* out) {
     __m128 st, ct, sp, cp;
     SinCos4(t, st, ct);
     SinCos4(p, sp, cp);
-    alignas(16) float x[4], y[4], z[4];
-    _mm_store_ps(x, _mm_mul_ps(ct, sp));
-    _mm_store_ps(y, _mm_mul_ps(st, sp));
-    _mm_store_ps(z, cp);
+    __m128 x = _mm_mul_ps(ct, sp), y = _mm_mul_ps(st, sp), z = cp, w = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    // Four (x, y, z, 0) stores, each over the last one's spare lane.
+    float packed[13];
+    _mm_storeu_ps(packed, x);
+    _mm_storeu_ps(packed + 3, y);
+    _mm_storeu_ps(packed + 6, z);
+    _mm_storeu_ps(packed + 9, w);
+    std::memcpy(out, packed, 48);
     const int ok = InRange(t) & InRange(p);
-    for (int k = 0; k < 4; ++k) {
-        if (ok & (1 << k)) {
-            out[3 * k] = x[k];
-            out[3 * k + 1] = y[k];
-            out[3 * k + 2] = z[k];
-        } else {
-            Put3(out + 3 * k, SphericalToNormal(Vector2(angles[2 * k], angles[2 * k + 1])));
-        }
-    }
+    if (ok != 15)
+        for (int k = 0; k < 4; ++k)
+            if (!(ok & (1 << k))) Put3(out + 3 * k, SphericalToNormal(Vector2(angles[2 * k], angles[2 * k + 1])));
 }
 
 // atan of values in [0, 1].
@@ -234,13 +234,13 @@ inline __m128 Acos(__m128 v) {
 }
 
 void Spherical4(const float* px, const float* py, const float* pz, float* out) {
-    __m128 x = _mm_loadu_ps(px), y = _mm_loadu_ps(py), z = _mm_loadu_ps(pz);
-    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
-    // Zero, NaN and infinite lengths go to the library.
-    const int ok = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(len, _mm_setzero_ps()), _mm_cmple_ps(len, Splat(3.4e38f))));
-    x = _mm_div_ps(x, len);
-    y = _mm_div_ps(y, len);
-    z = _mm_div_ps(z, len);
+    const __m128 x = _mm_loadu_ps(px), y = _mm_loadu_ps(py), z0 = _mm_loadu_ps(pz);
+    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z0, z0)));
+    const __m128 some = _mm_cmpgt_ps(len, _mm_setzero_ps());
+    // NaN and infinite lengths go to the library; zero gives (0, 0).
+    const int ok = _mm_movemask_ps(_mm_or_ps(_mm_cmpeq_ps(len, _mm_setzero_ps()),
+                                             _mm_and_ps(some, _mm_cmple_ps(len, Splat(3.4e38f)))));
+    // theta does not depend on the length: atan2 of the components as they are.
     const __m128 ax = Abs(x), ay = Abs(y);
     const __m128 steep = _mm_cmpgt_ps(ay, ax);
     __m128 theta = AtanUnit(_mm_div_ps(_mm_min_ps(ax, ay), _mm_max_ps(ax, ay)));
@@ -250,18 +250,21 @@ void Spherical4(const float* px, const float* py, const float* pz, float* out) {
                    _mm_add_ps(_mm_sub_ps(Splat(3.14159274f), theta), Splat(-8.74227766e-8f)), theta);
     theta = _mm_or_ps(theta, _mm_and_ps(y, SignBit()));
     const __m128 flat = _mm_and_ps(_mm_cmpeq_ps(x, _mm_setzero_ps()), _mm_cmpeq_ps(y, _mm_setzero_ps()));
-    theta = _mm_andnot_ps(flat, theta);
+    theta = _mm_and_ps(some, _mm_andnot_ps(flat, theta));
+    const __m128 z = _mm_div_ps(z0, len);
     __m128 phi = Acos(z);
     phi = _mm_andnot_ps(_mm_cmpge_ps(z, Splat(1.0f)), phi);
     phi = Select(_mm_cmple_ps(z, Splat(-1.0f)), Splat(3.14159265358979f), phi);
-    alignas(16) float t[4], f[4];
-    _mm_store_ps(t, theta);
-    _mm_store_ps(f, phi);
-    for (int k = 0; k < 4; ++k) {
-        const Vector2 v = (ok & (1 << k)) ? Vector2(t[k], f[k]) : DirectionToSphericalLibrary(px[k], py[k], pz[k]);
-        out[2 * k] = v.x;
-        out[2 * k + 1] = v.y;
-    }
+    phi = _mm_and_ps(some, phi);
+    _mm_storeu_ps(out, _mm_unpacklo_ps(theta, phi));
+    _mm_storeu_ps(out + 4, _mm_unpackhi_ps(theta, phi));
+    if (ok != 15)
+        for (int k = 0; k < 4; ++k)
+            if (!(ok & (1 << k))) {
+                const Vector2 v = DirectionToSphericalLibrary(px[k], py[k], pz[k]);
+                out[2 * k] = v.x;
+                out[2 * k + 1] = v.y;
+            }
 }
 
 }  // namespace

@@ -331,9 +331,17 @@ TEST_F(MeshTest, RawStreamsConvertIntoTheMainBuffer) {
 
 // Packed and raw forms of the same mesh give the same buffers within a quantisation step.
 TEST_F(MeshTest, PackedAndRawGiveEqualBuffers) {
-    for (const bool skinned : {false, true}) {
-        SCOPED_TRACE(skinned ? "CPU skinning (weights)" : "plain");
+    enum Variant { ePlain, eSkinned, eUVsOutsideTheirRange };
+    for (const Variant variant : {ePlain, eSkinned, eUVsOutsideTheirRange}) {
+        const bool skinned = variant == eSkinned;
+        SCOPED_TRACE(skinned ? "CPU skinning (weights)" : variant == ePlain ? "plain" : "UVs outside their range");
         MeshWriter::Mesh m = Grid(17, 13);
+        if (variant == eUVsOutsideTheirRange) {
+            // UV0 (kept for the tangents) past its range of 64, UV1 (not kept) past its 2.
+            m.uv0[2 * 150] = 100.0f;
+            m.uv1[2 * 200 + 1] = -5.0f;
+            m.uv1[2 * 201] = 3.0f;
+        }
         if (skinned) {
             for (size_t i = 0; i < m.positions.size(); ++i) {
                 const float w = float(i % 7) / 7.0f;
@@ -352,6 +360,13 @@ TEST_F(MeshTest, PackedAndRawGiveEqualBuffers) {
         ConsoleCapture log;
         ASSERT_TRUE(Load(Bytes(m), packed)) << (log.lines.empty() ? "" : log.lines.front());
         ASSERT_EQ(raw.mIndices, packed.mIndices);
+        for (float D3DMesh::*scale : {&D3DMesh::mUV0ScaleU, &D3DMesh::mUV0ScaleV, &D3DMesh::mUV1ScaleU, &D3DMesh::mUV1ScaleV})
+            EXPECT_NEAR(packed.*scale, raw.*scale, 1e-3f);
+        if (variant == eUVsOutsideTheirRange) {
+            EXPECT_NEAR(packed.mUV0ScaleU, 100.0f / 64.0f, 1e-3f);
+            EXPECT_NEAR(packed.mUV1ScaleU, 1.5f, 1e-3f);
+            EXPECT_NEAR(packed.mUV1ScaleV, 2.5f, 1e-3f);
+        }
         for (auto buffer : {&D3DMesh::mpVertexBuffer, &D3DMesh::mpSkinningSourceBuffer}) {
             Q5VertexBuffer* a = raw.*buffer;
             Q5VertexBuffer* b = packed.*buffer;
