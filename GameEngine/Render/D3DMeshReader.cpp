@@ -175,17 +175,28 @@ private:
 
 const Vector3& At3(const float* base, int i) { return *reinterpret_cast<const Vector3*>(base + size_t(i) * 3); }
 
-// Adds (x, y, z, w) to the four floats at s, each component as a float add.
-inline void Add4(float* s, float x, float y, float z, float w) {
 #if defined(__SSE2__)
-    _mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), _mm_set_ps(w, z, y, x)));
+// Vertex i of packed 3-float positions as (x, y, z, 0), reading no further.
+inline __m128 Load3(const float* base, uint32_t i) {
+    const float* p = base + size_t(i) * 3;
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+}
+// (y u.z - z u.y, ...): the cross product as Vector3 forms it.
+inline __m128 Cross(__m128 u, __m128 v) {
+    const __m128 uyzx = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 0, 2, 1)), uzxy = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 vyzx = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1)), vzxy = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 0, 2));
+    return _mm_sub_ps(_mm_mul_ps(uyzx, vzxy), _mm_mul_ps(uzxy, vyzx));
+}
+inline __m128 XYZ() { return _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)); }
 #else
+// Adds (x, y, z, w) to the four floats at s.
+inline void Add4(float* s, float x, float y, float z, float w) {
     s[0] += x;
     s[1] += y;
     s[2] += z;
     s[3] += w;
-#endif
 }
+#endif
 
 // Runs of directions to (theta, phi), a few at a time: direction(i, x, y, z)
 // gives vertex i's (any length; zero gives (0, 0)).
@@ -209,12 +220,26 @@ void PredictNormals(const D3DMesh& m, const float* positions, int count, float* 
     for (const D3DMesh::TriangleSet& set : m.mTriangleSets) {
         const uint32_t* tri = indices + size_t(set.mStartIndex);
         for (int t = 0; t < set.mNumPrimitives; ++t, tri += 3) {
+#if defined(__SSE2__)
+            // The scalar operations below, lane by lane.
+            const __m128 a = Load3(positions, tri[0]), b = Load3(positions, tri[1]), c = Load3(positions, tri[2]);
+            __m128 n = Cross(_mm_sub_ps(a, b), _mm_sub_ps(a, c));
+            const __m128 sq = _mm_mul_ps(n, n);
+            const __m128 len = _mm_sqrt_ss(_mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq)));
+            if (_mm_cvtss_f32(len) > 0.0f) n = _mm_div_ps(n, _mm_shuffle_ps(len, len, 0));
+            n = _mm_or_ps(_mm_and_ps(n, XYZ()), _mm_set_ps(1.0f, 0, 0, 0));
+            for (int k = 0; k < 3; ++k) {
+                float* s = sums + size_t(tri[k]) * 4;
+                _mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), n));
+            }
+#else
             const Vector3 &a = At3(positions, int(tri[0])), &b = At3(positions, int(tri[1])),
                           &c = At3(positions, int(tri[2]));
             Vector3 n = (a - b) ^ (a - c);
             const float len = std::sqrt(Dot(n, n));
             if (len > 0.0f) n /= len;
             for (int k = 0; k < 3; ++k) Add4(sums + size_t(tri[k]) * 4, n.x, n.y, n.z, 1.0f);
+#endif
         }
     }
     ToSpherical(count, out, [&](int i, float& x, float& y, float& z) {
@@ -239,14 +264,27 @@ void PredictTangents(const D3DMesh& m, const float* positions, const float* norm
     for (const D3DMesh::TriangleSet& set : m.mTriangleSets) {
         const uint32_t* tri = indices + size_t(set.mStartIndex);
         for (int t = 0; t < set.mNumPrimitives; ++t, tri += 3) {
-            const Vector3 &a = At3(positions, int(tri[0])), &b = At3(positions, int(tri[1])),
-                          &c = At3(positions, int(tri[2]));
             const float ua = uv[2 * tri[0]], va = uv[2 * tri[0] + 1], ub = uv[2 * tri[1]], vb = uv[2 * tri[1] + 1],
                         uc = uv[2 * tri[2]], vc = uv[2 * tri[2] + 1];
             const float d = (ub - ua) * (vc - va) - (uc - ua) * (vb - va);
             const float r = d == 0.0f ? 1.0f : 1.0f / d;
+#if defined(__SSE2__)
+            const __m128 a = Load3(positions, tri[0]), b = Load3(positions, tri[1]), c = Load3(positions, tri[2]);
+            const __m128 tangent = _mm_and_ps(
+                _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(vc - va)),
+                                      _mm_mul_ps(_mm_sub_ps(c, a), _mm_set1_ps(vb - va))),
+                           _mm_set1_ps(r)),
+                XYZ());
+            for (int k = 0; k < 3; ++k) {
+                float* s = sums + size_t(tri[k]) * 4;
+                _mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), tangent));
+            }
+#else
+            const Vector3 &a = At3(positions, int(tri[0])), &b = At3(positions, int(tri[1])),
+                          &c = At3(positions, int(tri[2]));
             const Vector3 tangent = ((b - a) * (vc - va) - (c - a) * (vb - va)) * r;
             for (int k = 0; k < 3; ++k) Add4(sums + size_t(tri[k]) * 4, tangent.x, tangent.y, tangent.z, 0.0f);
+#endif
         }
     }
     ToSpherical(count, out, [&](int i, float& x, float& y, float& z) {

@@ -476,6 +476,22 @@ bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, u
         const uint32_t size = in.Read(7);
         if (in.Overrun()) break;
         const int end = int(std::min<int64_t>(count, int64_t(i) + size));
+        const unsigned perIndex = 1 + width;   // width has 4 bits: at most 16 a step
+        if (in.Fits(uint64_t(end - i) * perIndex)) {
+            // One load a step; the sign applied without a branch.
+            const uint32_t mask = (1u << width) - 1u;
+            uint64_t pos = in.Position();
+            uint32_t value = previous;
+            for (; i < end; ++i, pos += perIndex) {
+                const uint64_t w = in.Load(pos);
+                const uint32_t negative = 0u - uint32_t(w & 1), f = uint32_t(w >> 1) & mask;
+                value += (f ^ negative) - negative;
+                out[i] = uint16_t(value);
+            }
+            previous = uint16_t(value);
+            in.SetFittingPosition(pos);
+            continue;
+        }
         for (; i < end; ++i) {
             const bool negative = in.Flag();
             const uint32_t f = in.Read(width);
