@@ -187,15 +187,14 @@ void Normals4(const float* angles, float* out) {
     __m128 st, ct, sp, cp;
     SinCos4(t, st, ct);
     SinCos4(p, sp, cp);
-    __m128 x = _mm_mul_ps(ct, sp), y = _mm_mul_ps(st, sp), z = cp, w = _mm_setzero_ps();
-    _MM_TRANSPOSE4_PS(x, y, z, w);
-    // Four (x, y, z, 0) stores, each over the last one's spare lane.
-    float packed[13];
-    _mm_storeu_ps(packed, x);
-    _mm_storeu_ps(packed + 3, y);
-    _mm_storeu_ps(packed + 6, z);
-    _mm_storeu_ps(packed + 9, w);
-    std::memcpy(out, packed, 48);
+    const __m128 x = _mm_mul_ps(ct, sp), y = _mm_mul_ps(st, sp), z = cp;
+    // (x0 y0 z0 x1) (y1 z1 x2 y2) (z2 x3 y3 z3), shuffled in registers.
+    const __m128 xy01 = _mm_unpacklo_ps(x, y), xy23 = _mm_unpackhi_ps(x, y);
+    const __m128 z0x1 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0)), y1z1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z2x3 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2)), y3z3 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3));
+    _mm_storeu_ps(out, _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storeu_ps(out + 4, _mm_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));
+    _mm_storeu_ps(out + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0)));
     const int ok = InRange(t) & InRange(p);
     if (ok != 15)
         for (int k = 0; k < 4; ++k)

@@ -217,16 +217,18 @@ bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
         while (i < end) {
             const int m = std::min(kRun, end - i);
             if (!wide && in.Fits(uint64_t(m) * perVertex)) {
+                const uint64_t mx = (uint64_t(1) << g.wx) - 1, my = (uint64_t(1) << g.wy) - 1,
+                               mz = (uint64_t(1) << g.wz) - 1;
+                const unsigned toY = 1 + g.wx, toZ = 1 + g.wx + g.wy;
                 uint64_t pos = in.Position();
                 for (int k = 0; k < m; ++k) {
-                    const uint32_t f = uint32_t(in.Load(pos) & 1);
-                    uint64_t at = pos + 1;
-                    for (int a = 0; a < 3; ++a) {
-                        code[a][k] = uint32_t(in.Load(at) & ((uint64_t(1) << w[a]) - 1));
-                        at += w[a];
-                    }
+                    const uint64_t head = in.Load(pos);
+                    const uint32_t f = uint32_t(head & 1);
+                    code[0][k] = uint32_t((head >> 1) & mx);
+                    code[1][k] = uint32_t(in.Load(pos + toY) & my);
+                    code[2][k] = uint32_t(in.Load(pos + toZ) & mz);
                     flag[k] = f;
-                    pos = f ? pos + 1 : at;
+                    pos += f ? 1 : perVertex;
                 }
                 in.SetFittingPosition(pos);
             } else {
