@@ -342,8 +342,10 @@ bool Fail(MetaStream& stream, const char* who, const char* what) {
     return false;
 }
 
-// The u32 byte length and that many bytes, into scratch memory with a spare
-// word after them.
+// The u32 byte length and that many bytes: read where they lie when the
+// stream's window holds them all (the window's bytes after them, up to 8,
+// serve as the spare loads), else copied into scratch memory with a zeroed
+// spare word after them. The stream is past the block either way.
 class PackedBlock {
 public:
     PackedBlock(MetaStream& stream) {
@@ -351,22 +353,40 @@ public:
         stream.serialize_uint32(length);
         if (stream.GetErrorBits() || length > 0x7FFFFF00u || int64_t(length) > int64_t(stream.GetBytesRemaining()))
             return;
+        int got = 0;
+        const char* inPlace = length > 0 ? stream.PeekBytes(int(length) + 8, got) : nullptr;
+        if (inPlace && got >= int(length)) {
+            // Nothing reads the stream until the block is decoded, so the window stays.
+            mpData = reinterpret_cast<const uint8_t*>(inPlace);
+            mSpare = uint64_t(got) - length;
+            stream.Advance(int(length));
+            if (stream.GetErrorBits()) return;
+            mLength = length;
+            mbOk = true;
+            return;
+        }
         mpTemp = new TempBuffer(int(length) + 8);
         if (!mpTemp->Get()) return;
         // The spare word after the data reads as zeros.
         std::memset(static_cast<char*>(mpTemp->Get()) + length, 0, 8);
         stream.serialize_bytes(mpTemp->Get(), int(length));
         if (stream.GetErrorBits()) return;
+        mpData = static_cast<const uint8_t*>(mpTemp->Get());
+        mSpare = 8;
         mLength = length;
         mbOk = true;
     }
     ~PackedBlock() { delete mpTemp; }
+    PackedBlock(const PackedBlock&) = delete;
+    PackedBlock& operator=(const PackedBlock&) = delete;
     bool Ok() const { return mbOk; }
-    Bits Reader() const { return Bits(static_cast<const uint8_t*>(mpTemp->Get()), mLength, 0, 8); }
+    Bits Reader() const { return Bits(mpData, mLength, 0, mSpare); }
 
 private:
     TempBuffer* mpTemp = nullptr;
+    const uint8_t* mpData = nullptr;
     uint32_t mLength = 0;
+    uint64_t mSpare = 0;
     bool mbOk = false;
 };
 
