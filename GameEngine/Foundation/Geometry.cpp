@@ -201,10 +201,11 @@ void Normals4(const float* angles, float* out) {
             if (!(ok & (1 << k))) Put3(out + 3 * k, SphericalToNormal(Vector2(angles[2 * k], angles[2 * k + 1])));
 }
 
-// atan of values in [0, 1].
-inline __m128 AtanUnit(__m128 t) {
-    const __m128 big = _mm_cmpgt_ps(t, Splat(0.414213562373095f));
-    const __m128 u = Select(big, _mm_div_ps(_mm_sub_ps(t, Splat(1.0f)), _mm_add_ps(t, Splat(1.0f))), t);
+// atan(a / b) for 0 <= a <= b, with one division: past tan(pi/8) the ratio is
+// taken as (a - b) / (a + b), whose atan is pi/4 less.
+inline __m128 AtanRatio(__m128 a, __m128 b) {
+    const __m128 big = _mm_cmpgt_ps(a, _mm_mul_ps(b, Splat(0.414213562373095f)));
+    const __m128 u = _mm_div_ps(Select(big, _mm_sub_ps(a, b), a), Select(big, _mm_add_ps(a, b), b));
     const __m128 z = _mm_mul_ps(u, u);
     __m128 p = _mm_add_ps(_mm_mul_ps(Splat(8.05374449538e-2f), z), Splat(-1.38776856032e-1f));
     p = _mm_add_ps(_mm_mul_ps(p, z), Splat(1.99777106478e-1f));
@@ -242,7 +243,7 @@ void Spherical4(const float* px, const float* py, const float* pz, float* out) {
     // theta does not depend on the length: atan2 of the components as they are.
     const __m128 ax = Abs(x), ay = Abs(y);
     const __m128 steep = _mm_cmpgt_ps(ay, ax);
-    __m128 theta = AtanUnit(_mm_div_ps(_mm_min_ps(ax, ay), _mm_max_ps(ax, ay)));
+    __m128 theta = AtanRatio(_mm_min_ps(ax, ay), _mm_max_ps(ax, ay));
     // pi/2 and pi in two parts: the float constant, then what it misses.
     theta = Select(steep, _mm_add_ps(_mm_sub_ps(Splat(1.57079637f), theta), Splat(-4.37113883e-8f)), theta);
     theta = Select(_mm_cmplt_ps(x, _mm_setzero_ps()),

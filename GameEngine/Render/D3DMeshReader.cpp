@@ -242,13 +242,38 @@ void PredictNormals(const D3DMesh& m, const float* positions, int count, float* 
 #endif
         }
     }
-    ToSpherical(count, out, [&](int i, float& x, float& y, float& z) {
-        const float* s = sums + size_t(i) * 4;
-        const float faces = s[3] > 0 ? s[3] : 1.0f;
-        x = s[0] / faces;
-        y = s[1] / faces;
-        z = s[2] / faces;
-    });
+    // The mean of the face normals, the divisions four at a time.
+    constexpr int kRun = 64;
+    float x[kRun], y[kRun], z[kRun], faces[kRun];
+    std::fill(faces, faces + kRun, 1.0f);
+    std::fill(x, x + kRun, 0.0f);
+    std::fill(y, y + kRun, 0.0f);
+    std::fill(z, z + kRun, 0.0f);
+    for (int first = 0; first < count; first += kRun) {
+        const int m = std::min(kRun, count - first);
+        for (int k = 0; k < m; ++k) {
+            const float* s = sums + size_t(first + k) * 4;
+            x[k] = s[0];
+            y[k] = s[1];
+            z[k] = s[2];
+            faces[k] = s[3] > 0 ? s[3] : 1.0f;
+        }
+#if defined(__SSE2__)
+        for (int k = 0; k < m; k += 4) {
+            const __m128 f = _mm_loadu_ps(faces + k);
+            _mm_storeu_ps(x + k, _mm_div_ps(_mm_loadu_ps(x + k), f));
+            _mm_storeu_ps(y + k, _mm_div_ps(_mm_loadu_ps(y + k), f));
+            _mm_storeu_ps(z + k, _mm_div_ps(_mm_loadu_ps(z + k), f));
+        }
+#else
+        for (int k = 0; k < m; ++k) {
+            x[k] /= faces[k];
+            y[k] /= faces[k];
+            z[k] /= faces[k];
+        }
+#endif
+        DirectionsToSpherical(x, y, z, m, out + 2 * size_t(first));
+    }
     for (int i = 0; i < count; ++i)
         if (!(sums[size_t(i) * 4 + 3] > 0)) {
             out[2 * i] = i > 0 ? out[2 * i - 2] : 0.0f;
