@@ -70,7 +70,6 @@ public:
         if (!mpBase) return;
         mConvert.Run(values, count, mpBase + size_t(first) * mStride, mStride);
     }
-    const Convert& Converter() const { return mConvert; }
 
 private:
     char* mpBase;
@@ -85,7 +84,6 @@ struct CopyFloats {
         for (int k = 0; k < count; ++k, d += stride, v += kFloats) std::memcpy(d, v, kFloats * 4);
     }
 };
-
 
 }  // namespace
 

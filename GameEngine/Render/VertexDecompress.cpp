@@ -1,5 +1,7 @@
-// The packed layouts. The decoders read through a local copy of the bit
-// position (one unaligned 64-bit load per field) and hand it back to the reader.
+// The packed layouts. The mesh-stream decoders take a run of vertices at a
+// time: the fields of a run that fits its data are cut from one unaligned
+// 64-bit load a vertex (or a field, for wide positions), the codes become
+// deltas four at a time, and the run goes to a sink while it is in cache.
 #include "Render/VertexDecompress.h"
 
 #include <algorithm>
@@ -49,14 +51,6 @@ public:
     }
     // Whether the next `bits` bits lie inside the data and can be read unchecked.
     bool Fits(uint64_t bits) const { return mPos + bits <= mSize && ((mPos + bits) >> 3) + 8 <= mLoadable; }
-    // A field of at most 32 bits known to fit.
-    uint32_t ReadFast(unsigned n) {
-        uint64_t w;
-        std::memcpy(&w, mpData + (mPos >> 3), 8);
-        w >>= (mPos & 7);
-        mPos += n;
-        return uint32_t(w & ((uint64_t(1) << n) - 1));
-    }
     // Unchecked: the 57 or more bits from bit `pos` on, for positions Fits vouched for.
     uint64_t Load(uint64_t pos) const {
         uint64_t w;
