@@ -179,7 +179,8 @@ const Vector3& At3(const float* base, int i) { return *reinterpret_cast<const Ve
 // Vertex i of packed 3-float positions as (x, y, z, 0), reading no further.
 inline __m128 Load3(const float* base, uint32_t i) {
     const float* p = base + size_t(i) * 3;
-    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));   // unaligned
+    return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
 }
 // (y u.z - z u.y, ...): the cross product as Vector3 forms it.
 inline __m128 Cross(__m128 u, __m128 v) {
