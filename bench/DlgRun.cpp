@@ -92,7 +92,13 @@ BENCHMARK(BM_ManagerFrameWithStandingChoices)->Arg(20)->Arg(200)->Arg(2000)->Uni
 
 // One evaluation on the manager (what a script's evaluate or unplayed-content
 // query runs) while 20 (200, 2 000) dialogs stand: the evaluation's instance
-// joins the running ones and leaves them again.
+// joins the running ones and leaves them again. Out of line, so a profiler
+// can tell the measured evaluations from those that start the dialogs.
+[[gnu::noinline]] DlgNode* EvaluateAmongRunning(DlgManager& m, const Ptr<DlgContext>& ctx,
+                                                const DlgNodeCriteria& criteria, const DlgObjID& start) {
+    return m.EvaluateDlg(ctx, Handle<Dlg>(), criteria, start, false).mpNode;
+}
+
 void BM_EvaluateAmongRunningDialogs(benchmark::State& state) {
     EnsureManager();
     DlgManager& m = *DlgManager::GetManager();
@@ -104,10 +110,7 @@ void BM_EvaluateAmongRunningDialogs(benchmark::State& state) {
     DlgNodeCriteria criteria;
     criteria.mDefaultResult.mVal = DlgNodeCriteria::eDefaultToNotPass;
     criteria.AddClassID(DlgConstants::eDlgNodeWait);
-    for (auto _ : state) {
-        const NodeAndDlg found = m.EvaluateDlg(ctx, Handle<Dlg>(), criteria, d.start->GetID(), false);
-        benchmark::DoNotOptimize(found.mpNode);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(EvaluateAmongRunning(m, ctx, criteria, d.start->GetID()));
     state.counters["running"] = m.GetNumInstances();
     m.RemoveAll();
 }
