@@ -4,8 +4,9 @@
 // and Sequence node instances own nested ones.
 #pragma once
 
+#include <map>
+#include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Containers/Ptr.h"
@@ -73,10 +74,9 @@ public:
     template <class T>
     NodeAndDlgTyped<T> EvaluateDlgTyped(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
                                         const DlgObjID& node, const DlgObjID& child, bool textMode);
-    // A query's memos of the nodes it walked, hashed: a query looks nodes up
-    // often, and a tree over a large dialog missed the cache on every level.
-    using NodeIDSet = std::unordered_set<DlgObjID, DlgNodeIDHash, DlgNodeIDPredicate>;
-    using NodeDepthMap = std::unordered_map<DlgObjID, int, DlgNodeIDHash, DlgNodeIDPredicate>;
+    // A query's memos of the nodes it walked.
+    using NodeIDSet = std::set<DlgObjID, DlgObjIDLess>;
+    using NodeDepthMap = std::map<DlgObjID, int, DlgObjIDLess>;
     bool LeadsToUnplayedNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg, const DlgNodeCriteria& criteria,
                              const DlgObjID& node, const DlgObjID& child, int depth, bool avoidRepeats);
 
