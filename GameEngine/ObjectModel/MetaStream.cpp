@@ -354,10 +354,11 @@ bool MetaStream::FillWindow(int position) {
     mpWindow = mpReadBuf.get();
     if (want <= 0) return want == 0;
     int got = 0;
-    if (const char* view = mpFile->GetContiguousBytes(position, want, got); view && got > 0) {
-        // No copy: the window may then end before kWindowSize bytes.
+    // No copy: the window is as much of the file's memory as it holds in one
+    // piece, which may be more or less than kWindowSize bytes.
+    if (const char* view = mpFile->GetContiguousBytes(position, mDataEnd - position, got); view && got > 0) {
         mpWindow = view;
-        mReadLen = std::min(got, want);
+        mReadLen = std::min(got, mDataEnd - position);
         return true;
     }
     mpFile->Seek(position, eSeek_Begin);
