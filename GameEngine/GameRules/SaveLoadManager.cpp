@@ -274,10 +274,10 @@ bool Refuse(const String& file, const String& why) {
 // Names the save may refill: sets that already are runtime sets, or names of
 // nothing else, neither a cached object nor a resource a later load would find
 // taken by the save's set.
-bool IsRuntimeName(const String& name) {
+bool IsRuntimeName(const String& name, const Symbol& nameSymbol) {
     if (name.empty()) return false;
-    HandleObjectInfo* info = ObjCacheMgr::spGlobalObjCache ? ObjCacheMgr::spGlobalObjCache->FindCachedObject(name)
-                                                           : nullptr;
+    HandleObjectInfo* info =
+        ObjCacheMgr::spGlobalObjCache ? ObjCacheMgr::spGlobalObjCache->FindCachedObject(name, nameSymbol) : nullptr;
     if (info && info->mpObjectDescription != PropertySetType()) return false;
     if (info && info->Loaded() && info->mpObject)
         return (static_cast<PropertySet*>(info->mpObject)->mPropertyFlags & PropertySet::eRuntimeProperties) != 0;
@@ -356,6 +356,7 @@ private:
 // One stored runtime set: checked where it lies in the save's bytes, or read
 // through the stream when it is not a plain one.
 struct StoredSet {
+    Symbol                       mName;   // the set's name as the cache hashes it
     PropertySet::PlainRecord     mPlain;
     std::unique_ptr<PropertySet> mpRead;
 };
@@ -388,11 +389,15 @@ bool CheckSaveFile(MetaStream& stream, const String& file, bool inMemory, SaveGa
         return corrupt("names too many agents or property sets");
     // Saves never store other sets: a file naming some was not written here.
     if (!game.mAdditionalPropNames.empty()) return corrupt("names property sets that are not runtime sets");
-    for (const String& name : game.mRuntimePropNames)
-        if (!IsRuntimeName(name)) return corrupt(String("would overwrite \"") + name + "\", which is not a runtime set");
+    sets.resize(game.mRuntimePropNames.size());
+    size_t i = 0;
+    for (const String& name : game.mRuntimePropNames) {
+        sets[i].mName = Symbol(name);
+        if (!IsRuntimeName(name, sets[i++].mName))
+            return corrupt(String("would overwrite \"") + name + "\", which is not a runtime set");
+    }
     if (!game.mLuaDoFile.empty() && !SaveLoadManager::IsAcceptedRestoreScript(game.mLuaDoFile))
         return corrupt(String("names the script \"") + game.mLuaDoFile + "\", which is not one of the game's");
-    sets.resize(game.mRuntimePropNames.size());
     const bool blocked = stream.HasBlocking();
     for (StoredSet& stored : sets) {
         int got = 0;
@@ -489,7 +494,7 @@ bool SaveLoadManager::Update() {
     String line;
     for (const String& setName : sLoadGame.mRuntimePropNames) {
         StoredSet& stored = sets[i++];
-        Handle<PropertySet> handle = GetRuntimeProperties(setName);
+        Handle<PropertySet> handle = RuntimeProperties(setName, stored.mName);
         PropertySet* set = handle.IsEmpty() ? nullptr : handle.GetObject();
         if (!set) continue;
         set->ClearKeys(true);
@@ -528,9 +533,13 @@ void SaveLoadManager::RestoreAgents() {
 // ---- Runtime sets
 
 Handle<PropertySet> SaveLoadManager::GetRuntimeProperties(const String& name) {
+    return RuntimeProperties(name, Symbol(name));
+}
+
+Handle<PropertySet> SaveLoadManager::RuntimeProperties(const String& name, const Symbol& nameSymbol) {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
     if (!cache || name.empty()) return Handle<PropertySet>();
-    HandleObjectInfo* info = cache->FindCachedObject(name);
+    HandleObjectInfo* info = cache->FindCachedObject(name, nameSymbol);
     if (info && info->mpObjectDescription != PropertySetType()) {
         ConsoleMessage(0) << "SaveLoadManager::GetRuntimeProperties: \"" << name
                           << "\" is cached as another type; no runtime set\n";

@@ -45,16 +45,6 @@ void PropertySet::KeyMap::Clear() {
     mCount = 0;
 }
 
-void PropertySet::KeyMap::Empty() {
-    constexpr uint32_t kKeptEntries = 64;
-    if (!mpEntries || mMask + 1 > kKeptEntries) return Clear();
-    for (uint32_t i = 0; i <= mMask; ++i) {
-        delete mpEntries[i].mpInfo;
-        mpEntries[i] = {};
-    }
-    mCount = 0;
-}
-
 static GPool* KeyInfoPool() {
     // Never destroyed, as the sets' pool.
     static GPool* sPool = new GPool(false, "PropertySet::KeyInfo", (int)sizeof(PropertySet::KeyInfo), 1024, 1024);
@@ -411,12 +401,11 @@ void PropertySet::ClearKeys(bool withCallbacks) {
         mKeyMap.ForEach([&](const KeyInfo* info) { keepsRecords = keepsRecords || !info->mCallbacks.empty(); });
     // No record outlives the clear: the table goes at once.
     if (!keepsRecords) {
-        mKeyMap.ForEach([&](KeyInfo* info) {
+        mKeyMap.Empty([](KeyInfo* info) {
             info->mValue.Clear();
             for (FunctionBase* cb : info->mCallbacks) delete cb;
             info->mCallbacks.clear();
         });
-        mKeyMap.Empty();
         return;
     }
     // Records holding callbacks stay, without values.
@@ -1114,14 +1103,11 @@ struct PlainType {
     int                   mFloats;
 };
 
-// The types whose stored bytes are the value, by stored type symbol. Built
-// once: looking a type up here takes no lock.
-const PlainType* FindPlainType(uint64_t symbol) {
-    static const std::vector<PlainType> sTypes = [] {
-        std::vector<PlainType> types;
-        auto add = [&](MetaClassDescription* desc, PlainKind kind, int floats) {
-            types.push_back({desc->mHash, desc, kind, floats});
-        };
+// The types whose stored bytes are the value, by stored type symbol, in a
+// small table built once: looking a type up here takes no lock.
+class PlainTypes {
+public:
+    PlainTypes() {
         add(MetaClassDescription_Typed<bool>::GetMetaClassDescription(), PlainKind::eBool, 0);
         add(MetaClassDescription_Typed<int>::GetMetaClassDescription(), PlainKind::eWord, 0);
         add(MetaClassDescription_Typed<unsigned int>::GetMetaClassDescription(), PlainKind::eWord, 0);
@@ -1134,11 +1120,29 @@ const PlainType* FindPlainType(uint64_t symbol) {
         add(MetaClassDescription_Typed<Vector4>::GetMetaClassDescription(), PlainKind::eFloats, 4);
         add(MetaClassDescription_Typed<Quaternion>::GetMetaClassDescription(), PlainKind::eFloats, 4);
         add(MetaClassDescription_Typed<Color>::GetMetaClassDescription(), PlainKind::eFloats, 4);
-        return types;
-    }();
-    for (const PlainType& t : sTypes)
-        if (t.mSymbol == symbol) return &t;
-    return nullptr;
+    }
+    const PlainType* Find(uint64_t symbol) const {
+        for (uint32_t i = Slot(symbol);; i = (i + 1) & (kSlots - 1)) {
+            const PlainType& t = mSlots[i];
+            if (!t.mpDesc) return nullptr;
+            if (t.mSymbol == symbol) return &t;
+        }
+    }
+
+private:
+    static constexpr uint32_t kSlots = 32;   // at most half full
+    static uint32_t Slot(uint64_t symbol) { return uint32_t((symbol * 0x9E3779B97F4A7C15ull) >> 59); }
+    void add(MetaClassDescription* desc, PlainKind kind, int floats) {
+        uint32_t i = Slot(desc->mHash);
+        while (mSlots[i].mpDesc) i = (i + 1) & (kSlots - 1);
+        mSlots[i] = {desc->mHash, desc, kind, floats};
+    }
+    PlainType mSlots[kSlots] = {};
+};
+
+const PlainType* FindPlainType(uint64_t symbol) {
+    static const PlainTypes sTypes;
+    return sTypes.Find(symbol);
 }
 
 // Whether the value's bytes read as the type's own serialize reads them

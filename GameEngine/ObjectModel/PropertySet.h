@@ -257,8 +257,21 @@ private:
         void Reserve(uint32_t count);
         void Erase(const Symbol& key);        // deletes the record
         void Clear();
-        // As Clear, keeping a small table for the keys to come.
-        void Empty();
+        // As Clear, each record handed to done before it goes (in one pass),
+        // keeping a small table for the keys to come.
+        template <class F>
+        void Empty(F&& done) {
+            constexpr uint32_t kKeptEntries = 64;
+            for (uint32_t i = 0; mCount && i <= mMask; ++i) {
+                if (KeyInfo* info = mpEntries[i].mpInfo) {
+                    done(info);
+                    delete info;
+                    mpEntries[i] = {};
+                }
+            }
+            mCount = 0;
+            if (mpEntries && mMask + 1 > kKeptEntries) Clear();
+        }
         void Swap(KeyMap& other) {
             std::swap(mpEntries, other.mpEntries);
             std::swap(mMask, other.mMask);
