@@ -298,7 +298,7 @@ class SaveFileBytes : public StreamInterface {
 public:
     // False when the file cannot be read whole this way (the stream then opens it itself).
     bool Read(const String& name) {
-        FileInterface* file = FileSys() ? FileSys()->OpenFile(name, eFileMode_Read, 0) : nullptr;
+        StreamInterface* file = MetaStream::OpenNamedFile(name, eFileMode_Read);
         if (!file) return false;
         const int64_t size = file->FileSize();
         bool ok = size >= 0 && size < INT32_MAX && !file->GetSymbolTable();
@@ -315,7 +315,7 @@ public:
                 done += std::max(got, 0);
             }
         }
-        FileSys()->CloseFile(file);
+        MetaStream::CloseNamedFile(file);
         mName = name;
         return ok;
     }

@@ -80,6 +80,14 @@ void MetaStream::SetFileSystem(OpenFileFn open, CloseFileFn close) {
     h.close = std::move(close);
 }
 
+StreamInterface* MetaStream::OpenNamedFile(const String& name, int fileMode) {
+    return OpenThroughFileSystem(name, fileMode);
+}
+
+void MetaStream::CloseNamedFile(StreamInterface* file) {
+    if (file) CloseThroughFileSystem(file);
+}
+
 void MetaStream::Initialize() {}
 
 void MetaStream::Shutdown() { SetFileSystem(nullptr, nullptr); }
