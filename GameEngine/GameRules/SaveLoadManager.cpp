@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "Animation/PlaybackController.h"
 #include "ClassicDialog/DialogManager.h"
@@ -296,6 +297,9 @@ namespace {
 // place, and the runtime sets are refilled from them after the teardown.
 class SaveFileBytes : public StreamInterface {
 public:
+    SaveFileBytes() = default;
+    ~SaveFileBytes() override { Spare().Give(std::move(mpBytes), mCapacity); }
+
     // False when the file cannot be read whole this way (the stream then opens it itself).
     bool Read(const String& name) {
         StreamInterface* file = MetaStream::OpenNamedFile(name, eFileMode_Read);
@@ -307,7 +311,11 @@ public:
             mBlocking = file->HasBlocking();
             mSize = (int)size;
             // Not zeroed: every byte is read before it is used.
-            mpBytes.reset(new char[std::max(1, mSize)]);
+            Spare().Take(mpBytes, mCapacity);
+            if (mCapacity < mSize) {
+                mCapacity = std::max(1, mSize);
+                mpBytes.reset(new char[mCapacity]);
+            }
             ok = file->Seek(0, eSeek_Begin) == 0 || file->Tell() == 0;
             for (int done = 0; ok && done < mSize;) {
                 const int got = file->Read(mpBytes.get() + done, mSize - done);
@@ -345,7 +353,36 @@ public:
     }
 
 private:
+    // The buffer of the last save read, kept for the next one: a large
+    // allocation per load costs more than reading the file.
+    struct SpareBuffer {
+        std::mutex              mLock;
+        std::unique_ptr<char[]> mpBytes;
+        int                     mCapacity = 0;
+        static constexpr int    kMaxKept = 4 << 20;
+
+        void Take(std::unique_ptr<char[]>& bytes, int& capacity) {
+            std::lock_guard<std::mutex> g(mLock);
+            bytes = std::move(mpBytes);
+            capacity = bytes ? mCapacity : 0;
+            mCapacity = 0;
+        }
+        void Give(std::unique_ptr<char[]> bytes, int capacity) {
+            if (!bytes || capacity > kMaxKept) return;
+            std::lock_guard<std::mutex> g(mLock);
+            if (capacity > mCapacity) {
+                mpBytes = std::move(bytes);
+                mCapacity = capacity;
+            }
+        }
+    };
+    static SpareBuffer& Spare() {
+        static SpareBuffer* sSpare = new SpareBuffer();   // never destroyed: loads may run in static teardown
+        return *sSpare;
+    }
+
     std::unique_ptr<char[]> mpBytes;
+    int    mCapacity = 0;
     int    mSize = 0;
     int    mPos = 0;
     String mName;
