@@ -1,7 +1,7 @@
 // Save files from arbitrary bytes: read and checked whole as the loader does
 // before it touches the running game, and their picture trailer followed when
-// it points inside the file. The first byte chooses how the bytes are used:
-// odd, they are spliced into a save this engine wrote (so mutation reaches the
+// it points inside the file; also the bytes as a stored set read in place.
+// The first byte chooses how the bytes are used: odd, they are spliced into a save this engine wrote (so mutation reaches the
 // runtime sets behind a valid head); even, they are the file.
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SaveGame game;
     std::vector<std::unique_ptr<PropertySet>> sets;
     SaveLoadManager::ReadSaveFile("fuzz.save", game, sets);
+
+    // A stored set read in place from the bytes, as a load refills runtime sets.
+    for (bool debugStrings : {true, false}) {
+        PropertySet::PlainRecord record;
+        if (PropertySet::ScanPlainRecord(sBytes.data(), sBytes.data() + sBytes.size(), debugStrings, record)) {
+            PropertySet set;
+            set.FillPlainRecord(record);
+        }
+    }
 
     int32_t offset = 0;
     if (sBytes.size() >= 8 &&

@@ -10,6 +10,7 @@
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/SerializedVersionInfo.h"
+#include "ObjectModel/SpanReader.h"
 
 void SaveGame::AgentInfo::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, AgentInfo, mAgentName);
@@ -84,6 +85,9 @@ public:
     bool Start() {
         if (!StoredAsCompiled(mStream, TypeOf<SaveGame>(), kHead, mHeadFlags)) return false;
         mbAgentsFast = StoredAsCompiled(mStream, TypeOf<SaveGame::AgentInfo>(), kAgent, mAgentFlags);
+        mbDebugStrings = mStream.HasDebugStrings();
+        for (int i = 0; i < kAgentMembers; ++i)
+            mAgentBlocked[i] = mStream.HasBlocking() && !(mAgentFlags[i] & MetaMemberFlag_NoBlock);
         return true;
     }
 
@@ -104,17 +108,63 @@ private:
         if (blocked) mStream.EndBlock(type);
     }
 
+    // The rest of the innermost block where it lies in memory, for the reads below.
+    SpanReader Rest() {
+        int got = 0;
+        const char* at = mStream.PeekBytes(mStream.GetBytesRemaining(), got);
+        return at ? SpanReader(at, at + got) : SpanReader();
+    }
+    // The stream moves past what the span read.
+    void Consumed(const SpanReader& span, const char*& from) {
+        if (span.Pos() != from) mStream.Advance(int(span.Pos() - from));
+        from = span.Pos();
+    }
+
     void ReadAgents(AgentArray& agents) {
         int count = 0;
         if (!ContainerMeta::SerializeCount(&mStream, count, mpAgents, TypeOf<SaveGame::AgentInfo>()) || count == 0)
             return;
         if ((int64_t)count * (int64_t)sizeof(SaveGame::AgentInfo) <= ContainerMeta::kMaxReserveBytes)
             agents.Resize(count);
+        SpanReader span = mbAgentsFast ? Rest() : SpanReader();
+        const char* from = span.Pos();
+        bool inSpan = mbAgentsFast && from;
         for (int i = 0; i < count && !mStream.GetErrorBits(); ++i) {
             SaveGame::AgentInfo& info = agents.Push_Back();
+            if (inSpan) {
+                if (SpanAgent(span, info)) continue;
+                // Read again through the stream, which reports what is wrong.
+                span = SpanReader(from, from);
+                info = SaveGame::AgentInfo();
+                inSpan = false;
+            }
+            Consumed(span, from);
             if (mbAgentsFast) ReadAgent(info);
             else PerformMetaSerialize(&mStream, &info);
         }
+        if (inSpan) Consumed(span, from);
+    }
+
+    // One agent from the span, all or nothing: false leaves the span where the agent began.
+    bool SpanAgent(SpanReader& span, SaveGame::AgentInfo& info) {
+        SpanReader r = span;
+        const bool debug = mbDebugStrings;
+        auto member = [&](int i, auto&& read) {
+            if (!r.Ok()) return;
+            if (!mAgentBlocked[i]) return read(r);
+            SpanReader block = r.Block();
+            read(block);
+            if (!block.Ok()) r.Fail();
+        };
+        member(0, [&](SpanReader& m) { m.ReadString(info.mAgentName); });
+        member(1, [&](SpanReader& m) { m.Floats(&info.mPosition.x, 3); });
+        member(2, [&](SpanReader& m) { m.Floats(&info.mQuaternion.x, 4); });
+        member(3, [&](SpanReader& m) { info.mbAttached = m.Bool(); });
+        member(4, [&](SpanReader& m) { m.ReadString(info.mAttachedToAgent); });
+        member(5, [&](SpanReader& m) { info.mAttachedToNode.SetCRC(m.Symbol(debug)); });
+        if (!r.Ok()) return false;
+        span = r;
+        return true;
     }
 
     void ReadAgent(SaveGame::AgentInfo& info) {
@@ -135,11 +185,20 @@ private:
     void ReadNames(NameSet& names) {
         int count = 0;
         if (!ContainerMeta::SerializeCount(&mStream, count, mpNames, mpString)) return;
-        for (int i = 0; i < count; ++i) {
+        SpanReader span = Rest();
+        const char* from = span.Pos();
+        int i = 0;
+        // Saves store the names in order: each goes at the end.
+        for (uint32_t len = 0; from && i < count; ++i) {
+            const char* at = span.StringBytes(len);
+            if (!at) break;
+            names.emplace_hint(names.end(), at, len);
+        }
+        Consumed(span, from);
+        for (; i < count; ++i) {
             String name;
             mStream.serialize_String(name);
             if (mStream.GetErrorBits()) return;
-            // Saves store the names in order: each goes at the end.
             names.emplace_hint(names.end(), std::move(name));
         }
     }
@@ -154,6 +213,8 @@ private:
     const MetaClassDescription* mpAgents = TypeOf<AgentArray>();
     const MetaClassDescription* mpNames = TypeOf<NameSet>();
     bool mbAgentsFast = false;
+    bool mbDebugStrings = true;
+    bool mAgentBlocked[kAgentMembers] = {};
     uint32_t mHeadFlags[kHeadMembers] = {};
     uint32_t mAgentFlags[kAgentMembers] = {};
 };

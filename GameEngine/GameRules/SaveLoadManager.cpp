@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "Animation/PlaybackController.h"
 #include "ClassicDialog/DialogManager.h"
@@ -274,10 +275,10 @@ bool Refuse(const String& file, const String& why) {
 // Names the save may refill: sets that already are runtime sets, or names of
 // nothing else, neither a cached object nor a resource a later load would find
 // taken by the save's set.
-bool IsRuntimeName(const String& name) {
+bool IsRuntimeName(const String& name, const Symbol& nameSymbol) {
     if (name.empty()) return false;
-    HandleObjectInfo* info = ObjCacheMgr::spGlobalObjCache ? ObjCacheMgr::spGlobalObjCache->FindCachedObject(name)
-                                                           : nullptr;
+    HandleObjectInfo* info =
+        ObjCacheMgr::spGlobalObjCache ? ObjCacheMgr::spGlobalObjCache->FindCachedObject(name, nameSymbol) : nullptr;
     if (info && info->mpObjectDescription != PropertySetType()) return false;
     if (info && info->Loaded() && info->mpObject)
         return (static_cast<PropertySet*>(info->mpObject)->mPropertyFlags & PropertySet::eRuntimeProperties) != 0;
@@ -290,12 +291,129 @@ void HandleCorruptFile() {
 
 }  // namespace
 
-bool SaveLoadManager::ReadSaveFile(const String& file, SaveGame& game, std::vector<std::unique_ptr<PropertySet>>& sets) {
-    MetaStream stream;
-    if (!stream.Open(file, MetaStream::eMetaStream_Read)) {
+namespace {
+
+// A save's bytes, read from its file in one piece: the stream reads them in
+// place, and the runtime sets are refilled from them after the teardown.
+class SaveFileBytes : public StreamInterface {
+public:
+    SaveFileBytes() = default;
+    ~SaveFileBytes() override { Spare().Give(std::move(mpBytes), mCapacity); }
+
+    // False when the file cannot be read whole this way (the stream then opens it itself).
+    bool Read(const String& name) {
+        StreamInterface* file = MetaStream::OpenNamedFile(name, eFileMode_Read);
+        if (!file) return false;
+        const int64_t size = file->FileSize();
+        bool ok = size >= 0 && size < INT32_MAX && !file->GetSymbolTable();
+        if (ok) {
+            mDebugStrings = file->HasDebugStrings();
+            mBlocking = file->HasBlocking();
+            mSize = (int)size;
+            // Not zeroed: every byte is read before it is used.
+            Spare().Take(mpBytes, mCapacity);
+            if (mCapacity < mSize) {
+                mCapacity = std::max(1, mSize);
+                mpBytes.reset(new char[mCapacity]);
+            }
+            ok = file->Seek(0, eSeek_Begin) == 0 || file->Tell() == 0;
+            for (int done = 0; ok && done < mSize;) {
+                const int got = file->Read(mpBytes.get() + done, mSize - done);
+                ok = got > 0;
+                done += std::max(got, 0);
+            }
+        }
+        MetaStream::CloseNamedFile(file);
+        mName = name;
+        return ok;
+    }
+
+    int Seek(int offset, int whence) override {
+        const int64_t to = whence == eSeek_Begin ? offset : whence == eSeek_Current ? (int64_t)mPos + offset
+                                                                                   : (int64_t)mSize - offset;
+        mPos = (int)std::clamp<int64_t>(to, 0, mSize);
+        return mPos;
+    }
+    int Tell() override { return mPos; }
+    int64_t FileSize() override { return mSize; }
+    int Read(char* buffer, int count) override {
+        const int n = std::clamp(mSize - mPos, 0, std::max(count, 0));
+        if (n > 0) std::memcpy(buffer, mpBytes.get() + mPos, (size_t)n);
+        mPos += n;
+        return n;
+    }
+    int Write(const char*, int) override { return 0; }
+    String GetFilename() const override { return mName; }
+    bool HasDebugStrings() const override { return mDebugStrings; }
+    bool HasBlocking() const override { return mBlocking; }
+    SymbolTable* GetSymbolTable() const override { return nullptr; }
+    const char* GetContiguousBytes(int position, int count, int& got) override {
+        got = std::clamp(mSize - position, 0, std::max(count, 0));
+        return got > 0 && position >= 0 ? mpBytes.get() + position : (got = 0, nullptr);
+    }
+
+private:
+    // The buffer of the last save read, kept for the next one: a large
+    // allocation per load costs more than reading the file.
+    struct SpareBuffer {
+        std::mutex              mLock;
+        std::unique_ptr<char[]> mpBytes;
+        int                     mCapacity = 0;
+        static constexpr int    kMaxKept = 4 << 20;
+
+        void Take(std::unique_ptr<char[]>& bytes, int& capacity) {
+            std::lock_guard<std::mutex> g(mLock);
+            bytes = std::move(mpBytes);
+            capacity = bytes ? mCapacity : 0;
+            mCapacity = 0;
+        }
+        void Give(std::unique_ptr<char[]> bytes, int capacity) {
+            if (!bytes || capacity > kMaxKept) return;
+            std::lock_guard<std::mutex> g(mLock);
+            if (capacity > mCapacity) {
+                mpBytes = std::move(bytes);
+                mCapacity = capacity;
+            }
+        }
+    };
+    static SpareBuffer& Spare() {
+        static SpareBuffer* sSpare = new SpareBuffer();   // never destroyed: loads may run in static teardown
+        return *sSpare;
+    }
+
+    std::unique_ptr<char[]> mpBytes;
+    int    mCapacity = 0;
+    int    mSize = 0;
+    int    mPos = 0;
+    String mName;
+    bool   mDebugStrings = true;
+    bool   mBlocking = true;
+};
+
+// One stored runtime set: checked where it lies in the save's bytes, or read
+// through the stream when it is not a plain one.
+struct StoredSet {
+    Symbol                       mName;   // the set's name as the cache hashes it
+    PropertySet::PlainRecord     mPlain;
+    std::unique_ptr<PropertySet> mpRead;
+};
+
+// Opens the save for reading, from its bytes in memory when it could read them whole.
+bool OpenSave(const String& file, SaveFileBytes& bytes, MetaStream& stream, bool& inMemory) {
+    inMemory = bytes.Read(file);
+    const bool opened = inMemory ? stream.Open(Ptr<StreamInterface>(&bytes), MetaStream::eMetaStream_Read)
+                                 : stream.Open(file, MetaStream::eMetaStream_Read);
+    if (!opened) {
         if (stream.GetErrorBits() & MetaStream::eMetaStreamError_Corrupt) HandleCorruptFile();
         return Refuse(file, "cannot be read");
     }
+    return true;
+}
+
+// Reads and checks the head and every set the save names; a set lying in the
+// save's bytes in memory that is a plain one is only checked.
+bool CheckSaveFile(MetaStream& stream, const String& file, bool inMemory, SaveGame& game,
+                   std::vector<StoredSet>& sets) {
     auto corrupt = [&](const String& why) {
         HandleCorruptFile();
         stream.Close();
@@ -308,18 +426,60 @@ bool SaveLoadManager::ReadSaveFile(const String& file, SaveGame& game, std::vect
         return corrupt("names too many agents or property sets");
     // Saves never store other sets: a file naming some was not written here.
     if (!game.mAdditionalPropNames.empty()) return corrupt("names property sets that are not runtime sets");
-    for (const String& name : game.mRuntimePropNames)
-        if (!IsRuntimeName(name)) return corrupt(String("would overwrite \"") + name + "\", which is not a runtime set");
+    sets.resize(game.mRuntimePropNames.size());
+    size_t i = 0;
+    for (const String& name : game.mRuntimePropNames) {
+        sets[i].mName = Symbol(name);
+        if (!IsRuntimeName(name, sets[i++].mName))
+            return corrupt(String("would overwrite \"") + name + "\", which is not a runtime set");
+    }
     if (!game.mLuaDoFile.empty() && !SaveLoadManager::IsAcceptedRestoreScript(game.mLuaDoFile))
         return corrupt(String("names the script \"") + game.mLuaDoFile + "\", which is not one of the game's");
-    for (const String& name : game.mRuntimePropNames) {
-        (void)name;
-        auto set = std::make_unique<PropertySet>();
-        if (!PerformMetaSerialize(&stream, set.get()) || stream.GetErrorBits()) return corrupt("is damaged");
-        if (!set->GetParentList().empty()) return corrupt("gives a runtime set parents");
-        sets.push_back(std::move(set));
+    const bool blocked = stream.HasBlocking();
+    for (StoredSet& stored : sets) {
+        int got = 0;
+        const char* at = inMemory && blocked ? stream.PeekBytes(stream.GetBytesRemaining(), got) : nullptr;
+        if (at && PropertySet::ScanPlainRecord(at, at + got, stream.HasDebugStrings(), stored.mPlain)) {
+            stream.Advance(int(stored.mPlain.mpEnd - at));
+            continue;
+        }
+        stored.mPlain = PropertySet::PlainRecord();
+        stored.mpRead = std::make_unique<PropertySet>();
+        if (!PerformMetaSerialize(&stream, stored.mpRead.get()) || stream.GetErrorBits()) return corrupt("is damaged");
+        if (!stored.mpRead->GetParentList().empty()) return corrupt("gives a runtime set parents");
     }
     if (!stream.Close()) return Refuse(file, "is damaged");
+    return true;
+}
+
+// The stored set's keys, version and persistent flags into the runtime set.
+void Refill(PropertySet& set, StoredSet& stored) {
+    if (stored.mpRead) {
+        set.mPropVersion = stored.mpRead->mPropVersion;
+        set.mPropertyFlags |= stored.mpRead->mPropertyFlags & PropertySet::ePersistentFlags;
+        set.MoveKeysFrom(*stored.mpRead);
+        return;
+    }
+    set.mPropVersion = stored.mPlain.mVersion;
+    set.mPropertyFlags |= stored.mPlain.mFlags & PropertySet::ePersistentFlags;
+    set.FillPlainRecord(stored.mPlain);
+}
+
+}  // namespace
+
+bool SaveLoadManager::ReadSaveFile(const String& file, SaveGame& game, std::vector<std::unique_ptr<PropertySet>>& sets) {
+    SaveFileBytes bytes;
+    MetaStream stream;
+    bool inMemory = false;
+    std::vector<StoredSet> stored;
+    if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, stored)) return false;
+    for (StoredSet& s : stored) {
+        if (!s.mpRead) {
+            s.mpRead = std::make_unique<PropertySet>();
+            Refill(*s.mpRead, s);
+        }
+        sets.push_back(std::move(s.mpRead));
+    }
     return true;
 }
 
@@ -355,9 +515,12 @@ bool SaveLoadManager::Update() {
     String file = name.FileName();
     file.SetExtention("save");
     if (!FileSys() || !ObjCacheMgr::spGlobalObjCache) return Refuse(file, "cannot be read");
+    SaveFileBytes bytes;
+    MetaStream stream;
+    bool inMemory = false;
     SaveGame game;
-    std::vector<std::unique_ptr<PropertySet>> sets;
-    if (!ReadSaveFile(file, game, sets)) return false;
+    std::vector<StoredSet> sets;
+    if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, sets)) return false;
 
     TearDownGame();
     sLoadGame.mLuaDoFile = std::move(game.mLuaDoFile);
@@ -365,17 +528,17 @@ bool SaveLoadManager::Update() {
     sLoadGame.mRuntimePropNames = std::move(game.mRuntimePropNames);
     sLoadGame.mAdditionalPropNames = std::move(game.mAdditionalPropNames);
     size_t i = 0;
+    String line;
     for (const String& setName : sLoadGame.mRuntimePropNames) {
-        PropertySet& from = *sets[i++];
-        Handle<PropertySet> handle = GetRuntimeProperties(setName);
+        StoredSet& stored = sets[i++];
+        Handle<PropertySet> handle = RuntimeProperties(setName, stored.mName);
         PropertySet* set = handle.IsEmpty() ? nullptr : handle.GetObject();
         if (!set) continue;
         set->ClearKeys(true);
-        set->mPropVersion = from.mPropVersion;
-        set->mPropertyFlags |= from.mPropertyFlags & PropertySet::ePersistentFlags;
-        ConsoleMessage(5) << "Restored from save game:  " << setName << "\n";
-        // The file was read whole: its sets are taken over, not copied.
-        set->MoveKeysFrom(from);
+        line.assign("Restored from save game:  ").append(setName).append(1, '\n');
+        ConsoleMessage(5) << line;
+        // The file was checked whole: the sets are filled from its bytes, or taken over when read.
+        Refill(*set, stored);
     }
     // The read sets go last first: the last one read is the last one the modified list holds.
     while (!sets.empty()) sets.pop_back();
@@ -407,9 +570,13 @@ void SaveLoadManager::RestoreAgents() {
 // ---- Runtime sets
 
 Handle<PropertySet> SaveLoadManager::GetRuntimeProperties(const String& name) {
+    return RuntimeProperties(name, Symbol(name));
+}
+
+Handle<PropertySet> SaveLoadManager::RuntimeProperties(const String& name, const Symbol& nameSymbol) {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
     if (!cache || name.empty()) return Handle<PropertySet>();
-    HandleObjectInfo* info = cache->FindCachedObject(name);
+    HandleObjectInfo* info = cache->FindCachedObject(name, nameSymbol);
     if (info && info->mpObjectDescription != PropertySetType()) {
         ConsoleMessage(0) << "SaveLoadManager::GetRuntimeProperties: \"" << name
                           << "\" is cached as another type; no runtime set\n";

@@ -43,6 +43,8 @@ public:
     static void RestoreAgents();
 
     static Handle<PropertySet> GetRuntimeProperties(const String& name);
+    // The same for a caller that has the name's symbol (Symbol(name)) already.
+    static Handle<PropertySet> RuntimeProperties(const String& name, const Symbol& nameSymbol);
     static void DeleteRuntimeProperties(const Handle<PropertySet>& handle);
     static void ClearRuntimeProperties(bool unlock);
     static void ReleaseRuntimeProperties(const Handle<PropertySet>& handle);

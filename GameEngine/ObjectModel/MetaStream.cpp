@@ -38,6 +38,13 @@ struct HeaderWriter {
     }
 };
 
+// The window before any bytes are read into it: never null, so that reading
+// no bytes copies from a valid address.
+const char* NoBytes() {
+    static const char sNone[1] = {};
+    return sNone;
+}
+
 // True the first time a type overruns a block in any stream.
 bool FirstOverrunReport(const String& typeName) {
     static std::mutex sLock;
@@ -80,6 +87,14 @@ void MetaStream::SetFileSystem(OpenFileFn open, CloseFileFn close) {
     h.close = std::move(close);
 }
 
+StreamInterface* MetaStream::OpenNamedFile(const String& name, int fileMode) {
+    return OpenThroughFileSystem(name, fileMode);
+}
+
+void MetaStream::CloseNamedFile(StreamInterface* file) {
+    if (file) CloseThroughFileSystem(file);
+}
+
 void MetaStream::Initialize() {}
 
 void MetaStream::Shutdown() { SetFileSystem(nullptr, nullptr); }
@@ -102,7 +117,7 @@ void MetaStream::ResetState() {
     mName.clear();
     mpFile = nullptr;
     mWindowStart = mReadPos = mReadLen = mDataEnd = 0;
-    mpWindow = mpReadBuf.get();
+    mpWindow = mpReadBuf ? mpReadBuf.get() : NoBytes();
     mpBody.reset();
     mWriteLen = mWriteBufStart = 0;
     mBlocks.clear();
@@ -159,9 +174,10 @@ bool MetaStream::OpenRead(int offset) {
     mbBlocking = mpFile->HasBlocking();
     mbDebugStrings = mpFile->HasDebugStrings();
     mDataEnd = (int)std::clamp<int64_t>(mpFile->FileSize(), 0, INT_MAX);   // positions are int
-    // Uninitialized: every byte is read from the file before it is used.
-    mpReadBuf.reset(new char[(size_t)std::max(1, std::min(kWindowSize, mDataEnd))]);
-    mpWindow = mpReadBuf.get();
+    // Made when a window is first copied (a file that keeps its bytes in
+    // memory needs none).
+    mpReadBuf.reset();
+    mpWindow = NoBytes();
     mbOpen = true;
     const int start = offset > 0 ? offset : 0;
     if (start > mDataEnd || !FillWindow(start) || !ReadHeader()) {
@@ -351,15 +367,19 @@ bool MetaStream::FillWindow(int position) {
     const int want = std::min(kWindowSize, mDataEnd - position);
     mWindowStart = position;
     mReadPos = mReadLen = 0;
-    mpWindow = mpReadBuf.get();
+    mpWindow = mpReadBuf ? mpReadBuf.get() : NoBytes();
     if (want <= 0) return want == 0;
     int got = 0;
-    if (const char* view = mpFile->GetContiguousBytes(position, want, got); view && got > 0) {
-        // No copy: the window may then end before kWindowSize bytes.
+    // No copy: the window is as much of the file's memory as it holds in one
+    // piece, which may be more or less than kWindowSize bytes.
+    if (const char* view = mpFile->GetContiguousBytes(position, mDataEnd - position, got); view && got > 0) {
         mpWindow = view;
-        mReadLen = std::min(got, want);
+        mReadLen = std::min(got, mDataEnd - position);
         return true;
     }
+    // Uninitialized: every byte is read from the file before it is used.
+    if (!mpReadBuf) mpReadBuf.reset(new char[(size_t)std::max(1, std::min(kWindowSize, mDataEnd))]);
+    mpWindow = mpReadBuf.get();
     mpFile->Seek(position, eSeek_Begin);
     got = mpFile->Read(mpReadBuf.get(), want);
     mReadLen = std::max(0, got);

@@ -65,6 +65,9 @@ public:
 
     static void Initialize();
     static void Shutdown();
+    // A named file opened and closed as Open by name does it (null: none).
+    static StreamInterface* OpenNamedFile(const String& name, int fileMode);
+    static void CloseNamedFile(StreamInterface* file);
 
     MetaStream();
     ~MetaStream();

@@ -48,8 +48,10 @@ ObjCacheMgr::~ObjCacheMgr() {
 
 // Lookup and registration
 
-HandleObjectInfo* ObjCacheMgr::Find(const String& name) const {
-    auto range = mBuckets.equal_range(Symbol(name).GetCRC());
+HandleObjectInfo* ObjCacheMgr::Find(const String& name) const { return Find(name, Symbol(name)); }
+
+HandleObjectInfo* ObjCacheMgr::Find(const String& name, const Symbol& nameSymbol) const {
+    auto range = mBuckets.equal_range(nameSymbol.GetCRC());
     for (auto it = range.first; it != range.second; ++it) {
         // Names are mostly asked for as they were cached: the exact compare settles those.
         const String& cached = it->second->GetObjectName();
@@ -60,6 +62,10 @@ HandleObjectInfo* ObjCacheMgr::Find(const String& name) const {
 
 HandleObjectInfo* ObjCacheMgr::FindCachedObject(const String& name) const {
     return name.empty() ? nullptr : Find(name);
+}
+
+HandleObjectInfo* ObjCacheMgr::FindCachedObject(const String& name, const Symbol& nameSymbol) const {
+    return name.empty() ? nullptr : Find(name, nameSymbol);
 }
 
 void ObjCacheMgr::Link(HandleObjectInfo* info) {

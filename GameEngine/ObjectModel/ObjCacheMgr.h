@@ -59,6 +59,8 @@ public:
     template <class T>
     HandleObjectInfo* AddCachedObject(const String& name, T* obj);
     HandleObjectInfo* FindCachedObject(const String& name) const;
+    // The same for a caller that has the name's symbol (Symbol(name)) already.
+    HandleObjectInfo* FindCachedObject(const String& name, const Symbol& nameSymbol) const;
     bool ExistObject(const String& name) const { return FindCachedObject(name) != nullptr; }
     Ptr<HandleObjectInfo> FindLoadedCachedObject(const void* obj) const;
     // Iteration over every record; the end is HandleBase::kNotFound.
@@ -103,6 +105,7 @@ public:
 private:
     friend class HandleObjectInfo;
     HandleObjectInfo* Find(const String& lowerName) const;
+    HandleObjectInfo* Find(const String& lowerName, const Symbol& nameSymbol) const;
     void Link(HandleObjectInfo* info);
     void Unlink(HandleObjectInfo* info);
     void EraseFromBucket(HandleObjectInfo* info, uint64_t key);

@@ -6,13 +6,19 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <unordered_set>
 
+#include "Foundation/Color.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/GPool.h"
+#include "Foundation/Quaternion.h"
+#include "Foundation/Vector.h"
+#include "ObjectModel/IntrinsicTypes.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "ObjectModel/SpanReader.h"
 
 std::vector<PropertySet*> PropertySet::sModifiedList;
 std::vector<PropertySet*> PropertySet::sProcessing;
@@ -395,12 +401,11 @@ void PropertySet::ClearKeys(bool withCallbacks) {
         mKeyMap.ForEach([&](const KeyInfo* info) { keepsRecords = keepsRecords || !info->mCallbacks.empty(); });
     // No record outlives the clear: the table goes at once.
     if (!keepsRecords) {
-        mKeyMap.ForEach([&](KeyInfo* info) {
+        mKeyMap.Empty([](KeyInfo* info) {
             info->mValue.Clear();
             for (FunctionBase* cb : info->mCallbacks) delete cb;
             info->mCallbacks.clear();
         });
-        mKeyMap.Clear();
         return;
     }
     // Records holding callbacks stay, without values.
@@ -1083,4 +1088,133 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
         MarkKeyPending(key);
     }
     return !stream->GetErrorBits();
+}
+
+// Plain records
+
+namespace {
+
+enum class PlainKind { eBool, eWord, eDouble, eString, eSymbol, eFloats };
+
+struct PlainType {
+    uint64_t              mSymbol;
+    MetaClassDescription* mpDesc;
+    PlainKind             mKind;
+    int                   mFloats;
+};
+
+// The types whose stored bytes are the value, by stored type symbol, in a
+// small table built once: looking a type up here takes no lock.
+class PlainTypes {
+public:
+    PlainTypes() {
+        add(MetaClassDescription_Typed<bool>::GetMetaClassDescription(), PlainKind::eBool, 0);
+        add(MetaClassDescription_Typed<int>::GetMetaClassDescription(), PlainKind::eWord, 0);
+        add(MetaClassDescription_Typed<unsigned int>::GetMetaClassDescription(), PlainKind::eWord, 0);
+        add(MetaClassDescription_Typed<float>::GetMetaClassDescription(), PlainKind::eWord, 0);
+        add(MetaClassDescription_Typed<double>::GetMetaClassDescription(), PlainKind::eDouble, 0);
+        add(MetaClassDescription_Typed<String>::GetMetaClassDescription(), PlainKind::eString, 0);
+        add(MetaClassDescription_Typed<Symbol>::GetMetaClassDescription(), PlainKind::eSymbol, 0);
+        add(MetaClassDescription_Typed<Vector2>::GetMetaClassDescription(), PlainKind::eFloats, 2);
+        add(MetaClassDescription_Typed<Vector3>::GetMetaClassDescription(), PlainKind::eFloats, 3);
+        add(MetaClassDescription_Typed<Vector4>::GetMetaClassDescription(), PlainKind::eFloats, 4);
+        add(MetaClassDescription_Typed<Quaternion>::GetMetaClassDescription(), PlainKind::eFloats, 4);
+        add(MetaClassDescription_Typed<Color>::GetMetaClassDescription(), PlainKind::eFloats, 4);
+    }
+    const PlainType* Find(uint64_t symbol) const {
+        for (uint32_t i = Slot(symbol);; i = (i + 1) & (kSlots - 1)) {
+            const PlainType& t = mSlots[i];
+            if (!t.mpDesc) return nullptr;
+            if (t.mSymbol == symbol) return &t;
+        }
+    }
+
+private:
+    static constexpr uint32_t kSlots = 32;   // at most half full
+    static uint32_t Slot(uint64_t symbol) { return uint32_t((symbol * 0x9E3779B97F4A7C15ull) >> 59); }
+    void add(MetaClassDescription* desc, PlainKind kind, int floats) {
+        uint32_t i = Slot(desc->mHash);
+        while (mSlots[i].mpDesc) i = (i + 1) & (kSlots - 1);
+        mSlots[i] = {desc->mHash, desc, kind, floats};
+    }
+    PlainType mSlots[kSlots] = {};
+};
+
+const PlainType* FindPlainType(uint64_t symbol) {
+    static const PlainTypes sTypes;
+    return sTypes.Find(symbol);
+}
+
+// Whether the value's bytes read as the type's own serialize reads them
+// (a short value is left to the stream, which reports it).
+bool PlainValueFits(const PlainType& type, SpanReader value, bool debugStrings) {
+    switch (type.mKind) {
+        case PlainKind::eBool: return value.Has(1);
+        case PlainKind::eWord: return value.Has(4);
+        case PlainKind::eDouble: return value.Has(8);
+        case PlainKind::eString: return value.SkipString();
+        case PlainKind::eSymbol: value.Symbol(debugStrings); return value.Ok();
+        case PlainKind::eFloats: return value.Has(size_t(type.mFloats) * 4);
+    }
+    return false;
+}
+
+void ReadPlainValue(const PlainType& type, SpanReader value, bool debugStrings, void* out) {
+    switch (type.mKind) {
+        case PlainKind::eBool: *static_cast<bool*>(out) = value.RawBool(); break;
+        case PlainKind::eWord: std::memcpy(out, value.Pos(), 4); break;
+        case PlainKind::eDouble: std::memcpy(out, value.Pos(), 8); break;
+        case PlainKind::eString: value.ReadString(*static_cast<String*>(out)); break;
+        case PlainKind::eSymbol: static_cast<Symbol*>(out)->SetCRC(value.Symbol(debugStrings)); break;
+        case PlainKind::eFloats: value.RawFloats(static_cast<float*>(out), type.mFloats); break;
+    }
+}
+
+}  // namespace
+
+bool PropertySet::ScanPlainRecord(const char* bytes, const char* end, bool debugStrings, PlainRecord& out) {
+    SpanReader r(bytes, end);
+    if (!r.Has(16)) return false;
+    const int version = (int)r.RawU32();
+    const uint32_t flags = r.RawU32();
+    const int parents = (int)r.RawU32();
+    const int count = (int)r.RawU32();
+    if (version < 0 || version > kPropVersion || parents != 0 || count < 0 || (uint64_t)count * 16 > r.Left())
+        return false;
+    out.mVersion = version;
+    out.mFlags = flags;
+    out.mNumKeys = count;
+    out.mpKeys = r.Pos();
+    out.mbDebugStrings = debugStrings;
+    uint64_t previous = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t key = r.Symbol(debugStrings);
+        const uint64_t typeSymbol = r.Symbol(debugStrings);
+        SpanReader value = r.Block();
+        if (!r.Ok() || (i > 0 && key <= previous)) return false;
+        const PlainType* type = FindPlainType(typeSymbol);
+        if (!type || !PlainValueFits(*type, value, debugStrings)) return false;
+        previous = key;
+    }
+    out.mpEnd = r.Pos();
+    return true;
+}
+
+void PropertySet::FillPlainRecord(const PlainRecord& record) {
+    SpanReader r(record.mpKeys, record.mpEnd);
+    const bool debug = record.mbDebugStrings;
+    mKeyMap.Reserve((uint32_t)record.mNumKeys);
+    if (record.mNumKeys > 0) SetModified(eModKeyCreated);
+    for (int i = 0; i < record.mNumKeys; ++i) {
+        Symbol key;
+        key.SetCRC(r.Symbol(debug));
+        const PlainType* type = FindPlainType(r.Symbol(debug));
+        SpanReader value = r.Block();
+        if (!type) continue;   // not a scanned record
+        KeyInfo* info = LocalRecord(key);
+        info->mFlags = 0;
+        info->mValue.SetDefault(type->mpDesc);
+        ReadPlainValue(*type, value, debug, info->mValue.GetValue());
+        MarkKeyPending(key);
+    }
 }

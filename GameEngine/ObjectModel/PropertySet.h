@@ -199,6 +199,28 @@ public:
     // Reads a whole "prop" file into the set: junk after the body is reported.
     static bool ReadFile(MetaStream* stream, PropertySet* set);
 
+    // A stored set as it lies in a file's bytes, when reading it cannot fail
+    // and names nothing else: version and flags in range, no parents, keys in
+    // strictly ascending order, each of a type whose bytes are its value (bool,
+    // int, unsigned int, float, double, String, Symbol, the float vectors,
+    // Quaternion, Color) in a well-formed block. Any other set is read through
+    // the stream.
+    struct PlainRecord {
+        int         mVersion = 0;
+        uint32_t    mFlags = 0;
+        int         mNumKeys = 0;
+        const char* mpKeys = nullptr;   // the first key record
+        const char* mpEnd = nullptr;    // just past the set
+        bool        mbDebugStrings = true;
+    };
+    // The record at the start of the bytes (a blocked stream's body, with or
+    // without debug strings); false when the set is not a plain one.
+    static bool ScanPlainRecord(const char* bytes, const char* end, bool debugStrings, PlainRecord& out);
+    // The record's keys set here as MoveKeysFrom sets those of a set read from
+    // it (each key marked in ascending order), the values made in place; the
+    // version and flags are the caller's. The bytes must be those scanned.
+    void FillPlainRecord(const PlainRecord& record);
+
     // Type glue: the "prop" resource with its own Serialize.
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
     static MetaOpResult MetaOperation_Serialize(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,
@@ -235,6 +257,21 @@ private:
         void Reserve(uint32_t count);
         void Erase(const Symbol& key);        // deletes the record
         void Clear();
+        // As Clear, each record handed to done before it goes (in one pass),
+        // keeping a small table for the keys to come.
+        template <class F>
+        void Empty(F&& done) {
+            constexpr uint32_t kKeptEntries = 64;
+            for (uint32_t i = 0; mCount && i <= mMask; ++i) {
+                if (KeyInfo* info = mpEntries[i].mpInfo) {
+                    done(info);
+                    delete info;
+                    mpEntries[i] = {};
+                }
+            }
+            mCount = 0;
+            if (mpEntries && mMask + 1 > kKeptEntries) Clear();
+        }
         void Swap(KeyMap& other) {
             std::swap(mpEntries, other.mpEntries);
             std::swap(mMask, other.mMask);

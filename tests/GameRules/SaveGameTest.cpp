@@ -385,6 +385,40 @@ TEST_F(SaveGameTest, LoadRestoresRuntimeSetsAndPosesAgentsOnceAsTheyAppear) {
     head->UnAttach(false);
 }
 
+// Sets read from the save's bytes in place and sets read through the stream
+// (a key of a type read only there) come back alike, beside each other.
+TEST_F(SaveGameTest, SetsOfEveryKindOfKeyComeBackFromASave) {
+    const String text("a text longer than any inline string");
+    PropertySet* plain = Runtime("plain");
+    PropertySet* mixed = Runtime("mixed");
+    for (PropertySet* set : {plain, mixed}) {
+        set->SetKeyValue(Symbol("N"), 4);
+        set->SetKeyValue(Symbol("Text"), text);
+        set->SetKeyValue(Symbol("Where"), Vector3(1, 2, 3));
+    }
+    mixed->SetKeyValue(Symbol("Big"), 1ll << 40);
+    ASSERT_TRUE(SaveLoadManager::Save("kinds"));
+    for (PropertySet* set : {plain, mixed}) {
+        set->SetKeyValue(Symbol("N"), 0);
+        set->SetKeyValue(Symbol("Later"), true);
+    }
+    SaveLoadManager::Load("kinds");
+    ASSERT_TRUE(SaveLoadManager::Update());
+    for (const char* name : {"plain", "mixed"}) {
+        PropertySet* set = Runtime(name);
+        int n = 0;
+        EXPECT_TRUE(set->GetKeyValue(Symbol("N"), n, PropertySet::eSearchLocal) && n == 4) << name;
+        const String* t = set->GetKeyValuePtr<String>(Symbol("Text"), PropertySet::eSearchLocal);
+        EXPECT_TRUE(t && *t == text) << name;
+        const Vector3* v = set->GetKeyValuePtr<Vector3>(Symbol("Where"), PropertySet::eSearchLocal);
+        EXPECT_TRUE(v && *v == Vector3(1, 2, 3)) << name;
+        EXPECT_FALSE(set->ExistKey(Symbol("Later"), true)) << name;
+        EXPECT_EQ(set->GetNumKeys(), std::string(name) == "mixed" ? 4 : 3) << name;
+    }
+    const long long* big = Runtime("mixed")->GetKeyValuePtr<long long>(Symbol("Big"), PropertySet::eSearchLocal);
+    EXPECT_TRUE(big && *big == 1ll << 40);
+}
+
 TEST_F(SaveGameTest, NewGameTearsDownAndSchedulesTheScriptWithoutReadingAFile) {
     Runtime("state")->SetKeyValue(Symbol("N"), 1);
     Handle<PropertySet> held = SaveLoadManager::GetRuntimeProperties("state");

@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "Containers/Set.h"
+#include "Foundation/Color.h"
+#include "Foundation/Quaternion.h"
+#include "Foundation/Vector.h"
 
 namespace {
 
@@ -622,6 +625,91 @@ TEST_F(PropertySetTest, UnknownValueTypeIsSkippedWithMessage) {
     EXPECT_TRUE(read.ExistKey(kA, false));
     EXPECT_FALSE(read.ExistKey(kB, false));
     EXPECT_TRUE(Logged("PropertySet: unknown type for key"));
+}
+
+// A set read straight from its bytes (the plain-record reader) holds what the
+// stream's reader gives for every type it reads itself, and a damaged record
+// it accepts is one the stream reads whole to the same keys.
+TEST_F(PropertySetTest, PlainRecordsReadAsTheStreamReadsThem) {
+    PropertySet written;
+    written.SetKeyValue(Symbol("yes"), true);
+    written.SetKeyValue(Symbol("no"), false);
+    written.SetKeyValue(Symbol("int"), -5);
+    written.SetKeyValue(Symbol("unsigned"), 0xfffffff0u);
+    written.SetKeyValue(Symbol("float"), -2.25f);
+    written.SetKeyValue(Symbol("double"), 1.0e300);
+    written.SetKeyValue(Symbol("empty text"), String());
+    written.SetKeyValue(Symbol("short text"), String("abc"));
+    written.SetKeyValue(Symbol("long text"), String("a text longer than any inline string"));
+    written.SetKeyValue(Symbol("symbol"), Symbol("walk"));
+    written.SetKeyValue(Symbol("vector2"), Vector2(1, 2));
+    written.SetKeyValue(Symbol("vector3"), Vector3(1, 2, 3));
+    written.SetKeyValue(Symbol("vector4"), Vector4(1, 2, 3, 4));
+    Quaternion turn;
+    turn.SetEuler(0.5f, 1.0f, 0.0f);
+    written.SetKeyValue(Symbol("quaternion"), turn);
+    written.SetKeyValue(Symbol("color"), Color(0.1f, 0.2f, 0.3f, 0.4f));
+    ASSERT_TRUE(Save(written, "plain.prop"));
+    const std::string whole = mFiles.mFiles["plain.prop"];
+    size_t body = 0;
+    {
+        MetaStream probe;
+        ASSERT_TRUE(probe.Open("plain.prop", MetaStream::eMetaStream_Read));
+        body = (size_t)probe.Tell();
+    }
+
+    // The keys of both sets with their types and values, as text.
+    auto state = [](const PropertySet& set) {
+        std::set<Symbol> keys;
+        set.GetKeys(keys, false);
+        std::vector<std::string> out;
+        for (const Symbol& key : keys) {
+            MetaClassDescription* desc = set.GetKeyMetaClassDescription(key);
+            const void* value = set.GetBlindKeyValue(key, false);
+            std::string bytes;
+            if (desc == MetaClassDescription_Typed<String>::GetMetaClassDescription())
+                bytes = *static_cast<const String*>(value);
+            else
+                bytes.assign(static_cast<const char*>(value), desc->mClassSize);
+            out.push_back(std::to_string(key.GetCRC()) + " " + desc->GetToolDescriptionName() + " " + bytes);
+        }
+        return out;
+    };
+    // Whether the plain reader takes the bytes, and then whether the stream reads them to the same keys.
+    auto compare = [&](const std::string& file, const char* what) {
+        PropertySet::PlainRecord record;
+        const char* begin = file.data() + body;
+        if (!PropertySet::ScanPlainRecord(begin, file.data() + file.size(), true, record)) return false;
+        // A smaller key count ends the record early; the stream then leaves the rest too.
+        EXPECT_LE(record.mpEnd, file.data() + file.size()) << what;
+        PropertySet plain, streamed;
+        plain.FillPlainRecord(record);
+        mFiles.mFiles["variant.prop"] = file;
+        EXPECT_TRUE(Read(streamed, "variant.prop")) << what;
+        EXPECT_EQ(state(plain), state(streamed)) << what;
+        return true;
+    };
+    ASSERT_TRUE(compare(whole, "as written"));
+    PropertySet plain;
+    PropertySet::PlainRecord record;
+    ASSERT_TRUE(PropertySet::ScanPlainRecord(whole.data() + body, whole.data() + whole.size(), true, record));
+    EXPECT_EQ(record.mpEnd, whole.data() + whole.size());
+    plain.FillPlainRecord(record);
+    EXPECT_EQ(state(plain), state(written));
+    EXPECT_EQ(plain.GetNumKeys(), 15);
+
+    // Cut anywhere, the record is refused.
+    for (size_t cut = body; cut < whole.size(); ++cut)
+        EXPECT_FALSE(compare(whole.substr(0, cut), "cut")) << cut;
+    // Any byte changed: what is still taken reads the same through the stream.
+    int taken = 0;
+    for (size_t at = body; at < whole.size(); ++at)
+        for (int delta : {1, -1, 0x80}) {
+            std::string changed = whole;
+            changed[at] = char(changed[at] + delta);
+            taken += compare(changed, "changed") ? 1 : 0;
+        }
+    EXPECT_GT(taken, 0);
 }
 
 }  // namespace
