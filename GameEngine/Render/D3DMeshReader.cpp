@@ -456,6 +456,16 @@ RawRead ReadRawStreams(MetaStream& s, D3DMesh& m, const Layout& layout, Q5Vertex
         return result;
     };
 
+    // Whether the byte after a 3-byte component is padding, no other component's.
+    auto fourthFree = [&](const Slot& slot) {
+        if (slot.mOffset + 4 > strideOf(slot)) return false;
+        for (const Slot& other : layout.mSlots) {
+            if (&other == &slot || other.mBuffer != slot.mBuffer || other.mType == eVCT_None) continue;
+            const int size = other.mCount * (other.mType == eVCT_Float ? 4 : other.mType == eVCT_Short ? 2 : 1);
+            if (other.mOffset <= slot.mOffset + 3 && slot.mOffset + 3 < other.mOffset + size) return false;
+        }
+        return true;
+    };
     Q5VertexBuffer::RawJob jobs[1 + std::size(kOrder)];
     int jobCount = 0;
     auto add = [&](Q5VertexBuffer& h, int reader, int conversion, const Slot& slot) {
@@ -516,8 +526,12 @@ RawRead ReadRawStreams(MetaStream& s, D3DMesh& m, const Layout& layout, Q5Vertex
         case eVertexStream_Normal:
         case eVertexStream_Normal2:
         case eVertexStream_Tangent:
+            // Byte normals fill 4-byte slots: the padding byte is written too.
             ok = add(h, isFloat ? Q5VertexBuffer::eRawNormalFloat : Q5VertexBuffer::eRawNormalFixed,
-                     isFloat ? Q5VertexBuffer::eConvertCopy12 : Q5VertexBuffer::eConvertNormalBytes, *slot);
+                     isFloat              ? Q5VertexBuffer::eConvertCopy12
+                     : fourthFree(*slot) ? Q5VertexBuffer::eConvertNormalBytes4
+                                          : Q5VertexBuffer::eConvertNormalBytes,
+                     *slot);
             if (ok) animated = jobCount - 1;
             break;
         case eVertexStream_BlendWeight:

@@ -144,6 +144,7 @@ public:
         eConvertCopy8,       // 2 floats
         eConvertCopy4,       // 1 float
         eConvertNormalBytes, // 3 floats to bytes
+        eConvertNormalBytes4,// the same, and a fourth byte 0 (a 4-byte slot)
         eConvertUVShorts,    // 2 floats to shorts at mKU, mKV; mbOutside set past mRange
         eConvertUVMeasure,   // the largest magnitudes into mMaxU, mMaxV; nothing written
         eConvertIndexFloat,  // 1 byte to float / 4

@@ -11,6 +11,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// SSE4.1 code is compiled for its own functions and run where the processor has it.
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <smmintrin.h>
+#define QV_HAVE_SSE41_PATH 1
+#endif
 
 namespace VertexConvert {
 
@@ -88,7 +93,10 @@ void Copy(const char* __restrict src, int srcStride, char* __restrict dst, int d
     }
 }
 
-void NormalBytes(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count) {
+namespace {
+
+template <bool kFourth>
+void NormalRun(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count) {
     const size_t ss = size_t(srcStride), ds = size_t(dstStride);
     int k = 0;
 #if defined(__SSE2__)
@@ -102,10 +110,24 @@ void NormalBytes(const char* __restrict src, int srcStride, char* __restrict dst
     for (; k + 4 <= last; k += 4, src += 4 * ss, dst += 4 * ds) {
         const __m128i a = convert(src), b = convert(src + ss), c = convert(src + 2 * ss), d = convert(src + 3 * ss);
         const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-        Scatter3(dst, ds, bytes);
+        if (kFourth) Scatter4(dst, ds, _mm_and_si128(bytes, _mm_set1_epi32(0x00FFFFFF)));
+        else Scatter3(dst, ds, bytes);
     }
 #endif
-    for (; k < count; ++k, src += ss, dst += ds) NormalScalar(src, dst);
+    for (; k < count; ++k, src += ss, dst += ds) {
+        NormalScalar(src, dst);
+        if (kFourth) dst[3] = 0;
+    }
+}
+
+}  // namespace
+
+void NormalBytes(const char* src, int srcStride, char* dst, int dstStride, int count) {
+    NormalRun<false>(src, srcStride, dst, dstStride, count);
+}
+
+void NormalBytes4(const char* src, int srcStride, char* dst, int dstStride, int count) {
+    NormalRun<true>(src, srcStride, dst, dstStride, count);
 }
 
 bool UVShorts(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count, float ku,
@@ -165,7 +187,32 @@ void Widen16(const char* __restrict src, uint32_t* __restrict dst, int count) {
     }
 }
 
+#if defined(QV_HAVE_SSE41_PATH)
+namespace {
+
+__attribute__((target("sse4.1"))) uint32_t Largest41(const uint32_t* __restrict values, size_t count) {
+    __m128i a = _mm_setzero_si128(), b = a;
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        a = _mm_max_epu32(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)));
+        b = _mm_max_epu32(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k + 4)));
+    }
+    uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_max_epu32(a, b));
+    uint32_t top = 0;
+    for (const uint32_t v : lanes) top = std::max(top, v);
+    for (; k < count; ++k) top = std::max(top, values[k]);
+    return top;
+}
+
+}  // namespace
+#endif
+
 uint32_t Largest(const uint32_t* __restrict values, size_t count) {
+#if defined(QV_HAVE_SSE41_PATH)
+    static const bool sSSE41 = __builtin_cpu_supports("sse4.1");
+    if (sSSE41) return Largest41(values, count);
+#endif
     uint32_t top = 0;
     size_t k = 0;
 #if defined(__SSE2__)

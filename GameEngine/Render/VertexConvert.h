@@ -15,6 +15,8 @@ void Copy(const char* src, int srcStride, char* dst, int dstStride, int count, i
 // Three floats to three signed bytes int(clamp(v, -1, 1) * 127) (NaN gives
 // -127); the byte after them is not touched.
 void NormalBytes(const char* src, int srcStride, char* dst, int dstStride, int count);
+// The same with a fourth byte, 0, after the three (dst has 4 bytes a vertex).
+void NormalBytes4(const char* src, int srcStride, char* dst, int dstStride, int count);
 
 // Two floats (u, v) to two shorts int(clamp(u ku, -1, 1) * 32767) and the same
 // of v kv (NaN gives -32767). True when some |u| or |v| is above range.
