@@ -387,7 +387,9 @@ bool CopyAt(MetaStream& s, int position, char* out, int count) {
 void Convert(Q5VertexBuffer::RawJob& job, const char* src, int first, int count) {
     const int ss = job.mVertSize, ds = job.mDstStride;
     char* d = job.mpDst ? job.mpDst + size_t(first) * size_t(ds) : nullptr;
-    switch (job.mConversion) {
+    // Without a destination (never, once the buffers are locked) nothing is written.
+    switch (d || job.mConversion == Q5VertexBuffer::eConvertUVMeasure ? job.mConversion : -1) {
+    case -1: break;
     case Q5VertexBuffer::eConvertCopy12: VertexConvert::Copy(src, ss, d, ds, count, 12); break;
     case Q5VertexBuffer::eConvertCopy8: VertexConvert::Copy(src, ss, d, ds, count, 8); break;
     case Q5VertexBuffer::eConvertCopy4: VertexConvert::Copy(src, ss, d, ds, count, 4); break;
