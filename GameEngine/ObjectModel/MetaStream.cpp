@@ -396,6 +396,18 @@ const char* MetaStream::PeekBytes(int count, int& got) {
     return got > 0 ? mpWindow + mReadPos : nullptr;
 }
 
+const char* MetaStream::PeekBytesAt(int position, int count, int& got) {
+    got = 0;
+    if (mMode != eMetaStream_Read || mErrorBits || !mpFile || count <= 0 || position < 0 || position >= mDataEnd)
+        return nullptr;
+    const int want = std::min(count, mDataEnd - position);
+    int lent = 0;
+    const char* view = mpFile->GetContiguousBytes(position, want, lent);
+    if (!view || lent <= 0) return nullptr;
+    got = std::min(lent, want);
+    return view;
+}
+
 void MetaStream::ReadSlow(void* dst, int n) {
     char* out = static_cast<char*>(dst);
     const int64_t pos = Tell();

@@ -133,6 +133,10 @@ public:
     // memory when it keeps its bytes there. Nothing is consumed (Advance does).
     // Null, got 0, at the end of the data, after an error, or when writing.
     const char* PeekBytes(int count, int& got);
+    // Reading: the bytes at a file position, as PeekBytes, where the file
+    // keeps them in its own memory; the read position does not move. Null
+    // where the file has no such memory, past the data, or after an error.
+    const char* PeekBytesAt(int position, int count, int& got);
     // u32 length, then the bytes.
     void serialize_String(String& s);
     // The 8 bytes, then the debug text when the file carries debug strings.

@@ -25,6 +25,7 @@
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
+#include "Render/VertexConvert.h"
 
 static_assert(sizeof(Vector3) == 12, "positions are copied as packed floats");
 
@@ -452,8 +453,7 @@ bool CheckRanges(MetaStream& s, const D3DMesh& m, int vertices) {
                                           (long long)(int64_t(set.mStartIndex) + int64_t(set.mNumPrimitives) * 3),
                                           (long long)indices));
     }
-    uint32_t top = 0;
-    for (const uint32_t v : m.mIndices) top = std::max(top, v);
+    const uint32_t top = VertexConvert::Largest(m.mIndices.data(), m.mIndices.size());
     if (!m.mIndices.empty() && top >= uint32_t(vertices))
         for (size_t i = 0; i < m.mIndices.size(); ++i)
             if (m.mIndices[i] >= uint32_t(vertices))
@@ -469,6 +469,225 @@ bool CheckRanges(MetaStream& s, const D3DMesh& m, int vertices) {
     if (m.mAnimatedVertexCount < 0 || m.mAnimatedVertexCount > vertices)
         return Fail(s, String::Format("%d animated vertices of %d", m.mAnimatedVertexCount, vertices));
     return true;
+}
+
+// The streams after the positions, in file order.
+struct StreamStep {
+    uint32_t bit;
+    const char* name;
+};
+const StreamStep kOrder[] = {
+    {D3DMesh::eHasNormals, "normal"}, {D3DMesh::eHasBlendWeights, "blend weight"},
+    {D3DMesh::eHasBlendIndices, "blend index"}, {D3DMesh::eHasUV0, "UV0"}, {D3DMesh::eHasUV1, "UV1"},
+    {D3DMesh::eHasStream100, "0x100"}, {D3DMesh::eHasStream200, "0x200"}, {D3DMesh::eHasTangents, "tangent"},
+    {D3DMesh::eHasVertexAlpha, "vertex alpha"}, {D3DMesh::eHasNormals2, "second normal"},
+};
+
+// Appends the first three floats of each source vertex, through a small buffer
+// (the vector is never zero-filled first).
+void AppendVectors(void* context, const char* src, int srcStride, int, int count) {
+    auto& out = *static_cast<std::vector<Vector3>*>(context);
+    alignas(Vector3) char part[256 * sizeof(Vector3)];
+    while (count > 0) {
+        const int n = std::min(count, 256);
+        if (srcStride == 12) std::memcpy(part, src, size_t(n) * 12);
+        else
+            for (int k = 0; k < n; ++k) std::memcpy(part + size_t(k) * 12, src + size_t(k) * size_t(srcStride), 12);
+        const Vector3* v = reinterpret_cast<const Vector3*>(part);
+        out.insert(out.end(), v, v + n);
+        src += size_t(n) * size_t(srcStride);
+        count -= n;
+    }
+}
+
+struct AnimatedNormals {
+    std::vector<Vector3>* mpOut;
+    size_t mCount;
+};
+void AppendAnimatedNormals(void* context, const char* src, int srcStride, int first, int count) {
+    const auto& a = *static_cast<const AnimatedNormals*>(context);
+    if (size_t(first) < a.mCount)
+        AppendVectors(a.mpOut, src, srcStride, first, int(std::min(size_t(count), a.mCount - size_t(first))));
+}
+
+enum RawRead { eRawRead, eRawRefused, eRawNotRead };
+
+// Every stream raw, from a file that keeps its bytes in memory: the headers
+// are read and checked first (with the messages the stream readers give), then
+// all streams are converted together a block of vertices at a time. Anything
+// else (a packed stream, a file that lends no bytes, short positions) is left
+// to the stream-by-stream readers, with the stream back at the position data.
+RawRead ReadRawStreams(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffer& posHeader,
+                       Q5VertexBuffer& main, Q5VertexBuffer& source, int mainStride) {
+    const int n = posHeader.mNumVerts;
+    const uint32_t f = m.mFlags.mFlags;
+    const Slot& posSlot = layout.mSlots[eVertexStream_Position];
+    const int start = s.Tell();
+    int got = 0;
+    if (posHeader.StoreCompressed() || n <= 0 || posSlot.mType != eVCT_Float || !s.PeekBytesAt(start, 1, got))
+        return eRawNotRead;
+    auto bufferOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? &source : &main; };
+    auto strideOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; };
+    const bool mainLocked = mainStride > 0 && main.Lock(), sourceLocked = layout.mSourceSize > 0 && source.Lock();
+    auto baseOf = [&](const Slot& slot) {
+        const bool locked = slot.mBuffer == 1 ? sourceLocked : mainLocked;
+        return locked ? static_cast<char*>(bufferOf(slot)->GetData()) + slot.mOffset : nullptr;
+    };
+    auto unlock = [&](RawRead result) {
+        if (mainLocked) main.Unlock();
+        if (sourceLocked) source.Unlock();
+        if (result == eRawNotRead) {
+            m.mPositions.clear();
+            m.mInitialAnimatedNormals.clear();
+            m.mInitialAnimatedPositions.clear();
+            s.Seek(start);
+        }
+        return result;
+    };
+
+    // Whether the byte after a 3-byte component is padding, no other component's.
+    auto fourthFree = [&](const Slot& slot) {
+        if (slot.mOffset + 4 > strideOf(slot)) return false;
+        for (const Slot& other : layout.mSlots) {
+            if (&other == &slot || other.mBuffer != slot.mBuffer || other.mType == eVCT_None) continue;
+            const int size = other.mCount * (other.mType == eVCT_Float ? 4 : other.mType == eVCT_Short ? 2 : 1);
+            if (other.mOffset <= slot.mOffset + 3 && slot.mOffset + 3 < other.mOffset + size) return false;
+        }
+        return true;
+    };
+    Q5VertexBuffer::RawJob jobs[1 + std::size(kOrder)];
+    int jobCount = 0;
+    auto add = [&](Q5VertexBuffer& h, int reader, int conversion, const Slot& slot) {
+        if (!h.CheckRaw(s, reader, bufferOf(slot), slot.mOffset, strideOf(slot))) return false;
+        Q5VertexBuffer::RawJob& job = jobs[jobCount++];
+        job.mConversion = conversion;
+        job.mPosition = s.Tell();
+        job.mVertSize = h.mVertSize;
+        job.mpDst = baseOf(slot);
+        job.mDstStride = strideOf(slot);
+        s.Advance(int(int64_t(n) * h.mVertSize));
+        return true;
+    };
+    if (!add(posHeader, Q5VertexBuffer::eRawPositionFloat, Q5VertexBuffer::eConvertCopy12, posSlot))
+        return unlock(eRawRefused);
+    m.mPositions.clear();
+    m.mPositions.reserve(size_t(n));
+    jobs[0].mpEach = AppendVectors;
+    jobs[0].mpContext = &m.mPositions;
+
+    struct UV {
+        int job;
+        bool uv0;
+        float range;
+    } uvs[2];
+    int uvCount = 0;
+    int animated = -1;   // the job whose floats become the initial animated normals: the last normal-like one
+    for (const StreamStep& step : kOrder) {
+        if (!(f & step.bit)) continue;
+        Q5VertexBuffer h;
+        if (!ReadHeader(s, h, step.name, n)) return unlock(eRawRefused);
+        if (h.StoreCompressed()) return unlock(eRawNotRead);
+        int stream = -1;
+        switch (step.bit) {
+        case D3DMesh::eHasNormals: stream = eVertexStream_Normal; break;
+        case D3DMesh::eHasNormals2: stream = eVertexStream_Normal2; break;
+        case D3DMesh::eHasTangents: stream = eVertexStream_Tangent; break;
+        case D3DMesh::eHasBlendWeights: stream = eVertexStream_BlendWeight; break;
+        case D3DMesh::eHasBlendIndices: stream = eVertexStream_BlendIndex; break;
+        case D3DMesh::eHasUV0: stream = eVertexStream_UV0; break;
+        case D3DMesh::eHasUV1: stream = eVertexStream_UV1; break;
+        case D3DMesh::eHasVertexAlpha: stream = eVertexStream_Color; break;
+        default: break;
+        }
+        const Slot* slot = stream >= 0 ? &layout.mSlots[stream] : nullptr;
+        if (!slot || slot->mBuffer < 0) {
+            // No place in the layout: passed over.
+            if (int64_t(n) * h.mVertSize > s.GetBytesRemaining()) {
+                Fail(s, String("the ") + step.name + " stream is cut short");
+                return unlock(eRawRefused);
+            }
+            s.Advance(int(int64_t(n) * h.mVertSize));
+            continue;
+        }
+        const bool isFloat = slot->mType == eVCT_Float;
+        bool ok = true;
+        switch (stream) {
+        case eVertexStream_Normal:
+        case eVertexStream_Normal2:
+        case eVertexStream_Tangent:
+            // Byte normals fill 4-byte slots: the padding byte is written too.
+            ok = add(h, isFloat ? Q5VertexBuffer::eRawNormalFloat : Q5VertexBuffer::eRawNormalFixed,
+                     isFloat              ? Q5VertexBuffer::eConvertCopy12
+                     : fourthFree(*slot) ? Q5VertexBuffer::eConvertNormalBytes4
+                                          : Q5VertexBuffer::eConvertNormalBytes,
+                     *slot);
+            if (ok) animated = jobCount - 1;
+            break;
+        case eVertexStream_BlendWeight:
+            ok = add(h, Q5VertexBuffer::eRawWeight, Q5VertexBuffer::eConvertCopy8, *slot);
+            break;
+        case eVertexStream_BlendIndex:
+            ok = add(h, Q5VertexBuffer::eRawSingleIndex, Q5VertexBuffer::eConvertIndexFloat, *slot);
+            break;
+        case eVertexStream_UV0:
+        case eVertexStream_UV1: {
+            const bool uv0 = stream == eVertexStream_UV0;
+            (uv0 ? m.mUV0ScaleU : m.mUV1ScaleU) = 1.0f;
+            (uv0 ? m.mUV0ScaleV : m.mUV1ScaleV) = 1.0f;
+            if (isFloat) {
+                ok = add(h, Q5VertexBuffer::eRawUVFloat, Q5VertexBuffer::eConvertCopy8, *slot);
+                break;
+            }
+            const float range = uv0 ? 64.0f : 2.0f;
+            ok = add(h, Q5VertexBuffer::eRawUVFixed, Q5VertexBuffer::eConvertUVShorts, *slot);
+            if (ok) {
+                // Written at the scale of a range that holds every value, unless one lies outside.
+                jobs[jobCount - 1].mKU = jobs[jobCount - 1].mKV = 1.0f / range;
+                jobs[jobCount - 1].mRange = range;
+                uvs[uvCount++] = {jobCount - 1, uv0, range};
+            }
+            break;
+        }
+        default:
+            ok = add(h, isFloat ? Q5VertexBuffer::eRawAlpha : Q5VertexBuffer::eRawAlphaAsColor,
+                     isFloat ? Q5VertexBuffer::eConvertCopy4 : Q5VertexBuffer::eConvertAlphaColor, *slot);
+            break;
+        }
+        if (!ok) return unlock(eRawRefused);
+    }
+    AnimatedNormals animatedNormals{&m.mInitialAnimatedNormals, size_t(m.mAnimatedVertexCount)};
+    if (m.mAnimatedVertexCount > 0 && animated >= 0) {
+        m.mInitialAnimatedNormals.clear();
+        m.mInitialAnimatedNormals.reserve(animatedNormals.mCount);
+        jobs[animated].mpEach = AppendAnimatedNormals;
+        jobs[animated].mpContext = &animatedNormals;
+    }
+    if (!Q5VertexBuffer::ConvertRawBlocks(s, jobs, jobCount, n)) return unlock(eRawNotRead);
+    for (int u = 0; u < uvCount; ++u) {
+        Q5VertexBuffer::RawJob& job = jobs[uvs[u].job];
+        const float range = uvs[u].range;
+        float mu = range, mv = range;
+        if (job.mbOutside) {
+            // Written again at the scale of the largest magnitudes.
+            Q5VertexBuffer::RawJob measure = job;
+            measure.mConversion = Q5VertexBuffer::eConvertUVMeasure;
+            measure.mpEach = nullptr;
+            measure.mMaxU = mu;
+            measure.mMaxV = mv;
+            if (!Q5VertexBuffer::ConvertRawBlocks(s, &measure, 1, n)) return unlock(eRawNotRead);
+            mu = measure.mMaxU;
+            mv = measure.mMaxV;
+            job.mKU = 1.0f / (range * (mu / range));
+            job.mKV = 1.0f / (range * (mv / range));
+            job.mpEach = nullptr;
+            if (!Q5VertexBuffer::ConvertRawBlocks(s, &job, 1, n)) return unlock(eRawNotRead);
+        }
+        (uvs[u].uv0 ? m.mUV0ScaleU : m.mUV1ScaleU) = mu / range;
+        (uvs[u].uv0 ? m.mUV0ScaleV : m.mUV1ScaleV) = mv / range;
+    }
+    if (m.mAnimatedVertexCount > 0)
+        m.mInitialAnimatedPositions.assign(m.mPositions.begin(), m.mPositions.begin() + m.mAnimatedVertexCount);
+    return unlock(eRawRead);
 }
 
 }  // namespace
@@ -510,6 +729,32 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     source.Unlock();
     auto bufferOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? &source : &main; };
     auto strideOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; };
+
+    auto finish = [&]() -> bool {
+        if (s.GetErrorBits()) return Fail(s, "the stream section is cut short");
+        // The real buffers: GL ones filled in one upload, plain-memory ones taking the staging storage.
+        auto publish = [&](Q5VertexBuffer& staging, int buffer, int stride, int usage) -> Q5VertexBuffer* {
+            auto* out = new Q5VertexBuffer();
+            if (usage == eVBUsage_Memory) {
+                out->AdoptMemory(staging);
+            } else {
+                const bool locked = n > 0 && stride > 0 && staging.Lock();
+                out->CreateStream(n, stride, 0, usage, locked ? staging.GetData() : nullptr);
+                if (locked) staging.Unlock();
+            }
+            for (int c = 0; c < eVertexStream_Count; ++c) {
+                const Slot& slot = layout.mSlots[c];
+                if (slot.mBuffer == buffer) out->AddVertexComponent(c, unsigned(slot.mOffset), unsigned(slot.mCount), slot.mType);
+            }
+            return out;
+        };
+        mpVertexBuffer = publish(main, 0, mainStride, layout.mMainUsage);
+        if (layout.mSourceSize) mpSkinningSourceBuffer = publish(source, 1, layout.mSourceSize, eVBUsage_Memory);
+        return true;
+    };
+    const RawRead raw = ReadRawStreams(s, *this, layout, posHeader, main, source, mainStride);
+    if (raw == eRawRefused) return false;   // the check said why
+    if (raw == eRawRead) return finish();
 
     // Positions: always read, also kept on the CPU.
     mPositions.resize(size_t(n));
@@ -588,15 +833,6 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         return true;
     };
 
-    struct StreamStep {
-        uint32_t bit;
-        const char* name;
-    };
-    static const StreamStep kOrder[] = {
-        {eHasNormals, "normal"}, {eHasBlendWeights, "blend weight"}, {eHasBlendIndices, "blend index"},
-        {eHasUV0, "UV0"}, {eHasUV1, "UV1"}, {eHasStream100, "0x100"}, {eHasStream200, "0x200"},
-        {eHasTangents, "tangent"}, {eHasVertexAlpha, "vertex alpha"}, {eHasNormals2, "second normal"},
-    };
     for (const StreamStep& step : kOrder) {
         if (!(f & step.bit)) continue;
         Q5VertexBuffer h;
@@ -688,27 +924,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         }
         if (!ok) return false;   // the reader, or the check above, said why
     }
-    if (s.GetErrorBits()) return Fail(s, "the stream section is cut short");
-
-    // The real buffers: GL ones filled in one upload, plain-memory ones taking the staging storage.
-    auto publish = [&](Q5VertexBuffer& staging, int buffer, int stride, int usage) -> Q5VertexBuffer* {
-        auto* out = new Q5VertexBuffer();
-        if (usage == eVBUsage_Memory) {
-            out->AdoptMemory(staging);
-        } else {
-            const bool locked = n > 0 && stride > 0 && staging.Lock();
-            out->CreateStream(n, stride, 0, usage, locked ? staging.GetData() : nullptr);
-            if (locked) staging.Unlock();
-        }
-        for (int c = 0; c < eVertexStream_Count; ++c) {
-            const Slot& slot = layout.mSlots[c];
-            if (slot.mBuffer == buffer) out->AddVertexComponent(c, unsigned(slot.mOffset), unsigned(slot.mCount), slot.mType);
-        }
-        return out;
-    };
-    mpVertexBuffer = publish(main, 0, mainStride, layout.mMainUsage);
-    if (layout.mSourceSize) mpSkinningSourceBuffer = publish(source, 1, layout.mSourceSize, eVBUsage_Memory);
-    return true;
+    return finish();
 }
 
 MetaOpResult D3DMesh::MetaOperation_Serialize(void* pObj, const MetaClassDescription* pDesc,

@@ -11,6 +11,7 @@
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
+#include "Render/VertexConvert.h"
 #include "Render/VertexDecompress.h"
 
 void Q5IndexBuffer::Init() {
@@ -144,11 +145,7 @@ void Widen(std::vector<uint32_t>& out, const char* p, int count, int bytes) {
     for (int done = 0; done < count;) {
         const int n = std::min(count - done, 1024);
         if (bytes == 2) {
-            for (int i = 0; i < n; ++i) {
-                uint16_t v;
-                std::memcpy(&v, p + 2 * size_t(i), 2);
-                wide[i] = v;
-            }
+            VertexConvert::Widen16(p, wide, n);
         } else {
             std::memcpy(wide, p, size_t(n) * 4);
         }

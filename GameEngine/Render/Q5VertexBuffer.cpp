@@ -18,6 +18,7 @@
 #include "Foundation/TempBuffer.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
+#include "Render/VertexConvert.h"
 #include "Render/VertexDecompress.h"
 
 unsigned int VTypeToGLenum(int type) {
@@ -203,9 +204,7 @@ bool Q5VertexBuffer::ConvertRaw(MetaStream& s, const char* who, int used, Q5Vert
             char* o = reinterpret_cast<char*>(keep) + size_t(first) * bytes;
             for (int k = 0; k < count; ++k) std::memcpy(o + bytes * size_t(k), src + size * size_t(k), bytes);
         }
-        if (!base) return;
-        char* d = base + size_t(first) * stride;
-        for (int k = 0; k < count; ++k, src += size, d += stride) convert(src, d);
+        if (base) convert(src, int(size), base + size_t(first) * stride, int(stride), count);
     });
     if (locked) dst->Unlock();
     return ok;
@@ -228,13 +227,7 @@ bool Q5VertexBuffer::CopyRawFloats(MetaStream& s, const char* who, int floats, Q
             else
                 for (int k = 0; k < count; ++k) std::memcpy(o + bytes * size_t(k), src + size * size_t(k), bytes);
         }
-        if (!base) return;
-        char* d = base + size_t(first) * stride;
-        if (size == bytes && stride == bytes) std::memcpy(d, src, bytes * size_t(count));
-        else if (bytes == 12)
-            for (int k = 0; k < count; ++k, src += size, d += stride) std::memcpy(d, src, 12);
-        else
-            for (int k = 0; k < count; ++k, src += size, d += stride) std::memcpy(d, src, 8);
+        if (base) VertexConvert::Copy(src, int(size), base + size_t(first) * stride, int(stride), count, int(bytes));
     });
     if (locked) dst->Unlock();
     return ok;
@@ -408,7 +401,142 @@ struct UVShorts {
     }
 };
 
+void IndexFloats(const char* src, int ss, char* d, int ds, int count) {
+    for (int k = 0; k < count; ++k, src += ss, d += ds) {
+        const float v = float(uint8_t(*src)) * 0.25f;
+        std::memcpy(d, &v, 4);
+    }
+}
+
+void AlphaColors(const char* src, int ss, char* d, int ds, int count) {
+    for (int k = 0; k < count; ++k, src += ss, d += ds) {
+        const uint8_t c[4] = {255, 255, 255, uint8_t(int(Clamp(FloatAt(src), 0.0f, 1.0f) * 255.0f))};
+        std::memcpy(d, c, 4);
+    }
+}
+
+// What each raw reader checks before converting, and the message it logs for
+// vertices too small for what it reads.
+struct RawRule {
+    const char* who;
+    bool plausible;   // the count is checked against the file first
+    int dstBytes;
+    int used;
+    const char* what;    // "<what> of N bytes hold no <holds>"
+    const char* holds;
+};
+const RawRule kRawRules[] = {
+    {"Q5VertexBuffer::SerializePositionToBufferFloat", true, 12, 12, "vertices", "3 floats"},
+    {"Q5VertexBuffer::SerializeNormalToBufferFloat", true, 12, 12, "vertices", "3 floats"},
+    {"Q5VertexBuffer::SerializeNormalToBufferFixed", true, 3, 12, "vertices", "3 floats"},
+    {"Q5VertexBuffer::SerializeUVToBufferFloat", true, 8, 8, "vertices", "2 floats"},
+    {"Q5VertexBuffer::SerializeUVToBufferFixed", true, 4, 8, "vertices", "2 floats"},
+    {"Q5VertexBuffer::SerializeWeightToBuffer", true, 8, 8, "weights", "two floats"},
+    {"Q5VertexBuffer::SerializeSingleIndexToBuffer", false, 4, 1, "vertices", "index"},
+    {"Q5VertexBuffer::SerializeAlphaToBuffer", false, 4, 4, "vertices", "float"},
+    {"Q5VertexBuffer::SerializeAlphaAsColorToBuffer", false, 4, 4, "vertices", "float"},
+};
+
 }  // namespace
+
+bool Q5VertexBuffer::CheckRaw(MetaStream& s, int reader, Q5VertexBuffer* dst, int offset, int dstStride) const {
+    if (reader < 0 || reader > eRawAlphaAsColor) return false;
+    const RawRule& rule = kRawRules[reader];
+    if (rule.plausible && !PlausibleCount(s, rule.who, *this)) return false;
+    if (!CheckDestination(s, rule.who, dst, offset, rule.dstBytes, dstStride)) return false;
+    if (mVertSize < rule.used) {
+        ConsoleMessage(0) << rule.who << ": " << s.GetName() << ": " << rule.what << " of " << mVertSize
+                          << " bytes hold no " << rule.holds << "\n";
+        return false;
+    }
+    int64_t bytes = 0;
+    return RawSize(s, rule.who, bytes);
+}
+
+namespace {
+
+int UsedBytes(int conversion) {
+    switch (conversion) {
+    case Q5VertexBuffer::eConvertCopy12:
+    case Q5VertexBuffer::eConvertNormalBytes:
+    case Q5VertexBuffer::eConvertNormalBytes4: return 12;
+    case Q5VertexBuffer::eConvertCopy8:
+    case Q5VertexBuffer::eConvertUVShorts:
+    case Q5VertexBuffer::eConvertUVMeasure: return 8;
+    case Q5VertexBuffer::eConvertIndexFloat: return 1;
+    default: return 4;
+    }
+}
+
+// count bytes at a file position, across the pieces the file keeps them in.
+bool CopyAt(MetaStream& s, int position, char* out, int count) {
+    while (count > 0) {
+        int got = 0;
+        const char* p = s.PeekBytesAt(position, count, got);
+        if (!p) return false;
+        std::memcpy(out, p, size_t(got));
+        out += got;
+        position += got;
+        count -= got;
+    }
+    return true;
+}
+
+void Convert(Q5VertexBuffer::RawJob& job, const char* src, int first, int count) {
+    const int ss = job.mVertSize, ds = job.mDstStride;
+    char* d = job.mpDst ? job.mpDst + size_t(first) * size_t(ds) : nullptr;
+    // Without a destination (never, once the buffers are locked) nothing is written.
+    switch (d || job.mConversion == Q5VertexBuffer::eConvertUVMeasure ? job.mConversion : -1) {
+    case -1: break;
+    case Q5VertexBuffer::eConvertCopy12: VertexConvert::Copy(src, ss, d, ds, count, 12); break;
+    case Q5VertexBuffer::eConvertCopy8: VertexConvert::Copy(src, ss, d, ds, count, 8); break;
+    case Q5VertexBuffer::eConvertCopy4: VertexConvert::Copy(src, ss, d, ds, count, 4); break;
+    case Q5VertexBuffer::eConvertNormalBytes: VertexConvert::NormalBytes(src, ss, d, ds, count); break;
+    case Q5VertexBuffer::eConvertNormalBytes4: VertexConvert::NormalBytes4(src, ss, d, ds, count); break;
+    case Q5VertexBuffer::eConvertUVShorts:
+        job.mbOutside |= VertexConvert::UVShorts(src, ss, d, ds, count, job.mKU, job.mKV, job.mRange);
+        break;
+    case Q5VertexBuffer::eConvertUVMeasure: VertexConvert::UVMagnitudes(src, ss, count, job.mMaxU, job.mMaxV); break;
+    case Q5VertexBuffer::eConvertIndexFloat: IndexFloats(src, ss, d, ds, count); break;
+    default: AlphaColors(src, ss, d, ds, count); break;
+    }
+    if (job.mpEach) job.mpEach(job.mpContext, src, ss, first, count);
+}
+
+}  // namespace
+
+bool Q5VertexBuffer::ConvertRawBlocks(MetaStream& s, RawJob* jobs, int jobCount, int count) {
+    // A block's destinations and sources together stay within the first-level cache.
+    constexpr int kBlock = 256;
+    constexpr int kMaxJobs = 16;
+    if (jobCount < 0 || jobCount > kMaxJobs) return false;
+    for (int j = 0; j < jobCount; ++j)
+        if (jobs[j].mVertSize < UsedBytes(jobs[j].mConversion) ||
+            int64_t(jobs[j].mPosition) + int64_t(count) * jobs[j].mVertSize > 0x7FFFFFFF)
+            return false;
+    const char* src[kMaxJobs];
+    char split[kMaxJobs][16];   // a vertex split between two pieces of the file
+    for (int first = 0; first < count;) {
+        int n = std::min(kBlock, count - first);
+        for (int j = 0; j < jobCount; ++j) {
+            const RawJob& job = jobs[j];
+            const int at = job.mPosition + first * job.mVertSize;
+            int got = 0;
+            src[j] = s.PeekBytesAt(at, n * job.mVertSize, got);
+            if (!src[j]) return false;
+            if (got >= job.mVertSize) {
+                n = std::min(n, got / job.mVertSize);
+                continue;
+            }
+            if (!CopyAt(s, at, split[j], UsedBytes(job.mConversion))) return false;
+            src[j] = split[j];
+            n = 1;
+        }
+        for (int j = 0; j < jobCount; ++j) Convert(jobs[j], src[j], first, n);
+        first += n;
+    }
+    return true;
+}
 
 bool Q5VertexBuffer::SerializePositionToBufferFloat(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                                     int dstStride, float* outFloats) {
@@ -460,9 +588,7 @@ bool Q5VertexBuffer::SerializeNormalToBufferFixed(MetaStream& s, D3DMesh*, Q5Ver
             return false;
         }
         // One pass from the file's bytes into the component (and the caller's floats).
-        return ConvertRaw(s, who, 12, dst, offset, dstStride, outFloats, [](const char* src, char* d) {
-            for (int a = 0; a < 3; ++a) d[a] = char(int8_t(int(Clamp(FloatAt(src + 4 * a), -1.0f, 1.0f) * 127.0f)));
-        });
+        return ConvertRaw(s, who, 12, dst, offset, dstStride, outFloats, VertexConvert::NormalBytes);
     }
     // Decoded and converted a run at a time.
     Locked out(dst, offset, dstStride);
@@ -497,17 +623,12 @@ bool Q5VertexBuffer::RawUVToFixed(MetaStream& s, const char* who, Q5VertexBuffer
         const bool ok = ForEachRawRun(s, who, 8, [&](const char* src, int first, int count) {
             if (keep)
                 for (int k = 0; k < count; ++k) std::memcpy(keep + (size_t(first) + size_t(k)) * 2, src + size * size_t(k), 8);
-            bool runOver = false;
-            char* d = base ? base + size_t(first) * stride : nullptr;
-            for (int k = 0; k < count; ++k, src += size) {
-                const float u = FloatAt(src), v = FloatAt(src + 4);
-                runOver |= (std::fabs(u) > range) | (std::fabs(v) > range);
-                if (!d) continue;
-                Put16(d, int(Clamp(u * ku, -1.0f, 1.0f) * 32767.0f));
-                Put16(d + 2, int(Clamp(v * kv, -1.0f, 1.0f) * 32767.0f));
-                d += stride;
+            if (base) {
+                over |= VertexConvert::UVShorts(src, int(size), base + size_t(first) * stride, int(stride), count, ku, kv, range);
+                return;
             }
-            over |= runOver;
+            for (int k = 0; k < count; ++k, src += size)
+                over |= (std::fabs(FloatAt(src)) > range) | (std::fabs(FloatAt(src + 4)) > range);
         });
         if (locked) dst->Unlock();
         outside = over;
@@ -519,12 +640,7 @@ bool Q5VertexBuffer::RawUVToFixed(MetaStream& s, const char* who, Q5VertexBuffer
     if (outside) {
         s.Seek(start);
         const bool measured = ForEachRawRun(s, who, 8, [&](const char* src, int, int count) {
-            for (int k = 0; k < count; ++k) {
-                float v[2];
-                std::memcpy(v, src + size * size_t(k), 8);
-                mu = std::max(mu, std::fabs(v[0]));
-                mv = std::max(mv, std::fabs(v[1]));
-            }
+            VertexConvert::UVMagnitudes(src, int(size), count, mu, mv);
         });
         s.Seek(start);
         if (!measured || !write(mu / range, mv / range, outside, nullptr)) return false;
@@ -593,36 +709,32 @@ bool Q5VertexBuffer::SerializeWeightToBuffer(MetaStream& s, D3DMesh*, Q5VertexBu
         ConsoleMessage(0) << who << ": " << s.GetName() << ": weights of " << mVertSize << " bytes hold no two floats\n";
         return false;
     }
-    return ConvertRaw(s, who, 8, dst, offset, dstStride, nullptr, [](const char* src, char* d) { std::memcpy(d, src, 8); });
+    return ConvertRaw(s, who, 8, dst, offset, dstStride, nullptr, [](const char* src, int ss, char* d, int ds, int count) {
+        VertexConvert::Copy(src, ss, d, ds, count, 8);
+    });
 }
 
 bool Q5VertexBuffer::SerializeSingleIndexToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                                   int dstStride) {
     const char* who = "Q5VertexBuffer::SerializeSingleIndexToBuffer";
-    if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 1) return false;
-    return ConvertRaw(s, who, 1, dst, offset, dstStride, nullptr, [](const char* src, char* d) {
-        const float v = float(uint8_t(*src)) * 0.25f;
-        std::memcpy(d, &v, 4);
-    });
+    if (!CheckRaw(s, eRawSingleIndex, dst, offset, dstStride)) return false;
+    return ConvertRaw(s, who, 1, dst, offset, dstStride, nullptr, IndexFloats);
 }
 
 bool Q5VertexBuffer::SerializeAlphaToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                             int dstStride) {
     const char* who = "Q5VertexBuffer::SerializeAlphaToBuffer";
-    if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 4) return false;
-    return ConvertRaw(s, who, 4, dst, offset, dstStride, nullptr, [](const char* src, char* d) { std::memcpy(d, src, 4); });
+    if (!CheckRaw(s, eRawAlpha, dst, offset, dstStride)) return false;
+    return ConvertRaw(s, who, 4, dst, offset, dstStride, nullptr, [](const char* src, int ss, char* d, int ds, int count) {
+        VertexConvert::Copy(src, ss, d, ds, count, 4);
+    });
 }
 
 bool Q5VertexBuffer::SerializeAlphaAsColorToBuffer(MetaStream& s, D3DMesh*, Q5VertexBuffer* dst, int offset,
                                                    int dstStride) {
     const char* who = "Q5VertexBuffer::SerializeAlphaAsColorToBuffer";
-    if (!CheckDestination(s, who, dst, offset, 4, dstStride) || mVertSize < 4) return false;
-    return ConvertRaw(s, who, 4, dst, offset, dstStride, nullptr, [](const char* src, char* d) {
-        float a;
-        std::memcpy(&a, src, 4);
-        const uint8_t c[4] = {255, 255, 255, uint8_t(int(Clamp(a, 0.0f, 1.0f) * 255.0f))};
-        std::memcpy(d, c, 4);
-    });
+    if (!CheckRaw(s, eRawAlphaAsColor, dst, offset, dstStride)) return false;
+    return ConvertRaw(s, who, 4, dst, offset, dstStride, nullptr, AlphaColors);
 }
 
 bool Q5VertexBuffer::PositionDecompress(MetaStream& s, D3DMesh*, float* out, int stride) {

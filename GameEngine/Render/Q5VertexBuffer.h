@@ -122,6 +122,53 @@ public:
     bool SerializeAlphaAsColorToBuffer(MetaStream& s, D3DMesh* mesh, Q5VertexBuffer* dst, int offset,
                                        int dstStride);
 
+    // The raw stream readers above, for the checks they make before converting.
+    enum RawReader {
+        eRawPositionFloat,
+        eRawNormalFloat,
+        eRawNormalFixed,
+        eRawUVFloat,
+        eRawUVFixed,
+        eRawWeight,
+        eRawSingleIndex,
+        eRawAlpha,
+        eRawAlphaAsColor,
+    };
+    // Whether this raw stream can be converted into dst's component as the
+    // reader would, with the message the reader logs when it cannot. Reads nothing.
+    bool CheckRaw(MetaStream& s, int reader, Q5VertexBuffer* dst, int offset, int dstStride) const;
+
+    // One raw stream of a ConvertRawBlocks pass.
+    enum RawConversion {
+        eConvertCopy12,      // 3 floats
+        eConvertCopy8,       // 2 floats
+        eConvertCopy4,       // 1 float
+        eConvertNormalBytes, // 3 floats to bytes
+        eConvertNormalBytes4,// the same, and a fourth byte 0 (a 4-byte slot)
+        eConvertUVShorts,    // 2 floats to shorts at mKU, mKV; mbOutside set past mRange
+        eConvertUVMeasure,   // the largest magnitudes into mMaxU, mMaxV; nothing written
+        eConvertIndexFloat,  // 1 byte to float / 4
+        eConvertAlphaColor,  // 1 float to bytes 255, 255, 255, alpha
+    };
+    struct RawJob {
+        int   mConversion = eConvertCopy12;
+        int   mPosition = 0;     // file position of vertex 0
+        int   mVertSize = 0;     // bytes a source vertex
+        char* mpDst = nullptr;   // vertex 0's component
+        int   mDstStride = 0;
+        float mKU = 1.0f, mKV = 1.0f, mRange = 0.0f;
+        float mMaxU = 0.0f, mMaxV = 0.0f;
+        bool  mbOutside = false;
+        // Called with every run of source vertices after its conversion.
+        void (*mpEach)(void* context, const char* src, int srcStride, int first, int count) = nullptr;
+        void* mpContext = nullptr;
+    };
+    // Converts every job's stream for vertices [0, count) a block at a time, so
+    // that a block's destination is still in cache for the next stream. The
+    // bytes are taken where the file keeps them (MetaStream::PeekBytesAt); the
+    // read position does not move. False when the file does not lend them.
+    static bool ConvertRawBlocks(MetaStream& s, RawJob* jobs, int jobCount, int count);
+
     // The stream's data (raw, or packed without a prediction) as `floats`
     // floats a vertex (3 or 2), packed into out.
     bool ReadFloats(MetaStream& s, int floats, float* out);
@@ -177,8 +224,9 @@ private:
     // first `used` bytes (at most 16). False when the bytes cannot be read.
     template <class Use>
     bool ForEachRawRun(MetaStream& s, const char* who, int used, Use&& use);
-    // convert(src, d) for every raw vertex, d stepping by dstStride through dst
-    // from the offset; the stream is consumed even when dst does not lock.
+    // convert(src, srcStride, d, dstStride, count) for every run of raw
+    // vertices, d the run's first component in dst; the stream is consumed
+    // even when dst does not lock.
     // keep, when given, receives the `used` first bytes of every vertex, packed.
     template <class Convert>
     bool ConvertRaw(MetaStream& s, const char* who, int used, Q5VertexBuffer* dst, int offset, int dstStride,

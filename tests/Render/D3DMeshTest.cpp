@@ -983,3 +983,167 @@ TEST_F(MeshTest, BuffersAreByteForByteAsBefore) {
             EXPECT_EQ(fast.*scale, mesh.*scale);
     }
 }
+
+namespace {
+
+// A memory file that lends none of its bytes: the reader then takes the streams one after another.
+class NoViewFile : public StreamFile {
+public:
+    explicit NoViewFile(const char* name) : StreamFile(name) {}
+    const char* GetContiguousBytes(int, int, int& got) override {
+        got = 0;
+        return nullptr;
+    }
+};
+
+struct LoadResult {
+    bool ok = false;
+    uint64_t digest = 0;
+    std::vector<std::string> lines;
+};
+
+// Loads the bytes from a file that lends them (all streams converted together)
+// or from one that does not (stream by stream).
+LoadResult LoadWay(const std::vector<char>& bytes, bool lend) {
+    StreamFile lending("ways.d3dmesh");
+    NoViewFile copying("ways.d3dmesh");
+    StreamFile& file = lend ? lending : static_cast<StreamFile&>(copying);
+    file.SetBytes(bytes);
+    LoadResult r;
+    ConsoleCapture log;
+    MetaStream in;
+    D3DMesh mesh;
+    r.ok = file.OpenRead(in) && PerformMetaSerialize(&in, &mesh);
+    r.lines = log.lines;
+    if (!r.ok) {
+        EXPECT_EQ(mesh.mpVertexBuffer, nullptr);
+        EXPECT_TRUE(mesh.mPositions.empty());
+        return r;
+    }
+    Digest d;
+    AddComponents(d, mesh.mpVertexBuffer);
+    AddComponents(d, mesh.mpSkinningSourceBuffer);
+    d.Add(mesh.mIndices.data(), mesh.mIndices.size() * 4);
+    d.Add(mesh.mPositions.data(), mesh.mPositions.size() * sizeof(Vector3));
+    d.Add(mesh.mInitialAnimatedPositions.data(), mesh.mInitialAnimatedPositions.size() * sizeof(Vector3));
+    d.Add(mesh.mInitialAnimatedNormals.data(), mesh.mInitialAnimatedNormals.size() * sizeof(Vector3));
+    for (float v : {mesh.mUV0ScaleU, mesh.mUV0ScaleV, mesh.mUV1ScaleU, mesh.mUV1ScaleV}) d.Value(v);
+    r.digest = d.h;
+    return r;
+}
+
+// The k-th stream header of count vertices of `size` bytes gets `to` bytes instead.
+void SetVertexSize(std::vector<char>& bytes, int count, int size, int k, int to) {
+    const int32_t pattern[3] = {count, size, 0};
+    for (size_t at = 0; at + sizeof pattern <= bytes.size(); ++at)
+        if (std::memcmp(bytes.data() + at, pattern, sizeof pattern) == 0 && k-- == 0) {
+            std::memcpy(bytes.data() + at + 4, &to, 4);
+            return;
+        }
+    ADD_FAILURE() << "no header of " << count << " x " << size;
+}
+
+}  // namespace
+
+// Converting every raw stream together, a block of vertices at a time, gives
+// what the stream-by-stream readers give, on streams that cross chunks of the
+// file (vertices split between two chunks among them), for each layout case.
+TEST_F(MeshTest, StreamsReadTogetherOrOneByOneGiveTheSameBuffers) {
+    struct Case {
+        const char* what;
+        bool gl2, toon, cpuSkinning, tangents, alpha, uv1, weights, blendIndices, outside;
+        int animated;
+    };
+    const Case cases[] = {
+        {"plain ES 2.0", true, false, false, true, true, true, false, false, true, 0},
+        {"plain ES 2.0, UVs in range", true, false, false, true, false, true, false, false, false, 0},
+        {"plain ES 1.1, alpha as a colour", false, false, false, true, true, true, false, false, true, 0},
+        {"toon ES 1.1, short positions", false, true, false, false, false, false, false, false, true, 0},
+        {"toon ES 2.0", true, true, false, true, false, true, false, false, true, 0},
+        {"GPU skinning", true, false, false, true, true, true, true, true, true, 0},
+        {"CPU skinning with tangents", true, false, true, true, false, true, true, false, true, 0},
+        {"CPU skinning, no tangents", true, false, true, false, true, false, true, false, false, 0},
+        {"CPU skinning toon ES 2.0", true, true, true, false, false, false, true, false, true, 0},
+        {"animated vertices, the tangents last", true, false, false, true, false, false, false, false, true, 777},
+        {"animated vertices, no tangents", true, false, false, false, false, true, false, false, false, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetGL2(c.gl2);
+        MeshWriter::Mesh m = Grid(80, 75);
+        const size_t n = m.positions.size();
+        m.members.mbToonRendering = c.toon;
+        m.members.mAnimatedVertexCount = c.animated;
+        if (!c.tangents) m.tangents.clear();
+        if (!c.uv1) m.uv1.clear();
+        if (c.toon) m.normals2 = m.normals;
+        for (size_t i = 0; c.alpha && i < n; ++i) m.alpha.push_back(float(int(i % 11) - 3) / 6.0f);
+        for (size_t i = 0; c.weights && i < n; ++i)
+            m.weights.insert(m.weights.end(), {float(i % 9) / 8.0f, float(i % 5) / 9.0f, 0.1f});
+        for (size_t i = 0; c.blendIndices && i < n; ++i) m.blendIndices.push_back(uint8_t(i * 7));
+        if (c.cpuSkinning) {
+            m.members.mBoneData.Push_Back();
+            D3DMesh::SkinningEntry& run = m.members.mSkinningData.Push_Back();
+            run.mNumVerts = unsigned(n);
+            run.mBoneCount = 1;
+        }
+        const float nan = std::nanf("");
+        m.normals[6] = {nan, -0.0f, 1.5f};
+        if (c.tangents) m.tangents[8] = {nan, 3.0f, -3.0f};
+        m.uv0[2 * 11] = nan;
+        if (c.outside) {
+            m.uv0[2 * 4000] = 100.0f;
+            m.uv0[2 * 10 + 1] = -70.0f;
+            if (c.uv1) m.uv1[2 * 5999 + 1] = -3.0f;
+        }
+        const std::vector<char> bytes = Bytes(m);
+        const LoadResult together = LoadWay(bytes, true), oneByOne = LoadWay(bytes, false);
+        ASSERT_TRUE(together.ok) << (together.lines.empty() ? "" : together.lines.front());
+        ASSERT_TRUE(oneByOne.ok) << (oneByOne.lines.empty() ? "" : oneByOne.lines.front());
+        EXPECT_EQ(together.digest, oneByOne.digest);
+    }
+}
+
+// A raw stream the readers cannot convert is refused the same way by both, with a message naming the file.
+TEST_F(MeshTest, RawStreamsTooSmallAreRefusedAlikeBothWays) {
+    struct Case {
+        const char* what;
+        bool cpuSkinning;   // else GPU skinning: blend indices, no weights
+        int size, k, to;    // the k-th header of `size`-byte vertices gets `to`
+        const char* message;
+    };
+    // Headers in file order: of 12-byte vertices positions, normals, weights, tangents; of 4-byte
+    // vertices blend indices, alphas.
+    const Case cases[] = {
+        {"normals of 8 bytes", false, 12, 1, 8, "SerializeNormalToBufferFixed: ways.d3dmesh: vertices of 8 bytes hold no 3 floats"},
+        {"weights of 4 bytes", true, 12, 2, 4, "SerializeWeightToBuffer: ways.d3dmesh: weights of 4 bytes hold no two floats"},
+        {"tangents of 11 bytes", false, 12, 3, 11, "SerializeNormalToBufferFixed: ways.d3dmesh: vertices of 11 bytes hold no 3 floats"},
+        {"UV0 of 4 bytes", false, 8, 0, 4, "SerializeUVToBufferFixed: ways.d3dmesh: vertices of 4 bytes hold no 2 floats"},
+        {"alphas of 2 bytes", false, 4, 1, 2, "SerializeAlphaToBuffer: ways.d3dmesh: vertices of 2 bytes hold no float"},
+        {"blend indices of no bytes", false, 4, 0, 0, "SerializeSingleIndexToBuffer: ways.d3dmesh: vertices of 0 bytes hold no index"},
+        {"normals past the file", false, 12, 1, 250, "SerializeNormalToBufferFixed: ways.d3dmesh: 6000 vertices do not fit the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshWriter::Mesh m = Grid(80, 75);
+        for (size_t i = 0; i < m.positions.size(); ++i) {
+            m.weights.insert(m.weights.end(), {0.5f, 0.5f, 0.0f});
+            m.blendIndices.push_back(uint8_t(i));
+            m.alpha.push_back(1.0f);
+        }
+        if (c.cpuSkinning) {
+            m.members.mBoneData.Push_Back();
+            D3DMesh::SkinningEntry& run = m.members.mSkinningData.Push_Back();
+            run.mNumVerts = unsigned(m.positions.size());
+            run.mBoneCount = 1;
+        }
+        std::vector<char> bytes = Bytes(m);
+        SetVertexSize(bytes, 6000, c.size, c.k, c.to);
+        const LoadResult together = LoadWay(bytes, true), oneByOne = LoadWay(bytes, false);
+        EXPECT_FALSE(together.ok);
+        EXPECT_FALSE(oneByOne.ok);
+        ASSERT_FALSE(together.lines.empty());
+        EXPECT_NE(together.lines.front().find(c.message), std::string::npos) << together.lines.front();
+        EXPECT_EQ(together.lines, oneByOne.lines);
+    }
+}

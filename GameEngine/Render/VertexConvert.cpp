@@ -1,0 +1,235 @@
+// Raw vertex conversions. The SSE2 loops take four vertices at a time and
+// leave the last one or two of a run to the scalar loop, so no load reaches
+// past the run; min(hi, v) then max(., lo) is the scalar clamp's order, which
+// turns NaN into lo on both paths.
+#include "Render/VertexConvert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+// SSE4.1 code is compiled for its own functions and run where the processor has it.
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <smmintrin.h>
+#define QV_HAVE_SSE41_PATH 1
+#endif
+
+namespace VertexConvert {
+
+namespace {
+
+inline float Clamp(float v, float lo, float hi) { return v > hi ? hi : (v >= lo ? v : lo); }
+
+inline float FloatAt(const char* p) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void NormalScalar(const char* __restrict src, char* __restrict dst) {
+    for (int a = 0; a < 3; ++a) dst[a] = char(int8_t(int(Clamp(FloatAt(src + 4 * a), -1.0f, 1.0f) * 127.0f)));
+}
+
+inline bool UVScalar(const char* __restrict src, char* __restrict dst, float ku, float kv, float range) {
+    const float u = FloatAt(src), v = FloatAt(src + 4);
+    const int16_t s[2] = {int16_t(int(Clamp(u * ku, -1.0f, 1.0f) * 32767.0f)),
+                          int16_t(int(Clamp(v * kv, -1.0f, 1.0f) * 32767.0f))};
+    std::memcpy(dst, s, 4);
+    return (std::fabs(u) > range) | (std::fabs(v) > range);
+}
+
+#if defined(__SSE2__)
+inline void Store4(char* dst, __m128i v) {
+    const int32_t w = _mm_cvtsi128_si32(v);
+    std::memcpy(dst, &w, 4);
+}
+
+// The four 32-bit lanes of v to four vertices.
+inline void Scatter4(char* dst, size_t stride, __m128i v) {
+    Store4(dst, v);
+    Store4(dst + stride, _mm_srli_si128(v, 4));
+    Store4(dst + 2 * stride, _mm_srli_si128(v, 8));
+    Store4(dst + 3 * stride, _mm_srli_si128(v, 12));
+}
+
+// The low three bytes of the four 32-bit lanes of v: the byte after each is not touched.
+inline void Store3(char* dst, __m128i v) {
+    const int32_t w = _mm_cvtsi128_si32(v);
+    const int16_t low = int16_t(w);
+    std::memcpy(dst, &low, 2);
+    dst[2] = char(w >> 16);
+}
+inline void Scatter3(char* dst, size_t stride, __m128i v) {
+    Store3(dst, v);
+    Store3(dst + stride, _mm_srli_si128(v, 4));
+    Store3(dst + 2 * stride, _mm_srli_si128(v, 8));
+    Store3(dst + 3 * stride, _mm_srli_si128(v, 12));
+}
+
+inline __m128 Load2(const char* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
+#endif
+
+}  // namespace
+
+void Copy(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count, int bytes) {
+    const size_t ss = size_t(srcStride), ds = size_t(dstStride);
+    if (ss == size_t(bytes) && ds == size_t(bytes)) {
+        std::memcpy(dst, src, size_t(count) * size_t(bytes));
+        return;
+    }
+    switch (bytes) {
+    case 12:
+        for (int k = 0; k < count; ++k, src += ss, dst += ds) std::memcpy(dst, src, 12);
+        break;
+    case 8:
+        for (int k = 0; k < count; ++k, src += ss, dst += ds) std::memcpy(dst, src, 8);
+        break;
+    default:
+        for (int k = 0; k < count; ++k, src += ss, dst += ds) std::memcpy(dst, src, 4);
+        break;
+    }
+}
+
+namespace {
+
+template <bool kFourth>
+void NormalRun(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count) {
+    const size_t ss = size_t(srcStride), ds = size_t(dstStride);
+    int k = 0;
+#if defined(__SSE2__)
+    // A vertex is loaded as 16 bytes: the fourth float belongs to the next
+    // vertex (or is its own padding), so the last vertex of a run is left over.
+    const int last = ss >= 16 ? count : count - 1;
+    const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(1.0f), scale = _mm_set1_ps(127.0f);
+    auto convert = [&](const char* p) {
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_max_ps(_mm_min_ps(hi, _mm_loadu_ps(reinterpret_cast<const float*>(p))), lo), scale));
+    };
+    for (; k + 4 <= last; k += 4, src += 4 * ss, dst += 4 * ds) {
+        const __m128i a = convert(src), b = convert(src + ss), c = convert(src + 2 * ss), d = convert(src + 3 * ss);
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        if (kFourth) Scatter4(dst, ds, _mm_and_si128(bytes, _mm_set1_epi32(0x00FFFFFF)));
+        else Scatter3(dst, ds, bytes);
+    }
+#endif
+    for (; k < count; ++k, src += ss, dst += ds) {
+        NormalScalar(src, dst);
+        if (kFourth) dst[3] = 0;
+    }
+}
+
+}  // namespace
+
+void NormalBytes(const char* src, int srcStride, char* dst, int dstStride, int count) {
+    NormalRun<false>(src, srcStride, dst, dstStride, count);
+}
+
+void NormalBytes4(const char* src, int srcStride, char* dst, int dstStride, int count) {
+    NormalRun<true>(src, srcStride, dst, dstStride, count);
+}
+
+bool UVShorts(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count, float ku,
+              float kv, float range) {
+    const size_t ss = size_t(srcStride), ds = size_t(dstStride);
+    int k = 0;
+    bool outside = false;
+#if defined(__SSE2__)
+    const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(1.0f), scale = _mm_set1_ps(32767.0f);
+    const __m128 k2 = _mm_setr_ps(ku, kv, ku, kv), limit = _mm_set1_ps(range);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 over = _mm_setzero_ps();
+    auto convert = [&](__m128 uv) {
+        over = _mm_or_ps(over, _mm_cmpgt_ps(_mm_and_ps(uv, magnitude), limit));
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_max_ps(_mm_min_ps(hi, _mm_mul_ps(uv, k2)), lo), scale));
+    };
+    for (; k + 4 <= count; k += 4, src += 4 * ss, dst += 4 * ds) {
+        __m128 a, b;
+        if (ss == 8) {
+            a = _mm_loadu_ps(reinterpret_cast<const float*>(src));
+            b = _mm_loadu_ps(reinterpret_cast<const float*>(src + 16));
+        } else {
+            a = _mm_movelh_ps(Load2(src), Load2(src + ss));
+            b = _mm_movelh_ps(Load2(src + 2 * ss), Load2(src + 3 * ss));
+        }
+        Scatter4(dst, ds, _mm_packs_epi32(convert(a), convert(b)));
+    }
+    outside = _mm_movemask_ps(over) != 0;
+#endif
+    for (; k < count; ++k, src += ss, dst += ds) outside |= UVScalar(src, dst, ku, kv, range);
+    return outside;
+}
+
+void UVMagnitudes(const char* __restrict src, int srcStride, int count, float& mu, float& mv) {
+    const size_t ss = size_t(srcStride);
+    for (int k = 0; k < count; ++k, src += ss) {
+        // std::max keeps the first argument when the second is NaN.
+        mu = std::max(mu, std::fabs(FloatAt(src)));
+        mv = std::max(mv, std::fabs(FloatAt(src + 4)));
+    }
+}
+
+void Widen16(const char* __restrict src, uint32_t* __restrict dst, int count) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 8 <= count; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * size_t(k)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_unpacklo_epi16(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 4), _mm_unpackhi_epi16(v, zero));
+    }
+#endif
+    for (; k < count; ++k) {
+        uint16_t v;
+        std::memcpy(&v, src + 2 * size_t(k), 2);
+        dst[k] = v;
+    }
+}
+
+#if defined(QV_HAVE_SSE41_PATH)
+namespace {
+
+__attribute__((target("sse4.1"))) uint32_t Largest41(const uint32_t* __restrict values, size_t count) {
+    __m128i a = _mm_setzero_si128(), b = a;
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        a = _mm_max_epu32(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)));
+        b = _mm_max_epu32(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k + 4)));
+    }
+    uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_max_epu32(a, b));
+    uint32_t top = 0;
+    for (const uint32_t v : lanes) top = std::max(top, v);
+    for (; k < count; ++k) top = std::max(top, values[k]);
+    return top;
+}
+
+}  // namespace
+#endif
+
+uint32_t Largest(const uint32_t* __restrict values, size_t count) {
+#if defined(QV_HAVE_SSE41_PATH)
+    static const bool sSSE41 = __builtin_cpu_supports("sse4.1");
+    if (sSSE41) return Largest41(values, count);
+#endif
+    uint32_t top = 0;
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Unsigned order through signed compares, the top bit flipped.
+    const __m128i flip = _mm_set1_epi32(int(0x80000000u));
+    __m128i best = flip;
+    for (; k + 4 <= count; k += 4) {
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)), flip);
+        const __m128i more = _mm_cmpgt_epi32(v, best);
+        best = _mm_or_si128(_mm_and_si128(more, v), _mm_andnot_si128(more, best));
+    }
+    uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best, flip));
+    for (const uint32_t v : lanes) top = std::max(top, v);
+#endif
+    for (; k < count; ++k) top = std::max(top, values[k]);
+    return top;
+}
+
+}  // namespace VertexConvert

@@ -1,0 +1,32 @@
+// The number-format conversions of raw vertex streams into buffer components:
+// plain loops over a run of vertices srcStride bytes apart in the source and
+// dstStride bytes apart in the destination (the two never overlap), vectorised
+// where SSE2 is. The results are the same bit for bit on every path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace VertexConvert {
+
+// The first `bytes` bytes (4, 8 or 12) of every vertex.
+void Copy(const char* src, int srcStride, char* dst, int dstStride, int count, int bytes);
+
+// Three floats to three signed bytes int(clamp(v, -1, 1) * 127) (NaN gives
+// -127); the byte after them is not touched.
+void NormalBytes(const char* src, int srcStride, char* dst, int dstStride, int count);
+// The same with a fourth byte, 0, after the three (dst has 4 bytes a vertex).
+void NormalBytes4(const char* src, int srcStride, char* dst, int dstStride, int count);
+
+// Two floats (u, v) to two shorts int(clamp(u ku, -1, 1) * 32767) and the same
+// of v kv (NaN gives -32767). True when some |u| or |v| is above range.
+bool UVShorts(const char* src, int srcStride, char* dst, int dstStride, int count, float ku, float kv, float range);
+
+// The largest |u| and |v| of every vertex's two floats, at least mu and mv (NaN is passed over).
+void UVMagnitudes(const char* src, int srcStride, int count, float& mu, float& mv);
+
+// Indices: count 16-bit values to 32 bits, and the largest of count 32-bit values (0 for none).
+void Widen16(const char* src, uint32_t* dst, int count);
+uint32_t Largest(const uint32_t* values, size_t count);
+
+}  // namespace VertexConvert
