@@ -343,27 +343,10 @@ void Put16(char* d, int v) {
     std::memcpy(d, &s, 2);
 }
 
-// Normals and tangents as bytes: each of 3 floats clamped to [-1, 1], times 127,
-// truncated; four vertices at a time where SSE2 is, with the same operations.
+// Decoded normals and UVs go through the raw streams' conversions.
 struct NormalBytes {
-    static void One(const float* v, char* d) {
-        for (int a = 0; a < 3; ++a) d[a] = char(int8_t(int(Clamp(v[a], -1.0f, 1.0f) * 127.0f)));
-    }
     void Run(const float* v, int count, char* d, size_t stride) const {
-        int k = 0;
-#if defined(__SSE2__)
-        const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(1.0f), scale = _mm_set1_ps(127.0f);
-        auto convert = [&](const float* p) {
-            return _mm_cvttps_epi32(_mm_mul_ps(_mm_max_ps(_mm_min_ps(hi, _mm_loadu_ps(p)), lo), scale));
-        };
-        for (; k + 4 <= count; k += 4, v += 12) {
-            const __m128i a = convert(v), b = convert(v + 4), c = convert(v + 8);
-            alignas(16) char bytes[16];
-            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, c)));
-            for (int j = 0; j < 4; ++j, d += stride) std::memcpy(d, bytes + 3 * j, 3);
-        }
-#endif
-        for (; k < count; ++k, v += 3, d += stride) One(v, d);
+        VertexConvert::NormalBytes(reinterpret_cast<const char*>(v), 12, d, int(stride), count);
     }
 };
 
@@ -372,32 +355,7 @@ struct UVShorts {
     float mRange = 1.0f, mK = 1.0f;
     bool mbOutside = false;
     void Run(const float* v, int count, char* d, size_t stride) {
-        int k = 0;
-        bool outside = false;
-#if defined(__SSE2__)
-        const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(1.0f), scale = _mm_set1_ps(32767.0f);
-        const __m128 factor = _mm_set1_ps(mK), range = _mm_set1_ps(mRange);
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        __m128 over = _mm_setzero_ps();
-        auto convert = [&](const float* p) {
-            const __m128 x = _mm_loadu_ps(p);
-            over = _mm_or_ps(over, _mm_cmpgt_ps(_mm_and_ps(x, magnitude), range));
-            return _mm_cvttps_epi32(_mm_mul_ps(_mm_max_ps(_mm_min_ps(hi, _mm_mul_ps(x, factor)), lo), scale));
-        };
-        for (; k + 4 <= count; k += 4, v += 8) {
-            const __m128i a = convert(v), b = convert(v + 4);
-            alignas(16) char shorts[16];
-            _mm_store_si128(reinterpret_cast<__m128i*>(shorts), _mm_packs_epi32(a, b));
-            for (int j = 0; j < 4; ++j, d += stride) std::memcpy(d, shorts + 4 * j, 4);
-        }
-        outside = _mm_movemask_ps(over) != 0;
-#endif
-        for (; k < count; ++k, v += 2, d += stride) {
-            outside |= (std::fabs(v[0]) > mRange) | (std::fabs(v[1]) > mRange);
-            Put16(d, int(Clamp(v[0] * mK, -1.0f, 1.0f) * 32767.0f));
-            Put16(d + 2, int(Clamp(v[1] * mK, -1.0f, 1.0f) * 32767.0f));
-        }
-        mbOutside |= outside;
+        mbOutside |= VertexConvert::UVShorts(reinterpret_cast<const char*>(v), 8, d, int(stride), count, mK, mK, mRange);
     }
 };
 
