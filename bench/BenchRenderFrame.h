@@ -1,5 +1,6 @@
 // What the render frame benches share: a headless GL device, an effect that
-// only sends draws, and a heap allocation count per frame. Include from one
+// only sends draws, a heap allocation count per frame, and the timing of a
+// frame and of its baseline draw list. Include from one
 // source per program: it replaces the global operator new.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "Effects/Q5Effect.h"
 #include "Platforms/GL/GLCallRecorder.h"
@@ -54,6 +56,22 @@ public:
     void InternalGetNeededParameters(Q5EffectParameters&) override {}
 };
 
+// The program's world, made on first use; null, and the bench skipped, when
+// it has no GL view.
+template <class World>
+World* BenchWorld(benchmark::State& state) {
+    static World w;
+    if (w.mpView) return &w;
+    state.SkipWithError("no GL view");
+    return nullptr;
+}
+
+// The time of an iteration per item, as the counter `perItem`.
+inline void CountTimePerItem(benchmark::State& state, int items, const char* perItem) {
+    state.counters[perItem] =
+        benchmark::Counter(double(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Times `frame` over `items` items with GL behind the call recorder, after
 // counting the allocations of a frame after the first (the recorder keeps an
 // argument list per call, so it is left out of the count).
@@ -65,6 +83,28 @@ void TimeFrames(benchmark::State& state, int items, const char* perItem, Frame f
     state.counters["heap_allocs_per_frame"] = double(gAllocations.load() - before);
     GLCallRecorder recorder(false);
     for (auto _ : state) frame();
-    state.counters[perItem] =
-        benchmark::Counter(double(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    CountTimePerItem(state, items, perItem);
+}
+
+// The baseline of a frame: times sending a prepared, sorted list of draws
+// over `items` items with GL behind the call recorder, each change of
+// `mpEffect` ending the last effect and beginning the next; `send` sends one.
+template <class Draw, class Send>
+void TimeDrawList(benchmark::State& state, int items, const char* perItem, const std::vector<Draw>& draws,
+                  Send send) {
+    GLCallRecorder recorder(false);
+    for (auto _ : state) {
+        Q5Effect* current = nullptr;
+        for (const Draw& d : draws) {
+            if (d.mpEffect != current) {
+                if (current) current->End();
+                current = d.mpEffect;
+                current->Begin();
+                current->BeginPass(0);
+            }
+            send(d);
+        }
+        if (current) current->End();
+    }
+    CountTimePerItem(state, items, perItem);
 }
