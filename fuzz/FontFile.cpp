@@ -25,19 +25,7 @@ struct Body : FuzzStreamFile {
     Body() : FuzzStreamFile("fuzz.font") {}
 };
 
-std::vector<char> Written(Font& font) {
-    Body file;
-    MetaStream out;
-    out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
-    PerformMetaSerialize(&out, &font);
-    out.Close();
-    return file.Bytes();
-}
-
-size_t HeaderSize() {
-    Font empty;
-    return FuzzStreamHeaderSize("fuzz.font", Written(empty));
-}
+std::vector<char> Written(Font& font) { return FuzzWriteObject(font, "fuzz.font"); }
 
 }  // namespace
 
@@ -53,10 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     std::vector<char> bytes;
     if (data[0] & 0x80) {
-        static const size_t kHeader = HeaderSize();
-        Font empty;
-        bytes = Written(empty);
-        bytes.resize(kHeader);
+        static const std::vector<char> kHeader = [] {
+            Font empty;
+            return FuzzStreamHeader("fuzz.font", Written(empty));
+        }();
+        bytes = kHeader;
         bytes.insert(bytes.end(), reinterpret_cast<const char*>(data) + 1, reinterpret_cast<const char*>(data) + size);
     } else {
         Font font;

@@ -49,13 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> bytes;
     if (data[0] & 0x80) {
         // The header of an empty texture's file, then the input as the body.
-        static const size_t kHeader = [] {
+        static const std::vector<char> kHeader = [] {
             Q5Texture empty;
-            return FuzzStreamHeaderSize("fuzz.d3dtx", WithMembers(empty, nullptr, 0));
+            return FuzzStreamHeader("fuzz.d3dtx", WithMembers(empty, nullptr, 0));
         }();
-        Q5Texture empty;
-        bytes = WithMembers(empty, nullptr, 0);
-        bytes.resize(kHeader);
+        bytes = kHeader;
         bytes.insert(bytes.end(), reinterpret_cast<const char*>(data) + 1, reinterpret_cast<const char*>(data) + size);
     } else {
         if (size < 4) return 0;
