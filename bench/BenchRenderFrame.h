@@ -12,12 +12,9 @@
 #include <new>
 #include <vector>
 
+#include "BenchDevice.h"
 #include "Effects/Q5Effect.h"
 #include "Platforms/GL/GLCallRecorder.h"
-#include "Render/Q5RenderStateBlock.h"
-#include "Render/Q5SamplerStateBlock.h"
-#include "Render/RenderDevice.h"
-#include "Shell/EAGLView.h"
 
 static std::atomic<long> gAllocations{0};
 
@@ -28,20 +25,6 @@ void* operator new(size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-// State blocks, a headless 64x64 view and the render device on it; null
-// when no GL view could be made.
-inline std::unique_ptr<EAGLView> OpenBenchDevice() {
-    Q5RenderStateBlock::Initialize();
-    Q5SamplerStateBlock::Initialize();
-    HostDisplayConfig config;
-    config.mbHeadless = true;
-    config.mWidth = 64;
-    config.mHeight = 64;
-    std::unique_ptr<EAGLView> view(EAGLView::initWithConfig(config));
-    if (view) RenderDevice::Initialize(0);
-    return view;
-}
 
 // An effect of one pass and no parameters; subclasses send the draws.
 class LiteEffectBase : public Q5Effect {
