@@ -11,6 +11,7 @@
 
 #include "FileSystem/FileMemory.h"
 #include "FuzzStreamFile.h"
+#include "FuzzTextureReaders.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
@@ -30,14 +31,7 @@ std::vector<char> Written(Font& font) { return FuzzWriteObject(font, "fuzz.font"
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool kInit = [] {
-        Thread::InitMainThread();
-        Q5SamplerStateBlock::Initialize();
-        Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        return true;
-    }();
-    (void)kInit;
+    FuzzStartTextureReaders();
     if (size < 2) return 0;
     std::vector<char> bytes;
     if (data[0] & 0x80) {
