@@ -1,8 +1,9 @@
 // Running node-based dialogs. The manager's frame with 20 (200, 2 000)
 // dialogs that each have two choices standing, against the 2 % of a 60 Hz
-// frame it may take; and the unplayed-content search over dialogs of
-// 1 000, 10 000 and 100 000 nodes, against a plain walk that looks every
-// node up once, with the node instances the search evaluates per node.
+// frame it may take; one evaluation among as many running dialogs; and the
+// unplayed-content search over dialogs of 1 000, 10 000 and 100 000 nodes,
+// against a plain walk that looks every node up once, with the node
+// instances the search evaluates per node.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -84,9 +85,36 @@ void BM_ManagerFrameWithStandingChoices(benchmark::State& state) {
     for (auto _ : state) m.PeriodicCall();
     // The budget: 2 % of 16.67 ms is 333 us per frame.
     state.counters["dialogs"] = (double)ids.size();
+    state.counters["running"] = m.GetNumInstances();
     m.RemoveAll();
 }
 BENCHMARK(BM_ManagerFrameWithStandingChoices)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// One evaluation on the manager (what a script's evaluate or unplayed-content
+// query runs) while 20 (200, 2 000) dialogs stand: the evaluation's instance
+// joins the running ones and leaves them again. Out of line, so a profiler
+// can tell the measured evaluations from those that start the dialogs.
+[[gnu::noinline]] DlgNode* EvaluateAmongRunning(DlgManager& m, const Ptr<DlgContext>& ctx,
+                                                const DlgNodeCriteria& criteria, const DlgObjID& start) {
+    return m.EvaluateDlg(ctx, Handle<Dlg>(), criteria, start, false).mpNode;
+}
+
+void BM_EvaluateAmongRunningDialogs(benchmark::State& state) {
+    EnsureManager();
+    DlgManager& m = *DlgManager::GetManager();
+    StandingDialog d;
+    for (int i = 0; i < state.range(0); ++i)
+        m.RunDlg(new DlgContext(d.handle, DlgContext::eModeRun), d.start->GetID(), true);
+    m.PeriodicCall();
+    Ptr<DlgContext> ctx = new DlgContext(d.handle, DlgContext::eModeEvaluate);
+    DlgNodeCriteria criteria;
+    criteria.mDefaultResult.mVal = DlgNodeCriteria::eDefaultToNotPass;
+    criteria.AddClassID(DlgConstants::eDlgNodeWait);
+    for (auto _ : state) benchmark::DoNotOptimize(EvaluateAmongRunning(m, ctx, criteria, d.start->GetID()));
+    state.counters["running"] = m.GetNumInstances();
+    m.RemoveAll();
+}
+BENCHMARK(BM_EvaluateAmongRunningDialogs)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // A tree of Choices nodes: choice j of node i leads through a Text node to
 // Choices node 2i + 1 + j. Every Text has been played, so the search must

@@ -105,13 +105,15 @@ public:
         void AddCompletionCallback(void* owner, CompletionCallback fn);
         void RemoveCompletionCallbacks(void* owner);
 
+        // What every frame's update reads, next to the periodic links: a
+        // status with nothing to do is mostly checked within one cache line.
+        int                     mState = eWaitingIn;
+        Ptr<PlaybackController> mpController;
         String                  mAgentName;
         ActingPaletteClass*     mpPaletteClass = nullptr;
         int                     mPaletteGroupUID = -1;
-        Ptr<PlaybackController> mpController;
         PaletteClassStatus*     mpPreviousStatus = nullptr;
         int                     mDialogInstanceID = -1;
-        int                     mState = eWaitingIn;
         int                     mPriority = kIdlePriority;
         Handle<StyleGuide>      mhStyleGuide;
         AnimOrChore             mManualResource;

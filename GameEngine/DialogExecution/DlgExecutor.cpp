@@ -16,10 +16,28 @@ DlgExecutor::~DlgExecutor() {
     RemoveAll();
 }
 
+namespace {
+
+bool AddressBefore(const Ptr<DlgInstance>& a, const DlgInstance* b) { return std::less<const DlgInstance*>()(a.get(), b); }
+
+}  // namespace
+
 void DlgExecutor::Insert(const Ptr<DlgInstance>& instance) {
-    auto at = std::lower_bound(mInstances.begin(), mInstances.end(), instance,
-                               [](const Ptr<DlgInstance>& a, const Ptr<DlgInstance>& b) { return a.get() < b.get(); });
+    auto at = std::lower_bound(mInstances.begin(), mInstances.end(), instance.get(), AddressBefore);
     mInstances.insert(at, instance);
+    mByID.emplace(instance->GetID(), instance.get());
+}
+
+void DlgExecutor::Erase(const DlgInstance* instance) {
+    auto at = std::lower_bound(mInstances.begin(), mInstances.end(), instance, AddressBefore);
+    if (at == mInstances.end() || at->get() != instance) return;
+    auto [first, last] = mByID.equal_range(instance->GetID());
+    for (auto it = first; it != last; ++it)
+        if (it->second == instance) {
+            mByID.erase(it);
+            break;
+        }
+    mInstances.erase(at);
 }
 
 int DlgExecutor::RunDlg(const Ptr<DlgContext>& context, const DlgObjID& nodeID, bool runNow) {
@@ -67,18 +85,29 @@ int DlgExecutor::RunDlg(const Ptr<DlgContext>& context, const DlgObjID& nodeID, 
 }
 
 Ptr<DlgInstance> DlgExecutor::NextInstance(const DlgInstance* after) const {
-    auto at = after ? std::upper_bound(mInstances.begin(), mInstances.end(), after,
-                                       [](const DlgInstance* a, const Ptr<DlgInstance>& b) {
-                                           return std::less<const DlgInstance*>()(a, b.get());
-                                       })
-                    : mInstances.begin();
-    return at == mInstances.end() ? nullptr : *at;
+    size_t at = 0;
+    if (after) {
+        if (mNextHint > 0 && mNextHint <= mInstances.size() && mInstances[mNextHint - 1].get() == after)
+            at = mNextHint;
+        else
+            at = (size_t)(std::upper_bound(mInstances.begin(), mInstances.end(), after,
+                                           [](const DlgInstance* a, const Ptr<DlgInstance>& b) {
+                                               return std::less<const DlgInstance*>()(a, b.get());
+                                           }) -
+                          mInstances.begin());
+    }
+    if (at >= mInstances.size()) return nullptr;
+    mNextHint = at + 1;
+    return mInstances[at];
 }
 
 Ptr<DlgInstance> DlgExecutor::FindDlg(int id) const {
-    for (const auto& i : mInstances)
-        if (i->GetID() == id) return i;
-    return nullptr;
+    // Of several with the id, the first in the set's order.
+    DlgInstance* found = nullptr;
+    auto [first, last] = mByID.equal_range(id);
+    for (auto it = first; it != last; ++it)
+        if (!found || std::less<const DlgInstance*>()(it->second, found)) found = it->second;
+    return found;
 }
 
 Ptr<DlgInstance> DlgExecutor::GetSingleActiveInstance() const {
@@ -116,14 +145,11 @@ void DlgExecutor::ResumeDlg(int id) {
 }
 
 void DlgExecutor::RemoveDlg(int id) {
-    auto it = std::find_if(mInstances.begin(), mInstances.end(),
-                           [id](const Ptr<DlgInstance>& i) { return i->GetID() == id; });
-    if (it == mInstances.end()) return;
-    Ptr<DlgInstance> instance = *it;
+    Ptr<DlgInstance> instance = FindDlg(id);
+    if (!instance) return;
     InstanceEnding(instance);
     // InstanceEnding may have changed the set: look again.
-    it = std::find(mInstances.begin(), mInstances.end(), instance);
-    if (it != mInstances.end()) mInstances.erase(it);
+    Erase(instance.get());
 }
 
 void DlgExecutor::RemoveAll() {
@@ -260,7 +286,7 @@ namespace {
 // stops where a plain search could have gone on.
 class UnplayedWalker : public DlgContextVisitor {
 public:
-    UnplayedWalker(std::map<DlgObjID, int, DlgObjIDLess>& walked, int depth) : mWalked(walked), mDepth(depth) {}
+    UnplayedWalker(DlgExecutor::NodeDepthMap& walked, int depth) : mWalked(walked), mDepth(depth) {}
     void VisitDlgNodeInstanceDefault(DlgNodeInstance* instance) override {
         ++mVisitCount;
         ++DlgExecutor::msNodeInstancesEvaluated;
@@ -276,7 +302,7 @@ public:
         mFinds.push_back({node->GetID(), instance->GetDlgHandle()});
     }
 
-    std::map<DlgObjID, int, DlgObjIDLess>& mWalked;
+    DlgExecutor::NodeDepthMap& mWalked;
     int mDepth;
     std::vector<DlgObjIDAndDlg> mFinds;
 };
@@ -286,16 +312,15 @@ public:
 bool DlgExecutor::LeadsToUnplayedNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
                                       const DlgNodeCriteria& criteria, const DlgObjID& node, const DlgObjID& child,
                                       int depth, bool avoidRepeats) {
-    std::set<DlgObjID, DlgObjIDLess> visited;
+    NodeIDSet visited;
     if (node != DlgObjID::msNULL) visited.insert(node);
-    std::map<DlgObjID, int, DlgObjIDLess> walked;
+    NodeDepthMap walked;
     return DoLeadsToUnplayedNode(context, dlg, criteria, node, child, depth, avoidRepeats, visited, walked);
 }
 
 bool DlgExecutor::DoLeadsToUnplayedNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
                                         const DlgNodeCriteria& criteria, const DlgObjID& node, const DlgObjID& child,
-                                        int depth, bool avoidRepeats, std::set<DlgObjID, DlgObjIDLess>& visited,
-                                        std::map<DlgObjID, int, DlgObjIDLess>& walked) {
+                                        int depth, bool avoidRepeats, NodeIDSet& visited, NodeDepthMap& walked) {
     if (depth < 0 || !context) return false;
     const Handle<Dlg> use = dlg.IsEmpty() ? context->GetDlgHandle() : dlg;
     if (!use.GetObject()) return false;

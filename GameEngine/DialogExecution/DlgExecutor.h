@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "Containers/Ptr.h"
@@ -73,6 +74,9 @@ public:
     template <class T>
     NodeAndDlgTyped<T> EvaluateDlgTyped(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
                                         const DlgObjID& node, const DlgObjID& child, bool textMode);
+    // A query's memos of the nodes it walked.
+    using NodeIDSet = std::set<DlgObjID, DlgObjIDLess>;
+    using NodeDepthMap = std::map<DlgObjID, int, DlgObjIDLess>;
     bool LeadsToUnplayedNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg, const DlgNodeCriteria& criteria,
                              const DlgObjID& node, const DlgObjID& child, int depth, bool avoidRepeats);
 
@@ -86,8 +90,7 @@ protected:
     void DoEvaluate(const Ptr<DlgContext>& context, const DlgObjID& node, const DlgObjID& child);
     bool DoLeadsToUnplayedNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
                                const DlgNodeCriteria& criteria, const DlgObjID& node, const DlgObjID& child,
-                               int depth, bool avoidRepeats, std::set<DlgObjID, DlgObjIDLess>& visited,
-                               std::map<DlgObjID, int, DlgObjIDLess>& walked);
+                               int depth, bool avoidRepeats, NodeIDSet& visited, NodeDepthMap& walked);
     Ptr<DlgContext> MakeEvaluationCopy(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg, bool textMode);
 
     // Ordered by address; entries may come and go while a pass walks it.
@@ -96,4 +99,12 @@ protected:
 
 private:
     void Insert(const Ptr<DlgInstance>& instance);
+    void Erase(const DlgInstance* instance);
+
+    // The same instances by id, so finding or removing one does not walk the
+    // whole set. Instances copy their context's id, so one id may have more.
+    std::unordered_multimap<int, DlgInstance*> mByID;
+    // One past the position NextInstance last answered: a pass asks for the
+    // instance after that one, found without a search.
+    mutable size_t mNextHint = 0;
 };

@@ -39,6 +39,8 @@ bool DlgVisibilityConditionsOwnerInstance::IsVisible(DlgStatePropKeyOwner& owner
     }
     if (cond->mbDiesOff && mbDiedOff) result = false;
     if (cond->mDownstreamVisCond.mNodeTypeFlags.mFlags != 0 && !TestDownstreamVisible()) result = false;
+    // Most objects have no script: skip the copy and trim, asked every frame.
+    if (cond->mScriptVisCond.empty()) return result;
     const String script = WrapVisibilityScript(cond->mScriptVisCond);
     if (!script.empty()) {
         for (const String& value : ScriptManager::Execute(script))

@@ -192,47 +192,65 @@ void DlgNodeInstanceChoices::ActivateChoices(const std::vector<DlgObjID>& ids) {
 void DlgNodeInstanceChoices::PeriodicCallPerInstance(DlgContext* context) {
     auto* active = SetOf(context, eActive);
     auto* pending = SetOf(context, ePending);
-    if (!active || !pending) return;
+    if (!active || !pending || active->empty()) return;
     std::vector<Symbol> taken;
-    // Copies: taking a choice may change the sets.
-    const std::map<Symbol, ChoiceArray> walk = *active;
-    for (const auto& [key, array] : walk) {
-        for (const Ptr<DlgChoiceInstance>& ci : array) {
-            if (!ci->EvaluateConditions(context)) continue;
-            taken.push_back(key);
-            DlgChoice* choice = ci->GetChoice();
-            if (!choice) continue;
-            ci->VisitSelf();
-            ci->OnExecute(*choice, context);
-            DlgEventQueue* queue = context->GetEventQueue();
-            if (!queue) continue;
-            DlgEvent* event = queue->PostEvent(DlgEvent::eJump, DlgEvent::msDefJumpPri);
-            const Handle<Dlg> dlg = ci->GetDlgHandle();
-            DlgObjID target = choice->mLink.GetID();
-            std::vector<DlgObjIDAndDlg> pendingTargets;
-            DlgNodeChoices* node = ci->GetChoicesNode();
-            auto frame = [&](DlgChild* head, bool pre) {
-                if (!node || !head || head->mLink.GetID() == DlgObjID::msNULL) return;
-                Ptr<DlgNodeInstance> ni = DlgCreateNodeInstance(node, context, dlg);
-                Ptr<DlgChildInstance> hi = ni ? ni->CreateChildInstance(head->GetID()) : nullptr;
-                if (!hi || !hi->IsVisible(*head, hi.get())) return;
-                if (pre) {
-                    pendingTargets.push_back({target, dlg});
-                    target = head->mLink.GetID();
-                } else {
-                    pendingTargets.push_back({head->mLink.GetID(), dlg});
-                }
-                hi->VisitSelf();
-                hi->OnExecute(*head, context);
-            };
-            frame(node ? node->GetPreChoice() : nullptr, true);
-            frame(node ? node->GetPostChoice() : nullptr, false);
-            event->mJumpToNodeID = target;
-            event->mhJumpToDlg = dlg;
-            if (!pendingTargets.empty()) {
-                event->mbHasPending = true;
-                event->mPending = pendingTargets;
+    // A snapshot: taking a choice may change the sets. Flat, and on the stack
+    // for the usual few choices: copying the map allocated for every dialog
+    // with standing choices, every frame.
+    struct Standing {
+        Symbol key;
+        Ptr<DlgChoiceInstance> choice;
+    };
+    constexpr size_t kOnStack = 8;
+    Standing onStack[kOnStack];
+    std::vector<Standing> onHeap;
+    size_t count = 0;
+    for (const auto& [key, array] : *active) count += array.size();
+    Standing* walk = onStack;
+    if (count > kOnStack) {
+        onHeap.resize(count);
+        walk = onHeap.data();
+    }
+    count = 0;
+    for (const auto& [key, array] : *active)
+        for (const Ptr<DlgChoiceInstance>& ci : array) walk[count++] = {key, ci};
+    for (size_t i = 0; i < count; ++i) {
+        const Symbol& key = walk[i].key;
+        const Ptr<DlgChoiceInstance>& ci = walk[i].choice;
+        if (!ci->EvaluateConditions(context)) continue;
+        taken.push_back(key);
+        DlgChoice* choice = ci->GetChoice();
+        if (!choice) continue;
+        ci->VisitSelf();
+        ci->OnExecute(*choice, context);
+        DlgEventQueue* queue = context->GetEventQueue();
+        if (!queue) continue;
+        DlgEvent* event = queue->PostEvent(DlgEvent::eJump, DlgEvent::msDefJumpPri);
+        const Handle<Dlg> dlg = ci->GetDlgHandle();
+        DlgObjID target = choice->mLink.GetID();
+        std::vector<DlgObjIDAndDlg> pendingTargets;
+        DlgNodeChoices* node = ci->GetChoicesNode();
+        auto frame = [&](DlgChild* head, bool pre) {
+            if (!node || !head || head->mLink.GetID() == DlgObjID::msNULL) return;
+            Ptr<DlgNodeInstance> ni = DlgCreateNodeInstance(node, context, dlg);
+            Ptr<DlgChildInstance> hi = ni ? ni->CreateChildInstance(head->GetID()) : nullptr;
+            if (!hi || !hi->IsVisible(*head, hi.get())) return;
+            if (pre) {
+                pendingTargets.push_back({target, dlg});
+                target = head->mLink.GetID();
+            } else {
+                pendingTargets.push_back({head->mLink.GetID(), dlg});
             }
+            hi->VisitSelf();
+            hi->OnExecute(*head, context);
+        };
+        frame(node ? node->GetPreChoice() : nullptr, true);
+        frame(node ? node->GetPostChoice() : nullptr, false);
+        event->mJumpToNodeID = target;
+        event->mhJumpToDlg = dlg;
+        if (!pendingTargets.empty()) {
+            event->mbHasPending = true;
+            event->mPending = pendingTargets;
         }
     }
     for (const Symbol& key : taken) {

@@ -364,6 +364,36 @@ TEST_F(DlgRun, ADialogStartedDuringAPassIsUpdatedInThatPassWhenItLiesAhead) {
     EXPECT_FALSE(Manager().FindDlg(id));
 }
 
+// Instances take their context's id, so two runs of one context share it:
+// each lookup answers the first of them in the set's order, and removing one
+// leaves the other findable (among other dialogs, so the set is not trivial).
+TEST_F(DlgRun, RunsSharingAnIdAreFoundAndRemovedOneAtATimeInTheSetsOrder) {
+    auto* start = Node<DlgNodeStart>("start");
+    auto* wait = Node<DlgNodeWait>("wait");
+    wait->AddCondition(new DlgConditionInput());
+    Line({start, wait});
+    std::vector<int> others;
+    for (int i = 0; i < 5; ++i) others.push_back(Run(start));
+    Ptr<DlgContext> shared = Context();
+    const int id = Manager().RunDlg(shared, start->GetID(), false);
+    ASSERT_EQ(Manager().RunDlg(shared, start->GetID(), false), id);
+    for (int i = 0; i < 5; ++i) others.push_back(Run(start));
+    ASSERT_EQ(Manager().GetNumInstances(), 12);
+    std::vector<const DlgInstance*> sharing;
+    for (const Ptr<DlgInstance>& i : Manager().GetInstances())
+        if (i->GetID() == id) sharing.push_back(i.get());
+    ASSERT_EQ(sharing.size(), 2u) << "in the set's order";
+    EXPECT_EQ(Manager().FindDlg(id).get(), sharing[0]);
+    Manager().RemoveDlg(id);
+    EXPECT_EQ(Manager().FindDlg(id).get(), sharing[1]);
+    Manager().StopDlg(id, true);
+    EXPECT_FALSE(Manager().FindDlg(id));
+    EXPECT_EQ(Manager().GetNumInstances(), 10);
+    for (int other : others) EXPECT_TRUE(Manager().FindDlg(other)) << other;
+    Manager().PeriodicCall();
+    EXPECT_EQ(Manager().GetNumInstances(), 10) << "the others still wait";
+}
+
 TEST_F(DlgRun, InitializeAndShutdownActOnlyForTheRunningSystem) {
     DlgManager::Shutdown();
     EXPECT_TRUE(DlgNode::msNodeClasses.empty());
