@@ -1,5 +1,6 @@
 // What the render frame benches share: a headless GL device, an effect that
-// only sends draws, and a heap allocation count per frame. Include from one
+// only sends draws, a heap allocation count per frame, and the timing of a
+// frame and of its baseline draw list. Include from one
 // source per program: it replaces the global operator new.
 #pragma once
 
@@ -9,13 +10,11 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "BenchDevice.h"
 #include "Effects/Q5Effect.h"
 #include "Platforms/GL/GLCallRecorder.h"
-#include "Render/Q5RenderStateBlock.h"
-#include "Render/Q5SamplerStateBlock.h"
-#include "Render/RenderDevice.h"
-#include "Shell/EAGLView.h"
 
 static std::atomic<long> gAllocations{0};
 
@@ -26,20 +25,6 @@ void* operator new(size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-// State blocks, a headless 64x64 view and the render device on it; null
-// when no GL view could be made.
-inline std::unique_ptr<EAGLView> OpenBenchDevice() {
-    Q5RenderStateBlock::Initialize();
-    Q5SamplerStateBlock::Initialize();
-    HostDisplayConfig config;
-    config.mbHeadless = true;
-    config.mWidth = 64;
-    config.mHeight = 64;
-    std::unique_ptr<EAGLView> view(EAGLView::initWithConfig(config));
-    if (view) RenderDevice::Initialize(0);
-    return view;
-}
 
 // An effect of one pass and no parameters; subclasses send the draws.
 class LiteEffectBase : public Q5Effect {
@@ -54,6 +39,22 @@ public:
     void InternalGetNeededParameters(Q5EffectParameters&) override {}
 };
 
+// The program's world, made on first use; null, and the bench skipped, when
+// it has no GL view.
+template <class World>
+World* BenchWorld(benchmark::State& state) {
+    static World w;
+    if (w.mpView) return &w;
+    state.SkipWithError("no GL view");
+    return nullptr;
+}
+
+// The time of an iteration per item, as the counter `perItem`.
+inline void CountTimePerItem(benchmark::State& state, int items, const char* perItem) {
+    state.counters[perItem] =
+        benchmark::Counter(double(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Times `frame` over `items` items with GL behind the call recorder, after
 // counting the allocations of a frame after the first (the recorder keeps an
 // argument list per call, so it is left out of the count).
@@ -65,6 +66,28 @@ void TimeFrames(benchmark::State& state, int items, const char* perItem, Frame f
     state.counters["heap_allocs_per_frame"] = double(gAllocations.load() - before);
     GLCallRecorder recorder(false);
     for (auto _ : state) frame();
-    state.counters[perItem] =
-        benchmark::Counter(double(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    CountTimePerItem(state, items, perItem);
+}
+
+// The baseline of a frame: times sending a prepared, sorted list of draws
+// over `items` items with GL behind the call recorder, each change of
+// `mpEffect` ending the last effect and beginning the next; `send` sends one.
+template <class Draw, class Send>
+void TimeDrawList(benchmark::State& state, int items, const char* perItem, const std::vector<Draw>& draws,
+                  Send send) {
+    GLCallRecorder recorder(false);
+    for (auto _ : state) {
+        Q5Effect* current = nullptr;
+        for (const Draw& d : draws) {
+            if (d.mpEffect != current) {
+                if (current) current->End();
+                current = d.mpEffect;
+                current->Begin();
+                current->BeginPass(0);
+            }
+            send(d);
+        }
+        if (current) current->End();
+    }
+    CountTimePerItem(state, items, perItem);
 }

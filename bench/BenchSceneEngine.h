@@ -2,11 +2,10 @@
 // memory, and the engine pieces a scene needs, started once per program.
 #pragma once
 
-#include <map>
 #include <string>
 
+#include "../tests/MemoryFiles.h"
 #include "Containers/StdGlobals.h"
-#include "FileSystem/FileMemory.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
@@ -14,45 +13,6 @@
 #include "ObjectModel/PropertySet.h"
 #include "Scene/AgentModules.h"
 #include "Script/ScriptManager.h"
-
-// Meta streams over files kept in memory by lower-cased name.
-class MemoryFiles {
-public:
-    void Install() {
-        MetaStream::SetFileSystem(
-            [this](const String& name, int mode) -> FileInterface* {
-                const std::string key = name.Lowered();
-                if (!(mode & eFileMode_Write) && !mFiles.count(key)) return nullptr;
-                FileMemory* file = new FileMemory();
-                file->Open(name, mode, 0);
-                file->SetFilename(name);
-                if (!(mode & eFileMode_Write)) {
-                    const std::string& bytes = mFiles[key];
-                    file->Write(bytes.data(), (int)bytes.size());
-                    file->Seek(0, eSeek_Begin);
-                }
-                mWriting[file] = (mode & eFileMode_Write) ? key : std::string();
-                return file;
-            },
-            [this](FileInterface* file) {
-                const std::string key = mWriting[file];
-                mWriting.erase(file);
-                if (!key.empty()) {
-                    std::string bytes((size_t)file->FileSize(), '\0');
-                    file->Seek(0, eSeek_Begin);
-                    file->Read(bytes.data(), (int)bytes.size());
-                    mFiles[key] = bytes;
-                }
-                file->Close();
-                delete file;
-            });
-        ObjCacheMgr::sServices.mResourceExists = [this](const String& name) { return mFiles.count(name.Lowered()) != 0; };
-    }
-
-private:
-    std::map<std::string, std::string> mFiles;
-    std::map<FileInterface*, std::string> mWriting;
-};
 
 // Globals, meta streams over `files`, the agent modules and the script
 // manager; returns the object cache.

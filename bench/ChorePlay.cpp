@@ -5,6 +5,7 @@
 // within a batch and are cleared between batches, outside the timing.
 #include <benchmark/benchmark.h>
 
+#include "BenchLuaLoop.h"
 #include "BenchSceneEngine.h"
 
 #include <string>
@@ -107,25 +108,14 @@ void BM_ChorePlayFromCpp(benchmark::State& state) {
 void BM_ChorePlayFromScript(benchmark::State& state) {
     World& w = GetWorld();
     w.Populate((int)state.range(0));
-    lua_State* L = ScriptManager::GetState();
-    const std::string code = "return function() for i = 1, " + std::to_string(kBatch) + " do local c = ChorePlay('" +
-                             w.mChore.GetObjectName().c_str() + "') end end";
-    if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, 1, 0)) {
-        state.SkipWithError(lua_tostring(L, -1));
-        return;
-    }
-    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    BenchLuaLoop loop(state, kBatch, std::string("local c = ChorePlay('") + w.mChore.GetObjectName().c_str() + "')");
+    if (!loop.Ready()) return;
     for (auto _ : state) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        if (lua_pcall(L, 0, 0, 0)) {
-            state.SkipWithError(lua_tostring(L, -1));
-            break;
-        }
+        if (!loop.Run(state)) break;
         state.PauseTiming();
         w.Clear();
         state.ResumeTiming();
     }
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
     state.counters["s_per_play"] = benchmark::Counter((double)state.iterations() * kBatch,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -5,6 +5,8 @@
 // n log n at most: the cost per element nearly flat across the sizes.
 #include <benchmark/benchmark.h>
 
+#include "BenchMemoryLoad.h"
+
 #include <unordered_map>
 
 #include "ClassicDialog/DialogResource.h"
@@ -55,35 +57,18 @@ Fixture& Get(int n) {
         f = new Fixture();
         DialogResource res;
         Build(res, n, false);
-        FileMemory file;
-        {
-            MetaStream s;
-            s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
-            PerformMetaSerialize(&s, &res);
-            s.Close();
-        }
-        f->bytes.resize((size_t)file.FileSize());
-        file.Seek(0, eSeek_Begin);
-        file.Read(f->bytes.data(), (int)f->bytes.size());
+        f->bytes = WriteMemoryBytes(res);
     }
     return *f;
 }
 
-void PerElement(benchmark::State& state) {
-    state.counters["per_elem"] =
-        benchmark::Counter((double)state.range(0), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+void PerElement(benchmark::State& state) { CountTimePerElement(state, "per_elem", (double)state.range(0)); }
 
 void LoadDialogResource(benchmark::State& state) {
     const Fixture& f = Get((int)state.range(0));
     for (auto _ : state) {
-        FileMemory file;
-        file.Write(f.bytes.data(), (int)f.bytes.size());
-        file.Seek(0, eSeek_Begin);
-        MetaStream s;
-        s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read);
         DialogResource res;
-        if (!PerformMetaSerialize(&s, &res) || res.mResItems.empty()) state.SkipWithError("load");
+        if (!LoadMemoryBytes(f.bytes, res) || res.mResItems.empty()) state.SkipWithError("load");
         benchmark::DoNotOptimize(res.mResLines.size());
     }
     PerElement(state);
@@ -107,15 +92,7 @@ void RemoveUnusedElems(benchmark::State& state) {
 
 // Baseline: the same bytes as one block.
 void ReadBytes(benchmark::State& state) {
-    const Fixture& f = Get((int)state.range(0));
-    std::vector<char> out(f.bytes.size());
-    for (auto _ : state) {
-        FileMemory file;
-        file.Write(f.bytes.data(), (int)f.bytes.size());
-        file.Seek(0, eSeek_Begin);
-        file.Read(out.data(), (int)out.size());
-        benchmark::DoNotOptimize(out.data());
-    }
+    TimeReadBytes(state, Get((int)state.range(0)).bytes);
     PerElement(state);
 }
 

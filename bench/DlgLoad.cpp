@@ -5,6 +5,8 @@
 // node count only (the per-node cost flat); lookups must not grow with it.
 #include <benchmark/benchmark.h>
 
+#include "BenchMemoryLoad.h"
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,21 +71,9 @@ Fixture& Get(int count) {
         DialogGraph_RegisterTypes();
         f = new Fixture();
         Build(f->dlg, count);
-        FileMemory file;
-        {
-            MetaStream s;
-            s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
-            PerformMetaSerialize(&s, &f->dlg);
-            s.Close();
-        }
-        file.Seek(0, eSeek_Begin);
-        f->bytes.resize((size_t)file.FileSize());
-        file.Read(f->bytes.data(), (int)f->bytes.size());
+        f->bytes = WriteMemoryBytes(f->dlg);
         // Lookups run on the dialog as loaded, not as built.
-        file.Seek(0, eSeek_Begin);
-        MetaStream s;
-        s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read);
-        PerformMetaSerialize(&s, &f->dlg);
+        LoadMemoryBytes(f->bytes, f->dlg);
     }
     return *f;
 }
@@ -91,33 +81,18 @@ Fixture& Get(int count) {
 void LoadDlg(benchmark::State& state) {
     const Fixture& f = Get((int)state.range(0));
     for (auto _ : state) {
-        FileMemory file;
-        file.Write(f.bytes.data(), (int)f.bytes.size());
-        file.Seek(0, eSeek_Begin);
-        MetaStream s;
-        s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read);
         Dlg dlg;
-        if (!PerformMetaSerialize(&s, &dlg) || dlg.GetNumNodes() != state.range(0)) state.SkipWithError("load");
+        if (!LoadMemoryBytes(f.bytes, dlg) || dlg.GetNumNodes() != state.range(0)) state.SkipWithError("load");
         benchmark::DoNotOptimize(dlg.GetNumNodes());
     }
-    state.counters["per_node"] = benchmark::Counter((double)state.range(0), benchmark::Counter::kIsIterationInvariantRate |
-                                                                              benchmark::Counter::kInvert);
+    CountTimePerElement(state, "per_node", (double)state.range(0));
     state.counters["bytes"] = (double)f.bytes.size();
 }
 
 // Baseline: the same bytes, header included, as one block.
 void ReadBytes(benchmark::State& state) {
-    const Fixture& f = Get((int)state.range(0));
-    std::vector<char> out(f.bytes.size());
-    for (auto _ : state) {
-        FileMemory file;
-        file.Write(f.bytes.data(), (int)f.bytes.size());
-        file.Seek(0, eSeek_Begin);
-        file.Read(out.data(), (int)out.size());
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["per_node"] = benchmark::Counter((double)state.range(0), benchmark::Counter::kIsIterationInvariantRate |
-                                                                              benchmark::Counter::kInvert);
+    TimeReadBytes(state, Get((int)state.range(0)).bytes);
+    CountTimePerElement(state, "per_node", (double)state.range(0));
 }
 
 constexpr int kLookups = 1024;

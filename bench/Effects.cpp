@@ -5,6 +5,8 @@
 // 1x, 10x and 100x the count; the uniform calls per draw are counted.
 #include <benchmark/benchmark.h>
 
+#include "BenchDevice.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,15 +46,8 @@ struct Device {
     std::unique_ptr<EAGLView> mpView;
     std::string mFile;   // one effect binary as written
     Device() {
-        Q5RenderStateBlock::Initialize();
-        Q5SamplerStateBlock::Initialize();
-        HostDisplayConfig config;
-        config.mbHeadless = true;
-        config.mWidth = 64;
-        config.mHeight = 64;
-        mpView.reset(EAGLView::initWithConfig(config));
+        mpView = OpenBenchDevice();
         if (!mpView) return;
-        RenderDevice::Initialize(0);
         MetaStream::Initialize();
         Q5EffectsManager::Q5InitEffectsSystem();
         const Q5EffectRequest r{eEffect_Text, 0, 0, "Text.q5fxb"};

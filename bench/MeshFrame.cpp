@@ -141,11 +141,6 @@ struct World {
     }
 };
 
-World& TheWorld() {
-    static World w;
-    return w;
-}
-
 void Frame(World& w, int objects) {
     RenderParameters params;
     params.mpRenderInstManager = &w.mManager;
@@ -159,22 +154,18 @@ void Frame(World& w, int objects) {
 }
 
 void MeshObjectsFrame(benchmark::State& state) {
-    World& w = TheWorld();
-    if (!w.mpView) {
-        state.SkipWithError("no GL view");
-        return;
-    }
+    World* world = BenchWorld<World>(state);
+    if (!world) return;
+    World& w = *world;
     const int objects = int(state.range(0));
     w.Objects(objects);
     TimeFrames(state, objects, "us_per_object", [&] { Frame(w, objects); });
 }
 
 void MinimalSortedDraws(benchmark::State& state) {
-    World& w = TheWorld();
-    if (!w.mpView) {
-        state.SkipWithError("no GL view");
-        return;
-    }
+    World* world = BenchWorld<World>(state);
+    if (!world) return;
+    World& w = *world;
     const int objects = int(state.range(0));
     struct Draw {
         Q5Effect* mpEffect;
@@ -196,22 +187,7 @@ void MinimalSortedDraws(benchmark::State& state) {
     }
     w.mManager.Clear();
     Q5RenderInstManager::FreeRenderHeap();
-    GLCallRecorder recorder(false);
-    for (auto _ : state) {
-        Q5Effect* current = nullptr;
-        for (const Draw& d : draws) {
-            if (d.mpEffect != current) {
-                if (current) current->End();
-                current = d.mpEffect;
-                current->Begin();
-                current->BeginPass(0);
-            }
-            SendDraw(d.mStates, d.mpTexture);
-        }
-        if (current) current->End();
-    }
-    state.counters["us_per_object"] =
-        benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    TimeDrawList(state, objects, "us_per_object", draws, [](const Draw& d) { SendDraw(d.mStates, d.mpTexture); });
 }
 
 }  // namespace

@@ -89,11 +89,6 @@ struct World {
     static uint32_t TextureOf(int a, int s) { return uint32_t(a * 3 + s) % 16; }
 };
 
-World& TheWorld() {
-    static World w;
-    return w;
-}
-
 void CollectSortExecute(World& w, int agents) {
     for (int a = 0; a < agents; ++a)
         for (int s = 0; s < 3; ++s) {
@@ -112,11 +107,9 @@ void CollectSortExecute(World& w, int agents) {
 }
 
 void PipelineFrame(benchmark::State& state) {
-    World& w = TheWorld();
-    if (!w.mpView) {
-        state.SkipWithError("no GL view");
-        return;
-    }
+    World* world = BenchWorld<World>(state);
+    if (!world) return;
+    World& w = *world;
     const int agents = int(state.range(0));
     w.Agents(agents);
     TimeFrames(state, agents, "us_per_agent", [&] { CollectSortExecute(w, agents); });
@@ -125,11 +118,9 @@ void PipelineFrame(benchmark::State& state) {
 
 // The same draws as the sorted pass issues them, from a prepared list.
 void MinimalLoop(benchmark::State& state) {
-    World& w = TheWorld();
-    if (!w.mpView) {
-        state.SkipWithError("no GL view");
-        return;
-    }
+    World* world = BenchWorld<World>(state);
+    if (!world) return;
+    World& w = *world;
     const int agents = int(state.range(0));
     struct Draw {
         Q5Effect* mpEffect;
@@ -145,22 +136,7 @@ void MinimalLoop(benchmark::State& state) {
             if (x.mStates.mData[i] != y.mStates.mData[i]) return x.mStates.mData[i] < y.mStates.mData[i];
         return x.mTexture < y.mTexture;
     });
-    GLCallRecorder recorder(false);
-    for (auto _ : state) {
-        Q5Effect* current = nullptr;
-        for (const Draw& d : draws) {
-            if (d.mpEffect != current) {
-                if (current) current->End();
-                current = d.mpEffect;
-                current->Begin();
-                current->BeginPass(0);
-            }
-            SendDraw(d.mStates, d.mTexture);
-        }
-        if (current) current->End();
-    }
-    state.counters["us_per_agent"] =
-        benchmark::Counter(double(agents), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    TimeDrawList(state, agents, "us_per_agent", draws, [](const Draw& d) { SendDraw(d.mStates, d.mTexture); });
     state.SetItemsProcessed(state.iterations() * agents);
 }
 

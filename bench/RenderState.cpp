@@ -5,6 +5,8 @@
 // the three packed words, at 1x, 10x and 100x the count.
 #include <benchmark/benchmark.h>
 
+#include "BenchDevice.h"
+
 #include <memory>
 #include <vector>
 
@@ -19,16 +21,7 @@ namespace {
 
 struct Device {
     std::unique_ptr<EAGLView> mpView;
-    Device() {
-        Q5RenderStateBlock::Initialize();
-        Q5SamplerStateBlock::Initialize();
-        HostDisplayConfig config;
-        config.mbHeadless = true;
-        config.mWidth = 64;
-        config.mHeight = 48;
-        mpView.reset(EAGLView::initWithConfig(config));
-        if (mpView) RenderDevice::Initialize(0);
-    }
+    Device() : mpView(OpenBenchDevice(64, 48)) {}
 };
 
 Device& TheDevice() {

@@ -6,6 +6,7 @@
 // takes a set and a key and does nothing).
 #include <benchmark/benchmark.h>
 
+#include "BenchLuaLoop.h"
 #include "BenchSceneEngine.h"
 
 #include <map>
@@ -96,22 +97,10 @@ constexpr int kCallsPerRun = 1000;
 void RunLoop(benchmark::State& state, const char* call, bool populate = true) {
     World& w = GetWorld();
     if (populate) w.Populate((int)state.range(0));
-    lua_State* L = ScriptManager::GetState();
-    const std::string code = "return function() for i = 1, " + std::to_string(kCallsPerRun) +
-                             " do local p = " + call + " end end";
-    if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, 1, 0)) {
-        state.SkipWithError(lua_tostring(L, -1));
-        return;
-    }
-    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    for (auto _ : state) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        if (lua_pcall(L, 0, 0, 0)) {
-            state.SkipWithError(lua_tostring(L, -1));
-            break;
-        }
-    }
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    BenchLuaLoop loop(state, kCallsPerRun, std::string("local p = ") + call);
+    if (!loop.Ready()) return;
+    for (auto _ : state)
+        if (!loop.Run(state)) break;
     state.counters["s_per_call"] = benchmark::Counter((double)state.iterations() * kCallsPerRun,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -11,6 +11,7 @@
 
 #include "FileSystem/FileMemory.h"
 #include "FuzzStreamFile.h"
+#include "FuzzTextureReaders.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
@@ -25,38 +26,20 @@ struct Body : FuzzStreamFile {
     Body() : FuzzStreamFile("fuzz.font") {}
 };
 
-std::vector<char> Written(Font& font) {
-    Body file;
-    MetaStream out;
-    out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
-    PerformMetaSerialize(&out, &font);
-    out.Close();
-    return file.Bytes();
-}
-
-size_t HeaderSize() {
-    Font empty;
-    return FuzzStreamHeaderSize("fuzz.font", Written(empty));
-}
+std::vector<char> Written(Font& font) { return FuzzWriteObject(font, "fuzz.font"); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool kInit = [] {
-        Thread::InitMainThread();
-        Q5SamplerStateBlock::Initialize();
-        Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        return true;
-    }();
-    (void)kInit;
+    FuzzStartTextureReaders();
     if (size < 2) return 0;
     std::vector<char> bytes;
     if (data[0] & 0x80) {
-        static const size_t kHeader = HeaderSize();
-        Font empty;
-        bytes = Written(empty);
-        bytes.resize(kHeader);
+        static const std::vector<char> kHeader = [] {
+            Font empty;
+            return FuzzStreamHeader("fuzz.font", Written(empty));
+        }();
+        bytes = kHeader;
         bytes.insert(bytes.end(), reinterpret_cast<const char*>(data) + 1, reinterpret_cast<const char*>(data) + size);
     } else {
         Font font;

@@ -3,6 +3,9 @@
 // writes under that name becomes the new `sBytes`.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "FileSystem/FileMemory.h"
@@ -38,6 +41,23 @@ inline void Close(FileInterface* f) {
     }
     f->Close();
     delete f;
+}
+
+// The file from an input of `size` bytes (at least one): with the first byte
+// odd, the bytes from the fourth on overwrite `seed` from the place the next
+// two choose; else the bytes after the first are the whole file. False when
+// the seed to splice into is empty.
+inline bool SetFromInput(const std::string& seed, const uint8_t* data, size_t size) {
+    if (data[0] & 1) {
+        if (seed.empty()) return false;
+        sBytes = seed;
+        const size_t at = size >= 3 ? (size_t(data[1]) | size_t(data[2]) << 8) % sBytes.size() : 0;
+        const size_t n = size > 3 ? size - 3 : 0;
+        sBytes.replace(at, std::min(n, sBytes.size() - at), reinterpret_cast<const char*>(data + 3), n);
+    } else {
+        sBytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+    }
+    return true;
 }
 
 }  // namespace FuzzNamedFile

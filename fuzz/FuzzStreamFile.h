@@ -47,3 +47,10 @@ inline size_t FuzzStreamHeaderSize(const char* name, const std::vector<char>& by
     FuzzOpenForRead(in, probe, bytes);
     return size_t(in.Tell());
 }
+
+// The stream header of a file the engine wrote under `name`: what the input
+// follows when it stands for a whole body.
+inline std::vector<char> FuzzStreamHeader(const char* name, std::vector<char> written) {
+    written.resize(FuzzStreamHeaderSize(name, written));
+    return written;
+}

@@ -91,13 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> bytes;
     bool gl2 = true;
     if (data[0] & 0x80) {
-        static const size_t kHeader = [] {
+        static const std::vector<char> kHeader = [] {
             MeshWriter::Mesh empty;
-            return FuzzStreamHeaderSize("fuzz.d3dmesh", Write(empty));
+            return FuzzStreamHeader("fuzz.d3dmesh", Write(empty));
         }();
-        MeshWriter::Mesh empty;
-        bytes = Write(empty);
-        bytes.resize(kHeader);
+        bytes = kHeader;
         bytes.insert(bytes.end(), reinterpret_cast<const char*>(data) + 1, reinterpret_cast<const char*>(data) + size);
     } else {
         MeshWriter::Mesh m = Small(data[1], data[2]);

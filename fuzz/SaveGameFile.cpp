@@ -64,14 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return Seed();
     }();
     if (size == 0) return 0;
-    if (data[0] & 1) {
-        sBytes = sSeed;
-        const size_t at = size >= 3 ? (size_t(data[1]) | size_t(data[2]) << 8) % sBytes.size() : 0;
-        const size_t n = size > 3 ? size - 3 : 0;
-        sBytes.replace(at, std::min(n, sBytes.size() - at), reinterpret_cast<const char*>(data + 3), n);
-    } else {
-        sBytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
-    }
+    if (!FuzzNamedFile::SetFromInput(sSeed, data, size)) return 0;
     SaveGame game;
     std::vector<std::unique_ptr<PropertySet>> sets;
     SaveLoadManager::ReadSaveFile("fuzz.save", game, sets);

@@ -74,15 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)sReady;
     if (size == 0) return 0;
-    if (data[0] & 1) {
-        sBytes = sSeeds[(data[0] >> 1) & 1];
-        if (sBytes.empty()) return 0;
-        const size_t at = size >= 3 ? (size_t(data[1]) | size_t(data[2]) << 8) % sBytes.size() : 0;
-        const size_t n = size > 3 ? size - 3 : 0;
-        sBytes.replace(at, std::min(n, sBytes.size() - at), reinterpret_cast<const char*>(data + 3), n);
-    } else {
-        sBytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
-    }
+    if (!FuzzNamedFile::SetFromInput(sSeeds[(data[0] >> 1) & 1], data, size)) return 0;
     {
         MetaStream s;
         if (!s.Open("fuzz.style", MetaStream::eMetaStream_Read)) return 0;

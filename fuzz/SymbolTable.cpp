@@ -6,26 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "../tests/MemoryStream.h"
 #include "Foundation/BitBuffer.h"
 #include "Foundation/ByteStream.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/SymbolTable.h"
-
-// Bytes in memory: written at the end, read from the front.
-struct MemoryStream : ByteStream {
-    std::vector<char> mBytes;
-    size_t mAt = 0;
-    int ReadBytes(void* out, int count) override {
-        const size_t n = std::min(size_t(count < 0 ? 0 : count), mBytes.size() - mAt);
-        std::memcpy(out, mBytes.data() + mAt, n);
-        mAt += n;
-        return int(n);
-    }
-    int WriteBytes(const void* data, int count) override {
-        mBytes.insert(mBytes.end(), static_cast<const char*>(data), static_cast<const char*>(data) + count);
-        return count;
-    }
-};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ConsoleBase::Get().SetEchoToStdErr(false);

@@ -10,6 +10,7 @@
 
 #include "FileSystem/FileMemory.h"
 #include "FuzzStreamFile.h"
+#include "FuzzTextureReaders.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
@@ -37,25 +38,16 @@ std::vector<char> WithMembers(Q5Texture& members, const uint8_t* tail, size_t si
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool kInit = [] {
-        Thread::InitMainThread();
-        Q5SamplerStateBlock::Initialize();
-        Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
-        ConsoleBase::Get().SetEchoToStdErr(false);
-        return true;
-    }();
-    (void)kInit;
+    FuzzStartTextureReaders();
     if (size < 1) return 0;
     std::vector<char> bytes;
     if (data[0] & 0x80) {
         // The header of an empty texture's file, then the input as the body.
-        static const size_t kHeader = [] {
+        static const std::vector<char> kHeader = [] {
             Q5Texture empty;
-            return FuzzStreamHeaderSize("fuzz.d3dtx", WithMembers(empty, nullptr, 0));
+            return FuzzStreamHeader("fuzz.d3dtx", WithMembers(empty, nullptr, 0));
         }();
-        Q5Texture empty;
-        bytes = WithMembers(empty, nullptr, 0);
-        bytes.resize(kHeader);
+        bytes = kHeader;
         bytes.insert(bytes.end(), reinterpret_cast<const char*>(data) + 1, reinterpret_cast<const char*>(data) + size);
     } else {
         if (size < 4) return 0;

@@ -23,14 +23,7 @@ struct Body : FuzzStreamFile {
     Body() : FuzzStreamFile("fuzz.wbox") {}
 };
 
-std::vector<char> Write(WalkBoxes& w) {
-    Body file;
-    MetaStream out;
-    out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
-    PerformMetaSerialize(&out, &w);
-    out.Close();
-    return file.Bytes();
-}
+std::vector<char> Write(WalkBoxes& w) { return FuzzWriteObject(w, "fuzz.wbox"); }
 
 // Cells of a 4x4 grid, one bit each; half of them as quads.
 WalkBoxes Grid(uint8_t cells) {
@@ -70,13 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 8;
     std::vector<char> bytes;
     if (data[0] & 0x80) {
-        static const size_t kHeader = [] {
+        static const std::vector<char> kHeader = [] {
             WalkBoxes empty;
-            return FuzzStreamHeaderSize("fuzz.wbox", Write(empty));
+            return FuzzStreamHeader("fuzz.wbox", Write(empty));
         }();
-        WalkBoxes empty;
-        bytes = Write(empty);
-        bytes.resize(kHeader);
+        bytes = kHeader;
         bytes.insert(bytes.end(), reinterpret_cast<const char*>(data) + 1, reinterpret_cast<const char*>(data) + size);
     } else {
         WalkBoxes grid = Grid(data[1]);

@@ -1,5 +1,6 @@
-// Runs a Lua chunk directly (not as a script thread) and gives its result as
-// text, or "error: " and the message: what script and scene tests compare.
+// Lua seen directly from tests: a chunk run (not as a script thread) with its
+// result as text, or "error: " and the message, as script and scene tests
+// compare it; and a global read as a flag.
 #pragma once
 
 #include <string>
@@ -15,4 +16,13 @@ inline std::string LuaRunChunk(lua_State* L, const std::string& code) {
     r += s ? s : "nil";
     lua_settop(L, top);
     return r;
+}
+
+// Whether the global of that name is true to Lua (false without a state).
+inline bool LuaGlobalIsTrue(lua_State* L, const char* name) {
+    if (!L) return false;
+    lua_getglobal(L, name);
+    const bool set = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    return set;
 }

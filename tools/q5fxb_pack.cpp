@@ -10,15 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "ArchiveWrite.h"
 #include "Effects/Q5CgEffect_GL.h"
 #include "Effects/Q5EffectBinary.h"
 #include "Effects/Q5EffectEnumerator.h"
 #include "Effects/Q5EffectParameters.h"
 #include "Effects/Q5EffectsManager.h"
-#include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileMemory.h"
-#include "FileSystem/FileSysBase.h"
-#include "FileSystem/QVArchive.h"
 #include "FileSystem/QVArchiveBuilder.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
@@ -100,20 +98,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "q5fxb_pack: %d effects failed\n", failures);
         return 1;
     }
-    FileSysBase fileSys;
-    DirectoryiPhone* outFolder = new DirectoryiPhone;
-    outFolder->Init(out.parent_path().string(), false, eFileType_Ordinary);
-    fileSys.AddDirectory(outFolder, true);
-    int result = 0;
-    {
-        QVArchive archive;
-        if (!builder.Compose(archive, out.string())) {
-            std::fprintf(stderr, "q5fxb_pack: cannot write %s\n", out.c_str());
-            result = 1;
-        }
-        QVArchive::Shutdown();
-    }
-    delete outFolder;
-    if (!result) std::printf("q5fxb_pack: %d effects in %s\n", count, out.c_str());
-    return result;
+    if (!WriteArchive(builder, out, "q5fxb_pack")) return 1;
+    std::printf("q5fxb_pack: %d effects in %s\n", count, out.c_str());
+    return 0;
 }

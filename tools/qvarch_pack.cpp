@@ -10,9 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "FileSystem/DirectoryiPhone.h"
-#include "FileSystem/FileSysBase.h"
-#include "FileSystem/QVArchive.h"
+#include "ArchiveWrite.h"
 #include "FileSystem/QVArchiveBuilder.h"
 #include "Foundation/ConsoleBase.h"
 
@@ -57,19 +55,5 @@ int main(int argc, char** argv) {
     }
 
     ConsoleBase::Get().SetEchoToStdErr(true);
-    FileSysBase fileSys;
-    DirectoryiPhone* outFolder = new DirectoryiPhone;
-    outFolder->Init(out.parent_path().string(), false, eFileType_Ordinary);
-    fileSys.AddDirectory(outFolder, true);
-    int result = 0;
-    {
-        QVArchive archive;
-        if (!builder.Compose(archive, out.string())) {
-            std::fprintf(stderr, "qvarch_pack: cannot write %s\n", out.c_str());
-            result = 1;
-        }
-        QVArchive::Shutdown();
-    }
-    delete outFolder;
-    return result;
+    return WriteArchive(builder, out, "qvarch_pack") ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 
 #include "Animation/Chore.h"
 #include "Animation/Animation.h"
+#include "DlgBuild.h"
 #include "DialogGraph/Dlg.h"
 #include "DialogGraph/DlgNodeChoices.h"
 #include "DialogGraph/DlgNodeExchange.h"
@@ -35,24 +36,8 @@ bool WriteFile(const std::string& path, T& obj) {
     return true;
 }
 
-template <class T>
-T* Add(Dlg& dlg, const char* id) {
-    T* n = new T();
-    n->GetID() = DlgObjID(String(id));
-    n->mName = Symbol(id);
-    n->Initialize();
-    dlg.AddNode(n);
-    dlg.AddNodeToLookupMaps(n);
-    return n;
-}
-
-void Link(DlgNode* a, DlgNode* b) {
-    a->mNext = DlgNodeLink(b->GetID(), 1);
-    b->mPrev = DlgNodeLink(a->GetID(), 1);
-}
-
 DlgNodeExchange* Exchange(Dlg& dlg, const char* id, int line, const std::string& chore) {
-    auto* x = Add<DlgNodeExchange>(dlg, id);
+    auto* x = AddDlgNode<DlgNodeExchange>(dlg, id);
     x->mEntries.Push_Back({1, DlgNodeExchange::eLine});
     x->GetLineCollection()->mLines[1].mLangResProxy.mID = (unsigned long)line;
     x->mhChore = Handle<Chore>(String(chore));
@@ -109,7 +94,7 @@ int main(int argc, char** argv) {
     folder->GetID() = DlgObjID(String("demo folder"));
     folder->mName = Symbol("demo");
     dlg.AddFolder(folder);
-    auto* start = Add<DlgNodeStart>(dlg, "start");
+    auto* start = AddDlgNode<DlgNodeStart>(dlg, "start");
     auto* head = new DlgFolderChild();
     head->GetID() = DlgObjID(String("demo head"));
     head->mLink = DlgNodeLink(start->GetID(), 1);
@@ -117,16 +102,16 @@ int main(int argc, char** argv) {
     start->mPrev = DlgNodeLink(head->GetID(), 1);
     start->mFlags.Set(DlgNode::eBeginsChain);
     auto* greet = Exchange(dlg, "greet", 1, "demo_dlg_greet.chore");
-    auto* choices = Add<DlgNodeChoices>(dlg, "choices");
-    auto* wait = Add<DlgNodeWait>(dlg, "wait for a choice");
+    auto* choices = AddDlgNode<DlgNodeChoices>(dlg, "choices");
+    auto* wait = AddDlgNode<DlgNodeWait>(dlg, "wait for a choice");
     wait->AddCondition(new DlgConditionInput());
-    Link(start, greet);
-    Link(greet, choices);
-    Link(choices, wait);
+    LinkDlgNodes(start, greet);
+    LinkDlgNodes(greet, choices);
+    LinkDlgNodes(choices, wait);
     auto* answer = Exchange(dlg, "answer", 1, "demo_dlg_greet.chore");
     auto* bye = Exchange(dlg, "bye", 2, "demo_dlg_bye.chore");
-    Link(answer, Add<DlgNodeExit>(dlg, "exit after answer"));
-    Link(bye, Add<DlgNodeExit>(dlg, "exit after bye"));
+    LinkDlgNodes(answer, AddDlgNode<DlgNodeExit>(dlg, "exit after answer"));
+    LinkDlgNodes(bye, AddDlgNode<DlgNodeExit>(dlg, "exit after bye"));
     Choice(choices, "ask", "Ask again", answer);
     Choice(choices, "leave", "Say goodbye", bye);
     dlg.UpdateChildLookupMap();

@@ -59,6 +59,14 @@ T AnimBlend(const T& a, const T& b, float t) {
     return v;
 }
 
+// A value's contribution: one weight, two for a transform (its rotation, then
+// its translation).
+template <class T>
+void AnimSetContribution(float* contribution, float weight) {
+    contribution[0] = weight;
+    if constexpr (std::is_same_v<T, Transform>) contribution[1] = weight;
+}
+
 // What a computation starts from when nothing has set the result.
 template <class T>
 T AnimZeroValue() {

@@ -114,16 +114,13 @@ bool CompressedKeys<T>::SerializeIn(AnimationValueSerializeContext* context, int
 template <class T>
 void CompressedKeys<T>::ComputeValue(void* out, float* contribution, float x, float) {
     T& value = *static_cast<T*>(out);
-    constexpr bool kTransform = std::is_same_v<T, Transform>;
     const int n = mCount;
     if (n == 0) {
         value = AnimZeroValue<T>();
-        contribution[0] = 0.0f;
-        if constexpr (kTransform) contribution[1] = 0.0f;
+        AnimSetContribution<T>(contribution, 0.0f);
         return;
     }
-    contribution[0] = 1.0f;
-    if constexpr (kTransform) contribution[1] = 1.0f;
+    AnimSetContribution<T>(contribution, 1.0f);
     if (n == 1 || x < mpTimes[0]) { value = mpSamples[0]; return; }
     if (x >= mpTimes[n - 1]) { value = mpSamples[n - 1]; return; }
     int lo = 0, hi = n - 1;

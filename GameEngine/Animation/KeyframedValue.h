@@ -141,12 +141,10 @@ void KeyframedValue<T>::ComputeValue(void* out, float* contribution, float x, fl
     constexpr bool kTransform = std::is_same_v<T, Transform>;
     if (n == 0) {
         value = AnimZeroValue<T>();
-        contribution[0] = 0.0f;
-        if constexpr (kTransform) contribution[1] = 0.0f;
+        AnimSetContribution<T>(contribution, 0.0f);
         return;
     }
-    contribution[0] = 1.0f;
-    if constexpr (kTransform) contribution[1] = 1.0f;
+    AnimSetContribution<T>(contribution, 1.0f);
     if (n == 1 || x < mSamples[0].mTime) { value = mSamples[0].mValue; return; }
     if (x >= mSamples[n - 1].mTime) { value = mSamples[n - 1].mValue; return; }
 

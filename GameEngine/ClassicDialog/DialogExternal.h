@@ -4,30 +4,30 @@
 // empty; reading one then fails, since its bytes cannot be skipped.
 #pragma once
 
-#include "Foundation/Symbol.h"
+#include "ObjectModel/MetaObjectHolder.h"
 
-class MetaClassDescription;
 class MetaStream;
 
 class DialogExternal {
 public:
     explicit DialogExternal(const char* typeName) : mpTypeName(typeName) {}
-    DialogExternal(const DialogExternal& other) : mpTypeName(other.mpTypeName) { CopyFrom(other); }
-    DialogExternal& operator=(const DialogExternal& other);
-    ~DialogExternal() { Clear(); }
+    DialogExternal(const DialogExternal& other) = default;
+    // Copies the object, not the type name.
+    DialogExternal& operator=(const DialogExternal& other) {
+        mObject = other.mObject;
+        return *this;
+    }
 
-    void* Get(bool create);
-    const void* Get() const { return mpObj; }
-    bool HasObject() const { return mpObj != nullptr; }
-    void Clear();
+    void* Get(bool create) { return create ? mObject.GetOrMake(GetType()) : mObject.Get(); }
+    const void* Get() const { return mObject.Get(); }
+    bool HasObject() const { return mObject.HasObject(); }
+    void Clear() { mObject.Clear(); }
     // Reads (creating the object) or writes it; false when it cannot.
     bool Serialize(MetaStream* stream);
 
 private:
     const MetaClassDescription* GetType() const;
-    void CopyFrom(const DialogExternal& other);
 
     const char* mpTypeName;
-    void* mpObj = nullptr;
-    const MetaClassDescription* mpDesc = nullptr;
+    MetaObjectHolder mObject;
 };

@@ -165,9 +165,7 @@ bool DialogManager::StopDialog(int id) {
     return false;
 }
 
-void DialogManager::StopAll() {
-    for (auto& [id, inst] : mInstances)
-        if (inst) inst->ExitDialog();
+void DialogManager::DropAllPending() {
     if (mPendingDialogID != -1) {
         if (mbPendingIsContinue) mPendingDialog = Pending();
         else DestroyPending(mPendingDialog);
@@ -175,6 +173,12 @@ void DialogManager::StopAll() {
     }
     for (auto& [id, p] : mPendingSoloItems) DestroyPending(p);
     mPendingSoloItems.clear();
+}
+
+void DialogManager::StopAll() {
+    for (auto& [id, inst] : mInstances)
+        if (inst) inst->ExitDialog();
+    DropAllPending();
 }
 
 void DialogManager::DoDeleteAll() {
@@ -187,13 +191,7 @@ void DialogManager::DoDeleteAll() {
     std::map<int, DialogInstance*> doomed;
     doomed.swap(mInstances);
     for (auto& [id, inst] : doomed) delete inst;
-    if (mPendingDialogID != -1) {
-        if (mbPendingIsContinue) mPendingDialog = Pending();
-        else DestroyPending(mPendingDialog);
-        mPendingDialogID = -1;
-    }
-    for (auto& [id, p] : mPendingSoloItems) DestroyPending(p);
-    mPendingSoloItems.clear();
+    DropAllPending();
     mChoreAgentRemap.clear();
     mCurrentDialogID = -1;
     mbDeleteAllDeferred = false;

@@ -87,6 +87,9 @@ public:
 private:
     int GenerateNextInstanceID();
     void DestroyPending(Pending& p);
+    // Drops the pending dialog (only forgotten when it continues a running one)
+    // and the pending solo items.
+    void DropAllPending();
     void FlushDeferred();
 
     std::map<int, DialogInstance*> mInstances;

@@ -14,61 +14,27 @@ DlgGraphServices& GetDlgGraphServices() {
     return sServices;
 }
 
-DlgRuleHolder::DlgRuleHolder(const DlgRuleHolder& other) { CopyFrom(other); }
-
-DlgRuleHolder& DlgRuleHolder::operator=(const DlgRuleHolder& other) {
-    if (this != &other) {
-        Clear();
-        CopyFrom(other);
-    }
-    return *this;
-}
-
-void DlgRuleHolder::CopyFrom(const DlgRuleHolder& other) {
-    if (!other.mpObj || !other.mpDesc || !other.mpDesc->mGlue.CopyConstruct) return;
-    void* obj = other.mpDesc->New();
-    if (!obj) return;
-    // Made with New so that Delete matches; its value replaced in place.
-    other.mpDesc->Destroy(obj);
-    other.mpDesc->CopyConstruct(obj, other.mpObj);
-    mpObj = obj;
-    mpDesc = other.mpDesc;
-}
-
 const MetaClassDescription* DlgRuleHolder::GetRuleType() {
     return MetaClassDescription::FindMetaClassDescription(Symbol(kRuleTypeName));
 }
 
-void* DlgRuleHolder::Get(bool create) {
-    if (!mpObj && create)
-        if (const MetaClassDescription* type = GetRuleType()) {
-            mpObj = type->New();
-            if (mpObj) mpDesc = type;
-        }
-    return mpObj;
-}
-
-void DlgRuleHolder::Clear() {
-    if (mpObj) mpDesc->Delete(mpObj);
-    mpObj = nullptr;
-    mpDesc = nullptr;
-}
-
 bool DlgRuleHolder::IsEmpty() const {
-    if (!mpObj) return true;
+    const void* rule = mRule.Get();
+    if (!rule) return true;
     const DlgGraphServices& s = GetDlgGraphServices();
-    if (s.RuleIsEmpty) return s.RuleIsEmpty(mpObj);
-    void* fresh = mpDesc->New();
+    if (s.RuleIsEmpty) return s.RuleIsEmpty(rule);
+    const MetaClassDescription* type = mRule.GetDescription();
+    void* fresh = type->New();
     if (!fresh) return false;
-    const bool equal = PerformMeta_Equivalence(mpDesc, mpObj, fresh);
-    mpDesc->Delete(fresh);
+    const bool equal = PerformMeta_Equivalence(type, rule, fresh);
+    type->Delete(fresh);
     return equal;
 }
 
 bool DlgRuleHolder::Serialize(MetaStream* stream) {
     void* obj = Get(stream->IsRead());
     if (!obj) return true;   // the rule type is not here: an empty body
-    return PerformMetaSerialize(stream, obj, mpDesc);
+    return PerformMetaSerialize(stream, obj, mRule.GetDescription());
 }
 
 static MetaOpResult RuleHolderSerialize(void* pObj, const MetaClassDescription*, const MetaMemberDescription*,

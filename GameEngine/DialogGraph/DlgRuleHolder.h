@@ -8,23 +8,19 @@
 #pragma once
 
 #include "ObjectModel/MetaClassDescription_Typed.h"
+#include "ObjectModel/MetaObjectHolder.h"
 
 class MetaStream;
 
 class DlgRuleHolder {
 public:
-    DlgRuleHolder() = default;
-    DlgRuleHolder(const DlgRuleHolder& other);
-    DlgRuleHolder& operator=(const DlgRuleHolder& other);
-    ~DlgRuleHolder() { Clear(); }
-
     // The registered rule type, or null.
     static const MetaClassDescription* GetRuleType();
     // The rule; with create, made on first use when the type is registered.
-    void* Get(bool create);
-    const void* Get() const { return mpObj; }
-    bool HasObject() const { return mpObj != nullptr; }
-    void Clear();
+    void* Get(bool create) { return create ? mRule.GetOrMake(GetRuleType()) : mRule.Get(); }
+    const void* Get() const { return mRule.Get(); }
+    bool HasObject() const { return mRule.HasObject(); }
+    void Clear() { mRule.Clear(); }
     // Nothing to test or do: the rules' own test when connected, else
     // equality with a new rule (true without a rule).
     bool IsEmpty() const;
@@ -35,8 +31,5 @@ public:
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
 private:
-    void CopyFrom(const DlgRuleHolder& other);
-
-    void* mpObj = nullptr;
-    const MetaClassDescription* mpDesc = nullptr;   // the type mpObj was made with
+    MetaObjectHolder mRule;
 };

@@ -247,13 +247,5 @@ void Q5CgEffect_GL::InternalDrawPrimitives(const Q5RenderInst& inst, int) {
         gGL.UseProgram(pass.mProgram);
         mbUniformsChanged = false;
     }
-    if (inst.mpIndexBuffer) {
-        RenderDevice::SetIndexBuffer(inst.mpIndexBuffer);
-        for (const Q5RenderDrawCall* d = inst.mpDrawCalls; d; d = d->mpNext)
-            RenderDevice::DrawIndexedPrimitive(d->mPrimitiveType, int(inst.mMinIndex), inst.GetVertexCount(),
-                                               d->mStart, d->mNumPrimitives);
-    } else {
-        for (const Q5RenderDrawCall* d = inst.mpDrawCalls; d; d = d->mpNext)
-            RenderDevice::DrawPrimitive(d->mPrimitiveType, d->mStart, d->mNumPrimitives);
-    }
+    inst.SendDrawCalls();
 }

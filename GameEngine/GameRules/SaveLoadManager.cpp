@@ -20,6 +20,7 @@
 #include "Game/GameEngine.h"
 #include "Game/GameEngineSystem.h"
 #include "Game/Platform.h"
+#include "Game/UserSpaceScope.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -39,14 +40,6 @@ std::vector<char> SaveLoadManager::sPictureStream;
 namespace {
 
 FileSysBase* FileSys() { return FileSysBase::pgFileSys; }
-
-// Every enable of the tool and user space is matched on every path.
-struct UserSpace {
-    UserSpace() { GameEngine::EnableToolAndUserSpace(true); }
-    ~UserSpace() { GameEngine::EnableToolAndUserSpace(false); }
-    UserSpace(const UserSpace&) = delete;
-    UserSpace& operator=(const UserSpace&) = delete;
-};
 
 MetaClassDescription* PropertySetType() { return MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription(); }
 
@@ -197,7 +190,7 @@ String SaveLoadManager::SaveFilePath(const String& name) {
 
 bool SaveLoadManager::Save(const String& name) {
     if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->ManageMemory();
-    UserSpace space;
+    UserSpaceScope space;
     if (!PreparePlatformForSave()) return false;
     String file = name.FileName();
     file.SetExtention("save");
@@ -511,7 +504,7 @@ bool SaveLoadManager::Update() {
         ScriptManager::Load(name, false);
         return true;
     }
-    UserSpace space;
+    UserSpaceScope space;
     String file = name.FileName();
     file.SetExtention("save");
     if (!FileSys() || !ObjCacheMgr::spGlobalObjCache) return Refuse(file, "cannot be read");
@@ -747,7 +740,7 @@ Handle<Q5Texture> SaveLoadManager::GetSaveGameImage(const String& name) {
     String texName = name.FileName();
     texName.SetExtention("d3dtx");
     Handle<Q5Texture> handle = CachedTexture(texName, false);
-    UserSpace space;
+    UserSpaceScope space;
     String file = name.FileName();
     file.SetExtention("save");
     Q5Texture* tex = handle.IsEmpty() ? nullptr : handle.GetObject();

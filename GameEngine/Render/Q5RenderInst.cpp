@@ -3,6 +3,7 @@
 
 #include "Effects/Q5EffectParameterInterface.h"
 #include "Render/Q5RenderInstManager.h"
+#include "Render/RenderDevice.h"
 
 bool Q5RenderInst::DrawPrimitive(unsigned int mode, int start, int numPrimitives) {
     Q5RenderDrawCall* call = Q5RenderInstManager::smRenderHeap.NewNoDestruct<Q5RenderDrawCall>();
@@ -29,4 +30,16 @@ unsigned int Q5RenderInst::CommitParameters() const {
     for (const Q5EffectParameterInterface* i : mpInterfaces)
         if (i) variance |= i->GetVariance();
     return variance;
+}
+
+void Q5RenderInst::SendDrawCalls() const {
+    if (mpIndexBuffer) {
+        RenderDevice::SetIndexBuffer(mpIndexBuffer);
+        for (const Q5RenderDrawCall* d = mpDrawCalls; d; d = d->mpNext)
+            RenderDevice::DrawIndexedPrimitive(d->mPrimitiveType, int(mMinIndex), GetVertexCount(), d->mStart,
+                                               d->mNumPrimitives);
+    } else {
+        for (const Q5RenderDrawCall* d = mpDrawCalls; d; d = d->mpNext)
+            RenderDevice::DrawPrimitive(d->mPrimitiveType, d->mStart, d->mNumPrimitives);
+    }
 }

@@ -48,6 +48,8 @@ struct Q5RenderInst {
 
     // The OR of the variance words of the present interfaces.
     unsigned int CommitParameters() const;
+    // Sends the draw calls to the device, through the index buffer when there is one.
+    void SendDrawCalls() const;
 
     RenderObjectInterface*      mpRenderObject = nullptr;
     Q5Effect*                   mpEffect = nullptr;

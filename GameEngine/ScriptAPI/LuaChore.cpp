@@ -19,15 +19,10 @@
 #include "Scene/Agent.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
 #include "ScriptAPI/LuaControllerWait.h"
 
 using PC = PlaybackController;
-
-static String Text(lua_State* L, int index) {
-    size_t len = 0;
-    const char* text = lua_tolstring(L, index, &len);
-    return text ? String(text, len) : String();
-}
 
 static int Integer(lua_State* L, int index) { return (int)std::trunc((float)lua_tonumber(L, index)); }
 
@@ -39,7 +34,7 @@ static Chore* ChoreArg(lua_State* L) {
 
 // Pairs of texts from the index on; a later pair with the same first text wins, an unpaired last is dropped.
 static void ReadPairs(lua_State* L, int first, int n, Map<String, String>& remap) {
-    for (int i = first; i < n; i += 2) remap[Text(L, i)] = Text(L, i + 1);
+    for (int i = first; i < n; i += 2) remap[LuaTextArgument(L, i)] = LuaTextArgument(L, i + 1);
 }
 
 // Starts the chore under a new controller from the pool; the chore instance holds the controller.
@@ -127,7 +122,7 @@ static int luaChoreSetLength(lua_State* L) {
 
 static int luaChoreRemoveAgent(lua_State* L) {
     Chore* chore = ChoreArg(L);
-    const String name = Text(L, 2);
+    const String name = LuaTextArgument(L, 2);
     lua_settop(L, 0);
     const int index = chore ? chore->FindAgent(name) : -1;
     if (index >= 0) chore->RemoveAgent(index);
@@ -138,13 +133,13 @@ static int luaChoreRemoveAgent(lua_State* L) {
 // The named chore agent of a loaded chore (arguments 1 and 2), or null.
 static ChoreAgent* ChoreAgentArg(lua_State* L) {
     Chore* chore = ChoreArg(L);
-    const int index = chore ? chore->FindAgent(Text(L, 2)) : -1;
+    const int index = chore ? chore->FindAgent(LuaTextArgument(L, 2)) : -1;
     return index >= 0 ? chore->GetAgent(index) : nullptr;
 }
 
 static int luaChoreSetAttachmentAgent(lua_State* L) {
     ChoreAgent* agent = ChoreAgentArg(L);
-    const String to = Text(L, 3), node = Text(L, 4);
+    const String to = LuaTextArgument(L, 3), node = LuaTextArgument(L, 4);
     lua_settop(L, 0);
     if (agent) {
         agent->mAttachment.mbDoAttach = !to.empty();
@@ -210,7 +205,7 @@ static int luaChoreSetAttachmentLeaveAttached(lua_State* L) {
 static int luaChoreResourceRemoveAnimatedValue(lua_State* L) {
     Chore* chore = ChoreArg(L);
     const int index = Integer(L, 2);
-    const Symbol name(Text(L, 3));
+    const Symbol name(LuaTextArgument(L, 3));
     lua_settop(L, 0);
     ChoreResource* resource = chore ? chore->GetResource(index) : nullptr;
     if (!resource) return 0;
@@ -252,7 +247,7 @@ static void ForceLookAts(AnimationMixerBase::EntryList& entries, int index) {
 
 static int luaChoreForceLookAtConstraint(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
-    const Symbol controllerName(Text(L, 2)), valueName(Text(L, 3));
+    const Symbol controllerName(LuaTextArgument(L, 2)), valueName(LuaTextArgument(L, 3));
     const int index = Integer(L, 4);
     lua_settop(L, 0);
     if (!agent) return 0;

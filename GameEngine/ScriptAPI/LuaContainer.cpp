@@ -11,6 +11,7 @@
 #include "ObjectModel/PropertySet.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
 
 template <class T>
 static MetaClassDescription* Desc() {
@@ -23,12 +24,6 @@ static ContainerInterface* ContainerArgument(lua_State* L, int index) {
     return static_cast<ContainerInterface*>(obj->GetObject());
 }
 
-static String Text(lua_State* L, int index) {
-    size_t len = 0;
-    const char* text = lua_tolstring(L, index, &len);
-    return text ? String(text, len) : String();
-}
-
 // The element whose key reads as the text, in element order; -1 when none.
 static int KeyIndex(ContainerInterface* c, const String& key) {
     for (int i = 0; i < c->GetNumberOfElements(); ++i)
@@ -38,7 +33,7 @@ static int KeyIndex(ContainerInterface* c, const String& key) {
 
 // The element an index-or-key argument names; -1 when none.
 static int ElementIndex(lua_State* L, ContainerInterface* c, int index) {
-    if (lua_type(L, index) == LUA_TSTRING && c->KeyedContainer()) return KeyIndex(c, Text(L, index));
+    if (lua_type(L, index) == LUA_TSTRING && c->KeyedContainer()) return KeyIndex(c, LuaTextArgument(L, index));
     return (int)lua_tonumber(L, index);
 }
 
@@ -97,7 +92,7 @@ public:
             value = mpType == Desc<int>() ? (const void*)&mInt : (const void*)&mFloat;
             type = mpType;
         } else if (luaType == LUA_TSTRING) {
-            mString = Text(mpL, mIndex);
+            mString = LuaTextArgument(mpL, mIndex);
             value = &mString;
             type = Desc<String>();
         } else if (luaType == LUA_TTABLE && ScriptManager::IsScriptObject(mpL, mIndex)) {
@@ -179,7 +174,7 @@ static int luaContainerInsertElement(lua_State* L) {
     ContainerInterface* c = ContainerArgument(L, 1);
     if (!c) return Done(L);
     const bool keyed = lua_gettop(L) >= 3;
-    const String key = keyed ? Text(L, 3) : String();
+    const String key = keyed ? LuaTextArgument(L, 3) : String();
     ElementValue converter(L, 2, c->GetContainerDataClassDescription());
     const void* value = nullptr;
     MetaClassDescription* type = nullptr;
@@ -196,7 +191,7 @@ static int luaContainerSetElement(lua_State* L) {
     MetaClassDescription* type = nullptr;
     if (!converter.Convert(value, type)) return Done(L);
     if (lua_type(L, 2) == LUA_TSTRING && c->KeyedContainer()) {
-        const String key = Text(L, 2);
+        const String key = LuaTextArgument(L, 2);
         c->AddElement(c->GetNumberOfElements(), &key, value, type);
     } else if (const int i = (int)lua_tonumber(L, 2); InRange(L, c, i)) {
         const String key = c->GetElementName(i);

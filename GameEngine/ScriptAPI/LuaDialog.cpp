@@ -18,6 +18,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "Script/ScriptObject.h"
+#include "ScriptAPI/StripCommentsPreference.h"
 
 namespace {
 
@@ -40,16 +41,8 @@ Handle<DialogResource> ResourceArg(lua_State* L, int index) {
 
 DialogResource* ResourceObject(const Handle<DialogResource>& h) { return h ? h.GetObject() : nullptr; }
 
-bool StripComments() {
-    bool strip = true;
-    Handle<PropertySet>& prefs = GameEngine::GetPreferences();
-    if (PropertySet* p = prefs.IsEmpty() ? nullptr : prefs.GetObject())
-        p->GetKeyValue(Symbol(LanguageResource::msStripCommentsKey), strip, PropertySet::eSearchParents);
-    return strip;
-}
-
 String Stripped(String text) {
-    if (StripComments()) DialogUtils::RemoveAllComments(text);
+    if (StripCommentsPreference()) DialogUtils::RemoveAllComments(text);
     return text;
 }
 

@@ -8,27 +8,12 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/StringMask.h"
 #include "Game/GameEngine.h"
+#include "Game/UserSpaceScope.h"
 #include "Script/LuaFunctionCollection.h"
+#include "ScriptAPI/LuaArguments.h"
 #include "ScriptAPI/LuaResourceName.h"
 
 namespace {
-
-String TextArgument(lua_State* L, int index) {
-    size_t len = 0;
-    const char* text = lua_tolstring(L, index, &len);
-    return text ? String(text, len) : String();
-}
-
-int Done(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
-
-int ReturnText(lua_State* L, const String& text) {
-    lua_settop(L, 0);
-    lua_pushlstring(L, text.data(), text.size());
-    return 1;
-}
 
 int ReturnNameOrNil(lua_State* L, const String& text) {
     if (text.empty()) {
@@ -36,23 +21,10 @@ int ReturnNameOrNil(lua_State* L, const String& text) {
         lua_pushnil(L);
         return 1;
     }
-    return ReturnText(L, text);
-}
-
-int ReturnBoolean(lua_State* L, bool b) {
-    lua_settop(L, 0);
-    lua_pushboolean(L, b);
-    return 1;
+    return LuaReturnText(L, text);
 }
 
 FileSysBase* FileSys() { return FileSysBase::pgFileSys; }
-
-struct UserSpace {
-    UserSpace() { GameEngine::EnableToolAndUserSpace(true); }
-    ~UserSpace() { GameEngine::EnableToolAndUserSpace(false); }
-    UserSpace(const UserSpace&) = delete;
-    UserSpace& operator=(const UserSpace&) = delete;
-};
 
 // A mask names files of the working folder only: a path part would list any folder.
 bool IsBareMask(const char* caller, const String& mask) {
@@ -62,17 +34,17 @@ bool IsBareMask(const char* caller, const String& mask) {
 }
 
 int luaFileCompleteName(lua_State* L) {
-    String name = TextArgument(L, 1);
+    String name = LuaTextArgument(L, 1);
     String completed = name;
     if (FileSys() && FileSys()->CompleteFileName(completed)) name = completed;
-    return ReturnText(L, name);
+    return LuaReturnText(L, name);
 }
 
 int luaFileFindFirst(lua_State* L) {
-    const String mask = TextArgument(L, 1);
-    const String dirName = TextArgument(L, 2);
+    const String mask = LuaTextArgument(L, 1);
+    const String dirName = LuaTextArgument(L, 2);
     if (!FileSys() || !IsBareMask("FileFindFirst", mask)) return ReturnNameOrNil(L, String());
-    UserSpace space;
+    UserSpaceScope space;
     FileSys()->SetWorkingDirectory(FileSys()->GetHomeDir(FileSysBase::eHome_GameData));
     if (Ptr<FileSys_Directory> dir = dirName.empty() ? nullptr : FileSys()->FindDirectory(dirName))
         FileSys()->SetWorkingDirectory(dir);
@@ -80,98 +52,98 @@ int luaFileFindFirst(lua_State* L) {
 }
 
 int luaFileFindNext(lua_State* L) {
-    const String mask = TextArgument(L, 1);
+    const String mask = LuaTextArgument(L, 1);
     if (!FileSys() || !IsBareMask("FileFindNext", mask)) return ReturnNameOrNil(L, String());
-    UserSpace space;
+    UserSpaceScope space;
     return ReturnNameOrNil(L, FileSys()->FindNext(StringMask(mask)));
 }
 
 int luaFileExists(lua_State* L) {
-    String name = TextArgument(L, 1).FileName();
-    if (!FileSys() || name.empty()) return ReturnBoolean(L, false);
-    UserSpace space;
+    String name = LuaTextArgument(L, 1).FileName();
+    if (!FileSys() || name.empty()) return LuaReturnBoolean(L, false);
+    UserSpaceScope space;
     bool exists = FileSys()->ExistResource(name);
     if (!exists && name.Extention().Lowered() == "lua") {
         name.SetExtention("lenc");
         exists = FileSys()->ExistResource(name);
     }
-    return ReturnBoolean(L, exists);
+    return LuaReturnBoolean(L, exists);
 }
 
 // The operations that change files: the names must stay inside the game's folders.
 int luaFileDelete(lua_State* L) {
-    const String name = TextArgument(L, 1);
+    const String name = LuaTextArgument(L, 1);
     if (FileSys() && !name.empty() && LuaResourceNameIsConfined("FileDelete", name)) {
-        UserSpace space;
+        UserSpaceScope space;
         FileSys()->DeleteFile(name);
     }
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 int luaFileCopy(lua_State* L) {
-    const String source = TextArgument(L, 1), target = TextArgument(L, 2);
+    const String source = LuaTextArgument(L, 1), target = LuaTextArgument(L, 2);
     if (FileSys() && !source.empty() && !target.empty() && LuaResourceNameIsConfined("FileCopy", source) &&
         LuaResourceNameIsConfined("FileCopy", target)) {
-        UserSpace space;
+        UserSpaceScope space;
         FileSys()->FileCopy(source, target);
     }
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 int Chmod(lua_State* L, const char* caller, int mode) {
-    const String name = TextArgument(L, 1);
+    const String name = LuaTextArgument(L, 1);
     if (FileSys() && !name.empty() && LuaResourceNameIsConfined(caller, name)) {
-        UserSpace space;
+        UserSpaceScope space;
         FileSys()->Chmod(name, mode);
     }
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 int luaFileMakeWriteable(lua_State* L) { return Chmod(L, "FileMakeWriteable", 1); }
 int luaFileMakeReadOnly(lua_State* L) { return Chmod(L, "FileMakeReadOnly", 2); }
 
-int HomeName(lua_State* L, int home) { return ReturnText(L, FileSys() ? FileSys()->GetHomeDirName(home) : String()); }
+int HomeName(lua_State* L, int home) { return LuaReturnText(L, FileSys() ? FileSys()->GetHomeDirName(home) : String()); }
 
 int luaFileGetHomeDirectory(lua_State* L) { return HomeName(L, FileSysBase::eHome_GameData); }
 int luaFileGetProjectDirectory(lua_State* L) { return HomeName(L, FileSysBase::eHome_Project); }
 
 int luaFileGetUserDirectory(lua_State* L) {
-    UserSpace space;
+    UserSpaceScope space;
     return HomeName(L, FileSysBase::eHome_User);
 }
 
 int luaFileGetWorkingDirectory(lua_State* L) {
-    return ReturnText(L, FileSys() ? FileSys()->GetWorkingDirectory() : String());
+    return LuaReturnText(L, FileSys() ? FileSys()->GetWorkingDirectory() : String());
 }
 
-int luaFileGetFileName(lua_State* L) { return ReturnText(L, TextArgument(L, 1).FileName()); }
+int luaFileGetFileName(lua_State* L) { return LuaReturnText(L, LuaTextArgument(L, 1).FileName()); }
 
 int luaFileSetExtention(lua_State* L) {
-    String name = TextArgument(L, 1);
-    const String ext = TextArgument(L, 2);
+    String name = LuaTextArgument(L, 1);
+    const String ext = LuaTextArgument(L, 2);
     name.SetExtention(ext.c_str());
-    return ReturnText(L, name);
+    return LuaReturnText(L, name);
 }
 
 int luaFileStripExtention(lua_State* L) {
-    String name = TextArgument(L, 1);
+    String name = LuaTextArgument(L, 1);
     name.RemoveExtention();
-    return ReturnText(L, name);
+    return LuaReturnText(L, name);
 }
 
 // The working folder that relative names use: one the file system knows.
 int luaFileSetCWD(lua_State* L) {
-    const String path = TextArgument(L, 1);
+    const String path = LuaTextArgument(L, 1);
     Ptr<FileSys_Directory> dir = FileSys() && !path.empty() ? FileSys()->FindDirectory(path) : nullptr;
     if (!dir && FileSys() && !path.empty() && path.back() != '/' && path.back() != '\\')
         dir = FileSys()->FindDirectory(path + "/");
     if (dir) FileSys()->SetWorkingDirectory(dir);
     else ConsoleMessage(0) << "Unable to set current working directory to " << path << "\n";
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
-int luaFileIsLastErrorCorruptSaveFile(lua_State* L) { return ReturnBoolean(L, false); }
-int luaFileClearLastErrorCorruptSaveFile(lua_State* L) { return Done(L); }
+int luaFileIsLastErrorCorruptSaveFile(lua_State* L) { return LuaReturnBoolean(L, false); }
+int luaFileClearLastErrorCorruptSaveFile(lua_State* L) { return LuaReturnNothing(L); }
 
 }  // namespace
 

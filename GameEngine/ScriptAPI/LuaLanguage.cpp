@@ -15,6 +15,7 @@
 #include "Script/ScriptManager.h"
 #include "Script/ScriptObject.h"
 #include "ScriptAPI/LuaResourceName.h"
+#include "ScriptAPI/StripCommentsPreference.h"
 
 namespace {
 
@@ -33,13 +34,6 @@ LanguageResource* LineByFileArg(lua_State* L) {
     LanguageDatabase* d = db.IsEmpty() ? nullptr : db.GetObject();
     const char* name = ScriptManager::LuaToString(L, 2);
     return d && name ? d->GetResourceByFile(name).get() : nullptr;
-}
-
-bool StripCommentsPreference() {
-    bool strip = true;
-    if (PropertySet* prefs = GameEngine::GetPreferences().IsEmpty() ? nullptr : GameEngine::GetPreferences().GetObject())
-        prefs->GetKeyValue(Symbol(LanguageResource::msStripCommentsKey), strip, PropertySet::eSearchParents);
-    return strip;
 }
 
 String NameWithoutExtension(const String& name) {

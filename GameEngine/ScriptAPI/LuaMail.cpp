@@ -6,6 +6,7 @@
 #include "Game/QVNMail.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaFixedAnswers.h"
 #include "ScriptAPI/LuaPlatformCalls.h"
 
 // -1 for a name that is no mailbox.
@@ -23,30 +24,6 @@ static int TargetArg(lua_State* L, int index) {
     if (name.IsEquivalentTo("console_email")) return QVNAuthoredEmail::eConsoleEmail;
     if (name.IsEquivalentTo("console_app")) return QVNAuthoredEmail::eConsoleApp;
     return -1;
-}
-
-static int PushFalse(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushboolean(L, 0);
-    return 1;
-}
-
-static int PushZero(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushinteger(L, 0);
-    return 1;
-}
-
-static int PushEmptyText(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushstring(L, "");
-    return 1;
-}
-
-static int PushNil(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushnil(L);
-    return 1;
 }
 
 // A step on files that has nothing to do: the user space is on only for it.
@@ -80,11 +57,6 @@ static int luaMailAddEmailFileAttachment(lua_State* L) {
     return FileStepFalse(L);
 }
 
-static int luaMailCheckMailboxEmail(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
-
 static int luaMailGetMailboxEmailIDs(lua_State* L) {
     const bool known = MailboxArg(L, 1) >= 0;
     lua_settop(L, 0);
@@ -99,25 +71,25 @@ static int luaMailGetMailboxEmailIDs(lua_State* L) {
     static int lua##name(lua_State* L) { return answer(L); } \
     QV_REG(name)
 QV_REG(MailInit);
-QV_REG_AS(MailBeginSession, PushFalse);
-QV_REG_AS(MailEndSession, PushFalse);
+QV_REG_AS(MailBeginSession, LuaFixedAnswer::False);
+QV_REG_AS(MailEndSession, LuaFixedAnswer::False);
 QV_REG(MailGetAllContactIDs);
-QV_REG_AS(MailGetContactName, PushEmptyText);
-QV_REG_AS(MailGetContactProps, PushNil);
-QV_REG_AS(MailGetContactAddressType, PushNil);
+QV_REG_AS(MailGetContactName, LuaFixedAnswer::EmptyText);
+QV_REG_AS(MailGetContactProps, LuaFixedAnswer::Nil);
+QV_REG_AS(MailGetContactAddressType, LuaFixedAnswer::Nil);
 QV_REG(MailCreateEmail);
-QV_REG_AS(MailSetEmailSubject, PushFalse);
-QV_REG_AS(MailSetEmailText, PushFalse);
-QV_REG_AS(MailAddEmailRecipient, PushFalse);
+QV_REG_AS(MailSetEmailSubject, LuaFixedAnswer::False);
+QV_REG_AS(MailSetEmailText, LuaFixedAnswer::False);
+QV_REG_AS(MailAddEmailRecipient, LuaFixedAnswer::False);
 QV_REG(MailAddEmailFileAttachment);
-QV_REG_AS(MailCanBeSent, PushFalse);
-QV_REG_AS(MailSendAllEmails, PushZero);
-QV_REG(MailCheckMailboxEmail);
-QV_REG_AS(MailGetNumMailboxEmails, PushZero);
+QV_REG_AS(MailCanBeSent, LuaFixedAnswer::False);
+QV_REG_AS(MailSendAllEmails, LuaFixedAnswer::Zero);
+QV_REG_AS(MailCheckMailboxEmail, LuaFixedAnswer::Nothing);
+QV_REG_AS(MailGetNumMailboxEmails, LuaFixedAnswer::Zero);
 QV_REG(MailGetMailboxEmailIDs);
-QV_REG_AS(MailGetMailboxEmailSubject, PushEmptyText);
-QV_REG_AS(MailGetMailboxEmailText, PushEmptyText);
-QV_REG_AS(MailGetMailboxEmailNumAttachments, PushZero);
+QV_REG_AS(MailGetMailboxEmailSubject, LuaFixedAnswer::EmptyText);
+QV_REG_AS(MailGetMailboxEmailText, LuaFixedAnswer::EmptyText);
+QV_REG_AS(MailGetMailboxEmailNumAttachments, LuaFixedAnswer::Zero);
 QV_REG_AS(MailSaveMailboxEmailAttachmentAs, FileStepFalse);
 QV_REG_AS(MailDeleteMailboxEmail, FileStepFalse);
 #undef QV_REG_AS

@@ -4,13 +4,9 @@
 #include "Game/Platform.h"
 #include "Script/ScriptManager.h"
 #include "Script/ScriptObject.h"
+#include "ScriptAPI/LuaArguments.h"
 
-String LuaPlatformText(lua_State* L, int index) {
-    if (!lua_isstring(L, index)) return String();
-    size_t len = 0;
-    const char* text = lua_tolstring(L, index, &len);
-    return text ? String(text, len) : String();
-}
+String LuaPlatformText(lua_State* L, int index) { return LuaTextArgument(L, index); }
 
 int LuaPlatformInt(lua_State* L, int index) {
     const double n = lua_tonumber(L, index);

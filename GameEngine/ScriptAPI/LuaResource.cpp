@@ -11,6 +11,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/StringMask.h"
 #include "Game/GameEngine.h"
+#include "Game/UserSpaceScope.h"
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
@@ -23,12 +24,6 @@
 namespace {
 
 // User space is on for the scope's life.
-struct UserSpace {
-    UserSpace() { GameEngine::EnableToolAndUserSpace(true); }
-    ~UserSpace() { GameEngine::EnableToolAndUserSpace(false); }
-    UserSpace(const UserSpace&) = delete;
-    UserSpace& operator=(const UserSpace&) = delete;
-};
 
 // The file system's working folder comes back as it was when the scope ends.
 struct KeepWorkingFolder {
@@ -95,7 +90,7 @@ static bool CreateResource(const String& name, bool inUser, bool cacheOnly) {
     String path, file;
     SplitName(name, path, file);
     const KeepWorkingFolder keep;
-    const UserSpace userSpace;
+    const UserSpaceScope userSpace;
     // A folder part is a folder of the chosen home, made level by level.
     const int home = inUser ? FileSysBase::eHome_User : FileSysBase::eHome_GameData;
     if (inUser || path.empty()) fs->GoHome(home);
@@ -164,7 +159,7 @@ static int LoadResource(lua_State* L, bool preload) {
         return 1;
     }
     const String name = Text(L, 1);
-    const UserSpace userSpace;
+    const UserSpaceScope userSpace;
     HandleObjectInfo* info = RecordArgument(L, 1);
     if (info && info->HasObject()) {
         if (preload) LoadDependentResources(info);
@@ -199,7 +194,7 @@ static int luaResourceSetNonPurgable(lua_State* L) {
 
 // The reload's own result: a revert that did not load is no success.
 static int luaRevert(lua_State* L) {
-    const UserSpace userSpace;
+    const UserSpaceScope userSpace;
     HandleObjectInfo* info = RecordArgument(L, 1);
     const String file = lua_gettop(L) >= 2 ? Text(L, 2) : String();
     if (!info || !LuaResourceNameIsConfined("Revert", file)) return Boolean(L, false);
@@ -207,7 +202,7 @@ static int luaRevert(lua_State* L) {
 }
 
 static int luaSave(lua_State* L) {
-    const UserSpace userSpace;
+    const UserSpaceScope userSpace;
     HandleObjectInfo* info = RecordArgument(L, 1);
     if (!info) {
         ConsoleMessage(0) << "Save - can't find \n";
@@ -217,7 +212,7 @@ static int luaSave(lua_State* L) {
 }
 
 static int luaSavePrefs(lua_State* L) {
-    const UserSpace userSpace;
+    const UserSpaceScope userSpace;
     return Boolean(L, GameEngine::SavePrefs(true));
 }
 
@@ -234,7 +229,7 @@ static int luaResourceDelete(lua_State* L) {
     if (const Ptr<ScriptObject> wrapper = ScriptManager::FindScriptObject(info)) wrapper->SetObjectPtr(nullptr, nullptr);
     info->LockAsNotUnloadable(false);
     if (ObjCacheMgr::spGlobalObjCache) ObjCacheMgr::spGlobalObjCache->FlushCachedObject(info);
-    const UserSpace userSpace;
+    const UserSpaceScope userSpace;
     if (FileSysBase::pgFileSys && LuaResourceNameIsConfined("ResourceDelete", name))
         FileSysBase::pgFileSys->DeleteFile(name);
     return Boolean(L, true);
@@ -263,7 +258,7 @@ static int luaResourceSaveManifest(lua_State* L) {
     Set<String> manifest;
     for (const String& n : names) manifest.insert(n);
     const KeepWorkingFolder keep;
-    const UserSpace userSpace;
+    const UserSpaceScope userSpace;
     fs->GoHome(FileSysBase::eHome_GameData);
     MetaStream stream;
     if (!stream.Open(file, MetaStream::eMetaStream_Write)) return 0;

@@ -9,36 +9,21 @@
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/StringMask.h"
 #include "Game/GameEngine.h"
+#include "Game/UserSpaceScope.h"
 #include "GameRules/SaveLoadManager.h"
 #include "ObjectModel/PropertySet.h"
 #include "Render/Q5Texture.h"
 #include "Render/RenderDevice.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
 #include "ScriptAPI/SaveGameNames.h"
 
 namespace {
 
-String TextArgument(lua_State* L, int index) {
-    size_t len = 0;
-    const char* text = lua_tolstring(L, index, &len);
-    return text ? String(text, len) : String();
-}
-
-int Done(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
-
 int ReturnNil(lua_State* L) {
     lua_settop(L, 0);
     lua_pushnil(L);
-    return 1;
-}
-
-int ReturnText(lua_State* L, const String& text) {
-    lua_settop(L, 0);
-    lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
 
@@ -51,35 +36,28 @@ int ReturnHandle(lua_State* L, const Handle<T>& handle) {
 
 FileSysBase* FileSys() { return FileSysBase::pgFileSys; }
 
-struct UserSpace {
-    UserSpace() { GameEngine::EnableToolAndUserSpace(true); }
-    ~UserSpace() { GameEngine::EnableToolAndUserSpace(false); }
-    UserSpace(const UserSpace&) = delete;
-    UserSpace& operator=(const UserSpace&) = delete;
-};
-
 // The user folder becomes the working folder (the file system's, not the process's).
 void WorkInUserFolder() {
     if (FileSys()) FileSys()->SetWorkingDirectory(FileSys()->GetHomeDir(FileSysBase::eHome_User));
 }
 
 int luaSaveGame(lua_State* L) {
-    String name = TextArgument(L, 1).FileName();
+    String name = LuaTextArgument(L, 1).FileName();
     if (name.empty()) return ReturnNil(L);
     WorkInUserFolder();
     name.SetExtention("save");
     if (!SaveLoadManager::Save(name)) return ReturnNil(L);
-    return ReturnText(L, name);
+    return LuaReturnText(L, name);
 }
 
 // The new name when the save was written, nil when it failed.
 int luaSaveGameIncremental(lua_State* L) {
-    const String given = TextArgument(L, 1);
-    if (given.empty()) return ReturnText(L, String());
+    const String given = LuaTextArgument(L, 1);
+    if (given.empty()) return LuaReturnText(L, String());
     const String base = IncrementalSaveBase(given);
     std::vector<String> existing;
     {
-        UserSpace space;
+        UserSpaceScope space;
         WorkInUserFolder();
         const StringMask mask("*" + base + "*.save");
         if (FileSys())
@@ -87,38 +65,38 @@ int luaSaveGameIncremental(lua_State* L) {
     }
     const String name = NextIncrementalSaveName(base, existing);
     if (!SaveLoadManager::Save(name)) return ReturnNil(L);
-    return ReturnText(L, name);
+    return LuaReturnText(L, name);
 }
 
 int luaLoadGame(lua_State* L) {
-    const String name = TextArgument(L, 1);
+    const String name = LuaTextArgument(L, 1);
     if (!name.empty()) {
         RenderDevice::mRenderDelayFrames = std::max(RenderDevice::mRenderDelayFrames, 3);
         SaveLoadManager::Load(name);
     }
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 int luaNewGame(lua_State* L) {
-    SaveLoadManager::NewGame(TextArgument(L, 1));
-    return Done(L);
+    SaveLoadManager::NewGame(LuaTextArgument(L, 1));
+    return LuaReturnNothing(L);
 }
 
 int luaSaveLoadGetRuntimeProperties(lua_State* L) {
-    return ReturnHandle(L, SaveLoadManager::GetRuntimeProperties(TextArgument(L, 1)));
+    return ReturnHandle(L, SaveLoadManager::GetRuntimeProperties(LuaTextArgument(L, 1)));
 }
 
 int luaSaveLoadClearRuntimeProperties(lua_State* L) {
     SaveLoadManager::ClearRuntimeProperties(false);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 int luaCacheSaveGameImage(lua_State* L) {
     SaveLoadManager::CaptureSaveGameImage();
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
-int luaGetSaveGameImage(lua_State* L) { return ReturnHandle(L, SaveLoadManager::GetSaveGameImage(TextArgument(L, 1))); }
+int luaGetSaveGameImage(lua_State* L) { return ReturnHandle(L, SaveLoadManager::GetSaveGameImage(LuaTextArgument(L, 1))); }
 
 // Numbers below zero, not numbers or too large count as 0 or the largest amount.
 unsigned long Amount(lua_State* L, int index) {
@@ -136,13 +114,13 @@ int luaSaveLoadHasAvailableSpace(lua_State* L) {
 }
 
 int luaSaveLoadRemoveUserFiles(lua_State* L) {
-    UserSpace space;
+    UserSpaceScope space;
     if (Ptr<FileSys_Directory> home = FileSys() ? FileSys()->GetHomeDir(FileSysBase::eHome_User) : nullptr) {
         std::set<String> names;
         home->GetResourceNames(names, StringMask("*.*"));
         for (const String& name : names) home->DeleteFile(name);
     }
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 int luaSaveLoadCreateBanner(lua_State* L) {
@@ -151,9 +129,9 @@ int luaSaveLoadCreateBanner(lua_State* L) {
     return 1;
 }
 
-int luaSaveLoadGetSystemWriteOpUnderwayMessage(lua_State* L) { return ReturnText(L, String()); }
-int luaSaveLoadPreSave(lua_State* L) { return Done(L); }
-int luaSaveLoadPostSave(lua_State* L) { return Done(L); }
+int luaSaveLoadGetSystemWriteOpUnderwayMessage(lua_State* L) { return LuaReturnText(L, String()); }
+int luaSaveLoadPreSave(lua_State* L) { return LuaReturnNothing(L); }
+int luaSaveLoadPostSave(lua_State* L) { return LuaReturnNothing(L); }
 int luaSaveLoadSetSaveDisplayName(lua_State* L) { return lua_gettop(L); }
 
 }  // namespace

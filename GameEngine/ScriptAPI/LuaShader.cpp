@@ -20,14 +20,9 @@
 #include "Scene/Scene.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
 
 using TextureInstance = RenderObject_Mesh::TextureInstance;
-
-static String Text(lua_State* L, int index) {
-    size_t len = 0;
-    const char* text = lua_tolstring(L, index, &len);
-    return text ? String(text, len) : String();
-}
 
 static Handle<Q5Texture> TextureArg(lua_State* L, int index) {
     return ScriptManager::GetResourceHandle<Q5Texture>(L, index, ScriptManager::kTypeExtension);
@@ -210,7 +205,7 @@ static int luaShaderRestoreAllToonOutlineColorsFromTable(lua_State* L) {
 static int luaShaderSetLightGroup(lua_State* L) {
     const int n = lua_gettop(L);
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
-    const Symbol group(Text(L, 2));
+    const Symbol group(LuaTextArgument(L, 2));
     const bool inScene = n == 3 ? lua_toboolean(L, 3) != 0 : true;
     lua_settop(L, 0);
     D3DMesh* mesh = agent ? LoadedMesh(agent) : nullptr;
@@ -228,7 +223,7 @@ static int luaShaderSetLightGroup(lua_State* L) {
 
 static int ChangeLightGroups(lua_State* L, bool add) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
-    const String group = Text(L, 2);
+    const String group = LuaTextArgument(L, 2);
     lua_settop(L, 0);
     // Without an agent there is nothing to name in the trace, nor a set to change.
     if (!agent) return 0;
@@ -289,7 +284,7 @@ static Handle<Q5Texture> CachedTexture(const String& name) {
 
 static int luaShaderOverrideLightMapTextures(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
-    const String oldPrefix = Text(L, 2), newPrefix = Text(L, 3);
+    const String oldPrefix = LuaTextArgument(L, 2), newPrefix = LuaTextArgument(L, 3);
     const bool store = lua_toboolean(L, 4) != 0;
     lua_settop(L, 0);
     RenderObject_Mesh* object = agent ? MeshObject(agent) : nullptr;
@@ -317,8 +312,8 @@ static constexpr int kMaxLightMapSeries = 1000;
 
 static int luaShaderOverrideLightMapTexturesInScene(lua_State* L) {
     Handle<Scene> sceneHandle = ScriptManager::GetResourceHandle<Scene>(L, 1, ScriptManager::kTypeExtension);
-    const Symbol agentName(Text(L, 2));
-    const String oldPrefix = Text(L, 3), newPrefix = Text(L, 4);
+    const Symbol agentName(LuaTextArgument(L, 2));
+    const String oldPrefix = LuaTextArgument(L, 3), newPrefix = LuaTextArgument(L, 4);
     lua_settop(L, 0);
     Scene* scene = sceneHandle.GetObject();
     Scene::AgentInfo* info = scene ? scene->FindAgentInfo(agentName) : nullptr;

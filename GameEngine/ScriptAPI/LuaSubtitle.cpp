@@ -13,18 +13,11 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "Script/ScriptObject.h"
+#include "ScriptAPI/StripCommentsPreference.h"
 
 namespace {
 
 Subtitle* SubtitleArg(lua_State* L) { return Subtitle::SubtitleByID(int(lua_tonumber(L, 1))); }
-
-bool StripComments() {
-    bool strip = true;
-    Handle<PropertySet>& prefs = GameEngine::GetPreferences();
-    if (PropertySet* p = prefs.IsEmpty() ? nullptr : prefs.GetObject())
-        p->GetKeyValue(Symbol(LanguageResource::msStripCommentsKey), strip, PropertySet::eSearchParents);
-    return strip;
-}
 
 int SetCallback(lua_State* L, Callbacks<int>& list) {
     list.Clear();
@@ -37,7 +30,7 @@ int SetCallback(lua_State* L, Callbacks<int>& list) {
 static int luaSubtitleGetText(lua_State* L) {
     Subtitle* s = SubtitleArg(L);
     String text = s ? s->GetLineText() : String();
-    if (StripComments()) text = LanguageStripComments(text);
+    if (StripCommentsPreference()) text = LanguageStripComments(text);
     lua_pushstring(L, text.c_str());
     return 1;
 }

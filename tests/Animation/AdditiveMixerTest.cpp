@@ -12,24 +12,14 @@ namespace {
 
 using PC = PlaybackController;
 
-class AdditiveTest : public AnimationTest {
+class AdditiveTest : public MixerFeedTest {
 protected:
     void SetUp() override { Meta_RegisterAnimMixerOperations(); }
-    void TearDown() override {
-        held.clear();
-        AnimationTest::TearDown();
-    }
+    // At the default priority, 0.
     PC* Feed(AnimationMixerBase& mixer, AnimationValueInterfaceBase* v, float contribution, bool additive) {
         if (additive) v->mFlags |= AnimationValueInterfaceBase::eAdditive;
-        Ptr<PC> c = new PC();
-        c->SetLength(1.0f);
-        c->SetContribution(contribution);
-        c->Play();
-        mixer.AddValue(c, v, 1.0f, nullptr, -3.4028235e38f, 3.4028235e38f);
-        held.push_back(c);
-        return c;
+        return MixerFeedTest::Feed(mixer, v, 0, contribution);
     }
-    std::vector<Ptr<PC>> held;
 };
 
 TEST_F(AdditiveTest, FloatAddsTheChildMixWeighedByItsContribution) {

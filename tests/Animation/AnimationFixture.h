@@ -1,5 +1,6 @@
-// Shared helpers of the animation tests: a clean controller list per test and
-// a recorder of the callbacks a controller fires.
+// Shared helpers of the animation tests: a clean controller list per test, the
+// controllers that feed a mixer, and a recorder of the callbacks a controller
+// fires.
 #pragma once
 
 #include <string>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "Animation/PlaybackController.h"
+
+class AnimationValueInterfaceBase;
 
 // Every test starts and ends with no controller alive.
 class AnimationTest : public ::testing::Test {
@@ -19,6 +22,28 @@ protected:
         EXPECT_TRUE(PlaybackController::msPlaybackControllerList.empty());
     }
     static constexpr float kFrame = 1.0f / 30.0f;
+};
+
+// Mixer tests: the controllers that feed a mixer are held until the test ends.
+class MixerFeedTest : public AnimationTest {
+protected:
+    void TearDown() override {
+        held.clear();
+        AnimationTest::TearDown();
+    }
+    // A playing controller of that priority and contribution feeding value v.
+    template <class M>
+    PlaybackController* Feed(M& mixer, AnimationValueInterfaceBase* v, int priority, float contribution) {
+        Ptr<PlaybackController> c = new PlaybackController();
+        c->SetLength(1.0f);
+        c->SetPriority(priority);
+        c->SetContribution(contribution);
+        c->Play();
+        mixer.AddValue(c, v, 1.0f, nullptr, -3.4028235e38f, 3.4028235e38f);
+        held.push_back(c);
+        return c;
+    }
+    std::vector<Ptr<PlaybackController>> held;
 };
 
 // Counts no reference of its own, so it never keeps a controller alive; it

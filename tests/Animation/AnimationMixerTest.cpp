@@ -28,31 +28,14 @@ struct Counted : SingleValue<float> {
     }
 };
 
-class MixerTest : public AnimationTest {
+class MixerTest : public MixerFeedTest {
 protected:
-    void TearDown() override {
-        held.clear();
-        AnimationTest::TearDown();
-    }
-    // A playing controller of that priority and contribution feeding value v.
-    template <class M>
-    PC* Feed(M& mixer, AnimationValueInterfaceBase* v, int priority, float contribution) {
-        Ptr<PC> c = new PC();
-        c->SetLength(1.0f);
-        c->SetPriority(priority);
-        c->SetContribution(contribution);
-        c->Play();
-        mixer.AddValue(c, v, 1.0f, nullptr, -3.4028235e38f, 3.4028235e38f);
-        held.push_back(c);
-        return c;
-    }
     template <class T, class M>
     T Mix(M& mixer, float* contribution) {
         T out = AnimZeroValue<T>();
         mixer.ComputeValue(&out, contribution, 0.0f, 1.0f);
         return out;
     }
-    std::vector<Ptr<PC>> held;
     std::vector<std::unique_ptr<Counted>> values;
     Counted* Value(float v) { values.push_back(std::make_unique<Counted>(v)); return values.back().get(); }
 };

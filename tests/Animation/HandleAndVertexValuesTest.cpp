@@ -72,25 +72,11 @@ T At(AnimationValueInterfaceBase& v, float time, float* contribution = nullptr) 
     return out;
 }
 
-class ResourceValues : public AnimationTest {
+class ResourceValues : public MixerFeedTest {
 protected:
     void SetUp() override {
         Animation_RegisterTypes();
         AnimationValueTypes::RegisterAll();
-    }
-    void TearDown() override {
-        held.clear();
-        AnimationTest::TearDown();
-    }
-    PC* Feed(AnimationMixerBase& mixer, AnimationValueInterfaceBase* v, int priority, float contribution) {
-        Ptr<PC> c = new PC();
-        c->SetLength(1.0f);
-        c->SetPriority(priority);
-        c->SetContribution(contribution);
-        c->Play();
-        mixer.AddValue(c, v, 1.0f, nullptr, -3.4028235e38f, 3.4028235e38f);
-        held.push_back(c);
-        return c;
     }
     static std::unique_ptr<AnimationMixerBase> MixerOf(MetaClassDescription* type, int op) {
         AnimationMixerBase* m = nullptr;
@@ -98,7 +84,6 @@ protected:
         return std::unique_ptr<AnimationMixerBase>(m);
     }
     ObjCacheMgr cache;   // handles are named through the cache
-    std::vector<Ptr<PC>> held;
 };
 
 // A handle never blends: a straight segment gives the second key from the

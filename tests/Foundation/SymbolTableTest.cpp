@@ -1,6 +1,7 @@
 // Symbol tables: storage round trip and the canonical Huffman code, checked by
 // encoding symbol runs bit by bit and decoding them with ReadSymbol.
 #include "ConsoleCapture.h"
+#include "MemoryStream.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,22 +61,6 @@ TEST(SymbolTable, CodesDecodeWhatTheyEncode) {
         for (const Symbol& s : run) EXPECT_EQ(table.ReadSymbol(bits), s);
     }
 }
-
-// Bytes in memory: written at the end, read from the front.
-struct MemoryStream : ByteStream {
-    std::vector<char> mBytes;
-    size_t mAt = 0;
-    int ReadBytes(void* out, int count) override {
-        const size_t n = std::min(size_t(count < 0 ? 0 : count), mBytes.size() - mAt);
-        std::memcpy(out, mBytes.data() + mAt, n);
-        mAt += n;
-        return int(n);
-    }
-    int WriteBytes(const void* data, int count) override {
-        mBytes.insert(mBytes.end(), static_cast<const char*>(data), static_cast<const char*>(data) + count);
-        return count;
-    }
-};
 
 TEST(SymbolTable, StoredFormRoundTripsAndShortTablesFail) {
     SymbolTable table;

@@ -1,5 +1,6 @@
 // Engine commands: the command line's words, the three commands, and the
 // engine's own application loop started by them and ended by a quit request.
+#include "LuaRunChunk.h"
 #include "ConsoleCapture.h"
 #include <gtest/gtest.h>
 
@@ -110,14 +111,7 @@ protected:
         if (spOnFrame) spOnFrame();
         if (spFrames >= 200) Application::Quit();
     }
-    static bool LuaFlag(const char* name) {
-        lua_State* L = ScriptManager::GetState();
-        if (!L) return false;
-        lua_getglobal(L, name);
-        const bool set = lua_toboolean(L, -1);
-        lua_pop(L, 1);
-        return set;
-    }
+    static bool LuaFlag(const char* name) { return LuaGlobalIsTrue(ScriptManager::GetState(), name); }
     static inline int spFrames = 0;
     static inline void (*spOnFrame)() = nullptr;
 };

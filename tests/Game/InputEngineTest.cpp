@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "LuaRunChunk.h"
 #include "EngineFixture.h"
 #include "FileSystem/FileiPhone.h"
 #include "Foundation/Metrics.h"
@@ -62,14 +63,7 @@ protected:
     }
     void TearDown() override { Metrics::mFixedFrameTime = 0.0f; }
     void Tick() { mFixture.mpView->drawView(); }
-    static bool Global(const char* name) {
-        lua_State* L = ScriptManager::GetState();
-        if (!L) return false;
-        lua_getglobal(L, name);
-        const bool set = lua_toboolean(L, -1);
-        lua_pop(L, 1);
-        return set;
-    }
+    static bool Global(const char* name) { return LuaGlobalIsTrue(ScriptManager::GetState(), name); }
     static Strings Log() {
         Strings out;
         lua_State* L = ScriptManager::GetState();

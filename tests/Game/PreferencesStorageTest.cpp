@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "TestFiles.h"
 #include "EngineFixture.h"
 #include "Containers/MetaInitialize.h"
 #include "FileSystem/FileiPhone.h"
@@ -23,11 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The set in a preference file read straight from disk; null when it does not read.
 // Only in a child: types described here would be described again by the engine.
@@ -122,7 +118,7 @@ TEST(PreferencesStorage, AKillDuringTheWriteLeavesThePreviousPreferencesIntact) 
     const fs::path file = f.mUser / "prefs.prop";
     ASSERT_TRUE(Clean(Launch([] { SaveScore(42); })));
     ASSERT_EQ(StoredScore(file), 42);
-    const std::string before = Bytes(file);
+    const std::string before = ReadTestFile(file);
 
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -146,7 +142,7 @@ TEST(PreferencesStorage, AKillDuringTheWriteLeavesThePreviousPreferencesIntact) 
     ASSERT_TRUE(held) << "the save never wrote the preference file";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
-    EXPECT_EQ(Bytes(file), before);
+    EXPECT_EQ(ReadTestFile(file), before);
     const fs::path console = f.mRoot / "console.txt";
     const int status2 = Launch([] {
         ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
@@ -155,7 +151,7 @@ TEST(PreferencesStorage, AKillDuringTheWriteLeavesThePreviousPreferencesIntact) 
         EXPECT_EQ(score, 42);
     }, console);
     EXPECT_TRUE(Clean(status2));
-    EXPECT_EQ(Bytes(console).find("Unable to read"), std::string::npos) << Bytes(console);
+    EXPECT_EQ(ReadTestFile(console).find("Unable to read"), std::string::npos) << ReadTestFile(console);
     // The next save replaces the file whole, with the access it had.
     EXPECT_EQ(StoredScore(file), 42);
     struct stat st;
@@ -170,7 +166,7 @@ TEST(PreferencesStorage, AnUnreadableFileIsKeptAsideAndNewPreferencesAreMade) {
     EngineFixture f("prefs-unreadable");
     const fs::path file = f.mUser / "prefs.prop";
     ASSERT_TRUE(Clean(Launch([] { SaveScore(42); })));
-    const std::string good = Bytes(file);
+    const std::string good = ReadTestFile(file);
     const struct { const char* what; std::string bytes; } cases[] = {
         {"empty", ""},
         {"not a meta stream", "junk bytes, no header"},
@@ -192,8 +188,8 @@ TEST(PreferencesStorage, AnUnreadableFileIsKeptAsideAndNewPreferencesAreMade) {
             EXPECT_FALSE(GameEngine::GetPreferences()->ExistKey(Symbol("Demo Score"), true));
         }, console);
         EXPECT_TRUE(Clean(status));
-        EXPECT_NE(Bytes(console).find("[GameEngine] " + expected + "\n"), std::string::npos) << Bytes(console);
-        EXPECT_EQ(Bytes(f.mUser / aside), c.bytes);
+        EXPECT_NE(ReadTestFile(console).find("[GameEngine] " + expected + "\n"), std::string::npos) << ReadTestFile(console);
+        EXPECT_EQ(ReadTestFile(f.mUser / aside), c.bytes);
         EXPECT_EQ(StoredScore(file), -1);   // the new file reads, without the old score
         ++kept;
     }

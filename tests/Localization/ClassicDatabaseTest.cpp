@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ConsoleCapture.h"
+#include "MetaBytes.h"
 #include "FileSystem/FileMemory.h"
 #include "LocalizationFixture.h"
 #include "Localization/LanguageDatabase.h"
@@ -15,32 +16,6 @@
 #include "ObjectModel/PerformMetaOperation.h"
 
 namespace {
-
-template <class T>
-std::string Write(T& object, const char* name) {
-    FileMemory file;
-    file.SetFilename(name);
-    {
-        MetaStream s;
-        s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
-        EXPECT_TRUE(PerformMetaSerialize(&s, &object));
-        s.Close();
-    }
-    file.Seek(0, eSeek_Begin);
-    std::string bytes(size_t(file.FileSize()), '\0');
-    file.Read(bytes.data(), int(bytes.size()));
-    return bytes;
-}
-
-template <class T>
-bool Read(const std::string& bytes, const char* name, T& object) {
-    FileMemory file;
-    file.SetFilename(name);
-    file.Write(bytes.data(), int(bytes.size()));
-    file.Seek(0, eSeek_Begin);
-    MetaStream s;
-    return s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read) && PerformMetaSerialize(&s, &object);
-}
 
 class ClassicDatabase : public LocalizationTest {
 protected:
@@ -164,9 +139,9 @@ TEST_F(ClassicDatabase, FilesReadBack) {
     r->mbNoAnim = true;
     r->mFlags = Flags(LanguageResource::eHideSubtitles);
     r->SetVoiceData(Handle<SoundData>("seven.wav"));
-    const std::string bytes = Write(db, "demo.langdb");
+    const std::string bytes = WriteMetaBytes(db, "demo.langdb");
     LanguageDatabase back;
-    ASSERT_TRUE(Read(bytes, "demo.langdb", back));
+    ASSERT_TRUE(ReadMetaBytes(bytes, "demo.langdb", back));
     EXPECT_EQ(back.mName, "demo.langdb");
     ASSERT_NE(back.GetResource(7).get(), nullptr);
     const LanguageResource& b = *back.GetResource(7);
@@ -183,9 +158,9 @@ TEST_F(ClassicDatabase, FilesReadBack) {
     const unsigned long id = LanguageRes::ConstructID(2, 3, 1);
     AddLine(node, id, {{"english", "Hi"}, {"german", "Hallo"}}, 5).mLengthOverride = 2.0f;
     node.mRegistry.Register("demo");
-    const std::string landb = Write(node, "x.landb");
+    const std::string landb = WriteMetaBytes(node, "x.landb");
     LanguageDB nodeBack;
-    ASSERT_TRUE(Read(landb, "x.landb", nodeBack));
+    ASSERT_TRUE(ReadMetaBytes(landb, "x.landb", nodeBack));
     EXPECT_EQ(nodeBack.miUniqueID, 3);
     EXPECT_EQ(nodeBack.mProjectID, 2ul);
     EXPECT_EQ(nodeBack.mRegistry.LocalizationToFlagIndex("demo"), 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
+#include "MetaBytes.h"
 #include "FileSystem/FileMemory.h"
 #include "Localization/LanguageRes.h"
 #include "Localization/Note.h"
@@ -13,35 +14,6 @@
 #include "ObjectModel/PerformMetaOperation.h"
 
 namespace {
-
-template <class T>
-std::string Write(T& object, const char* name) {
-    FileMemory file;
-    file.SetFilename(name);
-    {
-        MetaStream s;
-        s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
-        EXPECT_TRUE(PerformMetaSerialize(&s, &object));
-        s.Close();
-    }
-    file.Seek(0, eSeek_Begin);
-    std::string bytes(size_t(file.FileSize()), '\0');
-    file.Read(bytes.data(), int(bytes.size()));
-    return bytes;
-}
-
-template <class T>
-bool Read(const std::string& bytes, const char* name, T& object, bool* writeback = nullptr) {
-    FileMemory file;
-    file.SetFilename(name);
-    file.Write(bytes.data(), int(bytes.size()));
-    file.Seek(0, eSeek_Begin);
-    MetaStream s;
-    if (!s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read)) return false;
-    const bool ok = PerformMetaSerialize(&s, &object);
-    if (writeback) *writeback = s.IsWriteback();
-    return ok;
-}
 
 class NoteTest : public ::testing::Test {
 protected:
@@ -88,9 +60,9 @@ Note MakeNote(const char* name, std::vector<int> ids, int counter) {
 
 TEST_F(NoteTest, EntriesKeepTheirIdsAndTheCounter) {
     Note n = MakeNote("Intro", {5, 9, 12}, 13);
-    const std::string bytes = Write(n, "Intro.note");
+    const std::string bytes = WriteMetaBytes(n, "Intro.note");
     Note back;
-    ASSERT_TRUE(Read(bytes, "Intro.note", back));
+    ASSERT_TRUE(ReadMetaBytes(bytes, "Intro.note", back));
     ASSERT_EQ(back.mEntries.GetSize(), 3);
     EXPECT_EQ(back.mEntries[0]->miUniqueID, 5);
     EXPECT_EQ(back.mEntries[1]->miUniqueID, 9);
@@ -113,10 +85,10 @@ TEST_F(NoteTest, InternalNameCheck) {
     for (const Case& c : cases) {
         ConsoleCapture console;
         Note n = MakeNote(c.stored, {1}, 2);
-        const std::string bytes = Write(n, "x.bin");
+        const std::string bytes = WriteMetaBytes(n, "x.bin");
         Note back;
         bool writeback = false;
-        ASSERT_TRUE(Read(bytes, c.file, back, &writeback));
+        ASSERT_TRUE(ReadMetaBytes(bytes, c.file, back, &writeback));
         EXPECT_EQ(back.mName, c.name) << c.file;
         EXPECT_EQ(console.Contains("has incorrect internal name.  Updating..."), c.warned) << c.file;
         EXPECT_EQ(writeback, c.warned) << c.file;
@@ -130,10 +102,10 @@ TEST_F(NoteTest, CollectionsWriteInKeyOrder) {
         n->miUniqueID = id;
         notes.mNotes[id] = Ptr<Note>(n);
     }
-    const std::string bytes = Write(notes, "c.bin");
+    const std::string bytes = WriteMetaBytes(notes, "c.bin");
     EXPECT_LT(bytes.find("n2"), bytes.find("n7"));
     NoteCollection back;
-    ASSERT_TRUE(Read(bytes, "c.bin", back));
+    ASSERT_TRUE(ReadMetaBytes(bytes, "c.bin", back));
     Set<int> ids;
     ids.insert(99);
     back.GetNoteIDs(ids, true);
@@ -147,7 +119,7 @@ TEST_F(NoteTest, CollectionsWriteInKeyOrder) {
 
 TEST_F(NoteTest, DamagedCountsAreRefused) {
     Note n = MakeNote("Intro", {1, 2}, 3);
-    std::string bytes = Write(n, "Intro.note");
+    std::string bytes = WriteMetaBytes(n, "Intro.note");
     // The entry count sits right after the generic part; make it huge.
     const std::string tail = "Intro";
     const size_t at = bytes.find(tail);
@@ -156,7 +128,7 @@ TEST_F(NoteTest, DamagedCountsAreRefused) {
     bytes[count + 3] = char(0x7F);
     ConsoleCapture console;
     Note back;
-    EXPECT_FALSE(Read(bytes, "Intro.note", back));
+    EXPECT_FALSE(ReadMetaBytes(bytes, "Intro.note", back));
     EXPECT_EQ(back.mEntries.GetSize(), 0);
 }
 
@@ -165,11 +137,11 @@ TEST_F(NoteTest, DamagedCountsAreRefused) {
 TEST_F(NoteTest, AFailedPartDoesNotStopTheRest) {
     ConsoleCapture console;
     Note n = MakeNote("Intro", {5, 9, 12}, 13);
-    std::string bytes = Write(n, "Intro.note");
+    std::string bytes = WriteMetaBytes(n, "Intro.note");
     const size_t cut = bytes.find("entry 9");
     ASSERT_NE(cut, std::string::npos);
     Note back;
-    EXPECT_FALSE(Read(bytes.substr(0, cut + 3), "Intro.note", back));
+    EXPECT_FALSE(ReadMetaBytes(bytes.substr(0, cut + 3), "Intro.note", back));
     ASSERT_EQ(back.mEntries.GetSize(), 3);
     EXPECT_EQ(back.mEntries[0]->miUniqueID, 5);
     EXPECT_EQ(back.mEntries[0]->mText, "entry 5");
@@ -181,11 +153,11 @@ TEST_F(NoteTest, AFailedPartDoesNotStopTheRest) {
         one->miUniqueID = id;
         notes.mNotes[id] = Ptr<Note>(one);
     }
-    bytes = Write(notes, "c.bin");
+    bytes = WriteMetaBytes(notes, "c.bin");
     const size_t inFirst = bytes.find("entry 1");
     ASSERT_NE(inFirst, std::string::npos);
     NoteCollection partial;
-    EXPECT_FALSE(Read(bytes.substr(0, inFirst + 2), "c.bin", partial));
+    EXPECT_FALSE(ReadMetaBytes(bytes.substr(0, inFirst + 2), "c.bin", partial));
     Set<int> ids;
     partial.GetNoteIDs(ids, true);
     EXPECT_EQ(ids.size(), 2u);   // the damaged first note and the empty second one

@@ -1,6 +1,7 @@
 // The content tool: a text description written as a walk-box file that the
 // engine loads as described (quads after the triangles, switches kept), and
 // descriptions it refuses with its exit code.
+#include "TestFiles.h"
 #include "TestRunProgram.h"
 #include "TestTempDir.h"
 #include "WalkBoxesFixture.h"
@@ -12,13 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class QvwboxTool : public WalkBoxesFixture {
 protected:
@@ -37,7 +31,7 @@ TEST_F(QvwboxTool, WritesWhatTheEngineLoads) {
                    "t 0 1 2\nt 0 2 3\nq 1 4 2 5\noff 1\n",
                    out),
               0);
-    mFiles.mFiles["floor.wbox"] = ReadBytes(out);
+    mFiles.mFiles["floor.wbox"] = ReadTestFile(out);
     Handle<WalkBoxes> h("floor.wbox");
     WalkBoxes* w = h.GetObject();
     ASSERT_TRUE(w);

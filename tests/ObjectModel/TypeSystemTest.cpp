@@ -8,6 +8,7 @@
 #include "Containers/Ptr.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
+#include "ObjectModel/MetaObjectHolder.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "TestRecords.h"
 
@@ -146,6 +147,41 @@ TEST(MetaClassDescription, LifeCycleCastsAndMembers) {
     MetaClassDescription_Typed<Virtual>::GetMetaClassDescription()->CastToConcreteObject(&p, &concrete);
     EXPECT_EQ(concrete, MetaClassDescription_Typed<MoreVirtual>::GetMetaClassDescription());
     EXPECT_EQ(p, &mv);
+}
+
+// A held object is owned: copies hold their own copy, assignment replaces
+// what was held, and a null type makes nothing.
+TEST(MetaObjectHolder, CopiesOwnTheirObjectAndNullTypeMakesNothing) {
+    const MetaClassDescription* d = MetaClassDescription_Typed<TestRecord>::GetMetaClassDescription();
+    MetaObjectHolder none;
+    EXPECT_EQ(none.GetOrMake(nullptr), nullptr);
+    EXPECT_FALSE(none.HasObject());
+    EXPECT_EQ(none.GetDescription(), nullptr);
+
+    MetaObjectHolder a;
+    auto* rec = static_cast<TestRecord*>(a.GetOrMake(d));
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(a.GetOrMake(d), rec);   // made once
+    EXPECT_EQ(a.GetDescription(), d);
+    rec->mText = "held";
+    MetaObjectHolder b(a);
+    ASSERT_TRUE(b.HasObject());
+    EXPECT_NE(b.Get(), a.Get());
+    EXPECT_EQ(static_cast<const TestRecord*>(b.Get())->mText, "held");
+    rec->mText = "changed";
+    EXPECT_EQ(static_cast<const TestRecord*>(b.Get())->mText, "held");
+
+    b = none;   // replaced by nothing
+    EXPECT_FALSE(b.HasObject());
+    EXPECT_EQ(b.GetDescription(), nullptr);
+    b = a;
+    EXPECT_EQ(static_cast<const TestRecord*>(b.Get())->mText, "changed");
+    const MetaObjectHolder& same = b;
+    b = same;
+    EXPECT_EQ(static_cast<const TestRecord*>(b.Get())->mText, "changed");
+    a.Clear();
+    EXPECT_FALSE(a.HasObject());
+    EXPECT_TRUE(b.HasObject());
 }
 
 TEST(MetaOperations, ComparisonAndArithmeticDefaultsLogOncePerType) {

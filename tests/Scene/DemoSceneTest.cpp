@@ -1,5 +1,6 @@
 // The demo's scene: the build makes the files the demoscene tool writes,
 // and qvengine, run headless on the demo, opens the scene and logs its agents.
+#include "TestFiles.h"
 #include "TestRunProgram.h"
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 fs::path Temp(const char* name) {
     const fs::path p = QVTestTempDir(name);
     fs::remove_all(p);
@@ -41,12 +35,12 @@ const fs::path kPack = fs::path(QV_SOURCE_DIR) / "demo" / "Pack";
 
 TEST(DemoScene, TheBuildMakesWhatTheToolWrites) {
     const fs::path dir = Temp("demoscene");
-    ASSERT_EQ(RunProgram("demoscene", {dir.string()}, dir / "log.txt"), 0) << ReadFile(dir / "log.txt");
+    ASSERT_EQ(RunProgram("demoscene", {dir.string()}, dir / "log.txt"), 0) << ReadTestFile(dir / "log.txt");
     int files = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
         if (e.path().filename() == "log.txt") continue;
         ++files;
-        EXPECT_EQ(ReadFile(e.path()), ReadFile(kPack / e.path().filename()))
+        EXPECT_EQ(ReadTestFile(e.path()), ReadTestFile(kPack / e.path().filename()))
             << e.path().filename() << " is stale: build the target demo_content";
     }
     EXPECT_EQ(files, 32);
@@ -58,7 +52,7 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
                                 {"--data", (kPack.parent_path()).string(), "--user", (dir / "user").string(),
                                  "--headless", "--frames", "600"},
                                 dir / "log.txt");
-    const std::string log = ReadFile(dir / "log.txt");
+    const std::string log = ReadTestFile(dir / "log.txt");
     EXPECT_EQ(code, 0) << log;
     // The entry function runs before the open-finished function, which lists the agents by name;
     // the entry function builds on the scene through the script functions.
@@ -85,7 +79,7 @@ TEST(DemoScene, ACaptureShowsTheSplashScreenThenTheText) {
                                  "--headless", "--frames", "600", "--size", "480x320", "--capture",
                                  (dir / "frames").string()},
                                 dir / "log.txt");
-    ASSERT_EQ(code, 0) << ReadFile(dir / "log.txt");
+    ASSERT_EQ(code, 0) << ReadTestFile(dir / "log.txt");
     auto frame = [&](int n, std::vector<unsigned char>& rgba) {
         int w = 0, h = 0;
         char name[32];
@@ -148,7 +142,7 @@ const PerformanceRun& Performance() {
                              (r.dir / "frames").string(), "--audio-out", (r.dir / "out.wav").string(), "--input",
                              (kPack.parent_path() / "input-keys.txt").string()},
                             r.dir / "log.txt");
-        r.log = ReadFile(r.dir / "log.txt");
+        r.log = ReadTestFile(r.dir / "log.txt");
         return r;
     }();
     return run;
@@ -335,12 +329,12 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     // The save kept the walk's end and the chapter; it was written with its picture.
     EXPECT_NE(log.find("with the hero at (1.8, 0.0, 0.2)"), std::string::npos) << log;
     EXPECT_NE(log.find(": chapter 2, the hero at (1.8, 0.0, 0.2)"), std::string::npos) << log;
-    const std::string save = ReadFile(run.dir / "user" / "demo_game.save");
+    const std::string save = ReadTestFile(run.dir / "user" / "demo_game.save");
     ASSERT_GT(save.size(), 8u);
     EXPECT_EQ(save.substr(save.size() - 4), std::string("\x45\x56\x41\x53"));
 
     // The mix, in quarter seconds: 44-byte header, 48 kHz mono 16-bit.
-    const std::string bytes = ReadFile(run.dir / "out.wav");
+    const std::string bytes = ReadTestFile(run.dir / "out.wav");
     ASSERT_GT(bytes.size(), 44u + 48000u * 2u * 5u);
     std::vector<double> rms;
     const size_t window = 12000;

@@ -5,6 +5,7 @@
 
 #include "ConsoleCapture.h"
 #include "DialogExecution/DlgManager.h"
+#include "../../tools/DlgBuild.h"
 #include "DialogGraph/DlgActionNodes.h"
 #include "DialogGraph/DlgNodeChoices.h"
 #include "DialogGraph/DlgStructuralNodes.h"
@@ -12,38 +13,22 @@
 
 namespace {
 
-template <class T>
-T* Add(Dlg& dlg, const char* id) {
-    T* n = new T();
-    n->GetID() = DlgObjID(String(id));
-    n->mName = Symbol(id);
-    n->Initialize();
-    dlg.AddNode(n);
-    dlg.AddNodeToLookupMaps(n);
-    return n;
-}
-
-void Link(DlgNode* a, DlgNode* b) {
-    a->mNext = DlgNodeLink(b->GetID(), 1);
-    b->mPrev = DlgNodeLink(a->GetID(), 1);
-}
-
 class LuaDlg : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
         Dlg dlg;
         dlg.mName = "talk.dlog";
-        auto* start = Add<DlgNodeStart>(dlg, "start");
-        auto* text = Add<DlgNodeText>(dlg, "hello");
-        auto* choices = Add<DlgNodeChoices>(dlg, "choices");
-        auto* wait = Add<DlgNodeWait>(dlg, "wait");
+        auto* start = AddDlgNode<DlgNodeStart>(dlg, "start");
+        auto* text = AddDlgNode<DlgNodeText>(dlg, "hello");
+        auto* choices = AddDlgNode<DlgNodeChoices>(dlg, "choices");
+        auto* wait = AddDlgNode<DlgNodeWait>(dlg, "wait");
         wait->AddCondition(new DlgConditionInput());
-        Link(start, text);
-        Link(text, choices);
-        Link(choices, wait);
-        Add<DlgNodeText>(dlg, "42");   // a name a script may give as a number
-        auto* picked = Add<DlgNodeScript>(dlg, "picked");
+        LinkDlgNodes(start, text);
+        LinkDlgNodes(text, choices);
+        LinkDlgNodes(choices, wait);
+        AddDlgNode<DlgNodeText>(dlg, "42");   // a name a script may give as a number
+        auto* picked = AddDlgNode<DlgNodeScript>(dlg, "picked");
         picked->mScriptText = "picked = true";
         auto* choice = new DlgChoice();
         choice->GetID() = DlgObjID(String("the choice"));

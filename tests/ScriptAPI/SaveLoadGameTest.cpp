@@ -2,6 +2,7 @@
 // saved: qvengine runs the demo game headless with a boot script that does so
 // across the restore (the restored script sees "loaded"), and the demo's own
 // save-and-load script, whose captured frames show the saved state again.
+#include "TestFiles.h"
 #include "TestRunProgram.h"
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 const char* const kBoot = R"lua(
 local function pos(name)
@@ -62,7 +56,7 @@ TEST(SaveLoadGame, AScriptSavesChangesTheWorldLoadsAndFindsItAsSaved) {
                                 {"--data", dir.string(), "--user", (dir / "user").string(), "--headless",
                                  "--frames", "600"},
                                 dir / "log.txt");
-    const std::string log = ReadFile(dir / "log.txt");
+    const std::string log = ReadTestFile(dir / "log.txt");
     EXPECT_EQ(code, 0) << log;
     EXPECT_NE(log.find("[ScriptOutput] game: saved slot.save"), std::string::npos) << log;
     EXPECT_NE(log.find("[ScriptOutput] game: changed (0.0, 0.0, 0.0) false"), std::string::npos) << log;
@@ -82,7 +76,7 @@ TEST(SaveLoadGame, TheDemoCapturesShowTheSavedStateAgainAfterTheLoad) {
                                  (dir / "user").string(), "--headless", "--frames", "400", "--capture",
                                  (dir / "frames").string(), "LoadScript", "demo_saveload.lua"},
                                 dir / "log.txt");
-    const std::string log = ReadFile(dir / "log.txt");
+    const std::string log = ReadTestFile(dir / "log.txt");
     ASSERT_EQ(code, 0) << log;
     EXPECT_NE(log.find("the crate at (1.0, 0.0, 0.0), the lamp hidden: true"), std::string::npos) << log;
     std::vector<fs::path> frames;
@@ -91,7 +85,7 @@ TEST(SaveLoadGame, TheDemoCapturesShowTheSavedStateAgainAfterTheLoad) {
     // Runs of identical frames, in order.
     std::vector<std::string> runs;
     for (const fs::path& f : frames) {
-        std::string bytes = ReadFile(f);
+        std::string bytes = ReadTestFile(f);
         if (runs.empty() || runs.back() != bytes) runs.push_back(std::move(bytes));
     }
     ASSERT_GE(runs.size(), 3u) << frames.size() << " frames";

@@ -3,6 +3,7 @@
 // one more class set by qvprop), once the demo scene is open. The rows check their own results; this runner
 // checks that every row ran and that each wrote exactly the console lines
 // its row expects.
+#include "TestFiles.h"
 #include "TestRunProgram.h"
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
@@ -26,13 +27,6 @@ namespace {
 
 const fs::path kHere = fs::path(QV_SOURCE_DIR) / "tests" / "ScriptAPI";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The demo game with a boot script that opens the scene and runs the cases.
 using Files = std::vector<std::pair<std::string, std::string>>;
 
@@ -48,7 +42,7 @@ fs::path MakeGame(const char* name, const std::string& cases, const Files& files
                    {(pack / "glass_prop_class.prop").string(), "--parent", "demo_prop_class.prop",
                     "Render Force As Alpha=bool:true"},
                    dir / "qvprop.txt") != 0)
-        ADD_FAILURE() << "qvprop failed: " << ReadFile(dir / "qvprop.txt");
+        ADD_FAILURE() << "qvprop failed: " << ReadTestFile(dir / "qvprop.txt");
     for (const auto& [file, bytes] : files) std::ofstream(pack / file, std::ios::binary) << bytes;
     // A word file for the dictionary functions: a header, then records of a
     // length byte and the word (lengths 2, 3, 4, 6, 7 and 3).
@@ -58,7 +52,7 @@ fs::path MakeGame(const char* name, const std::string& cases, const Files& files
         for (const char* w : {"ab", "cat", "cats", "kitten", "kittens", "dog"}) words << char(std::strlen(w)) << w;
     }
     std::ofstream boot(dir / "Pack" / "_boot.lua", std::ios::binary);
-    boot << ReadFile(kHere / "harness.lua") << "\n" << cases << "\n"
+    boot << ReadTestFile(kHere / "harness.lua") << "\n" << cases << "\n"
          << "function demo() end\n"
             "function EngineOnSceneOpenFinished(scene)\n"
             "    ThreadStart(function() Cases() print('cases: finished') EngineQuit() end)\n"
@@ -83,7 +77,7 @@ Outcome RunCases(const char* name, const std::string& cases, const Files& files,
                                   "--frames", "2000"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     const int code = RunProgram("qvengine", args, dir / "log.txt");
-    r.log = ReadFile(dir / "log.txt");
+    r.log = ReadTestFile(dir / "log.txt");
     if (code != 0) r.failures.push_back("exit code " + std::to_string(code));
     std::istringstream lines(r.log);
     std::string line, current;
@@ -135,20 +129,20 @@ void ExpectCases(const char* name, const std::string& cases, const Files& files 
     if (!r.failures.empty()) ADD_FAILURE() << "engine log:\n" << r.log;
 }
 
-TEST(ScriptCases, Registration) { ExpectCases("registration", ReadFile(kHere / "cases" / "Registration.lua")); }
+TEST(ScriptCases, Registration) { ExpectCases("registration", ReadTestFile(kHere / "cases" / "Registration.lua")); }
 
 // Every listed script name not still pending is a C function among the globals
 // once the game's own scripts have run (none of them replaced one).
 TEST(ScriptCases, EveryListedNameIsAGlobalFunctionOnceTheGameRuns) {
     std::set<std::string> pending;
     {
-        std::istringstream lines(ReadFile(kHere / "ScriptFunctionsPending.txt"));
+        std::istringstream lines(ReadTestFile(kHere / "ScriptFunctionsPending.txt"));
         for (std::string line; std::getline(lines, line);)
             if (!line.empty() && line[0] != '#') pending.insert(line.substr(0, line.find(' ')));
     }
     std::string names;
     int count = 0;
-    std::istringstream lines(ReadFile(kHere / "ScriptFunctionNames.txt"));
+    std::istringstream lines(ReadTestFile(kHere / "ScriptFunctionNames.txt"));
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#') continue;
         const std::string name = line.substr(line.rfind(' ') + 1);
@@ -172,17 +166,17 @@ end
 )lua";
     ExpectCases("allnames", cases);
 }
-TEST(ScriptCases, AgentLookupLifetimeHierarchy) { ExpectCases("agents", ReadFile(kHere / "cases" / "LuaAgent.lua")); }
-TEST(ScriptCases, AgentTransforms) { ExpectCases("transforms", ReadFile(kHere / "cases" / "LuaAgentTransform.lua")); }
-TEST(ScriptCases, AgentProperties) { ExpectCases("properties", ReadFile(kHere / "cases" / "LuaAgentProperty.lua")); }
-TEST(ScriptCases, Scenes) { ExpectCases("scenes", ReadFile(kHere / "cases" / "LuaScene.lua")); }
-TEST(ScriptCases, CamerasAndCursor) { ExpectCases("cameras", ReadFile(kHere / "cases" / "LuaCameraCursor.lua")); }
-TEST(ScriptCases, PropertySets) { ExpectCases("propertysets", ReadFile(kHere / "cases" / "LuaPropertySet.lua")); }
-TEST(ScriptCases, RenderAndTextures) { ExpectCases("render", ReadFile(kHere / "cases" / "LuaRenderTexture.lua")); }
+TEST(ScriptCases, AgentLookupLifetimeHierarchy) { ExpectCases("agents", ReadTestFile(kHere / "cases" / "LuaAgent.lua")); }
+TEST(ScriptCases, AgentTransforms) { ExpectCases("transforms", ReadTestFile(kHere / "cases" / "LuaAgentTransform.lua")); }
+TEST(ScriptCases, AgentProperties) { ExpectCases("properties", ReadTestFile(kHere / "cases" / "LuaAgentProperty.lua")); }
+TEST(ScriptCases, Scenes) { ExpectCases("scenes", ReadTestFile(kHere / "cases" / "LuaScene.lua")); }
+TEST(ScriptCases, CamerasAndCursor) { ExpectCases("cameras", ReadTestFile(kHere / "cases" / "LuaCameraCursor.lua")); }
+TEST(ScriptCases, PropertySets) { ExpectCases("propertysets", ReadTestFile(kHere / "cases" / "LuaPropertySet.lua")); }
+TEST(ScriptCases, RenderAndTextures) { ExpectCases("render", ReadTestFile(kHere / "cases" / "LuaRenderTexture.lua")); }
 TEST(ScriptCases, ResourcesAndContainers) {
-    ExpectCases("resources", ReadFile(kHere / "cases" / "LuaResourceContainer.lua"));
+    ExpectCases("resources", ReadTestFile(kHere / "cases" / "LuaResourceContainer.lua"));
 }
-TEST(ScriptCases, InputMappers) { ExpectCases("input", ReadFile(kHere / "cases" / "LuaInput.lua")); }
+TEST(ScriptCases, InputMappers) { ExpectCases("input", ReadTestFile(kHere / "cases" / "LuaInput.lua")); }
 // The sounds of the audio cases, made by the content tools: a 0.51 s beep at
 // 440 Hz ("beep.wav", played as a sound effect), 1.01 s of music at 220 Hz in
 // an "aud" and a 0.81 s voice line in a "vox" (lengths off the 1/60 s frame
@@ -206,17 +200,17 @@ Files AudioFixtures() {
     };
     for (const std::string& step : steps) EXPECT_EQ(std::system(step.c_str()), 0) << step;
     Files files;
-    for (const char* leaf : {"beep.wav", "music.aud", "long.aud", "line.vox"}) files.push_back({leaf, ReadFile(dir / leaf)});
+    for (const char* leaf : {"beep.wav", "music.aud", "long.aud", "line.vox"}) files.push_back({leaf, ReadTestFile(dir / leaf)});
     return files;
 }
 
 TEST(ScriptCases, AudioAndSound) {
-    ExpectCases("audio", ReadFile(kHere / "cases" / "LuaAudioSound.lua"), AudioFixtures());
+    ExpectCases("audio", ReadTestFile(kHere / "cases" / "LuaAudioSound.lua"), AudioFixtures());
 }
 
 // The mix as the WAV sink wrote it (48 kHz mono 16-bit), as numbers from -1 to 1.
 std::vector<float> ReadWavSamples(const fs::path& path) {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadTestFile(path);
     std::vector<float> samples;
     size_t at = 12;
     while (at + 8 <= bytes.size()) {
@@ -311,24 +305,24 @@ end
 
 TEST(ScriptCases, EngineDebugMisc) {
     using namespace std::string_literals;
-    ExpectCases("enginemisc", ReadFile(kHere / "cases" / "LuaEngineMisc.lua"),
+    ExpectCases("enginemisc", ReadTestFile(kHere / "cases" / "LuaEngineMisc.lua"),
                 {{"notes.txt", "first\nsecond\r\n\n"}, {"empty.txt", ""}, {"zero.txt", "before\0after"s}});
 }
-TEST(ScriptCases, ChoresAndAnimations) { ExpectCases("chores", ReadFile(kHere / "cases" / "LuaChore.lua")); }
+TEST(ScriptCases, ChoresAndAnimations) { ExpectCases("chores", ReadTestFile(kHere / "cases" / "LuaChore.lua")); }
 TEST(ScriptCases, PlaybackControllers) {
-    ExpectCases("controllers", ReadFile(kHere / "cases" / "LuaPlaybackController.lua"));
+    ExpectCases("controllers", ReadTestFile(kHere / "cases" / "LuaPlaybackController.lua"));
 }
-TEST(ScriptCases, RolloversAndMeshes) { ExpectCases("rollover", ReadFile(kHere / "cases" / "LuaRolloverMesh.lua")); }
-TEST(ScriptCases, Shaders) { ExpectCases("shaders", ReadFile(kHere / "cases" / "LuaShader.lua")); }
+TEST(ScriptCases, RolloversAndMeshes) { ExpectCases("rollover", ReadTestFile(kHere / "cases" / "LuaRolloverMesh.lua")); }
+TEST(ScriptCases, Shaders) { ExpectCases("shaders", ReadTestFile(kHere / "cases" / "LuaShader.lua")); }
 TEST(ScriptCases, LanguageDictionaryStringsSubtitles) {
-    ExpectCases("language", ReadFile(kHere / "cases" / "LuaLanguage.lua"));
+    ExpectCases("language", ReadTestFile(kHere / "cases" / "LuaLanguage.lua"));
 }
-TEST(ScriptCases, Math) { ExpectCases("math", ReadFile(kHere / "cases" / "LuaMath.lua")); }
-TEST(ScriptCases, FilesSavesRulesAndGameLogic) { ExpectCases("saveload", ReadFile(kHere / "cases" / "LuaSaveLoad.lua")); }
+TEST(ScriptCases, Math) { ExpectCases("math", ReadTestFile(kHere / "cases" / "LuaMath.lua")); }
+TEST(ScriptCases, FilesSavesRulesAndGameLogic) { ExpectCases("saveload", ReadTestFile(kHere / "cases" / "LuaSaveLoad.lua")); }
 TEST(ScriptCases, PlatformConsoleMailInstallAndDatabase) {
-    ExpectCases("platform", ReadFile(kHere / "cases" / "LuaPlatformServices.lua"));
+    ExpectCases("platform", ReadTestFile(kHere / "cases" / "LuaPlatformServices.lua"));
 }
-TEST(ScriptCases, DeviceSystemAndWalkAnimators) { ExpectCases("device", ReadFile(kHere / "cases" / "LuaDeviceSystem.lua")); }
+TEST(ScriptCases, DeviceSystemAndWalkAnimators) { ExpectCases("device", ReadTestFile(kHere / "cases" / "LuaDeviceSystem.lua")); }
 
 // The math functions against Python's math module on random inputs.
 TEST(ScriptCases, MathAgainstAnIndependentOracle) {
@@ -337,7 +331,7 @@ TEST(ScriptCases, MathAgainstAnIndependentOracle) {
     const fs::path out = dir / "oracle.lua";
     const std::string cmd = "python3 " + (kHere / "math_oracle.py").string() + " 20261227 40 > " + out.string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    ExpectCases("math-oracle", ReadFile(out));
+    ExpectCases("math-oracle", ReadTestFile(out));
 }
 
 }  // namespace

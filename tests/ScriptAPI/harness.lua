@@ -71,6 +71,33 @@ end
 -- The results with their count: trailing nils count too.
 function pack(...) return {n = select("#", ...), ...} end
 
+-- Helpers the case tables share.
+-- The console line an agent writes when its scene sets it up.
+function SetupLine(name) return 'SetupAgent: Setting up "' .. name .. '"' end
+
+function Results(...) return select("#", ...) end
+-- The number of results of each function called with the same arguments.
+function ResultCounts(names, ...)
+    local counts = {}
+    for _, name in ipairs(names) do counts[#counts + 1] = Results(_G[name](...)) end
+    return table.concat(counts, " ")
+end
+
+-- Bad input: each function of a list runs with every set of arguments below
+-- without a script error (what it logs is not compared).
+local argumentSets = {{}, {nil, nil, nil}, {{}, {}, {}}, {1e30, -1e30, 0 / 0}, {'x', 'y', 'z', 'w'},
+    {true, false, true}, {'Hero', {x = 1}, 'Hero', 2}}
+function ErrorsWithAnyArguments(names)
+    local bad = {}
+    for _, name in ipairs(names) do
+        for _, args in ipairs(argumentSets) do
+            local ok, err = pcall(_G[name], unpack(args, 1, 4))
+            if not ok then bad[#bad + 1] = name .. ": " .. tostring(err) break end
+        end
+    end
+    return table.concat(bad, "; ")
+end
+
 function RunCases(name, rows)
     local failed = 0
     for i, row in ipairs(rows) do

@@ -11,22 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "TestFiles.h"
 #include "TestRunProgram.h"
 #include "TestTempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 const fs::path kScript = fs::path(QV_SOURCE_DIR) / "scripts" / "check-layers";
 
@@ -57,10 +48,10 @@ TEST(CheckLayers, UpwardIncludesFailUnlessListedAndStaleListingsFail) {
         fs::remove_all(root);
         fs::create_directories(root / "cmake");
         fs::copy_file(fs::path(QV_SOURCE_DIR) / "cmake" / "Layers.txt", root / "cmake" / "Layers.txt");
-        Write(root / "cmake" / "LayerExceptions.txt", c.mExceptions);
-        for (const auto& [path, text] : c.mFiles) Write(root / path, text);
+        WriteTestFile(root / "cmake" / "LayerExceptions.txt", c.mExceptions);
+        for (const auto& [path, text] : c.mFiles) WriteTestFile(root / path, text);
         const int code = RunProgramAt(kScript.string(), {root.string()}, root / "log.txt");
-        const std::string log = Text(root / "log.txt");
+        const std::string log = ReadTestFile(root / "log.txt");
         EXPECT_EQ(code, c.mCode) << c.mName << "\n" << log;
         EXPECT_NE(log.find(c.mMessage), std::string::npos) << c.mName << "\n" << log;
         fs::remove_all(root);
@@ -70,8 +61,8 @@ TEST(CheckLayers, UpwardIncludesFailUnlessListedAndStaleListingsFail) {
 TEST(CheckLayers, TheEngineKeepsToItsLayersWithNothingListed) {
     const fs::path log = QVTestTempDir("check-layers-engine").string() + ".txt";
     fs::create_directories(log.parent_path());
-    EXPECT_EQ(RunProgramAt(kScript.string(), {QV_SOURCE_DIR}, log), 0) << Text(log);
-    EXPECT_NE(Text(log).find("(0 listed upward includes left)"), std::string::npos) << Text(log);
+    EXPECT_EQ(RunProgramAt(kScript.string(), {QV_SOURCE_DIR}, log), 0) << ReadTestFile(log);
+    EXPECT_NE(ReadTestFile(log).find("(0 listed upward includes left)"), std::string::npos) << ReadTestFile(log);
     fs::remove(log);
 }
 

@@ -13,21 +13,12 @@
 #include <iterator>
 #include <string>
 
+#include "TestFiles.h"
 #include "TestTempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 // Records the source files named by its options; "source" leaves a Lua orig tarball.
 const char* kFakeAptGet = R"(#!/usr/bin/env bash
@@ -50,9 +41,9 @@ protected:
         fs::remove_all(mRoot);
         fs::create_directories(mRoot / "project" / "scripts");
         fs::copy_file(fs::path(QV_SOURCE_DIR) / "scripts" / "fetch-lua", mRoot / "project" / "scripts" / "fetch-lua");
-        Write(mRoot / "bin" / "apt-get", kFakeAptGet);
+        WriteTestFile(mRoot / "bin" / "apt-get", kFakeAptGet);
         fs::permissions(mRoot / "bin" / "apt-get", fs::perms::owner_all);
-        Write(mRoot / "apt.conf", "Dir::Etc::sourcelist \"" + (mRoot / "etc" / "sources.list").string() + "\";\n"
+        WriteTestFile(mRoot / "apt.conf", "Dir::Etc::sourcelist \"" + (mRoot / "etc" / "sources.list").string() + "\";\n"
                                   "Dir::Etc::sourceparts \"" + (mRoot / "etc" / "sources.list.d").string() + "\";\n");
         fs::create_directories(mRoot / "etc" / "sources.list.d");
     }
@@ -71,13 +62,13 @@ protected:
 };
 
 TEST_F(FetchLua, SourceEntriesComeFromTheMachinesAptConfiguration) {
-    Write(mRoot / "etc" / "sources.list",
+    WriteTestFile(mRoot / "etc" / "sources.list",
           "# a comment\n"
           "deb [signed-by=/usr/share/keyrings/k.gpg] http://mirror.invalid/debian bookworm main contrib\n"
           "  deb http://mirror.invalid/debian bookworm-updates main\n"
           "deb-src http://already.invalid/debian bookworm main\n");
-    Write(mRoot / "etc" / "sources.list.d" / "extra.list", "deb http://extra.invalid/debian bookworm main\n");
-    Write(mRoot / "etc" / "sources.list.d" / "debian.sources",
+    WriteTestFile(mRoot / "etc" / "sources.list.d" / "extra.list", "deb http://extra.invalid/debian bookworm main\n");
+    WriteTestFile(mRoot / "etc" / "sources.list.d" / "debian.sources",
           "Types: deb\n"
           "# a comment inside\n"
           "URIs: http://mirror822.invalid/debian\n"
@@ -94,11 +85,11 @@ TEST_F(FetchLua, SourceEntriesComeFromTheMachinesAptConfiguration) {
           "URIs: http://onlysrc.invalid/debian\n"
           "Suites: bookworm\n"
           "Components: main\n");
-    Write(mRoot / "etc" / "sources.list.d" / "other.sources.disabled", "Types: deb\nURIs: http://disabled.invalid/x\n");
+    WriteTestFile(mRoot / "etc" / "sources.list.d" / "other.sources.disabled", "Types: deb\nURIs: http://disabled.invalid/x\n");
 
-    ASSERT_EQ(Run(), 0) << Text(mRoot / "out");
+    ASSERT_EQ(Run(), 0) << ReadTestFile(mRoot / "out");
     EXPECT_TRUE(fs::exists(mRoot / "project" / ".deps" / "lua-5.1.5" / "src" / "lvm.c"));
-    const std::string record = Text(mRoot / "record");
+    const std::string record = ReadTestFile(mRoot / "record");
     const struct { const char* text; bool present; } expect[] = {
         {"deb-src [signed-by=/usr/share/keyrings/k.gpg] http://mirror.invalid/debian bookworm main contrib\n", true},
         {"deb-src http://mirror.invalid/debian bookworm-updates main\n", true},
@@ -117,10 +108,10 @@ TEST_F(FetchLua, SourceEntriesComeFromTheMachinesAptConfiguration) {
 }
 
 TEST_F(FetchLua, AMachineWithoutDebEntriesIsAnError) {
-    Write(mRoot / "etc" / "sources.list", "# nothing\ndeb-src http://only.invalid/debian bookworm main\n");
+    WriteTestFile(mRoot / "etc" / "sources.list", "# nothing\ndeb-src http://only.invalid/debian bookworm main\n");
     EXPECT_EQ(Run(), 1);
-    EXPECT_NE(Text(mRoot / "out").find("fetch-lua: no deb entries in this machine's apt sources"), std::string::npos)
-        << Text(mRoot / "out");
+    EXPECT_NE(ReadTestFile(mRoot / "out").find("fetch-lua: no deb entries in this machine's apt sources"), std::string::npos)
+        << ReadTestFile(mRoot / "out");
     EXPECT_FALSE(fs::exists(mRoot / "record"));
 }
 

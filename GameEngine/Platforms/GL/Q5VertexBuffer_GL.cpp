@@ -18,16 +18,22 @@ unsigned int Bytes(int count, int stride) { return unsigned(count) * unsigned(st
 
 bool CanMap() { return GLHasExtension("GL_OES_mapbuffer"); }
 
+// Frees the buffer and gives it the new stream's shape; false when a count or
+// stride leaves nothing to store.
+bool Reshape(Q5VertexBuffer& vb, int count, int stride, int type, int usage) {
+    vb.Free();
+    vb.mbHasConstantValue = false;
+    vb.mNumVerts = count;
+    vb.mVertSize = stride;
+    vb.mType = type;
+    vb.mUsage = usage;
+    return count > 0 && stride > 0 && int64_t(count) * stride <= 0x7FFFFFFF;
+}
+
 }  // namespace
 
 bool Q5VertexBuffer::CreateStream(int count, int stride, int type, int usage) {
-    Free();
-    mbHasConstantValue = false;
-    mNumVerts = count;
-    mVertSize = stride;
-    mType = type;
-    mUsage = usage;
-    if (count <= 0 || stride <= 0 || int64_t(count) * stride > 0x7FFFFFFF) return true;
+    if (!Reshape(*this, count, stride, type, usage)) return true;
     const unsigned int bytes = Bytes(count, stride);
     if (usage == eVBUsage_Memory) {
         mpMemory = iPhoneHeap::AllocAligned(eHeapType_Default, bytes, 32);
@@ -55,13 +61,7 @@ bool Q5VertexBuffer::CreateStream(int count, int stride, int type, int usage, co
         }
         return true;
     }
-    Free();
-    mbHasConstantValue = false;
-    mNumVerts = count;
-    mVertSize = stride;
-    mType = type;
-    mUsage = usage;
-    if (count <= 0 || stride <= 0 || int64_t(count) * stride > 0x7FFFFFFF) return true;
+    if (!Reshape(*this, count, stride, type, usage)) return true;
     const unsigned int bytes = Bytes(count, stride);
     Q5Texture::GLStorageScope scope;
     gGL.GenBuffers(1, &mGLBuffer);

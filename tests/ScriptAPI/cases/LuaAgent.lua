@@ -1,7 +1,6 @@
 -- Agents: lookup and naming, creation with 2 to 8 arguments, duplication,
 -- destruction (at the next scene update), restoring, hiding, and the
 -- attachment hierarchy.
-local function setup(name) return 'SetupAgent: Setting up "' .. name .. '"' end
 function Cases()
     RunCases("LuaAgent", {
         {call = "AgentGetName(AgentFind('Crate'))", want = "'Crate'"},
@@ -19,20 +18,20 @@ function Cases()
         {call = "SceneFind('demo') == AgentGetScene('Crate')", want = "true"},
         {call = "AgentGetScene('Nobody')", want = "nil"},
         -- Creation: two arguments put the agent at the origin of the bottom scene.
-        {call = "AgentGetName(AgentCreate('A2', 'demo_prop_class'))", want = "'A2'", log = {setup("A2")}},
+        {call = "AgentGetName(AgentCreate('A2', 'demo_prop_class'))", want = "'A2'", log = {SetupLine("A2")}},
         {call = "AgentGetWorldPos('A2'), AgentGetRot('A2'), AgentIsHidden('A2')", want = "(0, 0, 0), (0, 0, 0), false"},
-        {call = "AgentCreate('A3', 'demo_prop_class', {x=1, y=2, z=3}) and AgentGetPos('A3')", want = "(1, 2, 3)", log = {setup("A3")}},
+        {call = "AgentCreate('A3', 'demo_prop_class', {x=1, y=2, z=3}) and AgentGetPos('A3')", want = "(1, 2, 3)", log = {SetupLine("A3")}},
         -- A position in text form is not read: only tables are.
-        {call = "AgentCreate('A3t', 'demo_prop_class', '1 2 3') and AgentGetPos('A3t')", want = "(0, 0, 0)", log = {setup("A3t")}},
-        {call = "AgentCreate('A4', 'demo_prop_class', {x=1}, {x=0, y=90, z=0}) and AgentGetRot('A4')", near = {0, 90, 0}, log = {setup("A4")}},
-        {call = "AgentCreate('A5', 'demo_prop_class', {x=1}, {}, 'demo') and AgentGetScene('A5') == SceneFind('demo')", want = "true", log = {setup("A5")}},
-        {call = "AgentCreate('A6', 'demo_prop_class', {x=1}, {}, 'demo', true) and AgentIsHidden('A6')", want = "true", log = {setup("A6")}},
+        {call = "AgentCreate('A3t', 'demo_prop_class', '1 2 3') and AgentGetPos('A3t')", want = "(0, 0, 0)", log = {SetupLine("A3t")}},
+        {call = "AgentCreate('A4', 'demo_prop_class', {x=1}, {x=0, y=90, z=0}) and AgentGetRot('A4')", near = {0, 90, 0}, log = {SetupLine("A4")}},
+        {call = "AgentCreate('A5', 'demo_prop_class', {x=1}, {}, 'demo') and AgentGetScene('A5') == SceneFind('demo')", want = "true", log = {SetupLine("A5")}},
+        {call = "AgentCreate('A6', 'demo_prop_class', {x=1}, {}, 'demo', true) and AgentIsHidden('A6')", want = "true", log = {SetupLine("A6")}},
         -- Hidden is recorded as the start visibility: restoring visibility keeps it hidden.
         {call = "AgentHide('A6', false) or AgentRestore('A6', 2) or AgentIsHidden('A6')", want = "true"},
-        {call = "AgentCreate('A7', 'demo_prop_class', {x=1}, {}, 'demo', false, false) and AgentIsHidden('A7')", want = "false", log = {setup("A7")}},
+        {call = "AgentCreate('A7', 'demo_prop_class', {x=1}, {}, 'demo', false, false) and AgentIsHidden('A7')", want = "false", log = {SetupLine("A7")}},
         -- With eight arguments none of the optional ones is read.
         {call = "AgentCreate('A8', 'demo_prop_class', {x=1}, {y=90}, 'demo', true, false, 1) and AgentGetPos('A8'), AgentIsHidden('A8')",
-         want = "(0, 0, 0), false", log = {setup("A8")}},
+         want = "(0, 0, 0), false", log = {SetupLine("A8")}},
         {call = "AgentCreate('A9', 'no_such_class')", want = "nil", log = {'[ScriptError] Unable to create agent "A9"'}},
         {call = "AgentCreate('A9', nil)", want = "nil", log = {'[ScriptError] Unable to create agent "A9"'}},
         -- Resource names stay inside the game's folders.
@@ -51,7 +50,7 @@ function Cases()
         {call = "AgentDuplicate('A2', 'A3')", want = "nil",
          log = {'An agent named "A2" already exists!', '[ScriptError] Unable to create agent "A2"'}},
         -- Duplicates stand where the source stands, with its class properties only.
-        {call = "AgentSetPos('A3', {x=4, y=5, z=6}) or AgentDuplicate('D3', 'A3') and AgentGetWorldPos('D3')", want = "(4, 5, 6)", log = {setup("D3")}},
+        {call = "AgentSetPos('A3', {x=4, y=5, z=6}) or AgentDuplicate('D3', 'A3') and AgentGetWorldPos('D3')", want = "(4, 5, 6)", log = {SetupLine("D3")}},
         {call = "AgentDuplicate('D4', 'Nobody')", want = "nil", log = {'[ScriptError] Unable to create agent "D4"'}},
         -- Renaming.
         {call = "AgentSetName('D3', 'D3b') or AgentExists('D3'), AgentExists('D3b')", want = "false, true"},

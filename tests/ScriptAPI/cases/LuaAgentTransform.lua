@@ -1,7 +1,6 @@
 -- Where agents stand and how they turn: local and world values, conversions
 -- between spaces, turning, boxes, and the screen through the demo's camera
 -- (at (0, 1.5, -5), looking along +z).
-local function setup(name) return 'SetupAgent: Setting up "' .. name .. '"' end
 local hand = '[ScriptError] Unable to find node named "hand"'
 function Cases()
     RunCases("LuaAgentTransform", {
@@ -13,7 +12,7 @@ function Cases()
         {call = "AgentGetRot('Crate', 'hand')", want = "(0, 0, 0)", log = {hand}},
         {call = "AgentGetRot('Nobody')", want = "nil"},
         {["do"] = true, call = "AgentCreate('T', 'demo_prop_class') AgentCreate('P', 'demo_prop_class', {x=10, y=0, z=0}) AgentCreate('C', 'demo_prop_class', {x=0, y=0, z=1})",
-         log = {setup("T"), setup("P"), setup("C")}},
+         log = {SetupLine("T"), SetupLine("P"), SetupLine("C")}},
         {call = "AgentSetRot('T', {x=0, y=90, z=0}) or AgentGetRot('T')", near = {0, 90, 0}},
         {call = "AgentSetRot('T', {x=0, y=45, z=0}, 'hand') or AgentGetRot('T')", near = {0, 90, 0}, log = {hand}},
         {call = "AgentSetRotFromQuat('T', {x=0, y=-0.70710678, z=0, w=0.70710678}) or AgentGetRot('T')", near = {0, -90, 0}},

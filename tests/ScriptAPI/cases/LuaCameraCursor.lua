@@ -1,6 +1,5 @@
 -- Cameras: the view-camera stack, fields of view, screen positions and the
 -- navigation keys; the cursor: switch, place, confinement and rays.
-local function setup(name) return 'SetupAgent: Setting up "' .. name .. '"' end
 local notCamera = '[ScriptError] Agent "Crate" is not a camera.'
 function Cases()
     RunCases("LuaCameraCursor", {
@@ -26,7 +25,7 @@ function Cases()
         {call = "AgentEnableMover('Crate', true)", want = ""},
         {call = "AgentEnableMover('Nobody', true)", want = "", log = {"[ScriptError] Unable to find agent"}},
         -- The stack of view cameras.
-        {call = "AgentGetName(AgentCreate('Cam2', 'demo_camera_class', {x=0, y=0, z=-10}))", want = "'Cam2'", log = {setup("Cam2")}},
+        {call = "AgentGetName(AgentCreate('Cam2', 'demo_camera_class', {x=0, y=0, z=-10}))", want = "'Cam2'", log = {SetupLine("Cam2")}},
         {call = "CameraPush('Cam2') or AgentGetName(SceneGetCamera('demo'))", want = "'Cam2'"},
         {call = "CameraPop('Cam2') or AgentGetName(SceneGetCamera('demo'))", want = "'Camera'"},
         {call = "CameraActivate('Cam2') or AgentGetName(SceneGetCamera('demo'))", want = "'Cam2'"},

@@ -3,26 +3,6 @@
 -- key-value store (which keeps nothing here), the network error, the system
 -- overlay, walk animators and look-at nodes, and the answers this device gives
 -- to the queries of other platforms and tools.
-function Results(...) return select("#", ...) end
-function ResultCounts(names, ...)
-    local counts = {}
-    for _, name in ipairs(names) do counts[#counts + 1] = Results(_G[name](...)) end
-    return table.concat(counts, " ")
-end
--- Bad input: each function of a list runs with every set of arguments below
--- without a script error (what it logs is not compared).
-local argumentSets = {{}, {nil, nil, nil}, {{}, {}, {}}, {1e30, -1e30, 0 / 0}, {'x', 'y', 'z', 'w'},
-    {true, false, true}, {'Hero', {x = 1}, 'Hero', 2}}
-function ErrorsWithAnyArguments(names)
-    local bad = {}
-    for _, name in ipairs(names) do
-        for _, args in ipairs(argumentSets) do
-            local ok, err = pcall(_G[name], unpack(args, 1, 4))
-            if not ok then bad[#bad + 1] = name .. ": " .. tostring(err) break end
-        end
-    end
-    return table.concat(bad, "; ")
-end
 -- All of them but the reset and the exit switches, which would change what the run does next.
 deviceFunctions = {
     'VRMSendTracking', 'ToolModeSet', 'ToolModeGet', 'IsToolBuild', 'IsEnginePC', 'IsEngineWii',

@@ -2,27 +2,6 @@
 -- without those services: forwards reach a platform that does nothing, the rest
 -- give their fixed answers, names of mailboxes and targets ignore case, and
 -- nothing waits, whatever the name says.
-function Results(...) return select("#", ...) end
--- The number of results of each function called with the same arguments.
-function ResultCounts(names, ...)
-    local counts = {}
-    for _, name in ipairs(names) do counts[#counts + 1] = Results(_G[name](...)) end
-    return table.concat(counts, " ")
-end
--- Bad input: each function of a list runs with every set of arguments below
--- without a script error (what it logs is not compared).
-local argumentSets = {{}, {nil, nil, nil}, {{}, {}, {}}, {1e30, -1e30, 0 / 0}, {'x', 'y', 'z', 'w'},
-    {true, false, true}, {'Hero', {x = 1}, 'Hero', 2}}
-function ErrorsWithAnyArguments(names)
-    local bad = {}
-    for _, name in ipairs(names) do
-        for _, args in ipairs(argumentSets) do
-            local ok, err = pcall(_G[name], unpack(args, 1, 4))
-            if not ok then bad[#bad + 1] = name .. ": " .. tostring(err) break end
-        end
-    end
-    return table.concat(bad, "; ")
-end
 platformFunctions = {
     'MailInit', 'MailBeginSession', 'MailEndSession', 'MailGetAllContactIDs', 'MailGetContactName',
     'MailGetContactProps', 'MailGetContactAddressType', 'MailCreateEmail', 'MailSetEmailSubject',

@@ -1,6 +1,5 @@
 -- Scenes: queries of the open demo scene, its agents' entries, new scene
 -- files (kept inside the game's folders), and the deferred add and remove.
-local function setup(name) return 'SetupAgent: Setting up "' .. name .. '"' end
 function Names(t)
     local n = {}
     for i, a in ipairs(t) do n[i] = AgentGetName(a) end

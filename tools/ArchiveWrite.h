@@ -1,0 +1,30 @@
+// Writing a built archive to a file, for the content tools that pack one.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+#include "FileSystem/DirectoryiPhone.h"
+#include "FileSystem/FileSysBase.h"
+#include "FileSystem/QVArchive.h"
+#include "FileSystem/QVArchiveBuilder.h"
+
+// Composes the builder's archive at `out` through a file system over its
+// folder; false, with a message naming the tool, when it cannot be written.
+inline bool WriteArchive(QVArchiveBuilder& builder, const std::filesystem::path& out, const char* tool) {
+    FileSysBase fileSys;
+    DirectoryiPhone* outFolder = new DirectoryiPhone;
+    outFolder->Init(out.parent_path().string(), false, eFileType_Ordinary);
+    fileSys.AddDirectory(outFolder, true);
+    bool ok = true;
+    {
+        QVArchive archive;
+        if (!builder.Compose(archive, out.string())) {
+            std::fprintf(stderr, "%s: cannot write %s\n", tool, out.c_str());
+            ok = false;
+        }
+        QVArchive::Shutdown();
+    }
+    delete outFolder;
+    return ok;
+}
