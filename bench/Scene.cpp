@@ -9,6 +9,7 @@
 
 #include "Containers/StdGlobals.h"
 #include "FileSystem/FileMemory.h"
+#include "Game/GameEngineServices.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
@@ -28,6 +29,8 @@ struct World {
 
     World() {
         cache = StartSceneEngine(files);
+        // Renderable agents get their mesh render objects through the engine's wiring.
+        ConnectServices();
         meshClass = Handle<PropertySet>(cache->AddCachedObject("mesh_class.prop", new PropertySet()));
         meshClass->AddParent(Handle<PropertySet>("module_renderable.prop"), false);
     }
@@ -55,9 +58,13 @@ void BM_SceneInitialize(benchmark::State& state) {
         state.ResumeTiming();
         s->Initialize();
         state.PauseTiming();
-        if ((int)s->GetRenderObjects().size() != agents) state.SkipWithError("agents without render objects");
+        const bool rendered = (int)s->GetRenderObjects().size() == agents;
         Scene::ShutdownAll();
         delete s;
+        if (!rendered) {
+            state.SkipWithError("agents without render objects");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["s_per_agent"] =
