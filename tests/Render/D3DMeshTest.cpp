@@ -869,6 +869,35 @@ void ExpectWithinOneUnit(Q5VertexBuffer* a, Q5VertexBuffer* b) {
 
 }  // namespace
 
+namespace {
+
+// The 80 x 75 grid with the streams and members a layout case asks for.
+template <class Case>
+MeshWriter::Mesh LayoutCaseMesh(const Case& c) {
+    MeshWriter::Mesh m = Grid(80, 75);
+    const size_t n = m.positions.size();
+    m.members.mbToonRendering = c.toon;
+    m.members.mAnimatedVertexCount = c.animated;
+    if (!c.tangents) m.tangents.clear();
+    if (!c.uv1) m.uv1.clear();
+    if (c.toon) m.normals2 = m.normals;
+    for (size_t i = 0; c.alpha && i < n; ++i) m.alpha.push_back(float(int(i % 11) - 3) / 6.0f);
+    for (size_t i = 0; c.weights && i < n; ++i)
+        m.weights.insert(m.weights.end(), {float(i % 9) / 8.0f, float(i % 5) / 9.0f, 0.1f});
+    for (size_t i = 0; c.blendIndices && i < n; ++i) m.blendIndices.push_back(uint8_t(i * 7));
+    if (c.cpuSkinning) {
+        m.members.mBoneData.Push_Back();
+        m.members.mBoneData.Push_Back();
+        D3DMesh::SkinningEntry& run = m.members.mSkinningData.Push_Back();
+        run.mNumVerts = unsigned(n);
+        run.mBoneCount = 2;
+        run.mBoneIndex[1] = 1;
+    }
+    return m;
+}
+
+}  // namespace
+
 // The buffers a load makes, byte for byte, for each layout case, raw (with values outside every
 // conversion's range) and packed, on a mesh whose streams and indices cross many 64 KB chunks of
 // the memory file. The digests were taken from the reader as it was; a different digest means
@@ -900,27 +929,7 @@ TEST_F(MeshTest, BuffersAreByteForByteAsBefore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetGL2(c.gl2);
-        MeshWriter::Mesh m = Grid(80, 75);
-        const size_t n = m.positions.size();
-        m.members.mbToonRendering = c.toon;
-        m.members.mAnimatedVertexCount = c.animated;
-        if (!c.tangents) m.tangents.clear();
-        if (!c.uv1) m.uv1.clear();
-        if (c.toon) m.normals2 = m.normals;
-        if (c.alpha)
-            for (size_t i = 0; i < n; ++i) m.alpha.push_back(float(int(i % 11) - 3) / 6.0f);
-        if (c.weights)
-            for (size_t i = 0; i < n; ++i) m.weights.insert(m.weights.end(), {float(i % 9) / 8.0f, float(i % 5) / 9.0f, 0.1f});
-        if (c.blendIndices)
-            for (size_t i = 0; i < n; ++i) m.blendIndices.push_back(uint8_t(i * 7));
-        if (c.cpuSkinning) {
-            m.members.mBoneData.Push_Back();
-            m.members.mBoneData.Push_Back();
-            D3DMesh::SkinningEntry& run = m.members.mSkinningData.Push_Back();
-            run.mNumVerts = unsigned(n);
-            run.mBoneCount = 2;
-            run.mBoneIndex[1] = 1;
-        }
+        MeshWriter::Mesh m = LayoutCaseMesh(c);
         m.packedTangents = c.packedTangents;
         if (c.packed) {
             m.packed = m.packedIndices = true;
@@ -1070,23 +1079,7 @@ TEST_F(MeshTest, StreamsReadTogetherOrOneByOneGiveTheSameBuffers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetGL2(c.gl2);
-        MeshWriter::Mesh m = Grid(80, 75);
-        const size_t n = m.positions.size();
-        m.members.mbToonRendering = c.toon;
-        m.members.mAnimatedVertexCount = c.animated;
-        if (!c.tangents) m.tangents.clear();
-        if (!c.uv1) m.uv1.clear();
-        if (c.toon) m.normals2 = m.normals;
-        for (size_t i = 0; c.alpha && i < n; ++i) m.alpha.push_back(float(int(i % 11) - 3) / 6.0f);
-        for (size_t i = 0; c.weights && i < n; ++i)
-            m.weights.insert(m.weights.end(), {float(i % 9) / 8.0f, float(i % 5) / 9.0f, 0.1f});
-        for (size_t i = 0; c.blendIndices && i < n; ++i) m.blendIndices.push_back(uint8_t(i * 7));
-        if (c.cpuSkinning) {
-            m.members.mBoneData.Push_Back();
-            D3DMesh::SkinningEntry& run = m.members.mSkinningData.Push_Back();
-            run.mNumVerts = unsigned(n);
-            run.mBoneCount = 1;
-        }
+        MeshWriter::Mesh m = LayoutCaseMesh(c);
         const float nan = std::nanf("");
         m.normals[6] = {nan, -0.0f, 1.5f};
         if (c.tangents) m.tangents[8] = {nan, 3.0f, -3.0f};
