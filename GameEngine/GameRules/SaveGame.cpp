@@ -133,7 +133,9 @@ private:
             SaveGame::AgentInfo& info = agents.Push_Back();
             if (inSpan) {
                 if (SpanAgent(span, info)) continue;
-                // Read again through the stream, which reports what is wrong.
+                // Read again through the stream, which reports what is wrong; the
+                // stream first moves past the agents the span read.
+                Consumed(span, from);
                 span = SpanReader(from, from);
                 info = SaveGame::AgentInfo();
                 inSpan = false;

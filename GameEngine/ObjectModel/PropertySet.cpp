@@ -1203,7 +1203,7 @@ bool PropertySet::ScanPlainRecord(const char* bytes, const char* end, bool debug
 void PropertySet::FillPlainRecord(const PlainRecord& record) {
     SpanReader r(record.mpKeys, record.mpEnd);
     const bool debug = record.mbDebugStrings;
-    mKeyMap.Reserve((uint32_t)record.mNumKeys);
+    mKeyMap.Reserve((uint32_t)std::min<int64_t>(record.mNumKeys, 4096));
     if (record.mNumKeys > 0) SetModified(eModKeyCreated);
     for (int i = 0; i < record.mNumKeys; ++i) {
         Symbol key;

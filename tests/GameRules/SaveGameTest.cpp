@@ -289,6 +289,31 @@ TEST_F(SaveGameTest, HeadsInTheCompiledLayoutAndInAnotherReadTheSame) {
     EXPECT_EQ(SaveLoadManager::sLoadGame.mAgentInfo[1].mAttachedToNode, Symbol("hand"));
 }
 
+// A damaged agent after good ones is refused: the reader must not start that
+// agent again from the first agent's bytes.
+TEST_F(SaveGameTest, ADamagedAgentAfterGoodOnesIsRefused) {
+    for (const char* name : {"Alice", "Bob", "Carol"}) MakeAgent(name);
+    AddGameFile("start.lua", "-- the game\n");
+    ScriptManager::sMostRecentFile = "start.lua";
+    ASSERT_TRUE(SaveLoadManager::Save("agents"));
+    std::string bytes = ReadUserFile("agents.save");
+    const size_t at = bytes.find("Carol");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(at, 4u);
+    const uint32_t huge = 0x7FFFFFF0u;   // the name's length, far past its block
+    std::memcpy(&bytes[at - 4], &huge, 4);
+    WriteUserFile("damaged.save", bytes);
+    SaveGame game;
+    std::vector<std::unique_ptr<PropertySet>> sets;
+    EXPECT_FALSE(SaveLoadManager::ReadSaveFile("damaged.save", game, sets));
+    MetaStream stream;
+    ASSERT_TRUE(stream.Open("damaged.save", MetaStream::eMetaStream_Read));
+    SaveGame streamed;
+    PerformMetaSerialize(&stream, &streamed);
+    EXPECT_NE(stream.GetErrorBits(), 0);
+    stream.Close();
+}
+
 TEST_F(SaveGameTest, ASaveWithoutStateHoldsTheHeadAndThePaddingOnly) {
     ASSERT_TRUE(SaveLoadManager::Save("quiet"));
     Parsed p;
