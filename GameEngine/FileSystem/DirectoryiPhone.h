@@ -32,8 +32,8 @@ public:
     FileInterface* OpenFile(const String& name, int mode) override;
     void FileCopy(const String& source, const String& target) override;
     void DeleteFile(const String& name) override;
-    // fsync of the source (given the old target's access bits), rename, fsync of
-    // the folder; the index follows.
+    // fsync of the source (given the old target's access bits), then rename; the
+    // index follows.
     bool ReplaceFile(const String& source, const String& target) override;
     String FindFirstDir(const StringMask& mask) override;
     String FindNextDir(const StringMask& mask) override;

@@ -49,6 +49,14 @@ String Symbol::GetToolString() const {
     return it == d.names.end() ? String() : it->second;
 }
 
+std::string_view Symbol::GetToolStringView() const {
+    if (mCrc64 == 0) return {};
+    DebugDictionary& d = Dictionary();
+    std::lock_guard<std::mutex> g(d.lock);
+    auto it = d.names.find(mCrc64);
+    return it == d.names.end() ? std::string_view() : std::string_view(it->second);
+}
+
 void Symbol::SetKeepDebugStrings(bool keep) { sgKeepDebugStrings.store(keep); }
 bool Symbol::KeepsDebugStrings() { return sgKeepDebugStrings.load(); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "Foundation/String.h"
 
@@ -24,6 +25,9 @@ public:
 
     // The text this symbol was made from, when the debug dictionary knows it; else "".
     String GetToolString() const;
+    // The same text without a copy; it stays valid while the program runs (the
+    // dictionary never forgets a text).
+    std::string_view GetToolStringView() const;
     bool IsEmpty() const { return mCrc64 == 0; }
 
     // The debug dictionary records the text of every symbol built from text

@@ -221,6 +221,76 @@ private:
     uint32_t mAgentFlags[kAgentMembers] = {};
 };
 
+// Writes what the member walk would, byte for byte (the same version records
+// in the same order, blocks and values), minus the walk.
+class HeadWriter {
+public:
+    explicit HeadWriter(MetaStream& stream) : mStream(stream) {}
+
+    // False when the compiled members are not the expected ones: the walk writes then.
+    bool Start() {
+        return CompiledFlags(TypeOf<SaveGame>(), kHead, mHeadFlags) &&
+               CompiledFlags(TypeOf<SaveGame::AgentInfo>(), kAgent, mAgentFlags);
+    }
+
+    void Write(const SaveGame& game) {
+        mStream.AddVersionInfo(TypeOf<SaveGame>());
+        Member(mHeadFlags[0], mpString, [&] { Str(game.mLuaDoFile); });
+        Member(mHeadFlags[1], mpAgents, [&] { WriteAgents(game.mAgentInfo); });
+        Member(mHeadFlags[2], mpNames, [&] { WriteNames(game.mRuntimePropNames); });
+        Member(mHeadFlags[3], mpNames, [&] { WriteNames(game.mAdditionalPropNames); });
+    }
+
+private:
+    template <class F>
+    void Member(uint32_t flags, const MetaClassDescription* type, F&& write) {
+        const bool blocked = mStream.HasBlocking() && !(flags & MetaMemberFlag_NoBlock);
+        if (blocked) mStream.BeginBlock();
+        write();
+        if (blocked) mStream.EndBlock(type);
+    }
+    void Str(const String& s) { mStream.serialize_String(const_cast<String&>(s)); }
+    void Floats(const float* f, int n) {
+        for (int i = 0; i < n; ++i) mStream.serialize_float(const_cast<float&>(f[i]));
+    }
+
+    void WriteAgents(const AgentArray& agents) {
+        int count = agents.GetSize();
+        mStream.serialize_int(count);
+        if (count == 0) return;
+        mStream.AddVersionInfo(TypeOf<SaveGame::AgentInfo>());
+        const uint32_t* f = mAgentFlags;
+        for (const SaveGame::AgentInfo& info : agents) {
+            Member(f[0], mpString, [&] { Str(info.mAgentName); });
+            Member(f[1], mpVector3, [&] { Floats(&info.mPosition.x, 3); });
+            Member(f[2], mpQuaternion, [&] { Floats(&info.mQuaternion.x, 4); });
+            Member(f[3], mpBool, [&] { mStream.serialize_bool(const_cast<bool&>(info.mbAttached)); });
+            Member(f[4], mpString, [&] { Str(info.mAttachedToAgent); });
+            Member(f[5], mpSymbol, [&] {
+                Symbol node = info.mAttachedToNode;
+                mStream.serialize_Symbol(node);
+            });
+        }
+    }
+
+    void WriteNames(const NameSet& names) {
+        int count = (int)names.size();
+        mStream.serialize_int(count);
+        for (const String& name : names) Str(name);
+    }
+
+    MetaStream& mStream;
+    const MetaClassDescription* mpString = TypeOf<String>();
+    const MetaClassDescription* mpVector3 = TypeOf<Vector3>();
+    const MetaClassDescription* mpQuaternion = TypeOf<Quaternion>();
+    const MetaClassDescription* mpBool = TypeOf<bool>();
+    const MetaClassDescription* mpSymbol = TypeOf<Symbol>();
+    const MetaClassDescription* mpAgents = TypeOf<AgentArray>();
+    const MetaClassDescription* mpNames = TypeOf<NameSet>();
+    uint32_t mHeadFlags[kHeadMembers] = {};
+    uint32_t mAgentFlags[kAgentMembers] = {};
+};
+
 }  // namespace
 
 bool SaveGame::IsCompiledLayout(const MetaStream& stream) {
@@ -241,6 +311,12 @@ MetaOpResult SaveGame::MetaOperation_Serialize(void* pObj, const MetaClassDescri
         HeadReader reader(*stream);
         if (reader.Start()) {
             reader.Read(*static_cast<SaveGame*>(pObj));
+            return eMetaOp_Succeed;
+        }
+    } else if (stream && stream->IsWrite()) {
+        HeadWriter writer(*stream);
+        if (writer.Start()) {
+            writer.Write(*static_cast<const SaveGame*>(pObj));
             return eMetaOp_Succeed;
         }
     }

@@ -27,6 +27,7 @@ public:
 
     // Reading a head stored in the compiled layout puts the values straight in
     // place; any other layout goes member by member through the stored one.
+    // Writing stores the compiled layout straight from the values.
     static MetaOpResult MetaOperation_Serialize(void*, const MetaClassDescription*, const MetaMemberDescription*,
                                                 void*);
     // Whether the stream stores the head in the layout compiled here (then

@@ -101,8 +101,8 @@ void CollectAgents(SaveGame& game) {
     }
 }
 
-// The sets a save keeps, by name (the order they are written in).
-using SavedSets = std::map<String, PropertySet*>;
+// The sets a save keeps, in the order of their names (the order they are written in).
+using SavedSets = std::vector<std::pair<const String*, PropertySet*>>;
 
 void CollectRuntimeSets(SaveGame& game, SavedSets& sets) {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
@@ -111,9 +111,18 @@ void CollectRuntimeSets(SaveGame& game, SavedSets& sets) {
          info = cache->GetNextObject()) {
         PropertySet* set = RuntimeSetOf(info);
         if (!set || (set->mPropertyFlags & PropertySet::eNeverSaved) || !WorthSaving(set)) continue;
-        game.mRuntimePropNames.insert(info->GetObjectName());
-        sets[info->GetObjectName()] = set;
+        sets.emplace_back(&info->GetObjectName(), set);
     }
+    // Sorted, each name goes at the end of the set; of two records of one name
+    // the later is kept, as one name is stored once.
+    std::stable_sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        if (i + 1 < sets.size() && *sets[i + 1].first == *sets[i].first) continue;
+        sets[kept++] = sets[i];
+    }
+    sets.resize(kept);
+    for (const auto& entry : sets) game.mRuntimePropNames.emplace_hint(game.mRuntimePropNames.end(), *entry.first);
 }
 
 // The set as a save stores it: without its parents.
@@ -126,34 +135,32 @@ bool WriteSet(MetaStream& stream, PropertySet* set) {
     return ok;
 }
 
-// A short write fails the save.
-bool WriteAll(FileInterface* file, const void* data, int size) {
-    return size == 0 || file->Write(static_cast<const char*>(data), size) == size;
-}
-
-// The additional sets are never filled here: only the runtime sets are written.
-bool WriteSaveFile(FileInterface* file, const SaveGame& game, const SavedSets& sets) {
+// The whole file in memory: the stream (head, sets, padding), then the picture
+// and its trailer when there is one. The additional sets are never filled
+// here: only the runtime sets are written.
+bool ComposeSaveFile(const String& name, const SaveGame& game, const SavedSets& sets, std::vector<char>& bytes) {
     MetaStream stream;
-    if (!stream.Open(Ptr<FileInterface>(file), MetaStream::eMetaStream_Write)) return false;
+    if (!stream.Open(name, MetaStream::eMetaStream_Write)) return false;
     bool ok = PerformMetaSerialize(&stream, const_cast<SaveGame*>(&game));
-    for (const auto& [name, set] : sets) ok = WriteSet(stream, set) && ok;
+    for (const auto& entry : sets) ok = WriteSet(stream, entry.second) && ok;
     char padding[SaveLoadManager::kPaddingBytes] = {};
     stream.serialize_bytes(padding, sizeof padding);
-    ok = stream.Close() && ok;
-    if (ok && !SaveLoadManager::sPictureStream.empty()) {
-        const int64_t offset = file->Tell();
-        const std::vector<char>& picture = SaveLoadManager::sPictureStream;
-        uint8_t trailer[8];
-        const int32_t start = (int32_t)offset;
-        const uint32_t magic = SaveLoadManager::kPictureMagic;
-        for (int i = 0; i < 4; ++i) {
-            trailer[i] = uint8_t(uint32_t(start) >> (8 * i));
-            trailer[4 + i] = uint8_t(magic >> (8 * i));
-        }
-        ok = offset > 0 && offset + (int64_t)picture.size() < INT32_MAX &&
-             WriteAll(file, picture.data(), (int)picture.size()) && WriteAll(file, trailer, 8);
+    ok = stream.Close(bytes) && ok;
+    const std::vector<char>& picture = SaveLoadManager::sPictureStream;
+    if (!ok || picture.empty()) return ok;
+    const int64_t offset = (int64_t)bytes.size();
+    if (offset <= 0 || offset + (int64_t)picture.size() + 8 >= INT32_MAX) return false;
+    uint8_t trailer[8];
+    const int32_t start = (int32_t)offset;
+    const uint32_t magic = SaveLoadManager::kPictureMagic;
+    for (int i = 0; i < 4; ++i) {
+        trailer[i] = uint8_t(uint32_t(start) >> (8 * i));
+        trailer[4 + i] = uint8_t(magic >> (8 * i));
     }
-    return ok;
+    bytes.reserve(bytes.size() + picture.size() + sizeof trailer);
+    bytes.insert(bytes.end(), picture.begin(), picture.end());
+    bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+    return true;
 }
 
 }  // namespace
@@ -216,7 +223,10 @@ bool SaveLoadManager::Save(const String& name) {
         SetAllowExits(true);
         return false;
     }
-    bool ok = WriteSaveFile(out, game, sets);
+    // One write: a save reaches the disk in as few calls as the file allows.
+    std::vector<char> bytes;
+    bool ok = ComposeSaveFile(path + ".tmp", game, sets, bytes);
+    ok = ok && out->Write(bytes.data(), (int)bytes.size()) == (int)bytes.size();
     ok = out->Flush() == 0 && ok;
     ok = home->CloseFile(out) && ok;
     ok = ok && home->ReplaceFile(temp, file);

@@ -25,7 +25,7 @@ FileSystemHooks& Hooks() {
 
 // Header bytes, little-endian.
 struct HeaderWriter {
-    std::vector<char> bytes;
+    std::vector<char>& bytes;
     void Put(const void* p, size_t n) {
         const char* c = static_cast<const char*>(p);
         bytes.insert(bytes.end(), c, c + n);
@@ -74,9 +74,12 @@ static void CloseThroughFileSystem(StreamInterface* file) {
 }
 
 bool MetaStream::Body::WriteAt(int position, const void* data, int count) {
-    if (position < 0 || count < 0 || (long long)position + count > 0x7fffffffLL) return false;
-    if ((size_t)position + count > mBytes.size()) mBytes.resize((size_t)position + count);
-    std::memcpy(mBytes.data() + position, data, (size_t)count);
+    if (position < 0 || count < 0 || (long long)position + count > 0x7fffffffLL || position > Size()) return false;
+    // What lies within the body is overwritten, the rest appended (never zeroed first).
+    const char* from = static_cast<const char*>(data);
+    const size_t inside = std::min((size_t)count, mBytes.size() - (size_t)position);
+    std::memcpy(mBytes.data() + position, from, inside);
+    mBytes.insert(mBytes.end(), from + inside, from + count);
     return true;
 }
 
@@ -135,7 +138,7 @@ bool MetaStream::Open(const String& name, int mode, int offset, int) {
     mMode = mode == eMetaStream_Write ? eMetaStream_Write : eMetaStream_Read;
     if (mMode == eMetaStream_Write) {
         mpBody = std::make_unique<Body>();
-        mWriteBuf.resize(kWindowSize);
+        if (!mpWriteBuf) mpWriteBuf = std::make_unique_for_overwrite<char[]>(kWindowSize);
         mbOpen = true;
         return true;
     }
@@ -163,7 +166,7 @@ bool MetaStream::Open(Ptr<StreamInterface> file, int mode, int offset) {
     mbDebugStrings = file->HasDebugStrings();
     if (mMode == eMetaStream_Write) {
         mpBody = std::make_unique<Body>();
-        mWriteBuf.resize(kWindowSize);
+        if (!mpWriteBuf) mpWriteBuf = std::make_unique_for_overwrite<char[]>(kWindowSize);
         mbOpen = true;
         return true;
     }
@@ -203,9 +206,11 @@ bool MetaStream::Close() {
             ConsoleMessage(0) << "MetaStream::Close: Could not open \"" << mName << "\" for writing\n";
             ok = false;
         } else {
-            ok = WriteHeader(target) && ok;
-            const int size = mpBody->Size();
-            ok = (size == 0 || target->Write(mpBody->mBytes.data(), size) == size) && ok;
+            // Header and body reach the file in one write.
+            std::vector<char> bytes;
+            AppendHeaderAndBody(bytes);
+            const int size = (int)bytes.size();
+            ok = target->Write(bytes.data(), size) == size && ok;
             if (!ok) ConsoleMessage(0) << "MetaStream::Close: \"" << mName << "\" was not written completely\n";
         }
     }
@@ -254,8 +259,23 @@ bool MetaStream::ReadHeader() {
     return true;
 }
 
-bool MetaStream::WriteHeader(StreamInterface* file) {
-    HeaderWriter h;
+bool MetaStream::Close(std::vector<char>& bytes) {
+    if (!mbOpen || mMode != eMetaStream_Write || mpFile) return false;
+    FlushWriteBuffer();
+    const bool ok = mErrorBits == 0;
+    if (ok) AppendHeaderAndBody(bytes);
+    const int bits = mErrorBits;
+    const String name = mName;
+    ResetState();
+    mErrorBits = bits;
+    mMode = eMetaStream_Write;
+    mName = name;
+    return ok;
+}
+
+void MetaStream::AppendHeaderAndBody(std::vector<char>& bytes) const {
+    bytes.reserve(bytes.size() + 64 + mWrittenClasses.size() * 256 + (size_t)mpBody->Size());
+    HeaderWriter h{bytes};
     h.U32(kMagic);
     h.U32(kHeaderVersion);
     h.U32(0);
@@ -271,7 +291,7 @@ bool MetaStream::WriteHeader(StreamInterface* file) {
             h.U32(m.mFlags);
         }
     }
-    return file->Write(h.bytes.data(), (int)h.bytes.size()) == (int)h.bytes.size();
+    bytes.insert(bytes.end(), mpBody->mBytes.begin(), mpBody->mBytes.end());
 }
 
 const SerializedVersionInfo* MetaStream::GetStreamVersion(const MetaClassDescription* pDesc) const {
@@ -449,7 +469,7 @@ void MetaStream::WriteSlow(const void* src, int n) {
     if (n <= 0 || !mpBody) return;
     FlushWriteBuffer();
     if (n < kWindowSize) {
-        std::memcpy(mWriteBuf.data(), src, n);
+        std::memcpy(mpWriteBuf.get(), src, n);
         mWriteLen = n;
         return;
     }
@@ -459,7 +479,7 @@ void MetaStream::WriteSlow(const void* src, int n) {
 
 void MetaStream::FlushWriteBuffer() {
     if (!mWriteLen || !mpBody) return;
-    if (!mpBody->WriteAt(mWriteBufStart, mWriteBuf.data(), mWriteLen)) SetErrorBits(eMetaStreamError_IO);
+    if (!mpBody->WriteAt(mWriteBufStart, mpWriteBuf.get(), mWriteLen)) SetErrorBits(eMetaStreamError_IO);
     mWriteBufStart += mWriteLen;
     mWriteLen = 0;
 }
@@ -523,8 +543,10 @@ void MetaStream::serialize_Symbol(Symbol& sym) {
         SkipString();
         return;
     }
-    String text = sym.GetToolString();
-    serialize_String(text);
+    const std::string_view text = sym.GetToolStringView();
+    uint32_t len = (uint32_t)text.size();
+    Write(&len, 4);
+    if (len) Write(text.data(), (int)len);
 }
 
 void MetaStream::serialize_DebugString(String& s) {
@@ -580,7 +602,7 @@ bool MetaStream::EndBlock(const MetaClassDescription* pDesc) {
     if (mMode == eMetaStream_Write) {
         const uint32_t size = (uint32_t)(Tell() - b.start);
         if (b.start >= mWriteBufStart) {
-            std::memcpy(mWriteBuf.data() + (b.start - mWriteBufStart), &size, 4);
+            std::memcpy(mpWriteBuf.get() + (b.start - mWriteBufStart), &size, 4);
         } else {
             if (!mpBody->WriteAt(b.start, &size, 4)) SetErrorBits(eMetaStreamError_IO);
         }

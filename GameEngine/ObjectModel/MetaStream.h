@@ -84,6 +84,9 @@ public:
     // Reading: true when nothing went wrong. Writing: writes header and body,
     // true when both were written completely.
     bool Close();
+    // Writing a stream opened by name: header and body appended to bytes, and
+    // no file written. False (bytes as they were) after a write error.
+    bool Close(std::vector<char>& bytes);
 
     int  GetMode() const { return mMode; }
     bool IsRead() const { return mMode == eMetaStream_Read; }
@@ -188,7 +191,7 @@ private:
     }
     void Write(const void* src, int n) {
         if (mWriteLen + n <= kWindowSize) {
-            std::memcpy(mWriteBuf.data() + mWriteLen, src, n);
+            std::memcpy(mpWriteBuf.get() + mWriteLen, src, n);
             mWriteLen += n;
         } else {
             WriteSlow(src, n);
@@ -199,7 +202,7 @@ private:
     bool FillWindow(int position);
     void FlushWriteBuffer();
     bool ReadHeader();
-    bool WriteHeader(StreamInterface* file);
+    void AppendHeaderAndBody(std::vector<char>& bytes) const;
     bool OpenRead(int offset);
     void ResetState();
     int  DataLimit() const;
@@ -238,7 +241,7 @@ private:
         bool WriteAt(int position, const void* data, int count);
     };
     std::unique_ptr<Body> mpBody;
-    std::vector<char> mWriteBuf;     // kWindowSize bytes
+    std::unique_ptr<char[]> mpWriteBuf;   // kWindowSize bytes, kept for the next write
     int mWriteLen = 0;
     int mWriteBufStart = 0;          // body position of the buffer's first byte
 

@@ -370,6 +370,7 @@ bool PropertySet::PromoteKeyToLocal(const Symbol& key) {
 }
 
 void PropertySet::RemoveRedundantKeys() {
+    if (mParentList.empty()) return;   // nothing is inherited
     std::vector<Symbol> redundant;
     mKeyMap.ForEach([&](const KeyInfo* info) {
         if (!info->HasValue()) return;
@@ -1001,6 +1002,10 @@ bool PropertySet::Serialize(MetaStream* stream) {
     return SerializeKeys(stream);
 }
 
+namespace {
+bool WritePlainValue(MetaStream& stream, const MetaClassDescription* desc, void* value);
+}
+
 bool PropertySet::SerializeKeys(MetaStream* stream) {
     if (stream->IsWrite()) {
         std::vector<KeyInfo*> keys = mKeyMap.Sorted();
@@ -1014,8 +1019,10 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
             stream->serialize_Symbol(key);
             stream->serialize_Symbol(type);
             stream->BeginBlock();
-            ok &= PerformMetaSerialize(stream, info->mValue.GetValue(), info->mValue.GetDescription());
-            stream->EndBlock(info->mValue.GetDescription());
+            MetaClassDescription* desc = info->mValue.GetDescription();
+            if (!WritePlainValue(*stream, desc, info->mValue.GetValue()))
+                ok &= PerformMetaSerialize(stream, info->mValue.GetValue(), desc);
+            stream->EndBlock(desc);
         }
         return ok && !stream->GetErrorBits();
     }
@@ -1168,6 +1175,24 @@ void ReadPlainValue(const PlainType& type, SpanReader value, bool debugStrings, 
         case PlainKind::eSymbol: static_cast<Symbol*>(out)->SetCRC(value.Symbol(debugStrings)); break;
         case PlainKind::eFloats: value.RawFloats(static_cast<float*>(out), type.mFloats); break;
     }
+}
+
+// A plain value written as its type's own serialize writes it, without the
+// dispatch; false for any other type.
+bool WritePlainValue(MetaStream& stream, const MetaClassDescription* desc, void* value) {
+    const PlainType* type = FindPlainType(desc->mHash);
+    if (!type || type->mpDesc != desc) return false;
+    switch (type->mKind) {
+        case PlainKind::eBool: stream.serialize_bool(*static_cast<bool*>(value)); break;
+        case PlainKind::eWord: stream.serialize_uint32(*static_cast<uint32_t*>(value)); break;
+        case PlainKind::eDouble: stream.serialize_double(*static_cast<double*>(value)); break;
+        case PlainKind::eString: stream.serialize_String(*static_cast<String*>(value)); break;
+        case PlainKind::eSymbol: stream.serialize_Symbol(*static_cast<Symbol*>(value)); break;
+        case PlainKind::eFloats:
+            for (int i = 0; i < type->mFloats; ++i) stream.serialize_float(static_cast<float*>(value)[i]);
+            break;
+    }
+    return true;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "FileSystem/FileMemory.h"
+#include "ObjectModel/MetaOperations.h"
 #include "Render/Q5Texture.h"
 #include "ScriptAPI/SaveGameNames.h"
 
@@ -287,6 +288,79 @@ TEST_F(SaveGameTest, HeadsInTheCompiledLayoutAndInAnotherReadTheSame) {
     EXPECT_EQ(health, 3);
     ASSERT_EQ(SaveLoadManager::sLoadGame.mAgentInfo.GetSize(), 2);
     EXPECT_EQ(SaveLoadManager::sLoadGame.mAgentInfo[1].mAttachedToNode, Symbol("hand"));
+}
+
+// The head is written without the member walk: the same bytes as the walk
+// writes, version records included, on streams with and without blocks and
+// symbol texts.
+TEST_F(SaveGameTest, TheHeadIsWrittenAsTheMemberWalkWritesIt) {
+    const bool keptTexts = Symbol::KeepsDebugStrings();
+    Symbol::SetKeepDebugStrings(true);
+    SaveGame full;
+    full.mLuaDoFile = "start.lua";
+    for (int i = 0; i < 3; ++i) {
+        SaveGame::AgentInfo& a = full.mAgentInfo.Push_Back();
+        a.mAgentName = i == 2 ? String() : String::Format("Agent with a rather long name %d", i);
+        a.mPosition = Vector3(float(i), -1.5f, 1e30f);
+        a.mQuaternion.SetEuler(0.5f * float(i), 1.0f, 0.0f);
+        a.mbAttached = i > 0;
+        if (i == 1) {
+            a.mAttachedToAgent = "Agent 0";
+            a.mAttachedToNode = Symbol("hand");
+        }
+        if (i == 2) a.mAttachedToNode.SetCRC(0x1234);   // a node name without its text
+        a.mbRestored = true;                             // never stored
+    }
+    full.mRuntimePropNames = {"a set", "b set", String(40, 'x')};
+    full.mAdditionalPropNames = {"extra"};
+    SaveGame agentsOnly;
+    agentsOnly.mAgentInfo.Push_Back().mAgentName = "Solo";
+    const SaveGame empty;
+
+    class Memory : public FileMemory {
+    public:
+        Memory(bool blocking, bool debug) : mbBlocking(blocking), mbDebug(debug) { SetFilename("head.save"); }
+        bool HasBlocking() const override { return mbBlocking; }
+        bool HasDebugStrings() const override { return mbDebug; }
+
+    private:
+        bool mbBlocking, mbDebug;
+    };
+    auto written = [](bool blocking, bool debug, auto&& write) {
+        Memory file(blocking, debug);
+        MetaStream stream;
+        EXPECT_TRUE(stream.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
+        write(stream);
+        EXPECT_TRUE(stream.Close());
+        std::string bytes(file.FileSize(), '\0');
+        file.Seek(0, eSeek_Begin);
+        file.Read(bytes.data(), (int)bytes.size());
+        return bytes;
+    };
+    MetaClassDescription* head = MetaClassDescription_Typed<SaveGame>::GetMetaClassDescription();
+    const struct {
+        const char* what;
+        const SaveGame* game;
+    } games[] = {{"full", &full}, {"agents only", &agentsOnly}, {"empty", &empty}};
+    for (const auto& g : games)
+        for (bool blocking : {true, false})
+            for (bool debug : {true, false}) {
+                SaveGame* game = const_cast<SaveGame*>(g.game);
+                const std::string fast = written(blocking, debug, [&](MetaStream& s) {
+                    EXPECT_TRUE(PerformMetaSerialize(&s, game));
+                    PropertySet after;   // what follows the head still finds its place
+                    after.SetKeyValue(Symbol("N"), 1);
+                    PerformMetaSerialize(&s, &after);
+                });
+                const std::string walk = written(blocking, debug, [&](MetaStream& s) {
+                    EXPECT_EQ(Meta::MetaOperation_Serialize(game, head, nullptr, &s), eMetaOp_Succeed);
+                    PropertySet after;
+                    after.SetKeyValue(Symbol("N"), 1);
+                    PerformMetaSerialize(&s, &after);
+                });
+                EXPECT_EQ(fast, walk) << g.what << " blocking " << blocking << " debug " << debug;
+            }
+    Symbol::SetKeepDebugStrings(keptTexts);
 }
 
 // A damaged agent after good ones is refused: the reader must not start that
@@ -605,7 +679,7 @@ TEST_F(SaveGameTest, EachFailingWriteKeepsThePreviousSave) {
     state->SetKeyValue(Symbol("N"), 2);
     ASSERT_TRUE(SaveLoadManager::Save("other"));
     const int writes = dir->mWrites;
-    ASSERT_GE(writes, 2);
+    ASSERT_GE(writes, 1);
     struct Fault {
         int write;
         bool flush, close, replace;
