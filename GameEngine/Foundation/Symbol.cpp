@@ -49,12 +49,31 @@ String Symbol::GetToolString() const {
     return it == d.names.end() ? String() : it->second;
 }
 
+// Answers of the dictionary kept per thread, so that writing the same symbols
+// over and over takes no lock. A text, once known, never changes; an unknown
+// one holds until the dictionary next learns a text.
+namespace {
+std::atomic<uint32_t> sgDictionaryGeneration{0};
+struct CachedText {
+    uint64_t      crc = 0;
+    const String* text = nullptr;
+    uint32_t      generation = 0;
+};
+constexpr uint32_t kCachedTexts = 64;
+thread_local CachedText tCachedTexts[kCachedTexts];
+}  // namespace
+
 std::string_view Symbol::GetToolStringView() const {
     if (mCrc64 == 0) return {};
+    CachedText& c = tCachedTexts[(mCrc64 * 0x9E3779B97F4A7C15ull) >> 58];
+    const uint32_t generation = sgDictionaryGeneration.load(std::memory_order_acquire);
+    if (c.crc == mCrc64 && (c.text || c.generation == generation))
+        return c.text ? std::string_view(*c.text) : std::string_view();
     DebugDictionary& d = Dictionary();
     std::lock_guard<std::mutex> g(d.lock);
     auto it = d.names.find(mCrc64);
-    return it == d.names.end() ? std::string_view() : std::string_view(it->second);
+    c = {mCrc64, it == d.names.end() ? nullptr : &it->second, generation};
+    return c.text ? std::string_view(*c.text) : std::string_view();
 }
 
 void Symbol::SetKeepDebugStrings(bool keep) { sgKeepDebugStrings.store(keep); }
@@ -64,5 +83,5 @@ void Symbol::RegisterDebugString(uint64_t crc, const String& text) {
     if (crc == 0) return;
     DebugDictionary& d = Dictionary();
     std::lock_guard<std::mutex> g(d.lock);
-    d.names.emplace(crc, text);
+    if (d.names.emplace(crc, text).second) sgDictionaryGeneration.fetch_add(1, std::memory_order_release);
 }
