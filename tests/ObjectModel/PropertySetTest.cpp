@@ -634,6 +634,84 @@ TEST_F(PropertySetTest, UnknownValueTypeIsSkippedWithMessage) {
 // A set read straight from its bytes (the plain-record reader) holds what the
 // stream's reader gives for every type it reads itself, and a damaged record
 // it accepts is one the stream reads whole to the same keys.
+// Plain values are written without the type dispatch: each key's value is the
+// bytes its type's own serialize writes, in a block of the right size, on
+// streams with and without blocks and symbol texts; other types still go
+// through their serialize.
+TEST_F(PropertySetTest, PlainValuesAreWrittenAsTheirTypesWriteThem) {
+    const bool keptTexts = Symbol::KeepsDebugStrings();
+    Symbol::SetKeepDebugStrings(true);
+    class Memory : public FileMemory {
+    public:
+        Memory(bool blocking, bool debug) : mbBlocking(blocking), mbDebug(debug) { SetFilename("value.prop"); }
+        bool HasBlocking() const override { return mbBlocking; }
+        bool HasDebugStrings() const override { return mbDebug; }
+
+    private:
+        bool mbBlocking, mbDebug;
+    };
+    // The body (after the header) a stream writes.
+    auto body = [](bool blocking, bool debug, auto&& write) {
+        Memory file(blocking, debug);
+        MetaStream stream;
+        EXPECT_TRUE(stream.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
+        write(stream);
+        EXPECT_TRUE(stream.Close());
+        std::string bytes(file.FileSize(), '\0');
+        file.Seek(0, eSeek_Begin);
+        file.Read(bytes.data(), (int)bytes.size());
+        file.Seek(0, eSeek_Begin);
+        MetaStream reader;
+        EXPECT_TRUE(reader.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read));
+        return bytes.substr(std::min(bytes.size(), (size_t)reader.Tell()));
+    };
+    Quaternion turn;
+    turn.SetEuler(0.5f, 1.0f, 0.0f);
+    Symbol textless;
+    textless.SetCRC(0x1234);
+    Transform moved;
+    moved.mTrans = Vector3(1, 2, 3);
+    const std::vector<std::pair<const char*, std::function<void(PropertySet&, const Symbol&)>>> values = {
+        {"true", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, true); }},
+        {"false", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, false); }},
+        {"int", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, -5); }},
+        {"unsigned", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, 0xfffffff0u); }},
+        {"float", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, -2.25f); }},
+        {"double", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, 1.0e300); }},
+        {"empty text", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, String()); }},
+        {"long text", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, String("a text longer than inline")); }},
+        {"symbol", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, Symbol("walk")); }},
+        {"symbol without text", [&](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, textless); }},
+        {"vector2", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, Vector2(1, 2)); }},
+        {"vector3", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, Vector3(1, 2, 3)); }},
+        {"vector4", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, Vector4(1, 2, 3, 4)); }},
+        {"quaternion", [&](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, turn); }},
+        {"color", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, Color(0.1f, 0.2f, 0.3f, 0.4f)); }},
+        {"transform (not plain)", [&](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, moved); }},
+    };
+    const Symbol key("the key");
+    for (const auto& [what, set] : values)
+        for (bool blocking : {true, false})
+            for (bool debug : {true, false}) {
+                PropertySet one;
+                set(one, key);
+                MetaClassDescription* desc = one.GetKeyMetaClassDescription(key);
+                ASSERT_NE(desc, nullptr) << what;
+                void* value = const_cast<void*>(one.GetBlindKeyValue(key, false));
+                const std::string own = body(blocking, debug, [&](MetaStream& s) { PerformMetaSerialize(&s, value, desc); });
+                const std::string inSet = body(blocking, debug, [&](MetaStream& s) { PerformMetaSerialize(&s, &one); });
+                const std::string label = std::string(what) + (blocking ? " blocked" : "") + (debug ? " texts" : "");
+                ASSERT_GT(inSet.size(), own.size() + 4) << label;
+                EXPECT_EQ(inSet.substr(inSet.size() - own.size()), own) << label;
+                if (blocking) {
+                    uint32_t size = 0;
+                    std::memcpy(&size, inSet.data() + inSet.size() - own.size() - 4, 4);
+                    EXPECT_EQ(size, own.size() + 4) << label;
+                }
+            }
+    Symbol::SetKeepDebugStrings(keptTexts);
+}
+
 TEST_F(PropertySetTest, PlainRecordsReadAsTheStreamReadsThem) {
     PropertySet written;
     written.SetKeyValue(Symbol("yes"), true);
@@ -714,84 +792,6 @@ TEST_F(PropertySetTest, PlainRecordsReadAsTheStreamReadsThem) {
             taken += compare(changed, "changed") ? 1 : 0;
         }
     EXPECT_GT(taken, 0);
-}
-
-// Plain values are written without the type dispatch: each key's value is the
-// bytes its type's own serialize writes, in a block of the right size, on
-// streams with and without blocks and symbol texts; other types still go
-// through their serialize.
-TEST_F(PropertySetTest, PlainValuesAreWrittenAsTheirTypesWriteThem) {
-    const bool keptTexts = Symbol::KeepsDebugStrings();
-    Symbol::SetKeepDebugStrings(true);
-    class Memory : public FileMemory {
-    public:
-        Memory(bool blocking, bool debug) : mbBlocking(blocking), mbDebug(debug) { SetFilename("value.prop"); }
-        bool HasBlocking() const override { return mbBlocking; }
-        bool HasDebugStrings() const override { return mbDebug; }
-
-    private:
-        bool mbBlocking, mbDebug;
-    };
-    // The body (after the header) a stream writes.
-    auto body = [](bool blocking, bool debug, auto&& write) {
-        Memory file(blocking, debug);
-        MetaStream stream;
-        EXPECT_TRUE(stream.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
-        write(stream);
-        EXPECT_TRUE(stream.Close());
-        std::string bytes(file.FileSize(), '\0');
-        file.Seek(0, eSeek_Begin);
-        file.Read(bytes.data(), (int)bytes.size());
-        file.Seek(0, eSeek_Begin);
-        MetaStream reader;
-        EXPECT_TRUE(reader.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read));
-        return bytes.substr(std::min(bytes.size(), (size_t)reader.Tell()));
-    };
-    Quaternion turn;
-    turn.SetEuler(0.5f, 1.0f, 0.0f);
-    Symbol textless;
-    textless.SetCRC(0x1234);
-    Transform moved;
-    moved.mTrans = Vector3(1, 2, 3);
-    const std::vector<std::pair<const char*, std::function<void(PropertySet&, const Symbol&)>>> values = {
-        {"true", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, true); }},
-        {"false", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, false); }},
-        {"int", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, -5); }},
-        {"unsigned", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, 0xfffffff0u); }},
-        {"float", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, -2.25f); }},
-        {"double", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, 1.0e300); }},
-        {"empty text", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, String()); }},
-        {"long text", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, String("a text longer than inline")); }},
-        {"symbol", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, Symbol("walk")); }},
-        {"symbol without text", [&](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, textless); }},
-        {"vector2", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, Vector2(1, 2)); }},
-        {"vector3", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, Vector3(1, 2, 3)); }},
-        {"vector4", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, Vector4(1, 2, 3, 4)); }},
-        {"quaternion", [&](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, turn); }},
-        {"color", [](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, Color(0.1f, 0.2f, 0.3f, 0.4f)); }},
-        {"transform (not plain)", [&](PropertySet& p, const Symbol& k) { p.SetKeyValue(k, moved); }},
-    };
-    const Symbol key("the key");
-    for (const auto& [what, set] : values)
-        for (bool blocking : {true, false})
-            for (bool debug : {true, false}) {
-                PropertySet one;
-                set(one, key);
-                MetaClassDescription* desc = one.GetKeyMetaClassDescription(key);
-                ASSERT_NE(desc, nullptr) << what;
-                void* value = const_cast<void*>(one.GetBlindKeyValue(key, false));
-                const std::string own = body(blocking, debug, [&](MetaStream& s) { PerformMetaSerialize(&s, value, desc); });
-                const std::string inSet = body(blocking, debug, [&](MetaStream& s) { PerformMetaSerialize(&s, &one); });
-                const std::string label = std::string(what) + (blocking ? " blocked" : "") + (debug ? " texts" : "");
-                ASSERT_GT(inSet.size(), own.size() + 4) << label;
-                EXPECT_EQ(inSet.substr(inSet.size() - own.size()), own) << label;
-                if (blocking) {
-                    uint32_t size = 0;
-                    std::memcpy(&size, inSet.data() + inSet.size() - own.size() - 4, 4);
-                    EXPECT_EQ(size, own.size() + 4) << label;
-                }
-            }
-    Symbol::SetKeepDebugStrings(keptTexts);
 }
 
 }  // namespace
