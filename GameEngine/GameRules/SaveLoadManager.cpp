@@ -135,6 +135,8 @@ bool WriteSet(MetaStream& stream, PropertySet* set) {
     return ok;
 }
 
+constexpr size_t kKeptSaveBytes = size_t(8) << 20;
+
 // The whole file in memory: the stream (head, sets, padding), then the picture
 // and its trailer when there is one. The additional sets are never filled
 // here: only the runtime sets are written.
@@ -223,10 +225,14 @@ bool SaveLoadManager::Save(const String& name) {
         SetAllowExits(true);
         return false;
     }
-    // One write: a save reaches the disk in as few calls as the file allows.
-    std::vector<char> bytes;
+    // One write: a save reaches the disk in as few calls as the file allows. The
+    // buffer stays for the next save, which has about the same size.
+    static std::vector<char> sBytes;
+    std::vector<char>& bytes = sBytes;
+    bytes.clear();
     bool ok = ComposeSaveFile(path + ".tmp", game, sets, bytes);
     ok = ok && out->Write(bytes.data(), (int)bytes.size()) == (int)bytes.size();
+    if (bytes.capacity() > kKeptSaveBytes) std::vector<char>().swap(bytes);   // a rare large save is not kept
     ok = out->Flush() == 0 && ok;
     ok = home->CloseFile(out) && ok;
     ok = ok && home->ReplaceFile(temp, file);

@@ -78,7 +78,7 @@ bool MetaStream::Body::WriteAt(int position, const void* data, int count) {
     // What lies within the body is overwritten, the rest appended (never zeroed first).
     const char* from = static_cast<const char*>(data);
     const size_t inside = std::min((size_t)count, mBytes.size() - (size_t)position);
-    std::memcpy(mBytes.data() + position, from, inside);
+    if (inside) std::memcpy(mBytes.data() + position, from, inside);
     mBytes.insert(mBytes.end(), from + inside, from + count);
     return true;
 }
@@ -102,10 +102,51 @@ void MetaStream::Initialize() {}
 
 void MetaStream::Shutdown() { SetFileSystem(nullptr, nullptr); }
 
+// The storage of a written stream, kept for the next one: writers such as a
+// save write the same sizes again and again, and fresh memory costs a page
+// fault per page.
+namespace {
+struct SpareWriteStorage {
+    std::mutex lock;
+    std::vector<char> body;
+    std::unique_ptr<char[]> buffer;
+};
+SpareWriteStorage& Spare() {
+    static SpareWriteStorage* sSpare = new SpareWriteStorage();   // lives through static teardown
+    return *sSpare;
+}
+constexpr size_t kMaxSpareBody = size_t(8) << 20;
+}  // namespace
+
 MetaStream::MetaStream() = default;
 
 MetaStream::~MetaStream() {
     if (mbOpen) Close();
+    if (mpWriteBuf) {
+        SpareWriteStorage& spare = Spare();
+        std::lock_guard<std::mutex> g(spare.lock);
+        if (!spare.buffer) spare.buffer = std::move(mpWriteBuf);
+    }
+}
+
+void MetaStream::StartBody() {
+    mpBody = std::make_unique<Body>();
+    SpareWriteStorage& spare = Spare();
+    std::lock_guard<std::mutex> g(spare.lock);
+    mpBody->mBytes.swap(spare.body);
+    mpBody->mBytes.clear();
+    if (!mpWriteBuf) mpWriteBuf = spare.buffer ? std::move(spare.buffer) : std::make_unique_for_overwrite<char[]>(kWindowSize);
+}
+
+void MetaStream::ReleaseBody() {
+    if (!mpBody) return;
+    std::vector<char>& bytes = mpBody->mBytes;
+    if (bytes.capacity() <= kMaxSpareBody) {
+        SpareWriteStorage& spare = Spare();
+        std::lock_guard<std::mutex> g(spare.lock);
+        if (bytes.capacity() > spare.body.capacity()) spare.body.swap(bytes);
+    }
+    mpBody.reset();
 }
 
 void MetaStream::ResetState() {
@@ -121,7 +162,7 @@ void MetaStream::ResetState() {
     mpFile = nullptr;
     mWindowStart = mReadPos = mReadLen = mDataEnd = 0;
     mpWindow = mpReadBuf ? mpReadBuf.get() : NoBytes();
-    mpBody.reset();
+    ReleaseBody();
     mWriteLen = mWriteBufStart = 0;
     mBlocks.clear();
     mStreamVersions.clear();
@@ -137,8 +178,7 @@ bool MetaStream::Open(const String& name, int mode, int offset, int) {
     mName = name;
     mMode = mode == eMetaStream_Write ? eMetaStream_Write : eMetaStream_Read;
     if (mMode == eMetaStream_Write) {
-        mpBody = std::make_unique<Body>();
-        if (!mpWriteBuf) mpWriteBuf = std::make_unique_for_overwrite<char[]>(kWindowSize);
+        StartBody();
         mbOpen = true;
         return true;
     }
@@ -165,8 +205,7 @@ bool MetaStream::Open(Ptr<StreamInterface> file, int mode, int offset) {
     mbBlocking = file->HasBlocking();
     mbDebugStrings = file->HasDebugStrings();
     if (mMode == eMetaStream_Write) {
-        mpBody = std::make_unique<Body>();
-        if (!mpWriteBuf) mpWriteBuf = std::make_unique_for_overwrite<char[]>(kWindowSize);
+        StartBody();
         mbOpen = true;
         return true;
     }
@@ -206,11 +245,11 @@ bool MetaStream::Close() {
             ConsoleMessage(0) << "MetaStream::Close: Could not open \"" << mName << "\" for writing\n";
             ok = false;
         } else {
-            // Header and body reach the file in one write.
-            std::vector<char> bytes;
-            AppendHeaderAndBody(bytes);
-            const int size = (int)bytes.size();
-            ok = target->Write(bytes.data(), size) == size && ok;
+            std::vector<char> header;
+            AppendHeader(header);
+            const int size = mpBody->Size();
+            ok = target->Write(header.data(), (int)header.size()) == (int)header.size() && ok;
+            ok = (size == 0 || target->Write(mpBody->mBytes.data(), size) == size) && ok;
             if (!ok) ConsoleMessage(0) << "MetaStream::Close: \"" << mName << "\" was not written completely\n";
         }
     }
@@ -263,7 +302,11 @@ bool MetaStream::Close(std::vector<char>& bytes) {
     if (!mbOpen || mMode != eMetaStream_Write || mpFile) return false;
     FlushWriteBuffer();
     const bool ok = mErrorBits == 0;
-    if (ok) AppendHeaderAndBody(bytes);
+    if (ok) {
+        bytes.reserve(bytes.size() + 64 + mWrittenClasses.size() * 256 + (size_t)mpBody->Size());
+        AppendHeader(bytes);
+        bytes.insert(bytes.end(), mpBody->mBytes.begin(), mpBody->mBytes.end());
+    }
     const int bits = mErrorBits;
     const String name = mName;
     ResetState();
@@ -273,8 +316,7 @@ bool MetaStream::Close(std::vector<char>& bytes) {
     return ok;
 }
 
-void MetaStream::AppendHeaderAndBody(std::vector<char>& bytes) const {
-    bytes.reserve(bytes.size() + 64 + mWrittenClasses.size() * 256 + (size_t)mpBody->Size());
+void MetaStream::AppendHeader(std::vector<char>& bytes) const {
     HeaderWriter h{bytes};
     h.U32(kMagic);
     h.U32(kHeaderVersion);
@@ -291,7 +333,6 @@ void MetaStream::AppendHeaderAndBody(std::vector<char>& bytes) const {
             h.U32(m.mFlags);
         }
     }
-    bytes.insert(bytes.end(), mpBody->mBytes.begin(), mpBody->mBytes.end());
 }
 
 const SerializedVersionInfo* MetaStream::GetStreamVersion(const MetaClassDescription* pDesc) const {

@@ -202,7 +202,9 @@ private:
     bool FillWindow(int position);
     void FlushWriteBuffer();
     bool ReadHeader();
-    void AppendHeaderAndBody(std::vector<char>& bytes) const;
+    void AppendHeader(std::vector<char>& bytes) const;
+    void StartBody();
+    void ReleaseBody();
     bool OpenRead(int offset);
     void ResetState();
     int  DataLimit() const;
