@@ -65,8 +65,9 @@ thread_local CachedText tCachedTexts[kCachedTexts];
 
 std::string_view Symbol::GetToolStringView() const {
     if (mCrc64 == 0) return {};
-    CachedText& c = tCachedTexts[(mCrc64 * 0x9E3779B97F4A7C15ull) >> 58];
     const uint32_t generation = sgDictionaryGeneration.load(std::memory_order_acquire);
+    if (generation == 0) return {};   // no text was ever learned
+    CachedText& c = tCachedTexts[(mCrc64 * 0x9E3779B97F4A7C15ull) >> 58];
     if (c.crc == mCrc64 && (c.text || c.generation == generation))
         return c.text ? std::string_view(*c.text) : std::string_view();
     DebugDictionary& d = Dictionary();

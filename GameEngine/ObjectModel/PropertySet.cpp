@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <span>
 #include <unordered_set>
 
 #include "Foundation/Color.h"
@@ -1008,12 +1009,24 @@ bool WritePlainValue(MetaStream& stream, const MetaClassDescription* desc, void*
 
 bool PropertySet::SerializeKeys(MetaStream* stream) {
     if (stream->IsWrite()) {
-        std::vector<KeyInfo*> keys = mKeyMap.Sorted();
-        std::erase_if(keys, [](const KeyInfo* info) { return !info->HasValue(); });
-        int count = (int)keys.size();
+        // A set of a few keys sorts them on the stack.
+        constexpr int kFewKeys = 16;
+        KeyInfo* few[kFewKeys];
+        std::vector<KeyInfo*> many;
+        KeyInfo** keys = few;
+        int count = 0;
+        if (mKeyMap.Size() > kFewKeys) {
+            many.reserve(mKeyMap.Size());
+            mKeyMap.ForEach([&](KeyInfo* info) { if (info->HasValue()) many.push_back(info); });
+            keys = many.data();
+            count = (int)many.size();
+        } else {
+            mKeyMap.ForEach([&](KeyInfo* info) { if (info->HasValue()) few[count++] = info; });
+        }
+        std::sort(keys, keys + count, [](const KeyInfo* a, const KeyInfo* b) { return a->mKeyName < b->mKeyName; });
         stream->serialize_int(count);
         bool ok = true;
-        for (KeyInfo* info : keys) {
+        for (KeyInfo* info : std::span<KeyInfo*>(keys, (size_t)count)) {
             Symbol key = info->mKeyName;
             Symbol type = info->mValue.GetDescription()->GetDescriptionSymbol();
             stream->serialize_Symbol(key);
