@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -20,18 +21,30 @@
 namespace {
 
 // A field reader with a hard end: past the last bit every field reads 0 and
-// the reader stays overrun.
+// the reader stays overrun. The bytes are read through a view: the whole block
+// in one piece of memory, or, for a block lying across the pieces a file keeps
+// its bytes in, one piece at a time where it lies, with the few bytes around
+// the seams copied into a small buffer of the reader's own.
 class Bits {
 public:
     // spare: readable bytes after the data (at least 8 lets every load be whole).
     Bits(const uint8_t* data, uint64_t bytes, uint64_t position, uint64_t spare = 0)
-        : mpData(data), mBytes(bytes), mLoadable(bytes + spare), mSize(bytes * 8),
+        : mpView(data), mViewLoad(bytes + spare), mBytes(bytes), mSize(bytes * 8),
           mPos(std::min(position, bytes * 8)), mbOverrun(position > bytes * 8) {}
     explicit Bits(const BitBuffer& b)
         : Bits(b.GetData(), b.GetBufferSizeInBytes(), uint64_t(std::max(0, b.GetPosition()))) {
         mSize = b.GetSizeInBits();
         mbOverrun |= b.IsOverrun() || b.GetPosition() < 0;
     }
+    // bytes bytes at file position at of a stream whose file lends its memory.
+    Bits(MetaStream& stream, int at, uint64_t bytes)
+        : mpView(nullptr), mViewLoad(0), mBytes(bytes), mSize(bytes * 8), mPos(0), mbOverrun(false),
+          mpStream(&stream), mAt(at) {
+        MoveTo(0);
+    }
+    // The view points into the reader itself.
+    Bits(const Bits&) = delete;
+    Bits& operator=(const Bits&) = delete;
 
     uint32_t Read(unsigned n) {
         if (n == 0) return 0;
@@ -41,20 +54,32 @@ public:
             mPos = mSize;
             return 0;
         }
-        const uint64_t byte = mPos >> 3;
-        uint64_t w = 0;
-        if (byte + 8 <= mBytes) std::memcpy(&w, mpData + byte, 8);
-        else std::memcpy(&w, mpData + byte, size_t(mBytes - byte));
+        const uint64_t rel = (mPos >> 3) - mViewByte;
+        uint64_t w;
+        if (rel + 8 <= mViewLoad) std::memcpy(&w, mpView + rel, 8);
+        else w = LoadSlow();
         w >>= (mPos & 7);
         mPos += n;
         return uint32_t(w & (~0ull >> (64 - n)));
     }
-    // Whether the next `bits` bits lie inside the data and can be read unchecked.
-    bool Fits(uint64_t bits) const { return mPos + bits <= mSize && ((mPos + bits) >> 3) + 8 <= mLoadable; }
-    // Unchecked: the 57 or more bits from bit `pos` on, for positions Fits vouched for.
-    uint64_t Load(uint64_t pos) const {
+    // Whether the next `bits` bits lie inside the data and can be read
+    // unchecked from View(); the view may move to the current position.
+    bool Fits(uint64_t bits) {
+        const uint64_t end = mPos + bits;
+        if (end > mSize) return false;
+        if ((end >> 3) + 8 <= mViewByte + mViewLoad) return true;
+        if (!mpStream) return false;
+        MoveTo(mPos >> 3);
+        return (end >> 3) + 8 <= mViewByte + mViewLoad;
+    }
+    // The view's bytes and the block bit its first byte holds: bits at
+    // view-relative positions Fits vouched for are read with Load.
+    const uint8_t* View() const { return mpView; }
+    uint64_t ViewBit() const { return mViewByte * 8; }
+    // Unchecked: the 57 or more bits from view bit `pos` on.
+    static uint64_t Load(const uint8_t* view, uint64_t pos) {
         uint64_t w;
-        std::memcpy(&w, mpData + (pos >> 3), 8);
+        std::memcpy(&w, view + (pos >> 3), 8);
         return w >> (pos & 7);
     }
     uint64_t Position() const { return mPos; }
@@ -75,10 +100,54 @@ public:
     }
 
 private:
-    const uint8_t* mpData;
-    uint64_t mBytes, mLoadable, mSize, mPos;
+    // A seam buffer covers a run of 64 vertices of the widest fields.
+    static constexpr int kSeam = 1024;
+
+    // The 8 bytes from the current byte on, those past the view's end as 0.
+    uint64_t LoadSlow() {
+        if (mpStream) MoveTo(mPos >> 3);
+        const uint64_t rel = (mPos >> 3) - mViewByte;
+        uint64_t w = 0;
+        std::memcpy(&w, mpView + rel, size_t(std::min<uint64_t>(8, mViewLoad - rel)));
+        return w;
+    }
+    // Views the block from byte `byte` on: the file's piece holding it where
+    // that reaches far enough, else a copy of the next kSeam bytes.
+    void MoveTo(uint64_t byte) {
+        mViewByte = byte;
+        const uint64_t left = byte < mBytes ? mBytes - byte : 0;
+        int got = 0;
+        const char* piece =
+            mpStream->PeekBytesAt(mAt + int(byte), int(std::min<uint64_t>(left + 8, 0x7FFFFFFF)), got);
+        if (piece && (uint64_t(got) >= left + 8 || got >= kSeam + 8)) {
+            mpView = reinterpret_cast<const uint8_t*>(piece);
+            mViewLoad = uint64_t(got);
+            return;
+        }
+        // Only the copied bytes count as the view's: a load reaching past
+        // them reads zeros, so fields are cut from it only inside them.
+        const int want = int(std::min<uint64_t>(left, kSeam));
+        int have = 0;
+        while (have < want) {
+            piece = mpStream->PeekBytesAt(mAt + int(byte) + have, want - have, got);
+            if (!piece || got <= 0) break;
+            std::memcpy(mSeam + have, piece, size_t(got));
+            have += got;
+        }
+        std::memset(mSeam + have, 0, sizeof(mSeam) - size_t(have));
+        mpView = mSeam;
+        mViewLoad = uint64_t(have);
+    }
+
+    const uint8_t* mpView;
+    uint64_t mViewLoad;   // bytes of the block's memory from mpView on (8 more readable in a seam)
+    uint64_t mViewByte = 0;   // the block byte at mpView[0]
+    uint64_t mBytes, mSize, mPos;
     bool mbOverrun;
     bool mbTooWide = false;
+    MetaStream* mpStream = nullptr;
+    int mAt = 0;
+    uint8_t mSeam[kSeam + 8];
 };
 
 // The delta of an n-bit code: (v / m) (2r) + (-r), m = 2^n - 1.
@@ -214,17 +283,31 @@ bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
                 const uint64_t mx = (uint64_t(1) << g.wx) - 1, my = (uint64_t(1) << g.wy) - 1,
                                mz = (uint64_t(1) << g.wz) - 1;
                 const unsigned toY = 1 + g.wx, toZ = 1 + g.wx + g.wy;
-                uint64_t pos = in.Position();
-                for (int k = 0; k < m; ++k) {
-                    const uint64_t head = in.Load(pos);
-                    const uint32_t f = uint32_t(head & 1);
-                    code[0][k] = uint32_t((head >> 1) & mx);
-                    code[1][k] = uint32_t(in.Load(pos + toY) & my);
-                    code[2][k] = uint32_t(in.Load(pos + toZ) & mz);
-                    flag[k] = f;
-                    pos += f ? 1 : perVertex;
+                const uint8_t* view = in.View();
+                uint64_t pos = in.Position() - in.ViewBit();
+                if (perVertex <= 57) {
+                    // The flag and all three fields in one load.
+                    for (int k = 0; k < m; ++k) {
+                        const uint64_t head = Bits::Load(view, pos);
+                        const uint32_t f = uint32_t(head & 1);
+                        code[0][k] = uint32_t((head >> 1) & mx);
+                        code[1][k] = uint32_t((head >> toY) & my);
+                        code[2][k] = uint32_t((head >> toZ) & mz);
+                        flag[k] = f;
+                        pos += f ? 1 : perVertex;
+                    }
+                } else {
+                    for (int k = 0; k < m; ++k) {
+                        const uint64_t head = Bits::Load(view, pos);
+                        const uint32_t f = uint32_t(head & 1);
+                        code[0][k] = uint32_t((head >> 1) & mx);
+                        code[1][k] = uint32_t(Bits::Load(view, pos + toY) & my);
+                        code[2][k] = uint32_t(Bits::Load(view, pos + toZ) & mz);
+                        flag[k] = f;
+                        pos += f ? 1 : perVertex;
+                    }
                 }
-                in.SetFittingPosition(pos);
+                in.SetFittingPosition(pos + in.ViewBit());
             } else {
                 for (int k = 0; k < m; ++k) {
                     flag[k] = in.Read(1);
@@ -336,10 +419,11 @@ bool Fail(MetaStream& stream, const char* who, const char* what) {
     return false;
 }
 
-// The u32 byte length and that many bytes: read where they lie when the
-// stream's window holds them all (the window's bytes after them, up to 8,
-// serve as the spare loads), else copied into scratch memory with a zeroed
-// spare word after them. The stream is past the block either way.
+// The u32 byte length and that many bytes, read where they lie: across the
+// pieces of a file that lends its memory, or in the stream's window when that
+// holds them all (the window's bytes after them, up to 8, serve as the spare
+// loads); else copied into scratch memory with a zeroed spare word after them.
+// The stream is past the block either way.
 class PackedBlock {
 public:
     PackedBlock(MetaStream& stream) {
@@ -348,6 +432,17 @@ public:
         if (stream.GetErrorBits() || length > 0x7FFFFF00u || int64_t(length) > int64_t(stream.GetBytesRemaining()))
             return;
         int got = 0;
+        const int at = stream.Tell();
+        if (length > 0 && stream.PeekBytesAt(at, 1, got)) {
+            // The file's memory stays as it is while the block is decoded.
+            stream.Advance(int(length));
+            if (stream.GetErrorBits()) return;
+            mpStream = &stream;
+            mAt = at;
+            mLength = length;
+            mbOk = true;
+            return;
+        }
         const char* inPlace = length > 0 ? stream.PeekBytes(int(length) + 8, got) : nullptr;
         if (inPlace && got >= int(length)) {
             // Nothing reads the stream until the block is decoded, so the window stays.
@@ -374,9 +469,11 @@ public:
     PackedBlock(const PackedBlock&) = delete;
     PackedBlock& operator=(const PackedBlock&) = delete;
     bool Ok() const { return mbOk; }
-    Bits Reader() const { return Bits(mpData, mLength, 0, mSpare); }
+    Bits Reader() const { return mpStream ? Bits(*mpStream, mAt, mLength) : Bits(mpData, mLength, 0, mSpare); }
 
 private:
+    MetaStream* mpStream = nullptr;
+    int mAt = 0;
     TempBuffer* mpTemp = nullptr;
     const uint8_t* mpData = nullptr;
     uint32_t mLength = 0;
@@ -397,16 +494,17 @@ void PairCodes(Bits& in, int m, unsigned wa, unsigned wb, uint32_t* flag, uint32
     if (perVertex <= 57 && in.Fits(uint64_t(m) * perVertex)) {
         // One load a vertex, every field cut from it.
         const uint64_t m0 = (uint64_t(1) << wa) - 1, m1 = (uint64_t(1) << wb) - 1;
-        uint64_t pos = in.Position();
+        const uint8_t* view = in.View();
+        uint64_t pos = in.Position() - in.ViewBit();
         for (int k = 0; k < m; ++k) {
-            const uint64_t w = in.Load(pos);
+            const uint64_t w = Bits::Load(view, pos);
             const uint32_t f = kFlag ? uint32_t(w & 1) : 0u;
             flag[k] = f;
             c0[k] = uint32_t((w >> kFlag) & m0);
             c1[k] = uint32_t((w >> (kFlag + wa)) & m1);
             pos += (kKind == PackedStream::eWeights && f) ? 1 : perVertex;
         }
-        in.SetFittingPosition(pos);
+        in.SetFittingPosition(pos + in.ViewBit());
         return;
     }
     for (int k = 0; k < m; ++k) {
@@ -478,7 +576,55 @@ bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float
 
 }  // namespace
 
-bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, uint16_t* out) {
+namespace {
+
+// Indices [i, end) of a group of kWidth-bit magnitudes, each after its sign
+// bit, written to out (and wide when given). Every load gives 57 bits or more:
+// as many whole entries as that holds are cut from it by fixed shifts, and the
+// sign is applied without a branch.
+template <unsigned kWidth, bool kWide>
+uint32_t IndexGroup(const uint8_t* view, uint64_t& pos, int i, int end, uint32_t value, uint16_t* out,
+                    uint32_t* wide) {
+    constexpr unsigned kPer = 1 + kWidth, kPerLoad = 57 / kPer;
+    constexpr uint32_t kMask = (1u << kWidth) - 1u;
+    auto step = [&](uint64_t e, int at) {
+        const uint32_t negative = 0u - uint32_t(e & 1), f = uint32_t(e >> 1) & kMask;
+        value += (f ^ negative) - negative;
+        out[at] = uint16_t(value);
+        if constexpr (kWide) wide[at] = uint16_t(value);
+    };
+    for (; end - i >= int(kPerLoad); i += int(kPerLoad), pos += kPerLoad * kPer) {
+        const uint64_t w = Bits::Load(view, pos);
+        [&]<unsigned... k>(std::integer_sequence<unsigned, k...>) {
+            (step(w >> (k * kPer), i + int(k)), ...);
+        }(std::make_integer_sequence<unsigned, kPerLoad>());
+    }
+    if (i < end) {
+        uint64_t w = Bits::Load(view, pos);
+        pos += uint64_t(end - i) * kPer;
+        for (; i < end; ++i, w >>= kPer) step(w, i);
+    }
+    return value;
+}
+
+template <bool kWide>
+uint32_t IndexGroupOf(unsigned width, const uint8_t* view, uint64_t& pos, int i, int end, uint32_t value,
+                      uint16_t* out, uint32_t* wide) {
+    // width has 4 bits: at most 16 bits a step
+    switch (width) {
+#define QV_INDEX_GROUP(W) \
+    case W: return IndexGroup<W, kWide>(view, pos, i, end, value, out, wide);
+    QV_INDEX_GROUP(0) QV_INDEX_GROUP(1) QV_INDEX_GROUP(2) QV_INDEX_GROUP(3) QV_INDEX_GROUP(4) QV_INDEX_GROUP(5)
+    QV_INDEX_GROUP(6) QV_INDEX_GROUP(7) QV_INDEX_GROUP(8) QV_INDEX_GROUP(9) QV_INDEX_GROUP(10) QV_INDEX_GROUP(11)
+    QV_INDEX_GROUP(12) QV_INDEX_GROUP(13) QV_INDEX_GROUP(14)
+    default: return IndexGroup<15, kWide>(view, pos, i, end, value, out, wide);
+#undef QV_INDEX_GROUP
+    }
+}
+
+}  // namespace
+
+bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, uint16_t* out, uint32_t* wide) {
     uint16_t previous = 0;
     stream.serialize_uint16(previous);
     PackedBlock block(stream);
@@ -486,26 +632,19 @@ bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, u
     if (count == 0) return true;
     Bits in = block.Reader();
     out[0] = previous;
+    if (wide) wide[0] = previous;
     int i = 1;
     while (i < count) {
         const unsigned width = in.Read(4);
         const uint32_t size = in.Read(7);
         if (in.Overrun()) break;
         const int end = int(std::min<int64_t>(count, int64_t(i) + size));
-        const unsigned perIndex = 1 + width;   // width has 4 bits: at most 16 a step
-        if (in.Fits(uint64_t(end - i) * perIndex)) {
-            // One load a step; the sign applied without a branch.
-            const uint32_t mask = (1u << width) - 1u;
-            uint64_t pos = in.Position();
-            uint32_t value = previous;
-            for (; i < end; ++i, pos += perIndex) {
-                const uint64_t w = in.Load(pos);
-                const uint32_t negative = 0u - uint32_t(w & 1), f = uint32_t(w >> 1) & mask;
-                value += (f ^ negative) - negative;
-                out[i] = uint16_t(value);
-            }
-            previous = uint16_t(value);
-            in.SetFittingPosition(pos);
+        if (in.Fits(uint64_t(end - i) * (1 + width))) {
+            uint64_t pos = in.Position() - in.ViewBit();
+            previous = uint16_t(wide ? IndexGroupOf<true>(width, in.View(), pos, i, end, previous, out, wide)
+                                     : IndexGroupOf<false>(width, in.View(), pos, i, end, previous, out, nullptr));
+            in.SetFittingPosition(pos + in.ViewBit());
+            i = end;
             continue;
         }
         for (; i < end; ++i) {
@@ -513,6 +652,7 @@ bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, u
             const uint32_t f = in.Read(width);
             previous = uint16_t(negative ? previous - f : previous + f);
             out[i] = previous;
+            if (wide) wide[i] = previous;
         }
     }
     if (in.Overrun()) return Fail(stream, who, "packed indices use more bits than they hold");
