@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Foundation/BitBuffer.h"
 #include "Foundation/ConsoleBase.h"
@@ -230,6 +233,10 @@ void WalkGroups3(Bits& in, const Header3& h, int count, Visit&& visit) {
 
 // Vertices decoded between two hand-overs to a sink; a multiple of 4.
 constexpr int kRun = 64;
+
+#if defined(__GNUC__) && defined(__x86_64__)
+const bool sAVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
 
 // out[k] = Delta(codes[k], n, r) for k < count (at most kRun), rounded as Delta
 // rounds: the same operations, four at a time. The arrays hold kRun values.
@@ -486,9 +493,10 @@ private:
 namespace {
 
 // Codes of one run of m vertices of a two-value group: the flag (weights,
-// normals) and two fields a vertex. A repeated weight has no fields (codes 0).
+// normals) and two fields a vertex, the fields interleaved in c (2 a vertex).
+// A repeated weight has no fields (codes 0).
 template <PackedStream::PairKind kKind>
-void PairCodes(Bits& in, int m, unsigned wa, unsigned wb, uint32_t* flag, uint32_t* c0, uint32_t* c1) {
+void PairCodes(Bits& in, int m, unsigned wa, unsigned wb, uint32_t* flag, uint32_t* c) {
     constexpr unsigned kFlag = kKind == PackedStream::eUVs ? 0 : 1;
     const unsigned perVertex = kFlag + wa + wb;
     if (perVertex <= 57 && in.Fits(uint64_t(m) * perVertex)) {
@@ -500,8 +508,8 @@ void PairCodes(Bits& in, int m, unsigned wa, unsigned wb, uint32_t* flag, uint32
             const uint64_t w = Bits::Load(view, pos);
             const uint32_t f = kFlag ? uint32_t(w & 1) : 0u;
             flag[k] = f;
-            c0[k] = uint32_t((w >> kFlag) & m0);
-            c1[k] = uint32_t((w >> (kFlag + wa)) & m1);
+            c[2 * k] = uint32_t((w >> kFlag) & m0);
+            c[2 * k + 1] = uint32_t((w >> (kFlag + wa)) & m1);
             pos += (kKind == PackedStream::eWeights && f) ? 1 : perVertex;
         }
         in.SetFittingPosition(pos + in.ViewBit());
@@ -510,16 +518,102 @@ void PairCodes(Bits& in, int m, unsigned wa, unsigned wb, uint32_t* flag, uint32
     for (int k = 0; k < m; ++k) {
         flag[k] = kFlag ? in.Read(1) : 0u;
         const bool none = kKind == PackedStream::eWeights && flag[k];
-        c0[k] = none ? 0u : in.Read(wa);
-        c1[k] = none ? 0u : in.Read(wb);
+        c[2 * k] = none ? 0u : in.Read(wa);
+        c[2 * k + 1] = none ? 0u : in.Read(wb);
     }
 }
+
+#if defined(__SSE2__)
+// The deltas of the interleaved codes of m vertices (widths below 32), four
+// lanes at a time by the operations Delta uses; a width of 0 gives 0. The
+// arrays hold 2 kRun values.
+void PairDeltas(const uint32_t* c, int m, unsigned wa, unsigned wb, float r, float* d) {
+    const float ma = float((1u << wa) - 1u), mb = float((1u << wb) - 1u);
+    const __m128 steps = _mm_setr_ps(ma, mb, ma, mb), twice = _mm_set1_ps(2.0f * r), minus = _mm_set1_ps(-r);
+    const int ka = wa ? -1 : 0, kb = wb ? -1 : 0;
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(ka, kb, ka, kb));
+    for (int j = 0; j < 2 * m; j += 4) {
+        const __m128 v = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j)));
+        _mm_storeu_ps(d + j, _mm_and_ps(_mm_add_ps(_mm_mul_ps(_mm_div_ps(v, steps), twice), minus), keep));
+    }
+}
+
+// Where the processor has AVX2: the codes of m vertices of fixed size (UVs,
+// normals) become deltas eight lanes at a time, straight from the loads, with
+// the same operations; flags as PairCodes gives them. Returns the vertices
+// done (a multiple of 4); false Fits, or no AVX2, leaves them all to the rest.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QV_PAIRS_AVX2 1
+__attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t pos, int m, unsigned flagBits,
+                                                   unsigned wa, unsigned wb, float r, uint32_t* flag, float* d) {
+    const unsigned perVertex = flagBits + wa + wb;
+    const float ma = float((1u << wa) - 1u), mb = float((1u << wb) - 1u);
+    const __m256 steps = _mm256_setr_ps(ma, mb, ma, mb, ma, mb, ma, mb), twice = _mm256_set1_ps(2.0f * r),
+                 minus = _mm256_set1_ps(-r);
+    const int ka = wa ? -1 : 0, kb = wb ? -1 : 0;
+    const __m256 keep = _mm256_castsi256_ps(_mm256_setr_epi32(ka, kb, ka, kb, ka, kb, ka, kb));
+    const __m256i m0 = _mm256_set1_epi64x(int64_t((uint64_t(1) << wa) - 1)),
+                  m1 = _mm256_set1_epi64x(int64_t((uint64_t(1) << wb) - 1));
+    const __m128i toFirst = _mm_cvtsi32_si128(int(flagBits)), toSecond = _mm_cvtsi32_si128(int(flagBits + wa));
+    const int whole = m & ~3;
+    for (int k = 0; k < whole; k += 4, pos += 4 * uint64_t(perVertex)) {
+        const uint64_t w0 = Bits::Load(view, pos), w1 = Bits::Load(view, pos + perVertex),
+                       w2 = Bits::Load(view, pos + 2 * perVertex), w3 = Bits::Load(view, pos + 3 * perVertex);
+        flag[k] = uint32_t(w0 & flagBits);
+        flag[k + 1] = uint32_t(w1 & flagBits);
+        flag[k + 2] = uint32_t(w2 & flagBits);
+        flag[k + 3] = uint32_t(w3 & flagBits);
+        const __m256i w = _mm256_setr_epi64x(int64_t(w0), int64_t(w1), int64_t(w2), int64_t(w3));
+        const __m256i c0 = _mm256_and_si256(_mm256_srl_epi64(w, toFirst), m0),
+                      c1 = _mm256_and_si256(_mm256_srl_epi64(w, toSecond), m1);
+        // (first, second) a vertex, as 32-bit lanes.
+        const __m256 v = _mm256_cvtepi32_ps(_mm256_or_si256(c0, _mm256_slli_epi64(c1, 32)));
+        _mm256_storeu_ps(d + 2 * k,
+                         _mm256_and_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_div_ps(v, steps), twice), minus), keep));
+    }
+    return whole;
+}
+#endif
+
+inline __m128 LoadPair(const float* p) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+inline void StorePair(float* p, __m128 v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v)); }
+
+// The running pair through m vertices of deltas d, both values in one
+// register's low lanes: the same additions, in the same order, as one at a time.
+template <PackedStream::PairKind kKind>
+void PairRun(const uint32_t* flag, const float* d, const float* predicted, int m, float& run0, float& run1,
+             float* values) {
+    __m128 run = _mm_setr_ps(run0, run1, 0.0f, 0.0f);
+    if (kKind == PackedStream::eUVs || (kKind == PackedStream::eNormals && !predicted)) {
+        for (int k = 0; k < m; ++k) {
+            run = _mm_add_ps(run, LoadPair(d + 2 * k));
+            StorePair(values + 2 * k, run);
+        }
+    } else {
+        for (int k = 0; k < m; ++k) {
+            const __m128 repeat = _mm_castsi128_ps(_mm_set1_epi32(-int(flag[k])));
+            if constexpr (kKind == PackedStream::eWeights) {
+                // A repeated pair keeps the running one.
+                const __m128 next = _mm_add_ps(run, LoadPair(d + 2 * k));
+                run = _mm_or_ps(_mm_and_ps(repeat, run), _mm_andnot_ps(repeat, next));
+            } else {
+                // From the running direction or the vertex's predicted one.
+                const __m128 base = _mm_or_ps(_mm_and_ps(repeat, run), _mm_andnot_ps(repeat, LoadPair(predicted + 2 * k)));
+                run = _mm_add_ps(base, LoadPair(d + 2 * k));
+            }
+            StorePair(values + 2 * k, run);
+        }
+    }
+    run0 = _mm_cvtss_f32(run);
+    run1 = _mm_cvtss_f32(_mm_shuffle_ps(run, run, 1));
+}
+#endif
 
 template <PackedStream::PairKind kKind>
 bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float lo, float hi, int count,
                  const float* predicted, float first0, float first1, PackedStream::Sink& sink, bool& tooWide) {
-    uint32_t flag[kRun] = {}, c0[kRun] = {}, c1[kRun] = {};
-    float d0[kRun], d1[kRun], values[2 * kRun], normals[3 * kRun];
+    uint32_t flag[kRun] = {}, c[2 * kRun] = {};
+    float dl[2 * kRun], values[2 * kRun], normals[3 * kRun];
     auto emit = [&](int first, int m) {
         if constexpr (kKind == PackedStream::eNormals) {
             SphericalToNormals(values, m, normals);
@@ -545,24 +639,53 @@ bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float
         const int end = int(std::min<int64_t>(count, int64_t(i) + size));
         while (i < end) {
             const int m = std::min(kRun, end - i);
-            PairCodes<kKind>(in, m, wa, wb, flag, c0, c1);
-            Deltas(c0, m, wa, r, d0);
-            Deltas(c1, m, wb, r, d1);
+#if defined(QV_PAIRS_AVX2)
+            // Fixed-size vertices whose run fits go eight lanes at a time.
+            constexpr unsigned kFlag = kKind == PackedStream::eUVs ? 0 : 1;
+            if (kKind != PackedStream::eWeights && sAVX2 && wa < 32 && wb < 32 && kFlag + wa + wb <= 57 &&
+                in.Fits(uint64_t(m) * (kFlag + wa + wb))) {
+                const uint64_t start = in.Position() - in.ViewBit();
+                const int done = PairDeltasAVX2(in.View(), start, m, kFlag, wa, wb, r, flag, dl);
+                in.SetFittingPosition(in.ViewBit() + start + uint64_t(done) * (kFlag + wa + wb));
+                if (done < m) {
+                    PairCodes<kKind>(in, m - done, wa, wb, flag + done, c);
+                    for (int k = 0; k < m - done; ++k) {
+                        dl[2 * (done + k)] = Delta(c[2 * k], wa, r);
+                        dl[2 * (done + k) + 1] = Delta(c[2 * k + 1], wb, r);
+                    }
+                }
+                PairRun<kKind>(flag, dl, predicted ? predicted + 2 * size_t(i) : nullptr, m, run0, run1, values);
+                emit(i, m);
+                i += m;
+                continue;
+            }
+#endif
+            PairCodes<kKind>(in, m, wa, wb, flag, c);
+#if defined(__SSE2__)
+            if (wa < 32 && wb < 32) {
+                PairDeltas(c, m, wa, wb, r, dl);
+                PairRun<kKind>(flag, dl, predicted ? predicted + 2 * size_t(i) : nullptr, m, run0, run1, values);
+                emit(i, m);
+                i += m;
+                continue;
+            }
+#endif
             for (int k = 0; k < m; ++k) {
+                const float d0 = Delta(c[2 * k], wa, r), d1 = Delta(c[2 * k + 1], wb, r);
                 if constexpr (kKind == PackedStream::eWeights) {
                     if (!flag[k]) {
-                        run0 += d0[k];
-                        run1 += d1[k];
+                        run0 += d0;
+                        run1 += d1;
                     }
                 } else if constexpr (kKind == PackedStream::eUVs) {
-                    run0 += d0[k];
-                    run1 += d1[k];
+                    run0 += d0;
+                    run1 += d1;
                 } else {
                     const bool fromRunning = flag[k] || !predicted;
                     const float base0 = fromRunning ? run0 : predicted[2 * (i + k)];
                     const float base1 = fromRunning ? run1 : predicted[2 * (i + k) + 1];
-                    run0 = base0 + d0[k];
-                    run1 = base1 + d1[k];
+                    run0 = base0 + d0;
+                    run1 = base1 + d1;
                 }
                 values[2 * k] = run0;
                 values[2 * k + 1] = run1;
