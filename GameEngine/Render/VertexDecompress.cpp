@@ -730,6 +730,40 @@ uint32_t IndexGroup(const uint8_t* view, uint64_t& pos, int i, int end, uint32_t
     return value;
 }
 
+#if defined(QV_PAIRS_AVX2)
+// Where the processor has AVX2: entries eight at a time from i on while eight
+// are left, each lane gathering the word that holds its entry; the running
+// sum across the lanes wraps as the one-at-a-time sum does. Returns the next i.
+__attribute__((target("avx2"))) int IndexRunAVX2(const uint8_t* view, uint64_t& pos, unsigned width, int i, int end,
+                                                 uint32_t& value, uint16_t* out, uint32_t* wide) {
+    const int per = int(width) + 1;
+    const __m256i lanes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(per));
+    const __m256i one = _mm256_set1_epi32(1), seven = _mm256_set1_epi32(7),
+                  magnitude = _mm256_set1_epi32(int((1u << width) - 1u)), low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i pick = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
+                                          12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i third = _mm256_set1_epi32(3), zero = _mm256_setzero_si256();
+    for (; end - i >= 8; i += 8, pos += 8 * uint64_t(per)) {
+        const __m256i at = _mm256_add_epi32(lanes, _mm256_set1_epi32(int(pos & 7)));
+        const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(view + (pos >> 3)),
+                                                     _mm256_srli_epi32(at, 3), 1);
+        const __m256i e = _mm256_srlv_epi32(words, _mm256_and_si256(at, seven));
+        const __m256i negative = _mm256_sub_epi32(zero, _mm256_and_si256(e, one));
+        const __m256i f = _mm256_and_si256(_mm256_srli_epi32(e, 1), magnitude);
+        __m256i x = _mm256_sub_epi32(_mm256_xor_si256(f, negative), negative);
+        x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
+        x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+        x = _mm256_add_epi32(x, _mm256_blend_epi32(zero, _mm256_permutevar8x32_epi32(x, third), 0xF0));
+        x = _mm256_add_epi32(x, _mm256_set1_epi32(int(value)));
+        value = uint32_t(_mm256_extract_epi32(x, 7));
+        const __m256i halves = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(x, pick), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(halves));
+        if (wide) _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide + i), _mm256_and_si256(x, low16));
+    }
+    return i;
+}
+#endif
+
 template <bool kWide>
 uint32_t IndexGroupOf(unsigned width, const uint8_t* view, uint64_t& pos, int i, int end, uint32_t value,
                       uint16_t* out, uint32_t* wide) {
@@ -764,6 +798,13 @@ bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, u
         const int end = int(std::min<int64_t>(count, int64_t(i) + size));
         if (in.Fits(uint64_t(end - i) * (1 + width))) {
             uint64_t pos = in.Position() - in.ViewBit();
+#if defined(QV_PAIRS_AVX2)
+            if (sAVX2 && end - i >= 8) {
+                uint32_t value = previous;
+                i = IndexRunAVX2(in.View(), pos, width, i, end, value, out, wide);
+                previous = uint16_t(value);
+            }
+#endif
             previous = uint16_t(wide ? IndexGroupOf<true>(width, in.View(), pos, i, end, previous, out, wide)
                                      : IndexGroupOf<false>(width, in.View(), pos, i, end, previous, out, nullptr));
             in.SetFittingPosition(pos + in.ViewBit());
