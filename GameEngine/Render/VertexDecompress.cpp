@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -274,7 +275,7 @@ private:
 bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
     const Header3 h = ReadHeader3(in);
     uint32_t flag[kRun] = {}, code[3][kRun] = {};
-    float delta[3][kRun], values[3 * kRun];
+    float delta[3][kRun], values[3 * kRun + 1];   // one float more for four-lane stores
     float p[3] = {0, 0, 0};
     int i = 0;
     while (i < count) {
@@ -286,6 +287,52 @@ bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
         const bool wide = g.wx > 32 || g.wy > 32 || g.wz > 32;
         while (i < end) {
             const int m = std::min(kRun, end - i);
+#if defined(__SSE2__)
+            if (g.wx < 32 && g.wy < 32 && g.wz < 32 && in.Fits(uint64_t(m) * perVertex)) {
+                // Codes straight to deltas, x, y and z in the lanes of one
+                // register, by the operations Delta uses; a repeated vertex
+                // keeps the running position.
+                const uint64_t mx = (uint64_t(1) << g.wx) - 1, my = (uint64_t(1) << g.wy) - 1,
+                               mz = (uint64_t(1) << g.wz) - 1;
+                const unsigned toY = 1 + g.wx, toZ = 1 + g.wx + g.wy;
+                const __m128 steps = _mm_setr_ps(float(mx), float(my), float(mz), 1.0f),
+                             twice = _mm_set1_ps(2.0f * g.r), minus = _mm_set1_ps(-g.r);
+                const __m128 keep = _mm_castsi128_ps(
+                    _mm_setr_epi32(g.wx ? -1 : 0, g.wy ? -1 : 0, g.wz ? -1 : 0, 0));
+                const uint8_t* view = in.View();
+                uint64_t pos = in.Position() - in.ViewBit();
+                __m128 at = _mm_setr_ps(p[0], p[1], p[2], 0.0f);
+                auto decode = [&](auto oneLoad) {
+                    for (int k = 0; k < m; ++k) {
+                        const uint64_t head = Bits::Load(view, pos);
+                        const uint32_t f = uint32_t(head & 1);
+                        uint64_t y, z;
+                        if constexpr (decltype(oneLoad)::value) {
+                            y = head >> toY;
+                            z = head >> toZ;
+                        } else {
+                            y = Bits::Load(view, pos + toY);
+                            z = Bits::Load(view, pos + toZ);
+                        }
+                        const __m128i c = _mm_setr_epi32(int((head >> 1) & mx), int(y & my), int(z & mz), 0);
+                        const __m128 d = _mm_and_ps(
+                            _mm_add_ps(_mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(c), steps), twice), minus), keep);
+                        const __m128 repeat = _mm_castsi128_ps(_mm_set1_epi32(-int(f)));
+                        at = _mm_or_ps(_mm_and_ps(repeat, at), _mm_andnot_ps(repeat, _mm_add_ps(at, d)));
+                        _mm_storeu_ps(values + 3 * k, at);
+                        pos += f ? 1 : perVertex;
+                    }
+                };
+                if (perVertex <= 57) decode(std::true_type());
+                else decode(std::false_type());
+                in.SetFittingPosition(pos + in.ViewBit());
+                _mm_storeu_ps(delta[0], at);
+                std::memcpy(p, delta[0], 12);
+                sink.Put(i, m, values);
+                i += m;
+                continue;
+            }
+#endif
             if (!wide && in.Fits(uint64_t(m) * perVertex)) {
                 const uint64_t mx = (uint64_t(1) << g.wx) - 1, my = (uint64_t(1) << g.wy) - 1,
                                mz = (uint64_t(1) << g.wz) - 1;
