@@ -585,13 +585,16 @@ void PairDeltas(const uint32_t* c, int m, unsigned wa, unsigned wb, float r, flo
     }
 }
 
-// Where the processor has AVX2: the codes of m vertices of fixed size (UVs,
-// normals) become deltas eight lanes at a time, straight from the loads, with
-// the same operations; flags as PairCodes gives them. Returns the vertices
-// done (a multiple of 4); false Fits, or no AVX2, leaves them all to the rest.
+// Where the processor has AVX2: the codes of m vertices become deltas eight
+// lanes at a time, straight from the loads, with the same operations; flags as
+// PairCodes gives them. Returns the vertices done (a multiple of 4), pos past
+// them.
 #if defined(__GNUC__) && defined(__x86_64__)
 #define QV_PAIRS_AVX2 1
-__attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t pos, int m, unsigned flagBits,
+// A repeated weight (flag 1) takes one bit: the loads then follow the flags,
+// and its codes are whatever follows (the running pair ignores them).
+template <bool kRepeats>
+__attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t& pos, int m, unsigned flagBits,
                                                    unsigned wa, unsigned wb, float r, uint32_t* flag, float* d) {
     const unsigned perVertex = flagBits + wa + wb;
     const float ma = float((1u << wa) - 1u), mb = float((1u << wb) - 1u);
@@ -603,9 +606,24 @@ __attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t
                   m1 = _mm256_set1_epi64x(int64_t((uint64_t(1) << wb) - 1));
     const __m128i toFirst = _mm_cvtsi32_si128(int(flagBits)), toSecond = _mm_cvtsi32_si128(int(flagBits + wa));
     const int whole = m & ~3;
-    for (int k = 0; k < whole; k += 4, pos += 4 * uint64_t(perVertex)) {
-        const uint64_t w0 = Bits::Load(view, pos), w1 = Bits::Load(view, pos + perVertex),
-                       w2 = Bits::Load(view, pos + 2 * perVertex), w3 = Bits::Load(view, pos + 3 * perVertex);
+    for (int k = 0; k < whole; k += 4) {
+        uint64_t w0, w1, w2, w3;
+        if constexpr (kRepeats) {
+            w0 = Bits::Load(view, pos);
+            pos += (w0 & 1) ? 1 : perVertex;
+            w1 = Bits::Load(view, pos);
+            pos += (w1 & 1) ? 1 : perVertex;
+            w2 = Bits::Load(view, pos);
+            pos += (w2 & 1) ? 1 : perVertex;
+            w3 = Bits::Load(view, pos);
+            pos += (w3 & 1) ? 1 : perVertex;
+        } else {
+            w0 = Bits::Load(view, pos);
+            w1 = Bits::Load(view, pos + perVertex);
+            w2 = Bits::Load(view, pos + 2 * perVertex);
+            w3 = Bits::Load(view, pos + 3 * perVertex);
+            pos += 4 * uint64_t(perVertex);
+        }
         flag[k] = uint32_t(w0 & flagBits);
         flag[k + 1] = uint32_t(w1 & flagBits);
         flag[k + 2] = uint32_t(w2 & flagBits);
@@ -687,13 +705,13 @@ bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float
         while (i < end) {
             const int m = std::min(kRun, end - i);
 #if defined(QV_PAIRS_AVX2)
-            // Fixed-size vertices whose run fits go eight lanes at a time.
+            // A run that fits goes eight lanes at a time.
             constexpr unsigned kFlag = kKind == PackedStream::eUVs ? 0 : 1;
-            if (kKind != PackedStream::eWeights && sAVX2 && wa < 32 && wb < 32 && kFlag + wa + wb <= 57 &&
-                in.Fits(uint64_t(m) * (kFlag + wa + wb))) {
-                const uint64_t start = in.Position() - in.ViewBit();
-                const int done = PairDeltasAVX2(in.View(), start, m, kFlag, wa, wb, r, flag, dl);
-                in.SetFittingPosition(in.ViewBit() + start + uint64_t(done) * (kFlag + wa + wb));
+            if (sAVX2 && wa < 32 && wb < 32 && kFlag + wa + wb <= 57 && in.Fits(uint64_t(m) * (kFlag + wa + wb))) {
+                uint64_t pos = in.Position() - in.ViewBit();
+                const int done = PairDeltasAVX2<kKind == PackedStream::eWeights>(in.View(), pos, m, kFlag, wa, wb, r,
+                                                                                  flag, dl);
+                in.SetFittingPosition(in.ViewBit() + pos);
                 if (done < m) {
                     PairCodes<kKind>(in, m - done, wa, wb, flag + done, c);
                     for (int k = 0; k < m - done; ++k) {
