@@ -41,7 +41,7 @@ void DecodeStream(int layout, int count, int padding, const uint8_t* data, size_
     switch (layout) {
     case 0: {
         std::vector<uint16_t> idx(size_t(count) + 1);
-        std::vector<uint32_t> wide(size_t(count));
+        std::vector<uint32_t> wide(static_cast<size_t>(count));
         PackedStream::ReadIndices(in, "fuzz", count, idx.data(), wide.data());
         break;
     }

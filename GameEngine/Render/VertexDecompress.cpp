@@ -585,14 +585,14 @@ void PairDeltas(const uint32_t* c, int m, unsigned wa, unsigned wb, float r, flo
     }
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QV_PAIRS_AVX2 1
 // Where the processor has AVX2: the codes of m vertices become deltas eight
 // lanes at a time, straight from the loads, with the same operations; flags as
 // PairCodes gives them. Returns the vertices done (a multiple of 4), pos past
-// them.
-#if defined(__GNUC__) && defined(__x86_64__)
-#define QV_PAIRS_AVX2 1
-// A repeated weight (flag 1) takes one bit: the loads then follow the flags,
-// and its codes are whatever follows (the running pair ignores them).
+// them. With kRepeats a repeated weight (flag 1) takes one bit: the loads then
+// follow the flags, and its codes are whatever follows (the running pair
+// ignores them).
 template <bool kRepeats>
 __attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t& pos, int m, unsigned flagBits,
                                                    unsigned wa, unsigned wb, float r, uint32_t* flag, float* d) {
