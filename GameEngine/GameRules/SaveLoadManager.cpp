@@ -478,7 +478,32 @@ bool SaveLoadManager::ReadSaveFile(const String& file, SaveGame& game, std::vect
 
 namespace {
 
-void TearDownGame() {
+// As ClearRuntimeProperties; with park, the sets that stay keep their plain
+// key records aside for the refill (PropertySet::ParkKeys).
+void ClearRuntimeSets(bool unlock, bool park) {
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    if (!cache) return;
+    std::vector<HandleObjectInfo*> records;
+    for (HandleObjectInfo* info = cache->GetFirstObject(); info != HandleBase::kNotFound;
+         info = cache->GetNextObject())
+        if (RuntimeSetOf(info)) records.push_back(info);
+    for (HandleObjectInfo* info : records) {
+        // Only the cache's own handle: nobody uses the set.
+        if (info->mHandleCount <= 1) {
+            info->LockAsNotUnloadable(false);
+            cache->FlushCachedObject(info);
+            continue;
+        }
+        PropertySet* set = static_cast<PropertySet*>(info->mpObject);
+        if (park) set->ParkKeys();
+        else set->ClearKeys(true);
+        if (unlock) info->LockAsNotUnloadable(false);
+    }
+}
+
+// With parkRuntimeKeys (a load that refills the runtime sets next), the
+// runtime sets keep their key records aside until PropertySet::DropParkedKeys.
+void TearDownGame(bool parkRuntimeKeys) {
     if (DlgUtils::Dialog20Enabled()) {
         DlgManager::OnChangeScenes();
     } else {
@@ -487,7 +512,7 @@ void TearDownGame() {
     }
     Scene::ShutdownAll();
     ScriptManager::Shutdown();
-    SaveLoadManager::ClearRuntimeProperties(false);
+    ClearRuntimeSets(false, parkRuntimeKeys);
     PlaybackController::TerminateAll();
     PlaybackController::GarbageCollect();
     if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->FlushAll();
@@ -500,7 +525,7 @@ bool SaveLoadManager::Update() {
     String name = sLoadFileName;
     sLoadFileName.clear();
     if (name.Extention() == "lua") {
-        TearDownGame();
+        TearDownGame(false);
         ScriptManager::Load(name, false);
         return true;
     }
@@ -515,7 +540,7 @@ bool SaveLoadManager::Update() {
     std::vector<StoredSet> sets;
     if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, sets)) return false;
 
-    TearDownGame();
+    TearDownGame(true);
     sLoadGame.mLuaDoFile = std::move(game.mLuaDoFile);
     sLoadGame.mAgentInfo.Swap(game.mAgentInfo);
     sLoadGame.mRuntimePropNames = std::move(game.mRuntimePropNames);
@@ -533,6 +558,7 @@ bool SaveLoadManager::Update() {
         // The file was checked whole: the sets are filled from its bytes, or taken over when read.
         Refill(*set, stored);
     }
+    PropertySet::DropParkedKeys();
     // The read sets go last first: the last one read is the last one the modified list holds.
     while (!sets.empty()) sets.pop_back();
     for (SaveGame::AgentInfo& info : sLoadGame.mAgentInfo) info.mbRestored = false;
@@ -601,24 +627,7 @@ void SaveLoadManager::DeleteRuntimeProperties(const Handle<PropertySet>& handle)
     cache->FlushCachedObject(info);
 }
 
-void SaveLoadManager::ClearRuntimeProperties(bool unlock) {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
-    if (!cache) return;
-    std::vector<HandleObjectInfo*> records;
-    for (HandleObjectInfo* info = cache->GetFirstObject(); info != HandleBase::kNotFound;
-         info = cache->GetNextObject())
-        if (RuntimeSetOf(info)) records.push_back(info);
-    for (HandleObjectInfo* info : records) {
-        // Only the cache's own handle: nobody uses the set.
-        if (info->mHandleCount <= 1) {
-            info->LockAsNotUnloadable(false);
-            cache->FlushCachedObject(info);
-            continue;
-        }
-        static_cast<PropertySet*>(info->mpObject)->ClearKeys(true);
-        if (unlock) info->LockAsNotUnloadable(false);
-    }
-}
+void SaveLoadManager::ClearRuntimeProperties(bool unlock) { ClearRuntimeSets(unlock, false); }
 
 void SaveLoadManager::ReleaseRuntimeProperties(const Handle<PropertySet>& handle) {
     HandleObjectInfo* info = handle.GetHandleObjectInfo();

@@ -21,6 +21,7 @@
 #include "ObjectModel/SpanReader.h"
 
 std::vector<PropertySet*> PropertySet::sModifiedList;
+std::vector<PropertySet*> PropertySet::sParkedSets;
 std::vector<PropertySet*> PropertySet::sProcessing;
 std::vector<PropertySet*> PropertySet::sDeferred;
 int PropertySet::sPostLoadDelay = 0;
@@ -166,6 +167,7 @@ PropertySet::~PropertySet() {
         auto it = std::find(sModifiedList.rbegin(), sModifiedList.rend(), this);
         if (it != sModifiedList.rend()) sModifiedList.erase(std::next(it).base());
     }
+    if (mbParkedListed) std::erase(sParkedSets, this);
     std::replace(sProcessing.begin(), sProcessing.end(), this, (PropertySet*)nullptr);
     std::erase(sDeferred, this);
     std::erase_if(sPendingParentLinks, [this](const PendingParentLinks& p) { return p.mpSet == this; });
@@ -1203,18 +1205,63 @@ bool PropertySet::ScanPlainRecord(const char* bytes, const char* end, bool debug
 void PropertySet::FillPlainRecord(const PlainRecord& record) {
     SpanReader r(record.mpKeys, record.mpEnd);
     const bool debug = record.mbDebugStrings;
-    mKeyMap.Reserve((uint32_t)std::min<int64_t>(record.mNumKeys, 4096));
+    // Parked records come back in their table; those of keys the record
+    // holds again are refilled in place.
+    int parked = 0;
+    if (mParked.Size() && mKeyMap.Size() == 0) {
+        mKeyMap.Swap(mParked);
+        parked = mKeyMap.Size();
+    }
+    mParked.Clear();
+    if (record.mNumKeys > parked) mKeyMap.Reserve((uint32_t)std::min<int64_t>(record.mNumKeys - parked, 4096));
     if (record.mNumKeys > 0) SetModified(eModKeyCreated);
+    int reused = 0;
     for (int i = 0; i < record.mNumKeys; ++i) {
         Symbol key;
         key.SetCRC(r.Symbol(debug));
         const PlainType* type = FindPlainType(r.Symbol(debug));
         SpanReader value = r.Block();
         if (!type) continue;   // not a scanned record
-        KeyInfo* info = LocalRecord(key);
+        KeyInfo* info = mKeyMap.Find(key);
+        if (!info) info = mKeyMap.Insert(key);
+        else if (info->mFlags & KeyInfo::eParked) ++reused;
         info->mFlags = 0;
-        info->mValue.SetDefault(type->mpDesc);
+        // The bytes of a plain value are all of it: one of the same type is overwritten whole.
+        if (info->mValue.GetDescription() != type->mpDesc) info->mValue.SetDefault(type->mpDesc);
         ReadPlainValue(*type, value, debug, info->mValue.GetValue());
         MarkKeyPending(key);
     }
+    if (reused < parked) {
+        std::vector<Symbol> stale;
+        mKeyMap.ForEach([&](const KeyInfo* info) {
+            if (info->mFlags & KeyInfo::eParked) stale.push_back(info->mKeyName);
+        });
+        for (const Symbol& key : stale) mKeyMap.Erase(key);
+    }
+}
+
+void PropertySet::ParkKeys() {
+    mParked.Clear();
+    mKeyMap.Swap(mParked);
+    mParked.ForEach([](KeyInfo* info) {
+        for (FunctionBase* cb : info->mCallbacks) delete cb;
+        info->mCallbacks.clear();
+        // Only values that are their bytes wait: handles and containers let go now.
+        const MetaClassDescription* desc = info->mValue.GetDescription();
+        const PlainType* type = desc ? FindPlainType(desc->mHash) : nullptr;
+        if (desc && (!type || type->mpDesc != desc)) info->mValue.Clear();
+        info->mFlags = KeyInfo::eParked;
+    });
+    if (mParked.Size() && !mbParkedListed) {
+        mbParkedListed = true;
+        sParkedSets.push_back(this);
+    }
+}
+
+void PropertySet::DropParkedKeys() {
+    for (PropertySet* set : sParkedSets) {
+        set->mParked.Clear();
+        set->mbParkedListed = false;
+    }
+    sParkedSets.clear();
 }
