@@ -406,7 +406,7 @@ bool OpenSave(const String& file, SaveFileBytes& bytes, MetaStream& stream, bool
 // Reads and checks the head and every set the save names; a set lying in the
 // save's bytes in memory that is a plain one is only checked.
 bool CheckSaveFile(MetaStream& stream, const String& file, bool inMemory, SaveGame& game,
-                   std::vector<StoredSet>& sets) {
+                   std::vector<StoredSet>& sets, std::vector<PropertySet::PlainKey>& keys) {
     auto corrupt = [&](const String& why) {
         HandleCorruptFile();
         stream.Close();
@@ -429,10 +429,11 @@ bool CheckSaveFile(MetaStream& stream, const String& file, bool inMemory, SaveGa
     if (!game.mLuaDoFile.empty() && !SaveLoadManager::IsAcceptedRestoreScript(game.mLuaDoFile))
         return corrupt(String("names the script \"") + game.mLuaDoFile + "\", which is not one of the game's");
     const bool blocked = stream.HasBlocking();
+    keys.reserve(std::min<size_t>(sets.size() * 8, 1 << 16));
     for (StoredSet& stored : sets) {
         int got = 0;
         const char* at = inMemory && blocked ? stream.PeekBytes(stream.GetBytesRemaining(), got) : nullptr;
-        if (at && PropertySet::ScanPlainRecord(at, at + got, stream.HasDebugStrings(), stored.mPlain)) {
+        if (at && PropertySet::ScanPlainRecord(at, at + got, stream.HasDebugStrings(), stored.mPlain, &keys)) {
             stream.Advance(int(stored.mPlain.mpEnd - at));
             continue;
         }
@@ -446,7 +447,7 @@ bool CheckSaveFile(MetaStream& stream, const String& file, bool inMemory, SaveGa
 }
 
 // The stored set's keys, version and persistent flags into the runtime set.
-void Refill(PropertySet& set, StoredSet& stored) {
+void Refill(PropertySet& set, StoredSet& stored, const std::vector<PropertySet::PlainKey>& keys) {
     if (stored.mpRead) {
         set.mPropVersion = stored.mpRead->mPropVersion;
         set.mPropertyFlags |= stored.mpRead->mPropertyFlags & PropertySet::ePersistentFlags;
@@ -455,7 +456,7 @@ void Refill(PropertySet& set, StoredSet& stored) {
     }
     set.mPropVersion = stored.mPlain.mVersion;
     set.mPropertyFlags |= stored.mPlain.mFlags & PropertySet::ePersistentFlags;
-    set.FillPlainRecord(stored.mPlain);
+    set.FillPlainRecord(stored.mPlain, &keys);
 }
 
 }  // namespace
@@ -465,11 +466,13 @@ bool SaveLoadManager::ReadSaveFile(const String& file, SaveGame& game, std::vect
     MetaStream stream;
     bool inMemory = false;
     std::vector<StoredSet> stored;
-    if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, stored)) return false;
+    std::vector<PropertySet::PlainKey> keys;
+    if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, stored, keys))
+        return false;
     for (StoredSet& s : stored) {
         if (!s.mpRead) {
             s.mpRead = std::make_unique<PropertySet>();
-            Refill(*s.mpRead, s);
+            Refill(*s.mpRead, s, keys);
         }
         sets.push_back(std::move(s.mpRead));
     }
@@ -538,11 +541,14 @@ bool SaveLoadManager::Update() {
     bool inMemory = false;
     SaveGame game;
     std::vector<StoredSet> sets;
-    if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, sets)) return false;
+    std::vector<PropertySet::PlainKey> keys;
+    if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, sets, keys))
+        return false;
 
     TearDownGame(true);
     sLoadGame.mLuaDoFile = std::move(game.mLuaDoFile);
     sLoadGame.mAgentInfo.Swap(game.mAgentInfo);
+    SaveGame::RecycleNames(sLoadGame.mRuntimePropNames);
     sLoadGame.mRuntimePropNames = std::move(game.mRuntimePropNames);
     sLoadGame.mAdditionalPropNames = std::move(game.mAdditionalPropNames);
     size_t i = 0;
@@ -556,7 +562,7 @@ bool SaveLoadManager::Update() {
         line.assign("Restored from save game:  ").append(setName).append(1, '\n');
         ConsoleMessage(5) << line;
         // The file was checked whole: the sets are filled from its bytes, or taken over when read.
-        Refill(*set, stored);
+        Refill(*set, stored, keys);
     }
     PropertySet::DropParkedKeys();
     // The read sets go last first: the last one read is the last one the modified list holds.

@@ -1109,7 +1109,8 @@ struct PlainType {
 // small table built once: looking a type up here takes no lock.
 class PlainTypes {
 public:
-    PlainTypes() {
+    // Out of line: the lookups below stay small enough to inline.
+    [[gnu::noinline]] PlainTypes() {
         add(MetaClassDescription_Typed<bool>::GetMetaClassDescription(), PlainKind::eBool, 0);
         add(MetaClassDescription_Typed<int>::GetMetaClassDescription(), PlainKind::eWord, 0);
         add(MetaClassDescription_Typed<unsigned int>::GetMetaClassDescription(), PlainKind::eWord, 0);
@@ -1132,8 +1133,8 @@ public:
     }
 
 private:
-    static constexpr uint32_t kSlots = 32;   // at most half full
-    static uint32_t Slot(uint64_t symbol) { return uint32_t((symbol * 0x9E3779B97F4A7C15ull) >> 59); }
+    static constexpr uint32_t kSlots = 64;   // at most a fifth full: most lookups probe once
+    static uint32_t Slot(uint64_t symbol) { return uint32_t((symbol * 0x9E3779B97F4A7C15ull) >> 58); }
     void add(MetaClassDescription* desc, PlainKind kind, int floats) {
         uint32_t i = Slot(desc->mHash);
         while (mSlots[i].mpDesc) i = (i + 1) & (kSlots - 1);
@@ -1142,7 +1143,7 @@ private:
     PlainType mSlots[kSlots] = {};
 };
 
-const PlainType* FindPlainType(uint64_t symbol) {
+inline const PlainType* FindPlainType(uint64_t symbol) {
     static const PlainTypes sTypes;
     return sTypes.Find(symbol);
 }
@@ -1174,7 +1175,8 @@ void ReadPlainValue(const PlainType& type, SpanReader value, bool debugStrings, 
 
 }  // namespace
 
-bool PropertySet::ScanPlainRecord(const char* bytes, const char* end, bool debugStrings, PlainRecord& out) {
+bool PropertySet::ScanPlainRecord(const char* bytes, const char* end, bool debugStrings, PlainRecord& out,
+                                  std::vector<PlainKey>* keys) {
     SpanReader r(bytes, end);
     if (!r.Has(16)) return false;
     const int version = (int)r.RawU32();
@@ -1188,23 +1190,33 @@ bool PropertySet::ScanPlainRecord(const char* bytes, const char* end, bool debug
     out.mNumKeys = count;
     out.mpKeys = r.Pos();
     out.mbDebugStrings = debugStrings;
+    const size_t first = keys ? keys->size() : 0;
+    out.mFirstKey = first;
+    auto refuse = [&] {
+        if (keys) keys->resize(first);
+        return false;
+    };
     uint64_t previous = 0;
     for (int i = 0; i < count; ++i) {
         const uint64_t key = r.Symbol(debugStrings);
         const uint64_t typeSymbol = r.Symbol(debugStrings);
         SpanReader value = r.Block();
-        if (!r.Ok() || (i > 0 && key <= previous)) return false;
+        if (!r.Ok() || (i > 0 && key <= previous)) return refuse();
         const PlainType* type = FindPlainType(typeSymbol);
-        if (!type || !PlainValueFits(*type, value, debugStrings)) return false;
+        if (!type || !PlainValueFits(*type, value, debugStrings)) return refuse();
         previous = key;
+        if (keys) keys->push_back({key, type, value.Pos(), value.Pos() + value.Left()});
     }
     out.mpEnd = r.Pos();
     return true;
 }
 
-void PropertySet::FillPlainRecord(const PlainRecord& record) {
+void PropertySet::FillPlainRecord(const PlainRecord& record, const std::vector<PlainKey>* keys) {
     SpanReader r(record.mpKeys, record.mpEnd);
     const bool debug = record.mbDebugStrings;
+    const PlainKey* listed = keys && record.mFirstKey + record.mNumKeys <= keys->size()
+                                 ? keys->data() + record.mFirstKey
+                                 : nullptr;
     // Parked records come back in their table; those of keys the record
     // holds again are refilled in place.
     int parked = 0;
@@ -1218,10 +1230,18 @@ void PropertySet::FillPlainRecord(const PlainRecord& record) {
     int reused = 0;
     for (int i = 0; i < record.mNumKeys; ++i) {
         Symbol key;
-        key.SetCRC(r.Symbol(debug));
-        const PlainType* type = FindPlainType(r.Symbol(debug));
-        SpanReader value = r.Block();
-        if (!type) continue;   // not a scanned record
+        const PlainType* type;
+        SpanReader value;
+        if (listed) {
+            key.SetCRC(listed[i].mKey);
+            type = static_cast<const PlainType*>(listed[i].mpType);
+            value = SpanReader(listed[i].mpValue, listed[i].mpValueEnd);
+        } else {
+            key.SetCRC(r.Symbol(debug));
+            type = FindPlainType(r.Symbol(debug));
+            value = r.Block();
+            if (!type) continue;   // not a scanned record
+        }
         KeyInfo* info = mKeyMap.Find(key);
         if (!info) info = mKeyMap.Insert(key);
         else if (info->mFlags & KeyInfo::eParked) ++reused;

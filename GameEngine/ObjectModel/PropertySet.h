@@ -213,14 +213,26 @@ public:
         const char* mpKeys = nullptr;   // the first key record
         const char* mpEnd = nullptr;    // just past the set
         bool        mbDebugStrings = true;
+        size_t      mFirstKey = 0;      // in the scan's list of keys
+    };
+    // One key of a scanned record, where its value lies.
+    struct PlainKey {
+        uint64_t    mKey;
+        const void* mpType;       // the reader's own entry for the value's type
+        const char* mpValue;      // the value's bytes (its block's content)
+        const char* mpValueEnd;
     };
     // The record at the start of the bytes (a blocked stream's body, with or
-    // without debug strings); false when the set is not a plain one.
-    static bool ScanPlainRecord(const char* bytes, const char* end, bool debugStrings, PlainRecord& out);
+    // without debug strings); false when the set is not a plain one. With
+    // keys, the record's keys are appended there (from mFirstKey on), so the
+    // fill needs not read the bytes again.
+    static bool ScanPlainRecord(const char* bytes, const char* end, bool debugStrings, PlainRecord& out,
+                                std::vector<PlainKey>* keys = nullptr);
     // The record's keys set here as MoveKeysFrom sets those of a set read from
     // it (each key marked in ascending order), the values made in place; the
-    // version and flags are the caller's. The bytes must be those scanned.
-    void FillPlainRecord(const PlainRecord& record);
+    // version and flags are the caller's. The bytes must be those scanned, and
+    // keys the list the scan appended to, if any.
+    void FillPlainRecord(const PlainRecord& record, const std::vector<PlainKey>* keys = nullptr);
     // Clears the keys and callbacks as ClearKeys(true), keeping the records of
     // plain values aside (out of every lookup) for the next FillPlainRecord:
     // a set refilled with the keys it had makes no record and, for a String

@@ -396,7 +396,9 @@ TEST_F(PropertySetTest, AReadFailingInAValueLeavesKeysItLackedAbsent) {
         EXPECT_TRUE(read.ExistKey(first, false)) << hadLast;
         EXPECT_EQ(read.ExistKey(last, false), hadLast) << hadLast;
         EXPECT_EQ(read.GetKeyInfo(last, false, false) != nullptr, hadLast) << hadLast;
-        if (hadLast) EXPECT_NE(read.GetKeyValuePtr<float>(last, PropertySet::eSearchLocal), nullptr);
+        if (hadLast) {
+            EXPECT_NE(read.GetKeyValuePtr<float>(last, PropertySet::eSearchLocal), nullptr);
+        }
     }
 }
 
@@ -679,14 +681,26 @@ TEST_F(PropertySetTest, PlainRecordsReadAsTheStreamReadsThem) {
     auto compare = [&](const std::string& file, const char* what) {
         PropertySet::PlainRecord record;
         const char* begin = file.data() + body;
-        if (!PropertySet::ScanPlainRecord(begin, file.data() + file.size(), true, record)) return false;
+        std::vector<PropertySet::PlainKey> refused(2, PropertySet::PlainKey{});
+        if (!PropertySet::ScanPlainRecord(begin, file.data() + file.size(), true, record, &refused)) {
+            EXPECT_EQ(refused.size(), 2u) << what;   // a refused record lists nothing
+            return false;
+        }
         // A smaller key count ends the record early; the stream then leaves the rest too.
         EXPECT_LE(record.mpEnd, file.data() + file.size()) << what;
-        PropertySet plain, streamed;
+        PropertySet plain, listed, streamed;
         plain.FillPlainRecord(record);
+        // The same through the list of keys the scan makes, after a record listed before it.
+        std::vector<PropertySet::PlainKey> keys(3, PropertySet::PlainKey{});
+        PropertySet::PlainRecord again;
+        EXPECT_TRUE(PropertySet::ScanPlainRecord(begin, file.data() + file.size(), true, again, &keys)) << what;
+        EXPECT_EQ(again.mFirstKey, 3u) << what;
+        EXPECT_EQ(keys.size(), 3u + size_t(again.mNumKeys)) << what;
+        listed.FillPlainRecord(again, &keys);
         mFiles.mFiles["variant.prop"] = file;
         EXPECT_TRUE(Read(streamed, "variant.prop")) << what;
         EXPECT_EQ(state(plain), state(streamed)) << what;
+        EXPECT_EQ(state(listed), state(streamed)) << what;
         return true;
     };
     ASSERT_TRUE(compare(whole, "as written"));
