@@ -79,6 +79,21 @@ void ConsoleBase::Append(const char* text, size_t len) {
     }
 }
 
+void ConsoleBase::WriteLine(int level, std::string_view head, std::string_view text) {
+    SetLevel(level);
+    if (!mbEnabled) return;
+    if (head.find('\n') != std::string_view::npos || text.find('\n') != std::string_view::npos) {
+        Append(head.data(), head.size());
+        Append(text.data(), text.size());
+        Append("\n", 1);
+        return;
+    }
+    PendingLine& pl = tlLine;
+    pl.text.append(head).append(text);
+    Emit(pl.level, pl.channel, pl.text);
+    pl.text.clear();
+}
+
 void ConsoleBase::Emit(int level, const std::string& channel, const std::string& text) {
     std::vector<Entry> listeners;
     {

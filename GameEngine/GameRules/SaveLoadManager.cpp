@@ -552,15 +552,13 @@ bool SaveLoadManager::Update() {
     sLoadGame.mRuntimePropNames = std::move(game.mRuntimePropNames);
     sLoadGame.mAdditionalPropNames = std::move(game.mAdditionalPropNames);
     size_t i = 0;
-    String line;
     for (const String& setName : sLoadGame.mRuntimePropNames) {
         StoredSet& stored = sets[i++];
         Handle<PropertySet> handle = RuntimeProperties(setName, stored.mName);
         PropertySet* set = handle.IsEmpty() ? nullptr : handle.GetObject();
         if (!set) continue;
         set->ClearKeys(true);
-        line.assign("Restored from save game:  ").append(setName).append(1, '\n');
-        ConsoleMessage(5) << line;
+        ConsoleBase::Get().WriteLine(5, "Restored from save game:  ", setName);
         // The file was checked whole: the sets are filled from its bytes, or taken over when read.
         Refill(*set, stored, keys);
     }

@@ -498,10 +498,18 @@ TEST_F(SaveGameTest, DifferentSavesLoadedInTurnEachRestoreTheirOwnState) {
     };
     for (const Case& c : cases) {
         set(0)->SetKeyValue(Symbol("Between"), 5);   // the running game moves on between loads
+        ConsoleCapture log;
         SaveLoadManager::Load(c.mSave);
         ASSERT_TRUE(SaveLoadManager::Update()) << c.mSave;
         EXPECT_EQ(state(), *c.mState) << c.mSave;
         EXPECT_EQ(SaveLoadManager::sLoadGame.mRuntimePropNames, c.mNames) << c.mSave;
+        // One line per restored set, in name order, at level 5 without a channel.
+        std::vector<std::string> restored;
+        for (const ConsoleBase::Line& l : log.mRecords)
+            if (l.mLevel == 5 && l.mChannel.empty()) restored.push_back(l.mText);
+        std::vector<std::string> expected;
+        for (const String& name : c.mNames) expected.push_back("Restored from save game:  " + name);
+        EXPECT_EQ(restored, expected) << c.mSave;
     }
 }
 
