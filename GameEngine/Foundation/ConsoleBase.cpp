@@ -80,16 +80,18 @@ void ConsoleBase::Append(const char* text, size_t len) {
 }
 
 void ConsoleBase::WriteLine(int level, std::string_view head, std::string_view text) {
-    SetLevel(level);
+    PendingLine& pl = tlLine;
+    pl.level = level;
+    pl.channel.clear();
     if (!mbEnabled) return;
-    if (head.find('\n') != std::string_view::npos || text.find('\n') != std::string_view::npos) {
+    auto hasNewLine = [](std::string_view s) { return !s.empty() && std::memchr(s.data(), '\n', s.size()); };
+    if (hasNewLine(head) || hasNewLine(text)) {
         Append(head.data(), head.size());
         Append(text.data(), text.size());
         Append("\n", 1);
         return;
     }
-    PendingLine& pl = tlLine;
-    pl.text.append(head).append(text);
+    pl.text.append(head.data(), head.size()).append(text.data(), text.size());
     Emit(pl.level, pl.channel, pl.text);
     pl.text.clear();
 }
