@@ -51,6 +51,7 @@ const Expected kAgent[] = {
     {"mAttachedToAgent", &TypeOf<String>}, {"mAttachedToNode", &TypeOf<Symbol>},
 };
 constexpr int kHeadMembers = int(std::size(kHead));
+constexpr int kAgentMembers = int(std::size(kAgent));
 
 // Set nodes handed back by RecycleNames, for the next names read.
 struct SpareNames {
@@ -74,7 +75,6 @@ struct SpareNames {
         names.clear();
     }
 };
-constexpr int kAgentMembers = int(std::size(kAgent));
 
 // The streamed flags of the compiled members, when they are the expected ones
 // (so the reader below stays in step with the description); false otherwise.
