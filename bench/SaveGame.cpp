@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -198,5 +199,76 @@ void BM_ReadSaveFileOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadSaveFileOnly)->Apply(Sizes);
+
+}  // namespace
+
+namespace {
+
+// The least a load of this game does with these objects, whatever the reader:
+// the one read of the file; per agent, one allocation for its name; per set,
+// the hash of its name, one cache lookup, its console line and its five keys
+// cleared and set again (a String key allocating). BM_Load against this is
+// how far the load is from what its objects cost.
+// What the floor works on, made once.
+struct FloorGame {
+    std::string                          mPath;
+    std::string                          mBytes;
+    std::vector<String>                  mAgentNames, mSetNames, mTitles;
+    std::vector<std::unique_ptr<char[]>> mNames;
+    String                               mLine;
+    Symbol mVisible{"Runtime: Visible"}, mSelectable{"Game Selectable"}, mCoins{"Coins"}, mSpeed{"Speed"},
+        mTitle{"Title"};
+};
+
+// One pass of the floor; out of line, so a profile can count it alone.
+[[gnu::noinline]] bool FloorLoadOnce(FloorGame& g) {
+    const int fd = open(g.mPath.c_str(), O_RDONLY);
+    const bool read = fd >= 0 && ::read(fd, g.mBytes.data(), g.mBytes.size()) == (ssize_t)g.mBytes.size();
+    if (fd >= 0) close(fd);
+    g.mNames.clear();
+    for (const String& name : g.mAgentNames) {
+        g.mNames.emplace_back(new char[name.size() + 1]);
+        std::memcpy(g.mNames.back().get(), name.c_str(), name.size() + 1);
+    }
+    size_t i = 0;
+    for (const String& name : g.mSetNames) {
+        const Symbol symbol(name);
+        HandleObjectInfo* info = ObjCacheMgr::spGlobalObjCache->FindCachedObject(name, symbol);
+        PropertySet* set = info ? static_cast<PropertySet*>(info->mpObject) : nullptr;
+        if (!set) continue;
+        g.mLine.assign("Restored from save game:  ").append(name).append(1, '\n');
+        ConsoleMessage(5) << g.mLine;
+        set->ClearKeys(true);
+        set->SetKeyValue(g.mVisible, i % 2 == 0);
+        set->SetKeyValue(g.mSelectable, true);
+        set->SetKeyValue(g.mCoins, int(i));
+        set->SetKeyValue(g.mSpeed, 1.5f);
+        set->SetKeyValue(g.mTitle, g.mTitles[i]);
+        ++i;
+    }
+    return read;
+}
+
+void BM_LoadFloor(benchmark::State& state) {
+    Game game(int(state.range(0)), int(state.range(1)));
+    SaveLoadManager::Save("bench");
+    FloorGame g;
+    g.mPath = game.Path("bench.save");
+    g.mBytes.assign(fs::file_size(g.mPath), '\0');
+    // What the save holds, as a load reads it.
+    SaveLoadManager::Load("bench");
+    if (!SaveLoadManager::Update()) state.SkipWithError("load failed");
+    const SaveGame& saved = SaveLoadManager::sLoadGame;
+    g.mSetNames.assign(saved.mRuntimePropNames.begin(), saved.mRuntimePropNames.end());
+    for (const SaveGame::AgentInfo& info : saved.mAgentInfo) g.mAgentNames.push_back(info.mAgentName);
+    for (size_t i = 0; i < g.mSetNames.size(); ++i) g.mTitles.push_back(String::Format("Title of set %d", int(i)));
+    g.mNames.reserve(g.mAgentNames.size());
+    for (auto _ : state) {
+        if (!FloorLoadOnce(g)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(g.mBytes.data());
+    }
+    Report(state, g.mBytes.size());
+}
+BENCHMARK(BM_LoadFloor)->Apply(Sizes);
 
 }  // namespace

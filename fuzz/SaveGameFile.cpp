@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FuzzNamedFile.h"
 #include "Containers/StdGlobals.h"
@@ -69,12 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::unique_ptr<PropertySet>> sets;
     SaveLoadManager::ReadSaveFile("fuzz.save", game, sets);
 
-    // A stored set read in place from the bytes, as a load refills runtime sets.
+    // A stored set read in place from the bytes, as a load refills runtime sets:
+    // into a fresh set, and through the scan's list of keys into a set whose
+    // keys were parked.
     for (bool debugStrings : {true, false}) {
         PropertySet::PlainRecord record;
-        if (PropertySet::ScanPlainRecord(sBytes.data(), sBytes.data() + sBytes.size(), debugStrings, record)) {
-            PropertySet set;
+        std::vector<PropertySet::PlainKey> keys;
+        if (PropertySet::ScanPlainRecord(sBytes.data(), sBytes.data() + sBytes.size(), debugStrings, record, &keys)) {
+            PropertySet set, parked;
             set.FillPlainRecord(record);
+            parked.SetKeyValue(Symbol("a"), 1);
+            parked.SetKeyValue(Symbol("b"), String("a text longer than any inline string"));
+            parked.ParkKeys();
+            parked.FillPlainRecord(record, &keys);
+            PropertySet::DropParkedKeys();
         }
     }
 

@@ -79,6 +79,23 @@ void ConsoleBase::Append(const char* text, size_t len) {
     }
 }
 
+void ConsoleBase::WriteLine(int level, std::string_view head, std::string_view text) {
+    PendingLine& pl = tlLine;
+    pl.level = level;
+    pl.channel.clear();
+    if (!mbEnabled) return;
+    auto hasNewLine = [](std::string_view s) { return !s.empty() && std::memchr(s.data(), '\n', s.size()); };
+    if (hasNewLine(head) || hasNewLine(text)) {
+        Append(head.data(), head.size());
+        Append(text.data(), text.size());
+        Append("\n", 1);
+        return;
+    }
+    pl.text.append(head.data(), head.size()).append(text.data(), text.size());
+    Emit(pl.level, pl.channel, pl.text);
+    pl.text.clear();
+}
+
 void ConsoleBase::Emit(int level, const std::string& channel, const std::string& text) {
     std::vector<Entry> listeners;
     {

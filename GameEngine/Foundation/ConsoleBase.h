@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class String;
@@ -42,6 +43,10 @@ public:
     // Returns an id for RemoveListener.
     int  AddListener(Listener l);
     void RemoveListener(int id);
+
+    // ConsoleMessage(level) << head << text << "\n" in one write: for
+    // messages sent many times in a row.
+    void WriteLine(int level, std::string_view head, std::string_view text);
 
     ConsoleBase& operator<<(const char* text);
     ConsoleBase& operator<<(const std::string& text);

@@ -3,6 +3,7 @@
 #include "GameRules/SaveGame.h"
 
 #include <iterator>
+#include <mutex>
 #include <utility>
 
 #include "Containers/MetaInitialize.h"
@@ -51,6 +52,29 @@ const Expected kAgent[] = {
 };
 constexpr int kHeadMembers = int(std::size(kHead));
 constexpr int kAgentMembers = int(std::size(kAgent));
+
+// Set nodes handed back by RecycleNames, for the next names read.
+struct SpareNames {
+    std::mutex mLock;
+    NameSet    mNames;
+
+    static SpareNames& Get() {
+        static SpareNames* sSpare = new SpareNames();   // never destroyed: loads may run in static teardown
+        return *sSpare;
+    }
+    void Take(NameSet& out) {
+        std::lock_guard<std::mutex> g(mLock);
+        out.swap(mNames);
+    }
+    void Give(NameSet& names) {
+        if (names.empty()) return;
+        {
+            std::lock_guard<std::mutex> g(mLock);
+            if (names.size() > mNames.size()) names.swap(mNames);
+        }
+        names.clear();
+    }
+};
 
 // The streamed flags of the compiled members, when they are the expected ones
 // (so the reader below stays in step with the description); false otherwise.
@@ -187,22 +211,31 @@ private:
     void ReadNames(NameSet& names) {
         int count = 0;
         if (!ContainerMeta::SerializeCount(&mStream, count, mpNames, mpString)) return;
+        NameSet spare;
+        if (count > 0) SpareNames::Get().Take(spare);
+        // Saves store the names in order: each goes at the end, in a spare node when there is one.
+        auto add = [&](const char* at, uint32_t len) {
+            if (spare.empty()) return (void)names.emplace_hint(names.end(), at, len);
+            auto node = spare.extract(spare.begin());
+            node.value().assign(at, len);
+            names.insert(names.end(), std::move(node));
+        };
         SpanReader span = Rest();
         const char* from = span.Pos();
         int i = 0;
-        // Saves store the names in order: each goes at the end.
         for (uint32_t len = 0; from && i < count; ++i) {
             const char* at = span.StringBytes(len);
             if (!at) break;
-            names.emplace_hint(names.end(), at, len);
+            add(at, len);
         }
         Consumed(span, from);
-        for (; i < count; ++i) {
+        for (; i < count && !mStream.GetErrorBits(); ++i) {
             String name;
             mStream.serialize_String(name);
-            if (mStream.GetErrorBits()) return;
-            names.emplace_hint(names.end(), std::move(name));
+            if (mStream.GetErrorBits()) break;
+            add(name.data(), (uint32_t)name.size());
         }
+        SpareNames::Get().Give(spare);
     }
 
     MetaStream& mStream;
@@ -292,6 +325,8 @@ private:
 };
 
 }  // namespace
+
+void SaveGame::RecycleNames(Set<String>& names) { SpareNames::Get().Give(names); }
 
 bool SaveGame::IsCompiledLayout(const MetaStream& stream) {
     uint32_t flags[kHeadMembers];

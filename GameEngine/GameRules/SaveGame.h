@@ -35,6 +35,10 @@ public:
     static bool IsCompiledLayout(const MetaStream& stream);
     static bool AgentsInCompiledLayout(const MetaStream& stream);
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+    // Names the program is done with (a load's, replaced by the next): their
+    // nodes and text storage are reused by the next head read, which saves as
+    // many allocations as names. The set is left empty.
+    static void RecycleNames(Set<String>& names);
 
     String               mLuaDoFile;
     DCArray<AgentInfo>   mAgentInfo;

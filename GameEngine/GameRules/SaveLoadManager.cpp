@@ -422,7 +422,7 @@ bool OpenSave(const String& file, SaveFileBytes& bytes, MetaStream& stream, bool
 // Reads and checks the head and every set the save names; a set lying in the
 // save's bytes in memory that is a plain one is only checked.
 bool CheckSaveFile(MetaStream& stream, const String& file, bool inMemory, SaveGame& game,
-                   std::vector<StoredSet>& sets) {
+                   std::vector<StoredSet>& sets, std::vector<PropertySet::PlainKey>& keys) {
     auto corrupt = [&](const String& why) {
         HandleCorruptFile();
         stream.Close();
@@ -445,10 +445,11 @@ bool CheckSaveFile(MetaStream& stream, const String& file, bool inMemory, SaveGa
     if (!game.mLuaDoFile.empty() && !SaveLoadManager::IsAcceptedRestoreScript(game.mLuaDoFile))
         return corrupt(String("names the script \"") + game.mLuaDoFile + "\", which is not one of the game's");
     const bool blocked = stream.HasBlocking();
+    keys.reserve(std::min<size_t>(sets.size() * 8, 1 << 16));
     for (StoredSet& stored : sets) {
         int got = 0;
         const char* at = inMemory && blocked ? stream.PeekBytes(stream.GetBytesRemaining(), got) : nullptr;
-        if (at && PropertySet::ScanPlainRecord(at, at + got, stream.HasDebugStrings(), stored.mPlain)) {
+        if (at && PropertySet::ScanPlainRecord(at, at + got, stream.HasDebugStrings(), stored.mPlain, &keys)) {
             stream.Advance(int(stored.mPlain.mpEnd - at));
             continue;
         }
@@ -462,7 +463,7 @@ bool CheckSaveFile(MetaStream& stream, const String& file, bool inMemory, SaveGa
 }
 
 // The stored set's keys, version and persistent flags into the runtime set.
-void Refill(PropertySet& set, StoredSet& stored) {
+void Refill(PropertySet& set, StoredSet& stored, const std::vector<PropertySet::PlainKey>& keys) {
     if (stored.mpRead) {
         set.mPropVersion = stored.mpRead->mPropVersion;
         set.mPropertyFlags |= stored.mpRead->mPropertyFlags & PropertySet::ePersistentFlags;
@@ -471,7 +472,7 @@ void Refill(PropertySet& set, StoredSet& stored) {
     }
     set.mPropVersion = stored.mPlain.mVersion;
     set.mPropertyFlags |= stored.mPlain.mFlags & PropertySet::ePersistentFlags;
-    set.FillPlainRecord(stored.mPlain);
+    set.FillPlainRecord(stored.mPlain, &keys);
 }
 
 }  // namespace
@@ -481,11 +482,13 @@ bool SaveLoadManager::ReadSaveFile(const String& file, SaveGame& game, std::vect
     MetaStream stream;
     bool inMemory = false;
     std::vector<StoredSet> stored;
-    if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, stored)) return false;
+    std::vector<PropertySet::PlainKey> keys;
+    if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, stored, keys))
+        return false;
     for (StoredSet& s : stored) {
         if (!s.mpRead) {
             s.mpRead = std::make_unique<PropertySet>();
-            Refill(*s.mpRead, s);
+            Refill(*s.mpRead, s, keys);
         }
         sets.push_back(std::move(s.mpRead));
     }
@@ -494,7 +497,32 @@ bool SaveLoadManager::ReadSaveFile(const String& file, SaveGame& game, std::vect
 
 namespace {
 
-void TearDownGame() {
+// As ClearRuntimeProperties; with park, the sets that stay keep their plain
+// key records aside for the refill (PropertySet::ParkKeys).
+void ClearRuntimeSets(bool unlock, bool park) {
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    if (!cache) return;
+    std::vector<HandleObjectInfo*> records;
+    for (HandleObjectInfo* info = cache->GetFirstObject(); info != HandleBase::kNotFound;
+         info = cache->GetNextObject())
+        if (RuntimeSetOf(info)) records.push_back(info);
+    for (HandleObjectInfo* info : records) {
+        // Only the cache's own handle: nobody uses the set.
+        if (info->mHandleCount <= 1) {
+            info->LockAsNotUnloadable(false);
+            cache->FlushCachedObject(info);
+            continue;
+        }
+        PropertySet* set = static_cast<PropertySet*>(info->mpObject);
+        if (park) set->ParkKeys();
+        else set->ClearKeys(true);
+        if (unlock) info->LockAsNotUnloadable(false);
+    }
+}
+
+// With parkRuntimeKeys (a load that refills the runtime sets next), the
+// runtime sets keep their key records aside until PropertySet::DropParkedKeys.
+void TearDownGame(bool parkRuntimeKeys) {
     if (DlgUtils::Dialog20Enabled()) {
         DlgManager::OnChangeScenes();
     } else {
@@ -503,7 +531,7 @@ void TearDownGame() {
     }
     Scene::ShutdownAll();
     ScriptManager::Shutdown();
-    SaveLoadManager::ClearRuntimeProperties(false);
+    ClearRuntimeSets(false, parkRuntimeKeys);
     PlaybackController::TerminateAll();
     PlaybackController::GarbageCollect();
     if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->FlushAll();
@@ -516,7 +544,7 @@ bool SaveLoadManager::Update() {
     String name = sLoadFileName;
     sLoadFileName.clear();
     if (name.Extention() == "lua") {
-        TearDownGame();
+        TearDownGame(false);
         ScriptManager::Load(name, false);
         return true;
     }
@@ -529,26 +557,28 @@ bool SaveLoadManager::Update() {
     bool inMemory = false;
     SaveGame game;
     std::vector<StoredSet> sets;
-    if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, sets)) return false;
+    std::vector<PropertySet::PlainKey> keys;
+    if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, sets, keys))
+        return false;
 
-    TearDownGame();
+    TearDownGame(true);
     sLoadGame.mLuaDoFile = std::move(game.mLuaDoFile);
     sLoadGame.mAgentInfo.Swap(game.mAgentInfo);
+    SaveGame::RecycleNames(sLoadGame.mRuntimePropNames);
     sLoadGame.mRuntimePropNames = std::move(game.mRuntimePropNames);
     sLoadGame.mAdditionalPropNames = std::move(game.mAdditionalPropNames);
     size_t i = 0;
-    String line;
     for (const String& setName : sLoadGame.mRuntimePropNames) {
         StoredSet& stored = sets[i++];
         Handle<PropertySet> handle = RuntimeProperties(setName, stored.mName);
         PropertySet* set = handle.IsEmpty() ? nullptr : handle.GetObject();
         if (!set) continue;
         set->ClearKeys(true);
-        line.assign("Restored from save game:  ").append(setName).append(1, '\n');
-        ConsoleMessage(5) << line;
+        ConsoleBase::Get().WriteLine(5, "Restored from save game:  ", setName);
         // The file was checked whole: the sets are filled from its bytes, or taken over when read.
-        Refill(*set, stored);
+        Refill(*set, stored, keys);
     }
+    PropertySet::DropParkedKeys();
     // The read sets go last first: the last one read is the last one the modified list holds.
     while (!sets.empty()) sets.pop_back();
     for (SaveGame::AgentInfo& info : sLoadGame.mAgentInfo) info.mbRestored = false;
@@ -617,24 +647,7 @@ void SaveLoadManager::DeleteRuntimeProperties(const Handle<PropertySet>& handle)
     cache->FlushCachedObject(info);
 }
 
-void SaveLoadManager::ClearRuntimeProperties(bool unlock) {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
-    if (!cache) return;
-    std::vector<HandleObjectInfo*> records;
-    for (HandleObjectInfo* info = cache->GetFirstObject(); info != HandleBase::kNotFound;
-         info = cache->GetNextObject())
-        if (RuntimeSetOf(info)) records.push_back(info);
-    for (HandleObjectInfo* info : records) {
-        // Only the cache's own handle: nobody uses the set.
-        if (info->mHandleCount <= 1) {
-            info->LockAsNotUnloadable(false);
-            cache->FlushCachedObject(info);
-            continue;
-        }
-        static_cast<PropertySet*>(info->mpObject)->ClearKeys(true);
-        if (unlock) info->LockAsNotUnloadable(false);
-    }
-}
+void SaveLoadManager::ClearRuntimeProperties(bool unlock) { ClearRuntimeSets(unlock, false); }
 
 void SaveLoadManager::ReleaseRuntimeProperties(const Handle<PropertySet>& handle) {
     HandleObjectInfo* info = handle.GetHandleObjectInfo();

@@ -22,6 +22,7 @@
 #include "ObjectModel/SpanReader.h"
 
 std::vector<PropertySet*> PropertySet::sModifiedList;
+std::vector<PropertySet*> PropertySet::sParkedSets;
 std::vector<PropertySet*> PropertySet::sProcessing;
 std::vector<PropertySet*> PropertySet::sDeferred;
 int PropertySet::sPostLoadDelay = 0;
@@ -167,6 +168,7 @@ PropertySet::~PropertySet() {
         auto it = std::find(sModifiedList.rbegin(), sModifiedList.rend(), this);
         if (it != sModifiedList.rend()) sModifiedList.erase(std::next(it).base());
     }
+    if (mbParkedListed) std::erase(sParkedSets, this);
     std::replace(sProcessing.begin(), sProcessing.end(), this, (PropertySet*)nullptr);
     std::erase(sDeferred, this);
     std::erase_if(sPendingParentLinks, [this](const PendingParentLinks& p) { return p.mpSet == this; });
@@ -1127,7 +1129,8 @@ struct PlainType {
 // small table built once: looking a type up here takes no lock.
 class PlainTypes {
 public:
-    PlainTypes() {
+    // Out of line: the lookups below stay small enough to inline.
+    [[gnu::noinline]] PlainTypes() {
         add(MetaClassDescription_Typed<bool>::GetMetaClassDescription(), PlainKind::eBool, 0);
         add(MetaClassDescription_Typed<int>::GetMetaClassDescription(), PlainKind::eWord, 0);
         add(MetaClassDescription_Typed<unsigned int>::GetMetaClassDescription(), PlainKind::eWord, 0);
@@ -1150,8 +1153,8 @@ public:
     }
 
 private:
-    static constexpr uint32_t kSlots = 32;   // at most half full
-    static uint32_t Slot(uint64_t symbol) { return uint32_t((symbol * 0x9E3779B97F4A7C15ull) >> 59); }
+    static constexpr uint32_t kSlots = 64;   // at most a fifth full: most lookups probe once
+    static uint32_t Slot(uint64_t symbol) { return uint32_t((symbol * 0x9E3779B97F4A7C15ull) >> 58); }
     void add(MetaClassDescription* desc, PlainKind kind, int floats) {
         uint32_t i = Slot(desc->mHash);
         while (mSlots[i].mpDesc) i = (i + 1) & (kSlots - 1);
@@ -1160,7 +1163,7 @@ private:
     PlainType mSlots[kSlots] = {};
 };
 
-const PlainType* FindPlainType(uint64_t symbol) {
+inline const PlainType* FindPlainType(uint64_t symbol) {
     static const PlainTypes sTypes;
     return sTypes.Find(symbol);
 }
@@ -1210,7 +1213,8 @@ bool WritePlainValue(MetaStream& stream, const MetaClassDescription* desc, void*
 
 }  // namespace
 
-bool PropertySet::ScanPlainRecord(const char* bytes, const char* end, bool debugStrings, PlainRecord& out) {
+bool PropertySet::ScanPlainRecord(const char* bytes, const char* end, bool debugStrings, PlainRecord& out,
+                                  std::vector<PlainKey>* keys) {
     SpanReader r(bytes, end);
     if (!r.Has(16)) return false;
     const int version = (int)r.RawU32();
@@ -1224,35 +1228,98 @@ bool PropertySet::ScanPlainRecord(const char* bytes, const char* end, bool debug
     out.mNumKeys = count;
     out.mpKeys = r.Pos();
     out.mbDebugStrings = debugStrings;
+    const size_t first = keys ? keys->size() : 0;
+    out.mFirstKey = first;
+    auto refuse = [&] {
+        if (keys) keys->resize(first);
+        return false;
+    };
     uint64_t previous = 0;
     for (int i = 0; i < count; ++i) {
         const uint64_t key = r.Symbol(debugStrings);
         const uint64_t typeSymbol = r.Symbol(debugStrings);
         SpanReader value = r.Block();
-        if (!r.Ok() || (i > 0 && key <= previous)) return false;
+        if (!r.Ok() || (i > 0 && key <= previous)) return refuse();
         const PlainType* type = FindPlainType(typeSymbol);
-        if (!type || !PlainValueFits(*type, value, debugStrings)) return false;
+        if (!type || !PlainValueFits(*type, value, debugStrings)) return refuse();
         previous = key;
+        if (keys) keys->push_back({key, type, value.Pos(), value.Pos() + value.Left()});
     }
     out.mpEnd = r.Pos();
     return true;
 }
 
-void PropertySet::FillPlainRecord(const PlainRecord& record) {
+void PropertySet::FillPlainRecord(const PlainRecord& record, const std::vector<PlainKey>* keys) {
     SpanReader r(record.mpKeys, record.mpEnd);
     const bool debug = record.mbDebugStrings;
-    mKeyMap.Reserve((uint32_t)std::min<int64_t>(record.mNumKeys, 4096));
+    const PlainKey* listed = keys && record.mFirstKey + record.mNumKeys <= keys->size()
+                                 ? keys->data() + record.mFirstKey
+                                 : nullptr;
+    // Parked records come back in their table; those of keys the record
+    // holds again are refilled in place.
+    int parked = 0;
+    if (mParked.Size() && mKeyMap.Size() == 0) {
+        mKeyMap.Swap(mParked);
+        parked = mKeyMap.Size();
+    }
+    mParked.Clear();
+    if (record.mNumKeys > parked) mKeyMap.Reserve((uint32_t)std::min<int64_t>(record.mNumKeys - parked, 4096));
     if (record.mNumKeys > 0) SetModified(eModKeyCreated);
+    int reused = 0;
     for (int i = 0; i < record.mNumKeys; ++i) {
         Symbol key;
-        key.SetCRC(r.Symbol(debug));
-        const PlainType* type = FindPlainType(r.Symbol(debug));
-        SpanReader value = r.Block();
-        if (!type) continue;   // not a scanned record
-        KeyInfo* info = LocalRecord(key);
+        const PlainType* type;
+        SpanReader value;
+        if (listed) {
+            key.SetCRC(listed[i].mKey);
+            type = static_cast<const PlainType*>(listed[i].mpType);
+            value = SpanReader(listed[i].mpValue, listed[i].mpValueEnd);
+        } else {
+            key.SetCRC(r.Symbol(debug));
+            type = FindPlainType(r.Symbol(debug));
+            value = r.Block();
+            if (!type) continue;   // not a scanned record
+        }
+        KeyInfo* info = mKeyMap.Find(key);
+        if (!info) info = mKeyMap.Insert(key);
+        else if (info->mFlags & KeyInfo::eParked) ++reused;
         info->mFlags = 0;
-        info->mValue.SetDefault(type->mpDesc);
+        // The bytes of a plain value are all of it: one of the same type is overwritten whole.
+        if (info->mValue.GetDescription() != type->mpDesc) info->mValue.SetDefault(type->mpDesc);
         ReadPlainValue(*type, value, debug, info->mValue.GetValue());
         MarkKeyPending(key);
     }
+    if (reused < parked) {
+        std::vector<Symbol> stale;
+        mKeyMap.ForEach([&](const KeyInfo* info) {
+            if (info->mFlags & KeyInfo::eParked) stale.push_back(info->mKeyName);
+        });
+        for (const Symbol& key : stale) mKeyMap.Erase(key);
+    }
+}
+
+void PropertySet::ParkKeys() {
+    mParked.Clear();
+    mKeyMap.Swap(mParked);
+    mParked.ForEach([](KeyInfo* info) {
+        for (FunctionBase* cb : info->mCallbacks) delete cb;
+        info->mCallbacks.clear();
+        // Only values that are their bytes wait: handles and containers let go now.
+        const MetaClassDescription* desc = info->mValue.GetDescription();
+        const PlainType* type = desc ? FindPlainType(desc->mHash) : nullptr;
+        if (desc && (!type || type->mpDesc != desc)) info->mValue.Clear();
+        info->mFlags = KeyInfo::eParked;
+    });
+    if (mParked.Size() && !mbParkedListed) {
+        mbParkedListed = true;
+        sParkedSets.push_back(this);
+    }
+}
+
+void PropertySet::DropParkedKeys() {
+    for (PropertySet* set : sParkedSets) {
+        set->mParked.Clear();
+        set->mbParkedListed = false;
+    }
+    sParkedSets.clear();
 }

@@ -53,7 +53,8 @@ public:
 
     // One key: flags, value (none for a key that only carries callbacks) and callbacks.
     struct KeyInfo {
-        enum : uint32_t { eContainerHandedToScript = 0x2, eRemoved = 0x10000 };
+        // eParked: kept aside by ParkKeys, until FillPlainRecord takes it again.
+        enum : uint32_t { eContainerHandedToScript = 0x2, eRemoved = 0x10000, eParked = 0x20000 };
         // Records come from the pool "PropertySet::KeyInfo".
         static void* operator new(size_t size);
         static void operator delete(void* p);
@@ -212,14 +213,33 @@ public:
         const char* mpKeys = nullptr;   // the first key record
         const char* mpEnd = nullptr;    // just past the set
         bool        mbDebugStrings = true;
+        size_t      mFirstKey = 0;      // in the scan's list of keys
+    };
+    // One key of a scanned record, where its value lies.
+    struct PlainKey {
+        uint64_t    mKey;
+        const void* mpType;       // the reader's own entry for the value's type
+        const char* mpValue;      // the value's bytes (its block's content)
+        const char* mpValueEnd;
     };
     // The record at the start of the bytes (a blocked stream's body, with or
-    // without debug strings); false when the set is not a plain one.
-    static bool ScanPlainRecord(const char* bytes, const char* end, bool debugStrings, PlainRecord& out);
+    // without debug strings); false when the set is not a plain one. With
+    // keys, the record's keys are appended there (from mFirstKey on), so the
+    // fill needs not read the bytes again.
+    static bool ScanPlainRecord(const char* bytes, const char* end, bool debugStrings, PlainRecord& out,
+                                std::vector<PlainKey>* keys = nullptr);
     // The record's keys set here as MoveKeysFrom sets those of a set read from
     // it (each key marked in ascending order), the values made in place; the
-    // version and flags are the caller's. The bytes must be those scanned.
-    void FillPlainRecord(const PlainRecord& record);
+    // version and flags are the caller's. The bytes must be those scanned, and
+    // keys the list the scan appended to, if any.
+    void FillPlainRecord(const PlainRecord& record, const std::vector<PlainKey>* keys = nullptr);
+    // Clears the keys and callbacks as ClearKeys(true), keeping the records of
+    // plain values aside (out of every lookup) for the next FillPlainRecord:
+    // a set refilled with the keys it had makes no record and, for a String
+    // that fits, no allocation. Other values are released at once.
+    void ParkKeys();
+    // Frees what ParkKeys kept aside, of every set.
+    static void DropParkedKeys();
 
     // Type glue: the "prop" resource with its own Serialize.
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
@@ -337,6 +357,8 @@ private:
     bool SerializeKeys(MetaStream* stream);
 
     KeyMap                            mKeyMap;
+    KeyMap                            mParked;    // records ParkKeys kept aside
+    bool                              mbParkedListed = false;
     std::vector<HandleLock<PropertySet>> mParentList;
     std::vector<PropertySet*>         mChildList;
     std::vector<Symbol>               mPendingKeys;
@@ -349,6 +371,7 @@ private:
     mutable uint64_t                  mWalkMark = 0;              // the walk that last visited the set
 
     static std::vector<PropertySet*>       sModifiedList;
+    static std::vector<PropertySet*>       sParkedSets;   // the sets holding parked records
     static std::vector<PropertySet*>       sProcessing;   // the sets the running update works through
     static std::vector<PropertySet*>       sDeferred;     // processed already in the running update
     static int                             sPostLoadDelay;

@@ -46,3 +46,40 @@ TEST_F(ConsoleFixture, ADisabledConsoleSwallowsText) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].mText, "Lua: kept");
 }
+
+// A line written whole gives what streaming its pieces gives: a text with new
+// lines in it, text left pending by a message before, a disabled console.
+TEST_F(ConsoleFixture, AWholeLineIsTheStreamedPieces) {
+    struct Case {
+        const char* mPending;   // streamed before, without a new line
+        const char* mHead;
+        const char* mText;
+        bool        mEnabled;
+    };
+    const Case cases[] = {
+        {"", "Restored from save game:  ", "hero runtime", true},
+        {"", "Restored from save game:  ", "two\nlines", true},
+        {"left ", "Restored from save game:  ", "hero runtime", true},
+        {"", "head\n", "text", true},
+        {"", "Restored from save game:  ", "hero runtime", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<ConsoleBase::Line> streamed, whole;
+        for (bool asWhole : {false, true}) {
+            lines.clear();
+            con.SetLevel(3) << c.mPending;
+            con.SetEnabled(c.mEnabled);
+            if (asWhole) con.WriteLine(5, c.mHead, c.mText);
+            else con.SetLevel(5) << c.mHead << c.mText << "\n";
+            con.SetEnabled(true);
+            con.SetLevel(0) << "\n";   // ends anything left pending
+            (asWhole ? whole : streamed) = lines;
+        }
+        ASSERT_EQ(whole.size(), streamed.size()) << c.mText;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(whole[i].mLevel, streamed[i].mLevel) << c.mText << " " << i;
+            EXPECT_EQ(whole[i].mChannel, streamed[i].mChannel) << c.mText << " " << i;
+            EXPECT_EQ(whole[i].mText, streamed[i].mText) << c.mText << " " << i;
+        }
+    }
+}

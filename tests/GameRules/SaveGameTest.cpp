@@ -518,6 +518,75 @@ TEST_F(SaveGameTest, SetsOfEveryKindOfKeyComeBackFromASave) {
     EXPECT_TRUE(big && *big == 1ll << 40);
 }
 
+// Saves naming other sets, with other keys and types in the sets that stay
+// through the teardown, loaded in turn: each load holds its own save's state
+// and names, nothing of the load before.
+TEST_F(SaveGameTest, DifferentSavesLoadedInTurnEachRestoreTheirOwnState) {
+    const char* names[] = {"a runtime", "b runtime", "c runtime", "d runtime"};
+    std::vector<Handle<PropertySet>> held;
+    for (const char* name : names) held.push_back(SaveLoadManager::GetRuntimeProperties(name));
+    auto set = [&](int i) { return held[size_t(i)].GetObject(); };
+    // Every held set's keys, types and values, as text.
+    auto state = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < 4; ++i) {
+            std::set<Symbol> keys;
+            set(i)->GetKeys(keys, false);
+            std::string line = names[i];
+            for (const Symbol& key : keys) {
+                MetaClassDescription* desc = set(i)->GetKeyMetaClassDescription(key);
+                const void* value = set(i)->GetBlindKeyValue(key, false);
+                line += " " + std::to_string(key.GetCRC()) + ":" + desc->GetToolDescriptionName() + "=" +
+                        (desc == MetaClassDescription_Typed<String>::GetMetaClassDescription()
+                             ? std::string(*static_cast<const String*>(value))
+                             : std::string(static_cast<const char*>(value), desc->mClassSize));
+            }
+            out.push_back(line);
+        }
+        return out;
+    };
+    set(0)->SetKeyValue(Symbol("N"), 1);
+    set(0)->SetKeyValue(Symbol("Text"), String("the first save's text, longer than inline"));
+    set(1)->SetKeyValue(Symbol("N"), 2);
+    set(2)->SetKeyValue(Symbol("Flag"), true);
+    ASSERT_TRUE(SaveLoadManager::Save("first"));
+    const std::vector<std::string> first = state();
+    for (int i = 0; i < 4; ++i) set(i)->ClearKeys(true);
+    set(1)->SetKeyValue(Symbol("N"), String("two"));
+    set(1)->SetKeyValue(Symbol("Text"), String("short"));
+    set(1)->SetKeyValue(Symbol("Count"), 1ll << 40);   // read through the stream
+    set(3)->SetKeyValue(Symbol("Where"), Vector3(1, 2, 3));
+    ASSERT_TRUE(SaveLoadManager::Save("second"));
+    const std::vector<std::string> second = state();
+
+    struct Case {
+        const char*                     mSave;
+        const std::vector<std::string>* mState;
+        Set<String>                     mNames;
+    };
+    const Case cases[] = {
+        {"first", &first, {"a runtime", "b runtime", "c runtime"}},
+        {"second", &second, {"b runtime", "d runtime"}},
+        {"second", &second, {"b runtime", "d runtime"}},
+        {"first", &first, {"a runtime", "b runtime", "c runtime"}},
+    };
+    for (const Case& c : cases) {
+        set(0)->SetKeyValue(Symbol("Between"), 5);   // the running game moves on between loads
+        ConsoleCapture log;
+        SaveLoadManager::Load(c.mSave);
+        ASSERT_TRUE(SaveLoadManager::Update()) << c.mSave;
+        EXPECT_EQ(state(), *c.mState) << c.mSave;
+        EXPECT_EQ(SaveLoadManager::sLoadGame.mRuntimePropNames, c.mNames) << c.mSave;
+        // One line per restored set, in name order, at level 5 without a channel.
+        std::vector<std::string> restored;
+        for (const ConsoleBase::Line& l : log.mRecords)
+            if (l.mLevel == 5 && l.mChannel.empty()) restored.push_back(l.mText);
+        std::vector<std::string> expected;
+        for (const String& name : c.mNames) expected.push_back("Restored from save game:  " + name);
+        EXPECT_EQ(restored, expected) << c.mSave;
+    }
+}
+
 TEST_F(SaveGameTest, NewGameTearsDownAndSchedulesTheScriptWithoutReadingAFile) {
     Runtime("state")->SetKeyValue(Symbol("N"), 1);
     Handle<PropertySet> held = SaveLoadManager::GetRuntimeProperties("state");

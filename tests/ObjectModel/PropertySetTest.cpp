@@ -400,7 +400,9 @@ TEST_F(PropertySetTest, AReadFailingInAValueLeavesKeysItLackedAbsent) {
         EXPECT_TRUE(read.ExistKey(first, false)) << hadLast;
         EXPECT_EQ(read.ExistKey(last, false), hadLast) << hadLast;
         EXPECT_EQ(read.GetKeyInfo(last, false, false) != nullptr, hadLast) << hadLast;
-        if (hadLast) EXPECT_NE(read.GetKeyValuePtr<float>(last, PropertySet::eSearchLocal), nullptr);
+        if (hadLast) {
+            EXPECT_NE(read.GetKeyValuePtr<float>(last, PropertySet::eSearchLocal), nullptr);
+        }
     }
 }
 
@@ -761,14 +763,26 @@ TEST_F(PropertySetTest, PlainRecordsReadAsTheStreamReadsThem) {
     auto compare = [&](const std::string& file, const char* what) {
         PropertySet::PlainRecord record;
         const char* begin = file.data() + body;
-        if (!PropertySet::ScanPlainRecord(begin, file.data() + file.size(), true, record)) return false;
+        std::vector<PropertySet::PlainKey> refused(2, PropertySet::PlainKey{});
+        if (!PropertySet::ScanPlainRecord(begin, file.data() + file.size(), true, record, &refused)) {
+            EXPECT_EQ(refused.size(), 2u) << what;   // a refused record lists nothing
+            return false;
+        }
         // A smaller key count ends the record early; the stream then leaves the rest too.
         EXPECT_LE(record.mpEnd, file.data() + file.size()) << what;
-        PropertySet plain, streamed;
+        PropertySet plain, listed, streamed;
         plain.FillPlainRecord(record);
+        // The same through the list of keys the scan makes, after a record listed before it.
+        std::vector<PropertySet::PlainKey> keys(3, PropertySet::PlainKey{});
+        PropertySet::PlainRecord again;
+        EXPECT_TRUE(PropertySet::ScanPlainRecord(begin, file.data() + file.size(), true, again, &keys)) << what;
+        EXPECT_EQ(again.mFirstKey, 3u) << what;
+        EXPECT_EQ(keys.size(), 3u + size_t(again.mNumKeys)) << what;
+        listed.FillPlainRecord(again, &keys);
         mFiles.mFiles["variant.prop"] = file;
         EXPECT_TRUE(Read(streamed, "variant.prop")) << what;
         EXPECT_EQ(state(plain), state(streamed)) << what;
+        EXPECT_EQ(state(listed), state(streamed)) << what;
         return true;
     };
     ASSERT_TRUE(compare(whole, "as written"));
@@ -792,6 +806,79 @@ TEST_F(PropertySetTest, PlainRecordsReadAsTheStreamReadsThem) {
             taken += compare(changed, "changed") ? 1 : 0;
         }
     EXPECT_GT(taken, 0);
+}
+
+// Parked keys are out of every lookup, their callbacks gone; a refill holds
+// the record's keys alone, whether a record of the key waited with the same
+// type, another type or none, and a set refilled again after the parked
+// records were dropped reads the same.
+TEST_F(PropertySetTest, ParkedKeysStayOutOfSightAndTheRefillHoldsTheRecordAlone) {
+    const Symbol kKept("kept"), kText("text"), kRetyped("retyped"), kNew("new"), kStale("stale"), kBig("big");
+    PropertySet written;
+    written.SetKeyValue(kKept, 5);
+    written.SetKeyValue(kText, String("a text longer than any inline string"));
+    written.SetKeyValue(kRetyped, String("now a text"));
+    written.SetKeyValue(kNew, Vector3(1, 2, 3));
+    ASSERT_TRUE(Save(written, "refill.prop"));
+    const std::string whole = mFiles.mFiles["refill.prop"];
+    size_t body = 0;
+    {
+        MetaStream probe;
+        ASSERT_TRUE(probe.Open("refill.prop", MetaStream::eMetaStream_Read));
+        body = (size_t)probe.Tell();
+    }
+    PropertySet::PlainRecord record;
+    ASSERT_TRUE(PropertySet::ScanPlainRecord(whole.data() + body, whole.data() + whole.size(), true, record));
+    auto state = [](const PropertySet& set) {
+        std::set<Symbol> keys;
+        set.GetKeys(keys, false);
+        std::vector<std::string> out;
+        for (const Symbol& key : keys) {
+            MetaClassDescription* desc = set.GetKeyMetaClassDescription(key);
+            const void* value = set.GetBlindKeyValue(key, false);
+            std::string bytes = desc == MetaClassDescription_Typed<String>::GetMetaClassDescription()
+                                    ? std::string(*static_cast<const String*>(value))
+                                    : std::string(static_cast<const char*>(value), desc->mClassSize);
+            out.push_back(std::to_string(key.GetCRC()) + " " + desc->GetToolDescriptionName() + " " + bytes);
+        }
+        return out;
+    };
+
+    struct Case {
+        const char* mWhat;
+        bool        mDropFirst;   // the parked records are dropped before the refill
+    };
+    for (const Case& c : {Case{"refilled over parked records", false}, Case{"refilled after the drop", true}}) {
+        PropertySet set, child;
+        child.AddParent(set.GetHandle(), false);
+        set.SetKeyValue(kKept, 1);
+        set.SetKeyValue(kText, String("an older text, also longer than inline"));
+        set.SetKeyValue(kRetyped, 7);
+        set.SetKeyValue(kStale, 2.5f);
+        set.SetKeyValue(kBig, 1ll << 40);   // not a plain value
+        std::vector<float> calls;
+        set.AddCallback(kKept, new RecordingCallback(this, &calls));
+        PropertySet::UpdatePropertyChanges();
+        ASSERT_EQ(calls, std::vector<float>{1.f}) << c.mWhat;
+        calls.clear();
+
+        set.ParkKeys();
+        EXPECT_EQ(set.GetNumKeys(), 0) << c.mWhat;
+        for (const Symbol& key : {kKept, kText, kRetyped, kStale, kBig}) {
+            EXPECT_FALSE(set.ExistKey(key, true)) << c.mWhat;
+            EXPECT_FALSE(child.ExistKey(key, true)) << c.mWhat;
+        }
+        EXPECT_FALSE(set.HasCallback(kKept)) << c.mWhat;
+        if (c.mDropFirst) PropertySet::DropParkedKeys();
+        set.FillPlainRecord(record);
+        PropertySet::DropParkedKeys();
+        EXPECT_EQ(state(set), state(written)) << c.mWhat;
+        int kept = 0;
+        EXPECT_TRUE(child.GetKeyValue(kKept, kept, PropertySet::eSearchParents) && kept == 5) << c.mWhat;
+        EXPECT_FALSE(child.ExistKey(kStale, true)) << c.mWhat;
+        PropertySet::UpdatePropertyChanges();
+        EXPECT_TRUE(calls.empty()) << c.mWhat;   // the callback went with the park
+    }
 }
 
 }  // namespace
