@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -444,7 +445,8 @@ bool CheckRecords(MetaStream& s, const D3DMesh& m) {
 }
 
 // What needs the vertex count: ranges into the vertices and the index buffer.
-bool CheckRanges(MetaStream& s, const D3DMesh& m, int vertices) {
+// largest: the largest index when the index read found it, else -1.
+bool CheckRanges(MetaStream& s, const D3DMesh& m, int vertices, int64_t largest) {
     const int64_t indices = int64_t(m.mIndices.size());
     for (int i = 0; i < m.mTriangleSets.GetSize(); ++i) {
         const D3DMesh::TriangleSet& set = m.mTriangleSets[i];
@@ -453,7 +455,7 @@ bool CheckRanges(MetaStream& s, const D3DMesh& m, int vertices) {
                                           (long long)(int64_t(set.mStartIndex) + int64_t(set.mNumPrimitives) * 3),
                                           (long long)indices));
     }
-    const uint32_t top = VertexConvert::Largest(m.mIndices.data(), m.mIndices.size());
+    const uint32_t top = largest >= 0 ? uint32_t(largest) : VertexConvert::Largest(m.mIndices.data(), m.mIndices.size());
     if (!m.mIndices.empty() && top >= uint32_t(vertices))
         for (size_t i = 0; i < m.mIndices.size(); ++i)
             if (m.mIndices[i] >= uint32_t(vertices))
@@ -483,21 +485,49 @@ const StreamStep kOrder[] = {
     {D3DMesh::eHasVertexAlpha, "vertex alpha"}, {D3DMesh::eHasNormals2, "second normal"},
 };
 
-// Appends the first three floats of each source vertex, through a small buffer
-// (the vector is never zero-filled first).
+// The first three floats of source vertices `stride` bytes apart, at any
+// alignment, as Vector3 values: a range the vector copies from without
+// zero-filling first or going through a buffer.
+struct VectorsAt {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Vector3;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Vector3*;
+    using reference = Vector3;
+    const char* mp;
+    std::ptrdiff_t mStride;
+    Vector3 operator*() const {
+        Vector3 v;
+        std::memcpy(&v, mp, sizeof(v));
+        return v;
+    }
+    VectorsAt& operator++() {
+        mp += mStride;
+        return *this;
+    }
+    VectorsAt operator++(int) {
+        VectorsAt before = *this;
+        mp += mStride;
+        return before;
+    }
+    VectorsAt& operator--() {
+        mp -= mStride;
+        return *this;
+    }
+    VectorsAt& operator+=(difference_type k) {
+        mp += k * mStride;
+        return *this;
+    }
+    difference_type operator-(const VectorsAt& o) const { return (mp - o.mp) / mStride; }
+    bool operator==(const VectorsAt& o) const { return mp == o.mp; }
+    bool operator!=(const VectorsAt& o) const { return mp != o.mp; }
+};
+
+// Appends the first three floats of each source vertex.
 void AppendVectors(void* context, const char* src, int srcStride, int, int count) {
     auto& out = *static_cast<std::vector<Vector3>*>(context);
-    alignas(Vector3) char part[256 * sizeof(Vector3)];
-    while (count > 0) {
-        const int n = std::min(count, 256);
-        if (srcStride == 12) std::memcpy(part, src, size_t(n) * 12);
-        else
-            for (int k = 0; k < n; ++k) std::memcpy(part + size_t(k) * 12, src + size_t(k) * size_t(srcStride), 12);
-        const Vector3* v = reinterpret_cast<const Vector3*>(part);
-        out.insert(out.end(), v, v + n);
-        src += size_t(n) * size_t(srcStride);
-        count -= n;
-    }
+    const VectorsAt first{src, srcStride};
+    out.insert(out.end(), first, VectorsAt{src + std::ptrdiff_t(count) * srcStride, srcStride});
 }
 
 struct AnimatedNormals {
@@ -697,11 +727,12 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     const uint32_t f = mFlags.mFlags;
     Scratch scratch;
 
+    int64_t largestIndex = -1;
     if (f & eHasIndexBuffer) {
         mpIndexBuffer = new Q5IndexBuffer();
         if (!PerformMetaSerialize(&s, mpIndexBuffer) || s.GetErrorBits()) return Fail(s, "the index buffer header cannot be read");
         // The index buffer names what it refuses.
-        if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices)) return false;
+        if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices, &largestIndex)) return false;
     }
 
     mbToonLightingES11 = !gl2 && mbToonLighting;
@@ -716,7 +747,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         return Fail(s, String::Format("positions of %d bytes hold no three floats", posHeader.mVertSize));
     const int64_t need = posHeader.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * posHeader.mVertSize;
     if (need > s.GetBytesRemaining()) return Fail(s, String::Format("%d positions do not fit the file", n));
-    if (!CheckRanges(s, *this, n)) return false;
+    if (!CheckRanges(s, *this, n, largestIndex)) return false;
 
     // Staging copies of the buffers, in plain memory.
     const int mainStride = (layout.mMainSize + 3) & ~3;

@@ -187,6 +187,36 @@ void Widen16(const char* __restrict src, uint32_t* __restrict dst, int count) {
     }
 }
 
+uint32_t CopyIndices16(const char* __restrict src, char* __restrict dst, uint32_t* __restrict wide, int count) {
+    int k = 0;
+    uint32_t top = 0;
+#if defined(__SSE2__)
+    // Unsigned 16-bit maximum in SSE2: max(a, b) = b + (a - b saturated at 0).
+    const __m128i zero = _mm_setzero_si128();
+    __m128i best = zero;
+    for (; k + 8 <= count; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * size_t(k)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * size_t(k)), v);
+        best = _mm_adds_epu16(best, _mm_subs_epu16(v, best));
+        if (wide) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + k), _mm_unpacklo_epi16(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + k + 4), _mm_unpackhi_epi16(v, zero));
+        }
+    }
+    uint16_t lanes[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), best);
+    for (const uint16_t v : lanes) top = std::max<uint32_t>(top, v);
+#endif
+    for (; k < count; ++k) {
+        uint16_t v;
+        std::memcpy(&v, src + 2 * size_t(k), 2);
+        std::memcpy(dst + 2 * size_t(k), &v, 2);
+        if (wide) wide[k] = v;
+        top = std::max<uint32_t>(top, v);
+    }
+    return top;
+}
+
 #if defined(QV_HAVE_SSE41_PATH)
 namespace {
 

@@ -28,5 +28,8 @@ void UVMagnitudes(const char* src, int srcStride, int count, float& mu, float& m
 // Indices: count 16-bit values to 32 bits, and the largest of count 32-bit values (0 for none).
 void Widen16(const char* src, uint32_t* dst, int count);
 uint32_t Largest(const uint32_t* values, size_t count);
+// count 16-bit indices copied as they are to dst and, when wide is given,
+// widened to 32 bits there; returns the largest (0 for none).
+uint32_t CopyIndices16(const char* src, char* dst, uint32_t* wide, int count);
 
 }  // namespace VertexConvert

@@ -409,6 +409,9 @@ TEST_F(MeshTest, MalformedMeshesAreRefused) {
         {"a set past the index buffer", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mNumPrimitives += 1; }},
         {"a negative start", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mStartIndex = -3; }},
         {"an index past the vertices", [](MeshWriter::Mesh& m) { m.indices[4] = 200; }},
+        // Above the signed 16-bit range, and in the last of eight indices taken together.
+        {"an index above 32767 past the vertices", [](MeshWriter::Mesh& m) { m.indices[4] = 40000; }},
+        {"index 65535 past the vertices", [](MeshWriter::Mesh& m) { m.indices[7] = 65535; }},
         {"a set without an index buffer", [](MeshWriter::Mesh& m) { m.hasIndexBuffer = false; }},
         {"a palette that is not there", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mBonePaletteIndex = 0; }},
         {"a palette slot that is not there",
