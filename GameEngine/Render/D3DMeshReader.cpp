@@ -3,12 +3,13 @@
 // the layout of the GL version and skinning case, with the checks that keep
 // every count and index from the file inside the buffers it addresses.
 //
-// The streams are decoded into a plain-memory copy of the main buffer, which
-// goes to GL in one upload at the end.
+// The streams are decoded straight into the main GL buffer where GL's locks
+// write in place, else into a plain-memory copy that goes to GL in one upload
+// at the end.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -485,49 +486,21 @@ const StreamStep kOrder[] = {
     {D3DMesh::eHasVertexAlpha, "vertex alpha"}, {D3DMesh::eHasNormals2, "second normal"},
 };
 
-// The first three floats of source vertices `stride` bytes apart, at any
-// alignment, as Vector3 values: a range the vector copies from without
-// zero-filling first or going through a buffer.
-struct VectorsAt {
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = Vector3;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const Vector3*;
-    using reference = Vector3;
-    const char* mp;
-    std::ptrdiff_t mStride;
-    Vector3 operator*() const {
-        Vector3 v;
-        std::memcpy(&v, mp, sizeof(v));
-        return v;
-    }
-    VectorsAt& operator++() {
-        mp += mStride;
-        return *this;
-    }
-    VectorsAt operator++(int) {
-        VectorsAt before = *this;
-        mp += mStride;
-        return before;
-    }
-    VectorsAt& operator--() {
-        mp -= mStride;
-        return *this;
-    }
-    VectorsAt& operator+=(difference_type k) {
-        mp += k * mStride;
-        return *this;
-    }
-    difference_type operator-(const VectorsAt& o) const { return (mp - o.mp) / mStride; }
-    bool operator==(const VectorsAt& o) const { return mp == o.mp; }
-    bool operator!=(const VectorsAt& o) const { return mp != o.mp; }
-};
-
-// Appends the first three floats of each source vertex.
+// Appends the first three floats of each source vertex, through a small buffer
+// (the vector is never zero-filled first, and takes whole runs in wide copies).
 void AppendVectors(void* context, const char* src, int srcStride, int, int count) {
     auto& out = *static_cast<std::vector<Vector3>*>(context);
-    const VectorsAt first{src, srcStride};
-    out.insert(out.end(), first, VectorsAt{src + std::ptrdiff_t(count) * srcStride, srcStride});
+    alignas(Vector3) char part[256 * sizeof(Vector3)];
+    while (count > 0) {
+        const int n = std::min(count, 256);
+        if (srcStride == 12) std::memcpy(part, src, size_t(n) * 12);
+        else
+            for (int k = 0; k < n; ++k) std::memcpy(part + size_t(k) * 12, src + size_t(k) * size_t(srcStride), 12);
+        const Vector3* v = reinterpret_cast<const Vector3*>(part);
+        out.insert(out.end(), v, v + n);
+        src += size_t(n) * size_t(srcStride);
+        count -= n;
+    }
 }
 
 struct AnimatedNormals {
@@ -575,16 +548,19 @@ RawRead ReadRawStreams(MetaStream& s, D3DMesh& m, const Layout& layout, Q5Vertex
         return result;
     };
 
-    // Whether the byte after a 3-byte component is padding, no other component's.
-    auto fourthFree = [&](const Slot& slot) {
-        if (slot.mOffset + 4 > strideOf(slot)) return false;
+    // Whether `count` bytes `at` bytes into a component are padding, no other component's.
+    auto padding = [&](const Slot& slot, int at, int count) {
+        const int from = slot.mOffset + at, to = from + count;
+        if (to > strideOf(slot)) return false;
         for (const Slot& other : layout.mSlots) {
             if (&other == &slot || other.mBuffer != slot.mBuffer || other.mType == eVCT_None) continue;
             const int size = other.mCount * (other.mType == eVCT_Float ? 4 : other.mType == eVCT_Short ? 2 : 1);
-            if (other.mOffset <= slot.mOffset + 3 && slot.mOffset + 3 < other.mOffset + size) return false;
+            if (other.mOffset < to && from < other.mOffset + size) return false;
         }
         return true;
     };
+    // Whether the byte after a 3-byte component is padding.
+    auto fourthFree = [&](const Slot& slot) { return padding(slot, 3, 1); };
     Q5VertexBuffer::RawJob jobs[1 + std::size(kOrder)];
     int jobCount = 0;
     auto add = [&](Q5VertexBuffer& h, int reader, int conversion, const Slot& slot) {
@@ -598,7 +574,9 @@ RawRead ReadRawStreams(MetaStream& s, D3DMesh& m, const Layout& layout, Q5Vertex
         s.Advance(int(int64_t(n) * h.mVertSize));
         return true;
     };
-    if (!add(posHeader, Q5VertexBuffer::eRawPositionFloat, Q5VertexBuffer::eConvertCopy12, posSlot))
+    // Positions followed by padding are written with it, a vertex in one store.
+    if (!add(posHeader, Q5VertexBuffer::eRawPositionFloat,
+             padding(posSlot, 12, 4) ? Q5VertexBuffer::eConvertCopy12Pad : Q5VertexBuffer::eConvertCopy12, posSlot))
         return unlock(eRawRefused);
     m.mPositions.clear();
     m.mPositions.reserve(size_t(n));
@@ -749,10 +727,15 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     if (need > s.GetBytesRemaining()) return Fail(s, String::Format("%d positions do not fit the file", n));
     if (!CheckRanges(s, *this, n, largestIndex)) return false;
 
-    // Staging copies of the buffers, in plain memory.
+    // The main buffer is written where GL keeps it when locks write there in
+    // place; else it is staged in plain memory and goes to GL in one upload.
+    // The skinning source is plain memory.
     const int mainStride = (layout.mMainSize + 3) & ~3;
-    Q5VertexBuffer main, source;
-    main.CreateStream(n, mainStride, 0, eVBUsage_Memory);
+    const bool mainInPlace = layout.mMainUsage == eVBUsage_Static && Q5VertexBuffer::LocksWriteInPlace();
+    std::unique_ptr<Q5VertexBuffer> mainOwned(new Q5VertexBuffer());
+    Q5VertexBuffer& main = *mainOwned;
+    Q5VertexBuffer source;
+    main.CreateStream(n, mainStride, 0, mainInPlace ? layout.mMainUsage : eVBUsage_Memory);
     if (layout.mSourceSize) source.CreateStream(n, layout.mSourceSize, 0, eVBUsage_Memory);
     if (n > 0 && ((mainStride > 0 && !main.Lock()) || (layout.mSourceSize && !source.Lock())))
         return Fail(s, "no memory for the vertices");
@@ -763,12 +746,16 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
 
     auto finish = [&]() -> bool {
         if (s.GetErrorBits()) return Fail(s, "the stream section is cut short");
-        // The real buffers: GL ones filled in one upload, plain-memory ones taking the staging storage.
+        // The real buffers: the main one as written, or filled from its staging copy in one upload.
         auto publish = [&](Q5VertexBuffer& staging, int buffer, int stride, int usage) -> Q5VertexBuffer* {
-            auto* out = new Q5VertexBuffer();
-            if (usage == eVBUsage_Memory) {
+            Q5VertexBuffer* out = nullptr;
+            if (&staging == &main && (mainInPlace || usage == eVBUsage_Memory)) {
+                out = mainOwned.release();
+            } else if (usage == eVBUsage_Memory) {
+                out = new Q5VertexBuffer();
                 out->AdoptMemory(staging);
             } else {
+                out = new Q5VertexBuffer();
                 const bool locked = n > 0 && stride > 0 && staging.Lock();
                 out->CreateStream(n, stride, 0, usage, locked ? staging.GetData() : nullptr);
                 if (locked) staging.Unlock();

@@ -416,6 +416,7 @@ namespace {
 int UsedBytes(int conversion) {
     switch (conversion) {
     case Q5VertexBuffer::eConvertCopy12:
+    case Q5VertexBuffer::eConvertCopy12Pad:
     case Q5VertexBuffer::eConvertNormalBytes:
     case Q5VertexBuffer::eConvertNormalBytes4: return 12;
     case Q5VertexBuffer::eConvertCopy8:
@@ -449,6 +450,7 @@ void Convert(Q5VertexBuffer::RawJob& job, const char* src, int first, int count)
     case Q5VertexBuffer::eConvertCopy12: VertexConvert::Copy(src, ss, d, ds, count, 12); break;
     case Q5VertexBuffer::eConvertCopy8: VertexConvert::Copy(src, ss, d, ds, count, 8); break;
     case Q5VertexBuffer::eConvertCopy4: VertexConvert::Copy(src, ss, d, ds, count, 4); break;
+    case Q5VertexBuffer::eConvertCopy12Pad: VertexConvert::Copy12Pad(src, ss, d, ds, count); break;
     case Q5VertexBuffer::eConvertNormalBytes: VertexConvert::NormalBytes(src, ss, d, ds, count); break;
     case Q5VertexBuffer::eConvertNormalBytes4: VertexConvert::NormalBytes4(src, ss, d, ds, count); break;
     case Q5VertexBuffer::eConvertUVShorts:

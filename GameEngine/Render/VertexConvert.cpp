@@ -93,6 +93,22 @@ void Copy(const char* __restrict src, int srcStride, char* __restrict dst, int d
     }
 }
 
+void Copy12Pad(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count) {
+    const size_t ss = size_t(srcStride), ds = size_t(dstStride);
+    int k = 0;
+#if defined(__SSE2__)
+    // 16 bytes are loaded: the last vertex of a run is left over when they reach past it.
+    const int last = ss >= 16 ? count : count - 1;
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    for (; k < last; ++k, src += ss, dst += ds)
+        _mm_storeu_ps(reinterpret_cast<float*>(dst), _mm_and_ps(_mm_loadu_ps(reinterpret_cast<const float*>(src)), xyz));
+#endif
+    for (; k < count; ++k, src += ss, dst += ds) {
+        std::memcpy(dst, src, 12);
+        std::memset(dst + 12, 0, 4);
+    }
+}
+
 namespace {
 
 template <bool kFourth>

@@ -11,6 +11,9 @@ namespace VertexConvert {
 
 // The first `bytes` bytes (4, 8 or 12) of every vertex.
 void Copy(const char* src, int srcStride, char* dst, int dstStride, int count, int bytes);
+// The first 12 bytes of every vertex and four bytes 0 after them (dst has 16
+// bytes a vertex): one wide store a vertex.
+void Copy12Pad(const char* src, int srcStride, char* dst, int dstStride, int count);
 
 // Three floats to three signed bytes int(clamp(v, -1, 1) * 127) (NaN gives
 // -127); the byte after them is not touched.
