@@ -463,6 +463,28 @@ void Convert(Q5VertexBuffer::RawJob& job, const char* src, int first, int count)
     if (job.mpEach) job.mpEach(job.mpContext, src, ss, first, count);
 }
 
+// Two jobs of one conversion writing adjacent 4-byte components (b's 4 bytes
+// after a's, one stride): converted together, a vertex's 8 bytes in one store.
+bool Pairs(const Q5VertexBuffer::RawJob& a, const Q5VertexBuffer::RawJob& b) {
+    return a.mpDst && b.mpDst == a.mpDst + 4 && a.mDstStride == b.mDstStride && a.mConversion == b.mConversion &&
+           (a.mConversion == Q5VertexBuffer::eConvertUVShorts || a.mConversion == Q5VertexBuffer::eConvertNormalBytes4);
+}
+
+void ConvertPair(Q5VertexBuffer::RawJob& a, const char* srcA, Q5VertexBuffer::RawJob& b, const char* srcB, int first,
+                 int count) {
+    char* d = a.mpDst + size_t(first) * size_t(a.mDstStride);
+    if (a.mConversion == Q5VertexBuffer::eConvertUVShorts) {
+        VertexConvert::UVScale sa{a.mKU, a.mKV, a.mRange, a.mbOutside}, sb{b.mKU, b.mKV, b.mRange, b.mbOutside};
+        VertexConvert::UVShortsPair(srcA, a.mVertSize, srcB, b.mVertSize, d, a.mDstStride, count, sa, sb);
+        a.mbOutside = sa.outside;
+        b.mbOutside = sb.outside;
+    } else {
+        VertexConvert::NormalBytes4Pair(srcA, a.mVertSize, srcB, b.mVertSize, d, a.mDstStride, count);
+    }
+    if (a.mpEach) a.mpEach(a.mpContext, srcA, a.mVertSize, first, count);
+    if (b.mpEach) b.mpEach(b.mpContext, srcB, b.mVertSize, first, count);
+}
+
 }  // namespace
 
 bool Q5VertexBuffer::ConvertRawBlocks(MetaStream& s, RawJob* jobs, int jobCount, int count) {
@@ -476,6 +498,14 @@ bool Q5VertexBuffer::ConvertRawBlocks(MetaStream& s, RawJob* jobs, int jobCount,
             return false;
     const char* src[kMaxJobs];
     char split[kMaxJobs][16];   // a vertex split between two pieces of the file
+    int pair[kMaxJobs];         // the job converted along with this one, -1 none; -2: converted by another
+    for (int j = 0; j < jobCount; ++j) pair[j] = -1;
+    for (int j = 0; j < jobCount; ++j)
+        for (int k = 0; k < jobCount && pair[j] == -1; ++k)
+            if (k != j && pair[k] == -1 && Pairs(jobs[j], jobs[k])) {
+                pair[j] = k;
+                pair[k] = -2;
+            }
     for (int first = 0; first < count;) {
         int n = std::min(kBlock, count - first);
         for (int j = 0; j < jobCount; ++j) {
@@ -492,7 +522,10 @@ bool Q5VertexBuffer::ConvertRawBlocks(MetaStream& s, RawJob* jobs, int jobCount,
             src[j] = split[j];
             n = 1;
         }
-        for (int j = 0; j < jobCount; ++j) Convert(jobs[j], src[j], first, n);
+        for (int j = 0; j < jobCount; ++j) {
+            if (pair[j] >= 0) ConvertPair(jobs[j], src[j], jobs[pair[j]], src[pair[j]], first, n);
+            else if (pair[j] == -1) Convert(jobs[j], src[j], first, n);
+        }
         first += n;
     }
     return true;

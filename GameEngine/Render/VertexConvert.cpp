@@ -177,6 +177,95 @@ bool UVShorts(const char* __restrict src, int srcStride, char* __restrict dst, i
     return outside;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The eight bytes of lanes 0-1 and of lanes 2-3 of v to two vertices.
+inline void StorePairs(char* dst, size_t stride, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), v);
+    _mm_storeh_pd(reinterpret_cast<double*>(dst + stride), _mm_castsi128_pd(v));
+}
+// Vertex k of a and of b interleaved, four vertices: [a0 b0 a1 b1] [a2 b2 a3 b3].
+inline void StoreInterleaved(char* dst, size_t stride, __m128i a, __m128i b) {
+    const __m128i lo = _mm_unpacklo_epi32(a, b), hi = _mm_unpackhi_epi32(a, b);
+    if (stride == 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), hi);
+    } else {
+        StorePairs(dst, stride, lo);
+        StorePairs(dst + 2 * stride, stride, hi);
+    }
+}
+#endif
+
+}  // namespace
+
+void UVShortsPair(const char* __restrict a, int aStride, const char* __restrict b, int bStride, char* __restrict dst,
+                  int dstStride, int count, UVScale& sa, UVScale& sb) {
+    const size_t as = size_t(aStride), bs = size_t(bStride), ds = size_t(dstStride);
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(1.0f), scale = _mm_set1_ps(32767.0f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 ka = _mm_setr_ps(sa.ku, sa.kv, sa.ku, sa.kv), kb = _mm_setr_ps(sb.ku, sb.kv, sb.ku, sb.kv);
+    const __m128 limitA = _mm_set1_ps(sa.range), limitB = _mm_set1_ps(sb.range);
+    __m128 overA = _mm_setzero_ps(), overB = overA;
+    auto load4 = [](const char* p, size_t ss, __m128& x, __m128& y) {
+        if (ss == 8) {
+            x = _mm_loadu_ps(reinterpret_cast<const float*>(p));
+            y = _mm_loadu_ps(reinterpret_cast<const float*>(p + 16));
+        } else {
+            x = _mm_movelh_ps(Load2(p), Load2(p + ss));
+            y = _mm_movelh_ps(Load2(p + 2 * ss), Load2(p + 3 * ss));
+        }
+    };
+    auto convert = [&](__m128 uv, __m128 k2, __m128 limit, __m128& over) {
+        over = _mm_or_ps(over, _mm_cmpgt_ps(_mm_and_ps(uv, magnitude), limit));
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_max_ps(_mm_min_ps(hi, _mm_mul_ps(uv, k2)), lo), scale));
+    };
+    for (; k + 4 <= count; k += 4, a += 4 * as, b += 4 * bs, dst += 4 * ds) {
+        __m128 a0, a1, b0, b1;
+        load4(a, as, a0, a1);
+        load4(b, bs, b0, b1);
+        const __m128i pa = _mm_packs_epi32(convert(a0, ka, limitA, overA), convert(a1, ka, limitA, overA));
+        const __m128i pb = _mm_packs_epi32(convert(b0, kb, limitB, overB), convert(b1, kb, limitB, overB));
+        StoreInterleaved(dst, ds, pa, pb);
+    }
+    sa.outside |= _mm_movemask_ps(overA) != 0;
+    sb.outside |= _mm_movemask_ps(overB) != 0;
+#endif
+    for (; k < count; ++k, a += as, b += bs, dst += ds) {
+        sa.outside |= UVScalar(a, dst, sa.ku, sa.kv, sa.range);
+        sb.outside |= UVScalar(b, dst + 4, sb.ku, sb.kv, sb.range);
+    }
+}
+
+void NormalBytes4Pair(const char* __restrict a, int aStride, const char* __restrict b, int bStride,
+                      char* __restrict dst, int dstStride, int count) {
+    const size_t as = size_t(aStride), bs = size_t(bStride), ds = size_t(dstStride);
+    int k = 0;
+#if defined(__SSE2__)
+    // As NormalRun: a vertex is loaded as 16 bytes, so the last one of a run may be left over.
+    const int last = std::min(as >= 16 ? count : count - 1, bs >= 16 ? count : count - 1);
+    const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(1.0f), scale = _mm_set1_ps(127.0f);
+    const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+    auto convert = [&](const char* p) {
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_max_ps(_mm_min_ps(hi, _mm_loadu_ps(reinterpret_cast<const float*>(p))), lo), scale));
+    };
+    auto four = [&](const char* p, size_t ss) {
+        const __m128i x = convert(p), y = convert(p + ss), z = convert(p + 2 * ss), w = convert(p + 3 * ss);
+        return _mm_and_si128(_mm_packs_epi16(_mm_packs_epi32(x, y), _mm_packs_epi32(z, w)), low3);
+    };
+    for (; k + 4 <= last; k += 4, a += 4 * as, b += 4 * bs, dst += 4 * ds) StoreInterleaved(dst, ds, four(a, as), four(b, bs));
+#endif
+    for (; k < count; ++k, a += as, b += bs, dst += ds) {
+        NormalScalar(a, dst);
+        dst[3] = 0;
+        NormalScalar(b, dst + 4);
+        dst[7] = 0;
+    }
+}
+
 void UVMagnitudes(const char* __restrict src, int srcStride, int count, float& mu, float& mv) {
     const size_t ss = size_t(srcStride);
     for (int k = 0; k < count; ++k, src += ss) {

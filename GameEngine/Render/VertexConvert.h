@@ -25,6 +25,18 @@ void NormalBytes4(const char* src, int srcStride, char* dst, int dstStride, int 
 // of v kv (NaN gives -32767). True when some |u| or |v| is above range.
 bool UVShorts(const char* src, int srcStride, char* dst, int dstStride, int count, float ku, float kv, float range);
 
+// Two UV streams into two adjacent 4-byte components (b's 4 bytes after a's),
+// as UVShorts does each: an 8-byte pair a vertex. The outside flags are set
+// (never cleared) for the stream with a value above its range.
+struct UVScale {
+    float ku, kv, range;
+    bool outside;
+};
+void UVShortsPair(const char* a, int aStride, const char* b, int bStride, char* dst, int dstStride, int count,
+                  UVScale& sa, UVScale& sb);
+// Two normal streams into two adjacent 4-byte components, as NormalBytes4 does each.
+void NormalBytes4Pair(const char* a, int aStride, const char* b, int bStride, char* dst, int dstStride, int count);
+
 // The largest |u| and |v| of every vertex's two floats, at least mu and mv (NaN is passed over).
 void UVMagnitudes(const char* src, int srcStride, int count, float& mu, float& mv);
 
