@@ -74,7 +74,7 @@ inline __m128 Load2(const char* p) { return _mm_castpd_ps(_mm_load_sd(reinterpre
 
 }  // namespace
 
-void Copy(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count, int bytes) {
+static inline __attribute__((always_inline)) void CopyBody(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count, int bytes) {
     const size_t ss = size_t(srcStride), ds = size_t(dstStride);
     if (ss == size_t(bytes) && ds == size_t(bytes)) {
         std::memcpy(dst, src, size_t(count) * size_t(bytes));
@@ -93,7 +93,7 @@ void Copy(const char* __restrict src, int srcStride, char* __restrict dst, int d
     }
 }
 
-void Copy12Pad(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count) {
+static inline __attribute__((always_inline)) void Copy12PadBody(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count) {
     const size_t ss = size_t(srcStride), ds = size_t(dstStride);
     int k = 0;
 #if defined(__SSE2__)
@@ -112,7 +112,7 @@ void Copy12Pad(const char* __restrict src, int srcStride, char* __restrict dst, 
 namespace {
 
 template <bool kFourth>
-void NormalRun(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count) {
+inline __attribute__((always_inline)) void NormalRun(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count) {
     const size_t ss = size_t(srcStride), ds = size_t(dstStride);
     int k = 0;
 #if defined(__SSE2__)
@@ -138,15 +138,17 @@ void NormalRun(const char* __restrict src, int srcStride, char* __restrict dst, 
 
 }  // namespace
 
-void NormalBytes(const char* src, int srcStride, char* dst, int dstStride, int count) {
+static inline __attribute__((always_inline)) void NormalBytesBody(const char* src, int srcStride, char* dst,
+                                                                  int dstStride, int count) {
     NormalRun<false>(src, srcStride, dst, dstStride, count);
 }
 
-void NormalBytes4(const char* src, int srcStride, char* dst, int dstStride, int count) {
+static inline __attribute__((always_inline)) void NormalBytes4Body(const char* src, int srcStride, char* dst,
+                                                                   int dstStride, int count) {
     NormalRun<true>(src, srcStride, dst, dstStride, count);
 }
 
-bool UVShorts(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count, float ku,
+static inline __attribute__((always_inline)) bool UVShortsBody(const char* __restrict src, int srcStride, char* __restrict dst, int dstStride, int count, float ku,
               float kv, float range) {
     const size_t ss = size_t(srcStride), ds = size_t(dstStride);
     int k = 0;
@@ -200,7 +202,7 @@ inline void StoreInterleaved(char* dst, size_t stride, __m128i a, __m128i b) {
 
 }  // namespace
 
-void UVShortsPair(const char* __restrict a, int aStride, const char* __restrict b, int bStride, char* __restrict dst,
+static inline __attribute__((always_inline)) void UVShortsPairBody(const char* __restrict a, int aStride, const char* __restrict b, int bStride, char* __restrict dst,
                   int dstStride, int count, UVScale& sa, UVScale& sb) {
     const size_t as = size_t(aStride), bs = size_t(bStride), ds = size_t(dstStride);
     int k = 0;
@@ -240,7 +242,7 @@ void UVShortsPair(const char* __restrict a, int aStride, const char* __restrict 
     }
 }
 
-void NormalBytes4Pair(const char* __restrict a, int aStride, const char* __restrict b, int bStride,
+static inline __attribute__((always_inline)) void NormalBytes4PairBody(const char* __restrict a, int aStride, const char* __restrict b, int bStride,
                       char* __restrict dst, int dstStride, int count) {
     const size_t as = size_t(aStride), bs = size_t(bStride), ds = size_t(dstStride);
     int k = 0;
@@ -292,7 +294,7 @@ void Widen16(const char* __restrict src, uint32_t* __restrict dst, int count) {
     }
 }
 
-uint32_t CopyIndices16(const char* __restrict src, char* __restrict dst, uint32_t* __restrict wide, int count) {
+static inline __attribute__((always_inline)) uint32_t CopyIndices16Body(const char* __restrict src, char* __restrict dst, uint32_t* __restrict wide, int count) {
     int k = 0;
     uint32_t top = 0;
 #if defined(__SSE2__)
@@ -365,6 +367,61 @@ uint32_t Largest(const uint32_t* __restrict values, size_t count) {
 #endif
     for (; k < count; ++k) top = std::max(top, values[k]);
     return top;
+}
+
+// Every conversion above is compiled twice: as it is (SSE2) and, for
+// processors with AVX2, in the 3-operand encodings, which save the register
+// copies. The operations are the same, so are the results (no contraction
+// into fused multiply-adds: the AVX2 target does not bring them).
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#define QV_HAVE_AVX2_PATH 1
+#endif
+
+#define QV_CONVERSIONS(X)                                                                                          \
+    X(void, Copy, (const char* src, int srcStride, char* dst, int dstStride, int count, int bytes),                \
+      (src, srcStride, dst, dstStride, count, bytes))                                                              \
+    X(void, Copy12Pad, (const char* src, int srcStride, char* dst, int dstStride, int count),                      \
+      (src, srcStride, dst, dstStride, count))                                                                     \
+    X(void, NormalBytes, (const char* src, int srcStride, char* dst, int dstStride, int count),                    \
+      (src, srcStride, dst, dstStride, count))                                                                     \
+    X(void, NormalBytes4, (const char* src, int srcStride, char* dst, int dstStride, int count),                   \
+      (src, srcStride, dst, dstStride, count))                                                                     \
+    X(bool, UVShorts,                                                                                              \
+      (const char* src, int srcStride, char* dst, int dstStride, int count, float ku, float kv, float range),      \
+      (src, srcStride, dst, dstStride, count, ku, kv, range))                                                      \
+    X(void, UVShortsPair,                                                                                          \
+      (const char* a, int aStride, const char* b, int bStride, char* dst, int dstStride, int count, UVScale& sa,   \
+       UVScale& sb),                                                                                               \
+      (a, aStride, b, bStride, dst, dstStride, count, sa, sb))                                                     \
+    X(void, NormalBytes4Pair,                                                                                      \
+      (const char* a, int aStride, const char* b, int bStride, char* dst, int dstStride, int count),               \
+      (a, aStride, b, bStride, dst, dstStride, count))                                                             \
+    X(uint32_t, CopyIndices16, (const char* src, char* dst, uint32_t* wide, int count), (src, dst, wide, count))
+
+#if defined(QV_HAVE_AVX2_PATH)
+namespace {
+bool gAvx2 = __builtin_cpu_supports("avx2");
+#define QV_AVX2(ret, name, params, args) \
+    __attribute__((target("avx2"))) ret name##Avx2 params { return name##Body args; }
+QV_CONVERSIONS(QV_AVX2)
+}  // namespace
+#define QV_PUBLIC(ret, name, params, args) \
+    ret name params { return gAvx2 ? name##Avx2 args : name##Body args; }
+#else
+#define QV_PUBLIC(ret, name, params, args) \
+    ret name params { return name##Body args; }
+#endif
+QV_CONVERSIONS(QV_PUBLIC)
+
+bool SetAvx2(bool on) {
+#if defined(QV_HAVE_AVX2_PATH)
+    const bool was = gAvx2;
+    gAvx2 = on && __builtin_cpu_supports("avx2");
+    return was;
+#else
+    (void)on;
+    return false;
+#endif
 }
 
 }  // namespace VertexConvert

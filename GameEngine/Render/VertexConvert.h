@@ -40,6 +40,10 @@ void NormalBytes4Pair(const char* a, int aStride, const char* b, int bStride, ch
 // The largest |u| and |v| of every vertex's two floats, at least mu and mv (NaN is passed over).
 void UVMagnitudes(const char* src, int srcStride, int count, float& mu, float& mv);
 
+// Whether the conversions take their AVX2-encoded form where the processor
+// has it (the default); false keeps them to SSE2. Returns the previous setting.
+bool SetAvx2(bool on);
+
 // Indices: count 16-bit values to 32 bits, and the largest of count 32-bit values (0 for none).
 void Widen16(const char* src, uint32_t* dst, int count);
 uint32_t Largest(const uint32_t* values, size_t count);
