@@ -500,6 +500,23 @@ bool Q5VertexBuffer::ConvertRawBlocks(MetaStream& s, RawJob* jobs, int jobCount,
     char split[kMaxJobs][16];   // a vertex split between two pieces of the file
     int pair[kMaxJobs];         // the job converted along with this one, -1 none; -2: converted by another
     for (int j = 0; j < jobCount; ++j) pair[j] = -1;
+    // Whole 32-byte vertices: a padded position, two byte normals after it, two floats after them.
+    int whole[4] = {-1, -1, -1, -1};
+    for (int j = 0; j < jobCount; ++j)
+        if (jobs[j].mConversion == eConvertCopy12Pad && jobs[j].mpDst && jobs[j].mDstStride == 32) {
+            const int want[3] = {eConvertNormalBytes4, eConvertNormalBytes4, eConvertCopy8};
+            int found[4] = {j, -1, -1, -1};
+            for (int part = 0; part < 3; ++part)
+                for (int k = 0; k < jobCount && found[part + 1] < 0; ++k)
+                    if (jobs[k].mConversion == want[part] && jobs[k].mDstStride == 32 &&
+                        jobs[k].mpDst == jobs[j].mpDst + 16 + 4 * part)
+                        found[part + 1] = k;
+            if (found[1] >= 0 && found[2] >= 0 && found[3] >= 0) {
+                std::copy(found, found + 4, whole);
+                for (int k : found) pair[k] = -3;
+            }
+            break;
+        }
     for (int j = 0; j < jobCount; ++j)
         for (int k = 0; k < jobCount && pair[j] == -1; ++k)
             if (k != j && pair[k] == -1 && Pairs(jobs[j], jobs[k])) {
@@ -521,6 +538,13 @@ bool Q5VertexBuffer::ConvertRawBlocks(MetaStream& s, RawJob* jobs, int jobCount,
             if (!CopyAt(s, at, split[j], UsedBytes(job.mConversion))) return false;
             src[j] = split[j];
             n = 1;
+        }
+        if (whole[0] >= 0) {
+            const RawJob &p = jobs[whole[0]], &a = jobs[whole[1]], &b = jobs[whole[2]], &w = jobs[whole[3]];
+            VertexConvert::SourceVertices(src[whole[0]], p.mVertSize, src[whole[1]], a.mVertSize, src[whole[2]],
+                                          b.mVertSize, src[whole[3]], w.mVertSize, p.mpDst + size_t(first) * 32, n);
+            for (int k : whole)
+                if (jobs[k].mpEach) jobs[k].mpEach(jobs[k].mpContext, src[k], jobs[k].mVertSize, first, n);
         }
         for (int j = 0; j < jobCount; ++j) {
             if (pair[j] >= 0) ConvertPair(jobs[j], src[j], jobs[pair[j]], src[pair[j]], first, n);

@@ -268,6 +268,57 @@ static inline __attribute__((always_inline)) void NormalBytes4PairBody(const cha
     }
 }
 
+// A whole 32-byte skinning-source vertex: position and 4 bytes 0, two byte
+// normals (4-byte slots), two floats; each part as Copy12Pad, NormalBytes4 and
+// Copy do it.
+static inline __attribute__((always_inline)) void SourceVerticesBody(const char* __restrict pos, int posStride,
+                                                                     const char* __restrict n, int nStride,
+                                                                     const char* __restrict t, int tStride,
+                                                                     const char* __restrict w, int wStride,
+                                                                     char* __restrict dst, int count) {
+    const size_t ps = size_t(posStride), ns = size_t(nStride), ts = size_t(tStride), ws = size_t(wStride);
+    int k = 0;
+#if defined(__SSE2__)
+    // 16 bytes are loaded from positions and normals: the last vertex of a run may be left over.
+    const int last = std::min({ps >= 16 ? count : count - 1, ns >= 16 ? count : count - 1, ts >= 16 ? count : count - 1});
+    const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(1.0f), scale = _mm_set1_ps(127.0f);
+    const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    auto convert = [&](const char* p) {
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_max_ps(_mm_min_ps(hi, _mm_loadu_ps(reinterpret_cast<const float*>(p))), lo), scale));
+    };
+    auto four = [&](const char* p, size_t ss) {
+        const __m128i x = convert(p), y = convert(p + ss), z = convert(p + 2 * ss), v = convert(p + 3 * ss);
+        return _mm_and_si128(_mm_packs_epi16(_mm_packs_epi32(x, y), _mm_packs_epi32(z, v)), low3);
+    };
+    auto position = [&](const char* p) {
+        return _mm_castps_si128(_mm_and_ps(_mm_loadu_ps(reinterpret_cast<const float*>(p)), xyz));
+    };
+    auto weights = [&](const char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    auto put = [&](char* d, __m128i first, __m128i second) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), second);
+    };
+    for (; k + 4 <= last; k += 4, pos += 4 * ps, n += 4 * ns, t += 4 * ts, w += 4 * ws, dst += 128) {
+        const __m128i nn = four(n, ns), tt = four(t, ts);
+        const __m128i nt01 = _mm_unpacklo_epi32(nn, tt), nt23 = _mm_unpackhi_epi32(nn, tt);
+        put(dst, position(pos), _mm_unpacklo_epi64(nt01, weights(w)));
+        put(dst + 32, position(pos + ps), _mm_unpackhi_epi64(nt01, _mm_slli_si128(weights(w + ws), 8)));
+        put(dst + 64, position(pos + 2 * ps), _mm_unpacklo_epi64(nt23, weights(w + 2 * ws)));
+        put(dst + 96, position(pos + 3 * ps), _mm_unpackhi_epi64(nt23, _mm_slli_si128(weights(w + 3 * ws), 8)));
+    }
+#endif
+    for (; k < count; ++k, pos += ps, n += ns, t += ts, w += ws, dst += 32) {
+        std::memcpy(dst, pos, 12);
+        std::memset(dst + 12, 0, 4);
+        NormalScalar(n, dst + 16);
+        dst[19] = 0;
+        NormalScalar(t, dst + 20);
+        dst[23] = 0;
+        std::memcpy(dst + 24, w, 8);
+    }
+}
+
 void UVMagnitudes(const char* __restrict src, int srcStride, int count, float& mu, float& mv) {
     const size_t ss = size_t(srcStride);
     for (int k = 0; k < count; ++k, src += ss) {
@@ -396,7 +447,11 @@ uint32_t Largest(const uint32_t* __restrict values, size_t count) {
     X(void, NormalBytes4Pair,                                                                                      \
       (const char* a, int aStride, const char* b, int bStride, char* dst, int dstStride, int count),               \
       (a, aStride, b, bStride, dst, dstStride, count))                                                             \
-    X(uint32_t, CopyIndices16, (const char* src, char* dst, uint32_t* wide, int count), (src, dst, wide, count))
+    X(uint32_t, CopyIndices16, (const char* src, char* dst, uint32_t* wide, int count), (src, dst, wide, count))   \
+    X(void, SourceVertices,                                                                                        \
+      (const char* pos, int posStride, const char* n, int nStride, const char* t, int tStride, const char* w,      \
+       int wStride, char* dst, int count),                                                                         \
+      (pos, posStride, n, nStride, t, tStride, w, wStride, dst, count))
 
 #if defined(QV_HAVE_AVX2_PATH)
 namespace {

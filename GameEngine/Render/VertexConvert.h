@@ -37,6 +37,11 @@ void UVShortsPair(const char* a, int aStride, const char* b, int bStride, char* 
 // Two normal streams into two adjacent 4-byte components, as NormalBytes4 does each.
 void NormalBytes4Pair(const char* a, int aStride, const char* b, int bStride, char* dst, int dstStride, int count);
 
+// Whole 32-byte vertices of dst: the position and four bytes 0 (Copy12Pad),
+// normals n and t at 16 and 20 (NormalBytes4 each) and two floats of w at 24.
+void SourceVertices(const char* pos, int posStride, const char* n, int nStride, const char* t, int tStride,
+                    const char* w, int wStride, char* dst, int count);
+
 // The largest |u| and |v| of every vertex's two floats, at least mu and mv (NaN is passed over).
 void UVMagnitudes(const char* src, int srcStride, int count, float& mu, float& mv);
 
