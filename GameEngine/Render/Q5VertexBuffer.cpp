@@ -498,7 +498,8 @@ bool Q5VertexBuffer::ConvertRawBlocks(MetaStream& s, RawJob* jobs, int jobCount,
             return false;
     const char* src[kMaxJobs];
     char split[kMaxJobs][16];   // a vertex split between two pieces of the file
-    int pair[kMaxJobs];         // the job converted along with this one, -1 none; -2: converted by another
+    // The job converted along with each: -1 none, -2 converted by another, -3 part of a whole vertex.
+    int pair[kMaxJobs];
     for (int j = 0; j < jobCount; ++j) pair[j] = -1;
     // Whole 32-byte vertices: a padded position, two byte normals after it, two floats after them.
     int whole[4] = {-1, -1, -1, -1};
