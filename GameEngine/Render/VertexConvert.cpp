@@ -69,7 +69,8 @@ inline void Scatter3(char* dst, size_t stride, __m128i v) {
     Store3(dst + 3 * stride, _mm_srli_si128(v, 12));
 }
 
-inline __m128 Load2(const char* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
+// (movq loads at any alignment; the double-load intrinsic is a typed double load.)
+inline __m128 Load2(const char* p) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
 #endif
 
 }  // namespace
@@ -184,8 +185,9 @@ namespace {
 #if defined(__SSE2__)
 // The eight bytes of lanes 0-1 and of lanes 2-3 of v to two vertices.
 inline void StorePairs(char* dst, size_t stride, __m128i v) {
+    // (movq stores at any alignment; the high-half store intrinsic is a typed double store.)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), v);
-    _mm_storeh_pd(reinterpret_cast<double*>(dst + stride), _mm_castsi128_pd(v));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + stride), _mm_unpackhi_epi64(v, v));
 }
 // Vertex k of a and of b interleaved, four vertices: [a0 b0 a1 b1] [a2 b2 a3 b3].
 inline void StoreInterleaved(char* dst, size_t stride, __m128i a, __m128i b) {
