@@ -3,11 +3,13 @@
 // the layout of the GL version and skinning case, with the checks that keep
 // every count and index from the file inside the buffers it addresses.
 //
-// The streams are decoded into a plain-memory copy of the main buffer, which
-// goes to GL in one upload at the end.
+// The streams are decoded straight into the main GL buffer where GL's locks
+// write in place, else into a plain-memory copy that goes to GL in one upload
+// at the end.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -444,7 +446,8 @@ bool CheckRecords(MetaStream& s, const D3DMesh& m) {
 }
 
 // What needs the vertex count: ranges into the vertices and the index buffer.
-bool CheckRanges(MetaStream& s, const D3DMesh& m, int vertices) {
+// largest: the largest index when the index read found it, else -1.
+bool CheckRanges(MetaStream& s, const D3DMesh& m, int vertices, int64_t largest) {
     const int64_t indices = int64_t(m.mIndices.size());
     for (int i = 0; i < m.mTriangleSets.GetSize(); ++i) {
         const D3DMesh::TriangleSet& set = m.mTriangleSets[i];
@@ -453,7 +456,7 @@ bool CheckRanges(MetaStream& s, const D3DMesh& m, int vertices) {
                                           (long long)(int64_t(set.mStartIndex) + int64_t(set.mNumPrimitives) * 3),
                                           (long long)indices));
     }
-    const uint32_t top = VertexConvert::Largest(m.mIndices.data(), m.mIndices.size());
+    const uint32_t top = largest >= 0 ? uint32_t(largest) : VertexConvert::Largest(m.mIndices.data(), m.mIndices.size());
     if (!m.mIndices.empty() && top >= uint32_t(vertices))
         for (size_t i = 0; i < m.mIndices.size(); ++i)
             if (m.mIndices[i] >= uint32_t(vertices))
@@ -484,7 +487,7 @@ const StreamStep kOrder[] = {
 };
 
 // Appends the first three floats of each source vertex, through a small buffer
-// (the vector is never zero-filled first).
+// (the vector is never zero-filled first, and takes whole runs in wide copies).
 void AppendVectors(void* context, const char* src, int srcStride, int, int count) {
     auto& out = *static_cast<std::vector<Vector3>*>(context);
     alignas(Vector3) char part[256 * sizeof(Vector3)];
@@ -545,16 +548,19 @@ RawRead ReadRawStreams(MetaStream& s, D3DMesh& m, const Layout& layout, Q5Vertex
         return result;
     };
 
-    // Whether the byte after a 3-byte component is padding, no other component's.
-    auto fourthFree = [&](const Slot& slot) {
-        if (slot.mOffset + 4 > strideOf(slot)) return false;
+    // Whether `count` bytes `at` bytes into a component are padding, no other component's.
+    auto padding = [&](const Slot& slot, int at, int count) {
+        const int from = slot.mOffset + at, to = from + count;
+        if (to > strideOf(slot)) return false;
         for (const Slot& other : layout.mSlots) {
             if (&other == &slot || other.mBuffer != slot.mBuffer || other.mType == eVCT_None) continue;
             const int size = other.mCount * (other.mType == eVCT_Float ? 4 : other.mType == eVCT_Short ? 2 : 1);
-            if (other.mOffset <= slot.mOffset + 3 && slot.mOffset + 3 < other.mOffset + size) return false;
+            if (other.mOffset < to && from < other.mOffset + size) return false;
         }
         return true;
     };
+    // Whether the byte after a 3-byte component is padding.
+    auto fourthFree = [&](const Slot& slot) { return padding(slot, 3, 1); };
     Q5VertexBuffer::RawJob jobs[1 + std::size(kOrder)];
     int jobCount = 0;
     auto add = [&](Q5VertexBuffer& h, int reader, int conversion, const Slot& slot) {
@@ -568,7 +574,9 @@ RawRead ReadRawStreams(MetaStream& s, D3DMesh& m, const Layout& layout, Q5Vertex
         s.Advance(int(int64_t(n) * h.mVertSize));
         return true;
     };
-    if (!add(posHeader, Q5VertexBuffer::eRawPositionFloat, Q5VertexBuffer::eConvertCopy12, posSlot))
+    // Positions followed by padding are written with it, a vertex in one store.
+    if (!add(posHeader, Q5VertexBuffer::eRawPositionFloat,
+             padding(posSlot, 12, 4) ? Q5VertexBuffer::eConvertCopy12Pad : Q5VertexBuffer::eConvertCopy12, posSlot))
         return unlock(eRawRefused);
     m.mPositions.clear();
     m.mPositions.reserve(size_t(n));
@@ -697,11 +705,12 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     const uint32_t f = mFlags.mFlags;
     Scratch scratch;
 
+    int64_t largestIndex = -1;
     if (f & eHasIndexBuffer) {
         mpIndexBuffer = new Q5IndexBuffer();
         if (!PerformMetaSerialize(&s, mpIndexBuffer) || s.GetErrorBits()) return Fail(s, "the index buffer header cannot be read");
         // The index buffer names what it refuses.
-        if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices)) return false;
+        if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices, &largestIndex)) return false;
     }
 
     mbToonLightingES11 = !gl2 && mbToonLighting;
@@ -716,12 +725,17 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         return Fail(s, String::Format("positions of %d bytes hold no three floats", posHeader.mVertSize));
     const int64_t need = posHeader.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * posHeader.mVertSize;
     if (need > s.GetBytesRemaining()) return Fail(s, String::Format("%d positions do not fit the file", n));
-    if (!CheckRanges(s, *this, n)) return false;
+    if (!CheckRanges(s, *this, n, largestIndex)) return false;
 
-    // Staging copies of the buffers, in plain memory.
+    // The main buffer is written where GL keeps it when locks write there in
+    // place; else it is staged in plain memory and goes to GL in one upload.
+    // The skinning source is plain memory.
     const int mainStride = (layout.mMainSize + 3) & ~3;
-    Q5VertexBuffer main, source;
-    main.CreateStream(n, mainStride, 0, eVBUsage_Memory);
+    const bool mainInPlace = layout.mMainUsage == eVBUsage_Static && Q5VertexBuffer::LocksWriteInPlace();
+    std::unique_ptr<Q5VertexBuffer> mainOwned(new Q5VertexBuffer());
+    Q5VertexBuffer& main = *mainOwned;
+    Q5VertexBuffer source;
+    main.CreateStream(n, mainStride, 0, mainInPlace ? layout.mMainUsage : eVBUsage_Memory);
     if (layout.mSourceSize) source.CreateStream(n, layout.mSourceSize, 0, eVBUsage_Memory);
     if (n > 0 && ((mainStride > 0 && !main.Lock()) || (layout.mSourceSize && !source.Lock())))
         return Fail(s, "no memory for the vertices");
@@ -732,12 +746,16 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
 
     auto finish = [&]() -> bool {
         if (s.GetErrorBits()) return Fail(s, "the stream section is cut short");
-        // The real buffers: GL ones filled in one upload, plain-memory ones taking the staging storage.
+        // The real buffers: the main one as written, or filled from its staging copy in one upload.
         auto publish = [&](Q5VertexBuffer& staging, int buffer, int stride, int usage) -> Q5VertexBuffer* {
-            auto* out = new Q5VertexBuffer();
-            if (usage == eVBUsage_Memory) {
+            Q5VertexBuffer* out = nullptr;
+            if (&staging == &main && (mainInPlace || usage == eVBUsage_Memory)) {
+                out = mainOwned.release();
+            } else if (usage == eVBUsage_Memory) {
+                out = new Q5VertexBuffer();
                 out->AdoptMemory(staging);
             } else {
+                out = new Q5VertexBuffer();
                 const bool locked = n > 0 && stride > 0 && staging.Lock();
                 out->CreateStream(n, stride, 0, usage, locked ? staging.GetData() : nullptr);
                 if (locked) staging.Unlock();

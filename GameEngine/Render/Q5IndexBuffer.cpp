@@ -66,8 +66,10 @@ bool Q5IndexBuffer::Decompress(MetaStream& stream, uint16_t* out) {
     return PackedStream::ReadIndices(stream, "Q5IndexBuffer::Decompress", mNumIndicies, out);
 }
 
-bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector<uint32_t>* outCopy) {
+bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector<uint32_t>* outCopy,
+                             int64_t* outLargest) {
     if (outIndices) *outIndices = nullptr;
+    if (outLargest) *outLargest = -1;
     if (outCopy) outCopy->clear();
     if (stream.IsWrite()) {
         // Only the raw form is written.
@@ -93,7 +95,7 @@ bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector
         return false;
     }
     if (count == 0) return CreateIndexBuffer(0, kFormatIndex16, eIBUsage_Static);
-    if (!packed && !outIndices && (fileBytes == 2 || SupportsIndex32())) return ReadRaw(stream, count, fileBytes, outCopy);
+    if (!packed && !outIndices && (fileBytes == 2 || SupportsIndex32())) return ReadRaw(stream, count, fileBytes, outCopy, outLargest);
     if (packed && !outIndices) {
         // Decoded straight into the buffer and the caller's copy.
         bool ok = CreateIndexBuffer(count, kFormatIndex16, eIBUsage_Static) && Lock();
@@ -152,31 +154,39 @@ bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector
 
 namespace {
 
-// Appends count indices of `bytes` bytes each, at any alignment, as 32 bits
-// (through a small buffer, so the vector is never zero-filled first).
-void Widen(std::vector<uint32_t>& out, const char* p, int count, int bytes) {
+// count indices of `bytes` bytes each, at any alignment, copied as they are to
+// dst and appended to out (when given) as 32 bits, through a small buffer so
+// the vector is never zero-filled first; returns the largest.
+uint32_t CopyOut(const char* p, char* dst, std::vector<uint32_t>* out, int count, int bytes) {
     uint32_t wide[1024];
+    uint32_t top = 0;
     for (int done = 0; done < count;) {
         const int n = std::min(count - done, 1024);
         if (bytes == 2) {
-            VertexConvert::Widen16(p, wide, n);
+            top = std::max(top, VertexConvert::CopyIndices16(p, dst, out ? wide : nullptr, n));
         } else {
+            std::memcpy(dst, p, size_t(n) * 4);
             std::memcpy(wide, p, size_t(n) * 4);
+            top = std::max(top, VertexConvert::Largest(wide, size_t(n)));
         }
-        out.insert(out.end(), wide, wide + n);
+        if (out) out->insert(out->end(), wide, wide + n);
         p += size_t(n) * size_t(bytes);
+        dst += size_t(n) * size_t(bytes);
         done += n;
     }
+    return top;
 }
 
 }  // namespace
 
-bool Q5IndexBuffer::ReadRaw(MetaStream& stream, int count, int bytes, std::vector<uint32_t>* outCopy) {
+bool Q5IndexBuffer::ReadRaw(MetaStream& stream, int count, int bytes, std::vector<uint32_t>* outCopy,
+                            int64_t* outLargest) {
     // Straight from the file's bytes into the GL buffer (and the caller's copy), a piece at a time.
     bool ok = CreateIndexBuffer(count, bytes == 2 ? kFormatIndex16 : kFormatIndex32, eIBUsage_Static) && Lock();
     if (outCopy) outCopy->reserve(size_t(count));
     const int before = stream.GetErrorBits();
     char* out = static_cast<char*>(mpLocked);
+    uint32_t top = 0;
     for (int done = 0; ok && done < count;) {
         int got = 0;
         const char* p = stream.PeekBytes((count - done) * bytes, got);
@@ -189,8 +199,7 @@ bool Q5IndexBuffer::ReadRaw(MetaStream& stream, int count, int bytes, std::vecto
             p = one;
             n = 1;
         }
-        std::memcpy(out + size_t(done) * size_t(bytes), p, size_t(n) * size_t(bytes));
-        if (outCopy) Widen(*outCopy, p, n, bytes);
+        top = std::max(top, CopyOut(p, out + size_t(done) * size_t(bytes), outCopy, n, bytes));
         if (p != one) stream.Advance(n * bytes);
         done += n;
     }
@@ -202,6 +211,8 @@ bool Q5IndexBuffer::ReadRaw(MetaStream& stream, int count, int bytes, std::vecto
     if (!ok) {
         Free();
         if (outCopy) outCopy->clear();
+    } else if (outLargest) {
+        *outLargest = top;
     }
     return ok;
 }

@@ -44,8 +44,10 @@ public:
     // marker is reset) through outIndices when given. 32-bit files are kept
     // 32-bit where GL draws them, else narrowed when every index fits 16 bits,
     // else refused with a message.
-    // outCopy, when given, receives the indices as read (32 bits each) wherever the scratch copy lives.
-    bool Serialize(MetaStream& stream, void** outIndices, std::vector<uint32_t>* outCopy = nullptr);
+    // outCopy, when given, receives the indices as read (32 bits each) wherever the scratch copy lives;
+    // outLargest the largest index where the read found it on the way, else -1.
+    bool Serialize(MetaStream& stream, void** outIndices, std::vector<uint32_t>* outCopy = nullptr,
+                   int64_t* outLargest = nullptr);
     // mNumIndicies packed 16-bit indices into out.
     bool Decompress(MetaStream& stream, uint16_t* out);
 
@@ -72,7 +74,7 @@ public:
 
 private:
     // Raw indices of `bytes` bytes as the buffer keeps them, read straight from the file's bytes.
-    bool ReadRaw(MetaStream& stream, int count, int bytes, std::vector<uint32_t>* outCopy);
+    bool ReadRaw(MetaStream& stream, int count, int bytes, std::vector<uint32_t>* outCopy, int64_t* outLargest);
 
     void*        mpShadow = nullptr;   // CPU copy while locked, where GL cannot map
 };

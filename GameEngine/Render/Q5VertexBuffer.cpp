@@ -416,6 +416,7 @@ namespace {
 int UsedBytes(int conversion) {
     switch (conversion) {
     case Q5VertexBuffer::eConvertCopy12:
+    case Q5VertexBuffer::eConvertCopy12Pad:
     case Q5VertexBuffer::eConvertNormalBytes:
     case Q5VertexBuffer::eConvertNormalBytes4: return 12;
     case Q5VertexBuffer::eConvertCopy8:
@@ -449,6 +450,7 @@ void Convert(Q5VertexBuffer::RawJob& job, const char* src, int first, int count)
     case Q5VertexBuffer::eConvertCopy12: VertexConvert::Copy(src, ss, d, ds, count, 12); break;
     case Q5VertexBuffer::eConvertCopy8: VertexConvert::Copy(src, ss, d, ds, count, 8); break;
     case Q5VertexBuffer::eConvertCopy4: VertexConvert::Copy(src, ss, d, ds, count, 4); break;
+    case Q5VertexBuffer::eConvertCopy12Pad: VertexConvert::Copy12Pad(src, ss, d, ds, count); break;
     case Q5VertexBuffer::eConvertNormalBytes: VertexConvert::NormalBytes(src, ss, d, ds, count); break;
     case Q5VertexBuffer::eConvertNormalBytes4: VertexConvert::NormalBytes4(src, ss, d, ds, count); break;
     case Q5VertexBuffer::eConvertUVShorts:
@@ -459,6 +461,28 @@ void Convert(Q5VertexBuffer::RawJob& job, const char* src, int first, int count)
     default: AlphaColors(src, ss, d, ds, count); break;
     }
     if (job.mpEach) job.mpEach(job.mpContext, src, ss, first, count);
+}
+
+// Two jobs of one conversion writing adjacent 4-byte components (b's 4 bytes
+// after a's, one stride): converted together, a vertex's 8 bytes in one store.
+bool Pairs(const Q5VertexBuffer::RawJob& a, const Q5VertexBuffer::RawJob& b) {
+    return a.mpDst && b.mpDst == a.mpDst + 4 && a.mDstStride == b.mDstStride && a.mConversion == b.mConversion &&
+           (a.mConversion == Q5VertexBuffer::eConvertUVShorts || a.mConversion == Q5VertexBuffer::eConvertNormalBytes4);
+}
+
+void ConvertPair(Q5VertexBuffer::RawJob& a, const char* srcA, Q5VertexBuffer::RawJob& b, const char* srcB, int first,
+                 int count) {
+    char* d = a.mpDst + size_t(first) * size_t(a.mDstStride);
+    if (a.mConversion == Q5VertexBuffer::eConvertUVShorts) {
+        VertexConvert::UVScale sa{a.mKU, a.mKV, a.mRange, a.mbOutside}, sb{b.mKU, b.mKV, b.mRange, b.mbOutside};
+        VertexConvert::UVShortsPair(srcA, a.mVertSize, srcB, b.mVertSize, d, a.mDstStride, count, sa, sb);
+        a.mbOutside = sa.outside;
+        b.mbOutside = sb.outside;
+    } else {
+        VertexConvert::NormalBytes4Pair(srcA, a.mVertSize, srcB, b.mVertSize, d, a.mDstStride, count);
+    }
+    if (a.mpEach) a.mpEach(a.mpContext, srcA, a.mVertSize, first, count);
+    if (b.mpEach) b.mpEach(b.mpContext, srcB, b.mVertSize, first, count);
 }
 
 }  // namespace
@@ -474,6 +498,32 @@ bool Q5VertexBuffer::ConvertRawBlocks(MetaStream& s, RawJob* jobs, int jobCount,
             return false;
     const char* src[kMaxJobs];
     char split[kMaxJobs][16];   // a vertex split between two pieces of the file
+    // The job converted along with each: -1 none, -2 converted by another, -3 part of a whole vertex.
+    int pair[kMaxJobs];
+    for (int j = 0; j < jobCount; ++j) pair[j] = -1;
+    // Whole 32-byte vertices: a padded position, two byte normals after it, two floats after them.
+    int whole[4] = {-1, -1, -1, -1};
+    for (int j = 0; j < jobCount; ++j)
+        if (jobs[j].mConversion == eConvertCopy12Pad && jobs[j].mpDst && jobs[j].mDstStride == 32) {
+            const int want[3] = {eConvertNormalBytes4, eConvertNormalBytes4, eConvertCopy8};
+            int found[4] = {j, -1, -1, -1};
+            for (int part = 0; part < 3; ++part)
+                for (int k = 0; k < jobCount && found[part + 1] < 0; ++k)
+                    if (jobs[k].mConversion == want[part] && jobs[k].mDstStride == 32 &&
+                        jobs[k].mpDst == jobs[j].mpDst + 16 + 4 * part)
+                        found[part + 1] = k;
+            if (found[1] >= 0 && found[2] >= 0 && found[3] >= 0) {
+                std::copy(found, found + 4, whole);
+                for (int k : found) pair[k] = -3;
+            }
+            break;
+        }
+    for (int j = 0; j < jobCount; ++j)
+        for (int k = 0; k < jobCount && pair[j] == -1; ++k)
+            if (k != j && pair[k] == -1 && Pairs(jobs[j], jobs[k])) {
+                pair[j] = k;
+                pair[k] = -2;
+            }
     for (int first = 0; first < count;) {
         int n = std::min(kBlock, count - first);
         for (int j = 0; j < jobCount; ++j) {
@@ -490,7 +540,17 @@ bool Q5VertexBuffer::ConvertRawBlocks(MetaStream& s, RawJob* jobs, int jobCount,
             src[j] = split[j];
             n = 1;
         }
-        for (int j = 0; j < jobCount; ++j) Convert(jobs[j], src[j], first, n);
+        if (whole[0] >= 0) {
+            const RawJob &p = jobs[whole[0]], &a = jobs[whole[1]], &b = jobs[whole[2]], &w = jobs[whole[3]];
+            VertexConvert::SourceVertices(src[whole[0]], p.mVertSize, src[whole[1]], a.mVertSize, src[whole[2]],
+                                          b.mVertSize, src[whole[3]], w.mVertSize, p.mpDst + size_t(first) * 32, n);
+            for (int k : whole)
+                if (jobs[k].mpEach) jobs[k].mpEach(jobs[k].mpContext, src[k], jobs[k].mVertSize, first, n);
+        }
+        for (int j = 0; j < jobCount; ++j) {
+            if (pair[j] >= 0) ConvertPair(jobs[j], src[j], jobs[pair[j]], src[pair[j]], first, n);
+            else if (pair[j] == -1) Convert(jobs[j], src[j], first, n);
+        }
         first += n;
     }
     return true;

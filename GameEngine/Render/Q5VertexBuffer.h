@@ -83,6 +83,10 @@ public:
     bool Lock(bool discard = false);
     // Hands the data back to GL; true when unlocked afterwards.
     bool Unlock();
+    // Whether a static buffer's locks write where GL keeps the store, so what
+    // one lock wrote is still there at the next (false where a lock gets a
+    // fresh CPU copy that its unlock uploads whole).
+    static bool LocksWriteInPlace();
     void Free();
 
     void SetData(int index, const void* vertex);
@@ -143,6 +147,7 @@ public:
         eConvertCopy12,      // 3 floats
         eConvertCopy8,       // 2 floats
         eConvertCopy4,       // 1 float
+        eConvertCopy12Pad,   // 3 floats and a fourth 0 (a 16-byte slot)
         eConvertNormalBytes, // 3 floats to bytes
         eConvertNormalBytes4,// the same, and a fourth byte 0 (a 4-byte slot)
         eConvertUVShorts,    // 2 floats to shorts at mKU, mKV; mbOutside set past mRange

@@ -28,6 +28,7 @@
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
+#include "Render/VertexConvert.h"
 #include "StreamFile.h"
 #include "TestTempDir.h"
 
@@ -409,6 +410,9 @@ TEST_F(MeshTest, MalformedMeshesAreRefused) {
         {"a set past the index buffer", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mNumPrimitives += 1; }},
         {"a negative start", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mStartIndex = -3; }},
         {"an index past the vertices", [](MeshWriter::Mesh& m) { m.indices[4] = 200; }},
+        // Above the signed 16-bit range, and in the last of eight indices taken together.
+        {"an index above 32767 past the vertices", [](MeshWriter::Mesh& m) { m.indices[4] = 40000; }},
+        {"index 65535 past the vertices", [](MeshWriter::Mesh& m) { m.indices[7] = 65535; }},
         {"a set without an index buffer", [](MeshWriter::Mesh& m) { m.hasIndexBuffer = false; }},
         {"a palette that is not there", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mBonePaletteIndex = 0; }},
         {"a palette slot that is not there",
@@ -976,6 +980,27 @@ TEST_F(MeshTest, BuffersAreByteForByteAsBefore) {
                         mesh.mPositionRangeHi})
             d.Value(v);
         EXPECT_EQ(d.h, c.digest) << std::hex << "0x" << d.h << "ull";
+        {
+            // The conversions kept to SSE2 give the same bytes as their AVX2-encoded form.
+            const bool avx2 = VertexConvert::SetAvx2(false);
+            SetSphericalBatchLibrary(angles);
+            D3DMesh sse2;
+            const bool loaded = Load(bytes, sse2);
+            SetSphericalBatchLibrary(false);
+            VertexConvert::SetAvx2(avx2);
+            ASSERT_TRUE(loaded);
+            Digest a, b;
+            for (auto [mesh_, digest] : {std::pair<D3DMesh*, Digest*>{&mesh, &a}, {&sse2, &b}}) {
+                AddComponents(*digest, mesh_->mpVertexBuffer);
+                AddComponents(*digest, mesh_->mpSkinningSourceBuffer);
+                ASSERT_TRUE(mesh_->mpIndexBuffer->Lock());
+                digest->Add(mesh_->mpIndexBuffer->GetData(),
+                            size_t(mesh_->mpIndexBuffer->mNumIndicies) * size_t(mesh_->mpIndexBuffer->GetIndexSize()));
+                mesh_->mpIndexBuffer->Unlock();
+                digest->Add(mesh_->mIndices.data(), mesh_->mIndices.size() * 4);
+            }
+            EXPECT_EQ(a.h, b.h) << "SSE2 conversions";
+        }
         if (!angles) continue;
 
         D3DMesh fast;

@@ -84,6 +84,8 @@ void Q5VertexBuffer::AdoptMemory(Q5VertexBuffer& other) {
     other.Free();
 }
 
+bool Q5VertexBuffer::LocksWriteInPlace() { return CanMap(); }
+
 bool Q5VertexBuffer::Lock(bool) {
     if (mUsage == eVBUsage_Memory) {
         mpData = mpMemory;
