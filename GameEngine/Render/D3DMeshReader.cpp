@@ -229,6 +229,88 @@ inline void Sums(const float* sums, int i, __m128& x, __m128& y, __m128& z, __m1
     w = _mm_loadu_ps(s + 12);
     _MM_TRANSPOSE4_PS(x, y, z, w);
 }
+// The face sums four triangles at a time, each lane as one triangle alone in
+// the predictors; they return how many triangles they took (a multiple of 4).
+// Compiled twice: as SSE2, and with the AVX2 encoding where the processor has it
+// (the same operations, so the same sums bit for bit).
+__attribute__((always_inline)) inline int NormalFaceSums4(const float* positions, const uint32_t* tri, int triangles,
+                                                          float* sums) {
+    int t = 0;
+    for (; t + 4 <= triangles; t += 4, tri += 12) {
+        __m128 ax, ay, az, bx, by, bz, cx, cy, cz;
+        Corners(positions, tri, 0, ax, ay, az);
+        Corners(positions, tri, 1, bx, by, bz);
+        Corners(positions, tri, 2, cx, cy, cz);
+        const __m128 ux = _mm_sub_ps(ax, bx), uy = _mm_sub_ps(ay, by), uz = _mm_sub_ps(az, bz);
+        const __m128 vx = _mm_sub_ps(ax, cx), vy = _mm_sub_ps(ay, cy), vz = _mm_sub_ps(az, cz);
+        __m128 nx = _mm_sub_ps(_mm_mul_ps(uy, vz), _mm_mul_ps(uz, vy));
+        __m128 ny = _mm_sub_ps(_mm_mul_ps(uz, vx), _mm_mul_ps(ux, vz));
+        __m128 nz = _mm_sub_ps(_mm_mul_ps(ux, vy), _mm_mul_ps(uy, vx));
+        const __m128 len = _mm_sqrt_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz)));
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 divisor = Select(_mm_cmpgt_ps(len, _mm_setzero_ps()), len, one);   // n / 1 is n
+        nx = _mm_div_ps(nx, divisor);
+        ny = _mm_div_ps(ny, divisor);
+        nz = _mm_div_ps(nz, divisor);
+        Scatter(sums, tri, nx, ny, nz, one);
+    }
+    return t;
+}
+
+__attribute__((always_inline)) inline int TangentFaceSums4(const float* positions, const float* uv,
+                                                           const uint32_t* tri, int triangles, float* sums) {
+    int t = 0;
+    for (; t + 4 <= triangles; t += 4, tri += 12) {
+        __m128 tu[3], tv[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m128 uv01 = Pairs(uv + 2 * size_t(tri[k]), uv + 2 * size_t(tri[3 + k]));
+            const __m128 uv23 = Pairs(uv + 2 * size_t(tri[6 + k]), uv + 2 * size_t(tri[9 + k]));
+            tu[k] = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(2, 0, 2, 0));
+            tv[k] = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(3, 1, 3, 1));
+        }
+        const __m128 dvb = _mm_sub_ps(tv[1], tv[0]), dvc = _mm_sub_ps(tv[2], tv[0]);
+        const __m128 d = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(tu[1], tu[0]), dvc), _mm_mul_ps(_mm_sub_ps(tu[2], tu[0]), dvb));
+        const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+        const __m128 r = Select(_mm_cmpeq_ps(d, zero), one, _mm_div_ps(one, d));
+        __m128 ax, ay, az, bx, by, bz, cx, cy, cz;
+        Corners(positions, tri, 0, ax, ay, az);
+        Corners(positions, tri, 1, bx, by, bz);
+        Corners(positions, tri, 2, cx, cy, cz);
+        auto axis = [&](__m128 a, __m128 b, __m128 c) {
+            return _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_sub_ps(b, a), dvc), _mm_mul_ps(_mm_sub_ps(c, a), dvb)), r);
+        };
+        Scatter(sums, tri, axis(ax, bx, cx), axis(ay, by, cy), axis(az, bz, cz), zero);
+    }
+    return t;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) int NormalFaceSumsAvx2(const float* p, const uint32_t* tri, int triangles, float* sums) {
+    return NormalFaceSums4(p, tri, triangles, sums);
+}
+__attribute__((target("avx2"))) int TangentFaceSumsAvx2(const float* p, const float* uv, const uint32_t* tri,
+                                                         int triangles, float* sums) {
+    return TangentFaceSums4(p, uv, tri, triangles, sums);
+}
+bool HasAvx2() {
+    static const bool sHas = __builtin_cpu_supports("avx2");
+    return sHas;
+}
+#endif
+
+int NormalFaceSums(const float* positions, const uint32_t* tri, int triangles, float* sums) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) return NormalFaceSumsAvx2(positions, tri, triangles, sums);
+#endif
+    return NormalFaceSums4(positions, tri, triangles, sums);
+}
+int TangentFaceSums(const float* positions, const float* uv, const uint32_t* tri, int triangles, float* sums) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) return TangentFaceSumsAvx2(positions, uv, tri, triangles, sums);
+#endif
+    return TangentFaceSums4(positions, uv, tri, triangles, sums);
+}
 #else
 // Adds (x, y, z, w) to the four floats at s.
 inline void Add4(float* s, float x, float y, float z, float w) {
@@ -253,26 +335,8 @@ void PredictNormals(const D3DMesh& m, const float* positions, int count, float* 
         const uint32_t* tri = indices + size_t(set.mStartIndex);
         int t = 0;
 #if defined(__SSE2__)
-        // Four triangles at a time, each lane as one triangle alone below.
-        for (; t + 4 <= set.mNumPrimitives; t += 4, tri += 12) {
-            __m128 ax, ay, az, bx, by, bz, cx, cy, cz;
-            Corners(positions, tri, 0, ax, ay, az);
-            Corners(positions, tri, 1, bx, by, bz);
-            Corners(positions, tri, 2, cx, cy, cz);
-            const __m128 ux = _mm_sub_ps(ax, bx), uy = _mm_sub_ps(ay, by), uz = _mm_sub_ps(az, bz);
-            const __m128 vx = _mm_sub_ps(ax, cx), vy = _mm_sub_ps(ay, cy), vz = _mm_sub_ps(az, cz);
-            __m128 nx = _mm_sub_ps(_mm_mul_ps(uy, vz), _mm_mul_ps(uz, vy));
-            __m128 ny = _mm_sub_ps(_mm_mul_ps(uz, vx), _mm_mul_ps(ux, vz));
-            __m128 nz = _mm_sub_ps(_mm_mul_ps(ux, vy), _mm_mul_ps(uy, vx));
-            const __m128 len = _mm_sqrt_ps(
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz)));
-            const __m128 one = _mm_set1_ps(1.0f);
-            const __m128 divisor = Select(_mm_cmpgt_ps(len, _mm_setzero_ps()), len, one);   // n / 1 is n
-            nx = _mm_div_ps(nx, divisor);
-            ny = _mm_div_ps(ny, divisor);
-            nz = _mm_div_ps(nz, divisor);
-            Scatter(sums, tri, nx, ny, nz, one);
-        }
+        t = NormalFaceSums(positions, tri, set.mNumPrimitives, sums);
+        tri += 3 * size_t(t);
 #endif
         for (; t < set.mNumPrimitives; ++t, tri += 3) {
 #if defined(__SSE2__)
@@ -341,28 +405,8 @@ void PredictTangents(const D3DMesh& m, const float* positions, const float* norm
         const uint32_t* tri = indices + size_t(set.mStartIndex);
         int t = 0;
 #if defined(__SSE2__)
-        // Four triangles at a time, each lane as one triangle alone below.
-        for (; t + 4 <= set.mNumPrimitives; t += 4, tri += 12) {
-            __m128 tu[3], tv[3];
-            for (int k = 0; k < 3; ++k) {
-                const __m128 uv01 = Pairs(uv + 2 * size_t(tri[k]), uv + 2 * size_t(tri[3 + k]));
-                const __m128 uv23 = Pairs(uv + 2 * size_t(tri[6 + k]), uv + 2 * size_t(tri[9 + k]));
-                tu[k] = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(2, 0, 2, 0));
-                tv[k] = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(3, 1, 3, 1));
-            }
-            const __m128 dvb = _mm_sub_ps(tv[1], tv[0]), dvc = _mm_sub_ps(tv[2], tv[0]);
-            const __m128 d = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(tu[1], tu[0]), dvc), _mm_mul_ps(_mm_sub_ps(tu[2], tu[0]), dvb));
-            const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-            const __m128 r = Select(_mm_cmpeq_ps(d, zero), one, _mm_div_ps(one, d));
-            __m128 ax, ay, az, bx, by, bz, cx, cy, cz;
-            Corners(positions, tri, 0, ax, ay, az);
-            Corners(positions, tri, 1, bx, by, bz);
-            Corners(positions, tri, 2, cx, cy, cz);
-            auto axis = [&](__m128 a, __m128 b, __m128 c) {
-                return _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_sub_ps(b, a), dvc), _mm_mul_ps(_mm_sub_ps(c, a), dvb)), r);
-            };
-            Scatter(sums, tri, axis(ax, bx, cx), axis(ay, by, cy), axis(az, bz, cz), zero);
-        }
+        t = TangentFaceSums(positions, uv, tri, set.mNumPrimitives, sums);
+        tri += 3 * size_t(t);
 #endif
         for (; t < set.mNumPrimitives; ++t, tri += 3) {
             const float ua = uv[2 * tri[0]], va = uv[2 * tri[0] + 1], ub = uv[2 * tri[1]], vb = uv[2 * tri[1] + 1],
