@@ -280,7 +280,7 @@ __attribute__((always_inline)) inline int TangentFaceSums4(const float* position
         auto axis = [&](__m128 a, __m128 b, __m128 c) {
             return _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_sub_ps(b, a), dvc), _mm_mul_ps(_mm_sub_ps(c, a), dvb)), r);
         };
-        Scatter(sums, tri, axis(ax, bx, cx), axis(ay, by, cy), axis(az, bz, cz), zero);
+        Scatter(sums, tri, axis(ax, bx, cx), axis(ay, by, cy), axis(az, bz, cz), one);   // and a face
     }
     return t;
 }
@@ -399,7 +399,7 @@ void PredictNormals(const D3DMesh& m, const float* positions, int count, float* 
 // sums: scratch for 4 floats a vertex.
 void PredictTangents(const D3DMesh& m, const float* positions, const float* normals, const float* uv, int count,
                      float* out, float* sums) {
-    std::memset(sums, 0, size_t(count) * 16);
+    std::memset(sums, 0, size_t(count) * 16);   // x, y, z, faces
     const uint32_t* indices = m.mIndices.data();
     for (const D3DMesh::TriangleSet& set : m.mTriangleSets) {
         const uint32_t* tri = indices + size_t(set.mStartIndex);
@@ -420,15 +420,16 @@ void PredictTangents(const D3DMesh& m, const float* positions, const float* norm
                                       _mm_mul_ps(_mm_sub_ps(c, a), _mm_set1_ps(vb - va))),
                            _mm_set1_ps(r)),
                 XYZ());
+            const __m128 faced = _mm_or_ps(tangent, _mm_set_ps(1.0f, 0, 0, 0));
             for (int k = 0; k < 3; ++k) {
                 float* s = sums + size_t(tri[k]) * 4;
-                _mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), tangent));
+                _mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), faced));
             }
 #else
             const Vector3 &a = At3(positions, int(tri[0])), &b = At3(positions, int(tri[1])),
                           &c = At3(positions, int(tri[2]));
             const Vector3 tangent = ((b - a) * (vc - va) - (c - a) * (vb - va)) * r;
-            for (int k = 0; k < 3; ++k) Add4(sums + size_t(tri[k]) * 4, tangent.x, tangent.y, tangent.z, 0.0f);
+            for (int k = 0; k < 3; ++k) Add4(sums + size_t(tri[k]) * 4, tangent.x, tangent.y, tangent.z, 1.0f);
 #endif
         }
     }
@@ -437,11 +438,13 @@ void PredictTangents(const D3DMesh& m, const float* positions, const float* norm
     for (int first = 0; first < count; first += kRun) {
         const int run = std::min(kRun, count - first);
         int k = 0;
+        bool faces = false;
 #if defined(__SSE2__)
         for (; k + 4 <= run; k += 4) {
             const int i = first + k;
-            __m128 sx, sy, sz, unused;
-            Sums(sums, i, sx, sy, sz, unused);
+            __m128 sx, sy, sz, counts;
+            Sums(sums, i, sx, sy, sz, counts);
+            faces |= _mm_movemask_ps(_mm_cmpgt_ps(counts, _mm_setzero_ps())) != 0;
             __m128 nx = Load3(normals, uint32_t(i)), ny = Load3(normals, uint32_t(i + 1)),
                    nz = Load3(normals, uint32_t(i + 2)), nw = Load3(normals, uint32_t(i + 3));
             _MM_TRANSPOSE4_PS(nx, ny, nz, nw);
@@ -459,8 +462,12 @@ void PredictTangents(const D3DMesh& m, const float* positions, const float* norm
             x[k] = t.x;
             y[k] = t.y;
             z[k] = t.z;
+            faces |= s[3] > 0;
         }
-        DirectionsToSpherical(x, y, z, run, out + 2 * size_t(first));
+        // Without a face the sum is 0, and so is what is left of it (NaN for a
+        // normal that is not finite): (0, 0) either way.
+        if (faces) DirectionsToSpherical(x, y, z, run, out + 2 * size_t(first));
+        else std::fill(out + 2 * size_t(first), out + 2 * size_t(first + run), 0.0f);
     }
 }
 

@@ -77,9 +77,9 @@ MeshWriter::Mesh Grid(int w, int h) {
 // A grid among vertices no triangle uses (3 before it, 130 after: whole and
 // partial runs of them, as the predictions convert vertices in runs), drawn by
 // two triangle sets of odd lengths, with a triangle that repeats a corner and
-// one whose UVs lie on a line. The normals make the decoder start from the
-// predictions faceless vertices copy: each such vertex follows one whose normal
-// is far from its own prediction.
+// one whose UVs lie on a line. The normals and tangents make the decoder start
+// from the predictions of the faceless vertices: the first of them follows a
+// vertex whose direction is far from its own prediction.
 MeshWriter::Mesh FacelessVerticesMesh() {
     const MeshWriter::Mesh g = Grid(9, 7);
     const int before = 3, after = 130, n = int(g.positions.size()), total = before + n + after;
@@ -100,13 +100,16 @@ MeshWriter::Mesh FacelessVerticesMesh() {
     const int triangles = int(m.indices.size() / 3);
     MeshWriter::AddSet(m, 0, 37);
     MeshWriter::AddSet(m, 37, triangles - 37);
-    const std::vector<float> p = MeshWriter::PredictNormals(m);
-    for (int i = 0; i < total; ++i)
-        if (i < before || i >= before + n) {
-            const Vector3 v = SphericalToNormal(Vector2(p[2 * i], p[2 * i + 1]));
-            m.normals[size_t(i)] = {v.x, v.y, v.z};
-        }
-    for (int i : {0, before + n - 1, 127, 191}) m.normals[size_t(i)] = {-0.6f, 0.0f, -0.8f};
+    auto steer = [&](std::vector<MeshWriter::V3>& v, const std::vector<float>& p) {
+        for (int i = 0; i < total; ++i)
+            if (i < before || i >= before + n) {
+                const Vector3 d = SphericalToNormal(Vector2(p[2 * i], p[2 * i + 1]));
+                v[size_t(i)] = {d.x, d.y, d.z};
+            }
+        for (int i : {0, before + n - 1, 127, 191}) v[size_t(i)] = {-0.6f, 0.0f, -0.8f};
+    };
+    steer(m.normals, MeshWriter::PredictNormals(m));
+    steer(m.tangents, MeshWriter::PredictTangents(m));   // predicted from the normals above
     MeshWriter::SetBounds(m);
     return m;
 }
