@@ -923,10 +923,11 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     }
 
     float* predictedNormals = nullptr;   // (theta, phi) per vertex, made once
+    float* sums = nullptr;               // the predictors' scratch, taken once
     auto normalPrediction = [&]() -> const float* {
         if (!predictedNormals && n > 0) {
             predictedNormals = scratch.Floats(n, 2);
-            float* sums = predictedNormals ? scratch.Floats(n, 4) : nullptr;
+            if (predictedNormals && !sums) sums = scratch.Floats(n, 4);
             if (!sums) predictedNormals = nullptr;
             else PredictNormals(*this, pos, n, predictedNormals, sums);
         }
@@ -997,8 +998,8 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
                 if (!uvFloats) uvFloats = reread(rawUV0, 2);
                 if (!normalFloats || !uvFloats) return nullptr;
                 float* out = scratch.Floats(n, 2);
-                float* sums = out ? scratch.Floats(n, 4) : nullptr;
-                if (!sums) return nullptr;
+                if (out && !sums) sums = scratch.Floats(n, 4);
+                if (!out || !sums) return nullptr;
                 PredictTangents(*this, pos, normalFloats, uvFloats, n, out, sums);
                 return out;
             };
