@@ -1,6 +1,8 @@
 // Fuzzes the packed index and vertex decoders: the first bytes pick a layout
 // and a count, the rest is the packed data (a meta-stream body for the mesh
-// forms). Every input must decode or fail cleanly, within its buffers.
+// forms, placed either at its start or so that the memory file's first 64 KB
+// seam falls inside it). Every input must decode or fail cleanly, within its
+// buffers.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,23 +22,27 @@ public:
     Body() { SetFilename("fuzz.d3dmesh"); }
 };
 
-void DecodeStream(int layout, int count, const uint8_t* data, size_t size) {
+void DecodeStream(int layout, int count, int padding, const uint8_t* data, size_t size) {
     Body file;
     {
         MetaStream out;
         if (!out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write)) return;
+        std::vector<uint8_t> pad(size_t(padding), 0xA5);
+        if (padding) out.serialize_bytes(pad.data(), padding);
         out.serialize_bytes(const_cast<uint8_t*>(data), int(size));
         if (!out.Close()) return;
     }
     file.Seek(0, eSeek_Begin);
     MetaStream in;
     if (!in.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read)) return;
+    in.Advance(padding);
     std::vector<float> out(size_t(count) * 4 + 1);
     std::vector<float> predicted(size_t(count) * 2, 0.5f);
     switch (layout) {
     case 0: {
         std::vector<uint16_t> idx(size_t(count) + 1);
-        PackedStream::ReadIndices(in, "fuzz", count, idx.data());
+        std::vector<uint32_t> wide(static_cast<size_t>(count));
+        PackedStream::ReadIndices(in, "fuzz", count, idx.data(), wide.data());
         break;
     }
     case 1: PackedStream::ReadPositions(in, "fuzz", count, out.data(), 16); break;
@@ -75,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const int layout = data[0] % 9;
     const int count = (data[1] | (data[2] << 8)) % 4097;
-    if (layout < 5) DecodeStream(layout, count, data + 3, size - 3);
+    const int padding = (data[0] / 9) % 2 ? 65536 - 128 + (data[1] & 127) : 0;
+    if (layout < 5) DecodeStream(layout, count, padding, data + 3, size - 3);
     else DecodeBits(layout - 5, count, data + 3, size - 3);
     return 0;
 }

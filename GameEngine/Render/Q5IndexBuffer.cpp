@@ -94,6 +94,20 @@ bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector
     }
     if (count == 0) return CreateIndexBuffer(0, kFormatIndex16, eIBUsage_Static);
     if (!packed && !outIndices && (fileBytes == 2 || SupportsIndex32())) return ReadRaw(stream, count, fileBytes, outCopy);
+    if (packed && !outIndices) {
+        // Decoded straight into the buffer and the caller's copy.
+        bool ok = CreateIndexBuffer(count, kFormatIndex16, eIBUsage_Static) && Lock();
+        if (ok && outCopy) outCopy->resize(size_t(count));
+        if (ok)
+            ok = PackedStream::ReadIndices(stream, "Q5IndexBuffer::Decompress", count, static_cast<uint16_t*>(mpLocked),
+                                           outCopy ? outCopy->data() : nullptr);
+        if (!Unlock()) ok = false;
+        if (!ok) {
+            Free();
+            if (outCopy) outCopy->clear();
+        }
+        return ok;
+    }
     // The indices stay in the caller's temporary memory for prediction.
     void* data = Thread::ExistsTempBuffer() ? Thread::AllocTempBuffer(count * fileBytes) : nullptr;
     TempBuffer* fallback = data ? nullptr : new TempBuffer(count * fileBytes);

@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "Foundation/BitBuffer.h"
@@ -20,18 +25,30 @@
 namespace {
 
 // A field reader with a hard end: past the last bit every field reads 0 and
-// the reader stays overrun.
+// the reader stays overrun. The bytes are read through a view: the whole block
+// in one piece of memory, or, for a block lying across the pieces a file keeps
+// its bytes in, one piece at a time where it lies, with the few bytes around
+// the seams copied into a small buffer of the reader's own.
 class Bits {
 public:
     // spare: readable bytes after the data (at least 8 lets every load be whole).
     Bits(const uint8_t* data, uint64_t bytes, uint64_t position, uint64_t spare = 0)
-        : mpData(data), mBytes(bytes), mLoadable(bytes + spare), mSize(bytes * 8),
+        : mpView(data), mViewLoad(bytes + spare), mBytes(bytes), mSize(bytes * 8),
           mPos(std::min(position, bytes * 8)), mbOverrun(position > bytes * 8) {}
     explicit Bits(const BitBuffer& b)
         : Bits(b.GetData(), b.GetBufferSizeInBytes(), uint64_t(std::max(0, b.GetPosition()))) {
         mSize = b.GetSizeInBits();
         mbOverrun |= b.IsOverrun() || b.GetPosition() < 0;
     }
+    // bytes bytes at file position at of a stream whose file lends its memory.
+    Bits(MetaStream& stream, int at, uint64_t bytes)
+        : mpView(nullptr), mViewLoad(0), mBytes(bytes), mSize(bytes * 8), mPos(0), mbOverrun(false),
+          mpStream(&stream), mAt(at) {
+        MoveTo(0);
+    }
+    // The view points into the reader itself.
+    Bits(const Bits&) = delete;
+    Bits& operator=(const Bits&) = delete;
 
     uint32_t Read(unsigned n) {
         if (n == 0) return 0;
@@ -41,20 +58,32 @@ public:
             mPos = mSize;
             return 0;
         }
-        const uint64_t byte = mPos >> 3;
-        uint64_t w = 0;
-        if (byte + 8 <= mBytes) std::memcpy(&w, mpData + byte, 8);
-        else std::memcpy(&w, mpData + byte, size_t(mBytes - byte));
+        const uint64_t rel = (mPos >> 3) - mViewByte;
+        uint64_t w;
+        if (rel + 8 <= mViewLoad) std::memcpy(&w, mpView + rel, 8);
+        else w = LoadSlow();
         w >>= (mPos & 7);
         mPos += n;
         return uint32_t(w & (~0ull >> (64 - n)));
     }
-    // Whether the next `bits` bits lie inside the data and can be read unchecked.
-    bool Fits(uint64_t bits) const { return mPos + bits <= mSize && ((mPos + bits) >> 3) + 8 <= mLoadable; }
-    // Unchecked: the 57 or more bits from bit `pos` on, for positions Fits vouched for.
-    uint64_t Load(uint64_t pos) const {
+    // Whether the next `bits` bits lie inside the data and can be read
+    // unchecked from View(); the view may move to the current position.
+    bool Fits(uint64_t bits) {
+        const uint64_t end = mPos + bits;
+        if (end > mSize) return false;
+        if ((end >> 3) + 8 <= mViewByte + mViewLoad) return true;
+        if (!mpStream) return false;
+        MoveTo(mPos >> 3);
+        return (end >> 3) + 8 <= mViewByte + mViewLoad;
+    }
+    // The view's bytes and the block bit its first byte holds: bits at
+    // view-relative positions Fits vouched for are read with Load.
+    const uint8_t* View() const { return mpView; }
+    uint64_t ViewBit() const { return mViewByte * 8; }
+    // Unchecked: the 57 or more bits from view bit `pos` on.
+    static uint64_t Load(const uint8_t* view, uint64_t pos) {
         uint64_t w;
-        std::memcpy(&w, mpData + (pos >> 3), 8);
+        std::memcpy(&w, view + (pos >> 3), 8);
         return w >> (pos & 7);
     }
     uint64_t Position() const { return mPos; }
@@ -75,10 +104,54 @@ public:
     }
 
 private:
-    const uint8_t* mpData;
-    uint64_t mBytes, mLoadable, mSize, mPos;
+    // A seam buffer covers a run of 64 vertices of the widest fields.
+    static constexpr int kSeam = 1024;
+
+    // The 8 bytes from the current byte on, those past the view's end as 0.
+    uint64_t LoadSlow() {
+        if (mpStream) MoveTo(mPos >> 3);
+        const uint64_t rel = (mPos >> 3) - mViewByte;
+        uint64_t w = 0;
+        std::memcpy(&w, mpView + rel, size_t(std::min<uint64_t>(8, mViewLoad - rel)));
+        return w;
+    }
+    // Views the block from byte `byte` on: the file's piece holding it where
+    // that reaches far enough, else a copy of the next kSeam bytes.
+    void MoveTo(uint64_t byte) {
+        mViewByte = byte;
+        const uint64_t left = byte < mBytes ? mBytes - byte : 0;
+        int got = 0;
+        const char* piece =
+            mpStream->PeekBytesAt(mAt + int(byte), int(std::min<uint64_t>(left + 8, 0x7FFFFFFF)), got);
+        if (piece && (uint64_t(got) >= left + 8 || got >= kSeam + 8)) {
+            mpView = reinterpret_cast<const uint8_t*>(piece);
+            mViewLoad = uint64_t(got);
+            return;
+        }
+        // Only the copied bytes count as the view's: a load reaching past
+        // them reads zeros, so fields are cut from it only inside them.
+        const int want = int(std::min<uint64_t>(left, kSeam));
+        int have = 0;
+        while (have < want) {
+            piece = mpStream->PeekBytesAt(mAt + int(byte) + have, want - have, got);
+            if (!piece || got <= 0) break;
+            std::memcpy(mSeam + have, piece, size_t(got));
+            have += got;
+        }
+        std::memset(mSeam + have, 0, sizeof(mSeam) - size_t(have));
+        mpView = mSeam;
+        mViewLoad = uint64_t(have);
+    }
+
+    const uint8_t* mpView;
+    uint64_t mViewLoad;   // bytes of the block's memory from mpView on (8 more readable in a seam)
+    uint64_t mViewByte = 0;   // the block byte at mpView[0]
+    uint64_t mBytes, mSize, mPos;
     bool mbOverrun;
     bool mbTooWide = false;
+    MetaStream* mpStream = nullptr;
+    int mAt = 0;
+    uint8_t mSeam[kSeam + 8];
 };
 
 // The delta of an n-bit code: (v / m) (2r) + (-r), m = 2^n - 1.
@@ -162,6 +235,10 @@ void WalkGroups3(Bits& in, const Header3& h, int count, Visit&& visit) {
 // Vertices decoded between two hand-overs to a sink; a multiple of 4.
 constexpr int kRun = 64;
 
+#if defined(__GNUC__) && defined(__x86_64__)
+const bool sAVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
 // out[k] = Delta(codes[k], n, r) for k < count (at most kRun), rounded as Delta
 // rounds: the same operations, four at a time. The arrays hold kRun values.
 void Deltas(const uint32_t* codes, int count, unsigned n, float r, float* out) {
@@ -198,7 +275,7 @@ private:
 bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
     const Header3 h = ReadHeader3(in);
     uint32_t flag[kRun] = {}, code[3][kRun] = {};
-    float delta[3][kRun], values[3 * kRun];
+    float delta[3][kRun], values[3 * kRun + 1];   // one float more for four-lane stores
     float p[3] = {0, 0, 0};
     int i = 0;
     while (i < count) {
@@ -210,21 +287,81 @@ bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
         const bool wide = g.wx > 32 || g.wy > 32 || g.wz > 32;
         while (i < end) {
             const int m = std::min(kRun, end - i);
+#if defined(__SSE2__)
+            if (g.wx < 32 && g.wy < 32 && g.wz < 32 && in.Fits(uint64_t(m) * perVertex)) {
+                // Codes straight to deltas, x, y and z in the lanes of one
+                // register, by the operations Delta uses; a repeated vertex
+                // keeps the running position.
+                const uint64_t mx = (uint64_t(1) << g.wx) - 1, my = (uint64_t(1) << g.wy) - 1,
+                               mz = (uint64_t(1) << g.wz) - 1;
+                const unsigned toY = 1 + g.wx, toZ = 1 + g.wx + g.wy;
+                const __m128 steps = _mm_setr_ps(float(mx), float(my), float(mz), 1.0f),
+                             twice = _mm_set1_ps(2.0f * g.r), minus = _mm_set1_ps(-g.r);
+                const __m128 keep = _mm_castsi128_ps(
+                    _mm_setr_epi32(g.wx ? -1 : 0, g.wy ? -1 : 0, g.wz ? -1 : 0, 0));
+                const uint8_t* view = in.View();
+                uint64_t pos = in.Position() - in.ViewBit();
+                __m128 at = _mm_setr_ps(p[0], p[1], p[2], 0.0f);
+                auto decode = [&](auto oneLoad) {
+                    for (int k = 0; k < m; ++k) {
+                        const uint64_t head = Bits::Load(view, pos);
+                        const uint32_t f = uint32_t(head & 1);
+                        uint64_t y, z;
+                        if constexpr (decltype(oneLoad)::value) {
+                            y = head >> toY;
+                            z = head >> toZ;
+                        } else {
+                            y = Bits::Load(view, pos + toY);
+                            z = Bits::Load(view, pos + toZ);
+                        }
+                        const __m128i c = _mm_setr_epi32(int((head >> 1) & mx), int(y & my), int(z & mz), 0);
+                        const __m128 d = _mm_and_ps(
+                            _mm_add_ps(_mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(c), steps), twice), minus), keep);
+                        const __m128 repeat = _mm_castsi128_ps(_mm_set1_epi32(-int(f)));
+                        at = _mm_or_ps(_mm_and_ps(repeat, at), _mm_andnot_ps(repeat, _mm_add_ps(at, d)));
+                        _mm_storeu_ps(values + 3 * k, at);
+                        pos += f ? 1 : perVertex;
+                    }
+                };
+                if (perVertex <= 57) decode(std::true_type());
+                else decode(std::false_type());
+                in.SetFittingPosition(pos + in.ViewBit());
+                _mm_storeu_ps(delta[0], at);
+                std::memcpy(p, delta[0], 12);
+                sink.Put(i, m, values);
+                i += m;
+                continue;
+            }
+#endif
             if (!wide && in.Fits(uint64_t(m) * perVertex)) {
                 const uint64_t mx = (uint64_t(1) << g.wx) - 1, my = (uint64_t(1) << g.wy) - 1,
                                mz = (uint64_t(1) << g.wz) - 1;
                 const unsigned toY = 1 + g.wx, toZ = 1 + g.wx + g.wy;
-                uint64_t pos = in.Position();
-                for (int k = 0; k < m; ++k) {
-                    const uint64_t head = in.Load(pos);
-                    const uint32_t f = uint32_t(head & 1);
-                    code[0][k] = uint32_t((head >> 1) & mx);
-                    code[1][k] = uint32_t(in.Load(pos + toY) & my);
-                    code[2][k] = uint32_t(in.Load(pos + toZ) & mz);
-                    flag[k] = f;
-                    pos += f ? 1 : perVertex;
+                const uint8_t* view = in.View();
+                uint64_t pos = in.Position() - in.ViewBit();
+                if (perVertex <= 57) {
+                    // The flag and all three fields in one load.
+                    for (int k = 0; k < m; ++k) {
+                        const uint64_t head = Bits::Load(view, pos);
+                        const uint32_t f = uint32_t(head & 1);
+                        code[0][k] = uint32_t((head >> 1) & mx);
+                        code[1][k] = uint32_t((head >> toY) & my);
+                        code[2][k] = uint32_t((head >> toZ) & mz);
+                        flag[k] = f;
+                        pos += f ? 1 : perVertex;
+                    }
+                } else {
+                    for (int k = 0; k < m; ++k) {
+                        const uint64_t head = Bits::Load(view, pos);
+                        const uint32_t f = uint32_t(head & 1);
+                        code[0][k] = uint32_t((head >> 1) & mx);
+                        code[1][k] = uint32_t(Bits::Load(view, pos + toY) & my);
+                        code[2][k] = uint32_t(Bits::Load(view, pos + toZ) & mz);
+                        flag[k] = f;
+                        pos += f ? 1 : perVertex;
+                    }
                 }
-                in.SetFittingPosition(pos);
+                in.SetFittingPosition(pos + in.ViewBit());
             } else {
                 for (int k = 0; k < m; ++k) {
                     flag[k] = in.Read(1);
@@ -336,10 +473,11 @@ bool Fail(MetaStream& stream, const char* who, const char* what) {
     return false;
 }
 
-// The u32 byte length and that many bytes: read where they lie when the
-// stream's window holds them all (the window's bytes after them, up to 8,
-// serve as the spare loads), else copied into scratch memory with a zeroed
-// spare word after them. The stream is past the block either way.
+// The u32 byte length and that many bytes, read where they lie: across the
+// pieces of a file that lends its memory, or in the stream's window when that
+// holds them all (the window's bytes after them, up to 8, serve as the spare
+// loads); else copied into scratch memory with a zeroed spare word after them.
+// The stream is past the block either way.
 class PackedBlock {
 public:
     PackedBlock(MetaStream& stream) {
@@ -348,6 +486,17 @@ public:
         if (stream.GetErrorBits() || length > 0x7FFFFF00u || int64_t(length) > int64_t(stream.GetBytesRemaining()))
             return;
         int got = 0;
+        const int at = stream.Tell();
+        if (length > 0 && stream.PeekBytesAt(at, 1, got)) {
+            // The file's memory stays as it is while the block is decoded.
+            stream.Advance(int(length));
+            if (stream.GetErrorBits()) return;
+            mpStream = &stream;
+            mAt = at;
+            mLength = length;
+            mbOk = true;
+            return;
+        }
         const char* inPlace = length > 0 ? stream.PeekBytes(int(length) + 8, got) : nullptr;
         if (inPlace && got >= int(length)) {
             // Nothing reads the stream until the block is decoded, so the window stays.
@@ -374,9 +523,11 @@ public:
     PackedBlock(const PackedBlock&) = delete;
     PackedBlock& operator=(const PackedBlock&) = delete;
     bool Ok() const { return mbOk; }
-    Bits Reader() const { return Bits(mpData, mLength, 0, mSpare); }
+    Bits Reader() const { return mpStream ? Bits(*mpStream, mAt, mLength) : Bits(mpData, mLength, 0, mSpare); }
 
 private:
+    MetaStream* mpStream = nullptr;
+    int mAt = 0;
     TempBuffer* mpTemp = nullptr;
     const uint8_t* mpData = nullptr;
     uint32_t mLength = 0;
@@ -389,39 +540,145 @@ private:
 namespace {
 
 // Codes of one run of m vertices of a two-value group: the flag (weights,
-// normals) and two fields a vertex. A repeated weight has no fields (codes 0).
+// normals) and two fields a vertex, the fields interleaved in c (2 a vertex).
+// A repeated weight has no fields (codes 0).
 template <PackedStream::PairKind kKind>
-void PairCodes(Bits& in, int m, unsigned wa, unsigned wb, uint32_t* flag, uint32_t* c0, uint32_t* c1) {
+void PairCodes(Bits& in, int m, unsigned wa, unsigned wb, uint32_t* flag, uint32_t* c) {
     constexpr unsigned kFlag = kKind == PackedStream::eUVs ? 0 : 1;
     const unsigned perVertex = kFlag + wa + wb;
     if (perVertex <= 57 && in.Fits(uint64_t(m) * perVertex)) {
         // One load a vertex, every field cut from it.
         const uint64_t m0 = (uint64_t(1) << wa) - 1, m1 = (uint64_t(1) << wb) - 1;
-        uint64_t pos = in.Position();
+        const uint8_t* view = in.View();
+        uint64_t pos = in.Position() - in.ViewBit();
         for (int k = 0; k < m; ++k) {
-            const uint64_t w = in.Load(pos);
+            const uint64_t w = Bits::Load(view, pos);
             const uint32_t f = kFlag ? uint32_t(w & 1) : 0u;
             flag[k] = f;
-            c0[k] = uint32_t((w >> kFlag) & m0);
-            c1[k] = uint32_t((w >> (kFlag + wa)) & m1);
+            c[2 * k] = uint32_t((w >> kFlag) & m0);
+            c[2 * k + 1] = uint32_t((w >> (kFlag + wa)) & m1);
             pos += (kKind == PackedStream::eWeights && f) ? 1 : perVertex;
         }
-        in.SetFittingPosition(pos);
+        in.SetFittingPosition(pos + in.ViewBit());
         return;
     }
     for (int k = 0; k < m; ++k) {
         flag[k] = kFlag ? in.Read(1) : 0u;
         const bool none = kKind == PackedStream::eWeights && flag[k];
-        c0[k] = none ? 0u : in.Read(wa);
-        c1[k] = none ? 0u : in.Read(wb);
+        c[2 * k] = none ? 0u : in.Read(wa);
+        c[2 * k + 1] = none ? 0u : in.Read(wb);
     }
 }
+
+#if defined(__SSE2__)
+// The deltas of the interleaved codes of m vertices (widths below 32), four
+// lanes at a time by the operations Delta uses; a width of 0 gives 0. The
+// arrays hold 2 kRun values.
+void PairDeltas(const uint32_t* c, int m, unsigned wa, unsigned wb, float r, float* d) {
+    const float ma = float((1u << wa) - 1u), mb = float((1u << wb) - 1u);
+    const __m128 steps = _mm_setr_ps(ma, mb, ma, mb), twice = _mm_set1_ps(2.0f * r), minus = _mm_set1_ps(-r);
+    const int ka = wa ? -1 : 0, kb = wb ? -1 : 0;
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(ka, kb, ka, kb));
+    for (int j = 0; j < 2 * m; j += 4) {
+        const __m128 v = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j)));
+        _mm_storeu_ps(d + j, _mm_and_ps(_mm_add_ps(_mm_mul_ps(_mm_div_ps(v, steps), twice), minus), keep));
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QV_PAIRS_AVX2 1
+// Where the processor has AVX2: the codes of m vertices become deltas eight
+// lanes at a time, straight from the loads, with the same operations; flags as
+// PairCodes gives them. Returns the vertices done (a multiple of 4), pos past
+// them. With kRepeats a repeated weight (flag 1) takes one bit: the loads then
+// follow the flags, and its codes are whatever follows (the running pair
+// ignores them).
+template <bool kRepeats>
+__attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t& pos, int m, unsigned flagBits,
+                                                   unsigned wa, unsigned wb, float r, uint32_t* flag, float* d) {
+    const unsigned perVertex = flagBits + wa + wb;
+    const float ma = float((1u << wa) - 1u), mb = float((1u << wb) - 1u);
+    const __m256 steps = _mm256_setr_ps(ma, mb, ma, mb, ma, mb, ma, mb), twice = _mm256_set1_ps(2.0f * r),
+                 minus = _mm256_set1_ps(-r);
+    const int ka = wa ? -1 : 0, kb = wb ? -1 : 0;
+    const __m256 keep = _mm256_castsi256_ps(_mm256_setr_epi32(ka, kb, ka, kb, ka, kb, ka, kb));
+    const __m256i m0 = _mm256_set1_epi64x(int64_t((uint64_t(1) << wa) - 1)),
+                  m1 = _mm256_set1_epi64x(int64_t((uint64_t(1) << wb) - 1));
+    const __m128i toFirst = _mm_cvtsi32_si128(int(flagBits)), toSecond = _mm_cvtsi32_si128(int(flagBits + wa));
+    const int whole = m & ~3;
+    for (int k = 0; k < whole; k += 4) {
+        uint64_t w0, w1, w2, w3;
+        if constexpr (kRepeats) {
+            w0 = Bits::Load(view, pos);
+            pos += (w0 & 1) ? 1 : perVertex;
+            w1 = Bits::Load(view, pos);
+            pos += (w1 & 1) ? 1 : perVertex;
+            w2 = Bits::Load(view, pos);
+            pos += (w2 & 1) ? 1 : perVertex;
+            w3 = Bits::Load(view, pos);
+            pos += (w3 & 1) ? 1 : perVertex;
+        } else {
+            w0 = Bits::Load(view, pos);
+            w1 = Bits::Load(view, pos + perVertex);
+            w2 = Bits::Load(view, pos + 2 * perVertex);
+            w3 = Bits::Load(view, pos + 3 * perVertex);
+            pos += 4 * uint64_t(perVertex);
+        }
+        flag[k] = uint32_t(w0 & flagBits);
+        flag[k + 1] = uint32_t(w1 & flagBits);
+        flag[k + 2] = uint32_t(w2 & flagBits);
+        flag[k + 3] = uint32_t(w3 & flagBits);
+        const __m256i w = _mm256_setr_epi64x(int64_t(w0), int64_t(w1), int64_t(w2), int64_t(w3));
+        const __m256i c0 = _mm256_and_si256(_mm256_srl_epi64(w, toFirst), m0),
+                      c1 = _mm256_and_si256(_mm256_srl_epi64(w, toSecond), m1);
+        // (first, second) a vertex, as 32-bit lanes.
+        const __m256 v = _mm256_cvtepi32_ps(_mm256_or_si256(c0, _mm256_slli_epi64(c1, 32)));
+        _mm256_storeu_ps(d + 2 * k,
+                         _mm256_and_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_div_ps(v, steps), twice), minus), keep));
+    }
+    return whole;
+}
+#endif
+
+inline __m128 LoadPair(const float* p) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+inline void StorePair(float* p, __m128 v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v)); }
+
+// The running pair through m vertices of deltas d, both values in one
+// register's low lanes: the same additions, in the same order, as one at a time.
+template <PackedStream::PairKind kKind>
+void PairRun(const uint32_t* flag, const float* d, const float* predicted, int m, float& run0, float& run1,
+             float* values) {
+    __m128 run = _mm_setr_ps(run0, run1, 0.0f, 0.0f);
+    if (kKind == PackedStream::eUVs || (kKind == PackedStream::eNormals && !predicted)) {
+        for (int k = 0; k < m; ++k) {
+            run = _mm_add_ps(run, LoadPair(d + 2 * k));
+            StorePair(values + 2 * k, run);
+        }
+    } else {
+        for (int k = 0; k < m; ++k) {
+            const __m128 repeat = _mm_castsi128_ps(_mm_set1_epi32(-int(flag[k])));
+            if constexpr (kKind == PackedStream::eWeights) {
+                // A repeated pair keeps the running one.
+                const __m128 next = _mm_add_ps(run, LoadPair(d + 2 * k));
+                run = _mm_or_ps(_mm_and_ps(repeat, run), _mm_andnot_ps(repeat, next));
+            } else {
+                // From the running direction or the vertex's predicted one.
+                const __m128 base = _mm_or_ps(_mm_and_ps(repeat, run), _mm_andnot_ps(repeat, LoadPair(predicted + 2 * k)));
+                run = _mm_add_ps(base, LoadPair(d + 2 * k));
+            }
+            StorePair(values + 2 * k, run);
+        }
+    }
+    run0 = _mm_cvtss_f32(run);
+    run1 = _mm_cvtss_f32(_mm_shuffle_ps(run, run, 1));
+}
+#endif
 
 template <PackedStream::PairKind kKind>
 bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float lo, float hi, int count,
                  const float* predicted, float first0, float first1, PackedStream::Sink& sink, bool& tooWide) {
-    uint32_t flag[kRun] = {}, c0[kRun] = {}, c1[kRun] = {};
-    float d0[kRun], d1[kRun], values[2 * kRun], normals[3 * kRun];
+    uint32_t flag[kRun] = {}, c[2 * kRun] = {};
+    float dl[2 * kRun], values[2 * kRun], normals[3 * kRun];
     auto emit = [&](int first, int m) {
         if constexpr (kKind == PackedStream::eNormals) {
             SphericalToNormals(values, m, normals);
@@ -447,24 +704,53 @@ bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float
         const int end = int(std::min<int64_t>(count, int64_t(i) + size));
         while (i < end) {
             const int m = std::min(kRun, end - i);
-            PairCodes<kKind>(in, m, wa, wb, flag, c0, c1);
-            Deltas(c0, m, wa, r, d0);
-            Deltas(c1, m, wb, r, d1);
+#if defined(QV_PAIRS_AVX2)
+            // A run that fits goes eight lanes at a time.
+            constexpr unsigned kFlag = kKind == PackedStream::eUVs ? 0 : 1;
+            if (sAVX2 && wa < 32 && wb < 32 && kFlag + wa + wb <= 57 && in.Fits(uint64_t(m) * (kFlag + wa + wb))) {
+                uint64_t pos = in.Position() - in.ViewBit();
+                const int done = PairDeltasAVX2<kKind == PackedStream::eWeights>(in.View(), pos, m, kFlag, wa, wb, r,
+                                                                                  flag, dl);
+                in.SetFittingPosition(in.ViewBit() + pos);
+                if (done < m) {
+                    PairCodes<kKind>(in, m - done, wa, wb, flag + done, c);
+                    for (int k = 0; k < m - done; ++k) {
+                        dl[2 * (done + k)] = Delta(c[2 * k], wa, r);
+                        dl[2 * (done + k) + 1] = Delta(c[2 * k + 1], wb, r);
+                    }
+                }
+                PairRun<kKind>(flag, dl, predicted ? predicted + 2 * size_t(i) : nullptr, m, run0, run1, values);
+                emit(i, m);
+                i += m;
+                continue;
+            }
+#endif
+            PairCodes<kKind>(in, m, wa, wb, flag, c);
+#if defined(__SSE2__)
+            if (wa < 32 && wb < 32) {
+                PairDeltas(c, m, wa, wb, r, dl);
+                PairRun<kKind>(flag, dl, predicted ? predicted + 2 * size_t(i) : nullptr, m, run0, run1, values);
+                emit(i, m);
+                i += m;
+                continue;
+            }
+#endif
             for (int k = 0; k < m; ++k) {
+                const float d0 = Delta(c[2 * k], wa, r), d1 = Delta(c[2 * k + 1], wb, r);
                 if constexpr (kKind == PackedStream::eWeights) {
                     if (!flag[k]) {
-                        run0 += d0[k];
-                        run1 += d1[k];
+                        run0 += d0;
+                        run1 += d1;
                     }
                 } else if constexpr (kKind == PackedStream::eUVs) {
-                    run0 += d0[k];
-                    run1 += d1[k];
+                    run0 += d0;
+                    run1 += d1;
                 } else {
                     const bool fromRunning = flag[k] || !predicted;
                     const float base0 = fromRunning ? run0 : predicted[2 * (i + k)];
                     const float base1 = fromRunning ? run1 : predicted[2 * (i + k) + 1];
-                    run0 = base0 + d0[k];
-                    run1 = base1 + d1[k];
+                    run0 = base0 + d0;
+                    run1 = base1 + d1;
                 }
                 values[2 * k] = run0;
                 values[2 * k + 1] = run1;
@@ -478,7 +764,89 @@ bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float
 
 }  // namespace
 
-bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, uint16_t* out) {
+namespace {
+
+// Indices [i, end) of a group of kWidth-bit magnitudes, each after its sign
+// bit, written to out (and wide when given). Every load gives 57 bits or more:
+// as many whole entries as that holds are cut from it by fixed shifts, and the
+// sign is applied without a branch.
+template <unsigned kWidth, bool kWide>
+uint32_t IndexGroup(const uint8_t* view, uint64_t& pos, int i, int end, uint32_t value, uint16_t* out,
+                    uint32_t* wide) {
+    constexpr unsigned kPer = 1 + kWidth, kPerLoad = 57 / kPer;
+    constexpr uint32_t kMask = (1u << kWidth) - 1u;
+    auto step = [&](uint64_t e, int at) {
+        const uint32_t negative = 0u - uint32_t(e & 1), f = uint32_t(e >> 1) & kMask;
+        value += (f ^ negative) - negative;
+        out[at] = uint16_t(value);
+        if constexpr (kWide) wide[at] = uint16_t(value);
+    };
+    for (; end - i >= int(kPerLoad); i += int(kPerLoad), pos += kPerLoad * kPer) {
+        const uint64_t w = Bits::Load(view, pos);
+        [&]<unsigned... k>(std::integer_sequence<unsigned, k...>) {
+            (step(w >> (k * kPer), i + int(k)), ...);
+        }(std::make_integer_sequence<unsigned, kPerLoad>());
+    }
+    if (i < end) {
+        uint64_t w = Bits::Load(view, pos);
+        pos += uint64_t(end - i) * kPer;
+        for (; i < end; ++i, w >>= kPer) step(w, i);
+    }
+    return value;
+}
+
+#if defined(QV_PAIRS_AVX2)
+// Where the processor has AVX2: entries eight at a time from i on while eight
+// are left, each lane gathering the word that holds its entry; the running
+// sum across the lanes wraps as the one-at-a-time sum does. Returns the next i.
+__attribute__((target("avx2"))) int IndexRunAVX2(const uint8_t* view, uint64_t& pos, unsigned width, int i, int end,
+                                                 uint32_t& value, uint16_t* out, uint32_t* wide) {
+    const int per = int(width) + 1;
+    const __m256i lanes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(per));
+    const __m256i one = _mm256_set1_epi32(1), seven = _mm256_set1_epi32(7),
+                  magnitude = _mm256_set1_epi32(int((1u << width) - 1u)), low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i pick = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
+                                          12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i third = _mm256_set1_epi32(3), zero = _mm256_setzero_si256();
+    for (; end - i >= 8; i += 8, pos += 8 * uint64_t(per)) {
+        const __m256i at = _mm256_add_epi32(lanes, _mm256_set1_epi32(int(pos & 7)));
+        const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(view + (pos >> 3)),
+                                                     _mm256_srli_epi32(at, 3), 1);
+        const __m256i e = _mm256_srlv_epi32(words, _mm256_and_si256(at, seven));
+        const __m256i negative = _mm256_sub_epi32(zero, _mm256_and_si256(e, one));
+        const __m256i f = _mm256_and_si256(_mm256_srli_epi32(e, 1), magnitude);
+        __m256i x = _mm256_sub_epi32(_mm256_xor_si256(f, negative), negative);
+        x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
+        x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+        x = _mm256_add_epi32(x, _mm256_blend_epi32(zero, _mm256_permutevar8x32_epi32(x, third), 0xF0));
+        x = _mm256_add_epi32(x, _mm256_set1_epi32(int(value)));
+        value = uint32_t(_mm256_extract_epi32(x, 7));
+        const __m256i halves = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(x, pick), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(halves));
+        if (wide) _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide + i), _mm256_and_si256(x, low16));
+    }
+    return i;
+}
+#endif
+
+template <bool kWide>
+uint32_t IndexGroupOf(unsigned width, const uint8_t* view, uint64_t& pos, int i, int end, uint32_t value,
+                      uint16_t* out, uint32_t* wide) {
+    // width has 4 bits: at most 16 bits a step
+    switch (width) {
+#define QV_INDEX_GROUP(W) \
+    case W: return IndexGroup<W, kWide>(view, pos, i, end, value, out, wide);
+    QV_INDEX_GROUP(0) QV_INDEX_GROUP(1) QV_INDEX_GROUP(2) QV_INDEX_GROUP(3) QV_INDEX_GROUP(4) QV_INDEX_GROUP(5)
+    QV_INDEX_GROUP(6) QV_INDEX_GROUP(7) QV_INDEX_GROUP(8) QV_INDEX_GROUP(9) QV_INDEX_GROUP(10) QV_INDEX_GROUP(11)
+    QV_INDEX_GROUP(12) QV_INDEX_GROUP(13) QV_INDEX_GROUP(14)
+    default: return IndexGroup<15, kWide>(view, pos, i, end, value, out, wide);
+#undef QV_INDEX_GROUP
+    }
+}
+
+}  // namespace
+
+bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, uint16_t* out, uint32_t* wide) {
     uint16_t previous = 0;
     stream.serialize_uint16(previous);
     PackedBlock block(stream);
@@ -486,26 +854,26 @@ bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, u
     if (count == 0) return true;
     Bits in = block.Reader();
     out[0] = previous;
+    if (wide) wide[0] = previous;
     int i = 1;
     while (i < count) {
         const unsigned width = in.Read(4);
         const uint32_t size = in.Read(7);
         if (in.Overrun()) break;
         const int end = int(std::min<int64_t>(count, int64_t(i) + size));
-        const unsigned perIndex = 1 + width;   // width has 4 bits: at most 16 a step
-        if (in.Fits(uint64_t(end - i) * perIndex)) {
-            // One load a step; the sign applied without a branch.
-            const uint32_t mask = (1u << width) - 1u;
-            uint64_t pos = in.Position();
-            uint32_t value = previous;
-            for (; i < end; ++i, pos += perIndex) {
-                const uint64_t w = in.Load(pos);
-                const uint32_t negative = 0u - uint32_t(w & 1), f = uint32_t(w >> 1) & mask;
-                value += (f ^ negative) - negative;
-                out[i] = uint16_t(value);
+        if (in.Fits(uint64_t(end - i) * (1 + width))) {
+            uint64_t pos = in.Position() - in.ViewBit();
+#if defined(QV_PAIRS_AVX2)
+            if (sAVX2 && end - i >= 8) {
+                uint32_t value = previous;
+                i = IndexRunAVX2(in.View(), pos, width, i, end, value, out, wide);
+                previous = uint16_t(value);
             }
-            previous = uint16_t(value);
-            in.SetFittingPosition(pos);
+#endif
+            previous = uint16_t(wide ? IndexGroupOf<true>(width, in.View(), pos, i, end, previous, out, wide)
+                                     : IndexGroupOf<false>(width, in.View(), pos, i, end, previous, out, nullptr));
+            in.SetFittingPosition(pos + in.ViewBit());
+            i = end;
             continue;
         }
         for (; i < end; ++i) {
@@ -513,6 +881,7 @@ bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, u
             const uint32_t f = in.Read(width);
             previous = uint16_t(negative ? previous - f : previous + f);
             out[i] = previous;
+            if (wide) wide[i] = previous;
         }
     }
     if (in.Overrun()) return Fail(stream, who, "packed indices use more bits than they hold");

@@ -37,8 +37,9 @@ bool VertexDecompressNormalRelative(float* out, const float* reference, int coun
 // stream is then left wherever the damage was found.
 namespace PackedStream {
 
-// u16 first index, u32 byte length, the packed groups: count 16-bit indices.
-bool ReadIndices(MetaStream& stream, const char* who, int count, uint16_t* out);
+// u16 first index, u32 byte length, the packed groups: count 16-bit indices,
+// also written widened to wide when that is given.
+bool ReadIndices(MetaStream& stream, const char* who, int count, uint16_t* out, uint32_t* wide = nullptr);
 // u32 byte length and the position layout above: count positions of 3 floats.
 bool ReadPositions(MetaStream& stream, const char* who, int count, float* out, int stride);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "ConsoleCapture.h"
@@ -247,6 +248,140 @@ TEST(VertexDecompress, IndexListsRoundTripThroughAMetaStream) {
     uint16_t out[3];
     ASSERT_TRUE(PackedStream::ReadIndices(in, "Q5IndexBuffer::Decompress", 3, out));
     EXPECT_EQ((std::vector<int>{out[0], out[1], out[2]}), (std::vector<int>{2, 65533, 4}));
+}
+
+// Steps of every magnitude width, in long groups (decoded several entries at a
+// time) and in groups that leave a few over; the widened copy matches.
+TEST(VertexDecompress, IndexGroupsOfEveryWidthRoundTrip) {
+    std::mt19937 rng(23);
+    for (unsigned width = 0; width < 16; ++width) {
+        std::vector<uint16_t> idx(1500);
+        idx[0] = uint16_t(rng());
+        const uint32_t most = (1u << width) - 1u;
+        for (size_t i = 1; i < idx.size(); ++i) {
+            const int step = int(i % 50 == 7 ? most : rng() % (most + 1));
+            idx[i] = uint16_t(idx[i - 1] + (rng() % 2 ? -step : step));   // wraps at 16 bits
+        }
+        for (unsigned groupSize : {127u, 13u}) {
+            SCOPED_TRACE(::testing::Message() << "width " << width << ", groups of " << groupSize);
+            StreamFile file;
+            ASSERT_TRUE(file.Write([&](MetaStream& s) { PutIndices(s, EncodeIndices(idx, groupSize)); }));
+            MetaStream in;
+            ASSERT_TRUE(file.OpenRead(in));
+            std::vector<uint16_t> out(idx.size());
+            std::vector<uint32_t> wide(idx.size() + 1, 0xDEADBEEF);
+            ASSERT_TRUE(PackedStream::ReadIndices(in, "Q5IndexBuffer::Decompress", int(idx.size()), out.data(), wide.data()));
+            EXPECT_EQ(out, idx);
+            EXPECT_EQ(wide.back(), 0xDEADBEEF) << "nothing past the count";
+            wide.pop_back();
+            EXPECT_EQ(wide, std::vector<uint32_t>(idx.begin(), idx.end()));
+        }
+    }
+}
+
+namespace {
+
+// A memory file that lends none of its bytes: packed blocks are then copied whole.
+class CopiedFile : public StreamFile {
+public:
+    const char* GetContiguousBytes(int, int, int& got) override {
+        got = 0;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+// Blocks larger than the memory file's 64 KB pieces, placed so that the seams
+// between pieces fall at different bits of them, decode where they lie exactly
+// as from one copied piece.
+TEST(VertexDecompress, BlocksAcrossFilePiecesDecodeAsFromOnePiece) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const size_t n = 30000;
+    std::vector<V3> positions(n);
+    std::vector<float> uvs(2 * n), angles(2 * n), predicted(2 * n), weights(2 * n);
+    std::vector<uint16_t> indices(3 * n);
+    for (size_t i = 0; i < n; ++i) {
+        positions[i] = {unit(rng) * 8, unit(rng) * 8, unit(rng) * 8};
+        if (i % 7 == 3) positions[i] = positions[i - 1];
+        uvs[2 * i] = unit(rng) * 3;
+        uvs[2 * i + 1] = unit(rng) * 3;
+        angles[2 * i] = 0.3f + unit(rng) * 2.5f;
+        angles[2 * i + 1] = 0.3f + unit(rng) * 2.5f;
+        predicted[2 * i] = angles[2 * i] + 0.01f;
+        predicted[2 * i + 1] = angles[2 * i + 1] - 0.02f;
+        weights[2 * i] = i % 5 == 2 ? weights[2 * i - 2] : unit(rng) * 0.5f;
+        weights[2 * i + 1] = i % 5 == 2 ? weights[2 * i - 1] : unit(rng) * 0.5f;
+    }
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint16_t(rng() % 30000);
+    const auto packedPositions = EncodePositions(positions, Layout3{});
+    const Indices packedIndices = EncodeIndices(indices, 127);
+    const Pairs packedUVs = EncodePairs(eUVs, uvs, PairLayout{});
+    const Pairs packedNormals = EncodePairs(eNormals, angles, PairLayout{}, predicted);
+    const Pairs packedWeights = EncodePairs(eWeights, weights, PairLayout{});
+
+    struct Decoded {
+        std::vector<uint16_t> indices;
+        std::vector<uint32_t> wide;
+        std::vector<float> positions, uvs, normals, weights;
+    };
+    auto decode = [&](StreamFile& file, int padding, Decoded& d) {
+        MetaStream in;
+        ASSERT_TRUE(file.OpenRead(in));
+        in.Advance(padding);
+        d.indices.resize(indices.size());
+        d.wide.resize(indices.size());
+        d.positions.resize(3 * n);
+        d.uvs.resize(2 * n);
+        d.normals.resize(3 * n);
+        d.weights.resize(2 * n);
+        const char* who = "Q5VertexBuffer::UVDecompress";
+        ASSERT_TRUE(PackedStream::ReadIndices(in, who, int(indices.size()), d.indices.data(), d.wide.data()));
+        ASSERT_TRUE(PackedStream::ReadPositions(in, who, int(n), d.positions.data(), 12));
+        ASSERT_TRUE(PackedStream::ReadPairs(in, who, PackedStream::eUVs, int(n), nullptr, d.uvs.data(), 8));
+        ASSERT_TRUE(PackedStream::ReadPairs(in, who, PackedStream::eNormals, int(n), predicted.data(), d.normals.data(), 12));
+        ASSERT_TRUE(PackedStream::ReadPairs(in, who, PackedStream::eWeights, int(n), nullptr, d.weights.data(), 8));
+        EXPECT_EQ(in.GetBytesRemaining(), 0);
+    };
+    auto sameBits = [](const std::vector<float>& x, const std::vector<float>& y) {
+        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * 4) == 0;
+    };
+    for (int padding : {0, 1, 5, 65536 - 150, 65536 - 7, 2 * 65536 - 1000}) {
+        SCOPED_TRACE(::testing::Message() << padding << " bytes before the blocks");
+        auto write = [&](StreamFile& file) {
+            return file.Write([&](MetaStream& s) {
+                std::vector<char> pad(size_t(padding), 'p');
+                if (padding) s.serialize_bytes(pad.data(), padding);
+                PutIndices(s, packedIndices);
+                uint32_t length = uint32_t(packedPositions.size());
+                s.serialize_uint32(length);
+                s.serialize_bytes(const_cast<uint8_t*>(packedPositions.data()), int(length));
+                PutPairs(s, packedUVs);
+                PutPairs(s, packedNormals);
+                PutPairs(s, packedWeights);
+            });
+        };
+        StreamFile lent;
+        CopiedFile copied;
+        ASSERT_TRUE(write(lent));
+        ASSERT_TRUE(write(copied));
+        Decoded a, b;
+        decode(lent, padding, a);
+        decode(copied, padding, b);
+        EXPECT_EQ(a.indices, indices);
+        EXPECT_EQ(a.wide, std::vector<uint32_t>(indices.begin(), indices.end()));
+        EXPECT_EQ(b.indices, indices);
+        EXPECT_TRUE(sameBits(a.positions, b.positions));
+        EXPECT_TRUE(sameBits(a.uvs, b.uvs));
+        EXPECT_TRUE(sameBits(a.normals, b.normals));
+        EXPECT_TRUE(sameBits(a.weights, b.weights));
+        for (size_t i = 0; i < n; i += 97) {
+            ASSERT_NEAR(a.positions[3 * i + 1], positions[i].y, 0.02f) << i;
+            ASSERT_NEAR(a.uvs[2 * i], uvs[2 * i], 2e-3f) << i;
+            ASSERT_NEAR(a.weights[2 * i + 1], weights[2 * i + 1], 2e-3f) << i;
+        }
+    }
 }
 
 TEST(VertexDecompress, MeshStreamPairsRoundTrip) {
