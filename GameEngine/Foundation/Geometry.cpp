@@ -267,6 +267,137 @@ void Spherical4(const float* px, const float* py, const float* pz, float* out) {
             }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define QV_GEOMETRY_AVX2 1
+#include <immintrin.h>
+
+// The same operations as the four-lane forms above, eight lanes at a time (no
+// fused multiply-add), so every value comes out bit for bit as there.
+#define QV_AVX2 __attribute__((target("avx2")))
+
+QV_AVX2 inline __m256 Select8(__m256 mask, __m256 a, __m256 b) {
+    return _mm256_or_ps(_mm256_and_ps(mask, a), _mm256_andnot_ps(mask, b));
+}
+QV_AVX2 inline __m256 Splat8(float v) { return _mm256_set1_ps(v); }
+QV_AVX2 inline __m256 SignBit8() { return _mm256_castsi256_ps(_mm256_set1_epi32(int(0x80000000u))); }
+QV_AVX2 inline __m256 Abs8(__m256 v) { return _mm256_andnot_ps(SignBit8(), v); }
+QV_AVX2 inline __m256 Gt8(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+QV_AVX2 inline __m256 Lt8(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+QV_AVX2 inline __m256 Le8(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+QV_AVX2 inline __m256 Ge8(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+QV_AVX2 inline __m256 Eq8(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+
+QV_AVX2 inline void SinCos8(__m256 x, __m256& outSin, __m256& outCos) {
+    const __m256i q = _mm256_cvtps_epi32(_mm256_mul_ps(x, Splat8(0.636619772367581f)));
+    const __m256 j = _mm256_cvtepi32_ps(q);
+    __m256 r = _mm256_sub_ps(x, _mm256_mul_ps(j, Splat8(1.5703125f)));
+    r = _mm256_sub_ps(r, _mm256_mul_ps(j, Splat8(4.837512969970703125e-4f)));
+    r = _mm256_sub_ps(r, _mm256_mul_ps(j, Splat8(7.54978995489188216e-8f)));
+    const __m256 z = _mm256_mul_ps(r, r);
+    __m256 s = _mm256_add_ps(_mm256_mul_ps(Splat8(-1.9515295891e-4f), z), Splat8(8.3321608736e-3f));
+    s = _mm256_add_ps(_mm256_mul_ps(s, z), Splat8(-1.6666654611e-1f));
+    s = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(s, z), r), r);
+    __m256 c = _mm256_add_ps(_mm256_mul_ps(Splat8(2.443315711809948e-5f), z), Splat8(-1.388731625493765e-3f));
+    c = _mm256_add_ps(_mm256_mul_ps(c, z), Splat8(4.166664568298827e-2f));
+    c = _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_mul_ps(c, z), z), _mm256_mul_ps(Splat8(0.5f), z)), Splat8(1.0f));
+    const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2);
+    const __m256 swap = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(q, one), one));
+    const __m256 sinSign = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_and_si256(q, two), 30));
+    const __m256 cosSign = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(q, one), two), 30));
+    outSin = _mm256_xor_ps(Select8(swap, c, s), sinSign);
+    outCos = _mm256_xor_ps(Select8(swap, s, c), cosSign);
+}
+
+// Four (theta, phi) pairs to four normals: the eight sines and cosines at once.
+QV_AVX2 void Normals4Avx2(const float* angles, float* out) {
+    const __m128 a = _mm_loadu_ps(angles), b = _mm_loadu_ps(angles + 4);
+    const __m128 t = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), p = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    __m256 sines, cosines;
+    SinCos8(_mm256_set_m128(p, t), sines, cosines);
+    const __m128 st = _mm256_castps256_ps128(sines), sp = _mm256_extractf128_ps(sines, 1);
+    const __m128 ct = _mm256_castps256_ps128(cosines), cp = _mm256_extractf128_ps(cosines, 1);
+    const __m128 x = _mm_mul_ps(ct, sp), y = _mm_mul_ps(st, sp), z = cp;
+    const __m128 xy01 = _mm_unpacklo_ps(x, y), xy23 = _mm_unpackhi_ps(x, y);
+    const __m128 z0x1 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0)), y1z1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z2x3 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2)), y3z3 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3));
+    _mm_storeu_ps(out, _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storeu_ps(out + 4, _mm_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));
+    _mm_storeu_ps(out + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0)));
+    const int ok = InRange(t) & InRange(p);
+    if (ok != 15)
+        for (int k = 0; k < 4; ++k)
+            if (!(ok & (1 << k))) Put3(out + 3 * k, SphericalToNormal(Vector2(angles[2 * k], angles[2 * k + 1])));
+}
+
+QV_AVX2 inline __m256 AtanRatio8(__m256 a, __m256 b) {
+    const __m256 big = Gt8(a, _mm256_mul_ps(b, Splat8(0.414213562373095f)));
+    const __m256 u = _mm256_div_ps(Select8(big, _mm256_sub_ps(a, b), a), Select8(big, _mm256_add_ps(a, b), b));
+    const __m256 z = _mm256_mul_ps(u, u);
+    __m256 p = _mm256_add_ps(_mm256_mul_ps(Splat8(8.05374449538e-2f), z), Splat8(-1.38776856032e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, z), Splat8(1.99777106478e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, z), Splat8(-3.33329491539e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(p, z), u), u);
+    return _mm256_add_ps(p, _mm256_and_ps(big, Splat8(0.785398163397448f)));
+}
+
+QV_AVX2 inline __m256 Acos8(__m256 v) {
+    const __m256 a = Abs8(v);
+    const __m256 big = Gt8(a, Splat8(0.5f));
+    const __m256 zz = Select8(big, _mm256_mul_ps(Splat8(0.5f), _mm256_sub_ps(Splat8(1.0f), a)), _mm256_mul_ps(a, a));
+    const __m256 s = Select8(big, _mm256_sqrt_ps(zz), a);
+    __m256 p = _mm256_add_ps(_mm256_mul_ps(Splat8(4.2163199048e-2f), zz), Splat8(2.4181311049e-2f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, zz), Splat8(4.5470025998e-2f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, zz), Splat8(7.4953002686e-2f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, zz), Splat8(1.6666752422e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(p, zz), s), s);
+    const __m256 negative = Lt8(v, _mm256_setzero_ps());
+    const __m256 twice = _mm256_add_ps(p, p);
+    const __m256 far =
+        Select8(negative, _mm256_add_ps(_mm256_sub_ps(Splat8(3.14159274f), twice), Splat8(-8.74227766e-8f)), twice);
+    const __m256 near = _mm256_add_ps(
+        _mm256_sub_ps(Splat8(1.57079637f), _mm256_xor_ps(p, _mm256_and_ps(negative, SignBit8()))), Splat8(-4.37113883e-8f));
+    return Select8(big, far, near);
+}
+
+QV_AVX2 void Spherical8(const float* px, const float* py, const float* pz, float* out) {
+    const __m256 x = _mm256_loadu_ps(px), y = _mm256_loadu_ps(py), z0 = _mm256_loadu_ps(pz);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 len = _mm256_sqrt_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_mul_ps(z0, z0)));
+    const __m256 some = Gt8(len, zero);
+    const int ok = _mm256_movemask_ps(_mm256_or_ps(Eq8(len, zero), _mm256_and_ps(some, Le8(len, Splat8(3.4e38f)))));
+    const __m256 ax = Abs8(x), ay = Abs8(y);
+    const __m256 steep = Gt8(ay, ax);
+    __m256 theta = AtanRatio8(_mm256_min_ps(ax, ay), _mm256_max_ps(ax, ay));
+    theta = Select8(steep, _mm256_add_ps(_mm256_sub_ps(Splat8(1.57079637f), theta), Splat8(-4.37113883e-8f)), theta);
+    theta = Select8(Lt8(x, zero), _mm256_add_ps(_mm256_sub_ps(Splat8(3.14159274f), theta), Splat8(-8.74227766e-8f)),
+                    theta);
+    theta = _mm256_or_ps(theta, _mm256_and_ps(y, SignBit8()));
+    const __m256 flat = _mm256_and_ps(Eq8(x, zero), Eq8(y, zero));
+    theta = _mm256_and_ps(some, _mm256_andnot_ps(flat, theta));
+    const __m256 z = _mm256_div_ps(z0, len);
+    __m256 phi = Acos8(z);
+    phi = _mm256_andnot_ps(Ge8(z, Splat8(1.0f)), phi);
+    phi = Select8(Le8(z, Splat8(-1.0f)), Splat8(3.14159265358979f), phi);
+    phi = _mm256_and_ps(some, phi);
+    const __m256 lo = _mm256_unpacklo_ps(theta, phi), hi = _mm256_unpackhi_ps(theta, phi);
+    _mm256_storeu_ps(out, _mm256_permute2f128_ps(lo, hi, 0x20));
+    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+    if (ok != 255)
+        for (int k = 0; k < 8; ++k)
+            if (!(ok & (1 << k))) {
+                const Vector2 v = DirectionToSphericalLibrary(px[k], py[k], pz[k]);
+                out[2 * k] = v.x;
+                out[2 * k + 1] = v.y;
+            }
+}
+
+bool HasAvx2() {
+    static const bool sHas = __builtin_cpu_supports("avx2");
+    return sHas;
+}
+#endif
+
 }  // namespace
 
 void SphericalToNormals(const float* angles, int count, float* normals) {
@@ -275,6 +406,10 @@ void SphericalToNormals(const float* angles, int count, float* normals) {
         return;
     }
     int i = 0;
+#if defined(QV_GEOMETRY_AVX2)
+    if (HasAvx2())
+        for (; i + 4 <= count; i += 4) Normals4Avx2(angles + 2 * i, normals + 3 * i);
+#endif
     for (; i + 4 <= count; i += 4) Normals4(angles + 2 * i, normals + 3 * i);
     if (i < count) {
         // The last few through a padded copy, computed as any other four.
@@ -295,6 +430,10 @@ void DirectionsToSpherical(const float* x, const float* y, const float* z, int c
         return;
     }
     int i = 0;
+#if defined(QV_GEOMETRY_AVX2)
+    if (HasAvx2())
+        for (; i + 8 <= count; i += 8) Spherical8(x + i, y + i, z + i, angles + 2 * i);
+#endif
     for (; i + 4 <= count; i += 4) Spherical4(x + i, y + i, z + i, angles + 2 * i);
     if (i < count) {
         float px[4] = {}, py[4] = {}, pz[4] = {}, a[8];

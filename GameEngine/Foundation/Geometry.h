@@ -27,9 +27,10 @@ Vector2 NormalToSpherical(const Vector3& n);
 // (cos theta sin phi, sin theta sin phi, cos phi).
 Vector3 SphericalToNormal(const Vector2& angles);
 
-// Batched forms for the mesh decoders, several values at a time where SSE2 is,
-// within about 2e-7 of the functions above (exactly them with the library set,
-// or without SSE2); deterministic, whatever the count or position in the batch.
+// Batched forms for the mesh decoders, several values at a time where SSE2 is
+// (eight where the processor has AVX2, with the same results), within about
+// 2e-7 of the functions above (exactly them with the library set, or without
+// SSE2); deterministic, whatever the count or position in the batch.
 // count (theta, phi) pairs to count normals of 3 floats, packed.
 void SphericalToNormals(const float* angles, int count, float* normals);
 // count directions given by components (x[i], y[i], z[i]), of any length, to

@@ -250,6 +250,43 @@ TEST(Geometry, BatchedSphericalFollowsTheLibrary) {
     }
 }
 
+// A value's result does not depend on the batch it comes in: alone, at any
+// position of batches of any size, or in one long batch (where the wide forms
+// the processor offers take most of it), the bits are the same.
+TEST(Geometry, BatchedSphericalIsTheSameInAnyBatch) {
+    std::vector<float> angles, x, y, z;
+    for (int i = 0; i < 1003; ++i) {
+        const float u = float(i) / 1003.0f;
+        angles.insert(angles.end(), {-7.0f + 14.0f * u, -1.0f + (kPi + 2.0f) * (1.0f - u)});
+        x.push_back(std::cos(float(i)) * (1.0f + u));
+        y.push_back(std::sin(float(i) * 0.7f) * 2.0f);
+        z.push_back(-1.5f + 3.0f * u);
+    }
+    // Inputs the wide forms hand to the library, among ordinary ones.
+    angles[2 * 17] = 9000.0f;
+    angles[2 * 40 + 1] = kNaN;
+    x[23] = kNaN;
+    x[24] = y[24] = z[24] = 0.0f;
+    x[25] = 3e38f;
+    y[25] = 3e38f;
+    const int count = int(x.size());
+    std::vector<float> normals(size_t(count) * 3), spherical(size_t(count) * 2);
+    SphericalToNormals(angles.data(), count, normals.data());
+    DirectionsToSpherical(x.data(), y.data(), z.data(), count, spherical.data());
+    auto same = [](const float* a, const float* b, int n) { return std::memcmp(a, b, size_t(n) * sizeof(float)) == 0; };
+    for (int batch : {1, 3, 4, 7, 8, 13, 64}) {
+        SCOPED_TRACE(batch);
+        for (int first = 0; first < count; first += batch) {
+            const int n = std::min(batch, count - first);
+            float outN[3 * 64], outS[2 * 64];
+            SphericalToNormals(angles.data() + 2 * first, n, outN);
+            DirectionsToSpherical(x.data() + first, y.data() + first, z.data() + first, n, outS);
+            ASSERT_TRUE(same(outN, normals.data() + 3 * first, 3 * n)) << "normals from " << first;
+            ASSERT_TRUE(same(outS, spherical.data() + 2 * first, 2 * n)) << "angles from " << first;
+        }
+    }
+}
+
 TEST(BoundingBox, CornersAndPoints) {
     BoundingBox box;
     box.Start(Vector3(1, 1, 1));

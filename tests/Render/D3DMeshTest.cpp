@@ -75,6 +75,46 @@ MeshWriter::Mesh Grid(int w, int h) {
     return m;
 }
 
+// A grid among vertices no triangle uses (3 before it, 130 after: whole and
+// partial runs of them, as the predictions convert vertices in runs), drawn by
+// two triangle sets of odd lengths, with a triangle that repeats a corner and
+// one whose UVs lie on a line. The normals and tangents make the decoder start
+// from the predictions of the faceless vertices: the first of them follows a
+// vertex whose direction is far from its own prediction.
+MeshWriter::Mesh FacelessVerticesMesh() {
+    const MeshWriter::Mesh g = Grid(9, 7);
+    const int before = 3, after = 130, n = int(g.positions.size()), total = before + n + after;
+    MeshWriter::Mesh m;
+    m.members.mName = "faceless";
+    for (int i = 0; i < total; ++i) {
+        const size_t k = size_t(std::clamp(i - before, 0, n - 1));
+        m.positions.push_back(g.positions[k]);
+        m.normals.push_back(g.normals[k]);
+        m.tangents.push_back(g.tangents[k]);
+        m.uv0.insert(m.uv0.end(), {g.uv0[2 * k], g.uv0[2 * k + 1]});
+        m.uv1.insert(m.uv1.end(), {g.uv1[2 * k], g.uv1[2 * k + 1]});
+    }
+    for (uint16_t i : g.indices) m.indices.push_back(uint16_t(i + before));
+    const uint16_t a = before;
+    m.indices.insert(m.indices.end(), {a, a, uint16_t(a + 1), uint16_t(a + 2), uint16_t(a + 3), uint16_t(a + 4)});
+    for (int k = 0; k < 3; ++k) m.uv0[2 * (before + 2 + k)] = m.uv0[2 * (before + 2 + k) + 1] = float(k);
+    const int triangles = int(m.indices.size() / 3);
+    MeshWriter::AddSet(m, 0, 37);
+    MeshWriter::AddSet(m, 37, triangles - 37);
+    auto steer = [&](std::vector<MeshWriter::V3>& v, const std::vector<float>& p) {
+        for (int i = 0; i < total; ++i)
+            if (i < before || i >= before + n) {
+                const Vector3 d = SphericalToNormal(Vector2(p[2 * i], p[2 * i + 1]));
+                v[size_t(i)] = {d.x, d.y, d.z};
+            }
+        for (int i : {0, before + n - 1, 127, 191}) v[size_t(i)] = {-0.6f, 0.0f, -0.8f};
+    };
+    steer(m.normals, MeshWriter::PredictNormals(m));
+    steer(m.tangents, MeshWriter::PredictTangents(m));   // predicted from the normals above
+    MeshWriter::SetBounds(m);
+    return m;
+}
+
 std::vector<char> Bytes(MeshWriter::Mesh& m, const char* name = "test.d3dmesh") {
     StreamFile file(name);
     EXPECT_TRUE(file.Write([&](MetaStream& s) { MeshWriter::Write(s, m); }));
@@ -332,11 +372,12 @@ TEST_F(MeshTest, RawStreamsConvertIntoTheMainBuffer) {
 
 // Packed and raw forms of the same mesh give the same buffers within a quantisation step.
 TEST_F(MeshTest, PackedAndRawGiveEqualBuffers) {
-    enum Variant { ePlain, eSkinned, eUVsOutsideTheirRange };
-    for (const Variant variant : {ePlain, eSkinned, eUVsOutsideTheirRange}) {
+    enum Variant { ePlain, eSkinned, eUVsOutsideTheirRange, eFacelessVertices };
+    const char* const names[] = {"plain", "CPU skinning (weights)", "UVs outside their range", "faceless vertices"};
+    for (const Variant variant : {ePlain, eSkinned, eUVsOutsideTheirRange, eFacelessVertices}) {
         const bool skinned = variant == eSkinned;
-        SCOPED_TRACE(skinned ? "CPU skinning (weights)" : variant == ePlain ? "plain" : "UVs outside their range");
-        MeshWriter::Mesh m = Grid(17, 13);
+        SCOPED_TRACE(names[variant]);
+        MeshWriter::Mesh m = variant == eFacelessVertices ? FacelessVerticesMesh() : Grid(17, 13);
         if (variant == eUVsOutsideTheirRange) {
             // UV0 (kept for the tangents) past its range of 64, UV1 (not kept) past its 2.
             m.uv0[2 * 150] = 100.0f;
