@@ -1,6 +1,6 @@
 // Saving and loading a game: 500 agents and 200 runtime sets of five keys (and
 // 10x and 100x fewer), side by side with the same bytes written by one write
-// call (plus the fsync and rename a save that keeps the old file needs, and
+// call (plus the fsyncs and rename a save that keeps the old file needs, and
 // without them), and read back by one read call. The figures to compare are
 // the ratios of each pair at the same size; the time per agent shows whether
 // the cost grows with the count alone.
@@ -123,18 +123,24 @@ void BM_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_Save)->Apply(Sizes);
 
-// The same bytes, durably: one write, fsync, close and rename over the old file.
+// The same bytes, durably: one write, fsync, close, rename over the old file and
+// fsync of the folder that records the rename.
 void BM_WriteOnceDurable(benchmark::State& state) {
     Game game(int(state.range(0)), int(state.range(1)));
     SaveLoadManager::Save("bench");
     const std::string bytes = game.Bytes("bench.save");
-    const std::string temp = game.Path("copy.tmp"), path = game.Path("copy.save");
+    const std::string temp = game.Path("copy.tmp"), path = game.Path("copy.save"), folder = game.Path(".");
     for (auto _ : state) {
         const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || write(fd, bytes.data(), bytes.size()) != (ssize_t)bytes.size() || fsync(fd) != 0)
             state.SkipWithError("write failed");
         close(fd);
         rename(temp.c_str(), path.c_str());
+        const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
     }
     Report(state, bytes.size());
 }

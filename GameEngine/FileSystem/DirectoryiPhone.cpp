@@ -198,9 +198,15 @@ bool DirectoryiPhone::ReplaceFile(const String& source, const String& target) {
     const bool synced = fsync(fd) == 0;
     close(fd);
     if (!synced) return fail("fsync");
-    // The folder is not synced: until it reaches the disk a crash leaves the old
-    // file, which is whole, and keeping it whole is all this promises.
     if (rename(from.c_str(), to.c_str()) != 0) return fail("rename");
+    // And the rename itself, recorded in the folder: a save reported as made
+    // must still be there after a power loss.
+    const String folder = to.PathName().empty() ? mName : to.PathName();
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
     auto it = mIndex.find(Symbol(source.FileName()));
     if (it != mIndex.end() && it->second.mPath == from) mIndex.erase(it);
     AddIndexEntry(target, to);

@@ -53,11 +53,12 @@ String Symbol::GetToolString() const {
 // over and over takes no lock. A text, once known, never changes; an unknown
 // one holds until the dictionary next learns a text.
 namespace {
-std::atomic<uint32_t> sgDictionaryGeneration{0};
+// 64 bits: the count never wraps back to 0, which means "nothing learned".
+std::atomic<uint64_t> sgDictionaryGeneration{0};
 struct CachedText {
     uint64_t      crc = 0;
     const String* text = nullptr;
-    uint32_t      generation = 0;
+    uint64_t      generation = 0;
 };
 constexpr uint32_t kCachedTexts = 64;
 thread_local CachedText tCachedTexts[kCachedTexts];
@@ -65,7 +66,7 @@ thread_local CachedText tCachedTexts[kCachedTexts];
 
 std::string_view Symbol::GetToolStringView() const {
     if (mCrc64 == 0) return {};
-    const uint32_t generation = sgDictionaryGeneration.load(std::memory_order_acquire);
+    const uint64_t generation = sgDictionaryGeneration.load(std::memory_order_acquire);
     if (generation == 0) return {};   // no text was ever learned
     CachedText& c = tCachedTexts[(mCrc64 * 0x9E3779B97F4A7C15ull) >> 58];
     if (c.crc == mCrc64 && (c.text || c.generation == generation))

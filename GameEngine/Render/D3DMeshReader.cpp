@@ -892,6 +892,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
 
     auto finish = [&]() -> bool {
         if (s.GetErrorBits()) return Fail(s, "the stream section is cut short");
+        if (mainInPlace && main.WriteLost()) return Fail(s, "the vertex buffer could not be written");
         // The real buffers: the main one as written, or filled from its staging copy in one upload.
         auto publish = [&](Q5VertexBuffer& staging, int buffer, int stride, int usage) -> Q5VertexBuffer* {
             Q5VertexBuffer* out = nullptr;

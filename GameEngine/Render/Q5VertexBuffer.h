@@ -190,6 +190,9 @@ public:
     bool WeightDecompress(MetaStream& s, D3DMesh* mesh, bool unused, float* out, int stride);
 
     bool IsLocked() const { return mbLocked; }
+    // A GL-backed lock that could not be taken, or an unlock whose unmap failed,
+    // since the buffer was made: what was written then did not reach GL.
+    bool WriteLost() const { return mbWriteLost; }
     void* GetData() const { return mpData; }
     unsigned int GetGLBuffer() const { return mGLBuffer; }
     int GetUsage() const { return mUsage; }
@@ -245,4 +248,5 @@ private:
 
     void*        mpMemory = nullptr;   // plain-memory storage (usage 2)
     void*        mpShadow = nullptr;   // CPU copy while locked, where GL cannot map
+    bool         mbWriteLost = false;
 };

@@ -5,6 +5,7 @@
 #include "Render/VertexConvert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -457,13 +458,14 @@ uint32_t Largest(const uint32_t* __restrict values, size_t count) {
 
 #if defined(QV_HAVE_AVX2_PATH)
 namespace {
-bool gAvx2 = __builtin_cpu_supports("avx2");
+// Atomic: a test may switch paths while other threads convert.
+std::atomic<bool> gAvx2{__builtin_cpu_supports("avx2") != 0};
 #define QV_AVX2(ret, name, params, args) \
     __attribute__((target("avx2"))) ret name##Avx2 params { return name##Body args; }
 QV_CONVERSIONS(QV_AVX2)
 }  // namespace
 #define QV_PUBLIC(ret, name, params, args) \
-    ret name params { return gAvx2 ? name##Avx2 args : name##Body args; }
+    ret name params { return gAvx2.load(std::memory_order_relaxed) ? name##Avx2 args : name##Body args; }
 #else
 #define QV_PUBLIC(ret, name, params, args) \
     ret name params { return name##Body args; }
@@ -472,9 +474,7 @@ QV_CONVERSIONS(QV_PUBLIC)
 
 bool SetAvx2(bool on) {
 #if defined(QV_HAVE_AVX2_PATH)
-    const bool was = gAvx2;
-    gAvx2 = on && __builtin_cpu_supports("avx2");
-    return was;
+    return gAvx2.exchange(on && __builtin_cpu_supports("avx2"), std::memory_order_relaxed);
 #else
     (void)on;
     return false;

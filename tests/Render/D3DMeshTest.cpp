@@ -24,6 +24,7 @@
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Foundation/Geometry.h"
+#include "Platforms/GL/GLApi.h"
 #include "Render/D3DMesh.h"
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5VertexBuffer.h"
@@ -521,6 +522,51 @@ TEST_F(MeshTest, TruncatedFilesAreRefused) {
             EXPECT_EQ(mesh.mpVertexBuffer, nullptr);
         }
     }
+}
+
+// Where the main buffer is written through GL's mapping, a map that fails for a
+// later stream or an unmap that fails loses what was written: the load fails.
+namespace GLFault {
+int gMaps = 0, gFailMap = -1, gFailUnmap = -1;
+void* (*gRealMap)(GLenum, GLenum) = nullptr;
+GLboolean (*gRealUnmap)(GLenum) = nullptr;
+void* Map(GLenum a, GLenum b) { return gMaps++ == gFailMap ? nullptr : gRealMap(a, b); }
+GLboolean Unmap(GLenum a) {
+    const GLboolean ok = gRealUnmap(a);
+    return gMaps - 1 == gFailUnmap ? GL_FALSE : ok;
+}
+}  // namespace GLFault
+
+TEST_F(MeshTest, AMainBufferGLCouldNotWriteFailsTheLoad) {
+    if (!Q5VertexBuffer::LocksWriteInPlace()) GTEST_SKIP() << "GL cannot map buffers here";
+    MeshWriter::Mesh m = Grid(6, 5);
+    const std::vector<char> bytes = Bytes(m, "mapped.d3dmesh");
+    GLFault::gRealMap = gGL.MapBufferOES;
+    GLFault::gRealUnmap = gGL.UnmapBufferOES;
+    // How many maps a good load makes.
+    gGL.MapBufferOES = GLFault::Map;
+    gGL.UnmapBufferOES = GLFault::Unmap;
+    GLFault::gMaps = 0;
+    {
+        D3DMesh mesh;
+        EXPECT_TRUE(Load(bytes, mesh, "mapped.d3dmesh"));
+    }
+    const int maps = GLFault::gMaps;
+    EXPECT_GE(maps, 1);
+    for (int k = 0; k < maps; ++k)
+        for (const bool unmap : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (unmap ? "unmap " : "map ") << k);
+            GLFault::gMaps = 0;
+            (unmap ? GLFault::gFailUnmap : GLFault::gFailMap) = k;
+            D3DMesh mesh;
+            ConsoleCapture log;
+            EXPECT_FALSE(Load(bytes, mesh, "mapped.d3dmesh"));
+            EXPECT_TRUE(log.Contains("mapped.d3dmesh"));
+            EXPECT_EQ(mesh.mpVertexBuffer, nullptr);
+            GLFault::gFailMap = GLFault::gFailUnmap = -1;
+        }
+    gGL.MapBufferOES = GLFault::gRealMap;
+    gGL.UnmapBufferOES = GLFault::gRealUnmap;
 }
 
 TEST_F(MeshTest, PositionsAreReadWithoutTheirFlagAndDroppedStreamsAreConsumed) {

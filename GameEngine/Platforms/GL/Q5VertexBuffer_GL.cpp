@@ -106,6 +106,7 @@ bool Q5VertexBuffer::Lock(bool) {
         mpData = gGL.MapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
     }
     mbLocked = mpData != nullptr;
+    if (!mbLocked) mbWriteLost = true;
     return mbLocked;
 }
 
@@ -129,10 +130,10 @@ bool Q5VertexBuffer::Unlock() {
     } else {
         unmapped = gGL.UnmapBufferOES(GL_ARRAY_BUFFER) == GL_TRUE;
     }
-    if (unmapped) {
-        mbLocked = false;
-        mpData = nullptr;
-    }
+    // A failed unmap still ends the lock: the old pointer is not GL's any more.
+    if (!unmapped) mbWriteLost = true;
+    mbLocked = false;
+    mpData = nullptr;
     return unmapped;
 }
 
@@ -150,6 +151,7 @@ void Q5VertexBuffer::Free() {
         mGLBuffer = 0;
     }
     mbLocked = false;
+    mbWriteLost = false;
     mpData = nullptr;
     SetEstimatedVramUsage(0);
 }
