@@ -67,7 +67,9 @@ TEST_F(IdleTest, PlayAndStopResolveStyleAndTime) {
             ASSERT_NE(idle.GetCurrent(), nullptr) << c.what;
             EXPECT_NE(idle.GetCurrent(), before) << c.what;
             EXPECT_TRUE(idle.GetIncoming().empty()) << c.what;
-            if (before) EXPECT_FALSE(before->IsPlaying()) << c.what;
+            if (before) {
+                EXPECT_FALSE(before->IsPlaying()) << c.what;
+            }
             continue;
         }
         ASSERT_EQ(idle.GetIncoming().size(), 1u) << c.what;

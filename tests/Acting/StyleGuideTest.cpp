@@ -109,7 +109,9 @@ TEST_F(StyleGuideTest, BadDefaultsAndMissingUIDsAreRepaired) {
                         "default to be ActingPaletteClass \"a\""),
                   c.invalidWarning ? 1 : 0);
         EXPECT_EQ(back.mDefPaletteClassIndex, -1);
-        if (c.classes) EXPECT_EQ(back.GetDefaultPaletteClass()->mName, "a");
+        if (c.classes) {
+            EXPECT_EQ(back.GetDefaultPaletteClass()->mName, "a");
+        }
     }
     // A current guide whose class lost its UID and whose default names none.
     StyleGuide guide;

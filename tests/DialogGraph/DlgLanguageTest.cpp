@@ -81,7 +81,9 @@ TEST(DlgLanguage, TheDialogListFollowsEveryDialogsLife) {
         EXPECT_EQ(ListedNames(), c.left) << c.gone;
         Dlg::SetGameLanguage("german");
         for (const auto& d : dlgs)
-            if (d) EXPECT_NE(d->GetLanguageDBHandle().GetObjectName().find("_german.landb"), String::npos) << d->mName;
+            if (d) {
+                EXPECT_NE(d->GetLanguageDBHandle().GetObjectName().find("_german.landb"), String::npos) << d->mName;
+            }
     }
     EXPECT_EQ(Dlg::msDlgList.size(), before);
 }
