@@ -209,10 +209,16 @@ TEST_F(RenderPassesTest, PassOrderIsAStrictWeakOrderingOverRandomInstances) {
         for (Q5RenderInst* a : insts) {
             ASSERT_FALSE(less(a, a));
             for (Q5RenderInst* b : insts) {
-                if (less(a, b)) ASSERT_FALSE(less(b, a));
+                if (less(a, b)) {
+                    ASSERT_FALSE(less(b, a));
+                }
                 for (Q5RenderInst* c : insts) {
-                    if (less(a, b) && less(b, c)) ASSERT_TRUE(less(a, c));
-                    if (equiv(a, b) && equiv(b, c)) ASSERT_TRUE(equiv(a, c));
+                    if (less(a, b) && less(b, c)) {
+                        ASSERT_TRUE(less(a, c));
+                    }
+                    if (equiv(a, b) && equiv(b, c)) {
+                        ASSERT_TRUE(equiv(a, c));
+                    }
                 }
             }
         }
