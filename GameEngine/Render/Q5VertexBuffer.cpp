@@ -646,7 +646,7 @@ bool Q5VertexBuffer::RawUVToFixed(MetaStream& s, const char* who, Q5VertexBuffer
                 return;
             }
             for (int k = 0; k < count; ++k, src += size)
-                over |= (std::fabs(FloatAt(src)) > range) | (std::fabs(FloatAt(src + 4)) > range);
+                over |= (int(std::fabs(FloatAt(src)) > range) | int(std::fabs(FloatAt(src + 4)) > range)) != 0;
         });
         if (locked) dst->Unlock();
         outside = over;

@@ -39,7 +39,7 @@ inline bool UVScalar(const char* __restrict src, char* __restrict dst, float ku,
     const int16_t s[2] = {int16_t(int(Clamp(u * ku, -1.0f, 1.0f) * 32767.0f)),
                           int16_t(int(Clamp(v * kv, -1.0f, 1.0f) * 32767.0f))};
     std::memcpy(dst, s, 4);
-    return (std::fabs(u) > range) | (std::fabs(v) > range);
+    return (int(std::fabs(u) > range) | int(std::fabs(v) > range)) != 0;
 }
 
 #if defined(__SSE2__)
