@@ -16,7 +16,15 @@
 
 namespace {
 
-class PropertySetTest : public ObjectModelFixture {};
+class PropertySetTest : public ObjectModelFixture {
+protected:
+    // Where a written file's body starts, past its stream header.
+    static size_t BodyOffset(const char* name) {
+        MetaStream probe;
+        EXPECT_TRUE(probe.Open(name, MetaStream::eMetaStream_Read));
+        return (size_t)probe.Tell();
+    }
+};
 
 const Symbol kA("a"), kB("b"), kC("c"), kShared("shared");
 
@@ -735,12 +743,7 @@ TEST_F(PropertySetTest, PlainRecordsReadAsTheStreamReadsThem) {
     written.SetKeyValue(Symbol("color"), Color(0.1f, 0.2f, 0.3f, 0.4f));
     ASSERT_TRUE(Save(written, "plain.prop"));
     const std::string whole = mFiles.mFiles["plain.prop"];
-    size_t body = 0;
-    {
-        MetaStream probe;
-        ASSERT_TRUE(probe.Open("plain.prop", MetaStream::eMetaStream_Read));
-        body = (size_t)probe.Tell();
-    }
+    const size_t body = BodyOffset("plain.prop");
 
     // The keys of both sets with their types and values, as text.
     auto state = [](const PropertySet& set) {
@@ -821,12 +824,7 @@ TEST_F(PropertySetTest, ParkedKeysStayOutOfSightAndTheRefillHoldsTheRecordAlone)
     written.SetKeyValue(kNew, Vector3(1, 2, 3));
     ASSERT_TRUE(Save(written, "refill.prop"));
     const std::string whole = mFiles.mFiles["refill.prop"];
-    size_t body = 0;
-    {
-        MetaStream probe;
-        ASSERT_TRUE(probe.Open("refill.prop", MetaStream::eMetaStream_Read));
-        body = (size_t)probe.Tell();
-    }
+    const size_t body = BodyOffset("refill.prop");
     PropertySet::PlainRecord record;
     ASSERT_TRUE(PropertySet::ScanPlainRecord(whole.data() + body, whole.data() + whole.size(), true, record));
     auto state = [](const PropertySet& set) {
