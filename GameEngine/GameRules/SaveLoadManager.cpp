@@ -81,7 +81,8 @@ bool IsSavedAgent(Agent* agent) {
 void CollectAgents(SaveGame& game) {
     int count = 0;
     for (Agent* a : Agent::msAgentList) (void)a, ++count;
-    game.mAgentInfo.Resize(count);
+    game.mAgentInfo.Clear();
+    if (count > game.mAgentInfo.GetCapacity()) game.mAgentInfo.Resize(count - game.mAgentInfo.GetCapacity());
     for (Agent* agent : Agent::msAgentList) {
         Node* node = agent->GetNode();
         if (!node || !IsSavedAgent(agent)) continue;
@@ -122,7 +123,25 @@ void CollectRuntimeSets(SaveGame& game, SavedSets& sets) {
         sets[kept++] = sets[i];
     }
     sets.resize(kept);
-    for (const auto& entry : sets) game.mRuntimePropNames.emplace_hint(game.mRuntimePropNames.end(), *entry.first);
+    // The names go in ascending order, each into a node of the last save's names.
+    Set<String>& names = game.mRuntimePropNames;
+    Set<String> spare;
+    spare.swap(names);
+    for (const auto& entry : sets) {
+        if (spare.empty()) {
+            names.emplace_hint(names.end(), *entry.first);
+            continue;
+        }
+        auto node = spare.extract(spare.begin());
+        node.value() = *entry.first;
+        names.insert(names.end(), std::move(node));
+    }
+}
+
+// The head of the last save: its agents' storage and its name nodes serve the next one.
+SaveGame& SavedHead() {
+    static SaveGame* sGame = new SaveGame();   // never destroyed: saves may run in static teardown
+    return *sGame;
 }
 
 // The set as a save stores it: without its parents.
@@ -211,8 +230,9 @@ bool SaveLoadManager::Save(const String& name) {
         return false;
     }
 
-    SaveGame game;
+    SaveGame& game = SavedHead();
     game.mLuaDoFile = ScriptManager::sMostRecentFile;
+    game.mAdditionalPropNames.clear();
     CollectAgents(game);
     SavedSets sets;
     CollectRuntimeSets(game, sets);

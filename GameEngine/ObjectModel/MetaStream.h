@@ -150,6 +150,15 @@ public:
     // with the checks serialize_String makes.
     void SkipString();
     void Advance(int count);
+    // Writing: room for count bytes at the write position, to be filled in
+    // place (SpanWriter) and then taken with Wrote(bytes used, at most count).
+    // Null when reading, or for more than a write buffer holds.
+    char* WriteSpace(int count) {
+        if (mMode != eMetaStream_Write || !mpBody || count < 0 || count > kWindowSize) return nullptr;
+        if (mWriteLen + count > kWindowSize) FlushWriteBuffer();
+        return mpWriteBuf.get() + mWriteLen;
+    }
+    void Wrote(int count) { mWriteLen += count; }
 
     void BeginBlock();
     // Closes the innermost block: writing stores its size; reading moves to
