@@ -159,7 +159,7 @@ constexpr size_t kKeptSaveBytes = size_t(8) << 20;
 // The whole file in memory: the stream (head, sets, padding), then the picture
 // and its trailer when there is one. The additional sets are never filled
 // here: only the runtime sets are written.
-bool ComposeSaveFile(const String& name, const SaveGame& game, const SavedSets& sets, std::vector<char>& bytes) {
+bool ComposeSaveFile(const String& name, const SaveGame& game, const SavedSets& sets, StreamBytes& bytes) {
     MetaStream stream;
     if (!stream.Open(name, MetaStream::eMetaStream_Write)) return false;
     bool ok = PerformMetaSerialize(&stream, const_cast<SaveGame*>(&game));
@@ -247,12 +247,12 @@ bool SaveLoadManager::Save(const String& name) {
     }
     // One write: a save reaches the disk in as few calls as the file allows. The
     // buffer stays for the next save, which has about the same size.
-    static std::vector<char> sBytes;
-    std::vector<char>& bytes = sBytes;
+    static StreamBytes sBytes;
+    StreamBytes& bytes = sBytes;
     bytes.clear();
     bool ok = ComposeSaveFile(path + ".tmp", game, sets, bytes);
     ok = ok && out->Write(bytes.data(), (int)bytes.size()) == (int)bytes.size();
-    if (bytes.capacity() > kKeptSaveBytes) std::vector<char>().swap(bytes);   // a rare large save is not kept
+    if (bytes.capacity() > kKeptSaveBytes) StreamBytes().swap(bytes);   // a rare large save is not kept
     ok = out->Flush() == 0 && ok;
     ok = home->CloseFile(out) && ok;
     ok = ok && home->ReplaceFile(temp, file);
