@@ -123,8 +123,12 @@ void CollectRuntimeSets(SaveGame& game, SavedSets& sets) {
         sets[kept++] = sets[i];
     }
     sets.resize(kept);
-    // The names go in ascending order, each into a node of the last save's names.
+    // The names go in ascending order, each into a node of the last save's
+    // names; the same names as last time stay as they are.
     Set<String>& names = game.mRuntimePropNames;
+    if (names.size() == sets.size() &&
+        std::equal(names.begin(), names.end(), sets.begin(), [](const String& n, const auto& e) { return n == *e.first; }))
+        return;
     Set<String> spare;
     spare.swap(names);
     for (const auto& entry : sets) {
