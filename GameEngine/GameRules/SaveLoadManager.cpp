@@ -470,18 +470,32 @@ bool CheckSaveFile(MetaStream& stream, const String& file, bool inMemory, SaveGa
         return corrupt(String("names the script \"") + game.mLuaDoFile + "\", which is not one of the game's");
     const bool blocked = stream.HasBlocking();
     keys.reserve(std::min<size_t>(sets.size() * 8, 1 << 16));
+    // A run of plain sets is scanned from one view of the bytes, and the
+    // stream moves past the run at once.
+    const char* from = nullptr;
+    const char* at = nullptr;
+    const char* end = nullptr;
+    auto consume = [&] {
+        if (from && at != from) stream.Advance(int(at - from));
+        from = at = end = nullptr;
+    };
     for (StoredSet& stored : sets) {
-        int got = 0;
-        const char* at = inMemory && blocked ? stream.PeekBytes(stream.GetBytesRemaining(), got) : nullptr;
-        if (at && PropertySet::ScanPlainRecord(at, at + got, stream.HasDebugStrings(), stored.mPlain, &keys)) {
-            stream.Advance(int(stored.mPlain.mpEnd - at));
+        if (!from && inMemory && blocked) {
+            int got = 0;
+            from = at = stream.PeekBytes(stream.GetBytesRemaining(), got);
+            end = at ? at + got : nullptr;
+        }
+        if (at && PropertySet::ScanPlainRecord(at, end, stream.HasDebugStrings(), stored.mPlain, &keys)) {
+            at = stored.mPlain.mpEnd;
             continue;
         }
+        consume();
         stored.mPlain = PropertySet::PlainRecord();
         stored.mpRead = std::make_unique<PropertySet>();
         if (!PerformMetaSerialize(&stream, stored.mpRead.get()) || stream.GetErrorBits()) return corrupt("is damaged");
         if (!stored.mpRead->GetParentList().empty()) return corrupt("gives a runtime set parents");
     }
+    consume();
     if (!stream.Close()) return Refuse(file, "is damaged");
     return true;
 }
@@ -592,16 +606,20 @@ bool SaveLoadManager::Update() {
     sLoadGame.mRuntimePropNames = std::move(game.mRuntimePropNames);
     sLoadGame.mAdditionalPropNames = std::move(game.mAdditionalPropNames);
     size_t i = 0;
+    std::vector<std::string_view> restored;
+    restored.reserve(sLoadGame.mRuntimePropNames.size());
     for (const String& setName : sLoadGame.mRuntimePropNames) {
         StoredSet& stored = sets[i++];
         Handle<PropertySet> handle = RuntimeProperties(setName, stored.mName);
         PropertySet* set = handle.IsEmpty() ? nullptr : handle.GetObject();
         if (!set) continue;
         set->ClearKeys(true);
-        ConsoleBase::Get().WriteLine(5, "Restored from save game:  ", setName);
+        restored.push_back(setName);
         // The file was checked whole: the sets are filled from its bytes, or taken over when read.
         Refill(*set, stored, keys);
     }
+    // One restore line per set, in name order, handed out at once.
+    ConsoleBase::Get().WriteLines(5, "Restored from save game:  ", restored);
     PropertySet::DropParkedKeys();
     // The read sets go last first: the last one read is the last one the modified list holds.
     while (!sets.empty()) sets.pop_back();
