@@ -218,7 +218,8 @@ private:
         auto add = [&](const char* at, uint32_t len) {
             if (spare.empty()) return (void)names.emplace_hint(names.end(), at, len);
             auto node = spare.extract(spare.begin());
-            node.value().assign(at, len);
+            node.value().clear();
+            node.value().append(at, len);
             names.insert(names.end(), std::move(node));
         };
         SpanReader span = Rest();
