@@ -182,9 +182,10 @@ bool ComposeSaveFile(const String& name, const SaveGame& game, const SavedSets& 
         trailer[i] = uint8_t(uint32_t(start) >> (8 * i));
         trailer[4 + i] = uint8_t(magic >> (8 * i));
     }
-    bytes.reserve(bytes.size() + picture.size() + sizeof trailer);
-    bytes.insert(bytes.end(), picture.begin(), picture.end());
-    bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+    const size_t at = bytes.size();
+    bytes.resize(at + picture.size() + sizeof trailer);
+    std::memcpy(bytes.data() + at, picture.data(), picture.size());
+    std::memcpy(bytes.data() + at + picture.size(), trailer, sizeof trailer);
     return true;
 }
 

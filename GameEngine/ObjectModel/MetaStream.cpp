@@ -150,7 +150,11 @@ bool MetaStream::GrowBody(int count) {
         return false;
     }
     if ((size_t)need <= mWriteRoom) return true;
-    mBody.resize(mHeaderRoom + std::max((size_t)need, 2 * mWriteRoom));
+    // Moved with one copy: the allocator's element-wise moves are no faster than bytes.
+    StreamBytes grown;
+    grown.resize(mHeaderRoom + std::max((size_t)need, 2 * mWriteRoom));
+    std::memcpy(grown.data() + mHeaderRoom, mpWriteAt, (size_t)BodySize());
+    mBody.swap(grown);
     mpWriteAt = mBody.data() + mHeaderRoom;
     mWriteRoom = mBody.size() - mHeaderRoom;
     return true;
@@ -317,9 +321,10 @@ bool MetaStream::Close(StreamBytes& bytes) {
             mBody.resize(mHeaderRoom + size);
             bytes.swap(mBody);
         } else {
-            bytes.reserve(bytes.size() + header.size() + size);
-            bytes.insert(bytes.end(), header.begin(), header.end());
-            bytes.insert(bytes.end(), mpWriteAt, mpWriteAt + size);
+            const size_t at = bytes.size();
+            bytes.resize(at + header.size() + size);
+            std::memcpy(bytes.data() + at, header.data(), header.size());
+            if (size) std::memcpy(bytes.data() + at + header.size(), mpWriteAt, size);
         }
         KeepHeaderRoom(header.size());
     }
