@@ -14,13 +14,14 @@
 // works from a window over the file, so positions are file positions.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Containers/Ptr.h"
@@ -177,7 +178,7 @@ public:
     void Advance(int count);
     // Writing: room for count bytes at the write position, to be filled in
     // place (SpanWriter) and then taken with Wrote(bytes used, at most count).
-    // Null when reading, or for more than a write buffer holds.
+    // Null when reading, or (error bit 0x1) when the body would pass 2 GB.
     char* WriteSpace(int count) {
         if (mMode != eMetaStream_Write || count < 0) return nullptr;
         if ((size_t)mWritePos + (size_t)count > mWriteRoom && !GrowBody(count)) return nullptr;
