@@ -34,7 +34,17 @@ std::vector<int> JobManager_Async::GetJobsRunByWorker() const {
 void JobManager_Async::Queue(const Job& job) {
     EnterCriticalSection(&mLock);
     assert(!mbStopping);
-    mQueue.push_back(job);
+    if (mQueueCount == mQueue.size()) {
+        // Unwrap into a ring twice the size.
+        std::vector<Job> grown;
+        grown.reserve(std::max<size_t>(16, mQueue.size() * 2));
+        for (size_t i = 0; i < mQueueCount; ++i) grown.push_back(mQueue[(mQueueHead + i) % mQueue.size()]);
+        grown.resize(grown.capacity());
+        mQueue.swap(grown);
+        mQueueHead = 0;
+    }
+    mQueue[(mQueueHead + mQueueCount) % mQueue.size()] = job;
+    ++mQueueCount;
     LeaveCriticalSection(&mLock);
     mWork.Post();
 }
@@ -43,14 +53,15 @@ void JobManager_Async::WorkerMain(int index) {
     for (;;) {
         mWork.Wait();
         EnterCriticalSection(&mLock);
-        if (mQueue.empty()) {
+        if (mQueueCount == 0) {
             // Only stop requests arrive without a job.
             assert(mbStopping);
             LeaveCriticalSection(&mLock);
             return;
         }
-        const Job job = mQueue.front();
-        mQueue.pop_front();
+        const Job job = mQueue[mQueueHead];
+        mQueueHead = (mQueueHead + 1) % mQueue.size();
+        --mQueueCount;
         LeaveCriticalSection(&mLock);
 
         if (job.call) {

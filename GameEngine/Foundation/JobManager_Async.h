@@ -3,7 +3,6 @@
 #pragma once
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -59,7 +58,10 @@ private:
     void WorkerMain(int index);
 
     CRITICAL_SECTION         mLock;
-    std::deque<Job>          mQueue;
+    // A ring that only grows: once warm, queueing a job allocates nothing.
+    std::vector<Job>         mQueue;
+    size_t                   mQueueHead = 0;
+    size_t                   mQueueCount = 0;
     Semaphore_Apple          mWork;      // one count per queued job or stop request
     bool                     mbStopping = false;
     std::vector<std::thread> mWorkers;

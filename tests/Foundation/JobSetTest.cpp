@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -126,4 +128,35 @@ TEST(JobSet, DestroyingASetWaitsForItsJobs) {
         for (auto& o : out) set->AddJob_ZlibDecompress(packed.data(), int(packed.size()), o.data(), 65536);
     }
     for (auto& o : out) EXPECT_EQ(o, plain);
+}
+
+TEST(JobSet, OneWorkerRunsQueuedCallsInOrderWhileTheQueueGrowsAndWraps) {
+    JobManager_Async jobs(1);
+    std::unique_ptr<JobSet_Async> set(jobs.CreateJobSet());
+    std::vector<int> order;
+    std::atomic<bool> release{false};
+    struct Call {
+        std::vector<int>* order;
+        int index;
+    };
+    std::vector<Call> calls;
+    for (int i = 0; i < 300; ++i) calls.push_back({&order, i});
+    auto record = [](void* a) {
+        Call& c = *static_cast<Call*>(a);
+        c.order->push_back(c.index);
+    };
+    auto hold = [](void* a) {
+        while (!static_cast<std::atomic<bool>*>(a)->load()) std::this_thread::yield();
+    };
+    // A first round moves the queue's head, so the held round below wraps before it grows.
+    set->Reset(10);
+    for (int i = 0; i < 10; ++i) set->AddJob_Call(record, &calls[size_t(i)]);
+    set->Wait();
+    set->Reset(291);
+    set->AddJob_Call(hold, &release);
+    for (int i = 10; i < 300; ++i) set->AddJob_Call(record, &calls[size_t(i)]);
+    release = true;
+    set->Wait();
+    ASSERT_EQ(order.size(), 300u);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(order[size_t(i)], i);
 }
