@@ -7,6 +7,7 @@
 // write in place, else into a plain-memory copy that goes to GL in one upload
 // at the end.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Geometry.h"
+#include "Foundation/JobShares.h"
 #include "Foundation/Octree_Triangles.h"
 #include "Foundation/TempBuffer.h"
 #include "Foundation/Thread.h"
@@ -473,16 +475,20 @@ void PredictTangents(const D3DMesh& m, const float* positions, const float* norm
     }
 }
 
-// One stream header; refuses counts other than the mesh's and vertex sizes out of bounds.
-bool ReadHeader(MetaStream& s, Q5VertexBuffer& h, const char* name, int vertices) {
-    if (!PerformMetaSerialize(&s, &h) || s.GetErrorBits())
-        return Fail(s, String("the ") + name + " stream header cannot be read");
+// One stream header; refuses counts other than the mesh's and vertex sizes out
+// of bounds. Returns what is wrong, else an empty text.
+String HeaderFault(MetaStream& s, Q5VertexBuffer& h, const char* name, int vertices) {
+    if (!PerformMetaSerialize(&s, &h) || s.GetErrorBits()) return String("the ") + name + " stream header cannot be read";
     if (h.mVertSize < 0 || h.mVertSize > kMaxVertexSize)
-        return Fail(s, String("the ") + name + " stream has vertices of " + String::Format("%d", h.mVertSize) + " bytes");
+        return String("the ") + name + " stream has vertices of " + String::Format("%d", h.mVertSize) + " bytes";
     if (vertices >= 0 && h.mNumVerts != vertices)
-        return Fail(s, String("the ") + name + " stream has " + String::Format("%d", h.mNumVerts) +
-                           " vertices, the positions " + String::Format("%d", vertices));
-    return true;
+        return String("the ") + name + " stream has " + String::Format("%d", h.mNumVerts) + " vertices, the positions " +
+               String::Format("%d", vertices);
+    return String();
+}
+bool ReadHeader(MetaStream& s, Q5VertexBuffer& h, const char* name, int vertices) {
+    const String fault = HeaderFault(s, h, name, vertices);
+    return fault.empty() || Fail(s, fault);
 }
 
 // A stream with no place in the layout: consumed whole and dropped.
@@ -844,34 +850,449 @@ RawRead ReadRawStreams(MetaStream& s, D3DMesh& m, const Layout& layout, Q5Vertex
     return unlock(eRawRead);
 }
 
+// ---------------------------------------------------------------- in shares
+
+JobShares* gShares = nullptr;
+int gMinSharedVertices = D3DMesh::kMinSharedVertices;
+
+// Where a refusal lies in the order the one-thread read meets them: the index
+// decode, the range checks, the positions (located, decoded), then every
+// stream in file order (its header and checks, its decode). The first in this
+// order is the one reported, whatever thread found it first.
+constexpr int kAtIndices = 0, kAtRanges = 1, kAtPositionsLocated = 2, kAtPositions = 3;
+constexpr int AtLocated(int step) { return 4 + 2 * step; }
+constexpr int AtDecoded(int step) { return 5 + 2 * step; }
+
+struct Refusal {
+    int at = INT_MAX;
+    const char* who = nullptr;   // null: the mesh reader's own message
+    String what;                 // empty: already said, or nothing to say
+    void Note(int where, const char* by, String text) {
+        if (where >= at) return;
+        at = where;
+        who = by;
+        what = std::move(text);
+    }
+};
+
+// One piece of work of a shared read.
+struct Task {
+    enum Kind { eIndices, ePacked, eNormalPrediction, eTangentPrediction } kind = ePacked;
+    int at = INT_MAX;   // where its failure lies in the order above
+    const char* fault = nullptr;
+    Q5VertexBuffer::PackedRead* read = nullptr;
+    // Indices.
+    const PackedStream::Block* block = nullptr;
+    uint16_t* out16 = nullptr;
+    uint32_t* wide = nullptr;
+    int64_t largest = -1;
+    // Predictions.
+    const D3DMesh* mesh = nullptr;
+    const float *positions = nullptr, *normals = nullptr, *uv = nullptr;
+    float *out = nullptr, *sums = nullptr;
+    int count = 0;
+
+    void Run() {
+        switch (kind) {
+        case eIndices:
+            fault = PackedStream::DecodeIndices(*block, out16, wide);
+            if (!fault) largest = VertexConvert::Largest(wide, size_t(block->GetCount()));
+            break;
+        case ePacked:
+            Q5VertexBuffer::DecodePacked(*read);
+            fault = read->mpFault;
+            break;
+        case eNormalPrediction: PredictNormals(*mesh, positions, count, out, sums); break;
+        case eTangentPrediction: PredictTangents(*mesh, positions, normals, uv, count, out, sums); break;
+        }
+    }
+};
+
+void RunTask(void* tasks, int i) { static_cast<Task**>(tasks)[i]->Run(); }
+
+// The packed streams of a mesh decoded side by side on the job workers: the
+// headers are read, raw streams converted and packed ones located on this
+// thread first; then the decodes run in rounds, each after what it needs
+// (positions and indices, then the normal prediction, the normals, the tangent
+// prediction, the tangents), with every stream that needs nothing in the
+// first. Results are the bits of the one-thread read, and so is the message
+// of a refused mesh. indices: packed indices located and left to decode (the
+// buffer locked), else null (read, and the ranges checked).
+bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffer& posHeader, Q5VertexBuffer& main,
+                  Q5VertexBuffer& source, int mainStride, Scratch& scratch, const PackedStream::Block* indices,
+                  JobShares& shares) {
+    const int n = posHeader.mNumVerts;
+    const uint32_t f = m.mFlags.mFlags;
+    auto bufferOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? &source : &main; };
+    auto strideOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; };
+    constexpr int kSteps = int(std::size(kOrder));
+    Refusal refusal;
+    Q5VertexBuffer headers[kSteps];
+    Q5VertexBuffer::PackedRead reads[1 + kSteps];   // the positions, then by step
+    const Slot* slots[1 + kSteps] = {};
+    Task tasks[4 + kSteps];
+    int taskCount = 0;
+    Task* rounds[5][2 + kSteps];
+    int roundSize[5] = {};
+    auto schedule = [&](int round, Task& t) { rounds[round][roundSize[round]++] = &t; };
+    auto packed = [&](int index, int round, int at) {
+        Task& t = tasks[taskCount++];
+        t.kind = Task::ePacked;
+        t.read = &reads[index];
+        t.at = at;
+        schedule(round, t);
+        return &t;
+    };
+
+    m.mPositions.resize(size_t(n));
+    float* pos = reinterpret_cast<float*>(m.mPositions.data());
+    const Slot& posSlot = layout.mSlots[eVertexStream_Position];
+    {
+        const String fault = posHeader.LocatePacked(
+            s, posSlot.mType == eVCT_Float ? Q5VertexBuffer::ePackedPositionFloat : Q5VertexBuffer::ePackedPositionFixed,
+            bufferOf(posSlot), posSlot.mOffset, strideOf(posSlot), reads[0]);
+        if (!fault.empty()) refusal.Note(kAtPositionsLocated, reads[0].mpWho, fault);
+        reads[0].mpKeep = pos;
+        slots[0] = &posSlot;
+        packed(0, 0, kAtPositions);
+    }
+    Task* indexTask = nullptr;
+    if (indices) {
+        indexTask = &tasks[taskCount++];
+        indexTask->kind = Task::eIndices;
+        indexTask->at = kAtIndices;
+        indexTask->block = indices;
+        m.mIndices.resize(size_t(indices->GetCount()));
+        indexTask->out16 = static_cast<uint16_t*>(m.mpIndexBuffer->GetData());
+        indexTask->wide = m.mIndices.data();
+        schedule(0, *indexTask);
+    }
+
+    const bool keepForTangents = f & D3DMesh::eHasTangents;
+    const bool animated = m.mAnimatedVertexCount > 0;
+    float* normalFloats = nullptr;   // decoded normals, for the tangent prediction
+    float* uvFloats = nullptr;       // decoded UV0, the same
+    float* animatedNormals = nullptr;   // of the last normal-like stream, as one at a time keeps
+    float* predictedNormals = nullptr;
+    Task normalPrediction, tangentPrediction;
+    normalPrediction.kind = Task::eNormalPrediction;
+    tangentPrediction.kind = Task::eTangentPrediction;
+    int uvSteps[2] = {-1, -1};
+
+    for (int step = 0; step < kSteps && refusal.at == INT_MAX; ++step) {
+        const StreamStep& st = kOrder[step];
+        if (!(f & st.bit)) continue;
+        Q5VertexBuffer& h = headers[step];
+        Q5VertexBuffer::PackedRead& read = reads[1 + step];
+        const int located = AtLocated(step), decoded = AtDecoded(step);
+        String fault = HeaderFault(s, h, st.name, n);
+        if (!fault.empty()) {
+            refusal.Note(located, nullptr, fault);
+            break;
+        }
+        auto refuse = [&](const char* who, String what) { refusal.Note(located, who, std::move(what)); };
+        // A packed stream located for a round; false when refused.
+        auto locate = [&](int reader, const Slot* slot, int round) {
+            const String why = slot ? h.LocatePacked(s, reader, bufferOf(*slot), slot->mOffset, strideOf(*slot), read)
+                                    : h.LocatePacked(s, reader, nullptr, 0, 0, read);
+            if (!why.empty()) {
+                refuse(read.mpWho, why);
+                return false;
+            }
+            slots[1 + step] = slot;
+            packed(1 + step, round, decoded);
+            return true;
+        };
+        // A raw stream: the reader's checks here, without a message, then the reader itself.
+        auto raw = [&](int reader, const Slot& slot, auto&& readIt) {
+            const char* who = nullptr;
+            const String why = h.RawFault(s, reader, bufferOf(slot), slot.mOffset, strideOf(slot), &who);
+            if (!why.empty()) return refuse(who, why), false;
+            if (!readIt()) return refuse(kWho, String()), false;   // the reader said why
+            return true;
+        };
+        auto drop = [&](int reader) {
+            if (h.StoreCompressed()) {
+                if (reader < 0) return refuse(nullptr, String("the ") + st.name + " stream cannot be packed"), false;
+                return locate(reader, nullptr, 0);
+            }
+            const int64_t bytes = int64_t(n) * h.mVertSize;
+            if (bytes > s.GetBytesRemaining()) return refuse(nullptr, String("the ") + st.name + " stream is cut short"), false;
+            s.Advance(int(bytes));
+            return true;
+        };
+        auto floats = [&](int perVertex) {
+            float* p = scratch.Floats(n, perVertex);
+            if (!p) refuse(nullptr, "no memory to decode the mesh");
+            return p;
+        };
+
+        bool ok = true;
+        switch (st.bit) {
+        case D3DMesh::eHasNormals:
+        case D3DMesh::eHasNormals2:
+        case D3DMesh::eHasTangents: {
+            const bool normals = st.bit == D3DMesh::eHasNormals, tangents = st.bit == D3DMesh::eHasTangents;
+            const int stream = normals ? eVertexStream_Normal : tangents ? eVertexStream_Tangent : eVertexStream_Normal2;
+            const Slot& slot = layout.mSlots[stream];
+            if (slot.mBuffer < 0) {
+                ok = drop(Q5VertexBuffer::ePackedDropNormals);
+                break;
+            }
+            const bool isFloat = slot.mType == eVCT_Float;
+            if (h.StoreCompressed()) {
+                if (tangents && (!normalFloats || !uvFloats)) {
+                    ok = (refuse(nullptr, "packed tangents need the normals and UV0 of the mesh"), false);
+                    break;
+                }
+                float** prediction = tangents ? &tangentPrediction.out : &predictedNormals;
+                Task& predict = tangents ? tangentPrediction : normalPrediction;
+                if (!*prediction) {
+                    *prediction = scratch.Floats(n, 2);
+                    predict.sums = *prediction ? scratch.Floats(n, 4) : nullptr;
+                    if (!predict.sums) {
+                        ok = (refuse(nullptr, "no memory to predict the normals"), false);
+                        break;
+                    }
+                    predict.mesh = &m;
+                    predict.positions = pos;
+                    predict.count = n;
+                    predict.out = *prediction;
+                    predict.at = decoded;   // the first stream that needs it
+                    predict.normals = normalFloats;
+                    predict.uv = uvFloats;
+                    schedule(tangents ? 3 : 1, predict);
+                }
+                float* out = nullptr;
+                if ((normals && keepForTangents) || animated) {
+                    if (!(out = floats(3))) {
+                        ok = false;
+                        break;
+                    }
+                }
+                if (!locate(isFloat ? Q5VertexBuffer::ePackedNormalFloat : Q5VertexBuffer::ePackedNormalFixed, &slot,
+                            tangents ? 4 : 2)) {
+                    ok = false;
+                    break;
+                }
+                read.mpKeep = out;
+                read.mpPredicted = *prediction;
+                if (normals) normalFloats = out;
+                if (animated) animatedNormals = out;
+                break;
+            }
+            float* out = nullptr;
+            if ((normals && keepForTangents) || animated) {
+                if (!(out = floats(3))) {
+                    ok = false;
+                    break;
+                }
+            }
+            ok = raw(isFloat ? Q5VertexBuffer::eRawNormalFloat : Q5VertexBuffer::eRawNormalFixed, slot, [&] {
+                return isFloat ? h.SerializeNormalToBufferFloat(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), nullptr, out)
+                               : h.SerializeNormalToBufferFixed(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), nullptr, out);
+            });
+            if (normals) normalFloats = out;
+            if (animated) animatedNormals = out;
+            break;
+        }
+        case D3DMesh::eHasBlendWeights: {
+            const Slot& slot = layout.mSlots[eVertexStream_BlendWeight];
+            if (slot.mBuffer < 0) ok = drop(Q5VertexBuffer::ePackedDropWeights);
+            else if (h.StoreCompressed()) ok = locate(Q5VertexBuffer::ePackedWeight, &slot, 0);
+            else
+                ok = raw(Q5VertexBuffer::eRawWeight, slot, [&] {
+                    return h.SerializeWeightToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
+                });
+            break;
+        }
+        case D3DMesh::eHasBlendIndices: {
+            const Slot& slot = layout.mSlots[eVertexStream_BlendIndex];
+            if (h.StoreCompressed()) ok = (refuse(nullptr, "the blend index stream cannot be packed"), false);
+            else if (slot.mBuffer < 0) ok = drop(-1);
+            else
+                ok = raw(Q5VertexBuffer::eRawSingleIndex, slot, [&] {
+                    return h.SerializeSingleIndexToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
+                });
+            break;
+        }
+        case D3DMesh::eHasUV0:
+        case D3DMesh::eHasUV1: {
+            const bool uv0 = st.bit == D3DMesh::eHasUV0;
+            const Slot& slot = layout.mSlots[uv0 ? eVertexStream_UV0 : eVertexStream_UV1];
+            if (slot.mBuffer < 0) {
+                ok = drop(Q5VertexBuffer::ePackedDropUVs);
+                break;
+            }
+            float* out = nullptr;
+            if (uv0 && keepForTangents && !(out = uvFloats = floats(2))) {
+                ok = false;
+                break;
+            }
+            const bool isFloat = slot.mType == eVCT_Float;
+            const float range = uv0 ? 64.0f : 2.0f;
+            uvSteps[uv0 ? 0 : 1] = step;
+            if (h.StoreCompressed()) {
+                ok = locate(isFloat ? Q5VertexBuffer::ePackedUVFloat : Q5VertexBuffer::ePackedUVFixed, &slot, 0);
+                read.mpKeep = out;
+                read.mRange = range;
+                break;
+            }
+            ok = raw(isFloat ? Q5VertexBuffer::eRawUVFloat : Q5VertexBuffer::eRawUVFixed, slot, [&] {
+                return isFloat ? h.SerializeUVToBufferFloat(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), out)
+                               : h.SerializeUVToBufferFixed(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), range, out);
+            });
+            if (isFloat) h.mUVScaleU = h.mUVScaleV = 1.0f;
+            break;
+        }
+        case D3DMesh::eHasStream100:
+        case D3DMesh::eHasStream200: ok = drop(-1); break;
+        case D3DMesh::eHasVertexAlpha: {
+            const Slot& slot = layout.mSlots[eVertexStream_Color];
+            if (h.StoreCompressed()) ok = (refuse(nullptr, "the vertex alpha stream cannot be packed"), false);
+            else if (slot.mBuffer < 0) ok = drop(-1);
+            else if (slot.mType == eVCT_Float)
+                ok = raw(Q5VertexBuffer::eRawAlpha, slot, [&] {
+                    return h.SerializeAlphaToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
+                });
+            else
+                ok = raw(Q5VertexBuffer::eRawAlphaAsColor, slot, [&] {
+                    return h.SerializeAlphaAsColorToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
+                });
+            break;
+        }
+        default: break;
+        }
+        if (!ok) break;
+    }
+    tangentPrediction.normals = normalFloats;
+
+    // Every decode writes through plain pointers into buffers locked once, here.
+    const bool mainLocked = mainStride > 0 && main.Lock(), sourceLocked = layout.mSourceSize > 0 && source.Lock();
+    for (int i = 0; i <= kSteps; ++i) {
+        if (!slots[i]) continue;
+        const bool locked = slots[i]->mBuffer == 1 ? sourceLocked : mainLocked;
+        reads[i].mpDst = locked ? static_cast<char*>(bufferOf(*slots[i])->GetData()) + slots[i]->mOffset : nullptr;
+        reads[i].mDstStride = strideOf(*slots[i]);
+    }
+    for (int r = 0; r < 5; ++r) {
+        // Work past the first refusal found so far cannot change the message.
+        Task* run[2 + kSteps];
+        int count = 0;
+        for (int k = 0; k < roundSize[r]; ++k)
+            if (rounds[r][k]->at < refusal.at) run[count++] = rounds[r][k];
+        if (count == 1) run[0]->Run();
+        else if (count > 1) shares.Run(count, RunTask, run);
+        for (int k = 0; k < count; ++k)
+            if (run[k]->fault) refusal.Note(run[k]->at, run[k]->kind == Task::eIndices ? "Q5IndexBuffer::Decompress" : run[k]->read->mpWho, run[k]->fault);
+        if (r == 0 && indexTask) {
+            if (!m.mpIndexBuffer->Unlock()) refusal.Note(kAtIndices, kWho, String());
+            if (refusal.at > kAtRanges && !CheckRanges(s, m, n, indexTask->largest)) refusal.Note(kAtRanges, kWho, String());
+        }
+    }
+    // What needs a whole stream, on this thread.
+    for (int u = 0; u < 2; ++u) {
+        const int step = uvSteps[u];
+        if (step < 0 || AtDecoded(step) >= refusal.at) continue;
+        Q5VertexBuffer& h = headers[step];
+        if (h.StoreCompressed() && !h.FinishPacked(reads[1 + step])) refusal.Note(AtDecoded(step), kWho, String());
+        (u == 0 ? m.mUV0ScaleU : m.mUV1ScaleU) = h.mUVScaleU;
+        (u == 0 ? m.mUV0ScaleV : m.mUV1ScaleV) = h.mUVScaleV;
+    }
+    if (mainLocked) main.Unlock();
+    if (sourceLocked) source.Unlock();
+    if (refusal.at != INT_MAX) {
+        if (indexTask && refusal.at <= kAtIndices) m.mpIndexBuffer->Free();
+        if (!refusal.what.empty()) {
+            if (refusal.who) PackedStream::Report(s, refusal.who, refusal.what.c_str());
+            else Fail(s, refusal.what);
+        }
+        return false;
+    }
+    if (reads[0].mReader == Q5VertexBuffer::ePackedPositionFixed) {
+        m.mPositionRangeLo = reads[0].mLo;
+        m.mPositionRangeHi = reads[0].mHi;
+    }
+    if (animated) {
+        m.mInitialAnimatedPositions.assign(m.mPositions.begin(), m.mPositions.begin() + m.mAnimatedVertexCount);
+        if (animatedNormals)
+            m.mInitialAnimatedNormals.assign(reinterpret_cast<const Vector3*>(animatedNormals),
+                                             reinterpret_cast<const Vector3*>(animatedNormals) + m.mAnimatedVertexCount);
+    }
+    return true;
+}
+
 }  // namespace
+
+void D3DMesh::SetJobManager(JobManager_Async* jobs, int minVertices) {
+    static std::unique_ptr<JobShares> sOwned;
+    gShares = nullptr;
+    sOwned.reset();   // waits for helpers still queued on the old queue
+    if (jobs) sOwned.reset(new JobShares(jobs));
+    gShares = sOwned.get();
+    gMinSharedVertices = minVertices;
+}
 
 bool D3DMesh::ReadStreams(MetaStream& s) {
     const bool gl2 = sServices.mIsOpenGL2 ? sServices.mIsOpenGL2() : true;
     const uint32_t f = mFlags.mFlags;
     Scratch scratch;
 
+    // With job workers, packed indices are only located here: whether their
+    // decode runs beside the other streams is known after the position header.
+    JobShares* const shares = gShares;
     int64_t largestIndex = -1;
+    PackedStream::Block indexBlock;
+    bool indicesPending = false;   // located, the buffer locked, not decoded
     if (f & eHasIndexBuffer) {
         mpIndexBuffer = new Q5IndexBuffer();
         if (!PerformMetaSerialize(&s, mpIndexBuffer) || s.GetErrorBits()) return Fail(s, "the index buffer header cannot be read");
         // The index buffer names what it refuses.
-        if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices, &largestIndex)) return false;
+        if (shares && (mpIndexBuffer->mFlags.mFlags & 1u)) {
+            if (!mpIndexBuffer->LocatePacked(s, indexBlock)) return false;
+            indicesPending = true;
+        } else if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices, &largestIndex)) {
+            return false;
+        }
     }
+    // The pending indices decoded here, as the one-thread read does.
+    auto settleIndices = [&]() -> bool {
+        if (!indicesPending) return true;
+        indicesPending = false;
+        mIndices.resize(size_t(indexBlock.GetCount()));
+        const char* fault = PackedStream::DecodeIndices(indexBlock, static_cast<uint16_t*>(mpIndexBuffer->GetData()),
+                                                        mIndices.data());
+        const bool unlocked = mpIndexBuffer->Unlock();
+        if (fault) PackedStream::Report(s, "Q5IndexBuffer::Decompress", fault);
+        if (fault || !unlocked) {
+            mpIndexBuffer->Free();
+            mIndices.clear();
+            return false;
+        }
+        return true;
+    };
 
     mbToonLightingES11 = !gl2 && mbToonLighting;
     mbSimpleLights = mbToonLightingES11;
     const Layout layout = BuildLayout(*this, gl2);
 
     Q5VertexBuffer posHeader;
-    if (!ReadHeader(s, posHeader, "position", -1)) return false;
+    String posFault = HeaderFault(s, posHeader, "position", -1);
     const int n = posHeader.mNumVerts;
-    if (n < 0 || n > kMaxVertices) return Fail(s, String::Format("%d vertices, more than a mesh may have (%d)", n, kMaxVertices));
-    if (!posHeader.StoreCompressed() && n > 0 && posHeader.mVertSize < 12)
-        return Fail(s, String::Format("positions of %d bytes hold no three floats", posHeader.mVertSize));
-    const int64_t need = posHeader.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * posHeader.mVertSize;
-    if (need > s.GetBytesRemaining()) return Fail(s, String::Format("%d positions do not fit the file", n));
-    if (!CheckRanges(s, *this, n, largestIndex)) return false;
+    if (!posFault.empty()) {
+    } else if (n < 0 || n > kMaxVertices) {
+        posFault = String::Format("%d vertices, more than a mesh may have (%d)", n, kMaxVertices);
+    } else if (!posHeader.StoreCompressed() && n > 0 && posHeader.mVertSize < 12) {
+        posFault = String::Format("positions of %d bytes hold no three floats", posHeader.mVertSize);
+    } else {
+        const int64_t need = posHeader.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * posHeader.mVertSize;
+        if (need > s.GetBytesRemaining()) posFault = String::Format("%d positions do not fit the file", n);
+    }
+    // Shared among the workers: packed positions of a mesh large enough to pay for the hand-over.
+    const bool inShares = shares && posFault.empty() && posHeader.StoreCompressed() && n >= gMinSharedVertices;
+    if (!inShares && !settleIndices()) return false;
+    if (!posFault.empty()) return Fail(s, posFault);
+    if (!indicesPending && !CheckRanges(s, *this, n, largestIndex)) return false;
 
     // The main buffer is written where GL keeps it when locks write there in
     // place; else it is staged in plain memory and goes to GL in one upload.
@@ -883,8 +1304,11 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     Q5VertexBuffer source;
     main.CreateStream(n, mainStride, 0, mainInPlace ? layout.mMainUsage : eVBUsage_Memory);
     if (layout.mSourceSize) source.CreateStream(n, layout.mSourceSize, 0, eVBUsage_Memory);
-    if (n > 0 && ((mainStride > 0 && !main.Lock()) || (layout.mSourceSize && !source.Lock())))
+    if (n > 0 && ((mainStride > 0 && !main.Lock()) || (layout.mSourceSize && !source.Lock()))) {
+        // What the one-thread read would have refused first.
+        if (!settleIndices() || !CheckRanges(s, *this, n, -1)) return false;
         return Fail(s, "no memory for the vertices");
+    }
     main.Unlock();
     source.Unlock();
     auto bufferOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? &source : &main; };
@@ -917,6 +1341,12 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         if (layout.mSourceSize) mpSkinningSourceBuffer = publish(source, 1, layout.mSourceSize, eVBUsage_Memory);
         return true;
     };
+    if (inShares) {
+        if (!ReadInShares(s, *this, layout, posHeader, main, source, mainStride, scratch,
+                          indicesPending ? &indexBlock : nullptr, *shares))
+            return false;   // it said why
+        return finish();
+    }
     const RawRead raw = ReadRawStreams(s, *this, layout, posHeader, main, source, mainStride);
     if (raw == eRawRefused) return false;   // the check said why
     if (raw == eRawRead) return finish();
