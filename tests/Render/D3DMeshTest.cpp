@@ -1411,9 +1411,9 @@ TEST_F(MeshTest, DamagedPackedMeshesAreRefusedAsOnOneThread) {
 }
 
 // A load while every worker is busy with a long job of its own still ends: the loading thread
-// takes every share itself.
+// takes every share itself (the predictions' own shares among them, at this size).
 TEST_F(MeshTest, ASharedLoadEndsWhileEveryWorkerIsBusy) {
-    MeshWriter::Mesh m = Grid(80, 75);
+    MeshWriter::Mesh m = Grid(120, 100);
     m.packed = m.packedIndices = true;
     const std::vector<char> bytes = Bytes(m, "ways.d3dmesh");
     const LoadResult alone = LoadWithWorkers(bytes, 0);
