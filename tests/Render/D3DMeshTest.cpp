@@ -1305,7 +1305,9 @@ LoadResult LoadWithWorkers(const std::vector<char>& bytes, int workers) {
     D3DMesh::SetJobManager(jobs.get(), 0);
     const uint32_t vram = Q5RenderResource::smTotalEstimatedVramUsage;
     LoadResult r = LoadWay(bytes, true);
-    if (!r.ok) EXPECT_EQ(Q5RenderResource::smTotalEstimatedVramUsage, vram) << "a refused mesh keeps its buffers";
+    if (!r.ok) {
+        EXPECT_EQ(Q5RenderResource::smTotalEstimatedVramUsage, vram) << "a refused mesh keeps its buffers";
+    }
     D3DMesh::SetJobManager(nullptr);
     return r;
 }
@@ -1394,7 +1396,9 @@ TEST_F(MeshTest, DamagedPackedMeshesAreRefusedAsOnOneThread) {
         std::vector<char> bytes = Bytes(m, "ways.d3dmesh");
         if (c.damage) c.damage(bytes);
         const LoadResult one = LoadWithWorkers(bytes, 0);
-        if (!c.message && c.damage) EXPECT_FALSE(one.ok);
+        if (!c.message && c.damage) {
+            EXPECT_FALSE(one.ok);
+        }
         if (c.message) {
             ASSERT_FALSE(one.ok);
             ASSERT_FALSE(one.lines.empty());
@@ -1405,7 +1409,9 @@ TEST_F(MeshTest, DamagedPackedMeshesAreRefusedAsOnOneThread) {
             const LoadResult shared = LoadWithWorkers(bytes, workers);
             EXPECT_EQ(shared.ok, one.ok);
             EXPECT_EQ(shared.lines, one.lines);
-            if (one.ok) EXPECT_EQ(shared.digest, one.digest);
+            if (one.ok) {
+                EXPECT_EQ(shared.digest, one.digest);
+            }
         }
     }
 }
