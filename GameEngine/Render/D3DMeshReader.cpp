@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -150,13 +151,62 @@ Layout BuildLayout(const D3DMesh& m, bool gl2) {
     return l;
 }
 
-// Scratch memory of one read: the thread's temporary buffer, else the heap;
-// all of it is given back when the read ends.
+// Large scratch blocks kept from one read to the next, up to kBytes: memory
+// handed back to the system would be faulted in again by the next read, which
+// costs more than the decoding (and stalls the threads that first touch it
+// together).
+class KeptBlocks {
+public:
+    static constexpr size_t kBytes = size_t(64) << 20;
+    ~KeptBlocks() {
+        for (int i = 0; i < mCount; ++i) ::operator delete(mBlocks[i].p);
+    }
+    // The smallest kept block of at least `bytes` bytes, else null.
+    void* Take(size_t bytes, size_t& got) {
+        std::lock_guard<std::mutex> hold(mLock);
+        int best = -1;
+        for (int i = 0; i < mCount; ++i)
+            if (mBlocks[i].bytes >= bytes && (best < 0 || mBlocks[i].bytes < mBlocks[best].bytes)) best = i;
+        if (best < 0) return nullptr;
+        void* p = mBlocks[best].p;
+        got = mBlocks[best].bytes;
+        mTotal -= got;
+        mBlocks[best] = mBlocks[--mCount];
+        return p;
+    }
+    void Give(void* p, size_t bytes) {
+        {
+            std::lock_guard<std::mutex> hold(mLock);
+            if (mCount < kMax && mTotal + bytes <= kBytes) {
+                mBlocks[mCount++] = {p, bytes};
+                mTotal += bytes;
+                return;
+            }
+        }
+        ::operator delete(p);
+    }
+
+private:
+    static constexpr int kMax = 24;
+    struct Block {
+        void* p;
+        size_t bytes;
+    };
+    std::mutex mLock;
+    Block mBlocks[kMax];
+    int mCount = 0;
+    size_t mTotal = 0;
+};
+KeptBlocks gKeptBlocks;
+
+// Scratch memory of one read: the thread's temporary buffer, else blocks kept
+// from earlier reads, else the heap; all of it is given back when the read ends.
 class Scratch {
 public:
     Scratch() : mMarker(Thread::ExistsTempBuffer() ? Thread::GetTempBufferMarker() : -1) {}
     ~Scratch() {
-        for (void* p : mHeap) ::operator delete(p);
+        for (int i = 0; i < mCount; ++i) gKeptBlocks.Give(mBlocks[i].p, mBlocks[i].bytes);
+        for (void* p : mMore) ::operator delete(p);
         if (mMarker >= 0) Thread::SetTempBufferMarker(mMarker);
     }
     Scratch(const Scratch&) = delete;
@@ -166,18 +216,28 @@ public:
     float* Floats(int count, int perVertex) { return count > 0 ? Floats(size_t(count) * size_t(perVertex)) : nullptr; }
     float* Floats(size_t floats) {
         if (floats == 0 || floats > 0x7FFFFFF0 / 4) return nullptr;
-        const int64_t bytes = int64_t(floats) * 4;
+        const size_t bytes = floats * 4;
         void* p = mMarker >= 0 ? Thread::AllocTempBuffer(int(bytes)) : nullptr;
-        if (!p) {
-            p = ::operator new(size_t(bytes), std::nothrow);
-            if (p) mHeap.push_back(p);
-        }
+        if (p) return static_cast<float*>(p);
+        size_t got = bytes;
+        p = mCount < kMax ? gKeptBlocks.Take(bytes, got) : nullptr;
+        if (!p) p = ::operator new(bytes, std::nothrow);
+        if (!p) return nullptr;
+        if (mCount < kMax) mBlocks[mCount++] = {p, got};
+        else mMore.push_back(p);
         return static_cast<float*>(p);
     }
 
 private:
+    static constexpr int kMax = 24;
+    struct Block {
+        void* p;
+        size_t bytes;
+    };
     int mMarker;
-    std::vector<void*> mHeap;
+    Block mBlocks[kMax];
+    int mCount = 0;
+    std::vector<void*> mMore;
 };
 
 // One stream header; refuses counts other than the mesh's and vertex sizes out
@@ -617,6 +677,28 @@ struct Task {
 
 void RunTask(void* tasks, int i) { static_cast<Task**>(tasks)[i]->Run(); }
 
+// The normals of a round's decodes that came through, from angles to vectors,
+// a run of vertices a share.
+constexpr int kConvertRun = 2048;   // a multiple of the conversion's 64
+void ConvertNormals(Task* const* tasks, int count, int refusedAt, int vertices, JobShares& shares) {
+    struct Work {
+        const Q5VertexBuffer::PackedRead* reads[8];
+        int streams = 0, runs = 0, vertices = 0;
+    } w;
+    w.vertices = vertices;
+    w.runs = (vertices + kConvertRun - 1) / kConvertRun;
+    for (int k = 0; k < count; ++k) {
+        const Task& t = *tasks[k];
+        if (t.kind == Task::ePacked && t.at < refusedAt && !t.fault && t.read->mpAngles && w.streams < 8)
+            w.reads[w.streams++] = t.read;
+    }
+    shares.Run(w.streams * w.runs, [](void* arg, int share) {
+        const Work& w = *static_cast<const Work*>(arg);
+        const int first = (share % w.runs) * kConvertRun;
+        Q5VertexBuffer::ConvertPackedNormals(*w.reads[share / w.runs], first, std::min(kConvertRun, w.vertices - first));
+    }, &w);
+}
+
 // The packed streams of a mesh decoded side by side on the job workers: the
 // headers are read, raw streams converted and packed ones located on this
 // thread first; then the decodes run in rounds, each after what it needs
@@ -639,8 +721,12 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
     const Slot* slots[1 + kSteps] = {};
     Task tasks[4 + kSteps];
     int taskCount = 0;
-    Task* rounds[5][2 + kSteps];
-    int roundSize[5] = {};
+    // Rounds: 0 what needs nothing, 1 the normal prediction, 2 the normals (to
+    // their angles) and the tangent face sums, 3 the normals converted, 4 the
+    // tangent prediction, 5 the tangents, 6 the tangents converted.
+    constexpr int kRounds = 7;
+    Task* rounds[kRounds][2 + kSteps];
+    int roundSize[kRounds] = {};
     auto schedule = [&](int round, Task& t) { rounds[round][roundSize[round]++] = &t; };
     auto packed = [&](int index, int round, int at) {
         Task& t = tasks[taskCount++];
@@ -772,11 +858,11 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
                     predict.normals = normalFloats;
                     predict.uv = uvFloats;
                     predict.shares = &shares;
-                    schedule(tangents ? 3 : 1, predict);
+                    schedule(tangents ? 4 : 1, predict);
                     if (tangents) {
                         tangentSums = predict;
                         tangentSums.kind = Task::eTangentFaceSums;
-                        schedule(1, tangentSums);
+                        schedule(2, tangentSums);
                     }
                 }
                 float* out = nullptr;
@@ -786,12 +872,15 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
                         break;
                     }
                 }
-                if (!locate(isFloat ? Q5VertexBuffer::ePackedNormalFloat : Q5VertexBuffer::ePackedNormalFixed, &slot,
-                            tangents ? 4 : 2)) {
+                // Decoded to angles on one thread, converted to vectors in shares.
+                float* const angles = floats(2);
+                if (!angles || !locate(isFloat ? Q5VertexBuffer::ePackedNormalFloat : Q5VertexBuffer::ePackedNormalFixed,
+                                       &slot, tangents ? 5 : 2)) {
                     ok = false;
                     break;
                 }
                 read.mpKeep = out;
+                read.mpAngles = angles;
                 read.mpPredicted = *prediction;
                 if (normals) normalFloats = out;
                 if (animated) animatedNormals = out;
@@ -891,7 +980,11 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
         reads[i].mpDst = locked ? static_cast<char*>(bufferOf(*slots[i])->GetData()) + slots[i]->mOffset : nullptr;
         reads[i].mDstStride = strideOf(*slots[i]);
     }
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < kRounds; ++r) {
+        if (r == 3 || r == 6) {
+            ConvertNormals(rounds[r - 1], roundSize[r - 1], refusal.at, n, shares);
+            continue;
+        }
         // Work past the first refusal found so far cannot change the message.
         Task* run[2 + kSteps];
         int count = 0;

@@ -15,6 +15,7 @@
 #endif
 
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/Geometry.h"
 #include "Foundation/String.h"
 #include "Foundation/TempBuffer.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
@@ -866,16 +867,19 @@ void Q5VertexBuffer::DecodePacked(PackedRead& read) {
             for (int a = 0; a < 3; ++a) Put16(d + 2 * a, int(Clamp((p[3 * i + a] - centre) * scale, -32768.0f, 32767.0f)));
         break;
     }
-    case ePackedNormalFloat: {
-        ComponentSink<3, CopyFloats<3>> sink(base, stride, read.mpKeep);
-        read.mpFault = PackedStream::Decode(block, predicted, sink);
+    case ePackedNormalFloat:
+    case ePackedNormalFixed:
+        if (read.mpAngles) {
+            ComponentSink<2, CopyFloats<2>> sink(nullptr, 0, read.mpAngles);
+            read.mpFault = PackedStream::Decode(block, predicted, sink, true);
+        } else if (read.mReader == ePackedNormalFixed) {
+            ComponentSink<3, NormalBytes> sink(base, stride, read.mpKeep);
+            read.mpFault = PackedStream::Decode(block, predicted, sink);
+        } else {
+            ComponentSink<3, CopyFloats<3>> sink(base, stride, read.mpKeep);
+            read.mpFault = PackedStream::Decode(block, predicted, sink);
+        }
         break;
-    }
-    case ePackedNormalFixed: {
-        ComponentSink<3, NormalBytes> sink(base, stride, read.mpKeep);
-        read.mpFault = PackedStream::Decode(block, predicted, sink);
-        break;
-    }
     case ePackedUVFloat:
     case ePackedWeight: {
         ComponentSink<2, CopyFloats<2>> sink(base, stride, read.mpKeep);
@@ -897,6 +901,21 @@ void Q5VertexBuffer::DecodePacked(PackedRead& read) {
         read.mpFault = PackedStream::Decode(block, nullptr, none);
         break;
     }
+    }
+}
+
+void Q5VertexBuffer::ConvertPackedNormals(const PackedRead& read, int first, int count) {
+    constexpr int kRun = 64;
+    float normals[3 * kRun];
+    char* const base = read.mpDst;
+    const size_t stride = size_t(read.mDstStride);
+    for (int i = first; i < first + count; i += kRun) {
+        const int m = std::min(kRun, first + count - i);
+        float* const out = read.mpKeep ? read.mpKeep + size_t(i) * 3 : normals;
+        SphericalToNormals(read.mpAngles + size_t(i) * 2, m, out);
+        if (!base) continue;
+        if (read.mReader == ePackedNormalFixed) NormalBytes().Run(out, m, base + size_t(i) * stride, stride);
+        else CopyFloats<3>().Run(out, m, base + size_t(i) * stride, stride);
     }
 }
 

@@ -209,6 +209,7 @@ public:
         float*       mpKeep = nullptr;      // the decoded floats, packed, when given
         const float* mpPredicted = nullptr; // normals: (theta, phi) a vertex, set before the decode
         float        mRange = 1.0f;
+        float*       mpAngles = nullptr;    // normals: decoded to (theta, phi) here only, converted apart
         // What the decode found: a fault (the text after "who: <name>: "),
         // a UV outside the range, the position range.
         const char*  mpFault = nullptr;
@@ -218,6 +219,9 @@ public:
     // Empty when located, else the message the reader would log (nothing is printed).
     String LocatePacked(MetaStream& s, int reader, Q5VertexBuffer* dst, int offset, int dstStride, PackedRead& read);
     static void DecodePacked(PackedRead& read);
+    // Normals decoded to their angles: vertices [first, first + count) into
+    // the component and the kept floats; any ranges, on any threads.
+    static void ConvertPackedNormals(const PackedRead& read, int first, int count);
     // Sets this header's UV scales for a UV reader; false when there is no memory.
     bool FinishPacked(PackedRead& read);
 

@@ -547,7 +547,7 @@ struct PackedStream::BlockAccess {
                           : new (place) Bits(b.mpData, b.mLength, 0, b.mSpare);
     }
     static const char* DecodeIndices(const Block& b, uint16_t* out, uint32_t* wide);
-    static const char* Decode(const Block& b, const float* predicted, PackedStream::Sink& sink);
+    static const char* Decode(const Block& b, const float* predicted, PackedStream::Sink& sink, bool angles);
 };
 
 PackedStream::Block::~Block() { BlockAccess::Clear(*this); }
@@ -701,13 +701,16 @@ void PairRun(const uint32_t* flag, const float* d, const float* predicted, int m
 }
 #endif
 
+// angles: normals go to the sink as their (theta, phi) pairs.
 template <PackedStream::PairKind kKind>
 bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float lo, float hi, int count,
-                 const float* predicted, float first0, float first1, PackedStream::Sink& sink, bool& tooWide) {
+                 const float* predicted, float first0, float first1, PackedStream::Sink& sink, bool& tooWide,
+                 bool angles = false) {
     uint32_t flag[kRun] = {}, c[2 * kRun] = {};
     float dl[2 * kRun], values[2 * kRun], normals[3 * kRun];
     auto emit = [&](int first, int m) {
         if constexpr (kKind == PackedStream::eNormals) {
+            if (angles) return sink.Put(first, m, values);
             SphericalToNormals(values, m, normals);
             sink.Put(first, m, normals);
         } else {
@@ -964,11 +967,11 @@ const char* PackedStream::LocatePairs(MetaStream& stream, PairKind kind, int cou
     return nullptr;
 }
 
-const char* PackedStream::Decode(const Block& block, const float* predicted, Sink& sink) {
-    return BlockAccess::Decode(block, predicted, sink);
+const char* PackedStream::Decode(const Block& block, const float* predicted, Sink& sink, bool angles) {
+    return BlockAccess::Decode(block, predicted, sink, angles);
 }
 
-const char* PackedStream::BlockAccess::Decode(const Block& block, const float* predicted, Sink& sink) {
+const char* PackedStream::BlockAccess::Decode(const Block& block, const float* predicted, Sink& sink, bool angles) {
     const int count = block.mCount;
     if (block.mKind < 0) {
         BitsOf bits(block);
@@ -985,7 +988,9 @@ const char* PackedStream::BlockAccess::Decode(const Block& block, const float* p
     switch (block.mKind) {
     case eWeights: ok = DecodePairs<eWeights>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide); break;
     case eUVs: ok = DecodePairs<eUVs>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide); break;
-    default: ok = DecodePairs<eNormals>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide); break;
+    default:
+        ok = DecodePairs<eNormals>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide, angles);
+        break;
     }
     if (tooWide) return "a packed field is wider than 32 bits";
     if (!ok) return "packed vertices use more bits than they hold";

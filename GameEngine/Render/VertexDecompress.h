@@ -118,8 +118,10 @@ inline const char* LocatePairs(MetaStream& stream, PairKind kind, int count, Blo
     return LocatePairs(stream, kind, count, block, true);
 }
 const char* DecodeIndices(const Block& block, uint16_t* out, uint32_t* wide = nullptr);
-// predicted as for ReadPairs; unused for positions, UVs and weights.
-const char* Decode(const Block& block, const float* predicted, Sink& sink);
+// predicted as for ReadPairs; unused for positions, UVs and weights. angles:
+// normals go to the sink as their (theta, phi) pairs, 2 floats a vertex, for
+// the caller to convert (SphericalToNormals gives the same bits in any runs).
+const char* Decode(const Block& block, const float* predicted, Sink& sink, bool angles = false);
 void Report(MetaStream& stream, const char* who, const char* what);
 
 }  // namespace PackedStream
