@@ -153,7 +153,7 @@ double CpuMs() {
 }
 
 JobManager_Async* Jobs() {
-    static JobManager_Async sJobs(getenv("W") ? atoi(getenv("W")) : HostSystem::GetProcessorCount());
+    static JobManager_Async sJobs(HostSystem::GetProcessorCount());
     return &sJobs;
 }
 
