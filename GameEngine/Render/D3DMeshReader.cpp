@@ -640,9 +640,19 @@ struct Refusal {
     }
 };
 
+constexpr int kConvertRun = 2048;   // vertices a conversion share; a multiple of 64
+
+// Decodes whose floats go into the buffers in shares of vertex runs.
+struct Interleave {
+    struct Task* tasks[16];
+    int streams = 0, runs = 0, vertices = 0;
+    bool outside[16][kMaxVertices / kConvertRun + 1] = {};
+};
+void RunInterleave(Interleave& w, JobShares& shares);
+
 // One piece of work of a shared read.
 struct Task {
-    enum Kind { eIndices, ePacked, eNormalPrediction, eTangentFaceSums, eTangentPrediction } kind = ePacked;
+    enum Kind { eIndices, ePacked, eNormalPrediction, eTangentFaceSums, eTangentPrediction, eInterleave } kind = ePacked;
     int at = INT_MAX;   // where its failure lies in the order above
     const char* fault = nullptr;
     Q5VertexBuffer::PackedRead* read = nullptr;
@@ -657,6 +667,7 @@ struct Task {
     float *out = nullptr, *sums = nullptr;
     int count = 0;
     JobShares* shares = nullptr;
+    struct Interleave* interleave = nullptr;
 
     void Run() {
         switch (kind) {
@@ -671,6 +682,7 @@ struct Task {
         case eNormalPrediction: MeshPrediction::PredictNormals(*mesh, positions, count, out, sums, shares); break;
         case eTangentFaceSums: MeshPrediction::TangentFaceSums(*mesh, positions, uv, count, sums, shares); break;
         case eTangentPrediction: MeshPrediction::PredictTangents(normals, count, sums, out, shares); break;
+        case eInterleave: RunInterleave(*interleave, *shares); break;
         }
     }
 };
@@ -679,7 +691,17 @@ void RunTask(void* tasks, int i) { static_cast<Task**>(tasks)[i]->Run(); }
 
 // The normals of a round's decodes that came through, from angles to vectors,
 // a run of vertices a share.
-constexpr int kConvertRun = 2048;   // a multiple of the conversion's 64
+void RunInterleave(Interleave& w, JobShares& shares) {
+    shares.Run(w.streams * w.runs, [](void* arg, int share) {
+        Interleave& w = *static_cast<Interleave*>(arg);
+        const int stream = share / w.runs, run = share % w.runs, first = run * kConvertRun;
+        w.outside[stream][run] =
+            Q5VertexBuffer::ConvertPacked(*w.tasks[stream]->read, first, std::min(kConvertRun, w.vertices - first));
+    }, &w);
+    for (int k = 0; k < w.streams; ++k)
+        for (int run = 0; run < w.runs; ++run) w.tasks[k]->read->mbOutside |= w.outside[k][run];
+}
+
 void ConvertNormals(Task* const* tasks, int count, int refusedAt, int vertices, JobShares& shares) {
     struct Work {
         const Q5VertexBuffer::PackedRead* reads[8];
@@ -746,6 +768,7 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
             bufferOf(posSlot), posSlot.mOffset, strideOf(posSlot), reads[0]);
         if (!fault.empty()) refusal.Note(kAtPositionsLocated, reads[0].mpWho, fault);
         reads[0].mpKeep = pos;
+        reads[0].mbLater = reads[0].mReader == Q5VertexBuffer::ePackedPositionFloat;
         slots[0] = &posSlot;
         packed(0, 0, kAtPositions);
     }
@@ -904,7 +927,10 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
         case D3DMesh::eHasBlendWeights: {
             const Slot& slot = layout.mSlots[eVertexStream_BlendWeight];
             if (slot.mBuffer < 0) ok = drop(Q5VertexBuffer::ePackedDropWeights);
-            else if (h.StoreCompressed()) ok = locate(Q5VertexBuffer::ePackedWeight, &slot, 0);
+            else if (h.StoreCompressed()) {
+                ok = locate(Q5VertexBuffer::ePackedWeight, &slot, 0) && (read.mpKeep = floats(2)) != nullptr;
+                read.mbLater = true;
+            }
             else
                 ok = raw(Q5VertexBuffer::eRawWeight, slot, [&] {
                     return h.SerializeWeightToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
@@ -938,9 +964,11 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
             const float range = uv0 ? 64.0f : 2.0f;
             uvSteps[uv0 ? 0 : 1] = step;
             if (h.StoreCompressed()) {
-                ok = locate(isFloat ? Q5VertexBuffer::ePackedUVFloat : Q5VertexBuffer::ePackedUVFixed, &slot, 0);
+                ok = locate(isFloat ? Q5VertexBuffer::ePackedUVFloat : Q5VertexBuffer::ePackedUVFixed, &slot, 0) &&
+                     (out || (out = floats(2)));
                 read.mpKeep = out;
                 read.mRange = range;
+                read.mbLater = true;
                 break;
             }
             ok = raw(isFloat ? Q5VertexBuffer::eRawUVFloat : Q5VertexBuffer::eRawUVFixed, slot, [&] {
@@ -980,10 +1008,29 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
         reads[i].mpDst = locked ? static_cast<char*>(bufferOf(*slots[i])->GetData()) + slots[i]->mOffset : nullptr;
         reads[i].mDstStride = strideOf(*slots[i]);
     }
+    Interleave interleave;
+    Task interleaving;
+    interleaving.kind = Task::eInterleave;
+    interleaving.at = kAtPositions;
+    interleaving.interleave = &interleave;
+    interleaving.shares = &shares;
     for (int r = 0; r < kRounds; ++r) {
         if (r == 3 || r == 6) {
             ConvertNormals(rounds[r - 1], roundSize[r - 1], refusal.at, n, shares);
             continue;
+        }
+        if (r == 1) {
+            // What round 0 decoded to floats goes into the buffers beside the
+            // normal prediction, a run of vertices a share: decoders writing
+            // the same lines side by side would slow one another.
+            interleave.vertices = n;
+            interleave.runs = (n + kConvertRun - 1) / kConvertRun;
+            for (int k = 0; k < roundSize[0]; ++k) {
+                Task& t = *rounds[0][k];
+                if (t.kind == Task::ePacked && t.at < refusal.at && !t.fault && t.read->mbLater && interleave.streams < 16)
+                    interleave.tasks[interleave.streams++] = &t;
+            }
+            if (interleave.streams > 0) schedule(1, interleaving);
         }
         // Work past the first refusal found so far cannot change the message.
         Task* run[2 + kSteps];

@@ -834,7 +834,7 @@ String Q5VertexBuffer::LocatePacked(MetaStream& s, int reader, Q5VertexBuffer* d
 }
 
 void Q5VertexBuffer::DecodePacked(PackedRead& read) {
-    char* const base = read.mpDst;
+    char* const base = read.mbLater ? nullptr : read.mpDst;
     const size_t stride = size_t(read.mDstStride);
     const PackedStream::Block& block = read.mBlock;
     const float* predicted = read.mpPredicted;
@@ -901,6 +901,25 @@ void Q5VertexBuffer::DecodePacked(PackedRead& read) {
         read.mpFault = PackedStream::Decode(block, nullptr, none);
         break;
     }
+    }
+}
+
+bool Q5VertexBuffer::ConvertPacked(const PackedRead& read, int first, int count) {
+    char* const d = read.mpDst ? read.mpDst + size_t(first) * size_t(read.mDstStride) : nullptr;
+    const size_t stride = size_t(read.mDstStride);
+    if (!d) return false;
+    switch (read.mReader) {
+    case ePackedPositionFloat: CopyFloats<3>().Run(read.mpKeep + size_t(first) * 3, count, d, stride); return false;
+    case ePackedUVFloat:
+    case ePackedWeight: CopyFloats<2>().Run(read.mpKeep + size_t(first) * 2, count, d, stride); return false;
+    case ePackedUVFixed: {
+        UVShorts shorts;
+        shorts.mRange = read.mRange;
+        shorts.mK = 1.0f / (read.mRange * 1.0f);
+        shorts.Run(read.mpKeep + size_t(first) * 2, count, d, stride);
+        return shorts.mbOutside;
+    }
+    default: return false;
     }
 }
 

@@ -210,6 +210,7 @@ public:
         const float* mpPredicted = nullptr; // normals: (theta, phi) a vertex, set before the decode
         float        mRange = 1.0f;
         float*       mpAngles = nullptr;    // normals: decoded to (theta, phi) here only, converted apart
+        bool         mbLater = false;       // positions, UVs, weights: decoded to mpKeep only, written by ConvertPacked
         // What the decode found: a fault (the text after "who: <name>: "),
         // a UV outside the range, the position range.
         const char*  mpFault = nullptr;
@@ -222,6 +223,9 @@ public:
     // Normals decoded to their angles: vertices [first, first + count) into
     // the component and the kept floats; any ranges, on any threads.
     static void ConvertPackedNormals(const PackedRead& read, int first, int count);
+    // A decode left for later: vertices [first, first + count) from the kept
+    // floats into the component; true when a UV lies outside the range.
+    static bool ConvertPacked(const PackedRead& read, int first, int count);
     // Sets this header's UV scales for a UV reader; false when there is no memory.
     bool FinishPacked(PackedRead& read);
 
