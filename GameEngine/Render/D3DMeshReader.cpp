@@ -661,6 +661,9 @@ struct Task {
     uint16_t* out16 = nullptr;
     uint32_t* wide = nullptr;
     int64_t largest = -1;
+    // The mesh's copies, sized here: their first touch is no longer the reading thread's alone.
+    std::vector<uint32_t>* indicesTo = nullptr;
+    std::vector<Vector3>* positionsTo = nullptr;
     // Predictions.
     const D3DMesh* mesh = nullptr;
     const float *positions = nullptr, *normals = nullptr, *uv = nullptr;
@@ -672,10 +675,16 @@ struct Task {
     void Run() {
         switch (kind) {
         case eIndices:
+            indicesTo->resize(size_t(block->GetCount()));
+            wide = indicesTo->data();
             fault = PackedStream::DecodeIndices(*block, out16, wide);
             if (!fault) largest = VertexConvert::Largest(wide, size_t(block->GetCount()));
             break;
         case ePacked:
+            if (positionsTo) {
+                positionsTo->resize(size_t(count));
+                read->mpKeep = reinterpret_cast<float*>(positionsTo->data());
+            }
             Q5VertexBuffer::DecodePacked(*read);
             fault = read->mpFault;
             break;
@@ -759,18 +768,18 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
         return &t;
     };
 
-    m.mPositions.resize(size_t(n));
-    float* pos = reinterpret_cast<float*>(m.mPositions.data());
+    float* pos = nullptr;   // the positions' floats once decoded
     const Slot& posSlot = layout.mSlots[eVertexStream_Position];
     {
         const String fault = posHeader.LocatePacked(
             s, posSlot.mType == eVCT_Float ? Q5VertexBuffer::ePackedPositionFloat : Q5VertexBuffer::ePackedPositionFixed,
             bufferOf(posSlot), posSlot.mOffset, strideOf(posSlot), reads[0]);
         if (!fault.empty()) refusal.Note(kAtPositionsLocated, reads[0].mpWho, fault);
-        reads[0].mpKeep = pos;
         reads[0].mbLater = reads[0].mReader == Q5VertexBuffer::ePackedPositionFloat;
         slots[0] = &posSlot;
-        packed(0, 0, kAtPositions);
+        Task* t = packed(0, 0, kAtPositions);
+        t->positionsTo = &m.mPositions;
+        t->count = n;
     }
     Task* indexTask = nullptr;
     if (indices) {
@@ -778,9 +787,8 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
         indexTask->kind = Task::eIndices;
         indexTask->at = kAtIndices;
         indexTask->block = indices;
-        m.mIndices.resize(size_t(indices->GetCount()));
         indexTask->out16 = static_cast<uint16_t*>(m.mpIndexBuffer->GetData());
-        indexTask->wide = m.mIndices.data();
+        indexTask->indicesTo = &m.mIndices;
         schedule(0, *indexTask);
     }
 
@@ -1020,6 +1028,8 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
             continue;
         }
         if (r == 1) {
+            pos = reinterpret_cast<float*>(m.mPositions.data());
+            for (Task* t : {&normalPrediction, &tangentSums, &tangentPrediction}) t->positions = pos;
             // What round 0 decoded to floats goes into the buffers beside the
             // normal prediction, a run of vertices a share: decoders writing
             // the same lines side by side would slow one another.
