@@ -753,8 +753,10 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
     Task tasks[4 + kSteps];
     int taskCount = 0;
     // Rounds: 0 what needs nothing, 1 the normal prediction, 2 the normals (to
-    // their angles) and the tangent face sums, 3 the normals converted, 4 the
-    // tangent prediction, 5 the tangents, 6 the tangents converted.
+    // their angles), 3 the normals converted, 4 the tangent prediction, 5 the
+    // tangents, 6 the tangents converted. From round 1 to 4 the tangent face
+    // sums run beside them, and from round 1 on what round 0 decoded to floats
+    // goes into the buffers.
     constexpr int kRounds = 7;
     Task* rounds[kRounds][2 + kSteps];
     int roundSize[kRounds] = {};
@@ -893,7 +895,6 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
                     if (tangents) {
                         tangentSums = predict;
                         tangentSums.kind = Task::eTangentFaceSums;
-                        schedule(2, tangentSums);
                     }
                 }
                 float* out = nullptr;
@@ -1018,6 +1019,8 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
     }
     Interleave interleave;
     Task interleaving;
+    Task* background[2] = {&interleaving, &tangentSums};
+    JobShares::Batch interleaveBatch, sumsBatch;
     interleaving.kind = Task::eInterleave;
     interleaving.at = kAtPositions;
     interleaving.interleave = &interleave;
@@ -1040,8 +1043,12 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
                 if (t.kind == Task::ePacked && t.at < refusal.at && !t.fault && t.read->mbLater && interleave.streams < 16)
                     interleave.tasks[interleave.streams++] = &t;
             }
-            if (interleave.streams > 0) schedule(1, interleaving);
+            // Work needed only later runs in the background of the rounds,
+            // on helpers (or on this thread when it comes to wait for it).
+            if (interleave.streams > 0) interleaveBatch.Start(&shares, 1, RunTask, background);
+            if (tangentSums.mesh && tangentSums.at < refusal.at) sumsBatch.Start(&shares, 1, RunTask, background + 1);
         }
+        if (r == 4) sumsBatch.Finish();
         // Work past the first refusal found so far cannot change the message.
         Task* run[2 + kSteps];
         int count = 0;
@@ -1056,6 +1063,8 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
             if (refusal.at > kAtRanges && !CheckRanges(s, m, n, indexTask->largest)) refusal.Note(kAtRanges, kWho, String());
         }
     }
+    sumsBatch.Finish();
+    interleaveBatch.Finish();
     // What needs a whole stream, on this thread.
     for (int u = 0; u < 2; ++u) {
         const int step = uvSteps[u];
