@@ -383,8 +383,9 @@ public:
 
     // Job workers for loading: packed meshes of at least minVertices vertices
     // decode their streams side by side on them (null: every load on its own
-    // thread). Set on the thread that loads meshes, while none loads.
-    static constexpr int kMinSharedVertices = 10000;
+    // thread). Set on the thread that loads meshes, while none loads. Below
+    // about 4096 vertices the hand-overs cost what the sharing saves.
+    static constexpr int kMinSharedVertices = 4096;
     static void SetJobManager(JobManager_Async* jobs, int minVertices = kMinSharedVertices);
 
 private:
