@@ -862,8 +862,8 @@ void Q5VertexBuffer::DecodePacked(PackedRead& read) {
         std::memcpy(&k, &kBits, 4);
         const float centre = (lo + hi) * 0.5f;
         const float scale = 1.0f / ((hi - lo) * k);
-        char* d = base;
-        for (int i = 0; i < n; ++i, d += stride)
+        char* d = base;   // null when the buffer did not lock: decoded, not written
+        for (int i = 0; d && i < n; ++i, d += stride)
             for (int a = 0; a < 3; ++a) Put16(d + 2 * a, int(Clamp((p[3 * i + a] - centre) * scale, -32768.0f, 32767.0f)));
         break;
     }
@@ -964,7 +964,7 @@ bool Q5VertexBuffer::FinishPacked(PackedRead& read) {
     mUVScaleV = sv;
     const float ku = 1.0f / (range * su), kv = 1.0f / (range * sv);
     char* d = read.mpDst;
-    for (int i = 0; i < mNumVerts; ++i, d += read.mDstStride) {
+    for (int i = 0; d && i < mNumVerts; ++i, d += read.mDstStride) {
         Put16(d, int(Clamp(uv[2 * i] * ku, -1.0f, 1.0f) * 32767.0f));
         Put16(d + 2, int(Clamp(uv[2 * i + 1] * kv, -1.0f, 1.0f) * 32767.0f));
     }

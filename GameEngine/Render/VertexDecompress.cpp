@@ -542,9 +542,8 @@ struct PackedStream::BlockAccess {
         b.mCount = 0;
     }
     // A reader of the located bytes; only the stream's lent memory is read.
-    static Bits* Reader(const Block& b, void* place) {
-        return b.mpStream ? new (place) Bits(*b.mpStream, b.mAt, b.mLength)
-                          : new (place) Bits(b.mpData, b.mLength, 0, b.mSpare);
+    static Bits Reader(const Block& b) {
+        return b.mpStream ? Bits(*b.mpStream, b.mAt, b.mLength) : Bits(b.mpData, b.mLength, 0, b.mSpare);
     }
     static const char* DecodeIndices(const Block& b, uint16_t* out, uint32_t* wide);
     static const char* Decode(const Block& b, const float* predicted, PackedStream::Sink& sink, bool angles);
@@ -552,17 +551,6 @@ struct PackedStream::BlockAccess {
 
 PackedStream::Block::~Block() { BlockAccess::Clear(*this); }
 
-namespace {
-
-// Bits on the stack, through a placement new (it cannot be copied or moved).
-struct BitsOf {
-    explicit BitsOf(const PackedStream::Block& b) : in(*PackedStream::BlockAccess::Reader(b, place)) {}
-    ~BitsOf() { in.~Bits(); }
-    alignas(Bits) unsigned char place[sizeof(Bits)];
-    Bits& in;
-};
-
-}  // namespace
 
 namespace {
 
@@ -893,8 +881,7 @@ const char* PackedStream::DecodeIndices(const Block& block, uint16_t* out, uint3
 const char* PackedStream::BlockAccess::DecodeIndices(const Block& block, uint16_t* out, uint32_t* wide) {
     const int count = block.mCount;
     if (count == 0) return nullptr;
-    BitsOf bits(block);
-    Bits& in = bits.in;
+    Bits in = Reader(block);
     uint16_t previous = block.mFirstIndex;
     out[0] = previous;
     if (wide) wide[0] = previous;
@@ -974,14 +961,13 @@ const char* PackedStream::Decode(const Block& block, const float* predicted, Sin
 const char* PackedStream::BlockAccess::Decode(const Block& block, const float* predicted, Sink& sink, bool angles) {
     const int count = block.mCount;
     if (block.mKind < 0) {
-        BitsOf bits(block);
-        if (!DecodePositions(bits.in, sink, count))
-            return bits.in.TooWide() ? "a packed field is wider than 32 bits" : "packed positions use more bits than they hold";
+        Bits in = Reader(block);
+        if (!DecodePositions(in, sink, count))
+            return in.TooWide() ? "a packed field is wider than 32 bits" : "packed positions use more bits than they hold";
         return nullptr;
     }
     if (count == 0) return nullptr;
-    BitsOf bits(block);
-    Bits& in = bits.in;
+    Bits in = Reader(block);
     const unsigned b = block.mWidths[0], a = block.mWidths[1], d = block.mWidths[2], n = block.mWidths[3];
     const float lo = block.mLo, hi = block.mHi, first0 = block.mFirst[0], first1 = block.mFirst[1];
     bool tooWide = false, ok = false;
