@@ -1165,7 +1165,7 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         if (need > s.GetBytesRemaining()) posFault = String::Format("%d positions do not fit the file", n);
     }
     // Shared among the workers: packed positions of a mesh large enough to pay for the hand-over.
-    const bool inShares = shares && posFault.empty() && posHeader.StoreCompressed() && n >= gMinSharedVertices;
+    const bool inShares = shares && posFault.empty() && posHeader.StoreCompressed() && n > 0 && n >= gMinSharedVertices;
     if (!inShares && !settleIndices()) return false;
     if (!posFault.empty()) return Fail(s, posFault);
     if (!indicesPending && !CheckRanges(s, *this, n, largestIndex)) return false;
