@@ -182,28 +182,35 @@ inline void Add(float* sums, uint32_t i, __m128 v) {
 // each such run of triangles has, so owners skip runs without their vertices.
 constexpr int kFaceRun = 64;
 
-// Adds the kept faces of `corners` corners (faces: of the triangle of the
-// first corner) to the sums of those in [lo, hi), in corner order.
-__attribute__((always_inline)) inline void AddOwned4(const uint32_t* c, int corners, const float* faces, uint32_t lo,
-                                                     uint32_t hi, float* sums) {
-    const __m128i base = _mm_set1_epi32(int(lo)), bias = _mm_set1_epi32(int(0x80000000u));
-    const __m128i span = _mm_set1_epi32(int((hi - lo) ^ 0x80000000u));
-    int j = 0;
-    for (; j + 8 <= corners; j += 8) {
-        // i - lo below hi - lo, unsigned: the bias turns it into a signed compare.
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j + 4));
-        const __m128i ina = _mm_cmplt_epi32(_mm_xor_si128(_mm_sub_epi32(a, base), bias), span);
-        const __m128i inb = _mm_cmplt_epi32(_mm_xor_si128(_mm_sub_epi32(b, base), bias), span);
-        for (unsigned mask = unsigned(_mm_movemask_ps(_mm_castsi128_ps(ina))) |
-                             unsigned(_mm_movemask_ps(_mm_castsi128_ps(inb))) << 4;
-             mask; mask &= mask - 1) {
-            const unsigned corner = unsigned(j) + unsigned(__builtin_ctz(mask));
-            Add(sums, c[corner], _mm_loadu_ps(faces + size_t(corner / 3) * 4));
-        }
+// Adds the kept faces of `triangles` triangles to the sums of their corners in
+// [lo, hi), in corner order.
+void AddOwned(const uint32_t* tri, int triangles, const float* faces, uint32_t lo, uint32_t hi, float* sums) {
+    const uint32_t span = hi - lo;
+    for (int t = 0; t < triangles; ++t, tri += 3, faces += 4) {
+        const bool a = tri[0] - lo < span, b = tri[1] - lo < span, c = tri[2] - lo < span;
+        if (!(a | b | c)) continue;
+        const __m128 face = _mm_loadu_ps(faces);
+        if (a) Add(sums, tri[0], face);
+        if (b) Add(sums, tri[1], face);
+        if (c) Add(sums, tri[2], face);
     }
-    for (; j < corners; ++j)
-        if (c[j] - lo < hi - lo) Add(sums, c[j], _mm_loadu_ps(faces + size_t(j / 3) * 4));
+}
+
+// The lowest and highest of n indices, all below 2^31, taken into lo and hi.
+__attribute__((always_inline)) inline void Bounds4(const uint32_t* c, int n, uint32_t& lo, uint32_t& hi) {
+    __m128i vlo = _mm_set1_epi32(int(lo)), vhi = _mm_set1_epi32(int(hi));
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
+        const __m128i below = _mm_cmplt_epi32(v, vlo), above = _mm_cmpgt_epi32(v, vhi);
+        vlo = _mm_or_si128(_mm_and_si128(below, v), _mm_andnot_si128(below, vlo));
+        vhi = _mm_or_si128(_mm_and_si128(above, v), _mm_andnot_si128(above, vhi));
+    }
+    alignas(16) uint32_t l[4], h[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), vlo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), vhi);
+    for (int k = 0; k < 4; ++k) lo = std::min(lo, l[k]), hi = std::max(hi, h[k]);
+    for (; j < n; ++j) lo = std::min(lo, c[j]), hi = std::max(hi, c[j]);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -221,9 +228,8 @@ __attribute__((target("avx2"))) int TangentFacesAvx2(const float* p, const float
                                                       int triangles, float* faces) {
     return TangentFaces4(p, uv, tri, triangles, KeepFaces{faces});
 }
-__attribute__((target("avx2"))) void AddOwnedAvx2(const uint32_t* c, int corners, const float* faces, uint32_t lo,
-                                                   uint32_t hi, float* sums) {
-    AddOwned4(c, corners, faces, lo, hi, sums);
+__attribute__((target("avx2"))) void BoundsAvx2(const uint32_t* c, int n, uint32_t& lo, uint32_t& hi) {
+    Bounds4(c, n, lo, hi);
 }
 bool HasAvx2() {
     static const bool sHas = __builtin_cpu_supports("avx2");
@@ -250,8 +256,8 @@ int TangentFacesSimd(const float* positions, const float* uv, const uint32_t* tr
     QV_PREDICT(TangentFacesAvx2(positions, uv, tri, triangles, faces),
                TangentFaces4(positions, uv, tri, triangles, KeepFaces{faces}));
 }
-void AddOwned(const uint32_t* c, int corners, const float* faces, uint32_t lo, uint32_t hi, float* sums) {
-    QV_PREDICT(AddOwnedAvx2(c, corners, faces, lo, hi, sums), AddOwned4(c, corners, faces, lo, hi, sums));
+void Bounds(const uint32_t* c, int n, uint32_t& lo, uint32_t& hi) {
+    QV_PREDICT(BoundsAvx2(c, n, lo, hi), Bounds4(c, n, lo, hi));
 }
 #undef QV_PREDICT
 #else
@@ -297,10 +303,16 @@ inline uint64_t NormalRun(const float* sums, int first, int run, int from, float
     }
     const uint64_t all = run == kRun ? ~uint64_t(0) : (uint64_t(1) << run) - 1;
     if (faceless != all) DirectionsToSpherical(x, y, z, run, out + 2 * size_t(first));
-    for (uint64_t left = faceless; left; left &= left - 1) {
-        const int i = first + __builtin_ctzll(left);
-        out[2 * i] = i > from ? out[2 * i - 2] : 0.0f;
-        out[2 * i + 1] = i > from ? out[2 * i - 1] : 0.0f;
+    float theta = 0.0f, phi = 0.0f;   // of the vertex before i
+    for (uint64_t left = faceless, after = 0; left; left &= left - 1) {
+        const int k = __builtin_ctzll(left), i = first + k;
+        if (!(after >> k & 1)) {   // else the previous is one written here
+            theta = i > from ? out[2 * i - 2] : 0.0f;
+            phi = i > from ? out[2 * i - 1] : 0.0f;
+        }
+        out[2 * i] = theta;
+        out[2 * i + 1] = phi;
+        after = uint64_t(1) << k << 1;   // the next vertex follows a faceless one
     }
     return faceless;
 }
@@ -423,7 +435,7 @@ struct Work {
     uint32_t* bounds;      // lowest and highest index of each face run
     float* out;
     int faceShares, owners, runShares;
-    int firstFaced[kMaxOwners];   // per owner
+    int firstFaced[kMaxOwners];
 };
 
 int Blocks(int count) { return (count + kRun - 1) / kRun; }
@@ -441,7 +453,7 @@ void KeepFaceShare(void* arg, int share) {
     int64_t first, end;
     Cut(w.triangles, kFaceRun, w.faceShares, share, first, end);
     for (int64_t run = first; run < end; run += kFaceRun) {
-        w.bounds[2 * (run / kFaceRun)] = ~0u;
+        w.bounds[2 * (run / kFaceRun)] = 0x7FFFFFFF;   // above every index
         w.bounds[2 * (run / kFaceRun) + 1] = 0;
     }
     int64_t at = 0;   // the number of the set's first triangle
@@ -461,10 +473,7 @@ void KeepFaceShare(void* arg, int share) {
                 const int64_t piece = std::min(b - g, kFaceRun - g % kFaceRun);
                 const uint32_t* c = tri + 3 * size_t(g - a);
                 uint32_t* bound = w.bounds + 2 * (g / kFaceRun);
-                uint32_t lo = bound[0], hi = bound[1];
-                for (int64_t j = 0; j < 3 * piece; ++j) lo = std::min(lo, c[j]), hi = std::max(hi, c[j]);
-                bound[0] = lo;
-                bound[1] = hi;
+                Bounds(c, int(3 * piece), bound[0], bound[1]);
                 g += piece;
             }
         }
@@ -484,7 +493,7 @@ void OwnSums(const Work& w, uint32_t lo, uint32_t hi) {
             const int64_t g = at + t;
             const int64_t n = std::min<int64_t>(set.mNumPrimitives - t, kFaceRun - g % kFaceRun);
             const uint32_t* b = w.bounds + 2 * (g / kFaceRun);
-            if (b[1] >= lo && b[0] < hi) AddOwned(tri + 3 * t, int(3 * n), w.faces + 4 * size_t(g), lo, hi, w.sums);
+            if (b[1] >= lo && b[0] < hi) AddOwned(tri + 3 * t, int(n), w.faces + 4 * size_t(g), lo, hi, w.sums);
             t += n;
         }
         at += set.mNumPrimitives;
@@ -584,9 +593,10 @@ void PredictNormals(const D3DMesh& m, const float* positions, int count, float* 
         for (int k = 1; k < w.owners; ++k) {
             int lo, hi;
             OwnerRange(w, k, lo, hi);
+            const float theta = out[2 * lo - 2], phi = out[2 * lo - 1];
             for (int i = lo; i < w.firstFaced[k]; ++i) {
-                out[2 * i] = out[2 * i - 2];
-                out[2 * i + 1] = out[2 * i - 1];
+                out[2 * i] = theta;
+                out[2 * i + 1] = phi;
             }
         }
         return;
