@@ -3,11 +3,13 @@
 #include "Render/MeshPrediction.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <thread>
 
 #include "Foundation/Geometry.h"
 #include "Foundation/JobShares.h"
@@ -186,13 +188,21 @@ constexpr int kFaceRun = 64;
 // [lo, hi), in corner order.
 void AddOwned(const uint32_t* tri, int triangles, const float* faces, uint32_t lo, uint32_t hi, float* sums) {
     const uint32_t span = hi - lo;
+    float* own = sums + size_t(lo) * 4;
     for (int t = 0; t < triangles; ++t, tri += 3, faces += 4) {
-        const bool a = tri[0] - lo < span, b = tri[1] - lo < span, c = tri[2] - lo < span;
-        if (!(a | b | c)) continue;
-        const __m128 face = _mm_loadu_ps(faces);
-        if (a) Add(sums, tri[0], face);
-        if (b) Add(sums, tri[1], face);
-        if (c) Add(sums, tri[2], face);
+        const uint32_t a = tri[0] - lo, b = tri[1] - lo, c = tri[2] - lo;   // above span when outside
+        const bool ina = a < span, inb = b < span, inc = c < span;
+        if (ina & inb & inc) {
+            const __m128 face = _mm_loadu_ps(faces);
+            Add(own, a, face);
+            Add(own, b, face);
+            Add(own, c, face);
+        } else if (ina | inb | inc) {
+            const __m128 face = _mm_loadu_ps(faces);
+            if (ina) Add(own, a, face);
+            if (inb) Add(own, b, face);
+            if (inc) Add(own, c, face);
+        }
     }
 }
 
@@ -414,6 +424,9 @@ void TangentSumsFused(const D3DMesh& m, const float* positions, const float* uv,
 constexpr int kMinSharedVertices = 8192;
 // Most owners of vertex ranges: each reads the ranges of all face runs.
 constexpr int kMaxOwners = 64;
+// Owners a thread: some ranges have less to add (fewer faces), so threads
+// that finish early take another.
+constexpr int kOwnersPerThread = 4;
 
 bool Shared(int vertices, int64_t triangles, const JobShares* shares) {
     return shares && shares->GetNumHelpers() > 0 && vertices >= kMinSharedVertices && triangles > 0 &&
@@ -424,18 +437,19 @@ bool Shared(int vertices, int64_t triangles, const JobShares* shares) {
 // A shared prediction: face vectors kept a triangle at a time by runs of
 // triangles, then added by owners of vertex ranges in corner order.
 struct Work {
-    const D3DMesh* mesh;
-    const float* positions;
-    const float* uv;       // tangents only
-    const float* normals;  // the projection only
-    int count;
-    int64_t triangles;
-    float* sums;           // 4 floats a vertex
-    float* faces;          // 4 floats a triangle
-    uint32_t* bounds;      // lowest and highest index of each face run
-    float* out;
-    int faceShares, owners, runShares;
-    int firstFaced[kMaxOwners];
+    const D3DMesh* mesh = nullptr;
+    const float* positions = nullptr;
+    const float* uv = nullptr;        // tangents only
+    const float* normals = nullptr;   // the projection only
+    int count = 0;
+    int64_t triangles = 0;
+    float* sums = nullptr;            // 4 floats a vertex
+    float* faces = nullptr;           // 4 floats a triangle
+    uint32_t* bounds = nullptr;       // lowest and highest index of each face run
+    float* out = nullptr;
+    int faceShares = 0, owners = 0, runShares = 0;
+    int firstFaced[kMaxOwners] = {};
+    std::atomic<int> facesDone{0};
 };
 
 int Blocks(int count) { return (count + kRun - 1) / kRun; }
@@ -486,17 +500,22 @@ void KeepFaceShare(void* arg, int share) {
 // face, sets, triangles and corners in order, as one thread would.
 void OwnSums(const Work& w, uint32_t lo, uint32_t hi) {
     std::memset(w.sums + 4 * size_t(lo), 0, size_t(hi - lo) * 16);
-    int64_t at = 0;
-    for (const D3DMesh::TriangleSet& set : w.mesh->mTriangleSets) {
-        const uint32_t* tri = w.mesh->mIndices.data() + size_t(set.mStartIndex);
-        for (int64_t t = 0; t < set.mNumPrimitives;) {
-            const int64_t g = at + t;
-            const int64_t n = std::min<int64_t>(set.mNumPrimitives - t, kFaceRun - g % kFaceRun);
-            const uint32_t* b = w.bounds + 2 * (g / kFaceRun);
-            if (b[1] >= lo && b[0] < hi) AddOwned(tri + 3 * t, int(n), w.faces + 4 * size_t(g), lo, hi, w.sums);
-            t += n;
+    const DCArray<D3DMesh::TriangleSet>& sets = w.mesh->mTriangleSets;
+    const uint32_t* indices = w.mesh->mIndices.data();
+    const int64_t runs = (w.triangles + kFaceRun - 1) / kFaceRun;
+    int set = 0;
+    int64_t setFirst = 0;   // the number of the set's first triangle
+    for (int64_t r = 0; r < runs; ++r) {
+        const uint32_t* b = w.bounds + 2 * r;
+        if (b[1] < lo || b[0] >= hi) continue;
+        // The run's triangles, in as many sets as it spans.
+        for (int64_t g = r * kFaceRun, end = std::min(g + kFaceRun, w.triangles); g < end;) {
+            while (setFirst + sets[set].mNumPrimitives <= g) setFirst += sets[set++].mNumPrimitives;
+            const int64_t n = std::min<int64_t>(end, setFirst + sets[set].mNumPrimitives) - g;
+            AddOwned(indices + size_t(sets[set].mStartIndex) + 3 * size_t(g - setFirst), int(n),
+                     w.faces + 4 * size_t(g), lo, hi, w.sums);
+            g += n;
         }
-        at += set.mNumPrimitives;
     }
 }
 
@@ -541,8 +560,25 @@ void TangentRunShare(void* arg, int share) {
         TangentRun(w.normals, w.sums, first, std::min(kRun, int(b) - first), w.out);
 }
 
-Work MakeWork(const D3DMesh& m, const float* positions, int count, float* scratch, JobShares* shares) {
-    Work w{};
+// Face shares and then owner shares in one batch, so the helpers woken for
+// the faces go on to the owners. Shares are taken in order: an owner waits
+// only for face shares already running.
+template <bool kTangents>
+void FacesThenOwnersShare(void* arg, int share) {
+    Work& w = *static_cast<Work*>(arg);
+    if (share < w.faceShares) {
+        KeepFaceShare<kTangents>(arg, share);
+        w.facesDone.fetch_add(1, std::memory_order_release);
+        return;
+    }
+    for (unsigned spins = 0; w.facesDone.load(std::memory_order_acquire) < w.faceShares; ++spins) {
+        if (spins < 256) _mm_pause();
+        else std::this_thread::yield();
+    }
+    (kTangents ? TangentOwnerShare : NormalOwnerShare)(arg, share - w.faceShares);
+}
+
+void MakeWork(Work& w, const D3DMesh& m, const float* positions, int count, float* scratch, JobShares* shares) {
     w.mesh = &m;
     w.positions = positions;
     w.count = count;
@@ -553,8 +589,7 @@ Work MakeWork(const D3DMesh& m, const float* positions, int count, float* scratc
     const int threads = shares->GetNumHelpers() + 1;
     const int64_t runs = (w.triangles + kFaceRun - 1) / kFaceRun;
     w.faceShares = int(std::min<int64_t>(runs, 4 * int64_t(threads)));
-    w.owners = std::min({Blocks(count), threads, kMaxOwners});
-    return w;
+    w.owners = std::min({Blocks(count), kOwnersPerThread * threads, kMaxOwners});
 }
 #endif
 
@@ -584,10 +619,10 @@ void PredictNormals(const D3DMesh& m, const float* positions, int count, float* 
     if (count <= 0) return;
 #if defined(__SSE2__)
     if (Shared(count, Triangles(m), shares)) {
-        Work w = MakeWork(m, positions, count, scratch, shares);
+        Work w;
+        MakeWork(w, m, positions, count, scratch, shares);
         w.out = out;
-        shares->Run(w.faceShares, KeepFaceShare<false>, &w);
-        shares->Run(w.owners, NormalOwnerShare, &w);
+        shares->Run(w.faceShares + w.owners, FacesThenOwnersShare<false>, &w);
         // A faceless run at the start of an owner's range takes the angles
         // before it, which another owner made.
         for (int k = 1; k < w.owners; ++k) {
@@ -611,10 +646,10 @@ void TangentFaceSums(const D3DMesh& m, const float* positions, const float* uv, 
     if (count <= 0) return;
 #if defined(__SSE2__)
     if (Shared(count, Triangles(m), shares)) {
-        Work w = MakeWork(m, positions, count, scratch, shares);
+        Work w;
+        MakeWork(w, m, positions, count, scratch, shares);
         w.uv = uv;
-        shares->Run(w.faceShares, KeepFaceShare<true>, &w);
-        shares->Run(w.owners, TangentOwnerShare, &w);
+        shares->Run(w.faceShares + w.owners, FacesThenOwnersShare<true>, &w);
         return;
     }
 #endif
@@ -625,7 +660,7 @@ void PredictTangents(const float* normals, int count, const float* sums, float* 
     if (count <= 0) return;
 #if defined(__SSE2__)
     if (shares && shares->GetNumHelpers() > 0 && count >= kMinSharedVertices) {
-        Work w{};
+        Work w;
         w.normals = normals;
         w.sums = const_cast<float*>(sums);
         w.out = out;
