@@ -420,13 +420,19 @@ void TangentSumsFused(const D3DMesh& m, const float* positions, const float* uv,
 }
 
 #if defined(__SSE2__)
-// Below this many vertices handing work over costs more than it saves.
+// Below this many vertices handing work over costs more than it saves, and
+// each thread woken must have about kVerticesPerThread to do.
 constexpr int kMinSharedVertices = 8192;
+constexpr int kVerticesPerThread = 4096;
 // Most owners of vertex ranges: each reads the ranges of all face runs.
 constexpr int kMaxOwners = 64;
 // Owners a thread: some ranges have less to add (fewer faces), so threads
 // that finish early take another.
 constexpr int kOwnersPerThread = 4;
+
+int Threads(int vertices, const JobShares* shares) {
+    return std::clamp(vertices / kVerticesPerThread, 2, shares->GetNumHelpers() + 1);
+}
 
 bool Shared(int vertices, int64_t triangles, const JobShares* shares) {
     return shares && shares->GetNumHelpers() > 0 && vertices >= kMinSharedVertices && triangles > 0 &&
@@ -447,7 +453,7 @@ struct Work {
     float* faces = nullptr;           // 4 floats a triangle
     uint32_t* bounds = nullptr;       // lowest and highest index of each face run
     float* out = nullptr;
-    int faceShares = 0, owners = 0, runShares = 0;
+    int threads = 0, faceShares = 0, owners = 0, runShares = 0;
     int firstFaced[kMaxOwners] = {};
     std::atomic<int> facesDone{0};
 };
@@ -586,7 +592,7 @@ void MakeWork(Work& w, const D3DMesh& m, const float* positions, int count, floa
     w.sums = scratch;
     w.faces = scratch + 4 * size_t(count);
     w.bounds = reinterpret_cast<uint32_t*>(w.faces + 4 * size_t(w.triangles));
-    const int threads = shares->GetNumHelpers() + 1;
+    const int threads = w.threads = Threads(count, shares);
     const int64_t runs = (w.triangles + kFaceRun - 1) / kFaceRun;
     w.faceShares = int(std::min<int64_t>(runs, 4 * int64_t(threads)));
     w.owners = std::min({Blocks(count), kOwnersPerThread * threads, kMaxOwners});
@@ -622,7 +628,7 @@ void PredictNormals(const D3DMesh& m, const float* positions, int count, float* 
         Work w;
         MakeWork(w, m, positions, count, scratch, shares);
         w.out = out;
-        shares->Run(w.faceShares + w.owners, FacesThenOwnersShare<false>, &w);
+        shares->Run(w.faceShares + w.owners, FacesThenOwnersShare<false>, &w, w.threads - 1);
         // A faceless run at the start of an owner's range takes the angles
         // before it, which another owner made.
         for (int k = 1; k < w.owners; ++k) {
@@ -649,7 +655,7 @@ void TangentFaceSums(const D3DMesh& m, const float* positions, const float* uv, 
         Work w;
         MakeWork(w, m, positions, count, scratch, shares);
         w.uv = uv;
-        shares->Run(w.faceShares + w.owners, FacesThenOwnersShare<true>, &w);
+        shares->Run(w.faceShares + w.owners, FacesThenOwnersShare<true>, &w, w.threads - 1);
         return;
     }
 #endif
@@ -665,8 +671,9 @@ void PredictTangents(const float* normals, int count, const float* sums, float* 
         w.sums = const_cast<float*>(sums);
         w.out = out;
         w.count = count;
-        w.runShares = std::min(Blocks(count), 4 * (shares->GetNumHelpers() + 1));
-        shares->Run(w.runShares, TangentRunShare, &w);
+        w.threads = Threads(count, shares);
+        w.runShares = std::min(Blocks(count), kOwnersPerThread * w.threads);
+        shares->Run(w.runShares, TangentRunShare, &w, w.threads - 1);
         return;
     }
 #endif
