@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <thread>
 
 #include "Foundation/Geometry.h"
 #include "Foundation/JobShares.h"
@@ -426,9 +426,9 @@ constexpr int kMinSharedVertices = 8192;
 constexpr int kVerticesPerThread = 4096;
 // Most owners of vertex ranges: each reads the ranges of all face runs.
 constexpr int kMaxOwners = 64;
-// Owners a thread: some ranges have less to add (fewer faces), so threads
-// that finish early take another.
-constexpr int kOwnersPerThread = 4;
+// Shares of each kind a thread: some have less to do (ranges with fewer
+// faces), so threads that finish early take another.
+constexpr int kSharesPerThread = 4;
 
 int Threads(int vertices, const JobShares* shares) {
     return std::clamp(vertices / kVerticesPerThread, 2, shares->GetNumHelpers() + 1);
@@ -594,8 +594,8 @@ void MakeWork(Work& w, const D3DMesh& m, const float* positions, int count, floa
     w.bounds = reinterpret_cast<uint32_t*>(w.faces + 4 * size_t(w.triangles));
     const int threads = w.threads = Threads(count, shares);
     const int64_t runs = (w.triangles + kFaceRun - 1) / kFaceRun;
-    w.faceShares = int(std::min<int64_t>(runs, 4 * int64_t(threads)));
-    w.owners = std::min({Blocks(count), kOwnersPerThread * threads, kMaxOwners});
+    w.faceShares = int(std::min<int64_t>(runs, int64_t(kSharesPerThread) * threads));
+    w.owners = std::min({Blocks(count), kSharesPerThread * threads, kMaxOwners});
 }
 #endif
 
@@ -672,7 +672,7 @@ void PredictTangents(const float* normals, int count, const float* sums, float* 
         w.out = out;
         w.count = count;
         w.threads = Threads(count, shares);
-        w.runShares = std::min(Blocks(count), kOwnersPerThread * w.threads);
+        w.runShares = std::min(Blocks(count), kSharesPerThread * w.threads);
         shares->Run(w.runShares, TangentRunShare, &w, w.threads - 1);
         return;
     }
