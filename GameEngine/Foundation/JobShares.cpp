@@ -41,7 +41,8 @@ void Take(W* w) {
 template <class W>
 void Help(void* arg);
 
-// Helpers start one another, so the caller pays for two wake-ups, not one per worker.
+// Helpers start one another two at a time, so the caller pays for two wake-ups,
+// not one per worker, and all are running after a few hand-overs.
 template <class W>
 void Spawn(W* w) {
     if (w->next.load(std::memory_order_relaxed) >= w->count) return;
@@ -53,6 +54,7 @@ void Spawn(W* w) {
 template <class W>
 void Help(void* arg) {
     W* w = static_cast<W*>(arg);
+    Spawn(w);
     Spawn(w);
     Take(w);
     Release(w);

@@ -25,6 +25,7 @@
 #endif
 
 #include "Foundation/JobManager_Async.h"
+#include "Foundation/JobShares.h"
 
 namespace {
 
@@ -612,10 +613,9 @@ void RunBand4(const Level4& l, unsigned band) {
 }
 
 JobManager_Async* gJobManager = nullptr;
-// Helpers are queued in this set, which lives as long as the job queue is in
-// use: a helper that starts after its level is done finds no band, drops its
-// reference and leaves, so nobody waits for helpers that never started.
-std::unique_ptr<JobSet_Async> gHelperSet;
+// Made with the job queue and kept while it is in use: helpers that start after
+// their level is done find nothing left and leave, so nobody waits for them.
+std::unique_ptr<JobShares> gShares;
 std::mutex gHelperLock;
 
 // About this many pixels per band: small enough that the last bands spread
@@ -623,16 +623,12 @@ std::mutex gHelperLock;
 constexpr size_t kBandPixels = 32 * 1024;
 
 // The bands of one or more 4-bpp levels, largest level first, shared by the
-// caller and its helpers; whoever drops the last reference frees it.
+// caller and its helpers.
 struct Bands4 {
     std::vector<Level4> levels;
     std::vector<unsigned> ends;        // per level, one past its last band
     std::vector<uint32_t> morton;      // the levels' Morton tables, one after another
     unsigned total = 0;
-    std::atomic<unsigned> next{0};
-    std::atomic<unsigned> done{0};
-    std::atomic<int> toSpawn{0};
-    std::atomic<int> refs{1};
 
     void Add(const uint8_t* data, unsigned width, unsigned height, bool hasAlpha, uint8_t* rgba) {
         Level4 l{data, nullptr, nullptr, std::max(2u, width / 4), std::max(2u, height / 4), width, height, 0, 0,
@@ -664,62 +660,15 @@ struct Bands4 {
     }
 };
 
-void ReleaseBands(Bands4* b) {
-    if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
-}
-
-void WorkBands(Bands4* b) {
-    for (;;) {
-        const unsigned i = b->next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= b->total) return;
-        b->Run(i);
-        b->done.fetch_add(1, std::memory_order_release);
-    }
-}
-
-void HelpBands(void* arg);
-
-// Helpers are started one from another, so the caller pays for two wake-ups,
-// not one per worker.
-void SpawnHelper(Bands4* b) {
-    if (b->next.load(std::memory_order_relaxed) >= b->total) return;
-    if (b->toSpawn.fetch_sub(1, std::memory_order_relaxed) <= 0) return;
-    b->refs.fetch_add(1, std::memory_order_relaxed);
-    gHelperSet->AddJob_Call(HelpBands, b);
-}
-
-void HelpBands(void* arg) {
-    Bands4* b = static_cast<Bands4*>(arg);
-    SpawnHelper(b);
-    WorkBands(b);
-    ReleaseBands(b);
-}
-
 void DecodeBands4(std::unique_ptr<Bands4> owned) {
     Bands4* b = owned.get();
     b->MakeTables();
-    JobManager_Async* jobs = gJobManager;
-    const int helpers = jobs && gHelperSet ? std::min<int>(jobs->GetNumWorkers(), int(b->total) - 1) : 0;
+    const int helpers = gShares ? std::min<int>(gShares->GetNumHelpers(), int(b->total) - 1) : 0;
     if (helpers <= 0) {
         for (unsigned i = 0; i < b->total; ++i) b->Run(i);
         return;
     }
-    owned.release();
-    b->toSpawn.store(helpers, std::memory_order_relaxed);
-    SpawnHelper(b);
-    SpawnHelper(b);
-    WorkBands(b);
-    // Only bands a helper has claimed remain; they are being decoded now.
-    for (unsigned spins = 0; b->done.load(std::memory_order_acquire) < b->total; ++spins) {
-        if (spins < 256) {
-#if defined(__SSE2__)
-            _mm_pause();
-#endif
-        } else {
-            std::this_thread::yield();
-        }
-    }
-    ReleaseBands(b);
+    gShares->Run(int(b->total), [](void* a, int band) { static_cast<Bands4*>(a)->Run(unsigned(band)); }, b, helpers);
 }
 
 // Below this many pixels a level is decoded on the calling thread alone: the
@@ -727,14 +676,21 @@ void DecodeBands4(std::unique_ptr<Bands4> owned) {
 constexpr size_t kMinPixelsPerPart = 64 * 1024;
 constexpr unsigned kMaxParts = 16;
 
-// Runs fn on every part, the calling thread taking part 0.
-void RunParts(JobSet_Async* set, void (*fn)(void*), std::vector<Part>& parts) {
-    if (set) {
-        set->Reset(int(parts.size()) - 1);
-        for (size_t i = 1; i < parts.size(); ++i) set->AddJob_Call(fn, &parts[i]);
+// Runs fn on every part, here and on helpers.
+void RunParts(void (*fn)(void*), std::vector<Part>& parts) {
+    if (gShares && parts.size() > 1) {
+        struct Call {
+            void (*fn)(void*);
+            std::vector<Part>* parts;
+        } call{fn, &parts};
+        auto one = [](void* a, int i) {
+            Call& c = *static_cast<Call*>(a);
+            c.fn(&(*c.parts)[size_t(i)]);
+        };
+        gShares->Run(int(parts.size()), one, &call, int(parts.size()) - 1);
+        return;
     }
-    fn(&parts[0]);
-    if (set) set->Wait();
+    for (Part& p : parts) fn(&p);
 }
 
 }  // namespace
@@ -742,12 +698,9 @@ void RunParts(JobSet_Async* set, void (*fn)(void*), std::vector<Part>& parts) {
 void PVRTCDecoder::SetJobManager(JobManager_Async* jobs) {
     std::lock_guard<std::mutex> hold(gHelperLock);
     if (jobs == gJobManager) return;
-    gHelperSet.reset();  // waits for helpers still queued on the old queue
+    gShares.reset();  // waits for helpers still queued on the old queue
     gJobManager = jobs;
-    if (jobs) {
-        gHelperSet.reset(jobs->CreateJobSet());
-        gHelperSet->Reset(INT_MAX);
-    }
+    if (jobs) gShares = std::make_unique<JobShares>(jobs);
 }
 
 size_t PVRTCDecoder::LevelSize(unsigned width, unsigned height, bool twoBpp) {
@@ -806,10 +759,9 @@ bool PVRTCDecoder::DecodeLevel(const uint8_t* data, size_t size, unsigned width,
     thread_local std::vector<Part> partScratch;
     partScratch.assign(parts, Part{&l, 0, false});
     for (size_t i = 0; i < parts; ++i) partScratch[i].index = unsigned(i);
-    std::unique_ptr<JobSet_Async> set(parts > 1 ? jobs->CreateJobSet() : nullptr);
-    RunParts(set.get(), Unpack, partScratch);
+    RunParts(Unpack, partScratch);
     for (const Part& p : partScratch) l.anyInterpolated |= p.anyInterpolated;
-    RunParts(set.get(), FillAndBlend, partScratch);
+    RunParts(FillAndBlend, partScratch);
     return true;
 }
 
