@@ -287,7 +287,7 @@ static_assert(kRun <= 64);
 // The mean face normals of vertices [first, first + run) (run <= kRun) to
 // angles. A vertex without a face takes the previous vertex's angles, or (0,
 // 0) at `from`; returns the faceless ones as bits.
-inline uint64_t NormalRun(const float* sums, int first, int run, int from, float* out) {
+__attribute__((always_inline)) inline uint64_t NormalRun(const float* sums, int first, int run, int from, float* out) {
     float x[kRun], y[kRun], z[kRun];
     uint64_t faceless = 0;
     int k = 0;
@@ -329,7 +329,7 @@ inline uint64_t NormalRun(const float* sums, int first, int run, int from, float
 
 // The face sums of vertices [first, first + run) less their part along the
 // decoded normals, to angles.
-inline void TangentRun(const float* normals, const float* sums, int first, int run, float* out) {
+__attribute__((always_inline)) inline void TangentRun(const float* normals, const float* sums, int first, int run, float* out) {
     float x[kRun], y[kRun], z[kRun];
     int k = 0;
     bool faces = false;
