@@ -423,7 +423,7 @@ void TangentSumsFused(const D3DMesh& m, const float* positions, const float* uv,
 // Below this many vertices handing work over costs more than it saves, and
 // each thread woken must have about kVerticesPerThread to do.
 constexpr int kMinSharedVertices = 8192;
-constexpr int kVerticesPerThread = 4096;
+constexpr int kVerticesPerThread = 2048;
 // Most owners of vertex ranges: each reads the ranges of all face runs.
 constexpr int kMaxOwners = 64;
 // Shares of each kind a thread: some have less to do (ranges with fewer
