@@ -96,6 +96,61 @@ void ConsoleBase::WriteLine(int level, std::string_view head, std::string_view t
     pl.text.clear();
 }
 
+void ConsoleBase::WriteLines(int level, std::string_view head, std::span<const std::string_view> texts) {
+    PendingLine& pl = tlLine;
+    pl.level = level;
+    pl.channel.clear();
+    if (!mbEnabled) return;
+    auto hasNewLine = [](std::string_view s) { return !s.empty() && std::memchr(s.data(), '\n', s.size()); };
+    const bool headBreaks = hasNewLine(head);
+    thread_local std::string tlRun;
+    thread_local std::vector<size_t> tlEnds;
+    for (size_t i = 0; i < texts.size();) {
+        if (headBreaks || hasNewLine(texts[i])) {
+            WriteLine(level, head, texts[i++]);
+            continue;
+        }
+        // A run of lines without new lines in them: one hand-out.
+        tlRun.clear();
+        tlEnds.clear();
+        for (; i < texts.size() && !hasNewLine(texts[i]); ++i) {
+            tlRun.append(pl.text).append(head.data(), head.size()).append(texts[i].data(), texts[i].size());
+            pl.text.clear();
+            tlEnds.push_back(tlRun.size());
+        }
+        EmitLines(level, pl.channel, tlRun, tlEnds);
+    }
+}
+
+void ConsoleBase::EmitLines(int level, const std::string& channel, const std::string& text,
+                            const std::vector<size_t>& ends) {
+    std::vector<Entry> listeners;
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        if (mbEchoStdErr) {
+            size_t start = 0;
+            for (size_t end : ends) {
+                // As Emit prints a line: up to its first NUL.
+                const char* nul = static_cast<const char*>(std::memchr(text.data() + start, '\0', end - start));
+                const int len = int(nul ? size_t(nul - (text.data() + start)) : end - start);
+                if (channel.empty())
+                    std::fprintf(stderr, "%.*s\n", len, text.data() + start);
+                else
+                    std::fprintf(stderr, "[%s] %.*s\n", channel.c_str(), len, text.data() + start);
+                start = end;
+            }
+        }
+        listeners = *mpListeners;
+    }
+    if (listeners.empty()) return;
+    size_t start = 0;
+    for (size_t end : ends) {
+        const Line line{level, channel, text.substr(start, end - start)};
+        for (auto& e : listeners) e.fn(line);
+        start = end;
+    }
+}
+
 void ConsoleBase::Emit(int level, const std::string& channel, const std::string& text) {
     std::vector<Entry> listeners;
     {

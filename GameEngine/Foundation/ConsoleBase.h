@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,9 @@ public:
     // ConsoleMessage(level) << head << text << "\n" in one write: for
     // messages sent many times in a row.
     void WriteLine(int level, std::string_view head, std::string_view text);
+    // WriteLine(level, head, text) for each text in turn, the lines handed
+    // out together: for a run of such messages at once.
+    void WriteLines(int level, std::string_view head, std::span<const std::string_view> texts);
 
     ConsoleBase& operator<<(const char* text);
     ConsoleBase& operator<<(const std::string& text);
@@ -67,6 +71,8 @@ public:
 private:
     void Append(const char* text, size_t len);
     void Emit(int level, const std::string& channel, const std::string& text);
+    // Lines laid end to end in text, each ending at its offset in ends.
+    void EmitLines(int level, const std::string& channel, const std::string& text, const std::vector<size_t>& ends);
 
     bool       mbEnabled = true;
     bool       mbEchoStdErr = true;

@@ -12,6 +12,7 @@
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/SerializedVersionInfo.h"
 #include "ObjectModel/SpanReader.h"
+#include "ObjectModel/SpanWriter.h"
 
 void SaveGame::AgentInfo::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, AgentInfo, mAgentName);
@@ -217,7 +218,8 @@ private:
         auto add = [&](const char* at, uint32_t len) {
             if (spare.empty()) return (void)names.emplace_hint(names.end(), at, len);
             auto node = spare.extract(spare.begin());
-            node.value().assign(at, len);
+            node.value().clear();
+            node.value().append(at, len);
             names.insert(names.end(), std::move(node));
         };
         SpanReader span = Rest();
@@ -292,24 +294,67 @@ private:
         mStream.serialize_int(count);
         if (count == 0) return;
         mStream.AddVersionInfo(TypeOf<SaveGame::AgentInfo>());
-        const uint32_t* f = mAgentFlags;
-        for (const SaveGame::AgentInfo& info : agents) {
-            Member(f[0], mpString, [&] { Str(info.mAgentName); });
-            Member(f[1], mpVector3, [&] { Floats(&info.mPosition.x, 3); });
-            Member(f[2], mpQuaternion, [&] { Floats(&info.mQuaternion.x, 4); });
-            Member(f[3], mpBool, [&] { mStream.serialize_bool(const_cast<bool&>(info.mbAttached)); });
-            Member(f[4], mpString, [&] { Str(info.mAttachedToAgent); });
-            Member(f[5], mpSymbol, [&] {
-                Symbol node = info.mAttachedToNode;
-                mStream.serialize_Symbol(node);
-            });
+        const bool debug = mStream.HasDebugStrings();
+        bool blocked[kAgentMembers];
+        size_t blocks = 0;
+        for (int i = 0; i < kAgentMembers; ++i) {
+            blocked[i] = mStream.HasBlocking() && !(mAgentFlags[i] & MetaMemberFlag_NoBlock);
+            blocks += blocked[i] ? 4 : 0;
         }
+        for (const SaveGame::AgentInfo& info : agents) {
+            // Each agent in one piece of the stream's buffer, sized first.
+            const std::string_view node = debug ? info.mAttachedToNode.GetToolStringView() : std::string_view();
+            const size_t size = blocks + SpanWriter::StringSize(info.mAgentName.size()) + 12 + 16 + 1 +
+                                SpanWriter::StringSize(info.mAttachedToAgent.size()) + SpanWriter::SymbolSize(node, debug);
+            char* at = size <= size_t(INT32_MAX) ? mStream.WriteSpace(int(size)) : nullptr;
+            if (!at) {
+                WriteAgent(info);
+                continue;
+            }
+            SpanWriter w(at);
+            auto member = [&](int i, auto&& write) {
+                char* block = blocked[i] ? w.BeginBlock() : nullptr;
+                write();
+                if (block) w.EndBlock(block);
+            };
+            member(0, [&] { w.String(info.mAgentName); });
+            member(1, [&] { w.Floats(&info.mPosition.x, 3); });
+            member(2, [&] { w.Floats(&info.mQuaternion.x, 4); });
+            member(3, [&] { w.Bool(info.mbAttached); });
+            member(4, [&] { w.String(info.mAttachedToAgent); });
+            member(5, [&] { w.Symbol(info.mAttachedToNode.GetCRC(), node, debug); });
+            mStream.Wrote(int(w.Written()));
+        }
+    }
+
+    // Through the stream's primitives: an agent too large for one buffer.
+    void WriteAgent(const SaveGame::AgentInfo& info) {
+        const uint32_t* f = mAgentFlags;
+        Member(f[0], mpString, [&] { Str(info.mAgentName); });
+        Member(f[1], mpVector3, [&] { Floats(&info.mPosition.x, 3); });
+        Member(f[2], mpQuaternion, [&] { Floats(&info.mQuaternion.x, 4); });
+        Member(f[3], mpBool, [&] { mStream.serialize_bool(const_cast<bool&>(info.mbAttached)); });
+        Member(f[4], mpString, [&] { Str(info.mAttachedToAgent); });
+        Member(f[5], mpSymbol, [&] {
+            Symbol node = info.mAttachedToNode;
+            mStream.serialize_Symbol(node);
+        });
     }
 
     void WriteNames(const NameSet& names) {
         int count = (int)names.size();
         mStream.serialize_int(count);
-        for (const String& name : names) Str(name);
+        for (const String& name : names) {
+            const size_t size = SpanWriter::StringSize(name.size());
+            char* at = size <= size_t(INT32_MAX) ? mStream.WriteSpace(int(size)) : nullptr;
+            if (!at) {
+                Str(name);
+                continue;
+            }
+            SpanWriter w(at);
+            w.String(name);
+            mStream.Wrote(int(w.Written()));
+        }
     }
 
     MetaStream& mStream;

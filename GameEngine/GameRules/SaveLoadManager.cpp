@@ -81,7 +81,8 @@ bool IsSavedAgent(Agent* agent) {
 void CollectAgents(SaveGame& game) {
     int count = 0;
     for (Agent* a : Agent::msAgentList) (void)a, ++count;
-    game.mAgentInfo.Resize(count);
+    game.mAgentInfo.Clear();
+    if (count > game.mAgentInfo.GetCapacity()) game.mAgentInfo.Resize(count - game.mAgentInfo.GetCapacity());
     for (Agent* agent : Agent::msAgentList) {
         Node* node = agent->GetNode();
         if (!node || !IsSavedAgent(agent)) continue;
@@ -122,7 +123,29 @@ void CollectRuntimeSets(SaveGame& game, SavedSets& sets) {
         sets[kept++] = sets[i];
     }
     sets.resize(kept);
-    for (const auto& entry : sets) game.mRuntimePropNames.emplace_hint(game.mRuntimePropNames.end(), *entry.first);
+    // The names go in ascending order, each into a node of the last save's
+    // names; the same names as last time stay as they are.
+    Set<String>& names = game.mRuntimePropNames;
+    if (names.size() == sets.size() &&
+        std::equal(names.begin(), names.end(), sets.begin(), [](const String& n, const auto& e) { return n == *e.first; }))
+        return;
+    Set<String> spare;
+    spare.swap(names);
+    for (const auto& entry : sets) {
+        if (spare.empty()) {
+            names.emplace_hint(names.end(), *entry.first);
+            continue;
+        }
+        auto node = spare.extract(spare.begin());
+        node.value() = *entry.first;
+        names.insert(names.end(), std::move(node));
+    }
+}
+
+// The head of the last save: its agents' storage and its name nodes serve the next one.
+SaveGame& SavedHead() {
+    static SaveGame* sGame = new SaveGame();   // never destroyed: saves may run in static teardown
+    return *sGame;
 }
 
 // The set as a save stores it: without its parents.
@@ -140,7 +163,7 @@ constexpr size_t kKeptSaveBytes = size_t(8) << 20;
 // The whole file in memory: the stream (head, sets, padding), then the picture
 // and its trailer when there is one. The additional sets are never filled
 // here: only the runtime sets are written.
-bool ComposeSaveFile(const String& name, const SaveGame& game, const SavedSets& sets, std::vector<char>& bytes) {
+bool ComposeSaveFile(const String& name, const SaveGame& game, const SavedSets& sets, StreamBytes& bytes) {
     MetaStream stream;
     if (!stream.Open(name, MetaStream::eMetaStream_Write)) return false;
     bool ok = PerformMetaSerialize(&stream, const_cast<SaveGame*>(&game));
@@ -159,9 +182,10 @@ bool ComposeSaveFile(const String& name, const SaveGame& game, const SavedSets& 
         trailer[i] = uint8_t(uint32_t(start) >> (8 * i));
         trailer[4 + i] = uint8_t(magic >> (8 * i));
     }
-    bytes.reserve(bytes.size() + picture.size() + sizeof trailer);
-    bytes.insert(bytes.end(), picture.begin(), picture.end());
-    bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+    const size_t at = bytes.size();
+    bytes.resize(at + picture.size() + sizeof trailer);
+    std::memcpy(bytes.data() + at, picture.data(), picture.size());
+    std::memcpy(bytes.data() + at + picture.size(), trailer, sizeof trailer);
     return true;
 }
 
@@ -211,8 +235,9 @@ bool SaveLoadManager::Save(const String& name) {
         return false;
     }
 
-    SaveGame game;
+    SaveGame& game = SavedHead();
     game.mLuaDoFile = ScriptManager::sMostRecentFile;
+    game.mAdditionalPropNames.clear();
     CollectAgents(game);
     SavedSets sets;
     CollectRuntimeSets(game, sets);
@@ -227,12 +252,12 @@ bool SaveLoadManager::Save(const String& name) {
     }
     // One write: a save reaches the disk in as few calls as the file allows. The
     // buffer stays for the next save, which has about the same size.
-    static std::vector<char> sBytes;
-    std::vector<char>& bytes = sBytes;
+    static StreamBytes sBytes;
+    StreamBytes& bytes = sBytes;
     bytes.clear();
     bool ok = ComposeSaveFile(path + ".tmp", game, sets, bytes);
     ok = ok && out->Write(bytes.data(), (int)bytes.size()) == (int)bytes.size();
-    if (bytes.capacity() > kKeptSaveBytes) std::vector<char>().swap(bytes);   // a rare large save is not kept
+    if (bytes.capacity() > kKeptSaveBytes) StreamBytes().swap(bytes);   // a rare large save is not kept
     ok = out->Flush() == 0 && ok;
     ok = home->CloseFile(out) && ok;
     ok = ok && home->ReplaceFile(temp, file);
@@ -446,18 +471,32 @@ bool CheckSaveFile(MetaStream& stream, const String& file, bool inMemory, SaveGa
         return corrupt(String("names the script \"") + game.mLuaDoFile + "\", which is not one of the game's");
     const bool blocked = stream.HasBlocking();
     keys.reserve(std::min<size_t>(sets.size() * 8, 1 << 16));
+    // A run of plain sets is scanned from one view of the bytes, and the
+    // stream moves past the run at once.
+    const char* from = nullptr;
+    const char* at = nullptr;
+    const char* end = nullptr;
+    auto consume = [&] {
+        if (from && at != from) stream.Advance(int(at - from));
+        from = at = end = nullptr;
+    };
     for (StoredSet& stored : sets) {
-        int got = 0;
-        const char* at = inMemory && blocked ? stream.PeekBytes(stream.GetBytesRemaining(), got) : nullptr;
-        if (at && PropertySet::ScanPlainRecord(at, at + got, stream.HasDebugStrings(), stored.mPlain, &keys)) {
-            stream.Advance(int(stored.mPlain.mpEnd - at));
+        if (!from && inMemory && blocked) {
+            int got = 0;
+            from = at = stream.PeekBytes(stream.GetBytesRemaining(), got);
+            end = at ? at + got : nullptr;
+        }
+        if (at && PropertySet::ScanPlainRecord(at, end, stream.HasDebugStrings(), stored.mPlain, &keys)) {
+            at = stored.mPlain.mpEnd;
             continue;
         }
+        consume();
         stored.mPlain = PropertySet::PlainRecord();
         stored.mpRead = std::make_unique<PropertySet>();
         if (!PerformMetaSerialize(&stream, stored.mpRead.get()) || stream.GetErrorBits()) return corrupt("is damaged");
         if (!stored.mpRead->GetParentList().empty()) return corrupt("gives a runtime set parents");
     }
+    consume();
     if (!stream.Close()) return Refuse(file, "is damaged");
     return true;
 }
@@ -568,16 +607,20 @@ bool SaveLoadManager::Update() {
     sLoadGame.mRuntimePropNames = std::move(game.mRuntimePropNames);
     sLoadGame.mAdditionalPropNames = std::move(game.mAdditionalPropNames);
     size_t i = 0;
+    std::vector<std::string_view> restored;
+    restored.reserve(sLoadGame.mRuntimePropNames.size());
     for (const String& setName : sLoadGame.mRuntimePropNames) {
         StoredSet& stored = sets[i++];
         Handle<PropertySet> handle = RuntimeProperties(setName, stored.mName);
         PropertySet* set = handle.IsEmpty() ? nullptr : handle.GetObject();
         if (!set) continue;
         set->ClearKeys(true);
-        ConsoleBase::Get().WriteLine(5, "Restored from save game:  ", setName);
+        restored.push_back(setName);
         // The file was checked whole: the sets are filled from its bytes, or taken over when read.
         Refill(*set, stored, keys);
     }
+    // One restore line per set, in name order, handed out at once.
+    ConsoleBase::Get().WriteLines(5, "Restored from save game:  ", restored);
     PropertySet::DropParkedKeys();
     // The read sets go last first: the last one read is the last one the modified list holds.
     while (!sets.empty()) sets.pop_back();

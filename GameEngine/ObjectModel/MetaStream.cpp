@@ -73,16 +73,6 @@ static void CloseThroughFileSystem(StreamInterface* file) {
     if (close) close(file);
 }
 
-bool MetaStream::Body::WriteAt(int position, const void* data, int count) {
-    if (position < 0 || count < 0 || (long long)position + count > 0x7fffffffLL || position > Size()) return false;
-    // What lies within the body is overwritten, the rest appended (never zeroed first).
-    const char* from = static_cast<const char*>(data);
-    const size_t inside = std::min((size_t)count, mBytes.size() - (size_t)position);
-    if (inside) std::memcpy(mBytes.data() + position, from, inside);
-    mBytes.insert(mBytes.end(), from + inside, from + count);
-    return true;
-}
-
 void MetaStream::SetFileSystem(OpenFileFn open, CloseFileFn close) {
     FileSystemHooks& h = Hooks();
     std::lock_guard<std::mutex> g(h.lock);
@@ -104,49 +94,70 @@ void MetaStream::Shutdown() { SetFileSystem(nullptr, nullptr); }
 
 // The storage of a written stream, kept for the next one: writers such as a
 // save write the same sizes again and again, and fresh memory costs a page
-// fault per page.
+// fault per page. The header size goes with it, as the next body's room.
 namespace {
 struct SpareWriteStorage {
     std::mutex lock;
-    std::vector<char> body;
-    std::unique_ptr<char[]> buffer;
+    StreamBytes body;
+    size_t headerRoom = 0;
 };
 SpareWriteStorage& Spare() {
     static SpareWriteStorage* sSpare = new SpareWriteStorage();   // lives through static teardown
     return *sSpare;
 }
 constexpr size_t kMaxSpareBody = size_t(8) << 20;
+constexpr size_t kFirstBodyRoom = 64 * 1024;
+constexpr size_t kMaxHeaderRoom = 64 * 1024;
 }  // namespace
 
 MetaStream::MetaStream() = default;
 
 MetaStream::~MetaStream() {
     if (mbOpen) Close();
-    if (mpWriteBuf) {
-        SpareWriteStorage& spare = Spare();
-        std::lock_guard<std::mutex> g(spare.lock);
-        if (!spare.buffer) spare.buffer = std::move(mpWriteBuf);
-    }
+    ReleaseBody();
 }
 
 void MetaStream::StartBody() {
-    mpBody = std::make_unique<Body>();
-    SpareWriteStorage& spare = Spare();
-    std::lock_guard<std::mutex> g(spare.lock);
-    mpBody->mBytes.swap(spare.body);
-    mpBody->mBytes.clear();
-    if (!mpWriteBuf) mpWriteBuf = spare.buffer ? std::move(spare.buffer) : std::make_unique_for_overwrite<char[]>(kWindowSize);
+    {
+        SpareWriteStorage& spare = Spare();
+        std::lock_guard<std::mutex> g(spare.lock);
+        mBody.swap(spare.body);
+        mHeaderRoom = spare.headerRoom;
+    }
+    // Unset bytes: growing costs no fill.
+    mBody.resize(std::max(mBody.capacity(), mHeaderRoom + kFirstBodyRoom));
+    mpWriteAt = mBody.data() + mHeaderRoom;
+    mWriteRoom = mBody.size() - mHeaderRoom;
+    mWritePos = mBodyEnd = 0;
 }
 
 void MetaStream::ReleaseBody() {
-    if (!mpBody) return;
-    std::vector<char>& bytes = mpBody->mBytes;
-    if (bytes.capacity() <= kMaxSpareBody) {
+    if (mBody.capacity() > 0 && mBody.capacity() <= kMaxSpareBody) {
         SpareWriteStorage& spare = Spare();
         std::lock_guard<std::mutex> g(spare.lock);
-        if (bytes.capacity() > spare.body.capacity()) spare.body.swap(bytes);
+        if (mBody.capacity() > spare.body.capacity()) spare.body.swap(mBody);
     }
-    mpBody.reset();
+    StreamBytes().swap(mBody);
+    mpWriteAt = nullptr;
+    mWriteRoom = 0;
+    mWritePos = mBodyEnd = 0;
+}
+
+bool MetaStream::GrowBody(int count) {
+    const int64_t need = (int64_t)mWritePos + count;
+    if (mMode != eMetaStream_Write || !mpWriteAt || need > INT32_MAX) {
+        if (mMode == eMetaStream_Write && mpWriteAt) SetErrorBits(eMetaStreamError_IO);
+        return false;
+    }
+    if ((size_t)need <= mWriteRoom) return true;
+    // Moved with one copy: the allocator's element-wise moves are no faster than bytes.
+    StreamBytes grown;
+    grown.resize(mHeaderRoom + std::max((size_t)need, 2 * mWriteRoom));
+    std::memcpy(grown.data() + mHeaderRoom, mpWriteAt, (size_t)BodySize());
+    mBody.swap(grown);
+    mpWriteAt = mBody.data() + mHeaderRoom;
+    mWriteRoom = mBody.size() - mHeaderRoom;
+    return true;
 }
 
 void MetaStream::ResetState() {
@@ -163,7 +174,6 @@ void MetaStream::ResetState() {
     mWindowStart = mReadPos = mReadLen = mDataEnd = 0;
     mpWindow = mpReadBuf ? mpReadBuf.get() : NoBytes();
     ReleaseBody();
-    mWriteLen = mWriteBufStart = 0;
     mBlocks.clear();
     mStreamVersions.clear();
     mVersionsByType.clear();
@@ -238,7 +248,6 @@ bool MetaStream::Close() {
     bool ok = mErrorBits == 0;
     StreamInterface* owned = mbOwnsFile ? mpFile.get() : nullptr;
     if (mMode == eMetaStream_Write) {
-        FlushWriteBuffer();
         StreamInterface* target = mpFile.get();
         if (!target) owned = target = OpenThroughFileSystem(mName, eFileMode_Write);
         if (!target) {
@@ -247,9 +256,10 @@ bool MetaStream::Close() {
         } else {
             std::vector<char> header;
             AppendHeader(header);
-            const int size = mpBody->Size();
+            const int size = BodySize();
             ok = target->Write(header.data(), (int)header.size()) == (int)header.size() && ok;
-            ok = (size == 0 || target->Write(mpBody->mBytes.data(), size) == size) && ok;
+            ok = (size == 0 || target->Write(mpWriteAt, size) == size) && ok;
+            KeepHeaderRoom(header.size());
             if (!ok) ConsoleMessage(0) << "MetaStream::Close: \"" << mName << "\" was not written completely\n";
         }
     }
@@ -298,14 +308,25 @@ bool MetaStream::ReadHeader() {
     return true;
 }
 
-bool MetaStream::Close(std::vector<char>& bytes) {
+bool MetaStream::Close(StreamBytes& bytes) {
     if (!mbOpen || mMode != eMetaStream_Write || mpFile) return false;
-    FlushWriteBuffer();
     const bool ok = mErrorBits == 0;
     if (ok) {
-        bytes.reserve(bytes.size() + 64 + mWrittenClasses.size() * 256 + (size_t)mpBody->Size());
-        AppendHeader(bytes);
-        bytes.insert(bytes.end(), mpBody->mBytes.begin(), mpBody->mBytes.end());
+        std::vector<char> header;
+        AppendHeader(header);
+        const size_t size = (size_t)BodySize();
+        if (bytes.empty() && header.size() == mHeaderRoom) {
+            // The header fills the room before the body: the storage is the file.
+            std::memcpy(mBody.data(), header.data(), header.size());
+            mBody.resize(mHeaderRoom + size);
+            bytes.swap(mBody);
+        } else {
+            const size_t at = bytes.size();
+            bytes.resize(at + header.size() + size);
+            std::memcpy(bytes.data() + at, header.data(), header.size());
+            if (size) std::memcpy(bytes.data() + at + header.size(), mpWriteAt, size);
+        }
+        KeepHeaderRoom(header.size());
     }
     const int bits = mErrorBits;
     const String name = mName;
@@ -349,14 +370,20 @@ void MetaStream::AddVersionInfo(MetaClassDescription* pDesc) {
 
 // --- Positions and errors
 
-int MetaStream::Tell() const {
-    return mMode == eMetaStream_Write ? mWriteBufStart + mWriteLen : mWindowStart + mReadPos;
+int MetaStream::Tell() const { return mMode == eMetaStream_Write ? mWritePos : mWindowStart + mReadPos; }
+
+// The next written stream makes room for a header of this size before its body.
+void MetaStream::KeepHeaderRoom(size_t size) {
+    if (size > kMaxHeaderRoom) return;
+    SpareWriteStorage& spare = Spare();
+    std::lock_guard<std::mutex> g(spare.lock);
+    spare.headerRoom = size;
 }
 
 void MetaStream::Seek(int position) {
     if (mMode == eMetaStream_Write) {
-        FlushWriteBuffer();
-        mWriteBufStart = std::clamp(position, 0, mpBody ? mpBody->Size() : 0);
+        mBodyEnd = BodySize();
+        mWritePos = std::clamp(position, 0, mBodyEnd);
         return;
     }
     if (position < 0 || position > mDataEnd) {
@@ -507,22 +534,9 @@ void MetaStream::ReadSlow(void* dst, int n) {
 }
 
 void MetaStream::WriteSlow(const void* src, int n) {
-    if (n <= 0 || !mpBody) return;
-    FlushWriteBuffer();
-    if (n < kWindowSize) {
-        std::memcpy(mpWriteBuf.get(), src, n);
-        mWriteLen = n;
-        return;
-    }
-    if (!mpBody->WriteAt(mWriteBufStart, src, n)) SetErrorBits(eMetaStreamError_IO);
-    mWriteBufStart += n;
-}
-
-void MetaStream::FlushWriteBuffer() {
-    if (!mWriteLen || !mpBody) return;
-    if (!mpBody->WriteAt(mWriteBufStart, mpWriteBuf.get(), mWriteLen)) SetErrorBits(eMetaStreamError_IO);
-    mWriteBufStart += mWriteLen;
-    mWriteLen = 0;
+    if (n <= 0 || !GrowBody(n)) return;
+    std::memcpy(mpWriteAt + mWritePos, src, n);
+    mWritePos += n;
 }
 
 void MetaStream::serialize_bool(bool& v) {
@@ -642,11 +656,7 @@ bool MetaStream::EndBlock(const MetaClassDescription* pDesc) {
     if (b.end < 0) return true;
     if (mMode == eMetaStream_Write) {
         const uint32_t size = (uint32_t)(Tell() - b.start);
-        if (b.start >= mWriteBufStart) {
-            std::memcpy(mpWriteBuf.get() + (b.start - mWriteBufStart), &size, 4);
-        } else {
-            if (!mpBody->WriteAt(b.start, &size, 4)) SetErrorBits(eMetaStreamError_IO);
-        }
+        if (mpWriteAt && (size_t)b.start + 4 <= (size_t)BodySize()) std::memcpy(mpWriteAt + b.start, &size, 4);
         return true;
     }
     if (mErrorBits) return false;

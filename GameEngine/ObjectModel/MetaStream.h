@@ -14,12 +14,14 @@
 // works from a window over the file, so positions are file positions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Containers/Ptr.h"
@@ -30,6 +32,29 @@
 class MetaClassDescription;
 class SerializedVersionInfo;
 class SymbolTable;
+
+// An allocator whose growth leaves new elements unset, for byte buffers in
+// which every byte is written before it is read.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+// A written stream's bytes (MetaStream::Close(StreamBytes&)).
+using StreamBytes = std::vector<char, UnsetAllocator<char>>;
 
 class MetaStream {
 public:
@@ -85,8 +110,9 @@ public:
     // true when both were written completely.
     bool Close();
     // Writing a stream opened by name: header and body appended to bytes, and
-    // no file written. False (bytes as they were) after a write error.
-    bool Close(std::vector<char>& bytes);
+    // no file written. False (bytes as they were) after a write error. Into
+    // empty bytes the stream hands over its own storage when it can, uncopied.
+    bool Close(StreamBytes& bytes);
 
     int  GetMode() const { return mMode; }
     bool IsRead() const { return mMode == eMetaStream_Read; }
@@ -150,6 +176,15 @@ public:
     // with the checks serialize_String makes.
     void SkipString();
     void Advance(int count);
+    // Writing: room for count bytes at the write position, to be filled in
+    // place (SpanWriter) and then taken with Wrote(bytes used, at most count).
+    // Null when reading, or (error bit 0x1) when the body would pass 2 GB.
+    char* WriteSpace(int count) {
+        if (mMode != eMetaStream_Write || count < 0) return nullptr;
+        if ((size_t)mWritePos + (size_t)count > mWriteRoom && !GrowBody(count)) return nullptr;
+        return mpWriteAt + mWritePos;
+    }
+    void Wrote(int count) { mWritePos += count; }
 
     void BeginBlock();
     // Closes the innermost block: writing stores its size; reading moves to
@@ -190,9 +225,9 @@ private:
         }
     }
     void Write(const void* src, int n) {
-        if (mWriteLen + n <= kWindowSize) {
-            std::memcpy(mpWriteBuf.get() + mWriteLen, src, n);
-            mWriteLen += n;
+        if ((size_t)mWritePos + (size_t)n <= mWriteRoom) {
+            std::memcpy(mpWriteAt + mWritePos, src, n);
+            mWritePos += n;
         } else {
             WriteSlow(src, n);
         }
@@ -200,11 +235,15 @@ private:
     void ReadSlow(void* dst, int n);
     void WriteSlow(const void* src, int n);
     bool FillWindow(int position);
-    void FlushWriteBuffer();
+    // Room for count more bytes at the write position; false (error bit 0x1)
+    // when the body would pass 2 GB.
+    bool GrowBody(int count);
+    int  BodySize() const { return std::max(mBodyEnd, mWritePos); }
     bool ReadHeader();
     void AppendHeader(std::vector<char>& bytes) const;
     void StartBody();
     void ReleaseBody();
+    static void KeepHeaderRoom(size_t size);
     bool OpenRead(int offset);
     void ResetState();
     int  DataLimit() const;
@@ -234,18 +273,15 @@ private:
     int mReadLen = 0;
     int mDataEnd = 0;
 
-    // Writing: the body in memory, staged through a buffer.
-    // The body being written: kept in memory, copied after the header on Close.
-    struct Body {
-        std::vector<char> mBytes;
-        int Size() const { return int(mBytes.size()); }
-        // False when the body would pass 2 GB.
-        bool WriteAt(int position, const void* data, int count);
-    };
-    std::unique_ptr<Body> mpBody;
-    std::unique_ptr<char[]> mpWriteBuf;   // kWindowSize bytes, kept for the next write
-    int mWriteLen = 0;
-    int mWriteBufStart = 0;          // body position of the buffer's first byte
+    // Writing: the body in memory, after room for the header. The room is
+    // as large as the last written stream's header, so that a writer of the
+    // same records again gets header and body in one piece without a copy.
+    StreamBytes mBody;            // its size is the room allocated, header room included
+    size_t mHeaderRoom = 0;
+    char*  mpWriteAt = nullptr;   // the body's first byte
+    size_t mWriteRoom = 0;        // bytes allocated from there
+    int    mWritePos = 0;         // body position
+    int    mBodyEnd = 0;          // bytes written before the last Seek
 
     std::vector<Block> mBlocks;
     std::vector<std::unique_ptr<SerializedVersionInfo>> mStreamVersions;   // read from the header

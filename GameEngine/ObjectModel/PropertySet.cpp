@@ -20,6 +20,7 @@
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/SpanReader.h"
+#include "ObjectModel/SpanWriter.h"
 
 std::vector<PropertySet*> PropertySet::sModifiedList;
 std::vector<PropertySet*> PropertySet::sParkedSets;
@@ -1007,6 +1008,7 @@ bool PropertySet::Serialize(MetaStream* stream) {
 
 namespace {
 bool WritePlainValue(MetaStream& stream, const MetaClassDescription* desc, void* value);
+bool WritePlainKey(MetaStream& stream, const Symbol& key, const MetaClassDescription* desc, void* value);
 }
 
 bool PropertySet::SerializeKeys(MetaStream* stream) {
@@ -1029,6 +1031,8 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
         stream->serialize_int(count);
         bool ok = true;
         for (KeyInfo* info : std::span<KeyInfo*>(keys, (size_t)count)) {
+            if (WritePlainKey(*stream, info->mKeyName, info->mValue.GetDescription(), info->mValue.GetValue()))
+                continue;
             Symbol key = info->mKeyName;
             Symbol type = info->mValue.GetDescription()->GetDescriptionSymbol();
             stream->serialize_Symbol(key);
@@ -1208,6 +1212,52 @@ bool WritePlainValue(MetaStream& stream, const MetaClassDescription* desc, void*
             for (int i = 0; i < type->mFloats; ++i) stream.serialize_float(static_cast<float*>(value)[i]);
             break;
     }
+    return true;
+}
+
+// A key of a plain value in one piece of the stream's buffer: its symbol, its
+// type's symbol and the value in its block, as written through the stream;
+// false (nothing written) for any other type or a value too large for it.
+bool WritePlainKey(MetaStream& stream, const Symbol& key, const MetaClassDescription* desc, void* value) {
+    const PlainType* type = FindPlainType(desc->mHash);
+    if (!type || type->mpDesc != desc) return false;
+    const bool debug = stream.HasDebugStrings();
+    const std::string_view keyText = debug ? key.GetToolStringView() : std::string_view();
+    const std::string_view typeText = debug ? Symbol(desc->mHash).GetToolStringView() : std::string_view();
+    std::string_view text;   // of a String or Symbol value
+    size_t valueSize = 0;
+    switch (type->mKind) {
+        case PlainKind::eBool: valueSize = 1; break;
+        case PlainKind::eWord: valueSize = 4; break;
+        case PlainKind::eDouble: valueSize = 8; break;
+        case PlainKind::eString:
+            text = *static_cast<const String*>(value);
+            valueSize = SpanWriter::StringSize(text.size());
+            break;
+        case PlainKind::eSymbol:
+            if (debug) text = static_cast<const Symbol*>(value)->GetToolStringView();
+            valueSize = SpanWriter::SymbolSize(text, debug);
+            break;
+        case PlainKind::eFloats: valueSize = size_t(type->mFloats) * 4; break;
+    }
+    const size_t size = SpanWriter::SymbolSize(keyText, debug) + SpanWriter::SymbolSize(typeText, debug) +
+                        (stream.HasBlocking() ? 4 : 0) + valueSize;
+    char* at = size <= size_t(INT32_MAX) ? stream.WriteSpace(int(size)) : nullptr;
+    if (!at) return false;
+    SpanWriter w(at);
+    w.Symbol(key.GetCRC(), keyText, debug);
+    w.Symbol(desc->mHash, typeText, debug);
+    char* block = stream.HasBlocking() ? w.BeginBlock() : nullptr;
+    switch (type->mKind) {
+        case PlainKind::eBool: w.Bool(*static_cast<const bool*>(value)); break;
+        case PlainKind::eWord: w.Bytes(value, 4); break;
+        case PlainKind::eDouble: w.Bytes(value, 8); break;
+        case PlainKind::eString: w.String(text); break;
+        case PlainKind::eSymbol: w.Symbol(static_cast<const Symbol*>(value)->GetCRC(), text, debug); break;
+        case PlainKind::eFloats: w.Floats(static_cast<const float*>(value), type->mFloats); break;
+    }
+    if (block) w.EndBlock(block);
+    stream.Wrote(int(w.Written()));
     return true;
 }
 

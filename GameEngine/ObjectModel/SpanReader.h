@@ -57,7 +57,9 @@ public:
         uint32_t len = 0;
         const char* at = StringBytes(len);
         if (!at) return false;
-        s.assign(at, len);
+        // The bytes never lie in s: a plain append, cheaper than assign's general replace.
+        s.clear();
+        s.append(at, len);
         return true;
     }
     bool SkipString() {

@@ -1,6 +1,8 @@
 // The console stream: levels, channels, line assembly and the enable switch.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Foundation/ConsoleBase.h"
@@ -47,39 +49,51 @@ TEST_F(ConsoleFixture, ADisabledConsoleSwallowsText) {
     EXPECT_EQ(lines[0].mText, "Lua: kept");
 }
 
-// A line written whole gives what streaming its pieces gives: a text with new
-// lines in it, text left pending by a message before, a disabled console.
-TEST_F(ConsoleFixture, AWholeLineIsTheStreamedPieces) {
+// Lines written whole, one at a time or a run at once, give what streaming
+// their pieces gives: texts with new lines in them, text left pending by a
+// message before, a disabled console, no texts at all.
+TEST_F(ConsoleFixture, WholeLinesAreTheStreamedPieces) {
     struct Case {
-        const char* mPending;   // streamed before, without a new line
-        const char* mHead;
-        const char* mText;
-        bool        mEnabled;
+        const char*                   mPending;   // streamed before, without a new line
+        const char*                   mHead;
+        std::vector<std::string_view> mTexts;
+        bool                          mEnabled;
     };
+    const char* restored = "Restored from save game:  ";
     const Case cases[] = {
-        {"", "Restored from save game:  ", "hero runtime", true},
-        {"", "Restored from save game:  ", "two\nlines", true},
-        {"left ", "Restored from save game:  ", "hero runtime", true},
-        {"", "head\n", "text", true},
-        {"", "Restored from save game:  ", "hero runtime", false},
+        {"", restored, {"hero runtime"}, true},
+        {"", restored, {"two\nlines"}, true},
+        {"left ", restored, {"hero runtime"}, true},
+        {"", "head\n", {"text"}, true},
+        {"", restored, {"hero runtime"}, false},
+        {"left ", restored, {"a", "b", "two\nlines", "c", "d"}, true},
+        {"", "head\n", {"a", "b"}, true},
+        {"left ", restored, {}, true},
     };
+    enum Way { eStreamed, eOneByOne, eRun };
     for (const Case& c : cases) {
-        std::vector<ConsoleBase::Line> streamed, whole;
-        for (bool asWhole : {false, true}) {
+        std::vector<ConsoleBase::Line> got[3];
+        for (Way way : {eStreamed, eOneByOne, eRun}) {
             lines.clear();
             con.SetLevel(3) << c.mPending;
             con.SetEnabled(c.mEnabled);
-            if (asWhole) con.WriteLine(5, c.mHead, c.mText);
-            else con.SetLevel(5) << c.mHead << c.mText << "\n";
+            if (way == eRun) con.WriteLines(5, c.mHead, c.mTexts);
+            for (std::string_view text : c.mTexts) {
+                if (way == eOneByOne) con.WriteLine(5, c.mHead, text);
+                if (way == eStreamed) con.SetLevel(5) << c.mHead << std::string(text) << "\n";
+            }
             con.SetEnabled(true);
             con.SetLevel(0) << "\n";   // ends anything left pending
-            (asWhole ? whole : streamed) = lines;
+            got[way] = lines;
         }
-        ASSERT_EQ(whole.size(), streamed.size()) << c.mText;
-        for (size_t i = 0; i < whole.size(); ++i) {
-            EXPECT_EQ(whole[i].mLevel, streamed[i].mLevel) << c.mText << " " << i;
-            EXPECT_EQ(whole[i].mChannel, streamed[i].mChannel) << c.mText << " " << i;
-            EXPECT_EQ(whole[i].mText, streamed[i].mText) << c.mText << " " << i;
+        const std::string what = c.mTexts.empty() ? std::string("(none)") : std::string(c.mTexts[0]);
+        for (Way way : {eOneByOne, eRun}) {
+            ASSERT_EQ(got[way].size(), got[eStreamed].size()) << what << " way " << way;
+            for (size_t i = 0; i < got[way].size(); ++i) {
+                EXPECT_EQ(got[way][i].mLevel, got[eStreamed][i].mLevel) << what << " way " << way << " " << i;
+                EXPECT_EQ(got[way][i].mChannel, got[eStreamed][i].mChannel) << what << " way " << way << " " << i;
+                EXPECT_EQ(got[way][i].mText, got[eStreamed][i].mText) << what << " way " << way << " " << i;
+            }
         }
     }
 }

@@ -555,7 +555,9 @@ TEST_F(SaveGameTest, DifferentSavesLoadedInTurnEachRestoreTheirOwnState) {
     set(1)->SetKeyValue(Symbol("N"), String("two"));
     set(1)->SetKeyValue(Symbol("Text"), String("short"));
     set(1)->SetKeyValue(Symbol("Count"), 1ll << 40);   // read through the stream
+    set(2)->SetKeyValue(Symbol("Flag"), false);
     set(3)->SetKeyValue(Symbol("Where"), Vector3(1, 2, 3));
+    // As many sets as the first save, not the same ones.
     ASSERT_TRUE(SaveLoadManager::Save("second"));
     const std::vector<std::string> second = state();
 
@@ -566,8 +568,8 @@ TEST_F(SaveGameTest, DifferentSavesLoadedInTurnEachRestoreTheirOwnState) {
     };
     const Case cases[] = {
         {"first", &first, {"a runtime", "b runtime", "c runtime"}},
-        {"second", &second, {"b runtime", "d runtime"}},
-        {"second", &second, {"b runtime", "d runtime"}},
+        {"second", &second, {"b runtime", "c runtime", "d runtime"}},
+        {"second", &second, {"b runtime", "c runtime", "d runtime"}},
         {"first", &first, {"a runtime", "b runtime", "c runtime"}},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -401,6 +402,56 @@ TEST(MetaStream, OpensAtAnOffsetAndPositionsAreFilePositions) {
     s.serialize_bytes(payload, 7);
     EXPECT_EQ(std::string(payload, 7), "PAYLOAD");
     EXPECT_TRUE(s.Close());
+}
+
+// A stream composed in memory holds the bytes the same stream writes to a
+// file: when its header fills the room kept before the body (the last stream
+// had the same header), when it does not, and when appended to bytes already
+// there; with bodies past the first allocation and blocks closed after it.
+TEST(MetaStream, ComposedInMemoryAsWrittenToAFile) {
+    TestRecord big = MakeRecord(3);
+    big.mText = std::string(150000, 'y');
+    // Each writes a stream's body; they differ in size and in the records of their headers.
+    const std::vector<std::pair<const char*, std::function<void(MetaStream&)>>> writers = {
+        {"large record", [&](MetaStream& s) { PerformMetaSerialize(&s, &big); }},
+        {"large record again", [&](MetaStream& s) { PerformMetaSerialize(&s, &big); }},
+        {"words only", [](MetaStream& s) {
+            for (int i = 0; i < 40000; ++i) s.serialize_int(i);
+        }},
+        {"two records", [&](MetaStream& s) {
+            TestRecord a = MakeRecord(1);
+            PerformMetaSerialize(&s, &a);
+            PerformMetaSerialize(&s, &big);
+        }},
+        {"two records again", [&](MetaStream& s) {
+            TestRecord a = MakeRecord(1);
+            PerformMetaSerialize(&s, &a);
+            PerformMetaSerialize(&s, &big);
+        }},
+    };
+    for (const auto& [what, write] : writers)
+        for (bool prefixed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << what << (prefixed ? " after other bytes" : ""));
+            // In memory first: the room it finds is the one the previous writer's header left.
+            StreamBytes bytes;
+            if (prefixed) bytes.assign({'a', 'b', 'c'});
+            {
+                MetaStream s;
+                ASSERT_TRUE(s.Open("memory.testrec", MetaStream::eMetaStream_Write));
+                write(s);
+                ASSERT_TRUE(s.Close(bytes));
+            }
+            TestFile file;
+            MetaStream s;
+            ASSERT_TRUE(s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
+            write(s);
+            ASSERT_TRUE(s.Close());
+            const std::vector<char> expected = file.Bytes();
+            const size_t skip = prefixed ? 3 : 0;
+            ASSERT_EQ(bytes.size(), expected.size() + skip);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + (long)skip));
+            EXPECT_EQ(std::string(bytes.data(), skip), prefixed ? "abc" : "");
+        }
 }
 
 TEST(MetaStream, WritebackIsOnlyAMark) {

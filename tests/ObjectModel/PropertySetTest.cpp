@@ -710,9 +710,26 @@ TEST_F(PropertySetTest, PlainValuesAreWrittenAsTheirTypesWriteThem) {
                 void* value = const_cast<void*>(one.GetBlindKeyValue(key, false));
                 const std::string own = body(blocking, debug, [&](MetaStream& s) { PerformMetaSerialize(&s, value, desc); });
                 const std::string inSet = body(blocking, debug, [&](MetaStream& s) { PerformMetaSerialize(&s, &one); });
+                // The whole set through the stream's own primitives: version, flags, no
+                // parents, one key, its symbol, its type's symbol and the value's block.
+                const std::string primitives = body(blocking, debug, [&](MetaStream& s) {
+                    int version = PropertySet::kPropVersion, parents = 0, count = 1;
+                    uint32_t flags = 0;
+                    Symbol k = key, type = desc->GetDescriptionSymbol();
+                    s.serialize_int(version);
+                    s.serialize_uint32(flags);
+                    s.serialize_int(parents);
+                    s.serialize_int(count);
+                    s.serialize_Symbol(k);
+                    s.serialize_Symbol(type);
+                    s.BeginBlock();
+                    PerformMetaSerialize(&s, value, desc);
+                    s.EndBlock(desc);
+                });
                 const std::string label = std::string(what) + (blocking ? " blocked" : "") + (debug ? " texts" : "");
                 ASSERT_GT(inSet.size(), own.size() + 4) << label;
                 EXPECT_EQ(inSet.substr(inSet.size() - own.size()), own) << label;
+                EXPECT_EQ(inSet, primitives) << label;
                 if (blocking) {
                     uint32_t size = 0;
                     std::memcpy(&size, inSet.data() + inSet.size() - own.size() - 4, 4);
