@@ -3,8 +3,10 @@
 #include "Render/MeshPrediction.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -182,28 +184,43 @@ inline void Add(float* sums, uint32_t i, __m128 v) {
 // each such run of triangles has, so owners skip runs without their vertices.
 constexpr int kFaceRun = 64;
 
-// Adds the kept faces of `corners` corners (faces: of the triangle of the
-// first corner) to the sums of those in [lo, hi), in corner order.
-__attribute__((always_inline)) inline void AddOwned4(const uint32_t* c, int corners, const float* faces, uint32_t lo,
-                                                     uint32_t hi, float* sums) {
-    const __m128i base = _mm_set1_epi32(int(lo)), bias = _mm_set1_epi32(int(0x80000000u));
-    const __m128i span = _mm_set1_epi32(int((hi - lo) ^ 0x80000000u));
-    int j = 0;
-    for (; j + 8 <= corners; j += 8) {
-        // i - lo below hi - lo, unsigned: the bias turns it into a signed compare.
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j + 4));
-        const __m128i ina = _mm_cmplt_epi32(_mm_xor_si128(_mm_sub_epi32(a, base), bias), span);
-        const __m128i inb = _mm_cmplt_epi32(_mm_xor_si128(_mm_sub_epi32(b, base), bias), span);
-        for (unsigned mask = unsigned(_mm_movemask_ps(_mm_castsi128_ps(ina))) |
-                             unsigned(_mm_movemask_ps(_mm_castsi128_ps(inb))) << 4;
-             mask; mask &= mask - 1) {
-            const unsigned corner = unsigned(j) + unsigned(__builtin_ctz(mask));
-            Add(sums, c[corner], _mm_loadu_ps(faces + size_t(corner / 3) * 4));
+// Adds the kept faces of `triangles` triangles to the sums of their corners in
+// [lo, hi), in corner order.
+void AddOwned(const uint32_t* tri, int triangles, const float* faces, uint32_t lo, uint32_t hi, float* sums) {
+    const uint32_t span = hi - lo;
+    float* own = sums + size_t(lo) * 4;
+    for (int t = 0; t < triangles; ++t, tri += 3, faces += 4) {
+        const uint32_t a = tri[0] - lo, b = tri[1] - lo, c = tri[2] - lo;   // above span when outside
+        const bool ina = a < span, inb = b < span, inc = c < span;
+        if (ina & inb & inc) {
+            const __m128 face = _mm_loadu_ps(faces);
+            Add(own, a, face);
+            Add(own, b, face);
+            Add(own, c, face);
+        } else if (ina | inb | inc) {
+            const __m128 face = _mm_loadu_ps(faces);
+            if (ina) Add(own, a, face);
+            if (inb) Add(own, b, face);
+            if (inc) Add(own, c, face);
         }
     }
-    for (; j < corners; ++j)
-        if (c[j] - lo < hi - lo) Add(sums, c[j], _mm_loadu_ps(faces + size_t(j / 3) * 4));
+}
+
+// The lowest and highest of n indices, all below 2^31, taken into lo and hi.
+__attribute__((always_inline)) inline void Bounds4(const uint32_t* c, int n, uint32_t& lo, uint32_t& hi) {
+    __m128i vlo = _mm_set1_epi32(int(lo)), vhi = _mm_set1_epi32(int(hi));
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
+        const __m128i below = _mm_cmplt_epi32(v, vlo), above = _mm_cmpgt_epi32(v, vhi);
+        vlo = _mm_or_si128(_mm_and_si128(below, v), _mm_andnot_si128(below, vlo));
+        vhi = _mm_or_si128(_mm_and_si128(above, v), _mm_andnot_si128(above, vhi));
+    }
+    alignas(16) uint32_t l[4], h[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), vlo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), vhi);
+    for (int k = 0; k < 4; ++k) lo = std::min(lo, l[k]), hi = std::max(hi, h[k]);
+    for (; j < n; ++j) lo = std::min(lo, c[j]), hi = std::max(hi, c[j]);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -221,9 +238,8 @@ __attribute__((target("avx2"))) int TangentFacesAvx2(const float* p, const float
                                                       int triangles, float* faces) {
     return TangentFaces4(p, uv, tri, triangles, KeepFaces{faces});
 }
-__attribute__((target("avx2"))) void AddOwnedAvx2(const uint32_t* c, int corners, const float* faces, uint32_t lo,
-                                                   uint32_t hi, float* sums) {
-    AddOwned4(c, corners, faces, lo, hi, sums);
+__attribute__((target("avx2"))) void BoundsAvx2(const uint32_t* c, int n, uint32_t& lo, uint32_t& hi) {
+    Bounds4(c, n, lo, hi);
 }
 bool HasAvx2() {
     static const bool sHas = __builtin_cpu_supports("avx2");
@@ -250,8 +266,8 @@ int TangentFacesSimd(const float* positions, const float* uv, const uint32_t* tr
     QV_PREDICT(TangentFacesAvx2(positions, uv, tri, triangles, faces),
                TangentFaces4(positions, uv, tri, triangles, KeepFaces{faces}));
 }
-void AddOwned(const uint32_t* c, int corners, const float* faces, uint32_t lo, uint32_t hi, float* sums) {
-    QV_PREDICT(AddOwnedAvx2(c, corners, faces, lo, hi, sums), AddOwned4(c, corners, faces, lo, hi, sums));
+void Bounds(const uint32_t* c, int n, uint32_t& lo, uint32_t& hi) {
+    QV_PREDICT(BoundsAvx2(c, n, lo, hi), Bounds4(c, n, lo, hi));
 }
 #undef QV_PREDICT
 #else
@@ -271,7 +287,7 @@ static_assert(kRun <= 64);
 // The mean face normals of vertices [first, first + run) (run <= kRun) to
 // angles. A vertex without a face takes the previous vertex's angles, or (0,
 // 0) at `from`; returns the faceless ones as bits.
-inline uint64_t NormalRun(const float* sums, int first, int run, int from, float* out) {
+__attribute__((always_inline)) inline uint64_t NormalRun(const float* sums, int first, int run, int from, float* out) {
     float x[kRun], y[kRun], z[kRun];
     uint64_t faceless = 0;
     int k = 0;
@@ -297,17 +313,23 @@ inline uint64_t NormalRun(const float* sums, int first, int run, int from, float
     }
     const uint64_t all = run == kRun ? ~uint64_t(0) : (uint64_t(1) << run) - 1;
     if (faceless != all) DirectionsToSpherical(x, y, z, run, out + 2 * size_t(first));
-    for (uint64_t left = faceless; left; left &= left - 1) {
-        const int i = first + __builtin_ctzll(left);
-        out[2 * i] = i > from ? out[2 * i - 2] : 0.0f;
-        out[2 * i + 1] = i > from ? out[2 * i - 1] : 0.0f;
+    float theta = 0.0f, phi = 0.0f;   // of the vertex before i
+    for (uint64_t left = faceless, after = 0; left; left &= left - 1) {
+        const int k = __builtin_ctzll(left), i = first + k;
+        if (!(after >> k & 1)) {   // else the previous is one written here
+            theta = i > from ? out[2 * i - 2] : 0.0f;
+            phi = i > from ? out[2 * i - 1] : 0.0f;
+        }
+        out[2 * i] = theta;
+        out[2 * i + 1] = phi;
+        after = uint64_t(1) << k << 1;   // the next vertex follows a faceless one
     }
     return faceless;
 }
 
 // The face sums of vertices [first, first + run) less their part along the
 // decoded normals, to angles.
-inline void TangentRun(const float* normals, const float* sums, int first, int run, float* out) {
+__attribute__((always_inline)) inline void TangentRun(const float* normals, const float* sums, int first, int run, float* out) {
     float x[kRun], y[kRun], z[kRun];
     int k = 0;
     bool faces = false;
@@ -398,10 +420,19 @@ void TangentSumsFused(const D3DMesh& m, const float* positions, const float* uv,
 }
 
 #if defined(__SSE2__)
-// Below this many vertices handing work over costs more than it saves.
+// Below this many vertices handing work over costs more than it saves, and
+// each thread woken must have about kVerticesPerThread to do.
 constexpr int kMinSharedVertices = 8192;
+constexpr int kVerticesPerThread = 2048;
 // Most owners of vertex ranges: each reads the ranges of all face runs.
 constexpr int kMaxOwners = 64;
+// Shares of each kind a thread: some have less to do (ranges with fewer
+// faces), so threads that finish early take another.
+constexpr int kSharesPerThread = 4;
+
+int Threads(int vertices, const JobShares* shares) {
+    return std::clamp(vertices / kVerticesPerThread, 2, shares->GetNumHelpers() + 1);
+}
 
 bool Shared(int vertices, int64_t triangles, const JobShares* shares) {
     return shares && shares->GetNumHelpers() > 0 && vertices >= kMinSharedVertices && triangles > 0 &&
@@ -412,18 +443,19 @@ bool Shared(int vertices, int64_t triangles, const JobShares* shares) {
 // A shared prediction: face vectors kept a triangle at a time by runs of
 // triangles, then added by owners of vertex ranges in corner order.
 struct Work {
-    const D3DMesh* mesh;
-    const float* positions;
-    const float* uv;       // tangents only
-    const float* normals;  // the projection only
-    int count;
-    int64_t triangles;
-    float* sums;           // 4 floats a vertex
-    float* faces;          // 4 floats a triangle
-    uint32_t* bounds;      // lowest and highest index of each face run
-    float* out;
-    int faceShares, owners, runShares;
-    int firstFaced[kMaxOwners];   // per owner
+    const D3DMesh* mesh = nullptr;
+    const float* positions = nullptr;
+    const float* uv = nullptr;        // tangents only
+    const float* normals = nullptr;   // the projection only
+    int count = 0;
+    int64_t triangles = 0;
+    float* sums = nullptr;            // 4 floats a vertex
+    float* faces = nullptr;           // 4 floats a triangle
+    uint32_t* bounds = nullptr;       // lowest and highest index of each face run
+    float* out = nullptr;
+    int threads = 0, faceShares = 0, owners = 0, runShares = 0;
+    int firstFaced[kMaxOwners] = {};
+    std::atomic<int> facesDone{0};
 };
 
 int Blocks(int count) { return (count + kRun - 1) / kRun; }
@@ -441,7 +473,7 @@ void KeepFaceShare(void* arg, int share) {
     int64_t first, end;
     Cut(w.triangles, kFaceRun, w.faceShares, share, first, end);
     for (int64_t run = first; run < end; run += kFaceRun) {
-        w.bounds[2 * (run / kFaceRun)] = ~0u;
+        w.bounds[2 * (run / kFaceRun)] = 0x7FFFFFFF;   // above every index
         w.bounds[2 * (run / kFaceRun) + 1] = 0;
     }
     int64_t at = 0;   // the number of the set's first triangle
@@ -461,10 +493,7 @@ void KeepFaceShare(void* arg, int share) {
                 const int64_t piece = std::min(b - g, kFaceRun - g % kFaceRun);
                 const uint32_t* c = tri + 3 * size_t(g - a);
                 uint32_t* bound = w.bounds + 2 * (g / kFaceRun);
-                uint32_t lo = bound[0], hi = bound[1];
-                for (int64_t j = 0; j < 3 * piece; ++j) lo = std::min(lo, c[j]), hi = std::max(hi, c[j]);
-                bound[0] = lo;
-                bound[1] = hi;
+                Bounds(c, int(3 * piece), bound[0], bound[1]);
                 g += piece;
             }
         }
@@ -477,17 +506,22 @@ void KeepFaceShare(void* arg, int share) {
 // face, sets, triangles and corners in order, as one thread would.
 void OwnSums(const Work& w, uint32_t lo, uint32_t hi) {
     std::memset(w.sums + 4 * size_t(lo), 0, size_t(hi - lo) * 16);
-    int64_t at = 0;
-    for (const D3DMesh::TriangleSet& set : w.mesh->mTriangleSets) {
-        const uint32_t* tri = w.mesh->mIndices.data() + size_t(set.mStartIndex);
-        for (int64_t t = 0; t < set.mNumPrimitives;) {
-            const int64_t g = at + t;
-            const int64_t n = std::min<int64_t>(set.mNumPrimitives - t, kFaceRun - g % kFaceRun);
-            const uint32_t* b = w.bounds + 2 * (g / kFaceRun);
-            if (b[1] >= lo && b[0] < hi) AddOwned(tri + 3 * t, int(3 * n), w.faces + 4 * size_t(g), lo, hi, w.sums);
-            t += n;
+    const DCArray<D3DMesh::TriangleSet>& sets = w.mesh->mTriangleSets;
+    const uint32_t* indices = w.mesh->mIndices.data();
+    const int64_t runs = (w.triangles + kFaceRun - 1) / kFaceRun;
+    int set = 0;
+    int64_t setFirst = 0;   // the number of the set's first triangle
+    for (int64_t r = 0; r < runs; ++r) {
+        const uint32_t* b = w.bounds + 2 * r;
+        if (b[1] < lo || b[0] >= hi) continue;
+        // The run's triangles, in as many sets as it spans.
+        for (int64_t g = r * kFaceRun, end = std::min(g + kFaceRun, w.triangles); g < end;) {
+            while (setFirst + sets[set].mNumPrimitives <= g) setFirst += sets[set++].mNumPrimitives;
+            const int64_t n = std::min<int64_t>(end, setFirst + sets[set].mNumPrimitives) - g;
+            AddOwned(indices + size_t(sets[set].mStartIndex) + 3 * size_t(g - setFirst), int(n),
+                     w.faces + 4 * size_t(g), lo, hi, w.sums);
+            g += n;
         }
-        at += set.mNumPrimitives;
     }
 }
 
@@ -532,8 +566,25 @@ void TangentRunShare(void* arg, int share) {
         TangentRun(w.normals, w.sums, first, std::min(kRun, int(b) - first), w.out);
 }
 
-Work MakeWork(const D3DMesh& m, const float* positions, int count, float* scratch, JobShares* shares) {
-    Work w{};
+// Face shares and then owner shares in one batch, so the helpers woken for
+// the faces go on to the owners. Shares are taken in order: an owner waits
+// only for face shares already running.
+template <bool kTangents>
+void FacesThenOwnersShare(void* arg, int share) {
+    Work& w = *static_cast<Work*>(arg);
+    if (share < w.faceShares) {
+        KeepFaceShare<kTangents>(arg, share);
+        w.facesDone.fetch_add(1, std::memory_order_release);
+        return;
+    }
+    for (unsigned spins = 0; w.facesDone.load(std::memory_order_acquire) < w.faceShares; ++spins) {
+        if (spins < 256) _mm_pause();
+        else std::this_thread::yield();
+    }
+    (kTangents ? TangentOwnerShare : NormalOwnerShare)(arg, share - w.faceShares);
+}
+
+void MakeWork(Work& w, const D3DMesh& m, const float* positions, int count, float* scratch, JobShares* shares) {
     w.mesh = &m;
     w.positions = positions;
     w.count = count;
@@ -541,11 +592,10 @@ Work MakeWork(const D3DMesh& m, const float* positions, int count, float* scratc
     w.sums = scratch;
     w.faces = scratch + 4 * size_t(count);
     w.bounds = reinterpret_cast<uint32_t*>(w.faces + 4 * size_t(w.triangles));
-    const int threads = shares->GetNumHelpers() + 1;
+    const int threads = w.threads = Threads(count, shares);
     const int64_t runs = (w.triangles + kFaceRun - 1) / kFaceRun;
-    w.faceShares = int(std::min<int64_t>(runs, 4 * int64_t(threads)));
-    w.owners = std::min({Blocks(count), threads, kMaxOwners});
-    return w;
+    w.faceShares = int(std::min<int64_t>(runs, int64_t(kSharesPerThread) * threads));
+    w.owners = std::min({Blocks(count), kSharesPerThread * threads, kMaxOwners});
 }
 #endif
 
@@ -575,18 +625,19 @@ void PredictNormals(const D3DMesh& m, const float* positions, int count, float* 
     if (count <= 0) return;
 #if defined(__SSE2__)
     if (Shared(count, Triangles(m), shares)) {
-        Work w = MakeWork(m, positions, count, scratch, shares);
+        Work w;
+        MakeWork(w, m, positions, count, scratch, shares);
         w.out = out;
-        shares->Run(w.faceShares, KeepFaceShare<false>, &w);
-        shares->Run(w.owners, NormalOwnerShare, &w);
+        shares->Run(w.faceShares + w.owners, FacesThenOwnersShare<false>, &w, w.threads - 1);
         // A faceless run at the start of an owner's range takes the angles
         // before it, which another owner made.
         for (int k = 1; k < w.owners; ++k) {
             int lo, hi;
             OwnerRange(w, k, lo, hi);
+            const float theta = out[2 * lo - 2], phi = out[2 * lo - 1];
             for (int i = lo; i < w.firstFaced[k]; ++i) {
-                out[2 * i] = out[2 * i - 2];
-                out[2 * i + 1] = out[2 * i - 1];
+                out[2 * i] = theta;
+                out[2 * i + 1] = phi;
             }
         }
         return;
@@ -601,10 +652,10 @@ void TangentFaceSums(const D3DMesh& m, const float* positions, const float* uv, 
     if (count <= 0) return;
 #if defined(__SSE2__)
     if (Shared(count, Triangles(m), shares)) {
-        Work w = MakeWork(m, positions, count, scratch, shares);
+        Work w;
+        MakeWork(w, m, positions, count, scratch, shares);
         w.uv = uv;
-        shares->Run(w.faceShares, KeepFaceShare<true>, &w);
-        shares->Run(w.owners, TangentOwnerShare, &w);
+        shares->Run(w.faceShares + w.owners, FacesThenOwnersShare<true>, &w, w.threads - 1);
         return;
     }
 #endif
@@ -615,13 +666,14 @@ void PredictTangents(const float* normals, int count, const float* sums, float* 
     if (count <= 0) return;
 #if defined(__SSE2__)
     if (shares && shares->GetNumHelpers() > 0 && count >= kMinSharedVertices) {
-        Work w{};
+        Work w;
         w.normals = normals;
         w.sums = const_cast<float*>(sums);
         w.out = out;
         w.count = count;
-        w.runShares = std::min(Blocks(count), 4 * (shares->GetNumHelpers() + 1));
-        shares->Run(w.runShares, TangentRunShare, &w);
+        w.threads = Threads(count, shares);
+        w.runShares = std::min(Blocks(count), kSharesPerThread * w.threads);
+        shares->Run(w.runShares, TangentRunShare, &w, w.threads - 1);
         return;
     }
 #endif

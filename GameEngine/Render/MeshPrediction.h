@@ -24,9 +24,10 @@ namespace MeshPrediction {
 int64_t Triangles(const D3DMesh& m);
 
 // Floats of scratch one prediction takes for `vertices` vertices and
-// `triangles` triangles (Triangles()) with these shares: 4 a vertex, and 4 a
-// triangle more where the work is shared. A call must be given the same
-// shares its scratch was sized for (or null, which needs 4 a vertex).
+// `triangles` triangles (Triangles()) with these shares: 4 a vertex, and where
+// the mesh is large enough to be shared, 4 a triangle and 2 every 64
+// triangles more. A call must be given the same shares its scratch was sized
+// for (or null, which needs 4 a vertex).
 size_t ScratchFloats(int vertices, int64_t triangles, const JobShares* shares);
 
 // out: 2 floats a vertex, the (theta, phi) of the mean face normal; a vertex

@@ -117,14 +117,15 @@ long FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 const std::vector<MeshCase>& Cases() {
+    // Large enough to be cut among every thread the tests start.
     static const std::vector<MeshCase> sCases = {
-        {"strips", 10037, {}, false},
-        // Vertex 0 without a face; a faceless stretch covering whole owner
+        {"strips", 40037, {}, false},
+        // Vertex 0 without a face; faceless stretches covering whole owner
         // ranges and starting inside one; faceless last vertices.
-        {"faceless stretches", 12345, {{0, 5}, {3001, 6500}, {12342, 12345}}, false},
-        {"scattered triangles", 9001, {{4095, 4161}}, true},
+        {"faceless stretches", 41234, {{0, 5}, {3001, 6500}, {12000, 25000}, {41231, 41234}}, false},
+        {"scattered triangles", 36001, {{4095, 4161}}, true},
         // Runs of triangles whose highest index is the first of a range of 64.
-        {"descending strip", 64 * 150 + 1, {}, false, true},
+        {"descending strip", 64 * 600 + 1, {}, false, true},
         {"large", 70003, {{64, 128}, {30000, 30001}, {69990, 70003}}, true},
     };
     return sCases;
@@ -162,9 +163,9 @@ TEST(MeshPrediction, FacelessVerticesTakeThePreviousNormal) {
         EXPECT_EQ(p.normals[2 * size_t(i)], 0.0f);
         EXPECT_EQ(p.normals[2 * size_t(i) + 1], 0.0f);
     }
-    for (int i : {3001, 4500, 6499}) {
-        EXPECT_EQ(p.normals[2 * size_t(i)], p.normals[2 * 3000]) << i;
-        EXPECT_EQ(p.normals[2 * size_t(i) + 1], p.normals[2 * 3000 + 1]) << i;
+    for (auto [i, from] : {std::pair{3001, 3000}, {4500, 3000}, {6499, 3000}, {12000, 11999}, {24999, 11999}}) {
+        EXPECT_EQ(p.normals[2 * size_t(i)], p.normals[2 * size_t(from)]) << i;
+        EXPECT_EQ(p.normals[2 * size_t(i) + 1], p.normals[2 * size_t(from) + 1]) << i;
     }
 }
 
