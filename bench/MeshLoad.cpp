@@ -1,13 +1,18 @@
 // Loading a mesh file into its buffers on a headless ES 2.0 context: the packed
 // form against the raw form of the same mesh (positions, normals, tangents,
 // two UV sets, blend weights), and the raw load against a memcpy of the raw
-// vertex bytes; 10 000, 100 000 and 1 000 000 vertices. "allocs" counts the
-// heap allocations (operator new and malloc) of one load: it must not grow
-// with the vertex count.
+// vertex bytes; 10 000, 100 000 and 1 000 000 vertices. Both loads run with a
+// job queue of one worker a processor set for meshes (the engine's setup), and
+// are timed on the wall clock; the packed load is also timed on one thread.
+// "allocs" counts the heap allocations (operator new and malloc) of one load:
+// it must not grow with the vertex count. "cpu_ms" is the process's CPU time a
+// load (all threads).
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -20,10 +25,12 @@
 #include "../tools/MeshWriter.h"
 #include "FileSystem/FileMemory.h"
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/JobManager_Async.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/GL/GLApi.h"
+#include "Platforms/Host/HostSystem.h"
 #include "Render/D3DMesh.h"
 #include "Shell/EAGLView.h"
 
@@ -137,17 +144,32 @@ const Fixture& Get(int count) {
     return f;
 }
 
-void Load(benchmark::State& state, bool packed) {
+// The process's CPU time so far, in ms.
+double CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
+           (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3;
+}
+
+JobManager_Async* Jobs() {
+    static JobManager_Async sJobs(HostSystem::GetProcessorCount());
+    return &sJobs;
+}
+
+void Load(benchmark::State& state, bool packed, bool workers) {
     if (!View()) {
         state.SkipWithError("no ES 2.0 context");
         return;
     }
+    D3DMesh::SetJobManager(workers ? Jobs() : nullptr);
     const int count = int(state.range(0));
     const std::vector<char>& bytes = packed ? Get(count).packed : Get(count).raw;
     File file;
     file.Write(bytes.data(), int(bytes.size()));
     long allocs = 0;
     int vertices = 0;
+    const double cpuBefore = CpuMs();
     for (auto _ : state) {
         file.Seek(0, eSeek_Begin);
         const long before = gAllocs.load();
@@ -161,14 +183,17 @@ void Load(benchmark::State& state, bool packed) {
         }
         allocs = gAllocs.load() - before;
     }
+    state.counters["cpu_ms"] = (CpuMs() - cpuBefore) / double(std::max<int64_t>(1, state.iterations()));
+    D3DMesh::SetJobManager(nullptr);
     state.counters["allocs"] = double(allocs);
     state.counters["vertices"] = vertices;
     state.counters["file_MB"] = double(bytes.size()) / 1e6;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(vertices) * kRawBytesPerVertex);
 }
 
-void BM_MeshLoadRaw(benchmark::State& state) { Load(state, false); }
-void BM_MeshLoadPacked(benchmark::State& state) { Load(state, true); }
+void BM_MeshLoadRaw(benchmark::State& state) { Load(state, false, true); }
+void BM_MeshLoadPacked(benchmark::State& state) { Load(state, true, true); }
+void BM_MeshLoadPackedOneThread(benchmark::State& state) { Load(state, true, false); }
 
 // The baseline: a memcpy of the raw vertex bytes.
 void BM_MemcpyRawVertexBytes(benchmark::State& state) {
@@ -184,5 +209,6 @@ void BM_MemcpyRawVertexBytes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MemcpyRawVertexBytes)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MeshLoadRaw)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MeshLoadPacked)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshLoadRaw)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MeshLoadPacked)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MeshLoadPackedOneThread)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();

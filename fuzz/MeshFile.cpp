@@ -4,7 +4,8 @@
 // streams, packing, skinning case and GL version chosen by the next two
 // bytes) and the remaining bytes, taken in threes (offset low, offset high,
 // value), overwrite its bytes, so every part of the stream section is reached.
-// Any input must load or be refused cleanly.
+// Bit 5 of the first byte loads with a job queue of two workers, every packed
+// mesh decoded in shares. Any input must load or be refused cleanly.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "FileSystem/FileMemory.h"
 #include "FuzzStreamFile.h"
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/JobManager_Async.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -105,6 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bytes[(size_t(data[i]) | size_t(data[i + 1]) << 8) % bytes.size()] = char(data[i + 2]);
     }
     D3DMesh::sServices.mIsOpenGL2 = [gl2] { return gl2; };
+    static JobManager_Async sJobs(2);
+    static int sShared = -1;
+    const int shared = (data[0] & 0x20) ? 1 : 0;
+    if (shared != sShared) D3DMesh::SetJobManager(shared ? &sJobs : nullptr, 0);
+    sShared = shared;
     Body input;
     MetaStream in;
     if (!FuzzOpenForRead(in, input, bytes)) return 0;

@@ -73,13 +73,17 @@ inline void Angles(double x, double y, double z, float& theta, float& phi) {
     phi = z >= 1 ? 0.0f : (z <= -1 ? float(M_PI) : float(std::acos(z)));
 }
 
-// The triangles of every set, as the layout's predictors walk them.
+// The triangles of every set, as the layout's predictors walk them; a
+// triangle with a corner past the vertices (a file the reader refuses) is
+// passed over.
 template <class F>
 void ForEachTriangle(const Mesh& m, F f) {
+    const size_t n = m.positions.size();
     for (const D3DMesh::TriangleSet& set : m.members.mTriangleSets)
         for (int t = 0; t < set.mNumPrimitives; ++t) {
             const size_t k = size_t(set.mStartIndex) + size_t(t) * 3;
-            if (k + 2 < m.indices.size()) f(m.indices[k], m.indices[k + 1], m.indices[k + 2]);
+            if (k + 2 < m.indices.size() && m.indices[k] < n && m.indices[k + 1] < n && m.indices[k + 2] < n)
+                f(m.indices[k], m.indices[k + 1], m.indices[k + 2]);
         }
 }
 

@@ -55,11 +55,13 @@ void Platform::Initialize() {
     JobManager_Async* jobs = new JobManager_Async(info.mWorkerThreads);
     smInstance->mpJobManager = jobs;
     QVArchive::SetJobManager(jobs);
+    sServices.mJobManagerChanged(jobs);
 }
 
 void Platform::Shutdown() {
     if (smInstance) {
         QVArchive::SetJobManager(nullptr);
+        sServices.mJobManagerChanged(nullptr);
     }
     delete smInstance;
     smInstance = nullptr;

@@ -28,6 +28,9 @@ public:
     struct Services {
         Service<void()> mRegisterResetTextureType;   // before the settings file is read
         Service<void(PropertySet& set, Handle<Q5Texture>& texture)> mReadResetTexture;
+        // The job manager made (and null before it goes), for the readers
+        // above that share their work among its workers.
+        Service<void(JobManager_Async* jobs)> mJobManagerChanged;
     };
     static Services sServices;
 

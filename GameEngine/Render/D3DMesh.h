@@ -32,6 +32,7 @@
 class MetaClassDescription;
 class MetaMemberDescription;
 class MetaStream;
+class JobManager_Async;
 class Matrix4;
 class Octree_Triangles;
 class Q5Effect;
@@ -379,6 +380,13 @@ public:
     std::vector<Vector3>  mPositions;
     std::vector<uint32_t> mIndices;
     std::vector<float>    mAlphaValues;
+
+    // Job workers for loading: packed meshes of at least minVertices vertices
+    // decode their streams side by side on them (null: every load on its own
+    // thread). Set on the thread that loads meshes, while none loads. Below
+    // about 4096 vertices the hand-overs cost what the sharing saves.
+    static constexpr int kMinSharedVertices = 4096;
+    static void SetJobManager(JobManager_Async* jobs, int minVertices = kMinSharedVertices);
 
 private:
     bool ReadStreams(MetaStream& stream);

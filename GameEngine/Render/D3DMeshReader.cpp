@@ -5,17 +5,21 @@
 //
 // The streams are decoded straight into the main GL buffer where GL's locks
 // write in place, else into a plain-memory copy that goes to GL in one upload
-// at the end.
+// at the end. With job workers, a large packed mesh decodes its streams side
+// by side on them (ReadInShares); every GL call stays on the reading thread.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Geometry.h"
+#include "Foundation/JobShares.h"
 #include "Foundation/Octree_Triangles.h"
 #include "Foundation/TempBuffer.h"
 #include "Foundation/Thread.h"
@@ -24,6 +28,7 @@
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Render/D3DMesh.h"
+#include "Render/MeshPrediction.h"
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
@@ -147,342 +152,109 @@ Layout BuildLayout(const D3DMesh& m, bool gl2) {
     return l;
 }
 
-// Scratch memory of one read: the thread's temporary buffer, else the heap;
-// all of it is given back when the read ends.
+// Large scratch blocks kept from one read to the next, up to kBytes: memory
+// handed back to the system would be faulted in again by the next read, which
+// costs more than the decoding (and stalls the threads that first touch it
+// together).
+class KeptBlocks {
+public:
+    static constexpr size_t kBytes = size_t(64) << 20;
+    ~KeptBlocks() {
+        for (int i = 0; i < mCount; ++i) ::operator delete(mBlocks[i].p);
+    }
+    // The smallest kept block of at least `bytes` bytes, else null.
+    void* Take(size_t bytes, size_t& got) {
+        std::lock_guard<std::mutex> hold(mLock);
+        int best = -1;
+        for (int i = 0; i < mCount; ++i)
+            if (mBlocks[i].bytes >= bytes && (best < 0 || mBlocks[i].bytes < mBlocks[best].bytes)) best = i;
+        if (best < 0) return nullptr;
+        void* p = mBlocks[best].p;
+        got = mBlocks[best].bytes;
+        mTotal -= got;
+        mBlocks[best] = mBlocks[--mCount];
+        return p;
+    }
+    void Give(void* p, size_t bytes) {
+        {
+            std::lock_guard<std::mutex> hold(mLock);
+            if (mCount < kMax && mTotal + bytes <= kBytes) {
+                mBlocks[mCount++] = {p, bytes};
+                mTotal += bytes;
+                return;
+            }
+        }
+        ::operator delete(p);
+    }
+
+private:
+    static constexpr int kMax = 24;
+    struct Block {
+        void* p;
+        size_t bytes;
+    };
+    std::mutex mLock;
+    Block mBlocks[kMax];
+    int mCount = 0;
+    size_t mTotal = 0;
+};
+KeptBlocks gKeptBlocks;
+
+// Scratch memory of one read: the thread's temporary buffer, else blocks kept
+// from earlier reads, else the heap; all of it is given back when the read ends.
 class Scratch {
 public:
     Scratch() : mMarker(Thread::ExistsTempBuffer() ? Thread::GetTempBufferMarker() : -1) {}
     ~Scratch() {
-        for (void* p : mHeap) ::operator delete(p);
+        for (int i = 0; i < mCount; ++i) gKeptBlocks.Give(mBlocks[i].p, mBlocks[i].bytes);
+        for (void* p : mMore) ::operator delete(p);
         if (mMarker >= 0) Thread::SetTempBufferMarker(mMarker);
     }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
     // Floats every vertex of which the caller writes; null when there is no memory.
-    float* Floats(int count, int perVertex) {
-        const int64_t bytes = (int64_t(count) * perVertex * 4 + 3) & ~int64_t(3);
-        if (count <= 0 || bytes > 0x7FFFFFF0) return nullptr;
+    float* Floats(int count, int perVertex) { return count > 0 ? Floats(size_t(count) * size_t(perVertex)) : nullptr; }
+    float* Floats(size_t floats) {
+        if (floats == 0 || floats > 0x7FFFFFF0 / 4) return nullptr;
+        const size_t bytes = floats * 4;
         void* p = mMarker >= 0 ? Thread::AllocTempBuffer(int(bytes)) : nullptr;
-        if (!p) {
-            p = ::operator new(size_t(bytes), std::nothrow);
-            if (p) mHeap.push_back(p);
-        }
+        if (p) return static_cast<float*>(p);
+        size_t got = bytes;
+        p = mCount < kMax ? gKeptBlocks.Take(bytes, got) : nullptr;
+        if (!p) p = ::operator new(bytes, std::nothrow);
+        if (!p) return nullptr;
+        if (mCount < kMax) mBlocks[mCount++] = {p, got};
+        else mMore.push_back(p);
         return static_cast<float*>(p);
     }
 
 private:
+    static constexpr int kMax = 24;
+    struct Block {
+        void* p;
+        size_t bytes;
+    };
     int mMarker;
-    std::vector<void*> mHeap;
+    Block mBlocks[kMax];
+    int mCount = 0;
+    std::vector<void*> mMore;
 };
 
-const Vector3& At3(const float* base, int i) { return *reinterpret_cast<const Vector3*>(base + size_t(i) * 3); }
-
-#if defined(__SSE2__)
-// Vertex i of packed 3-float positions as (x, y, z, 0), reading no further.
-inline __m128 Load3(const float* base, uint32_t i) {
-    const float* p = base + size_t(i) * 3;
-    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));   // unaligned
-    return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
-}
-// (y u.z - z u.y, ...): the cross product as Vector3 forms it.
-inline __m128 Cross(__m128 u, __m128 v) {
-    const __m128 uyzx = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 0, 2, 1)), uzxy = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 1, 0, 2));
-    const __m128 vyzx = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1)), vzxy = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 0, 2));
-    return _mm_sub_ps(_mm_mul_ps(uyzx, vzxy), _mm_mul_ps(uzxy, vyzx));
-}
-inline __m128 XYZ() { return _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)); }
-inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
-
-// Two floats at p and at q as (p0, p1, q0, q1).
-inline __m128 Pairs(const float* p, const float* q) {
-    return _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))),
-                        reinterpret_cast<const __m64*>(q));
-}
-// Corner k of four triangles (indices tri[3 j + k], j = 0..3) as the lanes of x, y, z.
-inline void Corners(const float* positions, const uint32_t* tri, int k, __m128& x, __m128& y, __m128& z) {
-    const float *p0 = positions + size_t(tri[k]) * 3, *p1 = positions + size_t(tri[3 + k]) * 3,
-                *p2 = positions + size_t(tri[6 + k]) * 3, *p3 = positions + size_t(tri[9 + k]) * 3;
-    const __m128 xy01 = Pairs(p0, p1), xy23 = Pairs(p2, p3);
-    x = _mm_shuffle_ps(xy01, xy23, _MM_SHUFFLE(2, 0, 2, 0));
-    y = _mm_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 1, 3, 1));
-    z = _mm_movelh_ps(_mm_unpacklo_ps(_mm_load_ss(p0 + 2), _mm_load_ss(p1 + 2)),
-                      _mm_unpacklo_ps(_mm_load_ss(p2 + 2), _mm_load_ss(p3 + 2)));
-}
-// Lane j of (x, y, z, w) added to the sums of the corners of triangle j, in
-// triangle order, so every vertex adds its faces in the order one at a time would.
-inline void Scatter(float* sums, const uint32_t* tri, __m128 x, __m128 y, __m128 z, __m128 w) {
-    _MM_TRANSPOSE4_PS(x, y, z, w);
-    auto add = [sums](uint32_t i, __m128 v) {
-        float* s = sums + size_t(i) * 4;
-        _mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), v));
-    };
-    add(tri[0], x), add(tri[1], x), add(tri[2], x);
-    add(tri[3], y), add(tri[4], y), add(tri[5], y);
-    add(tri[6], z), add(tri[7], z), add(tri[8], z);
-    add(tri[9], w), add(tri[10], w), add(tri[11], w);
-}
-// The 4-float sums of vertices i..i+3 as x, y, z, w lanes.
-inline void Sums(const float* sums, int i, __m128& x, __m128& y, __m128& z, __m128& w) {
-    const float* s = sums + size_t(i) * 4;
-    x = _mm_loadu_ps(s);
-    y = _mm_loadu_ps(s + 4);
-    z = _mm_loadu_ps(s + 8);
-    w = _mm_loadu_ps(s + 12);
-    _MM_TRANSPOSE4_PS(x, y, z, w);
-}
-// The face sums four triangles at a time, each lane as one triangle alone in
-// the predictors; they return how many triangles they took (a multiple of 4).
-// Compiled twice: as SSE2, and with the AVX2 encoding where the processor has it
-// (the same operations, so the same sums bit for bit).
-__attribute__((always_inline)) inline int NormalFaceSums4(const float* positions, const uint32_t* tri, int triangles,
-                                                          float* sums) {
-    int t = 0;
-    for (; t + 4 <= triangles; t += 4, tri += 12) {
-        __m128 ax, ay, az, bx, by, bz, cx, cy, cz;
-        Corners(positions, tri, 0, ax, ay, az);
-        Corners(positions, tri, 1, bx, by, bz);
-        Corners(positions, tri, 2, cx, cy, cz);
-        const __m128 ux = _mm_sub_ps(ax, bx), uy = _mm_sub_ps(ay, by), uz = _mm_sub_ps(az, bz);
-        const __m128 vx = _mm_sub_ps(ax, cx), vy = _mm_sub_ps(ay, cy), vz = _mm_sub_ps(az, cz);
-        __m128 nx = _mm_sub_ps(_mm_mul_ps(uy, vz), _mm_mul_ps(uz, vy));
-        __m128 ny = _mm_sub_ps(_mm_mul_ps(uz, vx), _mm_mul_ps(ux, vz));
-        __m128 nz = _mm_sub_ps(_mm_mul_ps(ux, vy), _mm_mul_ps(uy, vx));
-        const __m128 len = _mm_sqrt_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz)));
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 divisor = Select(_mm_cmpgt_ps(len, _mm_setzero_ps()), len, one);   // n / 1 is n
-        nx = _mm_div_ps(nx, divisor);
-        ny = _mm_div_ps(ny, divisor);
-        nz = _mm_div_ps(nz, divisor);
-        Scatter(sums, tri, nx, ny, nz, one);
-    }
-    return t;
-}
-
-__attribute__((always_inline)) inline int TangentFaceSums4(const float* positions, const float* uv,
-                                                           const uint32_t* tri, int triangles, float* sums) {
-    int t = 0;
-    for (; t + 4 <= triangles; t += 4, tri += 12) {
-        __m128 tu[3], tv[3];
-        for (int k = 0; k < 3; ++k) {
-            const __m128 uv01 = Pairs(uv + 2 * size_t(tri[k]), uv + 2 * size_t(tri[3 + k]));
-            const __m128 uv23 = Pairs(uv + 2 * size_t(tri[6 + k]), uv + 2 * size_t(tri[9 + k]));
-            tu[k] = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(2, 0, 2, 0));
-            tv[k] = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(3, 1, 3, 1));
-        }
-        const __m128 dvb = _mm_sub_ps(tv[1], tv[0]), dvc = _mm_sub_ps(tv[2], tv[0]);
-        const __m128 d = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(tu[1], tu[0]), dvc), _mm_mul_ps(_mm_sub_ps(tu[2], tu[0]), dvb));
-        const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-        const __m128 r = Select(_mm_cmpeq_ps(d, zero), one, _mm_div_ps(one, d));
-        __m128 ax, ay, az, bx, by, bz, cx, cy, cz;
-        Corners(positions, tri, 0, ax, ay, az);
-        Corners(positions, tri, 1, bx, by, bz);
-        Corners(positions, tri, 2, cx, cy, cz);
-        auto axis = [&](__m128 a, __m128 b, __m128 c) {
-            return _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_sub_ps(b, a), dvc), _mm_mul_ps(_mm_sub_ps(c, a), dvb)), r);
-        };
-        Scatter(sums, tri, axis(ax, bx, cx), axis(ay, by, cy), axis(az, bz, cz), one);   // and a face
-    }
-    return t;
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) int NormalFaceSumsAvx2(const float* p, const uint32_t* tri, int triangles, float* sums) {
-    return NormalFaceSums4(p, tri, triangles, sums);
-}
-__attribute__((target("avx2"))) int TangentFaceSumsAvx2(const float* p, const float* uv, const uint32_t* tri,
-                                                         int triangles, float* sums) {
-    return TangentFaceSums4(p, uv, tri, triangles, sums);
-}
-bool HasAvx2() {
-    static const bool sHas = __builtin_cpu_supports("avx2");
-    return sHas;
-}
-#endif
-
-int NormalFaceSums(const float* positions, const uint32_t* tri, int triangles, float* sums) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) return NormalFaceSumsAvx2(positions, tri, triangles, sums);
-#endif
-    return NormalFaceSums4(positions, tri, triangles, sums);
-}
-int TangentFaceSums(const float* positions, const float* uv, const uint32_t* tri, int triangles, float* sums) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) return TangentFaceSumsAvx2(positions, uv, tri, triangles, sums);
-#endif
-    return TangentFaceSums4(positions, uv, tri, triangles, sums);
-}
-#else
-// Adds (x, y, z, w) to the four floats at s.
-inline void Add4(float* s, float x, float y, float z, float w) {
-    s[0] += x;
-    s[1] += y;
-    s[2] += z;
-    s[3] += w;
-}
-#endif
-
-// Vertices a run of directions is converted in.
-constexpr int kRun = 64;   // at most 64: one bit a vertex
-static_assert(kRun <= 64);
-
-// Per-vertex (theta, phi) of the mean face normal; vertices without a face take
-// the previous vertex's prediction (vertex 0: (0, 0)). Ranges were checked.
-// sums: scratch for 4 floats a vertex.
-void PredictNormals(const D3DMesh& m, const float* positions, int count, float* out, float* sums) {
-    std::memset(sums, 0, size_t(count) * 16);   // x, y, z, faces
-    const uint32_t* indices = m.mIndices.data();
-    for (const D3DMesh::TriangleSet& set : m.mTriangleSets) {
-        const uint32_t* tri = indices + size_t(set.mStartIndex);
-        int t = 0;
-#if defined(__SSE2__)
-        t = NormalFaceSums(positions, tri, set.mNumPrimitives, sums);
-        tri += 3 * size_t(t);
-#endif
-        for (; t < set.mNumPrimitives; ++t, tri += 3) {
-#if defined(__SSE2__)
-            const __m128 a = Load3(positions, tri[0]), b = Load3(positions, tri[1]), c = Load3(positions, tri[2]);
-            __m128 n = Cross(_mm_sub_ps(a, b), _mm_sub_ps(a, c));
-            const __m128 sq = _mm_mul_ps(n, n);
-            const __m128 len = _mm_sqrt_ss(_mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq)));
-            if (_mm_cvtss_f32(len) > 0.0f) n = _mm_div_ps(n, _mm_shuffle_ps(len, len, 0));
-            n = _mm_or_ps(_mm_and_ps(n, XYZ()), _mm_set_ps(1.0f, 0, 0, 0));
-            for (int k = 0; k < 3; ++k) {
-                float* s = sums + size_t(tri[k]) * 4;
-                _mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), n));
-            }
-#else
-            const Vector3 &a = At3(positions, int(tri[0])), &b = At3(positions, int(tri[1])),
-                          &c = At3(positions, int(tri[2]));
-            Vector3 n = (a - b) ^ (a - c);
-            const float len = std::sqrt(Dot(n, n));
-            if (len > 0.0f) n /= len;
-            for (int k = 0; k < 3; ++k) Add4(sums + size_t(tri[k]) * 4, n.x, n.y, n.z, 1.0f);
-#endif
-        }
-    }
-    // The mean of the face normals, run by run; a run without faces needs no angles.
-    float x[kRun], y[kRun], z[kRun];
-    for (int first = 0; first < count; first += kRun) {
-        const int run = std::min(kRun, count - first);
-        uint64_t faceless = 0;
-        int k = 0;
-#if defined(__SSE2__)
-        for (; k + 4 <= run; k += 4) {
-            __m128 sx, sy, sz, faces;
-            Sums(sums, first + k, sx, sy, sz, faces);
-            const __m128 some = _mm_cmpgt_ps(faces, _mm_setzero_ps());
-            faces = Select(some, faces, _mm_set1_ps(1.0f));
-            _mm_storeu_ps(x + k, _mm_div_ps(sx, faces));
-            _mm_storeu_ps(y + k, _mm_div_ps(sy, faces));
-            _mm_storeu_ps(z + k, _mm_div_ps(sz, faces));
-            faceless |= uint64_t(~_mm_movemask_ps(some) & 15) << k;
-        }
-#endif
-        for (; k < run; ++k) {
-            const float* s = sums + size_t(first + k) * 4;
-            const float faces = s[3] > 0 ? s[3] : 1.0f;
-            x[k] = s[0] / faces;
-            y[k] = s[1] / faces;
-            z[k] = s[2] / faces;
-            if (!(s[3] > 0)) faceless |= uint64_t(1) << k;
-        }
-        const uint64_t all = run == kRun ? ~uint64_t(0) : (uint64_t(1) << run) - 1;
-        if (faceless != all) DirectionsToSpherical(x, y, z, run, out + 2 * size_t(first));
-        for (; faceless; faceless &= faceless - 1) {
-            const int i = first + __builtin_ctzll(faceless);
-            out[2 * i] = i > 0 ? out[2 * i - 2] : 0.0f;
-            out[2 * i + 1] = i > 0 ? out[2 * i - 1] : 0.0f;
-        }
-    }
-}
-
-// sums: scratch for 4 floats a vertex.
-void PredictTangents(const D3DMesh& m, const float* positions, const float* normals, const float* uv, int count,
-                     float* out, float* sums) {
-    std::memset(sums, 0, size_t(count) * 16);   // x, y, z, faces
-    const uint32_t* indices = m.mIndices.data();
-    for (const D3DMesh::TriangleSet& set : m.mTriangleSets) {
-        const uint32_t* tri = indices + size_t(set.mStartIndex);
-        int t = 0;
-#if defined(__SSE2__)
-        t = TangentFaceSums(positions, uv, tri, set.mNumPrimitives, sums);
-        tri += 3 * size_t(t);
-#endif
-        for (; t < set.mNumPrimitives; ++t, tri += 3) {
-            const float ua = uv[2 * tri[0]], va = uv[2 * tri[0] + 1], ub = uv[2 * tri[1]], vb = uv[2 * tri[1] + 1],
-                        uc = uv[2 * tri[2]], vc = uv[2 * tri[2] + 1];
-            const float d = (ub - ua) * (vc - va) - (uc - ua) * (vb - va);
-            const float r = d == 0.0f ? 1.0f : 1.0f / d;
-#if defined(__SSE2__)
-            const __m128 a = Load3(positions, tri[0]), b = Load3(positions, tri[1]), c = Load3(positions, tri[2]);
-            const __m128 tangent = _mm_and_ps(
-                _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(vc - va)),
-                                      _mm_mul_ps(_mm_sub_ps(c, a), _mm_set1_ps(vb - va))),
-                           _mm_set1_ps(r)),
-                XYZ());
-            const __m128 faced = _mm_or_ps(tangent, _mm_set_ps(1.0f, 0, 0, 0));
-            for (int k = 0; k < 3; ++k) {
-                float* s = sums + size_t(tri[k]) * 4;
-                _mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), faced));
-            }
-#else
-            const Vector3 &a = At3(positions, int(tri[0])), &b = At3(positions, int(tri[1])),
-                          &c = At3(positions, int(tri[2]));
-            const Vector3 tangent = ((b - a) * (vc - va) - (c - a) * (vb - va)) * r;
-            for (int k = 0; k < 3; ++k) Add4(sums + size_t(tri[k]) * 4, tangent.x, tangent.y, tangent.z, 1.0f);
-#endif
-        }
-    }
-    // The sum less its part along the decoded normal, run by run.
-    float x[kRun], y[kRun], z[kRun];
-    for (int first = 0; first < count; first += kRun) {
-        const int run = std::min(kRun, count - first);
-        int k = 0;
-        bool faces = false;
-#if defined(__SSE2__)
-        for (; k + 4 <= run; k += 4) {
-            const int i = first + k;
-            __m128 sx, sy, sz, counts;
-            Sums(sums, i, sx, sy, sz, counts);
-            faces |= _mm_movemask_ps(_mm_cmpgt_ps(counts, _mm_setzero_ps())) != 0;
-            __m128 nx = Load3(normals, uint32_t(i)), ny = Load3(normals, uint32_t(i + 1)),
-                   nz = Load3(normals, uint32_t(i + 2)), nw = Load3(normals, uint32_t(i + 3));
-            _MM_TRANSPOSE4_PS(nx, ny, nz, nw);
-            const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, sx), _mm_mul_ps(ny, sy)), _mm_mul_ps(nz, sz));
-            _mm_storeu_ps(x + k, _mm_sub_ps(sx, _mm_mul_ps(nx, dot)));
-            _mm_storeu_ps(y + k, _mm_sub_ps(sy, _mm_mul_ps(ny, dot)));
-            _mm_storeu_ps(z + k, _mm_sub_ps(sz, _mm_mul_ps(nz, dot)));
-        }
-#endif
-        for (; k < run; ++k) {
-            const Vector3& n = At3(normals, first + k);
-            const float* s = sums + size_t(first + k) * 4;
-            const Vector3 sum(s[0], s[1], s[2]);
-            const Vector3 t = sum - n * Dot(n, sum);
-            x[k] = t.x;
-            y[k] = t.y;
-            z[k] = t.z;
-            faces |= s[3] > 0;
-        }
-        // Without a face the sum is 0, and so is what is left of it (NaN for a
-        // normal that is not finite): (0, 0) either way.
-        if (faces) DirectionsToSpherical(x, y, z, run, out + 2 * size_t(first));
-        else std::fill(out + 2 * size_t(first), out + 2 * size_t(first + run), 0.0f);
-    }
-}
-
-// One stream header; refuses counts other than the mesh's and vertex sizes out of bounds.
-bool ReadHeader(MetaStream& s, Q5VertexBuffer& h, const char* name, int vertices) {
-    if (!PerformMetaSerialize(&s, &h) || s.GetErrorBits())
-        return Fail(s, String("the ") + name + " stream header cannot be read");
+// One stream header; refuses counts other than the mesh's and vertex sizes out
+// of bounds. Returns what is wrong, else an empty text.
+String HeaderFault(MetaStream& s, Q5VertexBuffer& h, const char* name, int vertices) {
+    if (!PerformMetaSerialize(&s, &h) || s.GetErrorBits()) return String("the ") + name + " stream header cannot be read";
     if (h.mVertSize < 0 || h.mVertSize > kMaxVertexSize)
-        return Fail(s, String("the ") + name + " stream has vertices of " + String::Format("%d", h.mVertSize) + " bytes");
+        return String("the ") + name + " stream has vertices of " + String::Format("%d", h.mVertSize) + " bytes";
     if (vertices >= 0 && h.mNumVerts != vertices)
-        return Fail(s, String("the ") + name + " stream has " + String::Format("%d", h.mNumVerts) +
-                           " vertices, the positions " + String::Format("%d", vertices));
-    return true;
+        return String("the ") + name + " stream has " + String::Format("%d", h.mNumVerts) + " vertices, the positions " +
+               String::Format("%d", vertices);
+    return String();
+}
+bool ReadHeader(MetaStream& s, Q5VertexBuffer& h, const char* name, int vertices) {
+    const String fault = HeaderFault(s, h, name, vertices);
+    return fault.empty() || Fail(s, fault);
 }
 
 // A stream with no place in the layout: consumed whole and dropped.
@@ -844,34 +616,559 @@ RawRead ReadRawStreams(MetaStream& s, D3DMesh& m, const Layout& layout, Q5Vertex
     return unlock(eRawRead);
 }
 
+// ---------------------------------------------------------------- in shares
+
+JobShares* gShares = nullptr;
+int gMinSharedVertices = D3DMesh::kMinSharedVertices;
+
+// Where a refusal lies in the order the one-thread read meets them: the index
+// decode, the range checks, the positions (located, decoded), then every
+// stream in file order (its header and checks, its decode). The first in this
+// order is the one reported, whatever thread found it first.
+constexpr int kAtIndices = 0, kAtRanges = 1, kAtPositionsLocated = 2, kAtPositions = 3;
+constexpr int AtLocated(int step) { return 4 + 2 * step; }
+constexpr int AtDecoded(int step) { return 5 + 2 * step; }
+
+struct Refusal {
+    int at = INT_MAX;
+    const char* who = nullptr;   // null: the mesh reader's own message
+    String what;                 // empty: already said, or nothing to say
+    void Note(int where, const char* by, String text) {
+        if (where >= at) return;
+        at = where;
+        who = by;
+        what = std::move(text);
+    }
+};
+
+constexpr int kConvertRun = 2048;   // vertices a conversion share; a multiple of 64
+
+// Decodes whose floats go into the buffers in shares of vertex runs.
+struct Interleave {
+    struct Task* tasks[16];
+    int streams = 0, runs = 0, vertices = 0;
+    bool outside[16][kMaxVertices / kConvertRun + 1] = {};
+};
+void RunInterleave(Interleave& w, JobShares& shares);
+
+// One piece of work of a shared read.
+struct Task {
+    enum Kind { eIndices, ePacked, eNormalPrediction, eTangentFaceSums, eTangentPrediction, eInterleave } kind = ePacked;
+    int at = INT_MAX;   // where its failure lies in the order above
+    const char* fault = nullptr;
+    Q5VertexBuffer::PackedRead* read = nullptr;
+    // Indices.
+    const PackedStream::Block* block = nullptr;
+    uint16_t* out16 = nullptr;
+    uint32_t* wide = nullptr;
+    int64_t largest = -1;
+    // The mesh's copies, sized here: their first touch is no longer the reading thread's alone.
+    std::vector<uint32_t>* indicesTo = nullptr;
+    std::vector<Vector3>* positionsTo = nullptr;
+    // Predictions.
+    const D3DMesh* mesh = nullptr;
+    const float *positions = nullptr, *normals = nullptr, *uv = nullptr;
+    float *out = nullptr, *sums = nullptr;
+    int count = 0;
+    JobShares* shares = nullptr;
+    struct Interleave* interleave = nullptr;
+
+    void Run() {
+        switch (kind) {
+        case eIndices:
+            indicesTo->resize(size_t(block->GetCount()));
+            wide = indicesTo->data();
+            fault = PackedStream::DecodeIndices(*block, out16, wide);
+            if (!fault) largest = VertexConvert::Largest(wide, size_t(block->GetCount()));
+            break;
+        case ePacked:
+            if (positionsTo) {
+                positionsTo->resize(size_t(count));
+                read->mpKeep = reinterpret_cast<float*>(positionsTo->data());
+            }
+            Q5VertexBuffer::DecodePacked(*read);
+            fault = read->mpFault;
+            break;
+        case eNormalPrediction: MeshPrediction::PredictNormals(*mesh, positions, count, out, sums, shares); break;
+        case eTangentFaceSums: MeshPrediction::TangentFaceSums(*mesh, positions, uv, count, sums, shares); break;
+        case eTangentPrediction: MeshPrediction::PredictTangents(normals, count, sums, out, shares); break;
+        case eInterleave: RunInterleave(*interleave, *shares); break;
+        }
+    }
+};
+
+void RunTask(void* tasks, int i) { static_cast<Task**>(tasks)[i]->Run(); }
+
+// The normals of a round's decodes that came through, from angles to vectors,
+// a run of vertices a share.
+void RunInterleave(Interleave& w, JobShares& shares) {
+    shares.Run(w.streams * w.runs, [](void* arg, int share) {
+        Interleave& w = *static_cast<Interleave*>(arg);
+        const int stream = share / w.runs, run = share % w.runs, first = run * kConvertRun;
+        w.outside[stream][run] =
+            Q5VertexBuffer::ConvertPacked(*w.tasks[stream]->read, first, std::min(kConvertRun, w.vertices - first));
+    }, &w);
+    for (int k = 0; k < w.streams; ++k)
+        for (int run = 0; run < w.runs; ++run) w.tasks[k]->read->mbOutside |= w.outside[k][run];
+}
+
+void ConvertNormals(Task* const* tasks, int count, int refusedAt, int vertices, JobShares& shares) {
+    struct Work {
+        const Q5VertexBuffer::PackedRead* reads[8];
+        int streams = 0, runs = 0, vertices = 0;
+    } w;
+    w.vertices = vertices;
+    w.runs = (vertices + kConvertRun - 1) / kConvertRun;
+    for (int k = 0; k < count; ++k) {
+        const Task& t = *tasks[k];
+        if (t.kind == Task::ePacked && t.at < refusedAt && !t.fault && t.read->mpAngles && w.streams < 8)
+            w.reads[w.streams++] = t.read;
+    }
+    shares.Run(w.streams * w.runs, [](void* arg, int share) {
+        const Work& w = *static_cast<const Work*>(arg);
+        const int first = (share % w.runs) * kConvertRun;
+        Q5VertexBuffer::ConvertPackedNormals(*w.reads[share / w.runs], first, std::min(kConvertRun, w.vertices - first));
+    }, &w);
+}
+
+// The packed streams of a mesh decoded side by side on the job workers: the
+// headers are read, raw streams converted and packed ones located on this
+// thread first; then the decodes run in rounds, each after what it needs
+// (positions and indices, then the normal prediction, the normals, the tangent
+// prediction, the tangents), with every stream that needs nothing in the
+// first. Results are the bits of the one-thread read, and so is the message
+// of a refused mesh. indices: packed indices located and left to decode (the
+// buffer locked), else null (read, and the ranges checked).
+bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffer& posHeader, Q5VertexBuffer& main,
+                  Q5VertexBuffer& source, int mainStride, Scratch& scratch, const PackedStream::Block* indices,
+                  JobShares& shares) {
+    const int n = posHeader.mNumVerts;
+    const uint32_t f = m.mFlags.mFlags;
+    auto bufferOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? &source : &main; };
+    auto strideOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; };
+    constexpr int kSteps = int(std::size(kOrder));
+    Refusal refusal;
+    Q5VertexBuffer headers[kSteps];
+    Q5VertexBuffer::PackedRead reads[1 + kSteps];   // the positions, then by step
+    const Slot* slots[1 + kSteps] = {};
+    Task tasks[4 + kSteps];
+    int taskCount = 0;
+    // Rounds: 0 what needs nothing, 1 the normal prediction, 2 the normals (to
+    // their angles), 3 the normals converted, 4 the tangent prediction, 5 the
+    // tangents, 6 the tangents converted. From round 1 to 4 the tangent face
+    // sums run beside them, and from round 1 on what round 0 decoded to floats
+    // goes into the buffers.
+    constexpr int kRounds = 7;
+    Task* rounds[kRounds][2 + kSteps];
+    int roundSize[kRounds] = {};
+    auto schedule = [&](int round, Task& t) { rounds[round][roundSize[round]++] = &t; };
+    auto packed = [&](int index, int round, int at) {
+        Task& t = tasks[taskCount++];
+        t.kind = Task::ePacked;
+        t.read = &reads[index];
+        t.at = at;
+        schedule(round, t);
+        return &t;
+    };
+
+    float* pos = nullptr;   // the positions' floats once decoded
+    const Slot& posSlot = layout.mSlots[eVertexStream_Position];
+    {
+        const String fault = posHeader.LocatePacked(
+            s, posSlot.mType == eVCT_Float ? Q5VertexBuffer::ePackedPositionFloat : Q5VertexBuffer::ePackedPositionFixed,
+            bufferOf(posSlot), posSlot.mOffset, strideOf(posSlot), reads[0]);
+        if (!fault.empty()) refusal.Note(kAtPositionsLocated, reads[0].mpWho, fault);
+        reads[0].mbLater = reads[0].mReader == Q5VertexBuffer::ePackedPositionFloat;
+        slots[0] = &posSlot;
+        Task* t = packed(0, 0, kAtPositions);
+        t->positionsTo = &m.mPositions;
+        t->count = n;
+    }
+    Task* indexTask = nullptr;
+    if (indices) {
+        indexTask = &tasks[taskCount++];
+        indexTask->kind = Task::eIndices;
+        indexTask->at = kAtIndices;
+        indexTask->block = indices;
+        indexTask->out16 = static_cast<uint16_t*>(m.mpIndexBuffer->GetData());
+        indexTask->indicesTo = &m.mIndices;
+        schedule(0, *indexTask);
+    }
+
+    const bool keepForTangents = f & D3DMesh::eHasTangents;
+    const bool animated = m.mAnimatedVertexCount > 0;
+    float* normalFloats = nullptr;   // decoded normals, for the tangent prediction
+    float* uvFloats = nullptr;       // decoded UV0, the same
+    float* animatedNormals = nullptr;   // of the last normal-like stream, as one at a time keeps
+    float* predictedNormals = nullptr;
+    // The tangent face sums need no normals: they run beside the normal prediction.
+    Task normalPrediction, tangentSums, tangentPrediction;
+    normalPrediction.kind = Task::eNormalPrediction;
+    tangentSums.kind = Task::eTangentFaceSums;
+    tangentPrediction.kind = Task::eTangentPrediction;
+    const size_t sumFloats = MeshPrediction::ScratchFloats(n, MeshPrediction::Triangles(m), &shares);
+    int uvSteps[2] = {-1, -1};
+
+    for (int step = 0; step < kSteps && refusal.at == INT_MAX; ++step) {
+        const StreamStep& st = kOrder[step];
+        if (!(f & st.bit)) continue;
+        Q5VertexBuffer& h = headers[step];
+        Q5VertexBuffer::PackedRead& read = reads[1 + step];
+        const int located = AtLocated(step), decoded = AtDecoded(step);
+        String fault = HeaderFault(s, h, st.name, n);
+        if (!fault.empty()) {
+            refusal.Note(located, nullptr, fault);
+            break;
+        }
+        auto refuse = [&](const char* who, String what) { refusal.Note(located, who, std::move(what)); };
+        // A packed stream located for a round; false when refused.
+        auto locate = [&](int reader, const Slot* slot, int round) {
+            const String why = slot ? h.LocatePacked(s, reader, bufferOf(*slot), slot->mOffset, strideOf(*slot), read)
+                                    : h.LocatePacked(s, reader, nullptr, 0, 0, read);
+            if (!why.empty()) {
+                refuse(read.mpWho, why);
+                return false;
+            }
+            slots[1 + step] = slot;
+            packed(1 + step, round, decoded);
+            return true;
+        };
+        // A raw stream: the reader's checks here, without a message, then the reader itself.
+        auto raw = [&](int reader, const Slot& slot, auto&& readIt) {
+            const char* who = nullptr;
+            const String why = h.RawFault(s, reader, bufferOf(slot), slot.mOffset, strideOf(slot), &who);
+            if (!why.empty()) return refuse(who, why), false;
+            if (!readIt()) return refuse(kWho, String()), false;   // the reader said why
+            return true;
+        };
+        auto drop = [&](int reader) {
+            if (h.StoreCompressed()) {
+                if (reader < 0) return refuse(nullptr, String("the ") + st.name + " stream cannot be packed"), false;
+                return locate(reader, nullptr, 0);
+            }
+            const int64_t bytes = int64_t(n) * h.mVertSize;
+            if (bytes > s.GetBytesRemaining()) return refuse(nullptr, String("the ") + st.name + " stream is cut short"), false;
+            s.Advance(int(bytes));
+            return true;
+        };
+        auto floats = [&](int perVertex) {
+            float* p = scratch.Floats(n, perVertex);
+            if (!p) refuse(nullptr, "no memory to decode the mesh");
+            return p;
+        };
+
+        bool ok = true;
+        switch (st.bit) {
+        case D3DMesh::eHasNormals:
+        case D3DMesh::eHasNormals2:
+        case D3DMesh::eHasTangents: {
+            const bool normals = st.bit == D3DMesh::eHasNormals, tangents = st.bit == D3DMesh::eHasTangents;
+            const int stream = normals ? eVertexStream_Normal : tangents ? eVertexStream_Tangent : eVertexStream_Normal2;
+            const Slot& slot = layout.mSlots[stream];
+            if (slot.mBuffer < 0) {
+                ok = drop(Q5VertexBuffer::ePackedDropNormals);
+                break;
+            }
+            const bool isFloat = slot.mType == eVCT_Float;
+            if (h.StoreCompressed()) {
+                if (tangents && (!normalFloats || !uvFloats)) {
+                    ok = (refuse(nullptr, "packed tangents need the normals and UV0 of the mesh"), false);
+                    break;
+                }
+                float** prediction = tangents ? &tangentPrediction.out : &predictedNormals;
+                Task& predict = tangents ? tangentPrediction : normalPrediction;
+                if (!*prediction) {
+                    *prediction = scratch.Floats(n, 2);
+                    predict.sums = *prediction ? scratch.Floats(sumFloats) : nullptr;
+                    if (!predict.sums) {
+                        ok = (refuse(nullptr, "no memory to predict the normals"), false);
+                        break;
+                    }
+                    predict.mesh = &m;
+                    predict.positions = pos;
+                    predict.count = n;
+                    predict.out = *prediction;
+                    predict.at = decoded;   // the first stream that needs it
+                    predict.normals = normalFloats;
+                    predict.uv = uvFloats;
+                    predict.shares = &shares;
+                    schedule(tangents ? 4 : 1, predict);
+                    if (tangents) {
+                        tangentSums = predict;
+                        tangentSums.kind = Task::eTangentFaceSums;
+                    }
+                }
+                float* out = nullptr;
+                if ((normals && keepForTangents) || animated) {
+                    if (!(out = floats(3))) {
+                        ok = false;
+                        break;
+                    }
+                }
+                // Decoded to angles on one thread, converted to vectors in shares.
+                float* const angles = floats(2);
+                if (!angles || !locate(isFloat ? Q5VertexBuffer::ePackedNormalFloat : Q5VertexBuffer::ePackedNormalFixed,
+                                       &slot, tangents ? 5 : 2)) {
+                    ok = false;
+                    break;
+                }
+                read.mpKeep = out;
+                read.mpAngles = angles;
+                read.mpPredicted = *prediction;
+                if (normals) normalFloats = out;
+                if (animated) animatedNormals = out;
+                break;
+            }
+            float* out = nullptr;
+            if ((normals && keepForTangents) || animated) {
+                if (!(out = floats(3))) {
+                    ok = false;
+                    break;
+                }
+            }
+            ok = raw(isFloat ? Q5VertexBuffer::eRawNormalFloat : Q5VertexBuffer::eRawNormalFixed, slot, [&] {
+                return isFloat ? h.SerializeNormalToBufferFloat(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), nullptr, out)
+                               : h.SerializeNormalToBufferFixed(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), nullptr, out);
+            });
+            if (normals) normalFloats = out;
+            if (animated) animatedNormals = out;
+            break;
+        }
+        case D3DMesh::eHasBlendWeights: {
+            const Slot& slot = layout.mSlots[eVertexStream_BlendWeight];
+            if (slot.mBuffer < 0) ok = drop(Q5VertexBuffer::ePackedDropWeights);
+            else if (h.StoreCompressed()) {
+                ok = locate(Q5VertexBuffer::ePackedWeight, &slot, 0) && (read.mpKeep = floats(2)) != nullptr;
+                read.mbLater = true;
+            }
+            else
+                ok = raw(Q5VertexBuffer::eRawWeight, slot, [&] {
+                    return h.SerializeWeightToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
+                });
+            break;
+        }
+        case D3DMesh::eHasBlendIndices: {
+            const Slot& slot = layout.mSlots[eVertexStream_BlendIndex];
+            if (h.StoreCompressed()) ok = (refuse(nullptr, "the blend index stream cannot be packed"), false);
+            else if (slot.mBuffer < 0) ok = drop(-1);
+            else
+                ok = raw(Q5VertexBuffer::eRawSingleIndex, slot, [&] {
+                    return h.SerializeSingleIndexToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
+                });
+            break;
+        }
+        case D3DMesh::eHasUV0:
+        case D3DMesh::eHasUV1: {
+            const bool uv0 = st.bit == D3DMesh::eHasUV0;
+            const Slot& slot = layout.mSlots[uv0 ? eVertexStream_UV0 : eVertexStream_UV1];
+            if (slot.mBuffer < 0) {
+                ok = drop(Q5VertexBuffer::ePackedDropUVs);
+                break;
+            }
+            float* out = nullptr;
+            if (uv0 && keepForTangents && !(out = uvFloats = floats(2))) {
+                ok = false;
+                break;
+            }
+            const bool isFloat = slot.mType == eVCT_Float;
+            const float range = uv0 ? 64.0f : 2.0f;
+            uvSteps[uv0 ? 0 : 1] = step;
+            if (h.StoreCompressed()) {
+                ok = locate(isFloat ? Q5VertexBuffer::ePackedUVFloat : Q5VertexBuffer::ePackedUVFixed, &slot, 0) &&
+                     (out || (out = floats(2)));
+                read.mpKeep = out;
+                read.mRange = range;
+                read.mbLater = true;
+                break;
+            }
+            ok = raw(isFloat ? Q5VertexBuffer::eRawUVFloat : Q5VertexBuffer::eRawUVFixed, slot, [&] {
+                return isFloat ? h.SerializeUVToBufferFloat(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), out)
+                               : h.SerializeUVToBufferFixed(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), range, out);
+            });
+            if (isFloat) h.mUVScaleU = h.mUVScaleV = 1.0f;
+            break;
+        }
+        case D3DMesh::eHasStream100:
+        case D3DMesh::eHasStream200: ok = drop(-1); break;
+        case D3DMesh::eHasVertexAlpha: {
+            const Slot& slot = layout.mSlots[eVertexStream_Color];
+            if (h.StoreCompressed()) ok = (refuse(nullptr, "the vertex alpha stream cannot be packed"), false);
+            else if (slot.mBuffer < 0) ok = drop(-1);
+            else if (slot.mType == eVCT_Float)
+                ok = raw(Q5VertexBuffer::eRawAlpha, slot, [&] {
+                    return h.SerializeAlphaToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
+                });
+            else
+                ok = raw(Q5VertexBuffer::eRawAlphaAsColor, slot, [&] {
+                    return h.SerializeAlphaAsColorToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
+                });
+            break;
+        }
+        default: break;
+        }
+        if (!ok) break;
+    }
+    tangentPrediction.normals = normalFloats;
+
+    // Every decode writes through plain pointers into buffers locked once, here.
+    const bool mainLocked = mainStride > 0 && main.Lock(), sourceLocked = layout.mSourceSize > 0 && source.Lock();
+    for (int i = 0; i <= kSteps; ++i) {
+        if (!slots[i]) continue;
+        const bool locked = slots[i]->mBuffer == 1 ? sourceLocked : mainLocked;
+        reads[i].mpDst = locked ? static_cast<char*>(bufferOf(*slots[i])->GetData()) + slots[i]->mOffset : nullptr;
+        reads[i].mDstStride = strideOf(*slots[i]);
+    }
+    Interleave interleave;
+    Task interleaving;
+    Task* background[2] = {&interleaving, &tangentSums};
+    JobShares::Batch interleaveBatch, sumsBatch;
+    interleaving.kind = Task::eInterleave;
+    interleaving.at = kAtPositions;
+    interleaving.interleave = &interleave;
+    interleaving.shares = &shares;
+    for (int r = 0; r < kRounds; ++r) {
+        if (r == 3 || r == 6) {
+            ConvertNormals(rounds[r - 1], roundSize[r - 1], refusal.at, n, shares);
+            continue;
+        }
+        if (r == 1) {
+            pos = reinterpret_cast<float*>(m.mPositions.data());
+            for (Task* t : {&normalPrediction, &tangentSums, &tangentPrediction}) t->positions = pos;
+            // What round 0 decoded to floats goes into the buffers beside the
+            // normal prediction, a run of vertices a share: decoders writing
+            // the same lines side by side would slow one another.
+            interleave.vertices = n;
+            interleave.runs = (n + kConvertRun - 1) / kConvertRun;
+            for (int k = 0; k < roundSize[0]; ++k) {
+                Task& t = *rounds[0][k];
+                if (t.kind == Task::ePacked && t.at < refusal.at && !t.fault && t.read->mbLater && interleave.streams < 16)
+                    interleave.tasks[interleave.streams++] = &t;
+            }
+            // Work needed only later runs in the background of the rounds,
+            // on helpers (or on this thread when it comes to wait for it).
+            if (interleave.streams > 0) interleaveBatch.Start(&shares, 1, RunTask, background);
+            if (tangentSums.mesh && tangentSums.at < refusal.at) sumsBatch.Start(&shares, 1, RunTask, background + 1);
+        }
+        if (r == 4) sumsBatch.Finish();
+        // Work past the first refusal found so far cannot change the message.
+        Task* run[2 + kSteps];
+        int count = 0;
+        for (int k = 0; k < roundSize[r]; ++k)
+            if (rounds[r][k]->at < refusal.at) run[count++] = rounds[r][k];
+        if (count == 1) run[0]->Run();
+        else if (count > 1) shares.Run(count, RunTask, run);
+        for (int k = 0; k < count; ++k)
+            if (run[k]->fault) refusal.Note(run[k]->at, run[k]->kind == Task::eIndices ? "Q5IndexBuffer::Decompress" : run[k]->read->mpWho, run[k]->fault);
+        if (r == 0 && indexTask) {
+            if (!m.mpIndexBuffer->Unlock()) refusal.Note(kAtIndices, kWho, String());
+            if (refusal.at > kAtRanges && !CheckRanges(s, m, n, indexTask->largest)) refusal.Note(kAtRanges, kWho, String());
+        }
+    }
+    sumsBatch.Finish();
+    interleaveBatch.Finish();
+    // What needs a whole stream, on this thread.
+    for (int u = 0; u < 2; ++u) {
+        const int step = uvSteps[u];
+        if (step < 0 || AtDecoded(step) >= refusal.at) continue;
+        Q5VertexBuffer& h = headers[step];
+        if (h.StoreCompressed() && !h.FinishPacked(reads[1 + step])) refusal.Note(AtDecoded(step), kWho, String());
+        (u == 0 ? m.mUV0ScaleU : m.mUV1ScaleU) = h.mUVScaleU;
+        (u == 0 ? m.mUV0ScaleV : m.mUV1ScaleV) = h.mUVScaleV;
+    }
+    if (mainLocked) main.Unlock();
+    if (sourceLocked) source.Unlock();
+    if (refusal.at != INT_MAX) {
+        if (indexTask && refusal.at <= kAtIndices) m.mpIndexBuffer->Free();
+        if (!refusal.what.empty()) {
+            if (refusal.who) PackedStream::Report(s, refusal.who, refusal.what.c_str());
+            else Fail(s, refusal.what);
+        }
+        return false;
+    }
+    if (reads[0].mReader == Q5VertexBuffer::ePackedPositionFixed) {
+        m.mPositionRangeLo = reads[0].mLo;
+        m.mPositionRangeHi = reads[0].mHi;
+    }
+    if (animated) {
+        m.mInitialAnimatedPositions.assign(m.mPositions.begin(), m.mPositions.begin() + m.mAnimatedVertexCount);
+        if (animatedNormals)
+            m.mInitialAnimatedNormals.assign(reinterpret_cast<const Vector3*>(animatedNormals),
+                                             reinterpret_cast<const Vector3*>(animatedNormals) + m.mAnimatedVertexCount);
+    }
+    return true;
+}
+
 }  // namespace
+
+void D3DMesh::SetJobManager(JobManager_Async* jobs, int minVertices) {
+    static std::unique_ptr<JobShares> sOwned;
+    gShares = nullptr;
+    sOwned.reset();   // waits for helpers still queued on the old queue
+    if (jobs) sOwned.reset(new JobShares(jobs));
+    gShares = sOwned.get();
+    gMinSharedVertices = minVertices;
+}
 
 bool D3DMesh::ReadStreams(MetaStream& s) {
     const bool gl2 = sServices.mIsOpenGL2 ? sServices.mIsOpenGL2() : true;
     const uint32_t f = mFlags.mFlags;
     Scratch scratch;
 
+    // With job workers, packed indices are only located here: whether their
+    // decode runs beside the other streams is known after the position header.
+    JobShares* const shares = gShares;
     int64_t largestIndex = -1;
+    PackedStream::Block indexBlock;
+    bool indicesPending = false;   // located, the buffer locked, not decoded
     if (f & eHasIndexBuffer) {
         mpIndexBuffer = new Q5IndexBuffer();
         if (!PerformMetaSerialize(&s, mpIndexBuffer) || s.GetErrorBits()) return Fail(s, "the index buffer header cannot be read");
         // The index buffer names what it refuses.
-        if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices, &largestIndex)) return false;
+        if (shares && (mpIndexBuffer->mFlags.mFlags & 1u)) {
+            if (!mpIndexBuffer->LocatePacked(s, indexBlock)) return false;
+            indicesPending = true;
+        } else if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices, &largestIndex)) {
+            return false;
+        }
     }
+    // The pending indices decoded here, as the one-thread read does.
+    auto settleIndices = [&]() -> bool {
+        if (!indicesPending) return true;
+        indicesPending = false;
+        mIndices.resize(size_t(indexBlock.GetCount()));
+        const char* fault = PackedStream::DecodeIndices(indexBlock, static_cast<uint16_t*>(mpIndexBuffer->GetData()),
+                                                        mIndices.data());
+        const bool unlocked = mpIndexBuffer->Unlock();
+        if (fault) PackedStream::Report(s, "Q5IndexBuffer::Decompress", fault);
+        if (fault || !unlocked) {
+            mpIndexBuffer->Free();
+            mIndices.clear();
+            return false;
+        }
+        return true;
+    };
 
     mbToonLightingES11 = !gl2 && mbToonLighting;
     mbSimpleLights = mbToonLightingES11;
     const Layout layout = BuildLayout(*this, gl2);
 
     Q5VertexBuffer posHeader;
-    if (!ReadHeader(s, posHeader, "position", -1)) return false;
+    String posFault = HeaderFault(s, posHeader, "position", -1);
     const int n = posHeader.mNumVerts;
-    if (n < 0 || n > kMaxVertices) return Fail(s, String::Format("%d vertices, more than a mesh may have (%d)", n, kMaxVertices));
-    if (!posHeader.StoreCompressed() && n > 0 && posHeader.mVertSize < 12)
-        return Fail(s, String::Format("positions of %d bytes hold no three floats", posHeader.mVertSize));
-    const int64_t need = posHeader.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * posHeader.mVertSize;
-    if (need > s.GetBytesRemaining()) return Fail(s, String::Format("%d positions do not fit the file", n));
-    if (!CheckRanges(s, *this, n, largestIndex)) return false;
+    if (!posFault.empty()) {
+    } else if (n < 0 || n > kMaxVertices) {
+        posFault = String::Format("%d vertices, more than a mesh may have (%d)", n, kMaxVertices);
+    } else if (!posHeader.StoreCompressed() && n > 0 && posHeader.mVertSize < 12) {
+        posFault = String::Format("positions of %d bytes hold no three floats", posHeader.mVertSize);
+    } else {
+        const int64_t need = posHeader.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * posHeader.mVertSize;
+        if (need > s.GetBytesRemaining()) posFault = String::Format("%d positions do not fit the file", n);
+    }
+    // Shared among the workers: packed positions of a mesh large enough to pay for the hand-over.
+    const bool inShares = shares && posFault.empty() && posHeader.StoreCompressed() && n > 0 && n >= gMinSharedVertices;
+    if (!inShares && !settleIndices()) return false;
+    if (!posFault.empty()) return Fail(s, posFault);
+    if (!indicesPending && !CheckRanges(s, *this, n, largestIndex)) return false;
 
     // The main buffer is written where GL keeps it when locks write there in
     // place; else it is staged in plain memory and goes to GL in one upload.
@@ -883,8 +1180,11 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
     Q5VertexBuffer source;
     main.CreateStream(n, mainStride, 0, mainInPlace ? layout.mMainUsage : eVBUsage_Memory);
     if (layout.mSourceSize) source.CreateStream(n, layout.mSourceSize, 0, eVBUsage_Memory);
-    if (n > 0 && ((mainStride > 0 && !main.Lock()) || (layout.mSourceSize && !source.Lock())))
+    if (n > 0 && ((mainStride > 0 && !main.Lock()) || (layout.mSourceSize && !source.Lock()))) {
+        // What the one-thread read would have refused first.
+        if (!settleIndices() || !CheckRanges(s, *this, n, -1)) return false;
         return Fail(s, "no memory for the vertices");
+    }
     main.Unlock();
     source.Unlock();
     auto bufferOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? &source : &main; };
@@ -917,6 +1217,12 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         if (layout.mSourceSize) mpSkinningSourceBuffer = publish(source, 1, layout.mSourceSize, eVBUsage_Memory);
         return true;
     };
+    if (inShares) {
+        if (!ReadInShares(s, *this, layout, posHeader, main, source, mainStride, scratch,
+                          indicesPending ? &indexBlock : nullptr, *shares))
+            return false;   // it said why
+        return finish();
+    }
     const RawRead raw = ReadRawStreams(s, *this, layout, posHeader, main, source, mainStride);
     if (raw == eRawRefused) return false;   // the check said why
     if (raw == eRawRead) return finish();
@@ -943,12 +1249,13 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
 
     float* predictedNormals = nullptr;   // (theta, phi) per vertex, made once
     float* sums = nullptr;               // the predictors' scratch, taken once
+    const size_t sumFloats = MeshPrediction::ScratchFloats(n, MeshPrediction::Triangles(*this), nullptr);
     auto normalPrediction = [&]() -> const float* {
         if (!predictedNormals && n > 0) {
             predictedNormals = scratch.Floats(n, 2);
-            if (predictedNormals && !sums) sums = scratch.Floats(n, 4);
+            if (predictedNormals && !sums) sums = scratch.Floats(sumFloats);
             if (!sums) predictedNormals = nullptr;
-            else PredictNormals(*this, pos, n, predictedNormals, sums);
+            else MeshPrediction::PredictNormals(*this, pos, n, predictedNormals, sums, nullptr);
         }
         return predictedNormals;
     };
@@ -1017,9 +1324,10 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
                 if (!uvFloats) uvFloats = reread(rawUV0, 2);
                 if (!normalFloats || !uvFloats) return nullptr;
                 float* out = scratch.Floats(n, 2);
-                if (out && !sums) sums = scratch.Floats(n, 4);
+                if (out && !sums) sums = scratch.Floats(sumFloats);
                 if (!out || !sums) return nullptr;
-                PredictTangents(*this, pos, normalFloats, uvFloats, n, out, sums);
+                MeshPrediction::TangentFaceSums(*this, pos, uvFloats, n, sums, nullptr);
+                MeshPrediction::PredictTangents(normalFloats, n, sums, out, nullptr);
                 return out;
             };
             if (h.StoreCompressed() && layout.mSlots[eVertexStream_Tangent].mBuffer >= 0 && n > 0 &&

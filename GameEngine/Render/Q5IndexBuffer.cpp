@@ -66,6 +66,42 @@ bool Q5IndexBuffer::Decompress(MetaStream& stream, uint16_t* out) {
     return PackedStream::ReadIndices(stream, "Q5IndexBuffer::Decompress", mNumIndicies, out);
 }
 
+bool Q5IndexBuffer::CheckRead(MetaStream& stream) const {
+    const int count = mNumIndicies;
+    const bool packed = mFlags.mFlags & 1u;
+    if (mFormat != kFormatIndex16 && mFormat != kFormatIndex32) {
+        ConsoleMessage(0) << "Q5IndexBuffer::Serialize: " << stream.GetName() << ": unknown index format " << mFormat
+                          << "\n";
+        return false;
+    }
+    const int fileBytes = (mFormat == kFormatIndex16 || packed) ? 2 : 4;
+    if (count < 0 || int64_t(count) * 4 > 0x7FFFFFFF ||
+        (!packed && int64_t(count) * fileBytes > stream.GetBytesRemaining()) ||
+        (packed && int64_t(count) > int64_t(stream.GetBytesRemaining()) * 8 + 1)) {
+        ConsoleMessage(0) << "Q5IndexBuffer::Serialize: " << stream.GetName() << ": " << count
+                          << " indices do not fit the file\n";
+        return false;
+    }
+    return true;
+}
+
+bool Q5IndexBuffer::LocatePacked(MetaStream& stream, PackedStream::Block& block) {
+    if (!CheckRead(stream)) return false;
+    const int count = mNumIndicies;
+    if (count > 0 && !(CreateIndexBuffer(count, kFormatIndex16, eIBUsage_Static) && Lock())) {
+        Free();
+        return false;
+    }
+    if (count == 0) CreateIndexBuffer(0, kFormatIndex16, eIBUsage_Static);
+    if (const char* fault = PackedStream::LocateIndices(stream, count, block)) {
+        PackedStream::Report(stream, "Q5IndexBuffer::Decompress", fault);
+        Unlock();
+        Free();
+        return false;
+    }
+    return true;
+}
+
 bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector<uint32_t>* outCopy,
                              int64_t* outLargest) {
     if (outIndices) *outIndices = nullptr;
@@ -80,20 +116,9 @@ bool Q5IndexBuffer::Serialize(MetaStream& stream, void** outIndices, std::vector
     }
     const int count = mNumIndicies;
     const bool packed = mFlags.mFlags & 1u;
-    if (mFormat != kFormatIndex16 && mFormat != kFormatIndex32) {
-        ConsoleMessage(0) << "Q5IndexBuffer::Serialize: " << stream.GetName() << ": unknown index format " << mFormat
-                          << "\n";
-        return false;
-    }
+    if (!CheckRead(stream)) return false;
     // Packed data holds 16-bit values whatever the format says.
     const int fileBytes = (mFormat == kFormatIndex16 || packed) ? 2 : 4;
-    if (count < 0 || int64_t(count) * 4 > 0x7FFFFFFF ||
-        (!packed && int64_t(count) * fileBytes > stream.GetBytesRemaining()) ||
-        (packed && int64_t(count) > int64_t(stream.GetBytesRemaining()) * 8 + 1)) {
-        ConsoleMessage(0) << "Q5IndexBuffer::Serialize: " << stream.GetName() << ": " << count
-                          << " indices do not fit the file\n";
-        return false;
-    }
     if (count == 0) return CreateIndexBuffer(0, kFormatIndex16, eIBUsage_Static);
     if (!packed && !outIndices && (fileBytes == 2 || SupportsIndex32())) return ReadRaw(stream, count, fileBytes, outCopy, outLargest);
     if (packed && !outIndices) {

@@ -10,6 +10,9 @@
 
 class MetaClassDescription;
 class MetaStream;
+namespace PackedStream {
+class Block;
+}
 
 enum IBUsage { eIBUsage_Static = 0, eIBUsage_Dynamic = 1 };
 
@@ -50,6 +53,11 @@ public:
                    int64_t* outLargest = nullptr);
     // mNumIndicies packed 16-bit indices into out.
     bool Decompress(MetaStream& stream, uint16_t* out);
+    // The packed read in two steps, for a decode on another thread: the checks
+    // Serialize makes, the buffer made (16-bit) and left locked, the packed
+    // bytes located (false, with a message, when refused: nothing is kept).
+    // The caller decodes into GetData(), then unlocks.
+    bool LocatePacked(MetaStream& stream, PackedStream::Block& block);
 
     unsigned int GetGLBuffer() const { return mGLBuffer; }
     int GetIndexSize() const { return mBytesPerIndex; }
@@ -73,6 +81,8 @@ public:
     int          mUsage = eIBUsage_Static;
 
 private:
+    // The header's format and count against the file; false with a message.
+    bool CheckRead(MetaStream& stream) const;
     // Raw indices of `bytes` bytes as the buffer keeps them, read straight from the file's bytes.
     bool ReadRaw(MetaStream& stream, int count, int bytes, std::vector<uint32_t>* outCopy, int64_t* outLargest);
 

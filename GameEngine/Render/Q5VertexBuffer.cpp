@@ -15,6 +15,8 @@
 #endif
 
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/Geometry.h"
+#include "Foundation/String.h"
 #include "Foundation/TempBuffer.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
@@ -66,6 +68,8 @@ class ComponentSink final : public PackedStream::Sink {
 public:
     ComponentSink(const Locked& out, float* keep, Convert convert = Convert())
         : mpBase(out.mpBase), mStride(out.mStride), mpKeep(keep), mConvert(convert) {}
+    ComponentSink(char* base, size_t stride, float* keep, Convert convert = Convert())
+        : mpBase(base), mStride(stride), mpKeep(keep), mConvert(convert) {}
     void Put(int first, int count, const float* values) override {
         if (mpKeep) std::memcpy(mpKeep + size_t(first) * kFloats, values, size_t(count) * kFloats * 4);
         if (!mpBase) return;
@@ -233,6 +237,14 @@ bool Q5VertexBuffer::CopyRawFloats(MetaStream& s, const char* who, int floats, Q
     return ok;
 }
 
+String Q5VertexBuffer::DestinationFault(Q5VertexBuffer* dst, int offset, int bytes, int dstStride) const {
+    if (!dst || dst->mNumVerts != mNumVerts)
+        return String::Format("stream has %d vertices, the mesh %d", mNumVerts, dst ? dst->mNumVerts : 0);
+    if (offset < 0 || bytes < 0 || dstStride < offset + bytes || dstStride > dst->mVertSize)
+        return "component does not fit the vertex";
+    return String();
+}
+
 bool Q5VertexBuffer::CheckDestination(MetaStream& s, const char* who, Q5VertexBuffer* dst, int offset, int bytes,
                                       int dstStride) const {
     if (!dst || dst->mNumVerts != mNumVerts) {
@@ -306,12 +318,19 @@ namespace {
 
 // A count the file cannot account for (raw: its bytes; packed: at least one
 // bit a vertex) is refused before scratch memory is taken.
-bool PlausibleCount(MetaStream& s, const char* who, const Q5VertexBuffer& b) {
+bool PlausibleCount(MetaStream& s, const Q5VertexBuffer& b) {
     const int64_t left = s.GetBytesRemaining();
     const int64_t need = b.StoreCompressed() ? (int64_t(b.mNumVerts) + 7) / 8 : int64_t(b.mNumVerts) * b.mVertSize;
-    if (b.mNumVerts >= 0 && b.mVertSize >= 0 && need <= left + 1) return true;
+    return b.mNumVerts >= 0 && b.mVertSize >= 0 && need <= left + 1;
+}
+bool PlausibleCount(MetaStream& s, const char* who, const Q5VertexBuffer& b) {
+    if (PlausibleCount(s, b)) return true;
     ConsoleMessage(0) << who << ": " << s.GetName() << ": " << b.mNumVerts << " vertices do not fit the file\n";
     return false;
+}
+// The raw bytes of the stream within the file (RawSize without the message).
+bool FitsFile(MetaStream& s, const Q5VertexBuffer& b) {
+    return b.mNumVerts >= 0 && b.mVertSize >= 0 && int64_t(b.mNumVerts) * b.mVertSize <= s.GetBytesRemaining();
 }
 
 template <class F>
@@ -397,18 +416,27 @@ const RawRule kRawRules[] = {
 
 }  // namespace
 
-bool Q5VertexBuffer::CheckRaw(MetaStream& s, int reader, Q5VertexBuffer* dst, int offset, int dstStride) const {
-    if (reader < 0 || reader > eRawAlphaAsColor) return false;
+String Q5VertexBuffer::RawFault(MetaStream& s, int reader, Q5VertexBuffer* dst, int offset, int dstStride,
+                                const char** outWho) const {
+    *outWho = "Q5VertexBuffer";
+    if (reader < 0 || reader > eRawAlphaAsColor) return "no such reader";
     const RawRule& rule = kRawRules[reader];
-    if (rule.plausible && !PlausibleCount(s, rule.who, *this)) return false;
-    if (!CheckDestination(s, rule.who, dst, offset, rule.dstBytes, dstStride)) return false;
-    if (mVertSize < rule.used) {
-        ConsoleMessage(0) << rule.who << ": " << s.GetName() << ": " << rule.what << " of " << mVertSize
-                          << " bytes hold no " << rule.holds << "\n";
-        return false;
-    }
-    int64_t bytes = 0;
-    return RawSize(s, rule.who, bytes);
+    *outWho = rule.who;
+    if (rule.plausible && !PlausibleCount(s, *this)) return String::Format("%d vertices do not fit the file", mNumVerts);
+    String fault = DestinationFault(dst, offset, rule.dstBytes, dstStride);
+    if (!fault.empty()) return fault;
+    if (mVertSize < rule.used) return String::Format("%s of %d bytes hold no %s", rule.what, mVertSize, rule.holds);
+    if (!FitsFile(s, *this)) return String::Format("stream of %d x %d bytes does not fit the file", mNumVerts, mVertSize);
+    return String();
+}
+
+bool Q5VertexBuffer::CheckRaw(MetaStream& s, int reader, Q5VertexBuffer* dst, int offset, int dstStride) const {
+    const char* who = nullptr;
+    const String fault = RawFault(s, reader, dst, offset, dstStride, &who);
+    if (fault.empty()) return true;
+    if (reader >= 0 && reader <= eRawAlphaAsColor)
+        ConsoleMessage(0) << who << ": " << s.GetName() << ": " << fault << "\n";
+    return false;
 }
 
 namespace {
@@ -753,6 +781,194 @@ bool Q5VertexBuffer::SerializeAlphaAsColorToBuffer(MetaStream& s, D3DMesh*, Q5Ve
     const char* who = "Q5VertexBuffer::SerializeAlphaAsColorToBuffer";
     if (!CheckRaw(s, eRawAlphaAsColor, dst, offset, dstStride)) return false;
     return ConvertRaw(s, who, 4, dst, offset, dstStride, nullptr, AlphaColors);
+}
+
+namespace {
+
+struct PackedRule {
+    const char* who;
+    int dstBytes;   // -1: a stream dropped, with no destination
+    int kind;       // the pair kind, -1 for positions
+};
+const PackedRule kPackedRules[] = {
+    {"Q5VertexBuffer::SerializePositionToBufferFloat", 12, -1},
+    {"Q5VertexBuffer::SerializePositionToBufferFixed", 6, -1},
+    {"Q5VertexBuffer::SerializeNormalToBufferFloat", 12, PackedStream::eNormals},
+    {"Q5VertexBuffer::SerializeNormalToBufferFixed", 3, PackedStream::eNormals},
+    {"Q5VertexBuffer::SerializeUVToBufferFloat", 8, PackedStream::eUVs},
+    {"Q5VertexBuffer::SerializeUVToBufferFixed", 4, PackedStream::eUVs},
+    {"Q5VertexBuffer::SerializeWeightToBuffer", 8, PackedStream::eWeights},
+    {"Q5VertexBuffer::PositionDecompress", -1, -1},
+    {"Q5VertexBuffer::NormalDecompress", -1, PackedStream::eNormals},
+    {"Q5VertexBuffer::UVDecompress", -1, PackedStream::eUVs},
+    {"Q5VertexBuffer::WeightDecompress", -1, PackedStream::eWeights},
+};
+
+// Drops keep nothing.
+struct NoSink final : PackedStream::Sink {
+    void Put(int, int, const float*) override {}
+};
+
+}  // namespace
+
+String Q5VertexBuffer::LocatePacked(MetaStream& s, int reader, Q5VertexBuffer* dst, int offset, int dstStride,
+                                    PackedRead& read) {
+    read.mReader = reader;
+    read.mpFault = nullptr;
+    read.mbOutside = false;
+    if (reader < 0 || reader > ePackedDropWeights) return "no such reader";
+    const PackedRule& rule = kPackedRules[reader];
+    read.mpWho = rule.who;
+    if (rule.dstBytes >= 0) {
+        if (!PlausibleCount(s, *this)) return String::Format("%d vertices do not fit the file", mNumVerts);
+        String fault = DestinationFault(dst, offset, rule.dstBytes, dstStride);
+        if (!fault.empty()) return fault;
+    } else {
+        read.mpDst = nullptr;
+        read.mpKeep = nullptr;
+    }
+    const char* fault = rule.kind < 0
+                            ? PackedStream::LocatePositions(s, mNumVerts, read.mBlock)
+                            : PackedStream::LocatePairs(s, PackedStream::PairKind(rule.kind), mNumVerts, read.mBlock);
+    return fault ? String(fault) : String();
+}
+
+void Q5VertexBuffer::DecodePacked(PackedRead& read) {
+    char* const base = read.mbLater ? nullptr : read.mpDst;
+    const size_t stride = size_t(read.mDstStride);
+    const PackedStream::Block& block = read.mBlock;
+    const float* predicted = read.mpPredicted;
+    switch (read.mReader) {
+    case ePackedPositionFloat: {
+        ComponentSink<3, CopyFloats<3>> sink(base, stride, read.mpKeep);
+        read.mpFault = PackedStream::Decode(block, nullptr, sink);
+        break;
+    }
+    case ePackedPositionFixed: {
+        float* const p = read.mpKeep;
+        ComponentSink<3, CopyFloats<3>> sink(nullptr, 0, p);
+        read.mpFault = p ? PackedStream::Decode(block, nullptr, sink) : "no memory to decode the positions";
+        if (read.mpFault) break;
+        const int n = block.GetCount();
+        float lo = -0.5f, hi = 0.5f;
+        for (int i = 0; i < n * 3; ++i) {
+            lo = std::min(lo, p[i]);
+            hi = std::max(hi, p[i]);
+        }
+        read.mLo = lo;
+        read.mHi = hi;
+        uint32_t kBits = 0x37888889u;   // 1 / 61440 in single precision
+        float k;
+        std::memcpy(&k, &kBits, 4);
+        const float centre = (lo + hi) * 0.5f;
+        const float scale = 1.0f / ((hi - lo) * k);
+        char* d = base;   // null when the buffer did not lock: decoded, not written
+        for (int i = 0; d && i < n; ++i, d += stride)
+            for (int a = 0; a < 3; ++a) Put16(d + 2 * a, int(Clamp((p[3 * i + a] - centre) * scale, -32768.0f, 32767.0f)));
+        break;
+    }
+    case ePackedNormalFloat:
+    case ePackedNormalFixed:
+        if (read.mpAngles) {
+            ComponentSink<2, CopyFloats<2>> sink(nullptr, 0, read.mpAngles);
+            read.mpFault = PackedStream::Decode(block, predicted, sink, true);
+        } else if (read.mReader == ePackedNormalFixed) {
+            ComponentSink<3, NormalBytes> sink(base, stride, read.mpKeep);
+            read.mpFault = PackedStream::Decode(block, predicted, sink);
+        } else {
+            ComponentSink<3, CopyFloats<3>> sink(base, stride, read.mpKeep);
+            read.mpFault = PackedStream::Decode(block, predicted, sink);
+        }
+        break;
+    case ePackedUVFloat:
+    case ePackedWeight: {
+        ComponentSink<2, CopyFloats<2>> sink(base, stride, read.mpKeep);
+        read.mpFault = PackedStream::Decode(block, nullptr, sink);
+        break;
+    }
+    case ePackedUVFixed: {
+        UVShorts shorts;
+        shorts.mRange = read.mRange;
+        shorts.mK = 1.0f / (read.mRange * 1.0f);
+        ComponentSink<2, UVShorts&> sink(base, stride, read.mpKeep, shorts);
+        read.mpFault = PackedStream::Decode(block, nullptr, sink);
+        read.mbOutside = shorts.mbOutside;
+        break;
+    }
+    default: {
+        // A prediction changes values, not the bits read: drops decode without one.
+        NoSink none;
+        read.mpFault = PackedStream::Decode(block, nullptr, none);
+        break;
+    }
+    }
+}
+
+bool Q5VertexBuffer::ConvertPacked(const PackedRead& read, int first, int count) {
+    char* const d = read.mpDst ? read.mpDst + size_t(first) * size_t(read.mDstStride) : nullptr;
+    const size_t stride = size_t(read.mDstStride);
+    if (!d) return false;
+    switch (read.mReader) {
+    case ePackedPositionFloat: CopyFloats<3>().Run(read.mpKeep + size_t(first) * 3, count, d, stride); return false;
+    case ePackedUVFloat:
+    case ePackedWeight: CopyFloats<2>().Run(read.mpKeep + size_t(first) * 2, count, d, stride); return false;
+    case ePackedUVFixed: {
+        UVShorts shorts;
+        shorts.mRange = read.mRange;
+        shorts.mK = 1.0f / (read.mRange * 1.0f);
+        shorts.Run(read.mpKeep + size_t(first) * 2, count, d, stride);
+        return shorts.mbOutside;
+    }
+    default: return false;
+    }
+}
+
+void Q5VertexBuffer::ConvertPackedNormals(const PackedRead& read, int first, int count) {
+    constexpr int kRun = 64;
+    float normals[3 * kRun];
+    char* const base = read.mpDst;
+    const size_t stride = size_t(read.mDstStride);
+    for (int i = first; i < first + count; i += kRun) {
+        const int m = std::min(kRun, first + count - i);
+        float* const out = read.mpKeep ? read.mpKeep + size_t(i) * 3 : normals;
+        SphericalToNormals(read.mpAngles + size_t(i) * 2, m, out);
+        if (!base) continue;
+        if (read.mReader == ePackedNormalFixed) NormalBytes().Run(out, m, base + size_t(i) * stride, stride);
+        else CopyFloats<3>().Run(out, m, base + size_t(i) * stride, stride);
+    }
+}
+
+bool Q5VertexBuffer::FinishPacked(PackedRead& read) {
+    if (read.mReader == ePackedUVFloat) mUVScaleU = mUVScaleV = 1.0f;
+    if (read.mReader != ePackedUVFixed || read.mpFault) return true;
+    if (!read.mbOutside) {
+        mUVScaleU = mUVScaleV = 1.0f;
+        return true;
+    }
+    // Measured on the floats (kept, or decoded again) and written at their scale.
+    Floats scratch(read.mpKeep ? 0 : mNumVerts, 2);
+    float* const uv = read.mpKeep ? read.mpKeep : scratch.Get();
+    if (!uv) return false;
+    if (!read.mpKeep) {
+        ComponentSink<2, CopyFloats<2>> sink(nullptr, 0, uv);
+        if (PackedStream::Decode(read.mBlock, nullptr, sink)) return false;
+    }
+    const float range = read.mRange;
+    float mu = range, mv = range;   // the largest magnitudes, at least the range
+    for (int i = 0; i < mNumVerts; ++i) {
+        mu = std::max(mu, std::fabs(uv[2 * i]));
+        mv = std::max(mv, std::fabs(uv[2 * i + 1]));
+    }
+    const float su = mu / range, sv = mv / range;
+    mUVScaleU = su;
+    mUVScaleV = sv;
+    const float ku = 1.0f / (range * su), kv = 1.0f / (range * sv);
+    char* d = read.mpDst;
+    for (int i = 0; d && i < mNumVerts; ++i, d += read.mDstStride) {
+        Put16(d, int(Clamp(uv[2 * i] * ku, -1.0f, 1.0f) * 32767.0f));
+        Put16(d + 2, int(Clamp(uv[2 * i + 1] * kv, -1.0f, 1.0f) * 32767.0f));
+    }
+    return true;
 }
 
 bool Q5VertexBuffer::PositionDecompress(MetaStream& s, D3DMesh*, float* out, int stride) {

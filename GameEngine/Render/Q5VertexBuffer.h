@@ -8,9 +8,11 @@
 
 #include "ObjectModel/Flags.h"
 #include "Render/Q5RenderResource.h"
+#include "Render/VertexDecompress.h"
 
 class D3DMesh;
 class MetaClassDescription;
+class String;
 class MetaStream;
 
 // The stream id: the component slot and, on ES 2.0, the shader attribute index.
@@ -141,6 +143,10 @@ public:
     // Whether this raw stream can be converted into dst's component as the
     // reader would, with the message the reader logs when it cannot. Reads nothing.
     bool CheckRaw(MetaStream& s, int reader, Q5VertexBuffer* dst, int offset, int dstStride) const;
+    // The same check without the message: the text after "who: <name>: " when
+    // refused (who in outWho), else empty.
+    String RawFault(MetaStream& s, int reader, Q5VertexBuffer* dst, int offset, int dstStride,
+                    const char** outWho) const;
 
     // One raw stream of a ConvertRawBlocks pass.
     enum RawConversion {
@@ -173,6 +179,55 @@ public:
     // bytes are taken where the file keeps them (MetaStream::PeekBytesAt); the
     // read position does not move. False when the file does not lend them.
     static bool ConvertRawBlocks(MetaStream& s, RawJob* jobs, int jobCount, int count);
+
+    // A packed stream read in two steps, so that streams decode side by side:
+    // LocatePacked, on the thread reading the file, makes the checks of the
+    // reader it stands for and locates the packed bytes; DecodePacked, on any
+    // thread, writes through plain pointers only and prints nothing;
+    // FinishPacked, back on the reading thread, completes what needs the whole
+    // stream (UVs outside their range are written again at their scale).
+    enum PackedReader {
+        ePackedPositionFloat,
+        ePackedPositionFixed,   // mpKeep required; mLo, mHi come back
+        ePackedNormalFloat,
+        ePackedNormalFixed,
+        ePackedUVFloat,
+        ePackedUVFixed,         // at mRange
+        ePackedWeight,
+        // Streams with no place in the layout: decoded for their checks only.
+        ePackedDropPositions,
+        ePackedDropNormals,
+        ePackedDropUVs,
+        ePackedDropWeights,
+    };
+    struct PackedRead {
+        int          mReader = ePackedPositionFloat;
+        const char*  mpWho = nullptr;       // the reader named in messages
+        PackedStream::Block mBlock;
+        char*        mpDst = nullptr;       // vertex 0's component, set by the caller once dst is locked
+        int          mDstStride = 0;
+        float*       mpKeep = nullptr;      // the decoded floats, packed, when given
+        const float* mpPredicted = nullptr; // normals: (theta, phi) a vertex, set before the decode
+        float        mRange = 1.0f;
+        float*       mpAngles = nullptr;    // normals: decoded to (theta, phi) here only, converted apart
+        bool         mbLater = false;       // positions, UVs, weights: decoded to mpKeep only, written by ConvertPacked
+        // What the decode found: a fault (the text after "who: <name>: "),
+        // a UV outside the range, the position range.
+        const char*  mpFault = nullptr;
+        bool         mbOutside = false;
+        float        mLo = -0.5f, mHi = 0.5f;
+    };
+    // Empty when located, else the message the reader would log (nothing is printed).
+    String LocatePacked(MetaStream& s, int reader, Q5VertexBuffer* dst, int offset, int dstStride, PackedRead& read);
+    static void DecodePacked(PackedRead& read);
+    // Normals decoded to their angles: vertices [first, first + count) into
+    // the component and the kept floats; any ranges, on any threads.
+    static void ConvertPackedNormals(const PackedRead& read, int first, int count);
+    // A decode left for later: vertices [first, first + count) from the kept
+    // floats into the component; true when a UV lies outside the range.
+    static bool ConvertPacked(const PackedRead& read, int first, int count);
+    // Sets this header's UV scales for a UV reader; false when there is no memory.
+    bool FinishPacked(PackedRead& read);
 
     // The stream's data (raw, or packed without a prediction) as `floats`
     // floats a vertex (3 or 2), packed into out.
@@ -218,6 +273,8 @@ private:
     // Where dst can take count vertices of bytes at offset; logs when it cannot.
     bool CheckDestination(MetaStream& s, const char* who, Q5VertexBuffer* dst, int offset, int bytes,
                           int dstStride) const;
+    // The same without the message: its text, else empty.
+    String DestinationFault(Q5VertexBuffer* dst, int offset, int bytes, int dstStride) const;
     // Decodes this stream as `floats` floats per vertex into out at outStride bytes.
     bool DecodeFloats(MetaStream& s, const char* who, int floats, const float* predicted, float* out, int outStride);
     // Decodes straight into dst's component, or through outFloats when given.

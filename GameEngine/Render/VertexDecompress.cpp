@@ -466,76 +466,91 @@ bool VertexDecompressNormalRelative(float* out, const float* reference, int coun
     return !in.Overrun();
 }
 
+void PackedStream::Report(MetaStream& stream, const char* who, const char* what) {
+    ConsoleMessage(0) << who << ": " << stream.GetName() << ": " << what << "\n";
+}
+
 namespace {
 
 bool Fail(MetaStream& stream, const char* who, const char* what) {
-    ConsoleMessage(0) << who << ": " << stream.GetName() << ": " << what << "\n";
+    PackedStream::Report(stream, who, what);
     return false;
 }
 
-// The u32 byte length and that many bytes, read where they lie: across the
-// pieces of a file that lends its memory, or in the stream's window when that
-// holds them all (the window's bytes after them, up to 8, serve as the spare
-// loads); else copied into scratch memory with a zeroed spare word after them.
-// The stream is past the block either way.
-class PackedBlock {
-public:
-    PackedBlock(MetaStream& stream) {
+}  // namespace
+
+struct PackedStream::BlockAccess {
+    // The u32 byte length and that many bytes, read where they lie: across the
+    // pieces of a file that lends its memory, or in the stream's window when
+    // that holds them all (the window's bytes after them, up to 8, serve as the
+    // spare loads) and the stream is not read on first; else copied into
+    // scratch memory with a zeroed spare word after them. The stream is past
+    // the block either way.
+    static bool Locate(MetaStream& stream, Block& b, bool later) {
         uint32_t length = 0;
         stream.serialize_uint32(length);
         if (stream.GetErrorBits() || length > 0x7FFFFF00u || int64_t(length) > int64_t(stream.GetBytesRemaining()))
-            return;
+            return false;
+        static const uint8_t kNone[8] = {};
+        if (length == 0) {
+            b.mpData = kNone;
+            b.mSpare = 8;
+            b.mLength = 0;
+            return true;
+        }
         int got = 0;
         const int at = stream.Tell();
-        if (length > 0 && stream.PeekBytesAt(at, 1, got)) {
+        if (stream.PeekBytesAt(at, 1, got)) {
             // The file's memory stays as it is while the block is decoded.
             stream.Advance(int(length));
-            if (stream.GetErrorBits()) return;
-            mpStream = &stream;
-            mAt = at;
-            mLength = length;
-            mbOk = true;
-            return;
+            if (stream.GetErrorBits()) return false;
+            b.mpStream = &stream;
+            b.mAt = at;
+            b.mLength = length;
+            return true;
         }
-        const char* inPlace = length > 0 ? stream.PeekBytes(int(length) + 8, got) : nullptr;
+        const char* inPlace = later ? nullptr : stream.PeekBytes(int(length) + 8, got);
         if (inPlace && got >= int(length)) {
             // Nothing reads the stream until the block is decoded, so the window stays.
-            mpData = reinterpret_cast<const uint8_t*>(inPlace);
-            mSpare = uint64_t(got) - length;
+            b.mpData = reinterpret_cast<const uint8_t*>(inPlace);
+            b.mSpare = uint64_t(got) - length;
             stream.Advance(int(length));
-            if (stream.GetErrorBits()) return;
-            mLength = length;
-            mbOk = true;
-            return;
+            if (stream.GetErrorBits()) return false;
+            b.mLength = length;
+            return true;
         }
-        mpTemp = new TempBuffer(int(length) + 8);
-        if (!mpTemp->Get()) return;
+        TempBuffer* copy = new TempBuffer(int(length) + 8);
+        b.mpCopy = copy;
+        if (!copy->Get()) return false;
         // The spare word after the data reads as zeros.
-        std::memset(static_cast<char*>(mpTemp->Get()) + length, 0, 8);
-        stream.serialize_bytes(mpTemp->Get(), int(length));
-        if (stream.GetErrorBits()) return;
-        mpData = static_cast<const uint8_t*>(mpTemp->Get());
-        mSpare = 8;
-        mLength = length;
-        mbOk = true;
+        std::memset(static_cast<char*>(copy->Get()) + length, 0, 8);
+        stream.serialize_bytes(copy->Get(), int(length));
+        if (stream.GetErrorBits()) return false;
+        b.mpData = static_cast<const uint8_t*>(copy->Get());
+        b.mSpare = 8;
+        b.mLength = length;
+        return true;
     }
-    ~PackedBlock() { delete mpTemp; }
-    PackedBlock(const PackedBlock&) = delete;
-    PackedBlock& operator=(const PackedBlock&) = delete;
-    bool Ok() const { return mbOk; }
-    Bits Reader() const { return mpStream ? Bits(*mpStream, mAt, mLength) : Bits(mpData, mLength, 0, mSpare); }
-
-private:
-    MetaStream* mpStream = nullptr;
-    int mAt = 0;
-    TempBuffer* mpTemp = nullptr;
-    const uint8_t* mpData = nullptr;
-    uint32_t mLength = 0;
-    uint64_t mSpare = 0;
-    bool mbOk = false;
+    static void Clear(Block& b) {
+        delete static_cast<TempBuffer*>(b.mpCopy);
+        b.mpCopy = nullptr;
+        b.mpStream = nullptr;
+        b.mpData = nullptr;
+        b.mSpare = 0;
+        b.mLength = 0;
+        b.mKind = -1;
+        b.mCount = 0;
+    }
+    // A reader of the located bytes; only the stream's lent memory is read.
+    static Bits Reader(const Block& b) {
+        return b.mpStream ? Bits(*b.mpStream, b.mAt, b.mLength) : Bits(b.mpData, b.mLength, 0, b.mSpare);
+    }
+    static const char* DecodeIndices(const Block& b, uint16_t* out, uint32_t* wide);
+    static const char* Decode(const Block& b, const float* predicted, PackedStream::Sink& sink, bool angles);
 };
 
-}  // namespace
+PackedStream::Block::~Block() { BlockAccess::Clear(*this); }
+
 
 namespace {
 
@@ -674,13 +689,16 @@ void PairRun(const uint32_t* flag, const float* d, const float* predicted, int m
 }
 #endif
 
+// angles: normals go to the sink as their (theta, phi) pairs.
 template <PackedStream::PairKind kKind>
 bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float lo, float hi, int count,
-                 const float* predicted, float first0, float first1, PackedStream::Sink& sink, bool& tooWide) {
+                 const float* predicted, float first0, float first1, PackedStream::Sink& sink, bool& tooWide,
+                 bool angles = false) {
     uint32_t flag[kRun] = {}, c[2 * kRun] = {};
     float dl[2 * kRun], values[2 * kRun], normals[3 * kRun];
     auto emit = [&](int first, int m) {
         if constexpr (kKind == PackedStream::eNormals) {
+            if (angles) return sink.Put(first, m, values);
             SphericalToNormals(values, m, normals);
             sink.Put(first, m, normals);
         } else {
@@ -846,13 +864,25 @@ uint32_t IndexGroupOf(unsigned width, const uint8_t* view, uint64_t& pos, int i,
 
 }  // namespace
 
-bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, uint16_t* out, uint32_t* wide) {
+const char* PackedStream::LocateIndices(MetaStream& stream, int count, Block& block, bool later) {
+    BlockAccess::Clear(block);
     uint16_t previous = 0;
     stream.serialize_uint16(previous);
-    PackedBlock block(stream);
-    if (!block.Ok() || count < 0) return Fail(stream, who, "packed index data is cut short");
-    if (count == 0) return true;
-    Bits in = block.Reader();
+    if (!BlockAccess::Locate(stream, block, later) || count < 0) return "packed index data is cut short";
+    block.mFirstIndex = previous;
+    block.mCount = count;
+    return nullptr;
+}
+
+const char* PackedStream::DecodeIndices(const Block& block, uint16_t* out, uint32_t* wide) {
+    return BlockAccess::DecodeIndices(block, out, wide);
+}
+
+const char* PackedStream::BlockAccess::DecodeIndices(const Block& block, uint16_t* out, uint32_t* wide) {
+    const int count = block.mCount;
+    if (count == 0) return nullptr;
+    Bits in = Reader(block);
+    uint16_t previous = block.mFirstIndex;
     out[0] = previous;
     if (wide) wide[0] = previous;
     int i = 1;
@@ -884,8 +914,73 @@ bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, u
             if (wide) wide[i] = previous;
         }
     }
-    if (in.Overrun()) return Fail(stream, who, "packed indices use more bits than they hold");
-    return true;
+    if (in.Overrun()) return "packed indices use more bits than they hold";
+    return nullptr;
+}
+
+bool PackedStream::ReadIndices(MetaStream& stream, const char* who, int count, uint16_t* out, uint32_t* wide) {
+    Block block;
+    const char* fault = LocateIndices(stream, count, block, false);
+    if (!fault) fault = DecodeIndices(block, out, wide);
+    return !fault || Fail(stream, who, fault);
+}
+
+const char* PackedStream::LocatePositions(MetaStream& stream, int count, Block& block, bool later) {
+    BlockAccess::Clear(block);
+    if (!BlockAccess::Locate(stream, block, later) || count < 0) return "packed position data is cut short";
+    block.mKind = -1;
+    block.mCount = count;
+    return nullptr;
+}
+
+const char* PackedStream::LocatePairs(MetaStream& stream, PairKind kind, int count, Block& block, bool later) {
+    BlockAccess::Clear(block);
+    uint8_t w[4] = {};
+    float lo = 0, hi = 0, first0 = 0, first1 = 0;
+    for (uint8_t& v : w) stream.serialize_uint8(v);
+    stream.serialize_float(lo);
+    stream.serialize_float(hi);
+    stream.serialize_float(first0);
+    stream.serialize_float(first1);
+    if (w[0] > 32 || w[1] > 32 || w[2] > 32 || w[3] > 32) return "a packed field is wider than 32 bits";
+    if (!BlockAccess::Locate(stream, block, later) || count < 0) return "packed vertex data is cut short";
+    block.mKind = kind;
+    block.mCount = count;
+    std::copy(w, w + 4, block.mWidths);
+    block.mLo = lo;
+    block.mHi = hi;
+    block.mFirst[0] = first0;
+    block.mFirst[1] = first1;
+    return nullptr;
+}
+
+const char* PackedStream::Decode(const Block& block, const float* predicted, Sink& sink, bool angles) {
+    return BlockAccess::Decode(block, predicted, sink, angles);
+}
+
+const char* PackedStream::BlockAccess::Decode(const Block& block, const float* predicted, Sink& sink, bool angles) {
+    const int count = block.mCount;
+    if (block.mKind < 0) {
+        Bits in = Reader(block);
+        if (!DecodePositions(in, sink, count))
+            return in.TooWide() ? "a packed field is wider than 32 bits" : "packed positions use more bits than they hold";
+        return nullptr;
+    }
+    if (count == 0) return nullptr;
+    Bits in = Reader(block);
+    const unsigned b = block.mWidths[0], a = block.mWidths[1], d = block.mWidths[2], n = block.mWidths[3];
+    const float lo = block.mLo, hi = block.mHi, first0 = block.mFirst[0], first1 = block.mFirst[1];
+    bool tooWide = false, ok = false;
+    switch (block.mKind) {
+    case eWeights: ok = DecodePairs<eWeights>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide); break;
+    case eUVs: ok = DecodePairs<eUVs>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide); break;
+    default:
+        ok = DecodePairs<eNormals>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide, angles);
+        break;
+    }
+    if (tooWide) return "a packed field is wider than 32 bits";
+    if (!ok) return "packed vertices use more bits than they hold";
+    return nullptr;
 }
 
 bool PackedStream::ReadPositions(MetaStream& stream, const char* who, int count, float* out, int stride) {
@@ -894,13 +989,10 @@ bool PackedStream::ReadPositions(MetaStream& stream, const char* who, int count,
 }
 
 bool PackedStream::ReadPositions(MetaStream& stream, const char* who, int count, Sink& sink) {
-    PackedBlock block(stream);
-    if (!block.Ok() || count < 0) return Fail(stream, who, "packed position data is cut short");
-    Bits in = block.Reader();
-    if (!DecodePositions(in, sink, count))
-        return Fail(stream, who, in.TooWide() ? "a packed field is wider than 32 bits"
-                                              : "packed positions use more bits than they hold");
-    return true;
+    Block block;
+    const char* fault = LocatePositions(stream, count, block, false);
+    if (!fault) fault = Decode(block, nullptr, sink);
+    return !fault || Fail(stream, who, fault);
 }
 
 bool PackedStream::ReadPairs(MetaStream& stream, const char* who, PairKind kind, int count, const float* predicted,
@@ -911,28 +1003,8 @@ bool PackedStream::ReadPairs(MetaStream& stream, const char* who, PairKind kind,
 
 bool PackedStream::ReadPairs(MetaStream& stream, const char* who, PairKind kind, int count, const float* predicted,
                              Sink& sink) {
-    uint8_t b = 0, a = 0, d = 0, n = 0;
-    float lo = 0, hi = 0, first0 = 0, first1 = 0;
-    stream.serialize_uint8(b);
-    stream.serialize_uint8(a);
-    stream.serialize_uint8(d);
-    stream.serialize_uint8(n);
-    stream.serialize_float(lo);
-    stream.serialize_float(hi);
-    stream.serialize_float(first0);
-    stream.serialize_float(first1);
-    if (b > 32 || a > 32 || d > 32 || n > 32) return Fail(stream, who, "a packed field is wider than 32 bits");
-    PackedBlock block(stream);
-    if (!block.Ok() || count < 0) return Fail(stream, who, "packed vertex data is cut short");
-    if (count == 0) return true;
-    Bits in = block.Reader();
-    bool tooWide = false, ok = false;
-    switch (kind) {
-    case eWeights: ok = DecodePairs<eWeights>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide); break;
-    case eUVs: ok = DecodePairs<eUVs>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide); break;
-    case eNormals: ok = DecodePairs<eNormals>(in, b, a, d, n, lo, hi, count, predicted, first0, first1, sink, tooWide); break;
-    }
-    if (tooWide) return Fail(stream, who, "a packed field is wider than 32 bits");
-    if (!ok) return Fail(stream, who, "packed vertices use more bits than they hold");
-    return true;
+    Block block;
+    const char* fault = LocatePairs(stream, kind, count, block, false);
+    if (!fault) fault = Decode(block, predicted, sink);
+    return !fault || Fail(stream, who, fault);
 }

@@ -68,4 +68,60 @@ protected:
 bool ReadPairs(MetaStream& stream, const char* who, PairKind kind, int count, const float* predicted, Sink& sink);
 bool ReadPositions(MetaStream& stream, const char* who, int count, Sink& sink);
 
+// The same in two steps, so that a mesh's streams can be decoded side by side:
+// the small header is read and the packed bytes located on the thread reading
+// the stream, which is then past them; the decode reads only those bytes and
+// may run on any thread, as long as nothing reads the stream meanwhile (bytes
+// the file lends are read where it keeps them, others are copied when
+// located). Both return null when all is well, else what was wrong (the text
+// after "who: <stream name>: "), and print nothing: Report does.
+// later: the stream is read on before the block is decoded, so bytes that lie
+// only in the stream's read window are copied (false: the reads that decode
+// at once).
+struct BlockAccess;
+class Block;
+const char* LocateIndices(MetaStream& stream, int count, Block& block, bool later);
+const char* LocatePositions(MetaStream& stream, int count, Block& block, bool later);
+const char* LocatePairs(MetaStream& stream, PairKind kind, int count, Block& block, bool later);
+class Block {
+public:
+    Block() = default;
+    ~Block();
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    int GetCount() const { return mCount; }
+
+private:
+    friend struct BlockAccess;
+    friend const char* LocateIndices(MetaStream&, int, Block&, bool);
+    friend const char* LocatePositions(MetaStream&, int, Block&, bool);
+    friend const char* LocatePairs(MetaStream&, PairKind, int, Block&, bool);
+    MetaStream* mpStream = nullptr;   // the file lends the bytes at mAt
+    int mAt = 0;
+    const uint8_t* mpData = nullptr;  // else they lie here, mSpare readable bytes after them
+    uint64_t mSpare = 0;
+    uint32_t mLength = 0;
+    void* mpCopy = nullptr;           // the copy, when one was made
+    int mKind = -1, mCount = 0;
+    uint16_t mFirstIndex = 0;
+    uint8_t mWidths[4] = {};
+    float mLo = 0, mHi = 0, mFirst[2] = {};
+};
+inline const char* LocateIndices(MetaStream& stream, int count, Block& block) {
+    return LocateIndices(stream, count, block, true);
+}
+inline const char* LocatePositions(MetaStream& stream, int count, Block& block) {
+    return LocatePositions(stream, count, block, true);
+}
+inline const char* LocatePairs(MetaStream& stream, PairKind kind, int count, Block& block) {
+    return LocatePairs(stream, kind, count, block, true);
+}
+const char* DecodeIndices(const Block& block, uint16_t* out, uint32_t* wide = nullptr);
+// predicted as for ReadPairs; unused for positions, UVs and weights. angles:
+// normals go to the sink as their (theta, phi) pairs, 2 floats a vertex, for
+// the caller to convert (SphericalToNormals gives the same bits in any runs).
+const char* Decode(const Block& block, const float* predicted, Sink& sink, bool angles = false);
+void Report(MetaStream& stream, const char* who, const char* what);
+
 }  // namespace PackedStream

@@ -244,6 +244,8 @@ static void ConnectRendering() {
     // Meshes take the GL version of the device and their effects from the effect system.
     D3DMesh::Services& mesh = D3DMesh::sServices;
     mesh.mIsOpenGL2 = [] { return iPhone_IsOpenGL2(); };
+    // Large packed meshes decode their streams on the platform's job workers.
+    Platform::sServices.mJobManagerChanged = [](JobManager_Async* jobs) { D3DMesh::SetJobManager(jobs); };
     mesh.mLoadEffect = [](int type, uint32_t features, uint32_t variance) {
         if (!Q5EffectsManager::IsUp()) return Handle<Q5EffectBinary>();
         return Q5EffectsManager::LoadEffect(Q5EffectType(type), features, variance);

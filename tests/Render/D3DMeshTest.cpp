@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <map>
 #include <memory>
 
@@ -17,6 +19,7 @@
 #include "ConsoleCapture.h"
 #include "Effects/Q5EffectBinary.h"
 #include "Effects/Q5EffectsManager.h"
+#include "Foundation/JobManager_Async.h"
 #include "FileSystem/FileiPhone.h"
 #include "GLQuad.h"
 #include "Foundation/Matrix.h"
@@ -989,11 +992,32 @@ MeshWriter::Mesh LayoutCaseMesh(const Case& c) {
 
 }  // namespace
 
+// Loads with a job queue of GetParam() workers (0: none), every packed mesh decoded in shares
+// however small.
+class MeshSharesTest : public MeshTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        MeshTest::SetUp();
+        if (GetParam() > 0) {
+            mJobs.reset(new JobManager_Async(GetParam()));
+            D3DMesh::SetJobManager(mJobs.get(), 0);
+        }
+    }
+    void TearDown() override {
+        D3DMesh::SetJobManager(nullptr);
+        mJobs.reset();
+        MeshTest::TearDown();
+    }
+    std::unique_ptr<JobManager_Async> mJobs;
+};
+INSTANTIATE_TEST_SUITE_P(Workers, MeshSharesTest, testing::Values(0, 1, 2, 8));
+
 // The buffers a load makes, byte for byte, for each layout case, raw (with values outside every
 // conversion's range) and packed, on a mesh whose streams and indices cross many 64 KB chunks of
 // the memory file. The digests were taken from the reader as it was; a different digest means
-// the buffers the GL draws changed.
-TEST_F(MeshTest, BuffersAreByteForByteAsBefore) {
+// the buffers the GL draws changed. With job workers the packed streams decode side by side, to
+// the same bytes.
+TEST_P(MeshSharesTest, BuffersAreByteForByteAsBefore) {
     struct Case {
         const char* what;
         bool gl2, toon, packed, tangents, alpha, uv1, weights, blendIndices, cpuSkinning;
@@ -1251,4 +1275,176 @@ TEST_F(MeshTest, RawStreamsTooSmallAreRefusedAlikeBothWays) {
         EXPECT_NE(together.lines.front().find(c.message), std::string::npos) << together.lines.front();
         EXPECT_EQ(together.lines, oneByOne.lines);
     }
+}
+
+namespace {
+
+// Where the k-th stream header of count vertices of `size` bytes begins.
+size_t HeaderAt(const std::vector<char>& bytes, int count, int size, int k) {
+    const int32_t pattern[3] = {count, size, 0};
+    for (size_t at = 0; at + sizeof pattern <= bytes.size(); ++at)
+        if (std::memcmp(bytes.data() + at, pattern, sizeof pattern) == 0 && k-- == 0) return at;
+    ADD_FAILURE() << "no header of " << count << " x " << size;
+    return 0;
+}
+
+// Offsets from a stream header (count, size, type, flags): a pair layout's widths and its block's
+// length, a position block's length.
+constexpr size_t kPairWidths = 16, kPairLength = 36, kPositionLength = 16;
+
+uint32_t U32At(const std::vector<char>& bytes, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// A load of the bytes with a job queue of `workers` workers (0: none): whether it loaded, what it
+// said, and that a refused mesh keeps nothing.
+LoadResult LoadWithWorkers(const std::vector<char>& bytes, int workers) {
+    std::unique_ptr<JobManager_Async> jobs(workers > 0 ? new JobManager_Async(workers) : nullptr);
+    D3DMesh::SetJobManager(jobs.get(), 0);
+    const uint32_t vram = Q5RenderResource::smTotalEstimatedVramUsage;
+    LoadResult r = LoadWay(bytes, true);
+    if (!r.ok) {
+        EXPECT_EQ(Q5RenderResource::smTotalEstimatedVramUsage, vram) << "a refused mesh keeps its buffers";
+    }
+    D3DMesh::SetJobManager(nullptr);
+    return r;
+}
+
+}  // namespace
+
+// A damaged packed mesh decoded in shares is refused with the one message the one-thread read
+// gives: the first refusal in file order, also where a later stream's damage is met first.
+TEST_F(MeshTest, DamagedPackedMeshesAreRefusedAsOnOneThread) {
+    struct Case {
+        const char* what;
+        bool gpuSkinning;   // blend indices and alphas raw, weights dropped; else skinned on the CPU
+        std::function<void(MeshWriter::Mesh&)> change;
+        std::function<void(std::vector<char>&)> damage;
+        const char* message;   // a part of it
+    };
+    const int n = 6000;
+    // Stream headers of 12-byte vertices: positions, normals, weights, tangents; of 8-byte ones UV0, UV1.
+    auto fill = [](std::vector<char>& b, size_t from, size_t count, char v) {
+        std::fill(b.begin() + long(from), b.begin() + long(from + count), v);
+    };
+    const Case cases[] = {
+        {"intact", false, nullptr, nullptr, nullptr},
+        {"intact, GPU skinning", true, nullptr, nullptr, nullptr},
+        {"UV1 with a vertex less", false, [](MeshWriter::Mesh& m) { m.uv1.resize(m.uv1.size() - 2); }, nullptr,
+         "the UV1 stream has 5999 vertices, the positions 6000"},
+        {"an index past the vertices", false, [](MeshWriter::Mesh& m) { m.indices[4] = 7000; }, nullptr,
+         "index 7000 at 4 is past the 6000 vertices"},
+        {"UV0 with a range wider than 32 bits", false, nullptr,
+         [&](std::vector<char>& b) { b[HeaderAt(b, n, 8, 0) + kPairWidths] = 40; }, "a packed field is wider than 32 bits"},
+        {"normals with 32-bit widths", false, nullptr,
+         [&](std::vector<char>& b) { b[HeaderAt(b, n, 12, 1) + kPairWidths + 1] = 32; }, nullptr},
+        {"the tangents cut short", false, nullptr,
+         [&](std::vector<char>& b) { b.resize(HeaderAt(b, n, 12, 3) + kPairLength + 1000); },
+         "SerializeNormalToBufferFixed: ways.d3dmesh: packed vertex data is cut short"},
+        {"the tangents cut before their block", false, nullptr,
+         [&](std::vector<char>& b) { b.resize(HeaderAt(b, n, 12, 3) + kPairLength + 100); },
+         "SerializeNormalToBufferFixed: ways.d3dmesh: 6000 vertices do not fit the file"},
+        {"position bits past their block", false, nullptr,
+         [&](std::vector<char>& b) {
+             const size_t at = HeaderAt(b, n, 12, 0) + kPositionLength;
+             fill(b, at + 4, U32At(b, at), 0);   // groups of no vertices until the bits run out
+         },
+         "SerializePositionToBufferFloat: ways.d3dmesh: packed positions use more bits than they hold"},
+        {"index bits past their block", false, nullptr,
+         [&](std::vector<char>& b) {
+             const size_t positions = HeaderAt(b, n, 12, 0);
+             fill(b, positions - 2000, 1900, char(0xFF));
+         },
+         "Q5IndexBuffer::Decompress"},
+        // Read on, the rest of the file is out of step: the weight header after it fails first.
+        {"a normal block shorter than its bits", false, nullptr,
+         [&](std::vector<char>& b) {
+             const size_t at = HeaderAt(b, n, 12, 1) + kPairLength;
+             const uint32_t half = U32At(b, at) / 2;
+             std::memcpy(b.data() + at, &half, 4);
+         },
+         "packed vertices use more bits than they hold"},
+        {"dropped weights with bits past their block", true, nullptr,
+         [&](std::vector<char>& b) {
+             const size_t at = HeaderAt(b, n, 12, 2) + kPairLength;
+             fill(b, at + 4, U32At(b, at), 0);
+         },
+         "WeightDecompress: ways.d3dmesh: packed vertices use more bits than they hold"},
+        {"raw alphas of 2 bytes", true, nullptr, [&](std::vector<char>& b) { SetVertexSize(b, n, 4, 1, 2); },
+         "SerializeAlphaToBuffer: ways.d3dmesh: vertices of 2 bytes hold no float"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshWriter::Mesh m = Grid(80, 75);
+        for (size_t i = 0; i < m.positions.size(); ++i) {
+            m.weights.insert(m.weights.end(), {float(i % 7) / 7.0f, 0.25f, 0.0f});
+            if (c.gpuSkinning) m.blendIndices.push_back(uint8_t(i));
+            if (c.gpuSkinning) m.alpha.push_back(float(i % 3) / 2.0f);
+        }
+        if (!c.gpuSkinning) {
+            m.members.mBoneData.Push_Back();
+            m.members.mBoneData.Push_Back();
+            D3DMesh::SkinningEntry& run = m.members.mSkinningData.Push_Back();
+            run.mNumVerts = unsigned(m.positions.size());
+            run.mBoneCount = 2;
+            run.mBoneIndex[1] = 1;
+        }
+        m.packed = m.packedIndices = true;
+        if (c.change) c.change(m);
+        std::vector<char> bytes = Bytes(m, "ways.d3dmesh");
+        if (c.damage) c.damage(bytes);
+        const LoadResult one = LoadWithWorkers(bytes, 0);
+        if (!c.message && c.damage) {
+            EXPECT_FALSE(one.ok);
+        }
+        if (c.message) {
+            ASSERT_FALSE(one.ok);
+            ASSERT_FALSE(one.lines.empty());
+            EXPECT_NE(one.lines.front().find(c.message), std::string::npos) << one.lines.front();
+        }
+        for (int workers : {1, 2, 8}) {
+            SCOPED_TRACE(workers);
+            const LoadResult shared = LoadWithWorkers(bytes, workers);
+            EXPECT_EQ(shared.ok, one.ok);
+            EXPECT_EQ(shared.lines, one.lines);
+            if (one.ok) {
+                EXPECT_EQ(shared.digest, one.digest);
+            }
+        }
+    }
+}
+
+// A load while every worker is busy with a long job of its own still ends: the loading thread
+// takes every share itself (the predictions' own shares among them, at this size).
+TEST_F(MeshTest, ASharedLoadEndsWhileEveryWorkerIsBusy) {
+    MeshWriter::Mesh m = Grid(120, 100);
+    m.packed = m.packedIndices = true;
+    const std::vector<char> bytes = Bytes(m, "ways.d3dmesh");
+    const LoadResult alone = LoadWithWorkers(bytes, 0);
+    ASSERT_TRUE(alone.ok);
+
+    JobManager_Async jobs(2);
+    std::atomic<bool> release{false};
+    std::atomic<int> busy{0};
+    auto hold = [](void* arg) {
+        auto* p = static_cast<std::pair<std::atomic<bool>*, std::atomic<int>*>*>(arg);
+        ++*p->second;
+        while (!p->first->load()) std::this_thread::yield();
+    };
+    std::pair<std::atomic<bool>*, std::atomic<int>*> arg{&release, &busy};
+    std::unique_ptr<JobSet_Async> set(jobs.CreateJobSet());
+    set->Reset(2);
+    set->AddJob_Call(hold, &arg);
+    set->AddJob_Call(hold, &arg);
+    while (busy.load() < 2) std::this_thread::yield();
+
+    D3DMesh::SetJobManager(&jobs, 0);
+    const LoadResult shared = LoadWay(bytes, true);
+    release = true;
+    set->Wait();
+    D3DMesh::SetJobManager(nullptr);
+    ASSERT_TRUE(shared.ok);
+    EXPECT_EQ(shared.digest, alone.digest);
 }
