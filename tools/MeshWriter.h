@@ -31,6 +31,7 @@ struct Mesh {
     D3DMesh members;   // the records; the stream bits of mFlags are set by Write
     std::vector<uint16_t> indices;
     bool hasIndexBuffer = true;   // false: no index buffer even with indices given
+    bool emptyIndexBuffer = false;   // an index buffer even with no indices
     std::vector<V3> positions, normals, normals2, tangents;
     std::vector<float> uv0, uv1;        // two a vertex
     std::vector<float> weights;         // three a vertex (raw form); the first two are packed
@@ -200,7 +201,7 @@ inline void PutRawStream(MetaStream& s, const std::vector<uint8_t>& bytes, int c
 // The stream bits the arrays given call for (the other bits of mFlags are kept).
 inline uint32_t StreamBits(const Mesh& m) {
     uint32_t f = 0;
-    if (m.hasIndexBuffer && !m.indices.empty()) f |= 0x1;
+    if (m.hasIndexBuffer && (!m.indices.empty() || m.emptyIndexBuffer)) f |= 0x1;
     if (!m.positions.empty() && m.positionBit) f |= 0x2;
     if (!m.normals.empty()) f |= 0x4;
     if (!m.normals2.empty()) f |= 0x8;
@@ -231,7 +232,7 @@ inline void Write(MetaStream& s, Mesh& m) {
         h.mNumIndicies = int(m.indices.size());
         h.mFlags.mFlags = m.packedIndices ? 1u : 0u;
         PerformMetaSerialize(&s, &h);
-        if (m.packedIndices) {
+        if (m.packedIndices && !m.indices.empty()) {   // no indices: no packed block either
             const PackedEncoder::Indices packed = PackedEncoder::EncodeIndices(m.indices);
             PutU16(s, packed.first);
             PutU32(s, uint32_t(packed.packed.size()));

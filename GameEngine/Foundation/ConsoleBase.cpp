@@ -97,6 +97,8 @@ void ConsoleBase::WriteLine(int level, std::string_view head, std::string_view t
 }
 
 void ConsoleBase::WriteLines(int level, std::string_view head, std::span<const std::string_view> texts) {
+    // No lines: the pending line keeps its level and channel, as writing none one at a time would.
+    if (texts.empty()) return;
     PendingLine& pl = tlLine;
     pl.level = level;
     pl.channel.clear();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 #include "Foundation/Q5Zlib.h"
 
@@ -138,7 +139,8 @@ void JobSet_Async::Add(const void* source, int sourceLen, void* dest, int destCa
 
 void JobSet_Async::Add(const JobManager_Async::Job& job) {
     EnterCriticalSection(&mLock);
-    ++mAdded;
+    // A set announced as endless (INT_MAX) keeps counting without overflowing.
+    if (mAdded < INT_MAX) ++mAdded;
     assert(mAdded <= mExpected && "more jobs than Reset announced");
     if (mPending++ == 0) mDone.Reset();
     LeaveCriticalSection(&mLock);

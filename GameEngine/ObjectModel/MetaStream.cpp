@@ -152,7 +152,8 @@ bool MetaStream::GrowBody(int count) {
     if ((size_t)need <= mWriteRoom) return true;
     // Moved with one copy: the allocator's element-wise moves are no faster than bytes.
     StreamBytes grown;
-    grown.resize(mHeaderRoom + std::max((size_t)need, 2 * mWriteRoom));
+    // The room never passes INT32_MAX, so the fast checks against it also keep the position an int.
+    grown.resize(mHeaderRoom + std::min<size_t>(INT32_MAX, std::max((size_t)need, 2 * mWriteRoom)));
     std::memcpy(grown.data() + mHeaderRoom, mpWriteAt, (size_t)BodySize());
     mBody.swap(grown);
     mpWriteAt = mBody.data() + mHeaderRoom;

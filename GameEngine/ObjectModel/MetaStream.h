@@ -14,6 +14,8 @@
 // works from a window over the file, so positions are file positions.
 #pragma once
 
+#include <cassert>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -184,7 +186,10 @@ public:
         if ((size_t)mWritePos + (size_t)count > mWriteRoom && !GrowBody(count)) return nullptr;
         return mpWriteAt + mWritePos;
     }
-    void Wrote(int count) { mWritePos += count; }
+    void Wrote(int count) {
+        assert(mMode == eMetaStream_Write && count >= 0 && (size_t)mWritePos + (size_t)count <= mWriteRoom);
+        mWritePos += count;
+    }
 
     void BeginBlock();
     // Closes the innermost block: writing stores its size; reading moves to

@@ -1124,7 +1124,8 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         mpIndexBuffer = new Q5IndexBuffer();
         if (!PerformMetaSerialize(&s, mpIndexBuffer) || s.GetErrorBits()) return Fail(s, "the index buffer header cannot be read");
         // The index buffer names what it refuses.
-        if (shares && (mpIndexBuffer->mFlags.mFlags & 1u)) {
+        // No indices: nothing to decode, and no packed block to look for.
+        if (shares && (mpIndexBuffer->mFlags.mFlags & 1u) && mpIndexBuffer->mNumIndicies > 0) {
             if (!mpIndexBuffer->LocatePacked(s, indexBlock)) return false;
             indicesPending = true;
         } else if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices, &largestIndex)) {

@@ -436,6 +436,9 @@ int Threads(int vertices, const JobShares* shares) {
 
 bool Shared(int vertices, int64_t triangles, const JobShares* shares) {
     return shares && shares->GetNumHelpers() > 0 && vertices >= kMinSharedVertices && triangles > 0 &&
+           // Sets may overlap: a file naming far more triangles than a mesh has
+           // must not make the face scratch outgrow the vertices.
+           triangles <= int64_t(vertices) * 4 &&
            // what a scratch buffer can hold
            (int64_t(vertices) + triangles) * 4 + (triangles / kFaceRun + 1) * 2 <= 0x1FFFFFFC;
 }

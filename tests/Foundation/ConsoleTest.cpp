@@ -75,7 +75,7 @@ TEST_F(ConsoleFixture, WholeLinesAreTheStreamedPieces) {
         std::vector<ConsoleBase::Line> got[3];
         for (Way way : {eStreamed, eOneByOne, eRun}) {
             lines.clear();
-            con.SetLevel(3) << c.mPending;
+            con.SetLevel(3).SetChannel("FileSystem") << c.mPending;
             con.SetEnabled(c.mEnabled);
             if (way == eRun) con.WriteLines(5, c.mHead, c.mTexts);
             for (std::string_view text : c.mTexts) {
@@ -83,7 +83,7 @@ TEST_F(ConsoleFixture, WholeLinesAreTheStreamedPieces) {
                 if (way == eStreamed) con.SetLevel(5) << c.mHead << std::string(text) << "\n";
             }
             con.SetEnabled(true);
-            con.SetLevel(0) << "\n";   // ends anything left pending
+            con << "\n";   // ends anything left pending, at whatever level and channel it then has
             got[way] = lines;
         }
         const std::string what = c.mTexts.empty() ? std::string("(none)") : std::string(c.mTexts[0]);

@@ -560,6 +560,11 @@ TEST_F(SaveGameTest, DifferentSavesLoadedInTurnEachRestoreTheirOwnState) {
     // As many sets as the first save, not the same ones.
     ASSERT_TRUE(SaveLoadManager::Save("second"));
     const std::vector<std::string> second = state();
+    // Fewer sets than the save before.
+    set(2)->ClearKeys(true);
+    set(3)->SetKeyValue(Symbol("Where"), Vector3(4, 5, 6));
+    ASSERT_TRUE(SaveLoadManager::Save("third"));
+    const std::vector<std::string> third = state();
 
     struct Case {
         const char*                     mSave;
@@ -569,8 +574,10 @@ TEST_F(SaveGameTest, DifferentSavesLoadedInTurnEachRestoreTheirOwnState) {
     const Case cases[] = {
         {"first", &first, {"a runtime", "b runtime", "c runtime"}},
         {"second", &second, {"b runtime", "c runtime", "d runtime"}},
+        {"third", &third, {"b runtime", "d runtime"}},
         {"second", &second, {"b runtime", "c runtime", "d runtime"}},
         {"first", &first, {"a runtime", "b runtime", "c runtime"}},
+        {"third", &third, {"b runtime", "d runtime"}},
     };
     for (const Case& c : cases) {
         set(0)->SetKeyValue(Symbol("Between"), 5);   // the running game moves on between loads

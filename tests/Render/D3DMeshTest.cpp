@@ -1332,6 +1332,14 @@ TEST_F(MeshTest, DamagedPackedMeshesAreRefusedAsOnOneThread) {
     const Case cases[] = {
         {"intact", false, nullptr, nullptr, nullptr},
         {"intact, GPU skinning", true, nullptr, nullptr, nullptr},
+        // Packed indices of which there are none have no block to look for.
+        {"no indices", false,
+         [](MeshWriter::Mesh& m) {
+             m.indices.clear();
+             m.emptyIndexBuffer = true;
+             m.members.mTriangleSets.Clear();
+         },
+         nullptr, nullptr},
         {"UV1 with a vertex less", false, [](MeshWriter::Mesh& m) { m.uv1.resize(m.uv1.size() - 2); }, nullptr,
          "the UV1 stream has 5999 vertices, the positions 6000"},
         {"an index past the vertices", false, [](MeshWriter::Mesh& m) { m.indices[4] = 7000; }, nullptr,
@@ -1405,6 +1413,42 @@ TEST_F(MeshTest, DamagedPackedMeshesAreRefusedAsOnOneThread) {
             EXPECT_NE(one.lines.front().find(c.message), std::string::npos) << one.lines.front();
         }
         for (int workers : {1, 2, 8}) {
+            SCOPED_TRACE(workers);
+            const LoadResult shared = LoadWithWorkers(bytes, workers);
+            EXPECT_EQ(shared.ok, one.ok);
+            EXPECT_EQ(shared.lines, one.lines);
+            if (one.ok) {
+                EXPECT_EQ(shared.digest, one.digest);
+            }
+        }
+    }
+}
+
+// Meshes large enough that the predictions themselves are shared load as on one thread: intact,
+// with many sets over the same triangles (which must not grow the shared scratch past the
+// vertices), and with a bad index.
+TEST_F(MeshTest, LargeMeshesLoadInSharesAsOnOneThread) {
+    struct Case {
+        const char* what;
+        std::function<void(MeshWriter::Mesh&)> change;
+    };
+    const Case cases[] = {
+        {"intact", nullptr},
+        {"sets over the same triangles",
+         [](MeshWriter::Mesh& m) {
+             for (int k = 0; k < 40; ++k) MeshWriter::AddSet(m, 0, int(m.indices.size() / 3));
+         }},
+        {"an index past the vertices", [](MeshWriter::Mesh& m) { m.indices[30000] = 20000; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshWriter::Mesh m = Grid(120, 100);
+        m.packed = m.packedIndices = true;
+        if (c.change) c.change(m);
+        const std::vector<char> bytes = Bytes(m, "ways.d3dmesh");
+        const LoadResult one = LoadWithWorkers(bytes, 0);
+        EXPECT_EQ(one.ok, c.change == nullptr || std::string(c.what) != "an index past the vertices");
+        for (int workers : {2, 8}) {
             SCOPED_TRACE(workers);
             const LoadResult shared = LoadWithWorkers(bytes, workers);
             EXPECT_EQ(shared.ok, one.ok);

@@ -192,3 +192,18 @@ TEST(MeshPrediction, NormalsAndTangentsRunAtTheSameTime) {
         EXPECT_EQ(FirstDifference(tangents, alone.tangents), -1);
     }
 }
+
+// Triangle sets may overlap, so a file can name far more triangles than its
+// vertices could make: the shared form, whose scratch grows with the
+// triangles, is then not taken.
+TEST(MeshPrediction, ScratchStaysBoundedByTheVerticesWhateverTheSetsName) {
+    JobManager_Async jobs(4);
+    JobShares shares(&jobs);
+    const int vertices = 20000;
+    EXPECT_GT(MeshPrediction::ScratchFloats(vertices, 2 * vertices, &shares),
+              MeshPrediction::ScratchFloats(vertices, 2 * vertices, nullptr));
+    for (int64_t triangles : {int64_t(5) * vertices, int64_t(1000) * vertices})
+        EXPECT_EQ(MeshPrediction::ScratchFloats(vertices, triangles, &shares),
+                  MeshPrediction::ScratchFloats(vertices, triangles, nullptr))
+            << triangles;
+}

@@ -65,8 +65,8 @@ bool Q5IndexBuffer::Lock(bool) {
 }
 
 bool Q5IndexBuffer::Unlock() {
-    if (!mGLBuffer) return false;
     if (!mbLocked) return true;
+    if (!mGLBuffer) return false;
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mGLBuffer);
     bool unmapped = true;
     if (mpShadow) {
