@@ -333,6 +333,20 @@ bool FitsFile(MetaStream& s, const Q5VertexBuffer& b) {
     return b.mNumVerts >= 0 && b.mVertSize >= 0 && int64_t(b.mNumVerts) * b.mVertSize <= s.GetBytesRemaining();
 }
 
+// UVs that reach past the range are written as shorts of the range grown to
+// their largest magnitudes: su, sv say how much it grew, ku, kv map a value to [-1, 1].
+void ScaleUVs(const float* uv, int count, float range, float& su, float& sv, float& ku, float& kv) {
+    float mu = range, mv = range;   // the largest magnitudes, at least the range
+    for (int i = 0; i < count; ++i) {
+        mu = std::max(mu, std::fabs(uv[2 * i]));
+        mv = std::max(mv, std::fabs(uv[2 * i + 1]));
+    }
+    su = mu / range;
+    sv = mv / range;
+    ku = 1.0f / (range * su);
+    kv = 1.0f / (range * sv);
+}
+
 template <class F>
 bool WriteEach(Q5VertexBuffer* dst, int offset, int dstStride, int count, F write) {
     if (!dst->Lock()) return false;
@@ -360,6 +374,12 @@ inline float FloatAt(const char* p) {
 void Put16(char* d, int v) {
     const int16_t s = int16_t(uint16_t(v));
     std::memcpy(d, &s, 2);
+}
+
+// A UV pair at the scale ScaleUVs gave.
+void PutScaledUV(char* d, const float* uv, float ku, float kv) {
+    Put16(d, int(Clamp(uv[0] * ku, -1.0f, 1.0f) * 32767.0f));
+    Put16(d + 2, int(Clamp(uv[1] * kv, -1.0f, 1.0f) * 32767.0f));
 }
 
 // Decoded normals and UVs go through the raw streams' conversions.
@@ -725,18 +745,10 @@ bool Q5VertexBuffer::SerializeUVToBufferFixed(MetaStream& s, D3DMesh*, Q5VertexB
         if (!DecodeFloats(s, who, 2, nullptr, uv, 8)) return false;
     }
     s.Seek(end);
-    float mu = range, mv = range;   // the largest magnitudes, at least the range
-    for (int i = 0; i < mNumVerts; ++i) {
-        mu = std::max(mu, std::fabs(uv[2 * i]));
-        mv = std::max(mv, std::fabs(uv[2 * i + 1]));
-    }
-    const float su = mu / range, sv = mv / range;
-    mUVScaleU = su;
-    mUVScaleV = sv;
-    const float ku = 1.0f / (range * su), kv = 1.0f / (range * sv);
+    float ku, kv;
+    ScaleUVs(uv, mNumVerts, range, mUVScaleU, mUVScaleV, ku, kv);
     WriteEach(dst, offset, dstStride, mNumVerts, [&](int i, char* d) {
-        Put16(d, int(Clamp(uv[2 * i] * ku, -1.0f, 1.0f) * 32767.0f));
-        Put16(d + 2, int(Clamp(uv[2 * i + 1] * kv, -1.0f, 1.0f) * 32767.0f));
+        PutScaledUV(d, uv + 2 * i, ku, kv);
     });
     return true;
 }
@@ -954,19 +966,11 @@ bool Q5VertexBuffer::FinishPacked(PackedRead& read) {
         if (PackedStream::Decode(read.mBlock, nullptr, sink)) return false;
     }
     const float range = read.mRange;
-    float mu = range, mv = range;   // the largest magnitudes, at least the range
-    for (int i = 0; i < mNumVerts; ++i) {
-        mu = std::max(mu, std::fabs(uv[2 * i]));
-        mv = std::max(mv, std::fabs(uv[2 * i + 1]));
-    }
-    const float su = mu / range, sv = mv / range;
-    mUVScaleU = su;
-    mUVScaleV = sv;
-    const float ku = 1.0f / (range * su), kv = 1.0f / (range * sv);
+    float ku, kv;
+    ScaleUVs(uv, mNumVerts, range, mUVScaleU, mUVScaleV, ku, kv);
     char* d = read.mpDst;
     for (int i = 0; d && i < mNumVerts; ++i, d += read.mDstStride) {
-        Put16(d, int(Clamp(uv[2 * i] * ku, -1.0f, 1.0f) * 32767.0f));
-        Put16(d + 2, int(Clamp(uv[2 * i + 1] * kv, -1.0f, 1.0f) * 32767.0f));
+        PutScaledUV(d, uv + 2 * i, ku, kv);
     }
     return true;
 }

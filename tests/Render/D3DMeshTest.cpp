@@ -1312,6 +1312,19 @@ LoadResult LoadWithWorkers(const std::vector<char>& bytes, int workers) {
     return r;
 }
 
+// Loads with job queues of these sizes give what the one-thread load gave: result, lines, buffers.
+void ExpectSharedLoadsAsOne(const std::vector<char>& bytes, const LoadResult& one, std::initializer_list<int> sizes) {
+    for (int workers : sizes) {
+        SCOPED_TRACE(workers);
+        const LoadResult shared = LoadWithWorkers(bytes, workers);
+        EXPECT_EQ(shared.ok, one.ok);
+        EXPECT_EQ(shared.lines, one.lines);
+        if (one.ok) {
+            EXPECT_EQ(shared.digest, one.digest);
+        }
+    }
+}
+
 }  // namespace
 
 // A damaged packed mesh decoded in shares is refused with the one message the one-thread read
@@ -1412,15 +1425,7 @@ TEST_F(MeshTest, DamagedPackedMeshesAreRefusedAsOnOneThread) {
             ASSERT_FALSE(one.lines.empty());
             EXPECT_NE(one.lines.front().find(c.message), std::string::npos) << one.lines.front();
         }
-        for (int workers : {1, 2, 8}) {
-            SCOPED_TRACE(workers);
-            const LoadResult shared = LoadWithWorkers(bytes, workers);
-            EXPECT_EQ(shared.ok, one.ok);
-            EXPECT_EQ(shared.lines, one.lines);
-            if (one.ok) {
-                EXPECT_EQ(shared.digest, one.digest);
-            }
-        }
+        ExpectSharedLoadsAsOne(bytes, one, {1, 2, 8});
     }
 }
 
@@ -1448,15 +1453,7 @@ TEST_F(MeshTest, LargeMeshesLoadInSharesAsOnOneThread) {
         const std::vector<char> bytes = Bytes(m, "ways.d3dmesh");
         const LoadResult one = LoadWithWorkers(bytes, 0);
         EXPECT_EQ(one.ok, c.change == nullptr || std::string(c.what) != "an index past the vertices");
-        for (int workers : {2, 8}) {
-            SCOPED_TRACE(workers);
-            const LoadResult shared = LoadWithWorkers(bytes, workers);
-            EXPECT_EQ(shared.ok, one.ok);
-            EXPECT_EQ(shared.lines, one.lines);
-            if (one.ok) {
-                EXPECT_EQ(shared.digest, one.digest);
-            }
-        }
+        ExpectSharedLoadsAsOne(bytes, one, {2, 8});
     }
 }
 
