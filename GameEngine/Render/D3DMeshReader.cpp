@@ -1046,8 +1046,8 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
             }
             // Work needed only later runs in the background of the rounds,
             // on helpers (or on this thread when it comes to wait for it).
-            if (interleave.streams > 0) interleaveBatch.Start(&shares, 1, RunTask, background);
-            if (tangentSums.mesh && tangentSums.at < refusal.at) sumsBatch.Start(&shares, 1, RunTask, background + 1);
+            if (interleave.streams > 0) interleaveBatch.Start(&shares, 1, RunTask, background, -1, true);
+            if (tangentSums.mesh && tangentSums.at < refusal.at) sumsBatch.Start(&shares, 1, RunTask, background + 1, -1, true);
         }
         if (r == 4) sumsBatch.Finish();
         // Work past the first refusal found so far cannot change the message.
