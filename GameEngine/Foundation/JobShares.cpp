@@ -1,7 +1,6 @@
 #include "Foundation/JobShares.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <thread>
@@ -28,9 +27,6 @@ namespace {
 
 // Set while a share of a background batch runs on this thread.
 thread_local bool tBackground = false;
-
-// How long a helper stays after its last share, looking for the next batch.
-constexpr auto kStay = std::chrono::microseconds(50);
 
 inline void Pause() {
 #if defined(__SSE2__)
@@ -90,8 +86,8 @@ int JobShares::Pick(bool foregroundOnly) {
 }
 
 void JobShares::Spawn(int most) {
-    // Helpers each open batch could still use beyond its caller, against the
-    // helpers already on their way or waiting for work.
+    // Shares left in the open batches (up to the helpers each asked for),
+    // against the helpers already on their way.
     int want = 0;
     for (unsigned used = mUsed.load(); used; used &= used - 1) {
         Slot& s = mpSlots[__builtin_ctz(used)];
@@ -99,7 +95,7 @@ void JobShares::Spawn(int most) {
         const int left = Count(st) - Next(st);
         want += std::max(0, std::min(left, s.limit.load(std::memory_order_relaxed)));
     }
-    int spawn = mbClosing.load() ? 0 : std::min(most, want - mIdle.load() - mQueued.load());
+    int spawn = mbClosing.load() ? 0 : std::min(most, want - mQueued.load());
     for (; spawn > 0; --spawn) {
         int up = mUp.load(std::memory_order_relaxed);
         do {
@@ -118,23 +114,14 @@ void JobShares::Help(void* arg) {
     for (;;) {
         int i = js.Pick(false);
         if (i < 0) {
-            // Stay a moment: the next batch of a run of them usually comes soon.
-            js.mIdle.fetch_add(1);
-            const auto until = std::chrono::steady_clock::now() + kStay;
-            for (unsigned spins = 1; !js.mbClosing.load(std::memory_order_relaxed); ++spins) {
-                if ((i = js.Pick(false)) >= 0) break;
-                Pause();
-                if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
-            }
-            js.mIdle.fetch_sub(1);
-            // Once out of the idle count a batch published meanwhile is seen
-            // either here or by its starter, which then wakes another helper.
-            if (i < 0 && !js.mbClosing.load()) i = js.Pick(false);
-            if (i < 0) break;
+            // Out of the count first: a batch published meanwhile is seen either
+            // by this last look or by its starter, which then wakes a helper.
+            js.mUp.fetch_sub(1);
+            if ((i = js.Pick(false)) < 0) return;
+            js.mUp.fetch_add(1);
         }
         RunOne(js.mpSlots[i]);
     }
-    js.mUp.fetch_sub(1);
 }
 
 void JobShares::Batch::Start(JobShares* shares, int count, void (*fn)(void*, int), void* arg, int helpers,

@@ -1,9 +1,9 @@
 // Work cut into shares that the calling thread and idle workers of a job queue
 // claim one at a time. The caller always takes shares itself, so a batch never
 // waits for a worker that is busy elsewhere: it waits only for shares a worker
-// has already begun. Helpers serve every open batch of their JobShares and stay
-// a moment after their last share, so batches in a row reuse them instead of
-// waking new ones.
+// has already begun. A helper serves every open batch of its JobShares until
+// none has shares left, so batches side by side or in a row reuse the helpers
+// already running instead of waking new ones.
 #pragma once
 
 #include <atomic>
@@ -16,7 +16,7 @@ class JobShares {
 public:
     // Helpers are queued on jobs; without one every share runs on the caller.
     explicit JobShares(JobManager_Async* jobs);
-    // Waits for helpers still queued or staying (they leave at once).
+    // Waits for helpers still queued (they find nothing left to do).
     ~JobShares();
     JobShares(const JobShares&) = delete;
     JobShares& operator=(const JobShares&) = delete;
@@ -74,6 +74,5 @@ private:
     std::atomic<unsigned> mUsed{0}, mBackground{0};   // a bit a slot
     std::atomic<int> mUp{0};       // helper jobs queued or running
     std::atomic<int> mQueued{0};   // of those, not yet running
-    std::atomic<int> mIdle{0};     // of those, staying with nothing to do
     std::atomic<bool> mbClosing{false};
 };
