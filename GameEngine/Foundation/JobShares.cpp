@@ -171,10 +171,11 @@ void JobShares::Batch::Finish() {
     JobShares& js = *mpShares;
     Slot& s = js.mpSlots[slot];
     for (;;) {
-        // Background work gives way to foreground shares between its own.
+        // Background work gives way to a foreground share between its own, but
+        // only one: foreground runs that keep coming must not stall it.
         if (mbBackground) {
             const int f = js.Pick(true);
-            if (f >= 0 && RunOne(js.mpSlots[f])) continue;
+            if (f >= 0) RunOne(js.mpSlots[f]);
         }
         if (!RunOne(s)) break;
     }
