@@ -31,8 +31,9 @@ public:
     // once every share is done. fn and arg must live until then. A batch
     // never started does nothing; a started one is finished by its destructor.
     // Helpers take the shares of a background batch only when no foreground
-    // batch has shares left, and look again between its shares; batches
-    // started from inside a share of a background batch are background too.
+    // batch has shares left, and look again between its shares; its caller
+    // takes one foreground share between two of its own. Batches started
+    // from inside a share of a background batch are background too.
     class Batch {
     public:
         Batch() = default;
