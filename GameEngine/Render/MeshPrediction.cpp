@@ -607,7 +607,11 @@ void TangentOwnerShare(void* arg, int share) {
     Work& w = *static_cast<Work*>(arg);
     int lo, hi;
     OwnerRange(w, share, lo, hi);
-    if (lo < hi) OwnSums<true>(w, uint32_t(lo), uint32_t(hi));
+    if (lo >= hi) return;
+    OwnSums<true>(w, uint32_t(lo), uint32_t(hi));
+    // In one call with the projection, while the sums are still in this cache.
+    if (w.out)
+        for (int first = lo; first < hi; first += kRun) TangentRun(w.normals, w.sums, first, std::min(kRun, hi - first), w.out);
 }
 
 void TangentRunShare(void* arg, int share) {
@@ -707,6 +711,24 @@ void TangentFaceSums(const D3DMesh& m, const float* positions, const float* uv, 
     }
 #endif
     TangentSumsFused(m, positions, uv, count, scratch);
+}
+
+void PredictTangents(const D3DMesh& m, const float* positions, const float* uv, const float* normals, int count,
+                     float* out, float* scratch, JobShares* shares) {
+    if (count <= 0) return;
+#if defined(__SSE2__)
+    if (Shared(count, Triangles(m), shares)) {
+        Work w;
+        MakeWork(w, m, positions, count, scratch, shares);
+        w.uv = uv;
+        w.normals = normals;
+        w.out = out;
+        shares->Run(w.faceShares + w.owners, RunsThenOwnersShare<true>, &w, w.threads - 1);
+        return;
+    }
+#endif
+    TangentSumsFused(m, positions, uv, count, scratch);
+    for (int first = 0; first < count; first += kRun) TangentRun(normals, scratch, first, std::min(kRun, count - first), out);
 }
 
 void PredictTangents(const float* normals, int count, const float* sums, float* out, JobShares* shares) {
