@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -443,10 +442,11 @@ bool Shared(int vertices, int64_t triangles, const JobShares* shares) {
            (int64_t(vertices) + triangles) * 4 + (triangles / kFaceRun + 1) * 2 <= 0x1FFFFFFC;
 }
 
-// A shared prediction: the index range of every run of triangles first, then
-// owners of vertex ranges add the faces of the runs that reach their vertices
-// in corner order, making the face vectors themselves. Only a run reaching
-// the vertices of more than two owners has its faces made once and kept.
+// A shared prediction: run shares take the index range of every run of
+// triangles, then owners of vertex ranges add the faces of the runs that reach
+// their vertices in corner order, making the face vectors themselves. Only a
+// run reaching the vertices of more than two owners has its faces made once,
+// by its run share, and kept.
 struct Work {
     const D3DMesh* mesh = nullptr;
     const float* positions = nullptr;
@@ -460,8 +460,7 @@ struct Work {
     float* out = nullptr;
     int threads = 0, faceShares = 0, owners = 0, runShares = 0;
     int firstFaced[kMaxOwners] = {};
-    // Each run share flags its own end, so an owner waits only for the runs
-    // it has come to, not for the slowest share.
+    // Each run share flags its own end.
     std::atomic<int> runsDone[kMaxOwners] = {};
 };
 
@@ -552,22 +551,24 @@ void OwnSums(Work& w, uint32_t lo, uint32_t hi) {
     SetCursor sets{w.mesh->mTriangleSets, w.mesh->mIndices.data()};
     alignas(16) float made[4 * kFaceRun];
     for (int share = 0; share < w.faceShares; ++share) {
-        // Every run share was claimed before the first owner: it is running.
-        for (unsigned spins = 0; !w.runsDone[share].load(std::memory_order_acquire); ++spins) {
-            if (spins < 256) _mm_pause();
-            else std::this_thread::yield();
-        }
+        // A run share not done yet (its thread may have been put aside) is not
+        // waited for: its ranges are taken here and its faces made here.
+        const bool ready = w.runsDone[share].load(std::memory_order_acquire);
         int64_t first, end;
         Cut(w.triangles, kFaceRun, w.faceShares, share, first, end);
         for (int64_t run = first; run < end; run += kFaceRun) {
-            const uint32_t* b = w.bounds + 2 * (run / kFaceRun);
-            if (b[1] < lo || b[0] >= hi) continue;
             const int64_t runEnd = std::min(run + kFaceRun, end);
+            uint32_t own[2] = {0x7FFFFFFF, 0};
+            const uint32_t* b = own;
+            if (ready) b = w.bounds + 2 * (run / kFaceRun);
+            else   // on a copy: the cursor does not go back
+                SetCursor(sets).Pieces(run, runEnd, [&](const uint32_t* tri, int n, int64_t) { Bounds(tri, 3 * n, own[0], own[1]); });
+            if (b[1] < lo || b[0] >= hi) continue;
             if (b[0] >= lo && b[1] < hi) {
                 sets.Pieces(run, runEnd, [&](const uint32_t* tri, int n, int64_t) { AddFaces<kTangents>(w, tri, n); });
                 continue;
             }
-            const bool wide = Wide(w, b);
+            const bool wide = ready && Wide(w, b);
             sets.Pieces(run, runEnd, [&](const uint32_t* tri, int n, int64_t g) {
                 const float* faces = w.faces + 4 * size_t(g);
                 if (!wide) MakeFaces<kTangents>(w, tri, n, made + 4 * size_t(g - run)), faces = made + 4 * size_t(g - run);
@@ -623,8 +624,7 @@ void TangentRunShare(void* arg, int share) {
 }
 
 // Run shares and then owner shares in one batch, so the helpers woken for
-// the runs go on to the owners. Shares are taken in order: an owner waits
-// only for run shares already running.
+// the runs go on to the owners. Owners wait for nothing.
 template <bool kTangents>
 void RunsThenOwnersShare(void* arg, int share) {
     Work& w = *static_cast<Work*>(arg);
