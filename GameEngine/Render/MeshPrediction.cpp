@@ -460,8 +460,9 @@ struct Work {
     float* out = nullptr;
     int threads = 0, faceShares = 0, owners = 0, runShares = 0;
     int firstFaced[kMaxOwners] = {};
-    // Each run share flags its own end.
+    // Each run share flags its own end, after the index range of all its runs.
     std::atomic<int> runsDone[kMaxOwners] = {};
+    uint32_t shareBounds[2 * kMaxOwners] = {};
 };
 
 int Blocks(int count) { return (count + kRun - 1) / kRun; }
@@ -534,12 +535,17 @@ void RunShare(Work& w, int share) {
             g += piece;
         }
     });
+    uint32_t* all = w.shareBounds + 2 * share;
+    all[0] = 0x7FFFFFFF, all[1] = 0;
     SetCursor wide{w.mesh->mTriangleSets, w.mesh->mIndices.data()};
-    for (int64_t run = first; run < end; run += kFaceRun)
-        if (Wide(w, w.bounds + 2 * (run / kFaceRun)))
+    for (int64_t run = first; run < end; run += kFaceRun) {
+        const uint32_t* bound = w.bounds + 2 * (run / kFaceRun);
+        all[0] = std::min(all[0], bound[0]), all[1] = std::max(all[1], bound[1]);
+        if (Wide(w, bound))
             wide.Pieces(run, std::min(run + kFaceRun, end), [&](const uint32_t* tri, int n, int64_t g) {
                 MakeFaces<kTangents>(w, tri, n, w.faces + 4 * size_t(g));
             });
+    }
     w.runsDone[share].store(1, std::memory_order_release);
 }
 
@@ -554,6 +560,7 @@ void OwnSums(Work& w, uint32_t lo, uint32_t hi) {
         // A run share not done yet (its thread may have been put aside) is not
         // waited for: its ranges are taken here and its faces made here.
         const bool ready = w.runsDone[share].load(std::memory_order_acquire);
+        if (ready && (w.shareBounds[2 * share + 1] < lo || w.shareBounds[2 * share] >= hi)) continue;
         int64_t first, end;
         Cut(w.triangles, kFaceRun, w.faceShares, share, first, end);
         for (int64_t run = first; run < end; run += kFaceRun) {
