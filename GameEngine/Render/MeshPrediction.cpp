@@ -501,7 +501,8 @@ struct SetCursor {
 
 template <bool kTangents>
 void MakeFaces(const Work& w, const uint32_t* tri, int n, float* faces) {
-    int t = kTangents ? TangentFacesSimd(w.positions, w.uv, tri, n, faces) : NormalFacesSimd(w.positions, tri, n, faces);
+    int t = kTangents ? TangentFacesSimd(w.positions, w.uv, tri, n, faces)
+                      : NormalFacesSimd(w.positions, tri, n, faces);
     for (; t < n; ++t)
         _mm_storeu_ps(faces + 4 * size_t(t), kTangents ? TangentFace(w.positions, w.uv, tri + 3 * size_t(t))
                                                        : NormalFace(w.positions, tri + 3 * size_t(t)));
@@ -510,7 +511,8 @@ void MakeFaces(const Work& w, const uint32_t* tri, int n, float* faces) {
 // Each face added to its corners as it is made, as on one thread.
 template <bool kTangents>
 void AddFaces(const Work& w, const uint32_t* tri, int n) {
-    int t = kTangents ? TangentFaceSumsSimd(w.positions, w.uv, tri, n, w.sums) : NormalFaceSumsSimd(w.positions, tri, n, w.sums);
+    int t = kTangents ? TangentFaceSumsSimd(w.positions, w.uv, tri, n, w.sums)
+                      : NormalFaceSumsSimd(w.positions, tri, n, w.sums);
     for (tri += 3 * size_t(t); t < n; ++t, tri += 3) {
         const __m128 face = kTangents ? TangentFace(w.positions, w.uv, tri) : NormalFace(w.positions, tri);
         for (int k = 0; k < 3; ++k) Add(w.sums, tri[k], face);
@@ -569,7 +571,9 @@ void OwnSums(Work& w, uint32_t lo, uint32_t hi) {
             const uint32_t* b = own;
             if (ready) b = w.bounds + 2 * (run / kFaceRun);
             else   // on a copy: the cursor does not go back
-                SetCursor(sets).Pieces(run, runEnd, [&](const uint32_t* tri, int n, int64_t) { Bounds(tri, 3 * n, own[0], own[1]); });
+                SetCursor(sets).Pieces(run, runEnd, [&](const uint32_t* tri, int n, int64_t) {
+                    Bounds(tri, 3 * n, own[0], own[1]);
+                });
             if (b[1] < lo || b[0] >= hi) continue;
             if (b[0] >= lo && b[1] < hi) {
                 sets.Pieces(run, runEnd, [&](const uint32_t* tri, int n, int64_t) { AddFaces<kTangents>(w, tri, n); });
@@ -577,8 +581,8 @@ void OwnSums(Work& w, uint32_t lo, uint32_t hi) {
             }
             const bool wide = ready && Wide(w, b);
             sets.Pieces(run, runEnd, [&](const uint32_t* tri, int n, int64_t g) {
-                const float* faces = w.faces + 4 * size_t(g);
-                if (!wide) MakeFaces<kTangents>(w, tri, n, made + 4 * size_t(g - run)), faces = made + 4 * size_t(g - run);
+                float* faces = wide ? w.faces + 4 * size_t(g) : made + 4 * size_t(g - run);
+                if (!wide) MakeFaces<kTangents>(w, tri, n, faces);
                 AddOwned(tri, n, faces, lo, hi, w.sums);
             });
         }
@@ -619,7 +623,8 @@ void TangentOwnerShare(void* arg, int share) {
     OwnSums<true>(w, uint32_t(lo), uint32_t(hi));
     // In one call with the projection, while the sums are still in this cache.
     if (w.out)
-        for (int first = lo; first < hi; first += kRun) TangentRun(w.normals, w.sums, first, std::min(kRun, hi - first), w.out);
+        for (int first = lo; first < hi; first += kRun)
+            TangentRun(w.normals, w.sums, first, std::min(kRun, hi - first), w.out);
 }
 
 void TangentRunShare(void* arg, int share) {
@@ -735,7 +740,8 @@ void PredictTangents(const D3DMesh& m, const float* positions, const float* uv, 
     }
 #endif
     TangentSumsFused(m, positions, uv, count, scratch);
-    for (int first = 0; first < count; first += kRun) TangentRun(normals, scratch, first, std::min(kRun, count - first), out);
+    for (int first = 0; first < count; first += kRun)
+        TangentRun(normals, scratch, first, std::min(kRun, count - first), out);
 }
 
 void PredictTangents(const float* normals, int count, const float* sums, float* out, JobShares* shares) {
