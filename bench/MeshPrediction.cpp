@@ -83,6 +83,21 @@ void BM_PredictTangents(benchmark::State& state) {
     state.counters["helpers"] = shares ? shares->GetNumHelpers() : 0;
 }
 
+// Both steps in one call.
+void BM_PredictTangentsInOne(benchmark::State& state) {
+    const Fixture& f = Get(int(state.range(0)));
+    JobShares* shares = Shares(state.range(1) != 0);
+    const int n = int(f.positions.size() / 3);
+    std::vector<float> scratch(MeshPrediction::ScratchFloats(n, MeshPrediction::Triangles(f.mesh), shares)),
+        out(2 * size_t(n));
+    for (auto _ : state) {
+        MeshPrediction::PredictTangents(f.mesh, f.positions.data(), f.uv.data(), f.normals.data(), n, out.data(),
+                                        scratch.data(), shares);
+        benchmark::ClobberMemory();
+    }
+    state.counters["helpers"] = shares ? shares->GetNumHelpers() : 0;
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int count : {10000, 100000, 1000000})
         for (int threads : {0, 1}) b->Args({count, threads});
@@ -93,3 +108,4 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_PredictNormals)->Apply(Sizes);
 BENCHMARK(BM_PredictTangents)->Apply(Sizes);
+BENCHMARK(BM_PredictTangentsInOne)->Apply(Sizes);

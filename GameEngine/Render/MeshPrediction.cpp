@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -443,8 +442,11 @@ bool Shared(int vertices, int64_t triangles, const JobShares* shares) {
            (int64_t(vertices) + triangles) * 4 + (triangles / kFaceRun + 1) * 2 <= 0x1FFFFFFC;
 }
 
-// A shared prediction: face vectors kept a triangle at a time by runs of
-// triangles, then added by owners of vertex ranges in corner order.
+// A shared prediction: run shares take the index range of every run of
+// triangles, then owners of vertex ranges add the faces of the runs that reach
+// their vertices in corner order, making the face vectors themselves. Only a
+// run reaching the vertices of more than two owners has its faces made once,
+// by its run share, and kept.
 struct Work {
     const D3DMesh* mesh = nullptr;
     const float* positions = nullptr;
@@ -453,12 +455,14 @@ struct Work {
     int count = 0;
     int64_t triangles = 0;
     float* sums = nullptr;            // 4 floats a vertex
-    float* faces = nullptr;           // 4 floats a triangle
+    float* faces = nullptr;           // 4 floats a triangle, of the wide runs
     uint32_t* bounds = nullptr;       // lowest and highest index of each face run
     float* out = nullptr;
     int threads = 0, faceShares = 0, owners = 0, runShares = 0;
     int firstFaced[kMaxOwners] = {};
-    std::atomic<int> facesDone{0};
+    // Each run share flags its own end, after the index range of all its runs.
+    std::atomic<int> runsDone[kMaxOwners] = {};
+    uint32_t shareBounds[2 * kMaxOwners] = {};
 };
 
 int Blocks(int count) { return (count + kRun - 1) / kRun; }
@@ -469,61 +473,118 @@ void Cut(int64_t total, int64_t unit, int n, int k, int64_t& first, int64_t& end
     end = std::min(total, units * (k + 1) / n * unit);
 }
 
-// Share `share` of the face runs: face vectors and index ranges of its triangles.
+// The owner whose range (OwnerRange) holds vertex v.
+int OwnerOf(const Work& w, uint32_t v) {
+    return int(((int64_t(v / kRun) + 1) * w.owners - 1) / Blocks(w.count));
+}
+// A run whose faces are kept rather than made by each owner it reaches.
+bool Wide(const Work& w, const uint32_t* bound) { return OwnerOf(w, bound[1]) - OwnerOf(w, bound[0]) > 1; }
+
+// The triangles [g, end) of the sets in pieces within one set, g growing from
+// call to call.
+struct SetCursor {
+    const DCArray<D3DMesh::TriangleSet>& sets;
+    const uint32_t* indices;
+    int set = 0;
+    int64_t setFirst = 0;   // the number of the set's first triangle
+
+    template <class F>
+    __attribute__((always_inline)) void Pieces(int64_t g, int64_t end, F fn) {
+        while (g < end) {
+            while (setFirst + sets[set].mNumPrimitives <= g) setFirst += sets[set++].mNumPrimitives;
+            const int64_t n = std::min<int64_t>(end, setFirst + sets[set].mNumPrimitives) - g;
+            fn(indices + size_t(sets[set].mStartIndex) + 3 * size_t(g - setFirst), int(n), g);
+            g += n;
+        }
+    }
+};
+
 template <bool kTangents>
-void KeepFaceShare(void* arg, int share) {
-    Work& w = *static_cast<Work*>(arg);
+void MakeFaces(const Work& w, const uint32_t* tri, int n, float* faces) {
+    int t = kTangents ? TangentFacesSimd(w.positions, w.uv, tri, n, faces)
+                      : NormalFacesSimd(w.positions, tri, n, faces);
+    for (; t < n; ++t)
+        _mm_storeu_ps(faces + 4 * size_t(t), kTangents ? TangentFace(w.positions, w.uv, tri + 3 * size_t(t))
+                                                       : NormalFace(w.positions, tri + 3 * size_t(t)));
+}
+
+// Each face added to its corners as it is made, as on one thread.
+template <bool kTangents>
+void AddFaces(const Work& w, const uint32_t* tri, int n) {
+    int t = kTangents ? TangentFaceSumsSimd(w.positions, w.uv, tri, n, w.sums)
+                      : NormalFaceSumsSimd(w.positions, tri, n, w.sums);
+    for (tri += 3 * size_t(t); t < n; ++t, tri += 3) {
+        const __m128 face = kTangents ? TangentFace(w.positions, w.uv, tri) : NormalFace(w.positions, tri);
+        for (int k = 0; k < 3; ++k) Add(w.sums, tri[k], face);
+    }
+}
+
+// Share `share` of the face runs: the index range of each, and the faces of the wide ones.
+template <bool kTangents>
+void RunShare(Work& w, int share) {
     int64_t first, end;
     Cut(w.triangles, kFaceRun, w.faceShares, share, first, end);
     for (int64_t run = first; run < end; run += kFaceRun) {
         w.bounds[2 * (run / kFaceRun)] = 0x7FFFFFFF;   // above every index
         w.bounds[2 * (run / kFaceRun) + 1] = 0;
     }
-    int64_t at = 0;   // the number of the set's first triangle
-    for (const D3DMesh::TriangleSet& set : w.mesh->mTriangleSets) {
-        const int64_t a = std::max(first, at), b = std::min(end, at + set.mNumPrimitives);
-        if (a < b) {
-            const uint32_t* tri = w.mesh->mIndices.data() + size_t(set.mStartIndex) + 3 * size_t(a - at);
-            float* faces = w.faces + 4 * size_t(a);
-            const int n = int(b - a);
-            int t = kTangents ? TangentFacesSimd(w.positions, w.uv, tri, n, faces)
-                              : NormalFacesSimd(w.positions, tri, n, faces);
-            for (; t < n; ++t)
-                _mm_storeu_ps(faces + 4 * size_t(t), kTangents ? TangentFace(w.positions, w.uv, tri + 3 * size_t(t))
-                                                               : NormalFace(w.positions, tri + 3 * size_t(t)));
-            // The index range of each run, from the same triangles.
-            for (int64_t g = a; g < b;) {
-                const int64_t piece = std::min(b - g, kFaceRun - g % kFaceRun);
-                const uint32_t* c = tri + 3 * size_t(g - a);
-                uint32_t* bound = w.bounds + 2 * (g / kFaceRun);
-                Bounds(c, int(3 * piece), bound[0], bound[1]);
-                g += piece;
-            }
+    SetCursor sets{w.mesh->mTriangleSets, w.mesh->mIndices.data()};
+    sets.Pieces(first, end, [&](const uint32_t* tri, int n, int64_t a) {
+        for (int64_t g = a; g < a + n;) {
+            const int64_t piece = std::min(a + n - g, kFaceRun - g % kFaceRun);
+            uint32_t* bound = w.bounds + 2 * (g / kFaceRun);
+            Bounds(tri + 3 * size_t(g - a), int(3 * piece), bound[0], bound[1]);
+            g += piece;
         }
-        at += set.mNumPrimitives;
-        if (at >= end) break;
+    });
+    uint32_t* all = w.shareBounds + 2 * share;
+    all[0] = 0x7FFFFFFF, all[1] = 0;
+    SetCursor wide{w.mesh->mTriangleSets, w.mesh->mIndices.data()};
+    for (int64_t run = first; run < end; run += kFaceRun) {
+        const uint32_t* bound = w.bounds + 2 * (run / kFaceRun);
+        all[0] = std::min(all[0], bound[0]), all[1] = std::max(all[1], bound[1]);
+        if (Wide(w, bound))
+            wide.Pieces(run, std::min(run + kFaceRun, end), [&](const uint32_t* tri, int n, int64_t g) {
+                MakeFaces<kTangents>(w, tri, n, w.faces + 4 * size_t(g));
+            });
     }
+    w.runsDone[share].store(1, std::memory_order_release);
 }
 
 // The sums of an owner's vertices [lo, hi): every corner among them adds its
 // face, sets, triangles and corners in order, as one thread would.
-void OwnSums(const Work& w, uint32_t lo, uint32_t hi) {
+template <bool kTangents>
+void OwnSums(Work& w, uint32_t lo, uint32_t hi) {
     std::memset(w.sums + 4 * size_t(lo), 0, size_t(hi - lo) * 16);
-    const DCArray<D3DMesh::TriangleSet>& sets = w.mesh->mTriangleSets;
-    const uint32_t* indices = w.mesh->mIndices.data();
-    const int64_t runs = (w.triangles + kFaceRun - 1) / kFaceRun;
-    int set = 0;
-    int64_t setFirst = 0;   // the number of the set's first triangle
-    for (int64_t r = 0; r < runs; ++r) {
-        const uint32_t* b = w.bounds + 2 * r;
-        if (b[1] < lo || b[0] >= hi) continue;
-        // The run's triangles, in as many sets as it spans.
-        for (int64_t g = r * kFaceRun, end = std::min(g + kFaceRun, w.triangles); g < end;) {
-            while (setFirst + sets[set].mNumPrimitives <= g) setFirst += sets[set++].mNumPrimitives;
-            const int64_t n = std::min<int64_t>(end, setFirst + sets[set].mNumPrimitives) - g;
-            AddOwned(indices + size_t(sets[set].mStartIndex) + 3 * size_t(g - setFirst), int(n),
-                     w.faces + 4 * size_t(g), lo, hi, w.sums);
-            g += n;
+    SetCursor sets{w.mesh->mTriangleSets, w.mesh->mIndices.data()};
+    alignas(16) float made[4 * kFaceRun];
+    for (int share = 0; share < w.faceShares; ++share) {
+        // A run share not done yet (its thread may have been put aside) is not
+        // waited for: its ranges are taken here and its faces made here.
+        const bool ready = w.runsDone[share].load(std::memory_order_acquire);
+        if (ready && (w.shareBounds[2 * share + 1] < lo || w.shareBounds[2 * share] >= hi)) continue;
+        int64_t first, end;
+        Cut(w.triangles, kFaceRun, w.faceShares, share, first, end);
+        for (int64_t run = first; run < end; run += kFaceRun) {
+            const int64_t runEnd = std::min(run + kFaceRun, end);
+            uint32_t own[2] = {0x7FFFFFFF, 0};
+            const uint32_t* b = own;
+            if (ready) b = w.bounds + 2 * (run / kFaceRun);
+            else   // on a copy: the cursor does not go back
+                SetCursor(sets).Pieces(run, runEnd, [&](const uint32_t* tri, int n, int64_t) {
+                    Bounds(tri, 3 * n, own[0], own[1]);
+                });
+            if (b[1] < lo || b[0] >= hi) continue;
+            if (b[0] >= lo && b[1] < hi) {
+                sets.Pieces(run, runEnd, [&](const uint32_t* tri, int n, int64_t) { AddFaces<kTangents>(w, tri, n); });
+                continue;
+            }
+            const bool wide = ready && Wide(w, b);
+            sets.Pieces(run, runEnd, [&](const uint32_t* tri, int n, int64_t g) {
+                float* faces = wide ? w.faces + 4 * size_t(g) : made + 4 * size_t(g - run);
+                if (!wide) MakeFaces<kTangents>(w, tri, n, faces);
+                AddOwned(tri, n, faces, lo, hi, w.sums);
+            });
         }
     }
 }
@@ -541,7 +602,7 @@ void NormalOwnerShare(void* arg, int share) {
     OwnerRange(w, share, lo, hi);
     w.firstFaced[share] = hi;
     if (lo >= hi) return;
-    OwnSums(w, uint32_t(lo), uint32_t(hi));
+    OwnSums<false>(w, uint32_t(lo), uint32_t(hi));
     bool seen = false;
     for (int first = lo; first < hi; first += kRun) {
         const int run = std::min(kRun, hi - first);
@@ -558,7 +619,12 @@ void TangentOwnerShare(void* arg, int share) {
     Work& w = *static_cast<Work*>(arg);
     int lo, hi;
     OwnerRange(w, share, lo, hi);
-    if (lo < hi) OwnSums(w, uint32_t(lo), uint32_t(hi));
+    if (lo >= hi) return;
+    OwnSums<true>(w, uint32_t(lo), uint32_t(hi));
+    // In one call with the projection, while the sums are still in this cache.
+    if (w.out)
+        for (int first = lo; first < hi; first += kRun)
+            TangentRun(w.normals, w.sums, first, std::min(kRun, hi - first), w.out);
 }
 
 void TangentRunShare(void* arg, int share) {
@@ -569,20 +635,14 @@ void TangentRunShare(void* arg, int share) {
         TangentRun(w.normals, w.sums, first, std::min(kRun, int(b) - first), w.out);
 }
 
-// Face shares and then owner shares in one batch, so the helpers woken for
-// the faces go on to the owners. Shares are taken in order: an owner waits
-// only for face shares already running.
+// Run shares and then owner shares in one batch, so the helpers woken for
+// the runs go on to the owners. Owners wait for nothing.
 template <bool kTangents>
-void FacesThenOwnersShare(void* arg, int share) {
+void RunsThenOwnersShare(void* arg, int share) {
     Work& w = *static_cast<Work*>(arg);
     if (share < w.faceShares) {
-        KeepFaceShare<kTangents>(arg, share);
-        w.facesDone.fetch_add(1, std::memory_order_release);
+        RunShare<kTangents>(w, share);
         return;
-    }
-    for (unsigned spins = 0; w.facesDone.load(std::memory_order_acquire) < w.faceShares; ++spins) {
-        if (spins < 256) _mm_pause();
-        else std::this_thread::yield();
     }
     (kTangents ? TangentOwnerShare : NormalOwnerShare)(arg, share - w.faceShares);
 }
@@ -597,7 +657,7 @@ void MakeWork(Work& w, const D3DMesh& m, const float* positions, int count, floa
     w.bounds = reinterpret_cast<uint32_t*>(w.faces + 4 * size_t(w.triangles));
     const int threads = w.threads = Threads(count, shares);
     const int64_t runs = (w.triangles + kFaceRun - 1) / kFaceRun;
-    w.faceShares = int(std::min<int64_t>(runs, int64_t(kSharesPerThread) * threads));
+    w.faceShares = int(std::min<int64_t>({runs, int64_t(kSharesPerThread) * threads, kMaxOwners}));
     w.owners = std::min({Blocks(count), kSharesPerThread * threads, kMaxOwners});
 }
 #endif
@@ -631,7 +691,7 @@ void PredictNormals(const D3DMesh& m, const float* positions, int count, float* 
         Work w;
         MakeWork(w, m, positions, count, scratch, shares);
         w.out = out;
-        shares->Run(w.faceShares + w.owners, FacesThenOwnersShare<false>, &w, w.threads - 1);
+        shares->Run(w.faceShares + w.owners, RunsThenOwnersShare<false>, &w, w.threads - 1);
         // A faceless run at the start of an owner's range takes the angles
         // before it, which another owner made.
         for (int k = 1; k < w.owners; ++k) {
@@ -658,11 +718,30 @@ void TangentFaceSums(const D3DMesh& m, const float* positions, const float* uv, 
         Work w;
         MakeWork(w, m, positions, count, scratch, shares);
         w.uv = uv;
-        shares->Run(w.faceShares + w.owners, FacesThenOwnersShare<true>, &w, w.threads - 1);
+        shares->Run(w.faceShares + w.owners, RunsThenOwnersShare<true>, &w, w.threads - 1);
         return;
     }
 #endif
     TangentSumsFused(m, positions, uv, count, scratch);
+}
+
+void PredictTangents(const D3DMesh& m, const float* positions, const float* uv, const float* normals, int count,
+                     float* out, float* scratch, JobShares* shares) {
+    if (count <= 0) return;
+#if defined(__SSE2__)
+    if (Shared(count, Triangles(m), shares)) {
+        Work w;
+        MakeWork(w, m, positions, count, scratch, shares);
+        w.uv = uv;
+        w.normals = normals;
+        w.out = out;
+        shares->Run(w.faceShares + w.owners, RunsThenOwnersShare<true>, &w, w.threads - 1);
+        return;
+    }
+#endif
+    TangentSumsFused(m, positions, uv, count, scratch);
+    for (int first = 0; first < count; first += kRun)
+        TangentRun(normals, scratch, first, std::min(kRun, count - first), out);
 }
 
 void PredictTangents(const float* normals, int count, const float* sums, float* out, JobShares* shares) {

@@ -47,5 +47,10 @@ void TangentFaceSums(const D3DMesh& m, const float* positions, const float* uv, 
 // vertex of a 64-vertex block has a face. sums: the scratch TangentFaceSums
 // filled.
 void PredictTangents(const float* normals, int count, const float* sums, float* out, JobShares* shares);
+// Both steps in one, once the normals are decoded: the same out, with one
+// hand-over to the shares instead of two, each owner projecting the sums it
+// has just made. scratch: as for TangentFaceSums.
+void PredictTangents(const D3DMesh& m, const float* positions, const float* uv, const float* normals, int count,
+                     float* out, float* scratch, JobShares* shares);
 
 }  // namespace MeshPrediction

@@ -91,6 +91,7 @@ void Build(const MeshCase& c, Inputs& in) {
 
 struct Predicted {
     std::vector<float> normals, tangents;
+    std::vector<float> tangentsInOne;   // both tangent steps in one call
 };
 
 Predicted Predict(const Inputs& in, JobShares* shares) {
@@ -105,6 +106,10 @@ Predicted Predict(const Inputs& in, JobShares* shares) {
     std::fill(scratch.begin(), scratch.end(), -1.0f);
     MeshPrediction::TangentFaceSums(in.mesh, in.positions.data(), in.uv.data(), n, scratch.data(), shares);
     MeshPrediction::PredictTangents(in.normals.data(), n, scratch.data(), p.tangents.data(), shares);
+    std::fill(scratch.begin(), scratch.end(), -1.0f);
+    p.tangentsInOne.assign(2 * size_t(n), -7.0f);
+    MeshPrediction::PredictTangents(in.mesh, in.positions.data(), in.uv.data(), in.normals.data(), n,
+                                    p.tangentsInOne.data(), scratch.data(), shares);
     return p;
 }
 
@@ -114,6 +119,12 @@ long FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (std::memcmp(&a[i], &b[i], 4) != 0) return long(i);
     return -1;
+}
+
+std::vector<std::pair<int, int>> EveryRangeEdge(int vertices) {
+    std::vector<std::pair<int, int>> faceless;
+    for (int edge = 64; edge < vertices; edge += 64) faceless.push_back({edge - 1 - edge / 64 % 3, edge + edge / 64 % 2});
+    return faceless;
 }
 
 const std::vector<MeshCase>& Cases() {
@@ -127,6 +138,13 @@ const std::vector<MeshCase>& Cases() {
         // Runs of triangles whose highest index is the first of a range of 64.
         {"descending strip", 64 * 600 + 1, {}, false, true},
         {"large", 70003, {{64, 128}, {30000, 30001}, {69990, 70003}}, true},
+        // Triangles among a few vertices of one range, the other ranges
+        // without a face.
+        {"few vertices named", 40000, {{0, 20000}, {20150, 40000}}, false},
+        {"few vertices named, scattered", 40000, {{0, 17000}, {17040, 39990}}, true},
+        // Vertices around every 64-vertex boundary, where owner ranges meet,
+        // without a face.
+        {"faceless around every range edge", 38401, EveryRangeEdge(38401), false},
     };
     return sCases;
 }
@@ -139,6 +157,7 @@ TEST(MeshPrediction, SharesGiveTheBitsOfOneThread) {
         Inputs in;
         Build(c, in);
         const Predicted alone = Predict(in, nullptr);
+        EXPECT_EQ(FirstDifference(alone.tangentsInOne, alone.tangents), -1);
         for (int workers : {1, 2, 3, 8}) {
             SCOPED_TRACE(testing::Message() << workers << " workers");
             JobManager_Async jobs(workers);
@@ -149,6 +168,7 @@ TEST(MeshPrediction, SharesGiveTheBitsOfOneThread) {
             const Predicted shared = Predict(in, &shares);
             EXPECT_EQ(FirstDifference(shared.normals, alone.normals), -1);
             EXPECT_EQ(FirstDifference(shared.tangents, alone.tangents), -1);
+            EXPECT_EQ(FirstDifference(shared.tangentsInOne, alone.tangents), -1);
         }
     }
 }
