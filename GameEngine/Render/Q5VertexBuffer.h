@@ -210,6 +210,9 @@ public:
         const float* mpPredicted = nullptr; // normals: (theta, phi) a vertex, set before the decode
         float        mRange = 1.0f;
         float*       mpAngles = nullptr;    // normals: decoded to (theta, phi) here only, converted apart
+        // Normals, when its storage is set: the decode only unpacks (no
+        // prediction needed yet); FormPackedNormals or FormPackedAngles follow.
+        PackedStream::Unpacked mUnpacked;
         bool         mbLater = false;       // positions, UVs, weights: decoded to mpKeep only, written by ConvertPacked
         // What the decode found: a fault (the text after "who: <name>: "),
         // a UV outside the range, the position range.
@@ -223,6 +226,13 @@ public:
     // Normals decoded to their angles: vertices [first, first + count) into
     // the component and the kept floats; any ranges, on any threads.
     static void ConvertPackedNormals(const PackedRead& read, int first, int count);
+    // Unpacked normals, once mpPredicted holds: vertices [first, first + count)
+    // formed and converted as ConvertPackedNormals does; any ranges, on any
+    // threads, each adding up again the flagged run it starts in.
+    static void FormPackedNormals(const PackedRead& read, int first, int count);
+    // The same for every vertex to angles only, in one range: they take the
+    // place of the deltas, and mpAngles points at them for ConvertPackedNormals.
+    static void FormPackedAngles(PackedRead& read);
     // A decode left for later: vertices [first, first + count) from the kept
     // floats into the component; true when a UV lies outside the range.
     static bool ConvertPacked(const PackedRead& read, int first, int count);
