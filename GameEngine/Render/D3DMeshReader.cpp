@@ -714,38 +714,32 @@ void RunInterleave(Interleave& w, JobShares& shares) {
 
 // Normals unpacked in round 0, formed from their prediction and converted, a
 // run of vertices a share. A share starting inside a flagged run adds that run
-// up again, so a stream whose flagged run is longer than a share is formed in
-// one range instead (one thread, as long as a decode took) and then converted
-// in shares.
+// up again; where a run is longer than a share that would cost every share
+// inside it, so the pairs before the shares are added up first, in one pass.
 void FormNormals(Task* const* tasks, int count, int refusedAt, int vertices, JobShares& shares) {
     struct Work {
-        Q5VertexBuffer::PackedRead* split[8];
-        Q5VertexBuffer::PackedRead* whole[8];
-        int splits = 0, wholes = 0, runs = 0, vertices = 0;
+        const Q5VertexBuffer::PackedRead* reads[3];
+        const float* before[3] = {};
+        int streams = 0, runs = 0, vertices = 0;
+        float pairs[3][2 * (kMaxVertices / kConvertRun + 1)];
     } w;
     w.vertices = vertices;
     w.runs = (vertices + kConvertRun - 1) / kConvertRun;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count && w.streams < 3; ++k) {
         const Task& t = *tasks[k];
         if (t.at >= refusedAt || t.fault) continue;
-        if (t.read->mUnpacked.longestFlagged > kConvertRun) {
-            if (w.wholes < 8) w.whole[w.wholes++] = t.read;
-        } else if (w.splits < 8) {
-            w.split[w.splits++] = t.read;
+        const Q5VertexBuffer::PackedRead& read = *t.read;
+        if (read.mUnpacked.longestFlagged > kConvertRun) {
+            PackedStream::PairsBefore(read.mUnpacked, read.mpPredicted, kConvertRun, w.pairs[w.streams]);
+            w.before[w.streams] = w.pairs[w.streams];
         }
+        w.reads[w.streams++] = &read;
     }
-    shares.Run(w.wholes + w.splits * w.runs, [](void* arg, int share) {
-        Work& w = *static_cast<Work*>(arg);
-        if (share < w.wholes) return Q5VertexBuffer::FormPackedAngles(*w.whole[share]);
-        share -= w.wholes;
-        const int first = (share % w.runs) * kConvertRun;
-        Q5VertexBuffer::FormPackedNormals(*w.split[share / w.runs], first, std::min(kConvertRun, w.vertices - first));
-    }, &w);
-    if (w.wholes == 0) return;
-    shares.Run(w.wholes * w.runs, [](void* arg, int share) {
+    shares.Run(w.streams * w.runs, [](void* arg, int share) {
         const Work& w = *static_cast<const Work*>(arg);
-        const int first = (share % w.runs) * kConvertRun;
-        Q5VertexBuffer::ConvertPackedNormals(*w.whole[share / w.runs], first, std::min(kConvertRun, w.vertices - first));
+        const int stream = share / w.runs, run = share % w.runs, first = run * kConvertRun;
+        const float* before = w.before[stream] && run > 0 ? w.before[stream] + 2 * run : nullptr;
+        Q5VertexBuffer::FormPackedNormals(*w.reads[stream], first, std::min(kConvertRun, w.vertices - first), before);
     }, &w);
 }
 

@@ -883,9 +883,6 @@ void Q5VertexBuffer::DecodePacked(PackedRead& read) {
     case ePackedNormalFixed:
         if (read.mUnpacked.deltas) {
             read.mpFault = PackedStream::Unpack(block, read.mUnpacked);
-        } else if (read.mpAngles) {
-            ComponentSink<2, CopyFloats<2>> sink(nullptr, 0, read.mpAngles);
-            read.mpFault = PackedStream::Decode(block, predicted, sink, true);
         } else if (read.mReader == ePackedNormalFixed) {
             ComponentSink<3, NormalBytes> sink(base, stride, read.mpKeep);
             read.mpFault = PackedStream::Decode(block, predicted, sink);
@@ -956,27 +953,16 @@ void PutPackedNormals(const Q5VertexBuffer::PackedRead& read, int i, int m, cons
 
 }  // namespace
 
-void Q5VertexBuffer::ConvertPackedNormals(const PackedRead& read, int first, int count) {
-    for (int i = first; i < first + count; i += kNormalRun)
-        PutPackedNormals(read, i, std::min(kNormalRun, first + count - i), read.mpAngles + size_t(i) * 2);
-}
-
-void Q5VertexBuffer::FormPackedNormals(const PackedRead& read, int first, int count) {
-    float angles[2 * kNormalRun], previous[2] = {};
+void Q5VertexBuffer::FormPackedNormals(const PackedRead& read, int first, int count, const float* previous) {
+    float angles[2 * kNormalRun], last[2] = {};
     for (int i = first; i < first + count; i += kNormalRun) {
         const int m = std::min(kNormalRun, first + count - i);
         // Past the first run the previous pair is the last one formed.
-        PackedStream::Apply(read.mUnpacked, read.mpPredicted, i, m, i == first ? nullptr : previous, angles);
-        previous[0] = angles[2 * m - 2];
-        previous[1] = angles[2 * m - 1];
+        PackedStream::Apply(read.mUnpacked, read.mpPredicted, i, m, i == first ? previous : last, angles);
+        last[0] = angles[2 * m - 2];
+        last[1] = angles[2 * m - 1];
         PutPackedNormals(read, i, m, angles);
     }
-}
-
-void Q5VertexBuffer::FormPackedAngles(PackedRead& read) {
-    PackedStream::Unpacked& u = read.mUnpacked;
-    PackedStream::Apply(u, read.mpPredicted, 0, u.count, nullptr, u.deltas);
-    read.mpAngles = u.deltas;
 }
 
 bool Q5VertexBuffer::FinishPacked(PackedRead& read) {

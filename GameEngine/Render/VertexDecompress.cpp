@@ -1089,6 +1089,37 @@ void PackedStream::Apply(const Unpacked& u, const float* predicted, int first, i
     }
 }
 
+void PackedStream::PairsBefore(const Unpacked& u, const float* predicted, int run, float* before) {
+    if (run <= 0) return;
+    const uint8_t* const flags = u.flags;
+    const float* const d = u.deltas;
+    int at = -1;   // the last vertex whose pair is in v0, v1
+    float v0 = 0.0f, v1 = 0.0f;
+    for (int r = 1; int64_t(r) * run < u.count; ++r) {
+        const int b = r * run;
+        before[2 * r] = before[2 * r + 1] = 0.0f;
+        if (predicted && !flags[b]) continue;
+        int j = b - 1;
+        while (j > at && j > 0 && (!predicted || flags[j])) --j;
+        if (j > at) {
+            if (j == 0) {
+                v0 = u.first[0];
+                v1 = u.first[1];
+            } else {
+                v0 = predicted[2 * j] + d[2 * j];
+                v1 = predicted[2 * j + 1] + d[2 * j + 1];
+            }
+        }
+        for (++j; j < b; ++j) {
+            v0 = v0 + d[2 * j];
+            v1 = v1 + d[2 * j + 1];
+        }
+        at = b - 1;
+        before[2 * r] = v0;
+        before[2 * r + 1] = v1;
+    }
+}
+
 bool PackedStream::ReadPositions(MetaStream& stream, const char* who, int count, float* out, int stride) {
     StrideSink sink(out, stride, 3);
     return ReadPositions(stream, who, count, sink);

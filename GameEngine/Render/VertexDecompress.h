@@ -146,5 +146,10 @@ const char* Unpack(const Block& block, Unpacked& u);
 // formed again from the nearest unflagged vertex before, which costs up to
 // longestFlagged additions. values may be the deltas themselves when first is 0.
 void Apply(const Unpacked& u, const float* predicted, int first, int count, const float* previous, float* values);
+// For ranges of `run` vertices side by side: the pair before each range r > 0
+// into before[2 r], in one pass that adds every flagged stretch up once, so
+// the ranges need not walk back through long runs (ranges that start on an
+// unflagged vertex get 0s: they need none).
+void PairsBefore(const Unpacked& u, const float* predicted, int run, float* before);
 
 }  // namespace PackedStream

@@ -514,6 +514,15 @@ TEST(VertexDecompress, UnpackedNormalsFormAsDecodedOverAnyRanges) {
                 PackedStream::Apply(u, predicted.data(), first, std::min(range, n - first), nullptr, formed.data() + 2 * first);
             sameBits(formed, "ranges on their own");
         }
+        // Ranges given the pairs before them, added up in one pass.
+        for (int range : {2048, 333, 1}) {
+            std::vector<float> before(2 * size_t(n / range + 1), -1.0f), formed(2 * n);
+            PackedStream::PairsBefore(u, predicted.data(), range, before.data());
+            for (int first = 0; first < n; first += range)
+                PackedStream::Apply(u, predicted.data(), first, std::min(range, n - first),
+                                    first ? &before[2 * size_t(first / range)] : nullptr, formed.data() + 2 * first);
+            sameBits(formed, "given the pairs before");
+        }
         {
             std::vector<float> formed(2 * n);
             for (int first = 0; first < n; first += 64)
