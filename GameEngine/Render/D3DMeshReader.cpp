@@ -747,8 +747,9 @@ void FormNormals(Task* const* tasks, int count, int refusedAt, int vertices, Job
 // headers are read, raw streams converted and packed ones located on this
 // thread first; then the decodes run in rounds, each after what it needs
 // (positions and indices, then the normal prediction, the normals, the tangent
-// prediction, the tangents), with every stream's bits read in the first. Results are the bits of the one-thread read, and so is the message
-// of a refused mesh. indices: packed indices located and left to decode (the
+// prediction, the tangents), with every stream's bits read in the first.
+// Results are the bits of the one-thread read, and so is the message of a
+// refused mesh. indices: packed indices located and left to decode (the
 // buffer locked), else null (read, and the ranges checked).
 bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffer& posHeader, Q5VertexBuffer& main,
                   Q5VertexBuffer& source, int mainStride, Scratch& scratch, const PackedStream::Block* indices,
