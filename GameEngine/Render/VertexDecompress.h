@@ -144,7 +144,7 @@ const char* Unpack(const Block& block, Unpacked& u);
 // predicted (2 a vertex, all vertices; null: every vertex from the previous
 // one). previous: vertex first - 1's pair when the caller has it; else that is
 // formed again from the nearest unflagged vertex before, which costs up to
-// longestFlagged additions. values may be the deltas themselves when first is 0.
+// longestFlagged additions.
 void Apply(const Unpacked& u, const float* predicted, int first, int count, const float* previous, float* values);
 // For ranges of `run` vertices side by side: the pair before each range r > 0
 // into before[2 r], in one pass that adds every flagged stretch up once, so

@@ -508,7 +508,7 @@ TEST(VertexDecompress, UnpackedNormalsFormAsDecodedOverAnyRanges) {
         };
         // Ranges on their own (the pair before each added up again), and runs
         // of 64 carrying the last pair, as the shared load forms them.
-        for (int range : {2048, 64, 333, 1}) {
+        for (int range : {n, 2048, 64, 333, 1}) {
             std::vector<float> formed(2 * n);
             for (int first = 0; first < n; first += range)
                 PackedStream::Apply(u, predicted.data(), first, std::min(range, n - first), nullptr, formed.data() + 2 * first);
@@ -530,9 +530,6 @@ TEST(VertexDecompress, UnpackedNormalsFormAsDecodedOverAnyRanges) {
                                     first ? &formed[2 * size_t(first) - 2] : nullptr, formed.data() + 2 * first);
             sameBits(formed, "carried");
         }
-        // One range over the deltas themselves, last: it uses them up.
-        PackedStream::Apply(u, predicted.data(), 0, n, nullptr, u.deltas);
-        sameBits(std::vector<float>(storage.begin(), storage.begin() + 2 * n), "in place");
     }
 }
 
