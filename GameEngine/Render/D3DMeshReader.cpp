@@ -712,22 +712,34 @@ void RunInterleave(Interleave& w, JobShares& shares) {
         for (int run = 0; run < w.runs; ++run) w.tasks[k]->read->mbOutside |= w.outside[k][run];
 }
 
-void ConvertNormals(Task* const* tasks, int count, int refusedAt, int vertices, JobShares& shares) {
+// Normals unpacked in round 0, formed from their prediction and converted, a
+// run of vertices a share. A share starting inside a flagged run adds that run
+// up again; where a run is longer than a share that would cost every share
+// inside it, so the pairs before the shares are added up first, in one pass.
+void FormNormals(Task* const* tasks, int count, int refusedAt, int vertices, JobShares& shares) {
     struct Work {
-        const Q5VertexBuffer::PackedRead* reads[8];
+        const Q5VertexBuffer::PackedRead* reads[3];
+        const float* before[3] = {};
         int streams = 0, runs = 0, vertices = 0;
+        float pairs[3][2 * (kMaxVertices / kConvertRun + 1)];
     } w;
     w.vertices = vertices;
     w.runs = (vertices + kConvertRun - 1) / kConvertRun;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count && w.streams < 3; ++k) {
         const Task& t = *tasks[k];
-        if (t.kind == Task::ePacked && t.at < refusedAt && !t.fault && t.read->mpAngles && w.streams < 8)
-            w.reads[w.streams++] = t.read;
+        if (t.at >= refusedAt || t.fault) continue;
+        const Q5VertexBuffer::PackedRead& read = *t.read;
+        if (read.mUnpacked.longestFlagged > kConvertRun) {
+            PackedStream::PairsBefore(read.mUnpacked, read.mpPredicted, kConvertRun, w.pairs[w.streams]);
+            w.before[w.streams] = w.pairs[w.streams];
+        }
+        w.reads[w.streams++] = &read;
     }
     shares.Run(w.streams * w.runs, [](void* arg, int share) {
         const Work& w = *static_cast<const Work*>(arg);
-        const int first = (share % w.runs) * kConvertRun;
-        Q5VertexBuffer::ConvertPackedNormals(*w.reads[share / w.runs], first, std::min(kConvertRun, w.vertices - first));
+        const int stream = share / w.runs, run = share % w.runs, first = run * kConvertRun;
+        const float* before = w.before[stream] && run > 0 ? w.before[stream] + 2 * run : nullptr;
+        Q5VertexBuffer::FormPackedNormals(*w.reads[stream], first, std::min(kConvertRun, w.vertices - first), before);
     }, &w);
 }
 
@@ -735,9 +747,9 @@ void ConvertNormals(Task* const* tasks, int count, int refusedAt, int vertices, 
 // headers are read, raw streams converted and packed ones located on this
 // thread first; then the decodes run in rounds, each after what it needs
 // (positions and indices, then the normal prediction, the normals, the tangent
-// prediction, the tangents), with every stream that needs nothing in the
-// first. Results are the bits of the one-thread read, and so is the message
-// of a refused mesh. indices: packed indices located and left to decode (the
+// prediction, the tangents), with every stream's bits read in the first.
+// Results are the bits of the one-thread read, and so is the message of a
+// refused mesh. indices: packed indices located and left to decode (the
 // buffer locked), else null (read, and the ranges checked).
 bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffer& posHeader, Q5VertexBuffer& main,
                   Q5VertexBuffer& source, int mainStride, Scratch& scratch, const PackedStream::Block* indices,
@@ -753,14 +765,16 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
     const Slot* slots[1 + kSteps] = {};
     Task tasks[4 + kSteps];
     int taskCount = 0;
-    // Rounds: 0 what needs nothing, 1 the normal prediction, 2 the normals (to
-    // their angles), 3 the normals converted, 4 the tangent prediction, 5 the
-    // tangents, 6 the tangents converted. From round 1 to 4 the tangent face
-    // sums run beside them, and from round 1 on what round 0 decoded to floats
-    // goes into the buffers.
-    constexpr int kRounds = 7;
+    // Rounds: 0 every decode and the normals and tangents unpacked, 1 the
+    // normal prediction, 2 the normals formed and converted, 3 the tangent
+    // prediction, 4 the tangents formed and converted. From round 1 to 3 the
+    // tangent face sums run beside them, and from round 1 on what round 0
+    // decoded to floats goes into the buffers.
+    constexpr int kRounds = 5;
     Task* rounds[kRounds][2 + kSteps];
     int roundSize[kRounds] = {};
+    Task* formed[2][kSteps];   // the normal-like streams of rounds 2 and 4
+    int formedCount[2] = {};
     auto schedule = [&](int round, Task& t) { rounds[round][roundSize[round]++] = &t; };
     auto packed = [&](int index, int round, int at) {
         Task& t = tasks[taskCount++];
@@ -892,7 +906,7 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
                     predict.normals = normalFloats;
                     predict.uv = uvFloats;
                     predict.shares = &shares;
-                    schedule(tangents ? 4 : 1, predict);
+                    schedule(tangents ? 3 : 1, predict);
                     if (tangents) {
                         tangentSums = predict;
                         tangentSums.kind = Task::eTangentFaceSums;
@@ -905,15 +919,19 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
                         break;
                     }
                 }
-                // Decoded to angles on one thread, converted to vectors in shares.
-                float* const angles = floats(2);
-                if (!angles || !locate(isFloat ? Q5VertexBuffer::ePackedNormalFloat : Q5VertexBuffer::ePackedNormalFixed,
-                                       &slot, tangents ? 5 : 2)) {
+                // Unpacked beside the positions, formed once predicted.
+                float* const unpacked = scratch.Floats(PackedStream::UnpackedFloats(n));
+                if (!unpacked) {
+                    ok = (refuse(nullptr, "no memory to decode the mesh"), false);
+                    break;
+                }
+                if (!locate(isFloat ? Q5VertexBuffer::ePackedNormalFloat : Q5VertexBuffer::ePackedNormalFixed, &slot, 0)) {
                     ok = false;
                     break;
                 }
+                formed[tangents][formedCount[tangents]++] = &tasks[taskCount - 1];
+                PackedStream::SetUnpackedStorage(read.mUnpacked, unpacked, n);
                 read.mpKeep = out;
-                read.mpAngles = angles;
                 read.mpPredicted = *prediction;
                 if (normals) normalFloats = out;
                 if (animated) animatedNormals = out;
@@ -1027,8 +1045,8 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
     interleaving.interleave = &interleave;
     interleaving.shares = &shares;
     for (int r = 0; r < kRounds; ++r) {
-        if (r == 3 || r == 6) {
-            ConvertNormals(rounds[r - 1], roundSize[r - 1], refusal.at, n, shares);
+        if (r == 2 || r == 4) {
+            FormNormals(formed[r == 4], formedCount[r == 4], refusal.at, n, shares);
             continue;
         }
         if (r == 1) {
@@ -1049,7 +1067,7 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
             if (interleave.streams > 0) interleaveBatch.Start(&shares, 1, RunTask, background, -1, true);
             if (tangentSums.mesh && tangentSums.at < refusal.at) sumsBatch.Start(&shares, 1, RunTask, background + 1, -1, true);
         }
-        if (r == 4) sumsBatch.Finish();
+        if (r == 3) sumsBatch.Finish();
         // Work past the first refusal found so far cannot change the message.
         Task* run[2 + kSteps];
         int count = 0;

@@ -881,9 +881,8 @@ void Q5VertexBuffer::DecodePacked(PackedRead& read) {
     }
     case ePackedNormalFloat:
     case ePackedNormalFixed:
-        if (read.mpAngles) {
-            ComponentSink<2, CopyFloats<2>> sink(nullptr, 0, read.mpAngles);
-            read.mpFault = PackedStream::Decode(block, predicted, sink, true);
+        if (read.mUnpacked.deltas) {
+            read.mpFault = PackedStream::Unpack(block, read.mUnpacked);
         } else if (read.mReader == ePackedNormalFixed) {
             ComponentSink<3, NormalBytes> sink(base, stride, read.mpKeep);
             read.mpFault = PackedStream::Decode(block, predicted, sink);
@@ -935,18 +934,34 @@ bool Q5VertexBuffer::ConvertPacked(const PackedRead& read, int first, int count)
     }
 }
 
-void Q5VertexBuffer::ConvertPackedNormals(const PackedRead& read, int first, int count) {
-    constexpr int kRun = 64;
-    float normals[3 * kRun];
+namespace {
+
+constexpr int kNormalRun = 64;
+
+// The angles of vertices [i, i + m) (m at most kNormalRun) to vectors, into
+// the kept floats and the component.
+void PutPackedNormals(const Q5VertexBuffer::PackedRead& read, int i, int m, const float* angles) {
+    float normals[3 * kNormalRun];
+    float* const out = read.mpKeep ? read.mpKeep + size_t(i) * 3 : normals;
+    SphericalToNormals(angles, m, out);
     char* const base = read.mpDst;
+    if (!base) return;
     const size_t stride = size_t(read.mDstStride);
-    for (int i = first; i < first + count; i += kRun) {
-        const int m = std::min(kRun, first + count - i);
-        float* const out = read.mpKeep ? read.mpKeep + size_t(i) * 3 : normals;
-        SphericalToNormals(read.mpAngles + size_t(i) * 2, m, out);
-        if (!base) continue;
-        if (read.mReader == ePackedNormalFixed) NormalBytes().Run(out, m, base + size_t(i) * stride, stride);
-        else CopyFloats<3>().Run(out, m, base + size_t(i) * stride, stride);
+    if (read.mReader == Q5VertexBuffer::ePackedNormalFixed) NormalBytes().Run(out, m, base + size_t(i) * stride, stride);
+    else CopyFloats<3>().Run(out, m, base + size_t(i) * stride, stride);
+}
+
+}  // namespace
+
+void Q5VertexBuffer::FormPackedNormals(const PackedRead& read, int first, int count, const float* previous) {
+    float angles[2 * kNormalRun], last[2] = {};
+    for (int i = first; i < first + count; i += kNormalRun) {
+        const int m = std::min(kNormalRun, first + count - i);
+        // Past the first run the previous pair is the last one formed.
+        PackedStream::Apply(read.mUnpacked, read.mpPredicted, i, m, i == first ? previous : last, angles);
+        last[0] = angles[2 * m - 2];
+        last[1] = angles[2 * m - 1];
+        PutPackedNormals(read, i, m, angles);
     }
 }
 

@@ -209,7 +209,9 @@ public:
         float*       mpKeep = nullptr;      // the decoded floats, packed, when given
         const float* mpPredicted = nullptr; // normals: (theta, phi) a vertex, set before the decode
         float        mRange = 1.0f;
-        float*       mpAngles = nullptr;    // normals: decoded to (theta, phi) here only, converted apart
+        // Normals, when its storage is set: the decode only unpacks (no
+        // prediction needed yet), and FormPackedNormals follows.
+        PackedStream::Unpacked mUnpacked;
         bool         mbLater = false;       // positions, UVs, weights: decoded to mpKeep only, written by ConvertPacked
         // What the decode found: a fault (the text after "who: <name>: "),
         // a UV outside the range, the position range.
@@ -220,9 +222,11 @@ public:
     // Empty when located, else the message the reader would log (nothing is printed).
     String LocatePacked(MetaStream& s, int reader, Q5VertexBuffer* dst, int offset, int dstStride, PackedRead& read);
     static void DecodePacked(PackedRead& read);
-    // Normals decoded to their angles: vertices [first, first + count) into
-    // the component and the kept floats; any ranges, on any threads.
-    static void ConvertPackedNormals(const PackedRead& read, int first, int count);
+    // Unpacked normals, once mpPredicted holds: vertices [first, first + count)
+    // formed and converted into the component and the kept floats; any ranges,
+    // on any threads. previous: the pair before first (PackedStream::PairsBefore),
+    // else the flagged run the range starts in is added up again.
+    static void FormPackedNormals(const PackedRead& read, int first, int count, const float* previous = nullptr);
     // A decode left for later: vertices [first, first + count) from the kept
     // floats into the component; true when a UV lies outside the range.
     static bool ConvertPacked(const PackedRead& read, int first, int count);

@@ -547,6 +547,7 @@ struct PackedStream::BlockAccess {
     }
     static const char* DecodeIndices(const Block& b, uint16_t* out, uint32_t* wide);
     static const char* Decode(const Block& b, const float* predicted, PackedStream::Sink& sink, bool angles);
+    static const char* Unpack(const Block& b, PackedStream::Unpacked& u);
 };
 
 PackedStream::Block::~Block() { BlockAccess::Clear(*this); }
@@ -689,26 +690,15 @@ void PairRun(const uint32_t* flag, const float* d, const float* predicted, int m
 }
 #endif
 
-// angles: normals go to the sink as their (theta, phi) pairs.
-template <PackedStream::PairKind kKind>
-bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float lo, float hi, int count,
-                 const float* predicted, float first0, float first1, PackedStream::Sink& sink, bool& tooWide,
-                 bool angles = false) {
+// Walks the groups of a two-value stream from vertex 1 on, a run of at most
+// kRun vertices at a time: run(i, m, flag, deltas) gets each vertex's flag and
+// its two deltas (interleaved). False on a width above 32 (tooWide) or when
+// the bits run out.
+template <PackedStream::PairKind kKind, class Run>
+bool WalkPairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float lo, float hi, int count, bool& tooWide,
+               Run&& run) {
     uint32_t flag[kRun] = {}, c[2 * kRun] = {};
-    float dl[2 * kRun], values[2 * kRun], normals[3 * kRun];
-    auto emit = [&](int first, int m) {
-        if constexpr (kKind == PackedStream::eNormals) {
-            if (angles) return sink.Put(first, m, values);
-            SphericalToNormals(values, m, normals);
-            sink.Put(first, m, normals);
-        } else {
-            sink.Put(first, m, values);
-        }
-    };
-    float run0 = first0, run1 = first1;
-    values[0] = run0;
-    values[1] = run1;
-    emit(0, 1);
+    float dl[2 * kRun];
     int i = 1;
     while (i < count) {
         const float r = BlockRange(in, b, lo, hi);
@@ -722,6 +712,7 @@ bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float
         const int end = int(std::min<int64_t>(count, int64_t(i) + size));
         while (i < end) {
             const int m = std::min(kRun, end - i);
+            bool coded = false;
 #if defined(QV_PAIRS_AVX2)
             // A run that fits goes eight lanes at a time.
             constexpr unsigned kFlag = kKind == PackedStream::eUVs ? 0 : 1;
@@ -737,47 +728,76 @@ bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float
                         dl[2 * (done + k) + 1] = Delta(c[2 * k + 1], wb, r);
                     }
                 }
-                PairRun<kKind>(flag, dl, predicted ? predicted + 2 * size_t(i) : nullptr, m, run0, run1, values);
-                emit(i, m);
-                i += m;
-                continue;
+                coded = true;
             }
 #endif
-            PairCodes<kKind>(in, m, wa, wb, flag, c);
+            if (!coded) {
+                PairCodes<kKind>(in, m, wa, wb, flag, c);
 #if defined(__SSE2__)
-            if (wa < 32 && wb < 32) {
-                PairDeltas(c, m, wa, wb, r, dl);
-                PairRun<kKind>(flag, dl, predicted ? predicted + 2 * size_t(i) : nullptr, m, run0, run1, values);
-                emit(i, m);
-                i += m;
-                continue;
-            }
-#endif
-            for (int k = 0; k < m; ++k) {
-                const float d0 = Delta(c[2 * k], wa, r), d1 = Delta(c[2 * k + 1], wb, r);
-                if constexpr (kKind == PackedStream::eWeights) {
-                    if (!flag[k]) {
-                        run0 += d0;
-                        run1 += d1;
-                    }
-                } else if constexpr (kKind == PackedStream::eUVs) {
-                    run0 += d0;
-                    run1 += d1;
-                } else {
-                    const bool fromRunning = flag[k] || !predicted;
-                    const float base0 = fromRunning ? run0 : predicted[2 * (i + k)];
-                    const float base1 = fromRunning ? run1 : predicted[2 * (i + k) + 1];
-                    run0 = base0 + d0;
-                    run1 = base1 + d1;
+                if (wa < 32 && wb < 32) {
+                    PairDeltas(c, m, wa, wb, r, dl);
+                    coded = true;
                 }
-                values[2 * k] = run0;
-                values[2 * k + 1] = run1;
+#endif
+                for (int k = 0; !coded && k < m; ++k) {
+                    dl[2 * k] = Delta(c[2 * k], wa, r);
+                    dl[2 * k + 1] = Delta(c[2 * k + 1], wb, r);
+                }
             }
-            emit(i, m);
+            run(i, m, flag, dl);
             i += m;
         }
     }
     return !in.Overrun();
+}
+
+// angles: normals go to the sink as their (theta, phi) pairs.
+template <PackedStream::PairKind kKind>
+bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float lo, float hi, int count,
+                 const float* predicted, float first0, float first1, PackedStream::Sink& sink, bool& tooWide,
+                 bool angles = false) {
+    float values[2 * kRun], normals[3 * kRun];
+    auto emit = [&](int first, int m) {
+        if constexpr (kKind == PackedStream::eNormals) {
+            if (angles) return sink.Put(first, m, values);
+            SphericalToNormals(values, m, normals);
+            sink.Put(first, m, normals);
+        } else {
+            sink.Put(first, m, values);
+        }
+    };
+    float run0 = first0, run1 = first1;
+    values[0] = run0;
+    values[1] = run1;
+    emit(0, 1);
+    return WalkPairs<kKind>(in, b, a, d, n, lo, hi, count, tooWide,
+                            [&](int i, int m, const uint32_t* flag, const float* dl) {
+#if defined(__SSE2__)
+        PairRun<kKind>(flag, dl, predicted ? predicted + 2 * size_t(i) : nullptr, m, run0, run1, values);
+#else
+        for (int k = 0; k < m; ++k) {
+            const float d0 = dl[2 * k], d1 = dl[2 * k + 1];
+            if constexpr (kKind == PackedStream::eWeights) {
+                if (!flag[k]) {
+                    run0 += d0;
+                    run1 += d1;
+                }
+            } else if constexpr (kKind == PackedStream::eUVs) {
+                run0 += d0;
+                run1 += d1;
+            } else {
+                const bool fromRunning = flag[k] || !predicted;
+                const float base0 = fromRunning ? run0 : predicted[2 * (i + k)];
+                const float base1 = fromRunning ? run1 : predicted[2 * (i + k) + 1];
+                run0 = base0 + d0;
+                run1 = base1 + d1;
+            }
+            values[2 * k] = run0;
+            values[2 * k + 1] = run1;
+        }
+#endif
+        emit(i, m);
+    });
 }
 
 }  // namespace
@@ -981,6 +1001,123 @@ const char* PackedStream::BlockAccess::Decode(const Block& block, const float* p
     if (tooWide) return "a packed field is wider than 32 bits";
     if (!ok) return "packed vertices use more bits than they hold";
     return nullptr;
+}
+
+size_t PackedStream::UnpackedFloats(int count) {
+    return count > 0 ? 2 * size_t(count) + (size_t(count) + 3) / 4 : 0;
+}
+
+void PackedStream::SetUnpackedStorage(Unpacked& u, float* storage, int count) {
+    u.deltas = storage;
+    u.flags = storage ? reinterpret_cast<uint8_t*>(storage + 2 * size_t(std::max(count, 0))) : nullptr;
+}
+
+const char* PackedStream::Unpack(const Block& block, Unpacked& u) { return BlockAccess::Unpack(block, u); }
+
+const char* PackedStream::BlockAccess::Unpack(const Block& block, Unpacked& u) {
+    if (block.mKind != eNormals) return "not a packed normal stream";
+    const int count = block.mCount;
+    u.count = count;
+    u.first[0] = block.mFirst[0];
+    u.first[1] = block.mFirst[1];
+    u.longestFlagged = 0;
+    if (count == 0) return nullptr;
+    if (!u.deltas || !u.flags) return "no memory to decode the normals";
+    u.flags[0] = 0;
+    Bits in = Reader(block);
+    int flagged = 0, longest = 0;
+    bool tooWide = false;
+    const bool ok = WalkPairs<eNormals>(in, block.mWidths[0], block.mWidths[1], block.mWidths[2], block.mWidths[3],
+                                        block.mLo, block.mHi, count, tooWide,
+                                        [&](int i, int m, const uint32_t* flag, const float* dl) {
+        std::memcpy(u.deltas + 2 * size_t(i), dl, size_t(m) * 8);
+        uint8_t* const to = u.flags + i;
+        for (int k = 0; k < m; ++k) {
+            to[k] = uint8_t(flag[k]);
+            flagged = flag[k] ? flagged + 1 : 0;
+            longest = std::max(longest, flagged);
+        }
+    });
+    u.longestFlagged = longest;
+    if (tooWide) return "a packed field is wider than 32 bits";
+    if (!ok) return "packed vertices use more bits than they hold";
+    return nullptr;
+}
+
+void PackedStream::Apply(const Unpacked& u, const float* predicted, int first, int count, const float* previous,
+                         float* values) {
+    if (count <= 0 || first < 0 || first + count > u.count) return;
+    const uint8_t* const flags = u.flags;
+    const float* const d = u.deltas;
+    float run0, run1;
+    int k = first;
+    if (first == 0) {
+        run0 = values[0] = u.first[0];
+        run1 = values[1] = u.first[1];
+        k = 1;
+    } else if (predicted && !flags[first]) {
+        run0 = run1 = 0.0f;   // the first vertex needs no pair before it
+    } else if (previous) {
+        run0 = previous[0];
+        run1 = previous[1];
+    } else {
+        // Flags chain: the pair before the range is added up again from the
+        // nearest vertex that does not lean on its predecessor.
+        int j = first - 1;
+        while (j > 0 && (!predicted || flags[j])) --j;
+        if (j == 0) {
+            run0 = u.first[0];
+            run1 = u.first[1];
+        } else {
+            run0 = predicted[2 * j] + d[2 * j];
+            run1 = predicted[2 * j + 1] + d[2 * j + 1];
+        }
+        for (++j; j < first; ++j) {
+            run0 = run0 + d[2 * j];
+            run1 = run1 + d[2 * j + 1];
+        }
+    }
+    float* out = values + 2 * size_t(k - first);
+    for (const int end = first + count; k < end; ++k, out += 2) {
+        const bool fromRunning = !predicted || flags[k];
+        const float base0 = fromRunning ? run0 : predicted[2 * k];
+        const float base1 = fromRunning ? run1 : predicted[2 * k + 1];
+        run0 = base0 + d[2 * k];
+        run1 = base1 + d[2 * k + 1];
+        out[0] = run0;
+        out[1] = run1;
+    }
+}
+
+void PackedStream::PairsBefore(const Unpacked& u, const float* predicted, int run, float* before) {
+    if (run <= 0) return;
+    const uint8_t* const flags = u.flags;
+    const float* const d = u.deltas;
+    int at = -1;   // the last vertex whose pair is in v0, v1
+    float v0 = 0.0f, v1 = 0.0f;
+    for (int r = 1; int64_t(r) * run < u.count; ++r) {
+        const int b = r * run;
+        before[2 * r] = before[2 * r + 1] = 0.0f;
+        if (predicted && !flags[b]) continue;
+        int j = b - 1;
+        while (j > at && j > 0 && (!predicted || flags[j])) --j;
+        if (j > at) {
+            if (j == 0) {
+                v0 = u.first[0];
+                v1 = u.first[1];
+            } else {
+                v0 = predicted[2 * j] + d[2 * j];
+                v1 = predicted[2 * j + 1] + d[2 * j + 1];
+            }
+        }
+        for (++j; j < b; ++j) {
+            v0 = v0 + d[2 * j];
+            v1 = v1 + d[2 * j + 1];
+        }
+        at = b - 1;
+        before[2 * r] = v0;
+        before[2 * r + 1] = v1;
+    }
 }
 
 bool PackedStream::ReadPositions(MetaStream& stream, const char* who, int count, float* out, int stride) {

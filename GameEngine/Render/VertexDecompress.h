@@ -124,4 +124,32 @@ const char* DecodeIndices(const Block& block, uint16_t* out, uint32_t* wide = nu
 const char* Decode(const Block& block, const float* predicted, Sink& sink, bool angles = false);
 void Report(MetaStream& stream, const char* who, const char* what);
 
+// A normal block read ahead of its prediction: the bits give every vertex its
+// flag (1: from the previous vertex's pair, else from its predicted one) and
+// its two deltas, so the pairs can be formed later, over any ranges side by
+// side, with the very additions Decode makes.
+struct Unpacked {
+    float* deltas = nullptr;    // 2 a vertex (vertex 0's unused); set by the caller, with flags
+    uint8_t* flags = nullptr;   // 1 a vertex (vertex 0's unused)
+    int count = 0;
+    float first[2] = {};        // vertex 0's pair
+    int longestFlagged = 0;     // the most flagged vertices in a row
+};
+// Floats of storage for the deltas and flags of count vertices, and the split of them.
+size_t UnpackedFloats(int count);
+void SetUnpackedStorage(Unpacked& u, float* storage, int count);
+// As Decode, with the same faults; only for a normal block.
+const char* Unpack(const Block& block, Unpacked& u);
+// The pairs of vertices [first, first + count) into values (2 a vertex), from
+// predicted (2 a vertex, all vertices; null: every vertex from the previous
+// one). previous: vertex first - 1's pair when the caller has it; else that is
+// formed again from the nearest unflagged vertex before, which costs up to
+// longestFlagged additions.
+void Apply(const Unpacked& u, const float* predicted, int first, int count, const float* previous, float* values);
+// For ranges of `run` vertices side by side: the pair before each range r > 0
+// into before[2 r], in one pass that adds every flagged stretch up once, so
+// the ranges need not walk back through long runs (ranges that start on an
+// unflagged vertex get 0s: they need none).
+void PairsBefore(const Unpacked& u, const float* predicted, int run, float* before);
+
 }  // namespace PackedStream

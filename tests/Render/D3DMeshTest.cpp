@@ -1457,6 +1457,78 @@ TEST_F(MeshTest, LargeMeshesLoadInSharesAsOnOneThread) {
     }
 }
 
+// A vertex whose direction is nearer the previous one than its prediction is
+// coded from the previous one: runs of one direction far from the surface's
+// chain that way. Shared loads form such runs across share boundaries (2048
+// vertices), and a run longer than a share in one range, to the one-thread bits.
+TEST_F(MeshTest, FlaggedDirectionRunsLoadInSharesAsOnOneThread) {
+    struct Case {
+        const char* what;
+        bool normals, tangents;            // which streams get the runs
+        std::vector<std::pair<int, int>> runs;   // first vertex, length
+    };
+    const int n = 6000;
+    const Case cases[] = {
+        {"short normal runs across share boundaries", true, false, {{2040, 20}, {4095, 3}, {4097, 1}, {5990, 10}}},
+        {"short tangent runs across share boundaries", false, true, {{2047, 2}, {4000, 200}}},
+        {"a normal run longer than a share", true, false, {{100, 2048}, {2300, 2600}}},
+        {"a tangent run longer than a share, short normal runs", true, true, {{1500, 3000}}},
+        {"every vertex", true, true, {{0, n}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshWriter::Mesh m = Grid(80, 75);
+        ASSERT_EQ(int(m.positions.size()), n);
+        m.packed = m.packedIndices = true;
+        for (auto [first, count] : c.runs)
+            for (int i = first; i < first + count; ++i) {
+                // Short runs on the normals when the tangents get the long one.
+                if (c.normals && (!c.tangents || count < 1000 || (i / 300) % 2 == 0)) m.normals[size_t(i)] = {0.6f, 0.0f, 0.8f};
+                if (c.tangents) m.tangents[size_t(i)] = {0.0f, 1.0f, 0.0f};
+            }
+        const std::vector<char> bytes = Bytes(m, "ways.d3dmesh");
+        const LoadResult one = LoadWithWorkers(bytes, 0);
+        ASSERT_TRUE(one.ok) << (one.lines.empty() ? "" : one.lines.front());
+        ExpectSharedLoadsAsOne(bytes, one, {1, 2, 8});
+    }
+}
+
+// Damaged normal and tangent blocks, their lengths intact, are found by the
+// shared load before their predictions exist: refused as on one thread, with
+// the message of the first damaged stream in file order.
+TEST_F(MeshTest, DamagedDirectionBlocksAreRefusedAsOnOneThread) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> blocks;   // (size, k) of the damaged stream headers
+        char fill;
+        const char* message;
+    };
+    // Headers of 12-byte vertices: positions, normals, tangents; of 8-byte ones UV0, UV1.
+    const Case cases[] = {
+        {"normal groups of no vertices", {{12, 1}}, 0, "SerializeNormalToBufferFixed: ways.d3dmesh: packed vertices use more bits"},
+        {"tangent groups of no vertices", {{12, 2}}, 0, "SerializeNormalToBufferFixed: ways.d3dmesh: packed vertices use more bits"},
+        {"tangent groups of the widest fields", {{12, 2}}, char(0xFF), "packed vertices use more bits than they hold"},
+        {"the normals and UV0", {{8, 0}, {12, 1}}, 0, "SerializeNormalToBufferFixed: ways.d3dmesh:"},
+        {"UV1 and the tangents", {{12, 2}, {8, 1}}, 0, "SerializeUVToBufferFixed: ways.d3dmesh:"},
+    };
+    const int n = 6000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshWriter::Mesh m = Grid(80, 75);
+        m.packed = m.packedIndices = true;
+        std::vector<char> bytes = Bytes(m, "ways.d3dmesh");
+        for (auto [size, k] : c.blocks) {
+            const size_t at = HeaderAt(bytes, n, size, k) + kPairLength;
+            std::fill_n(bytes.begin() + long(at + 4), U32At(bytes, at), c.fill);
+        }
+        const LoadResult one = LoadWithWorkers(bytes, 0);
+        ASSERT_FALSE(one.ok);
+        ASSERT_FALSE(one.lines.empty());
+        EXPECT_NE(one.lines.front().find(c.message), std::string::npos) << one.lines.front();
+        ExpectSharedLoadsAsOne(bytes, one, {1, 2, 8});
+    }
+}
+
 // A load while every worker is busy with a long job of its own still ends: the loading thread
 // takes every share itself (the predictions' own shares among them, at this size).
 TEST_F(MeshTest, ASharedLoadEndsWhileEveryWorkerIsBusy) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <random>
 
@@ -431,6 +432,162 @@ TEST(VertexDecompress, MeshStreamPairsRoundTrip) {
             }
         }
     }
+}
+
+namespace {
+
+// Takes the (theta, phi) pairs a decode gives, in order.
+struct AngleSink final : PackedStream::Sink {
+    std::vector<float> values;
+    void Put(int, int count, const float* v) override { values.insert(values.end(), v, v + 2 * count); }
+};
+
+}  // namespace
+
+// Normals unpacked ahead of their prediction form, over any ranges, the very
+// bits the decode gives. A vertex whose prediction is far off is coded from
+// the previous one (flagged): runs of them across range boundaries, a run
+// longer than a range, every vertex flagged.
+TEST(VertexDecompress, UnpackedNormalsFormAsDecodedOverAnyRanges) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> flagged;   // first vertex, length
+        unsigned wa;                                // 32: the deltas' one-at-a-time path
+    };
+    const int n = 9000;
+    const Case cases[] = {
+        {"none flagged", {}, 14},
+        {"short runs across range boundaries", {{60, 10}, {2040, 20}, {4095, 2}, {4097, 1}, {8990, 10}}, 14},
+        {"a run from vertex 1 on", {{1, 300}}, 14},
+        {"a run longer than a range", {{1000, 5000}, {6100, 3}}, 14},
+        {"every vertex", {{1, n - 1}}, 14},
+        {"short runs, 32-bit fields", {{2040, 20}, {4000, 700}}, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 rng(17);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<float> angles(2 * n), predicted(2 * n);
+        std::vector<uint8_t> flags(n, 0);
+        for (auto [first, count] : c.flagged) std::fill_n(flags.begin() + first, count, 1);
+        int longest = 0;
+        for (int i = 0, run = 0; i < n; ++i) longest = std::max(longest, run = flags[size_t(i)] ? run + 1 : 0);
+        for (size_t i = 0; i < size_t(n); ++i) {
+            angles[2 * i] = 0.3f + unit(rng) * 2.5f;
+            angles[2 * i + 1] = 0.3f + unit(rng) * 2.5f;
+            // The running pair lies within 2.5 of every value: 6 away it always wins.
+            predicted[2 * i] = angles[2 * i] + (flags[i] ? 6.0f : 0.001f);
+            predicted[2 * i + 1] = angles[2 * i + 1] - (flags[i] ? 6.0f : 0.001f);
+        }
+        PairLayout layout;
+        layout.a = 6;
+        layout.wa = c.wa;
+        const Pairs pairs = EncodePairs(eNormals, angles, layout, predicted);
+        StreamFile file;
+        ASSERT_TRUE(file.Write([&](MetaStream& s) { PutPairs(s, pairs); }));
+        MetaStream in;
+        ASSERT_TRUE(file.OpenRead(in));
+        PackedStream::Block block;
+        ASSERT_EQ(PackedStream::LocatePairs(in, PackedStream::eNormals, n, block), nullptr);
+        AngleSink decoded;
+        ASSERT_EQ(PackedStream::Decode(block, predicted.data(), decoded, true), nullptr);
+        ASSERT_EQ(decoded.values.size(), size_t(2 * n));
+
+        std::vector<float> storage(PackedStream::UnpackedFloats(n));
+        PackedStream::Unpacked u;
+        PackedStream::SetUnpackedStorage(u, storage.data(), n);
+        ASSERT_EQ(PackedStream::Unpack(block, u), nullptr);
+        EXPECT_EQ(u.count, n);
+        EXPECT_EQ(u.longestFlagged, longest);
+        for (int i = 1; i < n; ++i) ASSERT_EQ(u.flags[i], flags[size_t(i)]) << i;
+
+        auto sameBits = [&](const std::vector<float>& got, const char* how) {
+            ASSERT_EQ(got.size(), decoded.values.size()) << how;
+            for (size_t k = 0; k < got.size(); ++k)
+                ASSERT_EQ(std::memcmp(&got[k], &decoded.values[k], 4), 0) << how << ", vertex " << k / 2;
+        };
+        // Ranges on their own (the pair before each added up again), and runs
+        // of 64 carrying the last pair, as the shared load forms them.
+        for (int range : {n, 2048, 64, 333, 1}) {
+            std::vector<float> formed(2 * n);
+            for (int first = 0; first < n; first += range)
+                PackedStream::Apply(u, predicted.data(), first, std::min(range, n - first), nullptr, formed.data() + 2 * first);
+            sameBits(formed, "ranges on their own");
+        }
+        // Ranges given the pairs before them, added up in one pass.
+        for (int range : {2048, 333, 1}) {
+            std::vector<float> before(2 * size_t(n / range + 1), -1.0f), formed(2 * n);
+            PackedStream::PairsBefore(u, predicted.data(), range, before.data());
+            for (int first = 0; first < n; first += range)
+                PackedStream::Apply(u, predicted.data(), first, std::min(range, n - first),
+                                    first ? &before[2 * size_t(first / range)] : nullptr, formed.data() + 2 * first);
+            sameBits(formed, "given the pairs before");
+        }
+        {
+            std::vector<float> formed(2 * n);
+            for (int first = 0; first < n; first += 64)
+                PackedStream::Apply(u, predicted.data(), first, std::min(64, n - first),
+                                    first ? &formed[2 * size_t(first) - 2] : nullptr, formed.data() + 2 * first);
+            sameBits(formed, "carried");
+        }
+    }
+}
+
+// Damaged normal blocks: the unpack finds what the decode finds, with its text.
+TEST(VertexDecompress, DamagedNormalBlocksUnpackWithTheDecodeFaults) {
+    const int n = 300;
+    std::vector<float> angles(2 * n), predicted(2 * n + 2);
+    for (size_t i = 0; i < angles.size(); ++i) {
+        angles[i] = 0.5f + float(i % 13) * 0.1f;
+        predicted[i] = angles[i] + (i % 4 ? 0.05f : 1.0f);
+    }
+    PairLayout layout;
+    layout.a = 6;
+    const Pairs intact = EncodePairs(eNormals, angles, layout, predicted);
+    struct Case {
+        const char* what;
+        std::function<void(Pairs&)> damage;
+        int count;
+    };
+    const Case cases[] = {
+        {"more vertices than the groups hold", nullptr, n + 1},
+        {"the bytes cut in half", [](Pairs& p) { p.packed.resize(p.packed.size() / 2); }, n},
+        {"groups of no vertices", [](Pairs& p) { std::fill(p.packed.begin(), p.packed.end(), 0); }, n},
+        // A quantised range (8 bits), then widths of 6 bits: 63.
+        {"a field wider than 32 bits", [](Pairs& p) { std::fill(p.packed.begin(), p.packed.end(), 0xFF); }, n},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pairs pairs = intact;
+        if (c.damage) c.damage(pairs);
+        StreamFile file;
+        ASSERT_TRUE(file.Write([&](MetaStream& s) { PutPairs(s, pairs); }));
+        MetaStream in;
+        ASSERT_TRUE(file.OpenRead(in));
+        PackedStream::Block block;
+        ASSERT_EQ(PackedStream::LocatePairs(in, PackedStream::eNormals, c.count, block), nullptr);
+        AngleSink sink;
+        const char* decodeFault = PackedStream::Decode(block, predicted.data(), sink, true);
+        std::vector<float> storage(PackedStream::UnpackedFloats(c.count));
+        PackedStream::Unpacked u;
+        PackedStream::SetUnpackedStorage(u, storage.data(), c.count);
+        const char* unpackFault = PackedStream::Unpack(block, u);
+        ASSERT_NE(decodeFault, nullptr);
+        ASSERT_NE(unpackFault, nullptr);
+        EXPECT_STREQ(unpackFault, decodeFault);
+    }
+    // Only normals have flags and predictions to unpack for.
+    const Pairs uvs = EncodePairs(eUVs, angles, layout);
+    StreamFile file;
+    ASSERT_TRUE(file.Write([&](MetaStream& s) { PutPairs(s, uvs); }));
+    MetaStream in;
+    ASSERT_TRUE(file.OpenRead(in));
+    PackedStream::Block block;
+    ASSERT_EQ(PackedStream::LocatePairs(in, PackedStream::eUVs, n, block), nullptr);
+    std::vector<float> storage(PackedStream::UnpackedFloats(n));
+    PackedStream::Unpacked u;
+    PackedStream::SetUnpackedStorage(u, storage.data(), n);
+    EXPECT_NE(PackedStream::Unpack(block, u), nullptr);
 }
 
 // Damaged blocks: each is refused with one message naming the stream's file.
