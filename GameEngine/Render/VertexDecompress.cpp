@@ -285,8 +285,8 @@ uint64_t CutRun(const uint8_t* view, uint64_t pos, int m, unsigned perVertex, ui
     for (int k = 0; k < m;) {
         const uint64_t head = Bits::Load(view, pos);
         if (head & 1) {
-            // The load holds 57 bits or more; the zeros above them end the count.
-            const int ones = std::min(m - k, int(__builtin_ctzll(~head)));
+            // A load from a byte boundary may be all ones: at most 63 are counted.
+            const int ones = std::min(m - k, int(__builtin_ctzll(~head | (uint64_t(1) << 63))));
             for (int j = 0; j < ones; ++j) {
                 flag[k + j] = 1;
                 at[k + j] = pos + uint64_t(j);
