@@ -653,15 +653,7 @@ void RunInterleave(Interleave& w, JobShares& shares);
 
 // One piece of work of a shared read.
 struct Task {
-    enum Kind {
-        eIndices,
-        ePacked,
-        eNormalPrediction,
-        eTangentFaceSums,
-        eTangentPrediction,
-        eInterleave,
-        eKeepPositions,
-    } kind = ePacked;
+    enum Kind { eIndices, ePacked, eNormalPrediction, eTangentFaceSums, eTangentPrediction, eInterleave } kind = ePacked;
     int at = INT_MAX;   // where its failure lies in the order above
     const char* fault = nullptr;
     Q5VertexBuffer::PackedRead* read = nullptr;
@@ -701,12 +693,6 @@ struct Task {
         case eTangentFaceSums: MeshPrediction::TangentFaceSums(*mesh, positions, uv, count, sums, shares); break;
         case eTangentPrediction: MeshPrediction::PredictTangents(normals, count, sums, out, shares); break;
         case eInterleave: RunInterleave(*interleave, *shares); break;
-        // One copy into fresh memory, without the zero-fill a resize would add.
-        case eKeepPositions: {
-            const Vector3* from = reinterpret_cast<const Vector3*>(positions);
-            positionsTo->assign(from, from + count);
-            break;
-        }
         }
     }
 };
@@ -786,7 +772,6 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
     };
 
     float* pos = nullptr;   // the positions' floats once decoded
-    Task* posTask = nullptr;
     const Slot& posSlot = layout.mSlots[eVertexStream_Position];
     {
         const String fault = posHeader.LocatePacked(
@@ -795,12 +780,9 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
         if (!fault.empty()) refusal.Note(kAtPositionsLocated, reads[0].mpWho, fault);
         reads[0].mbLater = reads[0].mReader == Q5VertexBuffer::ePackedPositionFloat;
         slots[0] = &posSlot;
-        posTask = packed(0, 0, kAtPositions);
-        posTask->count = n;
-        // Decoded into kept scratch memory, whose pages are already touched:
-        // the mesh's copy is made in the background of the later rounds.
-        if (float* kept = scratch.Floats(n, 3)) pos = reads[0].mpKeep = kept;
-        else posTask->positionsTo = &m.mPositions;
+        Task* t = packed(0, 0, kAtPositions);
+        t->positionsTo = &m.mPositions;
+        t->count = n;
     }
     Task* indexTask = nullptr;
     if (indices) {
@@ -1038,9 +1020,8 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
     }
     Interleave interleave;
     Task interleaving;
-    Task keepPositions;
-    Task* background[3] = {&interleaving, &tangentSums, &keepPositions};
-    JobShares::Batch interleaveBatch, sumsBatch, keepBatch;
+    Task* background[2] = {&interleaving, &tangentSums};
+    JobShares::Batch interleaveBatch, sumsBatch;
     interleaving.kind = Task::eInterleave;
     interleaving.at = kAtPositions;
     interleaving.interleave = &interleave;
@@ -1051,14 +1032,7 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
             continue;
         }
         if (r == 1) {
-            if (!pos) pos = reinterpret_cast<float*>(m.mPositions.data());
-            else if (posTask->at < refusal.at && !posTask->fault) {
-                keepPositions.kind = Task::eKeepPositions;
-                keepPositions.positions = pos;
-                keepPositions.count = n;
-                keepPositions.positionsTo = &m.mPositions;
-                keepBatch.Start(&shares, 1, RunTask, background + 2);
-            }
+            pos = reinterpret_cast<float*>(m.mPositions.data());
             for (Task* t : {&normalPrediction, &tangentSums, &tangentPrediction}) t->positions = pos;
             // What round 0 decoded to floats goes into the buffers beside the
             // normal prediction, a run of vertices a share: decoders writing
@@ -1092,7 +1066,6 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
     }
     sumsBatch.Finish();
     interleaveBatch.Finish();
-    keepBatch.Finish();
     // What needs a whole stream, on this thread.
     for (int u = 0; u < 2; ++u) {
         const int step = uvSteps[u];

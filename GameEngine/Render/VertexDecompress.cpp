@@ -276,32 +276,6 @@ private:
     int mStride, mFloats;
 };
 
-// Follows the bit position alone through m position vertices from view bit
-// pos, a flag and perVertex bits each, or the flag alone when it is set: each
-// vertex's flag and first bit, and the bit after the run. A run of repeats is
-// one step, and a vertex with fields advances without waiting for its load,
-// as long as repeats are rare enough to be foreseen.
-uint64_t CutRun(const uint8_t* view, uint64_t pos, int m, unsigned perVertex, uint32_t* flag, uint64_t* at) {
-    for (int k = 0; k < m;) {
-        const uint64_t head = Bits::Load(view, pos);
-        if (head & 1) {
-            // A load from a byte boundary may be all ones: at most 63 are counted.
-            const int ones = std::min(m - k, int(__builtin_ctzll(~head | (uint64_t(1) << 63))));
-            for (int j = 0; j < ones; ++j) {
-                flag[k + j] = 1;
-                at[k + j] = pos + uint64_t(j);
-            }
-            k += ones;
-            pos += uint64_t(ones);
-            continue;
-        }
-        flag[k] = 0;
-        at[k++] = pos;
-        pos += perVertex;
-    }
-    return pos;
-}
-
 bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
     const Header3 h = ReadHeader3(in);
     uint32_t flag[kRun] = {}, code[3][kRun] = {};
@@ -319,46 +293,45 @@ bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
             const int m = std::min(kRun, end - i);
 #if defined(__SSE2__)
             if (g.wx < 32 && g.wy < 32 && g.wz < 32 && in.Fits(uint64_t(m) * perVertex)) {
-                const uint8_t* view = in.View();
-                uint64_t pos = in.Position() - in.ViewBit();
-                uint64_t at[kRun];
-                pos = CutRun(view, pos, m, perVertex, flag, at);
-                in.SetFittingPosition(pos + in.ViewBit());
-                // Every vertex's codes, then their deltas four at a time by
-                // the operations Delta uses, then the running additions alone.
+                // Codes straight to deltas, x, y and z in the lanes of one
+                // register, by the operations Delta uses; a repeated vertex
+                // keeps the running position.
                 const uint64_t mx = (uint64_t(1) << g.wx) - 1, my = (uint64_t(1) << g.wy) - 1,
                                mz = (uint64_t(1) << g.wz) - 1;
                 const unsigned toY = 1 + g.wx, toZ = 1 + g.wx + g.wy;
-                if (perVertex <= 57) {
+                const __m128 steps = _mm_setr_ps(float(mx), float(my), float(mz), 1.0f),
+                             twice = _mm_set1_ps(2.0f * g.r), minus = _mm_set1_ps(-g.r);
+                const __m128 keep = _mm_castsi128_ps(
+                    _mm_setr_epi32(g.wx ? -1 : 0, g.wy ? -1 : 0, g.wz ? -1 : 0, 0));
+                const uint8_t* view = in.View();
+                uint64_t pos = in.Position() - in.ViewBit();
+                __m128 at = _mm_setr_ps(p[0], p[1], p[2], 0.0f);
+                auto decode = [&](auto oneLoad) {
                     for (int k = 0; k < m; ++k) {
-                        const uint64_t head = Bits::Load(view, at[k]);
-                        code[0][k] = uint32_t((head >> 1) & mx);
-                        code[1][k] = uint32_t((head >> toY) & my);
-                        code[2][k] = uint32_t((head >> toZ) & mz);
+                        const uint64_t head = Bits::Load(view, pos);
+                        const uint32_t f = uint32_t(head & 1);
+                        uint64_t y, z;
+                        if constexpr (decltype(oneLoad)::value) {
+                            y = head >> toY;
+                            z = head >> toZ;
+                        } else {
+                            y = Bits::Load(view, pos + toY);
+                            z = Bits::Load(view, pos + toZ);
+                        }
+                        const __m128i c = _mm_setr_epi32(int((head >> 1) & mx), int(y & my), int(z & mz), 0);
+                        const __m128 d = _mm_and_ps(
+                            _mm_add_ps(_mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(c), steps), twice), minus), keep);
+                        const __m128 repeat = _mm_castsi128_ps(_mm_set1_epi32(-int(f)));
+                        at = _mm_or_ps(_mm_and_ps(repeat, at), _mm_andnot_ps(repeat, _mm_add_ps(at, d)));
+                        _mm_storeu_ps(values + 3 * k, at);
+                        pos += f ? 1 : perVertex;
                     }
-                } else {
-                    for (int k = 0; k < m; ++k) {
-                        code[0][k] = uint32_t((Bits::Load(view, at[k]) >> 1) & mx);
-                        code[1][k] = uint32_t(Bits::Load(view, at[k] + toY) & my);
-                        code[2][k] = uint32_t(Bits::Load(view, at[k] + toZ) & mz);
-                    }
-                }
-                for (int a = 0; a < 3; ++a) Deltas(code[a], m, w[a], g.r, delta[a]);
-                // Adding -0 keeps every running value as it is (none is a
-                // signalling NaN: each comes from an addition).
-                float x = p[0], y = p[1], z = p[2];
-                for (int k = 0; k < m; ++k) {
-                    const bool same = flag[k];
-                    x += same ? -0.0f : delta[0][k];
-                    y += same ? -0.0f : delta[1][k];
-                    z += same ? -0.0f : delta[2][k];
-                    values[3 * k] = x;
-                    values[3 * k + 1] = y;
-                    values[3 * k + 2] = z;
-                }
-                p[0] = x;
-                p[1] = y;
-                p[2] = z;
+                };
+                if (perVertex <= 57) decode(std::true_type());
+                else decode(std::false_type());
+                in.SetFittingPosition(pos + in.ViewBit());
+                _mm_storeu_ps(delta[0], at);
+                std::memcpy(p, delta[0], 12);
                 sink.Put(i, m, values);
                 i += m;
                 continue;
