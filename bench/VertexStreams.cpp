@@ -13,6 +13,7 @@
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
 #include "Render/Q5VertexBuffer.h"
+#include "Render/VertexDecompress.h"
 
 namespace {
 
@@ -111,5 +112,43 @@ void BM_Streams_Raw(benchmark::State& state) { Read(state, false); }
 void BM_Streams_Packed(benchmark::State& state) { Read(state, true); }
 BENCHMARK(BM_Streams_Raw)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Streams_Packed)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The position stream alone, packed, into plain floats: arg 1 is the share of
+// vertices (percent) that repeat the one before, coded by their flag alone.
+void BM_Streams_PackedPositions(benchmark::State& state) {
+    Thread::InitMainThread();
+    ConsoleBase::Get().SetEchoToStdErr(false);
+    const int count = int(state.range(0)), repeats = int(state.range(1));
+    std::vector<PackedEncoder::V3> pos(static_cast<size_t>(count));
+    std::mt19937 random(7);
+    const int side = int(std::sqrt(double(count))) + 1;
+    for (int i = 0; i < count; ++i) {
+        const float t = 0.1f + 2.9f * float(i % side) / float(side), p = 0.1f + 2.9f * float(i / side) / float(side);
+        pos[size_t(i)] = {std::cos(t) * std::sin(p) * 10, std::sin(t) * std::sin(p) * 10, std::cos(p) * 10};
+        if (i > 0 && int(random() % 100) < repeats) pos[size_t(i)] = pos[size_t(i) - 1];
+    }
+    PackedEncoder::Layout3 l;
+    l.groupSize = 60;
+    const auto bytes = PackedEncoder::EncodePositions(pos, l);
+    MeshFile file;
+    {
+        MetaStream out;
+        out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write);
+        uint32_t n = uint32_t(bytes.size());
+        out.serialize_uint32(n);
+        out.serialize_bytes(const_cast<uint8_t*>(bytes.data()), int(n));
+        out.Close();
+    }
+    std::vector<float> floats(size_t(count) * 3);
+    for (auto _ : state) {
+        file.Seek(0, eSeek_Begin);
+        MetaStream in;
+        in.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read);
+        PackedStream::ReadPositions(in, "bench", count, floats.data(), 12);
+        benchmark::DoNotOptimize(floats.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+BENCHMARK(BM_Streams_PackedPositions)->Args({100000, 0})->Args({100000, 10})->Args({100000, 50})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

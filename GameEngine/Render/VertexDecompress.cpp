@@ -263,6 +263,10 @@ class StrideSink final : public PackedStream::Sink {
 public:
     StrideSink(float* out, int stride, int floats) : mpOut(out), mStride(stride), mFloats(floats) {}
     void Put(int first, int count, const float* values) override {
+        if (mStride == 4 * mFloats) {
+            std::memcpy(At(mpOut, mStride, first), values, size_t(count) * size_t(mStride));
+            return;
+        }
         for (int k = 0; k < count; ++k)
             std::memcpy(At(mpOut, mStride, first + k), values + k * mFloats, size_t(mFloats) * 4);
     }

@@ -132,6 +132,75 @@ TEST(VertexDecompress, PositionsRoundTripThroughTheEncoder) {
     }
 }
 
+// Repeated (flagged) vertices where runs of decoded vertices begin and end,
+// at every kind of field width, written bit by bit: the values are the
+// layout's running sums, a repeat keeps the running position exactly, the
+// shared mesh read (through a meta stream, spare bytes after the block) and
+// the bit reader without spare bytes (its last vertices read field by field)
+// give the same bits and stop at the last bit, and a block cut short fails.
+TEST(VertexDecompress, RepeatedPositionsAtRunEdgesDecodeAlike) {
+    constexpr int kCount = 200, kGroup = 150;   // a group ends inside a run
+    const struct { const char* name; unsigned field, wx, wy, wz; } layouts[] = {
+        {"one load a vertex", 5, 16, 13, 20}, {"57 bits a vertex", 5, 19, 19, 18}, {"58 bits a vertex", 5, 19, 19, 19},
+        {"x of width 0", 5, 0, 20, 20},       {"31-bit fields", 5, 31, 31, 31},    {"32-bit fields", 6, 32, 32, 32},
+        {"all of width 0", 5, 0, 0, 0},
+    };
+    const struct { const char* name; bool (*repeats)(int); } patterns[] = {
+        {"at the start", [](int i) { return i < 3; }},
+        {"at the end", [](int i) { return i >= kCount - 5; }},
+        {"across a run", [](int i) { return i >= 60 && i < 70; }},
+        {"at a run's edges", [](int i) { return i == 63 || i == 64 || i == 127 || i == 149 || i == 150; }},
+        {"every other", [](int i) { return i % 2 == 1; }},
+        {"all", [](int) { return true; }},
+    };
+    std::mt19937 rng(11);
+    for (const auto& l : layouts)
+        for (const auto& pattern : patterns) {
+            SCOPED_TRACE(std::string(l.name) + ", repeats " + pattern.name);
+            const unsigned widths[3] = {l.wx, l.wy, l.wz};
+            BitWriter w;
+            w.Put(0, 4); w.Put(l.field, 3); w.Put(l.field, 3); w.Put(l.field, 3); w.Put(8, 4);
+            w.PutFloat(0.0f); w.PutFloat(1.0f);
+            std::vector<float> want;
+            float run[3] = {0, 0, 0};
+            for (int i = 0; i < kCount; ++i) {
+                const float r = i < kGroup ? 3.0f : 0.75f;
+                if (i == 0 || i == kGroup) {
+                    w.Put(0, 1); w.PutFloat(r);
+                    for (unsigned width : widths) w.Put(width, l.field);
+                    w.Put(i ? kCount - kGroup : kGroup, 8);
+                }
+                w.Put(pattern.repeats(i) ? 1 : 0, 1);
+                for (int a = 0; a < 3 && !pattern.repeats(i); ++a) {
+                    const uint32_t code = widths[a] ? uint32_t(rng()) & uint32_t(Mask(widths[a])) : 0u;
+                    w.Put(code, widths[a]);
+                    run[a] += DeltaValue(code, widths[a], r);
+                }
+                want.insert(want.end(), run, run + 3);
+            }
+            Reader r(w.Bytes());
+            std::vector<float> one(size_t(kCount) * 3, -999.0f), shared(size_t(kCount) * 3, -999.0f);
+            ASSERT_TRUE(VertexDecompressPosition(one.data(), kCount, 12, r.bits));
+            EXPECT_EQ(r.bits.GetPosition(), int(w.BitCount()));
+            ASSERT_EQ(std::memcmp(one.data(), want.data(), one.size() * 4), 0);
+            StreamFile f("runs.d3dmesh");
+            ASSERT_TRUE(f.Write([&](MetaStream& s) {
+                uint32_t length = uint32_t(w.Bytes().size());
+                s.serialize_uint32(length);
+                s.serialize_bytes(const_cast<uint8_t*>(w.Bytes().data()), int(length));
+            }));
+            MetaStream in;
+            ASSERT_TRUE(f.OpenRead(in));
+            ASSERT_TRUE(PackedStream::ReadPositions(in, "Q5VertexBuffer::PositionDecompress", kCount, shared.data(), 12));
+            ASSERT_EQ(std::memcmp(shared.data(), want.data(), shared.size() * 4), 0);
+            // The same block without its last 17 bits or more: the bits run out.
+            Reader cut(std::vector<uint8_t>(w.Bytes().begin(), w.Bytes().end() - 3));
+            std::vector<float> part(size_t(kCount) * 3);
+            EXPECT_FALSE(VertexDecompressPosition(part.data(), kCount, 12, cut.bits));
+            EXPECT_TRUE(cut.bits.IsOverrun());
+        }
+}
+
 TEST(VertexDecompress, PositionCornerCases) {
     // Header: B 0, X 2, Y 0, Z 0, N 3; then a group whose first vertex has
     // flag 1 (the origin), a group of size 0, and a group with a 0-width axis.
