@@ -79,6 +79,9 @@ int JobShares::Pick(bool foregroundOnly) {
             const int i = __builtin_ctz(open);
             Slot& s = mpSlots[i];
             if (!Open(s.state.load())) continue;
+            // Start sets the class before it opens the slot: read again, so a
+            // slot reused since the first look is not served in the wrong pass.
+            if (((mBackground.load() >> i) & 1u) != pass) continue;
             return i;
         }
     }
