@@ -1048,6 +1048,29 @@ const char* PackedStream::BlockAccess::Unpack(const Block& block, Unpacked& u) {
     return nullptr;
 }
 
+namespace {
+
+// The pair of vertex j, which does not lean on its predecessor (or is vertex 0).
+void UnpackedPair(const PackedStream::Unpacked& u, const float* predicted, int j, float& v0, float& v1) {
+    if (j == 0) {
+        v0 = u.first[0];
+        v1 = u.first[1];
+        return;
+    }
+    v0 = predicted[2 * j] + u.deltas[2 * j];
+    v1 = predicted[2 * j + 1] + u.deltas[2 * j + 1];
+}
+
+// The deltas of vertices [from, to) added to the running pair, one at a time in order.
+void AddDeltas(const PackedStream::Unpacked& u, int from, int to, float& v0, float& v1) {
+    for (int j = from; j < to; ++j) {
+        v0 = v0 + u.deltas[2 * j];
+        v1 = v1 + u.deltas[2 * j + 1];
+    }
+}
+
+}  // namespace
+
 void PackedStream::Apply(const Unpacked& u, const float* predicted, int first, int count, const float* previous,
                          float* values) {
     if (count <= 0 || first < 0 || first + count > u.count) return;
@@ -1069,17 +1092,8 @@ void PackedStream::Apply(const Unpacked& u, const float* predicted, int first, i
         // nearest vertex that does not lean on its predecessor.
         int j = first - 1;
         while (j > 0 && (!predicted || flags[j])) --j;
-        if (j == 0) {
-            run0 = u.first[0];
-            run1 = u.first[1];
-        } else {
-            run0 = predicted[2 * j] + d[2 * j];
-            run1 = predicted[2 * j + 1] + d[2 * j + 1];
-        }
-        for (++j; j < first; ++j) {
-            run0 = run0 + d[2 * j];
-            run1 = run1 + d[2 * j + 1];
-        }
+        UnpackedPair(u, predicted, j, run0, run1);
+        AddDeltas(u, j + 1, first, run0, run1);
     }
     float* out = values + 2 * size_t(k - first);
     for (const int end = first + count; k < end; ++k, out += 2) {
@@ -1096,7 +1110,6 @@ void PackedStream::Apply(const Unpacked& u, const float* predicted, int first, i
 void PackedStream::PairsBefore(const Unpacked& u, const float* predicted, int run, float* before) {
     if (run <= 0) return;
     const uint8_t* const flags = u.flags;
-    const float* const d = u.deltas;
     int at = -1;   // the last vertex whose pair is in v0, v1
     float v0 = 0.0f, v1 = 0.0f;
     for (int r = 1; int64_t(r) * run < u.count; ++r) {
@@ -1105,19 +1118,8 @@ void PackedStream::PairsBefore(const Unpacked& u, const float* predicted, int ru
         if (predicted && !flags[b]) continue;
         int j = b - 1;
         while (j > at && j > 0 && (!predicted || flags[j])) --j;
-        if (j > at) {
-            if (j == 0) {
-                v0 = u.first[0];
-                v1 = u.first[1];
-            } else {
-                v0 = predicted[2 * j] + d[2 * j];
-                v1 = predicted[2 * j + 1] + d[2 * j + 1];
-            }
-        }
-        for (++j; j < b; ++j) {
-            v0 = v0 + d[2 * j];
-            v1 = v1 + d[2 * j + 1];
-        }
+        if (j > at) UnpackedPair(u, predicted, j, v0, v1);
+        AddDeltas(u, j + 1, b, v0, v1);
         at = b - 1;
         before[2 * r] = v0;
         before[2 * r + 1] = v1;
