@@ -389,8 +389,8 @@ template <class F>
 // One pass over a save's bytes; the visitor sees each agent's name and each
 // set name. Where the pass ends, or null when the bytes are not a save this
 // program wrote in its own layout (or the visitor refused a name).
-template <class Visitor>
-const char* WalkSave(const char* begin, const char* end, const SaveLayout& layout, Visitor& visit) {
+template <bool kDebugStrings, class Visitor>
+const char* WalkSaveAs(const char* begin, const char* end, const SaveLayout& layout, Visitor& visit) {
     Cursor c{begin, end};
     uint32_t magic, version, flags, records;
     if (!c.U32(magic) || !c.U32(version) || !c.U32(flags) || !c.U32(records) || magic != MetaStream::kMagic ||
@@ -414,7 +414,7 @@ const char* WalkSave(const char* begin, const char* end, const SaveLayout& layou
         if (type == layout.mAgentType && agent < 0) agent = crc == layout.mAgentCrc;
     }
     if (head != 1) return nullptr;
-    const bool debug = layout.mDebugStrings;
+    constexpr bool debug = kDebugStrings;
     const bool* h = layout.mHeadBlocked;
     const bool* a = layout.mAgentBlocked;
     uint32_t names = 0;
@@ -478,6 +478,12 @@ const char* WalkSave(const char* begin, const char* end, const SaveLayout& layou
         }
     }
     return c.p;
+}
+
+// The symbols' debug text, or none, known to the whole pass.
+template <class Visitor>
+const char* WalkSave(const char* begin, const char* end, const SaveLayout& layout, Visitor& visit) {
+    return layout.mDebugStrings ? WalkSaveAs<true>(begin, end, layout, visit) : WalkSaveAs<false>(begin, end, layout, visit);
 }
 
 // The pass alone.
