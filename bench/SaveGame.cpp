@@ -589,12 +589,14 @@ std::string CheckWalk(const Game& game, const SaveLayout& layout, const std::str
         SaveGame g;
         std::vector<std::unique_ptr<PropertySet>> s;
         const bool engine = SaveLoadManager::ReadSaveFile("cut.save", g, s);
-        const bool walk = WalkSave(bytes.data(), bytes.data() + cut, layout, none) != nullptr;
+        // A piece of its own size: a read past it is one past the allocation.
+        const std::vector<char> piece(bytes.begin(), bytes.begin() + ptrdiff_t(cut));
+        const bool walk = WalkSave(piece.data(), piece.data() + piece.size(), layout, none) != nullptr;
         if (engine != walk)
             return "cut at " + std::to_string(cut) + ": the engine " + (engine ? "accepts" : "refuses") + ", the pass " +
                    (walk ? "accepts" : "refuses");
     }
-    std::string damaged = bytes;
+    std::vector<char> damaged(bytes.begin(), bytes.end());
     for (size_t at = 0; at + 4 <= damaged.size(); at += 3) {
         for (const uint32_t word : {0xFFFFFFFFu, 0x7FFFFFFFu, 3u, 0u}) {
             std::memcpy(damaged.data() + at, &word, 4);
