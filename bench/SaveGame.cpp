@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -307,13 +307,13 @@ struct SaveLayout {
 };
 
 template <int N>
-bool StreamedBlocks(MetaClassDescription* desc, bool blocking, bool (&blocked)[N]) {
+bool StreamedBlocks(MetaClassDescription* desc, bool (&blocked)[N]) {
     int n = 0;
     for (const MetaMemberDescription* m = desc->mpFirstMember; m; m = m->mpNextMember) {
         const uint32_t flags = SerializedVersionInfo::GetStreamedMemberFlags(m);
         if (flags & MetaMemberFlag_NotSerialized) continue;
         if (n == N) return false;
-        blocked[n++] = blocking && !(flags & MetaMemberFlag_NoBlock);
+        blocked[n++] = !(flags & MetaMemberFlag_NoBlock);
     }
     return n == N;
 }
@@ -330,7 +330,7 @@ bool MakeLayout(const char* file, SaveLayout& layout) {
     layout.mAgentType = agent->mHash;
     layout.mHeadCrc = SerializedVersionInfo::RetrieveCompiledVersionInfo(head)->mVersionCrc;
     layout.mAgentCrc = SerializedVersionInfo::RetrieveCompiledVersionInfo(agent)->mVersionCrc;
-    return StreamedBlocks(head, true, layout.mHeadBlocked) && StreamedBlocks(agent, true, layout.mAgentBlocked);
+    return StreamedBlocks(head, layout.mHeadBlocked) && StreamedBlocks(agent, layout.mAgentBlocked);
 }
 
 // Bounds-checked reads over [p, end): every read checks what is left first;
@@ -483,7 +483,8 @@ const char* WalkSaveAs(const char* begin, const char* end, const SaveLayout& lay
 // The symbols' debug text, or none, known to the whole pass.
 template <class Visitor>
 const char* WalkSave(const char* begin, const char* end, const SaveLayout& layout, Visitor& visit) {
-    return layout.mDebugStrings ? WalkSaveAs<true>(begin, end, layout, visit) : WalkSaveAs<false>(begin, end, layout, visit);
+    return layout.mDebugStrings ? WalkSaveAs<true>(begin, end, layout, visit)
+                                : WalkSaveAs<false>(begin, end, layout, visit);
 }
 
 // The pass alone.
@@ -537,8 +538,9 @@ template <class Visitor>
 
 // Before measuring: the pass keeps step with the engine's reader. On the save
 // it ends where the reader's last set ends and sees the agents and names the
-// reader keeps; on every cut of the file it accepts just what ReadSaveFile
-// accepts; on bytes overwritten anywhere it stays within them. Empty when so.
+// reader keeps; cut short (at every seventh byte, and at each of the last
+// 300) it accepts just what ReadSaveFile accepts; with bytes overwritten
+// anywhere it stays within them. Empty when so, else what went wrong.
 std::string CheckWalk(const Game& game, const SaveLayout& layout, const std::string& bytes) {
     SaveGame saved;
     std::vector<std::unique_ptr<PropertySet>> sets;
@@ -616,11 +618,11 @@ void RunWalkFloor(benchmark::State& state, Visitor& visit) {
     std::string bytes(fs::file_size(path), '\0');
     SaveLayout layout;
     if (!ReadWhole(path, bytes) || !MakeLayout("bench.save", layout)) return state.SkipWithError("no save to walk");
-    // Once per size: the cuts take a while.
-    static std::set<std::pair<int64_t, int64_t>> sChecked;
-    if (sChecked.insert({state.range(0), state.range(1)}).second)
-        if (const std::string fault = CheckWalk(game, layout, bytes); !fault.empty())
-            return state.SkipWithError(fault.c_str());
+    // Once per size, for every floor: the cuts take a while.
+    static std::map<std::pair<int64_t, int64_t>, std::string> sFaults;
+    const auto size = std::make_pair(state.range(0), state.range(1));
+    if (!sFaults.count(size)) sFaults[size] = CheckWalk(game, layout, bytes);
+    if (!sFaults[size].empty()) return state.SkipWithError(sFaults[size].c_str());
     for (auto _ : state) {
         if (!ReadWhole(path, bytes)) state.SkipWithError("read failed");
         if (!WalkFloorOnce(bytes, layout, visit)) state.SkipWithError("walk failed");
