@@ -9,8 +9,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,13 +20,17 @@
 #include "Containers/StdGlobals.h"
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileSysBase.h"
+#include "Foundation/CRC.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Thread.h"
 #include "GameRules/SaveGame.h"
 #include "GameRules/SaveLoadManager.h"
+#include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
+#include "ObjectModel/SerializedVersionInfo.h"
 #include "Scene/Agent.h"
 
 namespace {
@@ -276,5 +282,365 @@ void BM_LoadFloor(benchmark::State& state) {
     Report(state, g.mBytes.size());
 }
 BENCHMARK(BM_LoadFloor)->Apply(Sizes);
+
+}  // namespace
+
+namespace {
+
+// The least any loader of this file does, whatever it keeps and however lazily
+// it decodes: the one read of the file (as BM_ReadOnce), one bounds-checked
+// pass over every byte range the stream defines (header records, the head's
+// members and their blocks, each agent, the names in ascending order, each
+// stored set's fixed part and every key's symbols and value block), and, per
+// agent, its name copied into a String, per set name its hash and one cache
+// lookup to see that it names a runtime set. No value is decoded and no set
+// is filled: a lazy design would do that later. BM_WalkFloor is the same with
+// the pass alone (no names kept, no lookups).
+
+// What the pass takes from this program, worked out once: the type symbols and
+// layout CRCs the stream's records must carry, and which members sit in blocks.
+struct SaveLayout {
+    uint64_t mHeadType = 0, mAgentType = 0;
+    uint32_t mHeadCrc = 0, mAgentCrc = 0;
+    bool     mHeadBlocked[4] = {}, mAgentBlocked[6] = {};
+    bool     mDebugStrings = true;
+};
+
+template <int N>
+bool StreamedBlocks(MetaClassDescription* desc, bool (&blocked)[N]) {
+    int n = 0;
+    for (const MetaMemberDescription* m = desc->mpFirstMember; m; m = m->mpNextMember) {
+        const uint32_t flags = SerializedVersionInfo::GetStreamedMemberFlags(m);
+        if (flags & MetaMemberFlag_NotSerialized) continue;
+        if (n == N) return false;
+        blocked[n++] = !(flags & MetaMemberFlag_NoBlock);
+    }
+    return n == N;
+}
+
+// False when the file is not one the pass can walk (a stream without blocks
+// gives no size for a key's value, so only decoding it could pass it).
+bool MakeLayout(const char* file, SaveLayout& layout) {
+    MetaStream stream;
+    if (!stream.Open(file, MetaStream::eMetaStream_Read) || !stream.HasBlocking()) return false;
+    layout.mDebugStrings = stream.HasDebugStrings();
+    MetaClassDescription* head = MetaClassDescription_Typed<SaveGame>::GetMetaClassDescription();
+    MetaClassDescription* agent = MetaClassDescription_Typed<SaveGame::AgentInfo>::GetMetaClassDescription();
+    layout.mHeadType = head->mHash;
+    layout.mAgentType = agent->mHash;
+    layout.mHeadCrc = SerializedVersionInfo::RetrieveCompiledVersionInfo(head)->mVersionCrc;
+    layout.mAgentCrc = SerializedVersionInfo::RetrieveCompiledVersionInfo(agent)->mVersionCrc;
+    return StreamedBlocks(head, layout.mHeadBlocked) && StreamedBlocks(agent, layout.mAgentBlocked);
+}
+
+// Bounds-checked reads over [p, end): every read checks what is left first;
+// the first that does not fit ends the pass.
+struct Cursor {
+    const char* p;
+    const char* end;
+
+    [[gnu::always_inline]] size_t Left() const { return size_t(end - p); }
+    [[gnu::always_inline]] bool Skip(size_t n) {
+        if (Left() < n) return false;
+        p += n;
+        return true;
+    }
+    [[gnu::always_inline]] bool U32(uint32_t& v) {
+        if (Left() < 4) return false;
+        std::memcpy(&v, p, 4);
+        p += 4;
+        return true;
+    }
+    [[gnu::always_inline]] bool Str(const char*& at, uint32_t& len) {
+        if (!U32(len) || Left() < len) return false;
+        at = p;
+        p += len;
+        return true;
+    }
+    [[gnu::always_inline]] bool SkipStr() {
+        uint32_t len;
+        return U32(len) && Skip(len);
+    }
+    [[gnu::always_inline]] bool Sym(bool debug) { return Skip(8) && (!debug || SkipStr()); }
+    // A block's content (its size word counts itself); this cursor moves past it.
+    [[gnu::always_inline]] bool Block(Cursor& inner) {
+        const char* start = p;
+        uint32_t size;
+        if (!U32(size) || size < 4 || size - 4 > Left()) return false;
+        inner = {p, start + size};
+        p = start + size;
+        return true;
+    }
+};
+
+// A member read within its block, when it has one; what the read leaves of the block is passed over.
+template <class F>
+[[gnu::always_inline]] inline bool Member(Cursor& c, bool blocked, F&& read) {
+    if (!blocked) return read(c);
+    Cursor inner;
+    return c.Block(inner) && read(inner);
+}
+
+[[gnu::always_inline]] inline bool NameBefore(const char* a, uint32_t alen, const char* b, uint32_t blen) {
+    const int order = std::memcmp(a, b, std::min(alen, blen));
+    return order < 0 || (order == 0 && alen < blen);
+}
+
+// One pass over a save's bytes; the visitor sees each agent's name and each
+// set name. Where the pass ends, or null when the bytes are not a save this
+// program wrote in its own layout (or the visitor refused a name).
+template <bool kDebugStrings, class Visitor>
+const char* WalkSaveAs(const char* begin, const char* end, const SaveLayout& layout, Visitor& visit) {
+    Cursor c{begin, end};
+    uint32_t magic, version, flags, records;
+    if (!c.U32(magic) || !c.U32(version) || !c.U32(flags) || !c.U32(records) || magic != MetaStream::kMagic ||
+        version != MetaStream::kHeaderVersion || flags != 0 || records > MetaStream::kMaxVersionRecords ||
+        uint64_t(records) * 16 > c.Left())
+        return nullptr;
+    // Of two records of one type the first counts.
+    int head = -1, agent = -1;
+    for (uint32_t i = 0; i < records; ++i) {
+        if (c.Left() < 16) return nullptr;
+        uint64_t type;
+        uint32_t crc, members;
+        std::memcpy(&type, c.p, 8);
+        std::memcpy(&crc, c.p + 8, 4);
+        std::memcpy(&members, c.p + 12, 4);
+        c.p += 16;
+        if (uint64_t(members) * 16 > c.Left()) return nullptr;
+        for (uint32_t m = 0; m < members; ++m)
+            if (!c.SkipStr() || !c.Skip(12)) return nullptr;
+        if (type == layout.mHeadType && head < 0) head = crc == layout.mHeadCrc;
+        if (type == layout.mAgentType && agent < 0) agent = crc == layout.mAgentCrc;
+    }
+    if (head != 1) return nullptr;
+    constexpr bool debug = kDebugStrings;
+    const bool* h = layout.mHeadBlocked;
+    const bool* a = layout.mAgentBlocked;
+    uint32_t names = 0;
+    const bool read =
+        Member(c, h[0], [](Cursor& m) { return m.SkipStr(); }) &&
+        Member(c, h[1],
+               [&](Cursor& m) {
+                   uint32_t count;
+                   if (!m.U32(count) || count > m.Left() || count > uint32_t(SaveLoadManager::kMaxAgentInfos) ||
+                       (count > 0 && agent != 1))
+                       return false;
+                   for (uint32_t i = 0; i < count; ++i) {
+                       const char* name;
+                       uint32_t len;
+                       if (!Member(m, a[0], [&](Cursor& v) { return v.Str(name, len); }) ||
+                           !Member(m, a[1], [](Cursor& v) { return v.Skip(12); }) ||
+                           !Member(m, a[2], [](Cursor& v) { return v.Skip(16); }) ||
+                           !Member(m, a[3], [](Cursor& v) { return v.Skip(1); }) ||
+                           !Member(m, a[4], [](Cursor& v) { return v.SkipStr(); }) ||
+                           !Member(m, a[5], [&](Cursor& v) { return v.Sym(debug); }) || !visit.Agent(name, len))
+                           return false;
+                   }
+                   return true;
+               }) &&
+        Member(c, h[2],
+               [&](Cursor& m) {
+                   if (!m.U32(names) || names > m.Left() || names > uint32_t(SaveLoadManager::kMaxPropSets))
+                       return false;
+                   const char* last = nullptr;
+                   uint32_t lastLen = 0;
+                   for (uint32_t i = 0; i < names; ++i) {
+                       const char* name;
+                       uint32_t len;
+                       if (!m.Str(name, len) || (last && !NameBefore(last, lastLen, name, len)) ||
+                           !visit.SetName(name, len))
+                           return false;
+                       last = name;
+                       lastLen = len;
+                   }
+                   return true;
+               }) &&
+        // Saves never name other sets.
+        Member(c, h[3], [](Cursor& m) {
+            uint32_t count;
+            return m.U32(count) && count == 0;
+        });
+    if (!read) return nullptr;
+    for (uint32_t i = 0; i < names; ++i) {
+        if (c.Left() < 16) return nullptr;
+        int32_t setVersion, parents, keys;
+        std::memcpy(&setVersion, c.p, 4);
+        std::memcpy(&parents, c.p + 8, 4);
+        std::memcpy(&keys, c.p + 12, 4);
+        c.p += 16;
+        if (setVersion < 0 || setVersion > PropertySet::kPropVersion || parents != 0 || keys < 0 ||
+            uint64_t(keys) * 16 > c.Left())
+            return nullptr;
+        for (int32_t k = 0; k < keys; ++k) {
+            Cursor value;
+            if (!c.Sym(debug) || !c.Sym(debug) || !c.Block(value)) return nullptr;
+        }
+    }
+    return c.p;
+}
+
+// The symbols' debug text, or none, known to the whole pass.
+template <class Visitor>
+const char* WalkSave(const char* begin, const char* end, const SaveLayout& layout, Visitor& visit) {
+    return layout.mDebugStrings ? WalkSaveAs<true>(begin, end, layout, visit)
+                                : WalkSaveAs<false>(begin, end, layout, visit);
+}
+
+// The pass alone.
+struct SeeNothing {
+    void Start() {}
+    bool Agent(const char*, uint32_t) { return true; }
+    bool SetName(const char*, uint32_t) { return true; }
+};
+
+// What a loader cannot do without: the agents' names kept, each set name
+// found in the cache as a runtime set. A name of no cached object would take
+// the resource check a load makes; these saves hold none.
+struct KeepNames {
+    std::vector<String> mAgentNames;
+    String              mSetName;   // the lookup's key: one buffer for every name
+    ObjCacheMgr*        mpCache = nullptr;
+    const MetaClassDescription* mpSetType = MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription();
+
+    void Start() {
+        mAgentNames.clear();
+        mpCache = ObjCacheMgr::spGlobalObjCache;
+    }
+
+    bool Agent(const char* name, uint32_t len) {
+        mAgentNames.emplace_back(name, len);
+        return true;
+    }
+    bool SetName(const char* name, uint32_t len) {
+        const Symbol symbol(CRC64_LowerCase(0, name, len));
+        mSetName.assign(name, len);
+        const HandleObjectInfo* info = mpCache->FindCachedObject(mSetName, symbol);
+        return info && info != HandleBase::kNotFound && info->mpObjectDescription == mpSetType && info->Loaded() &&
+               info->mpObject &&
+               (static_cast<const PropertySet*>(info->mpObject)->mPropertyFlags & PropertySet::eRuntimeProperties);
+    }
+};
+
+bool ReadWhole(const std::string& path, std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    const bool read = fd >= 0 && ::read(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size();
+    if (fd >= 0) close(fd);
+    return read;
+}
+
+// Out of line, so that a profile counts the pass alone.
+template <class Visitor>
+[[gnu::noinline]] const char* WalkFloorOnce(const std::string& bytes, const SaveLayout& layout, Visitor& visit) {
+    visit.Start();
+    return WalkSave(bytes.data(), bytes.data() + bytes.size(), layout, visit);
+}
+
+// Before measuring: the pass keeps step with the engine's reader. On the save
+// it ends where the reader's last set ends and sees the agents and names the
+// reader keeps; cut short (at every seventh byte, and at each of the last
+// 300) it accepts just what ReadSaveFile accepts; with bytes overwritten
+// anywhere it stays within them. Empty when so, else what went wrong.
+std::string CheckWalk(const Game& game, const SaveLayout& layout, const std::string& bytes) {
+    SaveGame saved;
+    std::vector<std::unique_ptr<PropertySet>> sets;
+    if (!SaveLoadManager::ReadSaveFile("bench.save", saved, sets)) return "the engine refuses the save";
+    int readerEnd = -1;
+    {
+        MetaStream stream;
+        SaveGame head;
+        bool ok = stream.Open("bench.save", MetaStream::eMetaStream_Read) && PerformMetaSerialize(&stream, &head);
+        for (size_t i = 0; ok && i < head.mRuntimePropNames.size(); ++i) {
+            PropertySet set;
+            ok = PerformMetaSerialize(&stream, &set) && !stream.GetErrorBits();
+        }
+        if (ok) readerEnd = stream.Tell();
+    }
+    KeepNames seen;
+    seen.Start();
+    std::vector<String> setNames;
+    struct Both {
+        KeepNames& keep;
+        std::vector<String>& names;
+        bool Agent(const char* at, uint32_t len) { return keep.Agent(at, len); }
+        bool SetName(const char* at, uint32_t len) {
+            names.emplace_back(at, len);
+            return keep.SetName(at, len);
+        }
+    } both{seen, setNames};
+    const char* end = WalkSave(bytes.data(), bytes.data() + bytes.size(), layout, both);
+    if (!end) return "the pass refuses the save";
+    if (end - bytes.data() != readerEnd) return "the pass ends at " + std::to_string(end - bytes.data()) +
+                                                 ", the reader at " + std::to_string(readerEnd);
+    std::vector<String> agentNames;
+    for (const SaveGame::AgentInfo& info : saved.mAgentInfo) agentNames.push_back(info.mAgentName);
+    if (seen.mAgentNames != agentNames) return "the pass sees other agents";
+    if (!std::equal(setNames.begin(), setNames.end(), saved.mRuntimePropNames.begin(), saved.mRuntimePropNames.end()))
+        return "the pass sees other set names";
+
+    // The cuts, written where the engine finds them.
+    const std::string cutPath = game.Path("cut.save");
+    if (Ptr<FileSys_Directory> home = FileSysBase::pgFileSys->GetHomeDir(FileSysBase::eHome_User))
+        if (FileInterface* f = home->OpenFile(String("cut.save"), eFileMode_Write)) home->CloseFile(f);
+    SeeNothing none;
+    for (size_t cut = 0; cut <= bytes.size(); cut += cut + 300 < bytes.size() ? 7 : 1) {
+        const int fd = open(cutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const bool wrote = fd >= 0 && write(fd, bytes.data(), cut) == (ssize_t)cut;
+        if (fd >= 0) close(fd);
+        if (!wrote) return "cannot write the cut file";
+        SaveGame g;
+        std::vector<std::unique_ptr<PropertySet>> s;
+        const bool engine = SaveLoadManager::ReadSaveFile("cut.save", g, s);
+        // A piece of its own size: a read past it is one past the allocation.
+        const std::vector<char> piece(bytes.begin(), bytes.begin() + ptrdiff_t(cut));
+        const bool walk = WalkSave(piece.data(), piece.data() + piece.size(), layout, none) != nullptr;
+        if (engine != walk)
+            return "cut at " + std::to_string(cut) + ": the engine " + (engine ? "accepts" : "refuses") + ", the pass " +
+                   (walk ? "accepts" : "refuses");
+    }
+    std::vector<char> damaged(bytes.begin(), bytes.end());
+    for (size_t at = 0; at + 4 <= damaged.size(); at += 3) {
+        for (const uint32_t word : {0xFFFFFFFFu, 0x7FFFFFFFu, 3u, 0u}) {
+            std::memcpy(damaged.data() + at, &word, 4);
+            const char* e = WalkSave(damaged.data(), damaged.data() + damaged.size(), layout, none);
+            if (e && (e < damaged.data() || e > damaged.data() + damaged.size())) return "the pass left the bytes";
+        }
+        std::memcpy(damaged.data() + at, bytes.data() + at, 4);
+    }
+    return std::string();
+}
+
+template <class Visitor>
+void RunWalkFloor(benchmark::State& state, Visitor& visit) {
+    Game game(int(state.range(0)), int(state.range(1)));
+    SaveLoadManager::Save("bench");
+    const std::string path = game.Path("bench.save");
+    std::string bytes(fs::file_size(path), '\0');
+    SaveLayout layout;
+    if (!ReadWhole(path, bytes) || !MakeLayout("bench.save", layout)) return state.SkipWithError("no save to walk");
+    // Once per size, for every floor: the cuts take a while.
+    static std::map<std::pair<int64_t, int64_t>, std::string> sFaults;
+    const auto size = std::make_pair(state.range(0), state.range(1));
+    if (!sFaults.count(size)) sFaults[size] = CheckWalk(game, layout, bytes);
+    if (!sFaults[size].empty()) return state.SkipWithError(sFaults[size].c_str());
+    for (auto _ : state) {
+        if (!ReadWhole(path, bytes)) state.SkipWithError("read failed");
+        if (!WalkFloorOnce(bytes, layout, visit)) state.SkipWithError("walk failed");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    Report(state, bytes.size());
+}
+
+void BM_LazyLoadFloor(benchmark::State& state) {
+    KeepNames keep;
+    RunWalkFloor(state, keep);
+}
+BENCHMARK(BM_LazyLoadFloor)->Apply(Sizes);
+
+void BM_WalkFloor(benchmark::State& state) {
+    SeeNothing none;
+    RunWalkFloor(state, none);
+}
+BENCHMARK(BM_WalkFloor)->Apply(Sizes);
 
 }  // namespace
