@@ -4,8 +4,10 @@
 // trailer, and the incremental save names.
 #include "GameRulesFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "FileSystem/FileMemory.h"
 #include "ObjectModel/MetaOperations.h"
@@ -361,6 +363,74 @@ TEST_F(SaveGameTest, TheHeadIsWrittenAsTheMemberWalkWritesIt) {
                 EXPECT_EQ(fast, walk) << g.what << " blocking " << blocking << " debug " << debug;
             }
     Symbol::SetKeepDebugStrings(keptTexts);
+}
+
+// Names read after a load's names were handed back reuse those nodes; what
+// is read is the stored names as a set, whatever the spare nodes held and
+// whatever order the file has them in.
+TEST_F(SaveGameTest, NamesReadIntoRecycledNodesAreTheStoredNames) {
+    using Names = std::vector<String>;
+    const String longA(40, 'x'), longB(41, 'y');
+    const struct {
+        const char* what;
+        Names spare, stored;
+    } cases[] = {
+        {"as many as the spare", {"aa", "bb", "cc"}, {"aa", "bb", "cc"}},
+        {"other names, as many", {"aa", "bb", "cc"}, {"dd", "ee", "ff"}},
+        {"fewer than the spare", {"aa", "bb", "cc", "dd", "ee"}, {"bb", "cc"}},
+        {"more than the spare", {"zz"}, {"aa", "bb", "cc"}},
+        {"longer than the spare's", {"a", "b"}, {longA, longB}},
+        {"out of order", {"aa", "bb", "cc", "dd"}, {"bb", "aa", "dd", "cc"}},
+        {"repeated", {"aa", "bb", "cc"}, {"aa", "aa", "cc"}},
+        {"repeated last", {"aa", "bb"}, {"aa", "bb", "bb", "cc"}},
+        {"none", {"aa"}, {}},
+    };
+    for (const auto& c : cases) {
+        // Written with stand-ins of the same lengths in ascending order, then
+        // the stored names put over them in the file.
+        SaveGame head;
+        Names standIns;
+        for (size_t i = 0; i < c.stored.size(); ++i) standIns.push_back(String(c.stored[i].size(), char('A' + i)));
+        for (const String& name : standIns) head.mRuntimePropNames.insert(name);
+        FileMemory file;
+        {
+            MetaStream out;
+            ASSERT_TRUE(out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write)) << c.what;
+            ASSERT_TRUE(PerformMetaSerialize(&out, &head)) << c.what;
+            ASSERT_TRUE(out.Close()) << c.what;
+        }
+        std::string bytes(file.FileSize(), '\0');
+        file.Seek(0, eSeek_Begin);
+        file.Read(bytes.data(), (int)bytes.size());
+        for (size_t i = 0; i < c.stored.size(); ++i) {
+            const size_t at = bytes.find(standIns[i]);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            bytes.replace(at, standIns[i].size(), c.stored[i]);
+        }
+        WriteUserFile("names.save", bytes);
+        const std::set<std::string> want(c.stored.begin(), c.stored.end());
+        // Twice: the second read takes the nodes the first one left over.
+        for (int round = 0; round < 2; ++round) {
+            Set<String> spare(c.spare.begin(), c.spare.end());
+            SaveGame::RecycleNames(spare);
+            EXPECT_TRUE(spare.empty()) << c.what;
+            MetaStream in;
+            ASSERT_TRUE(in.Open("names.save", MetaStream::eMetaStream_Read)) << c.what;
+            SaveGame game;
+            PerformMetaSerialize(&in, &game);
+            EXPECT_EQ(in.GetErrorBits(), 0) << c.what;
+            in.Close();
+            const Set<String>& got = game.mRuntimePropNames;
+            EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want) << c.what << " round " << round;
+            EXPECT_TRUE(std::is_sorted(got.begin(), got.end())) << c.what;
+            // Found by the tree's own search, so the nodes are where their names belong.
+            for (const std::string& name : want) EXPECT_EQ(got.count(String(name)), 1u) << c.what << " " << name;
+            EXPECT_EQ(got.count(String("absent")), 0u) << c.what;
+        }
+    }
+    // What is left spare is not anyone's names.
+    Set<String> drained;
+    SaveGame::RecycleNames(drained);
 }
 
 // A damaged agent after good ones is refused: the reader must not start that
