@@ -112,8 +112,11 @@ public:
         if (!StoredAsCompiled(mStream, TypeOf<SaveGame>(), kHead, mHeadFlags)) return false;
         mbAgentsFast = StoredAsCompiled(mStream, TypeOf<SaveGame::AgentInfo>(), kAgent, mAgentFlags);
         mbDebugStrings = mStream.HasDebugStrings();
-        for (int i = 0; i < kAgentMembers; ++i)
+        mbSavedBlocks = true;
+        for (int i = 0; i < kAgentMembers; ++i) {
             mAgentBlocked[i] = mStream.HasBlocking() && !(mAgentFlags[i] & MetaMemberFlag_NoBlock);
+            mbSavedBlocks = mbSavedBlocks && mAgentBlocked[i] == kSavedBlocks[i];
+        }
         return true;
     }
 
@@ -175,7 +178,10 @@ private:
 
     // One agent from the span, all or nothing: false leaves the span where the agent began.
     bool SpanAgent(SpanReader& span, SaveGame::AgentInfo& info) {
-        const char* past = AgentAt(span.Pos(), span.End(), info);
+        const char* past = mbSavedBlocks ? (mbDebugStrings ? AgentAt<true, true>(span.Pos(), span.End(), info)
+                                                           : AgentAt<true, false>(span.Pos(), span.End(), info))
+                                         : (mbDebugStrings ? AgentAt<false, true>(span.Pos(), span.End(), info)
+                                                           : AgentAt<false, false>(span.Pos(), span.End(), info));
         if (!past) return false;
         span = SpanReader(past, span.End());
         return true;
@@ -195,10 +201,11 @@ private:
 
     // The agent's members from p, with the stream's checks on bare pointers:
     // just past the agent, or null. A member in a block moves past the whole
-    // block, whatever it read of it.
+    // block, whatever it read of it. kSaved: the blocks as saves have them.
+    template <bool kSaved, bool kDebug>
     const char* AgentAt(const char* p, const char* end, SaveGame::AgentInfo& info) const {
         using namespace SpanBytes;
-        const bool* blocked = mAgentBlocked;
+        const bool* const blocked = kSaved ? kSavedBlocks : mAgentBlocked;
         const char* in = nullptr;
         const char* inEnd = nullptr;
         const char* at = nullptr;
@@ -222,7 +229,7 @@ private:
         info.mAttachedToAgent.append(at, len);
         p = blocked[4] ? inEnd : read;
         if (!Open(blocked[5], p, end, in, inEnd) || inEnd - in < 8) return nullptr;
-        read = mbDebugStrings ? SymbolText<true>(in + 8, inEnd) : in + 8;
+        read = SymbolText<kDebug>(in + 8, inEnd);
         if (!read) return nullptr;
         info.mAttachedToNode.SetCRC(U64(in));
         return blocked[5] ? inEnd : read;
@@ -261,8 +268,11 @@ private:
         int i = 0;
         if (from && names.empty() && !spare.empty()) i = Overwrite(names, spare, span, count);
         for (uint32_t len = 0; from && i < count; ++i) {
-            const char* at = span.StringBytes(len);
+            // A name that does not fit is read again by the stream from its start, which reports it.
+            SpanReader r = span;
+            const char* at = r.StringBytes(len);
             if (!at) break;
+            span = r;
             add(at, len);
         }
         Consumed(span, from);
@@ -315,6 +325,9 @@ private:
     bool mbAgentsFast = false;
     bool mbDebugStrings = true;
     bool mAgentBlocked[kAgentMembers] = {};
+    // The blocks of a saved agent: the two Strings have theirs, the rest not.
+    static constexpr bool kSavedBlocks[kAgentMembers] = {true, false, false, false, true, false};
+    bool mbSavedBlocks = false;
     uint32_t mHeadFlags[kHeadMembers] = {};
     uint32_t mAgentFlags[kAgentMembers] = {};
 };

@@ -433,6 +433,39 @@ TEST_F(SaveGameTest, NamesReadIntoRecycledNodesAreTheStoredNames) {
     SaveGame::RecycleNames(drained);
 }
 
+// A name whose length runs past the names' block is refused as the member walk
+// refuses it, even when its bytes would read as a shorter name from further on.
+TEST_F(SaveGameTest, ANameLongerThanItsBlockIsRefusedInEitherLayout) {
+    const String tricky("\x02\0\0\0ab", 6);   // from its fifth byte on, a String "ab"
+    SaveGame head;
+    head.mRuntimePropNames = {tricky, "aa set"};
+    FileMemory file;
+    {
+        MetaStream out;
+        ASSERT_TRUE(out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
+        ASSERT_TRUE(PerformMetaSerialize(&out, &head));
+        ASSERT_TRUE(out.Close());
+    }
+    std::string bytes(file.FileSize(), '\0');
+    file.Seek(0, eSeek_Begin);
+    file.Read(bytes.data(), (int)bytes.size());
+    const size_t at = bytes.find(std::string("\x06\0\0\0", 4) + tricky);
+    ASSERT_NE(at, std::string::npos);
+    const uint32_t huge = 0x7FFFFFF0u;
+    std::memcpy(&bytes[at], &huge, 4);
+    const MetaClassDescription* type = MetaClassDescription_Typed<SaveGame>::GetMetaClassDescription();
+    for (bool compiled : {true, false}) {
+        WriteUserFile("names.save", compiled ? bytes : WithOtherLayout(bytes, type));
+        MetaStream in;
+        ASSERT_TRUE(in.Open("names.save", MetaStream::eMetaStream_Read));
+        EXPECT_EQ(SaveGame::IsCompiledLayout(in), compiled);
+        SaveGame game;
+        PerformMetaSerialize(&in, &game);
+        EXPECT_NE(in.GetErrorBits(), 0) << "compiled layout " << compiled;
+        in.Close();
+    }
+}
+
 // A damaged agent after good ones is refused: the reader must not start that
 // agent again from the first agent's bytes.
 TEST_F(SaveGameTest, ADamagedAgentAfterGoodOnesIsRefused) {
