@@ -269,6 +269,42 @@ TEST_F(SaveGameTest, HeadsInTheCompiledLayoutAndInAnotherReadTheSame) {
             cutStream.Close();
         }
     }
+    // Any byte of the head changed: the compiled layout's reader and the
+    // member walk agree on whether it reads and on what it reads.
+    {
+        MetaStream probe;
+        ASSERT_TRUE(probe.Open("layouts.save", MetaStream::eMetaStream_Read));
+        const size_t headStart = (size_t)probe.Tell();
+        SaveGame game;
+        PerformMetaSerialize(&probe, &game);
+        const size_t headEnd = (size_t)probe.Tell();
+        probe.Close();
+        auto read = [&](const std::string& bytes, SaveGame& game) {
+            WriteUserFile("changed.save", bytes);
+            MetaStream stream;
+            EXPECT_TRUE(stream.Open("changed.save", MetaStream::eMetaStream_Read));
+            PerformMetaSerialize(&stream, &game);
+            const bool ok = stream.GetErrorBits() == 0;
+            stream.Close();
+            return ok;
+        };
+        int agreed = 0;
+        for (size_t at = headStart; at < headEnd; ++at)
+            for (int delta : {1, -1, 0x40}) {
+                std::string changed = saved;
+                changed[at] = char(changed[at] + delta);
+                SaveGame compiled, walked;
+                const bool fast = read(changed, compiled);
+                const bool walk = read(WithOtherLayout(WithOtherLayout(changed, head), agent), walked);
+                EXPECT_EQ(fast, walk) << "byte " << at - headStart << " delta " << delta;
+                if (fast && walk) {
+                    EXPECT_TRUE(same(compiled, walked)) << "byte " << at - headStart << " delta " << delta;
+                }
+                agreed += fast && walk ? 1 : 0;
+            }
+        EXPECT_GT(agreed, 0);
+    }
+
     ASSERT_EQ(written.mAgentInfo.GetSize(), 2);
     EXPECT_EQ(written.mLuaDoFile, "start.lua");
     EXPECT_EQ(written.mAgentInfo[0].mAgentName, "Hero");
