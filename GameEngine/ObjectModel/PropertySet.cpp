@@ -1317,20 +1317,17 @@ bool PropertySet::ScanPlainRecord(const char* bytes, const char* end, bool debug
     out.mbDebugStrings = debugStrings;
     const size_t first = keys ? keys->size() : 0;
     out.mFirstKey = first;
-    // The list grows by runs of keys rather than per key, and by no more than a
-    // run ahead of the keys found plain.
-    constexpr int kRun = 256;
+    // The keys go to the list by runs, not one by one: a run is listed here
+    // first, and only keys found plain are listed.
+    constexpr int kRun = 64;
+    PlainKey run[kRun];
     const char* past = at;
     uint64_t previous = 0;
     for (int done = 0; past && done < count; done += kRun) {
         const int to = std::min(count, done + kRun);
-        PlainKey* listed = nullptr;
-        if (keys) {
-            keys->resize(keys->size() + size_t(to - done));
-            listed = keys->data() + keys->size() - size_t(to - done);
-        }
-        past = debugStrings ? ScanPlainKeys<true>(past, end, done, to, previous, listed)
-                            : ScanPlainKeys<false>(past, end, done, to, previous, listed);
+        past = debugStrings ? ScanPlainKeys<true>(past, end, done, to, previous, keys ? run : nullptr)
+                            : ScanPlainKeys<false>(past, end, done, to, previous, keys ? run : nullptr);
+        if (past && keys) keys->insert(keys->end(), run, run + (to - done));
     }
     if (!past) {
         if (keys) keys->resize(first);
