@@ -153,13 +153,20 @@ private:
         int count = 0;
         if (!ContainerMeta::SerializeCount(&mStream, count, mpAgents, TypeOf<SaveGame::AgentInfo>()) || count == 0)
             return;
-        if ((int64_t)count * (int64_t)sizeof(SaveGame::AgentInfo) <= ContainerMeta::kMaxReserveBytes)
-            agents.Resize(count);
+        const bool reserve = (int64_t)count * (int64_t)sizeof(SaveGame::AgentInfo) <= ContainerMeta::kMaxReserveBytes;
         SpanReader span = mbAgentsFast ? Rest() : SpanReader();
         const char* from = span.Pos();
         bool inSpan = mbAgentsFast && from;
-        for (int i = 0; i < count && !mStream.GetErrorBits(); ++i) {
-            SaveGame::AgentInfo& info = agents.Push_Back();
+        // The least bytes an agent takes: two String lengths, the floats, the bool and the symbol.
+        constexpr uint64_t kLeastAgentBytes = 4 + 12 + 16 + 1 + 4 + 8;
+        // An empty array whose agents the bytes can hold makes them all at once;
+        // those a failure leaves unmade go again below.
+        const bool whole = reserve && inSpan && agents.GetSize() == 0 && (uint64_t)count * kLeastAgentBytes <= span.Left();
+        if (whole) agents.AllocateElements(count);
+        else if (reserve) agents.Resize(count);
+        int i = 0;
+        for (; i < count && !mStream.GetErrorBits(); ++i) {
+            SaveGame::AgentInfo& info = whole ? agents[i] : agents.Push_Back();
             if (inSpan) {
                 if (SpanAgent(span, info)) continue;
                 // Read again through the stream, which reports what is wrong; the
@@ -173,6 +180,7 @@ private:
             if (mbAgentsFast) ReadAgent(info);
             else PerformMetaSerialize(&mStream, &info);
         }
+        if (whole) agents.Clear(i);   // as many as were begun
         if (inSpan) Consumed(span, from);
     }
 
