@@ -161,7 +161,8 @@ private:
         constexpr uint64_t kLeastAgentBytes = 4 + 12 + 16 + 1 + 4 + 8;
         // An empty array whose agents the bytes can hold makes them all at once;
         // those a failure leaves unmade go again below.
-        const bool whole = reserve && inSpan && agents.GetSize() == 0 && (uint64_t)count * kLeastAgentBytes <= span.Left();
+        const bool whole =
+            reserve && inSpan && agents.GetSize() == 0 && (uint64_t)count * kLeastAgentBytes <= span.Left();
         if (whole) agents.AllocateElements(count);
         else if (reserve) agents.Resize(count);
         int i = 0;

@@ -314,7 +314,7 @@ bool IsRuntimeName(const String& name, const Symbol& nameSymbol) {
     if (name.empty()) return false;
     HandleObjectInfo* info =
         ObjCacheMgr::spGlobalObjCache ? ObjCacheMgr::spGlobalObjCache->FindCachedObject(name, nameSymbol) : nullptr;
-    static const MetaClassDescription* const sSetType = PropertySetType();   // asked once per name otherwise
+    static const MetaClassDescription* const sSetType = PropertySetType();   // once, not per name
     if (info && info->mpObjectDescription != sSetType) return false;
     if (info && info->Loaded() && info->mpObject)
         return (static_cast<PropertySet*>(info->mpObject)->mPropertyFlags & PropertySet::eRuntimeProperties) != 0;

@@ -1258,10 +1258,6 @@ bool WritePlainKey(MetaStream& stream, const Symbol& key, const MetaClassDescrip
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether the block's content [value, end) reads as the type's own serialize
 // reads it (a short value is left to the stream, which reports it).
 template <bool kDebug>
