@@ -2,6 +2,7 @@
 // reader of a head stored in that very layout.
 #include "GameRules/SaveGame.h"
 
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <utility>
@@ -111,8 +112,11 @@ public:
         if (!StoredAsCompiled(mStream, TypeOf<SaveGame>(), kHead, mHeadFlags)) return false;
         mbAgentsFast = StoredAsCompiled(mStream, TypeOf<SaveGame::AgentInfo>(), kAgent, mAgentFlags);
         mbDebugStrings = mStream.HasDebugStrings();
-        for (int i = 0; i < kAgentMembers; ++i)
+        mbSavedBlocks = true;
+        for (int i = 0; i < kAgentMembers; ++i) {
             mAgentBlocked[i] = mStream.HasBlocking() && !(mAgentFlags[i] & MetaMemberFlag_NoBlock);
+            mbSavedBlocks = mbSavedBlocks && mAgentBlocked[i] == kSavedBlocks[i];
+        }
         return true;
     }
 
@@ -149,13 +153,21 @@ private:
         int count = 0;
         if (!ContainerMeta::SerializeCount(&mStream, count, mpAgents, TypeOf<SaveGame::AgentInfo>()) || count == 0)
             return;
-        if ((int64_t)count * (int64_t)sizeof(SaveGame::AgentInfo) <= ContainerMeta::kMaxReserveBytes)
-            agents.Resize(count);
+        const bool reserve = (int64_t)count * (int64_t)sizeof(SaveGame::AgentInfo) <= ContainerMeta::kMaxReserveBytes;
         SpanReader span = mbAgentsFast ? Rest() : SpanReader();
         const char* from = span.Pos();
         bool inSpan = mbAgentsFast && from;
-        for (int i = 0; i < count && !mStream.GetErrorBits(); ++i) {
-            SaveGame::AgentInfo& info = agents.Push_Back();
+        // The least bytes an agent takes: two String lengths, the floats, the bool and the symbol.
+        constexpr uint64_t kLeastAgentBytes = 4 + 12 + 16 + 1 + 4 + 8;
+        // An empty array whose agents the bytes can hold makes them all at once;
+        // those a failure leaves unmade go again below.
+        const bool whole =
+            reserve && inSpan && agents.GetSize() == 0 && (uint64_t)count * kLeastAgentBytes <= span.Left();
+        if (whole) agents.AllocateElements(count);
+        else if (reserve) agents.Resize(count);
+        int i = 0;
+        for (; i < count && !mStream.GetErrorBits(); ++i) {
+            SaveGame::AgentInfo& info = whole ? agents[i] : agents.Push_Back();
             if (inSpan) {
                 if (SpanAgent(span, info)) continue;
                 // Read again through the stream, which reports what is wrong; the
@@ -169,29 +181,67 @@ private:
             if (mbAgentsFast) ReadAgent(info);
             else PerformMetaSerialize(&mStream, &info);
         }
+        if (whole) agents.Clear(i);   // as many as were begun
         if (inSpan) Consumed(span, from);
     }
 
     // One agent from the span, all or nothing: false leaves the span where the agent began.
     bool SpanAgent(SpanReader& span, SaveGame::AgentInfo& info) {
-        SpanReader r = span;
-        const bool debug = mbDebugStrings;
-        auto member = [&](int i, auto&& read) {
-            if (!r.Ok()) return;
-            if (!mAgentBlocked[i]) return read(r);
-            SpanReader block = r.Block();
-            read(block);
-            if (!block.Ok()) r.Fail();
-        };
-        member(0, [&](SpanReader& m) { m.ReadString(info.mAgentName); });
-        member(1, [&](SpanReader& m) { m.Floats(&info.mPosition.x, 3); });
-        member(2, [&](SpanReader& m) { m.Floats(&info.mQuaternion.x, 4); });
-        member(3, [&](SpanReader& m) { info.mbAttached = m.Bool(); });
-        member(4, [&](SpanReader& m) { m.ReadString(info.mAttachedToAgent); });
-        member(5, [&](SpanReader& m) { info.mAttachedToNode.SetCRC(m.Symbol(debug)); });
-        if (!r.Ok()) return false;
-        span = r;
+        const char* past = mbSavedBlocks ? (mbDebugStrings ? AgentAt<true, true>(span.Pos(), span.End(), info)
+                                                           : AgentAt<true, false>(span.Pos(), span.End(), info))
+                                         : (mbDebugStrings ? AgentAt<false, true>(span.Pos(), span.End(), info)
+                                                           : AgentAt<false, false>(span.Pos(), span.End(), info));
+        if (!past) return false;
+        span = SpanReader(past, span.End());
         return true;
+    }
+
+    // What a member may read from p: its block's content [in, inEnd), or the rest.
+    [[gnu::always_inline]] static bool Open(bool blocked, const char* p, const char* end, const char*& in,
+                                            const char*& inEnd) {
+        if (!blocked) {
+            in = p;
+            inEnd = end;
+            return true;
+        }
+        inEnd = SpanBytes::Block(p, end, in);
+        return inEnd != nullptr;
+    }
+
+    // The agent's members from p, with the stream's checks on bare pointers:
+    // just past the agent, or null. A member in a block moves past the whole
+    // block, whatever it read of it. kSaved: the blocks as saves have them.
+    template <bool kSaved, bool kDebug>
+    const char* AgentAt(const char* p, const char* end, SaveGame::AgentInfo& info) const {
+        using namespace SpanBytes;
+        const bool* const blocked = kSaved ? kSavedBlocks : mAgentBlocked;
+        const char* in = nullptr;
+        const char* inEnd = nullptr;
+        const char* at = nullptr;
+        const char* read = nullptr;
+        uint32_t len = 0;
+        if (!Open(blocked[0], p, end, in, inEnd) || !(read = StringBytes(in, inEnd, at, len))) return nullptr;
+        info.mAgentName.clear();
+        info.mAgentName.append(at, len);
+        p = blocked[0] ? inEnd : read;
+        if (!Open(blocked[1], p, end, in, inEnd) || inEnd - in < 12) return nullptr;
+        std::memcpy(&info.mPosition.x, in, 12);
+        p = blocked[1] ? inEnd : in + 12;
+        if (!Open(blocked[2], p, end, in, inEnd) || inEnd - in < 16) return nullptr;
+        std::memcpy(&info.mQuaternion.x, in, 16);
+        p = blocked[2] ? inEnd : in + 16;
+        if (!Open(blocked[3], p, end, in, inEnd) || inEnd == in) return nullptr;
+        info.mbAttached = *in == '1';
+        p = blocked[3] ? inEnd : in + 1;
+        if (!Open(blocked[4], p, end, in, inEnd) || !(read = StringBytes(in, inEnd, at, len))) return nullptr;
+        info.mAttachedToAgent.clear();
+        info.mAttachedToAgent.append(at, len);
+        p = blocked[4] ? inEnd : read;
+        if (!Open(blocked[5], p, end, in, inEnd) || inEnd - in < 8) return nullptr;
+        read = SymbolText<kDebug>(in + 8, inEnd);
+        if (!read) return nullptr;
+        info.mAttachedToNode.SetCRC(U64(in));
+        return blocked[5] ? inEnd : read;
     }
 
     void ReadAgent(SaveGame::AgentInfo& info) {
@@ -225,9 +275,13 @@ private:
         SpanReader span = Rest();
         const char* from = span.Pos();
         int i = 0;
+        if (from && names.empty() && !spare.empty()) i = Overwrite(names, spare, span, count);
         for (uint32_t len = 0; from && i < count; ++i) {
-            const char* at = span.StringBytes(len);
+            // A name that does not fit is read again by the stream from its start, which reports it.
+            SpanReader r = span;
+            const char* at = r.StringBytes(len);
             if (!at) break;
+            span = r;
             add(at, len);
         }
         Consumed(span, from);
@@ -238,6 +292,34 @@ private:
             add(name.data(), (uint32_t)name.size());
         }
         SpareNames::Get().Give(spare);
+    }
+
+    // While the names come in ascending order, as saves store them, they are
+    // written over the spare tree's own names in its order: the tree keeps its
+    // shape and stays ordered, and no node is unlinked or linked. The names
+    // become that tree, less the nodes not written over, which go back to the
+    // spare; the span stops before the first name not taken this way. The
+    // count taken.
+    static int Overwrite(NameSet& names, NameSet& spare, SpanReader& span, int count) {
+        names.swap(spare);
+        auto it = names.begin();
+        const String* previous = nullptr;
+        int taken = 0;
+        for (; taken < count && it != names.end(); ++taken, ++it) {
+            SpanReader r = span;
+            uint32_t len = 0;
+            const char* at = r.StringBytes(len);
+            if (!at || (previous && !(std::string_view(*previous) < std::string_view(at, len)))) break;
+            // Written in place: the order it was placed by still holds.
+            String& name = const_cast<String&>(*it);
+            name.clear();
+            name.append(at, len);
+            previous = &name;
+            span = r;
+        }
+        // Unlinked by position alone: no name of theirs is compared.
+        while (it != names.end()) spare.insert(spare.end(), names.extract(it++));
+        return taken;
     }
 
     MetaStream& mStream;
@@ -252,6 +334,9 @@ private:
     bool mbAgentsFast = false;
     bool mbDebugStrings = true;
     bool mAgentBlocked[kAgentMembers] = {};
+    // The blocks of a saved agent: the two Strings have theirs, the rest not.
+    static constexpr bool kSavedBlocks[kAgentMembers] = {true, false, false, false, true, false};
+    bool mbSavedBlocks = false;
     uint32_t mHeadFlags[kHeadMembers] = {};
     uint32_t mAgentFlags[kAgentMembers] = {};
 };

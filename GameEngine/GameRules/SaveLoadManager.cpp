@@ -289,8 +289,9 @@ bool SaveLoadManager::IsAcceptedRestoreScript(const String& name) {
     Ptr<FileSys_Directory> working = FileSys()->GetWorkingDirectoryPtr();
     bool found = false;
     for (const String& candidate : {name, enciphered}) {
-        Ptr<FileSys_Directory> dir = FileSys()->ExistResource(candidate) ? FileSys()->FindResourceDirectory(candidate)
-                                                                         : nullptr;
+        // Without a folder part the name is its own file name: one search tells
+        // whether it exists and where.
+        Ptr<FileSys_Directory> dir = FileSys()->FindResourceDirectory(candidate);
         if (dir && (userPath.empty() || !dir->GetDirectoryName().Lowered().StartsWith(userPath))) found = true;
         if (dir) break;
     }
@@ -313,7 +314,8 @@ bool IsRuntimeName(const String& name, const Symbol& nameSymbol) {
     if (name.empty()) return false;
     HandleObjectInfo* info =
         ObjCacheMgr::spGlobalObjCache ? ObjCacheMgr::spGlobalObjCache->FindCachedObject(name, nameSymbol) : nullptr;
-    if (info && info->mpObjectDescription != PropertySetType()) return false;
+    static const MetaClassDescription* const sSetType = PropertySetType();   // once, not per name
+    if (info && info->mpObjectDescription != sSetType) return false;
     if (info && info->Loaded() && info->mpObject)
         return (static_cast<PropertySet*>(info->mpObject)->mPropertyFlags & PropertySet::eRuntimeProperties) != 0;
     return !ObjCacheMgr::ResourceExists(name);

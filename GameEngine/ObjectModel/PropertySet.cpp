@@ -1127,6 +1127,7 @@ struct PlainType {
     MetaClassDescription* mpDesc;
     PlainKind             mKind;
     int                   mFloats;
+    uint32_t              mMinBytes;   // the least a value of the type takes
 };
 
 // The types whose stored bytes are the value, by stored type symbol, in a
@@ -1148,6 +1149,10 @@ public:
         add(MetaClassDescription_Typed<Quaternion>::GetMetaClassDescription(), PlainKind::eFloats, 4);
         add(MetaClassDescription_Typed<Color>::GetMetaClassDescription(), PlainKind::eFloats, 4);
     }
+    static const PlainTypes& Get() {
+        static const PlainTypes sTypes;
+        return sTypes;
+    }
     const PlainType* Find(uint64_t symbol) const {
         for (uint32_t i = Slot(symbol);; i = (i + 1) & (kSlots - 1)) {
             const PlainType& t = mSlots[i];
@@ -1162,29 +1167,21 @@ private:
     void add(MetaClassDescription* desc, PlainKind kind, int floats) {
         uint32_t i = Slot(desc->mHash);
         while (mSlots[i].mpDesc) i = (i + 1) & (kSlots - 1);
-        mSlots[i] = {desc->mHash, desc, kind, floats};
+        uint32_t least = 0;
+        switch (kind) {
+            case PlainKind::eBool: least = 1; break;
+            case PlainKind::eWord: least = 4; break;
+            case PlainKind::eDouble: least = 8; break;
+            case PlainKind::eString: least = 4; break;
+            case PlainKind::eSymbol: least = 8; break;
+            case PlainKind::eFloats: least = uint32_t(floats) * 4; break;
+        }
+        mSlots[i] = {desc->mHash, desc, kind, floats, least};
     }
     PlainType mSlots[kSlots] = {};
 };
 
-inline const PlainType* FindPlainType(uint64_t symbol) {
-    static const PlainTypes sTypes;
-    return sTypes.Find(symbol);
-}
-
-// Whether the value's bytes read as the type's own serialize reads them
-// (a short value is left to the stream, which reports it).
-bool PlainValueFits(const PlainType& type, SpanReader value, bool debugStrings) {
-    switch (type.mKind) {
-        case PlainKind::eBool: return value.Has(1);
-        case PlainKind::eWord: return value.Has(4);
-        case PlainKind::eDouble: return value.Has(8);
-        case PlainKind::eString: return value.SkipString();
-        case PlainKind::eSymbol: value.Symbol(debugStrings); return value.Ok();
-        case PlainKind::eFloats: return value.Has(size_t(type.mFloats) * 4);
-    }
-    return false;
-}
+inline const PlainType* FindPlainType(uint64_t symbol) { return PlainTypes::Get().Find(symbol); }
 
 void ReadPlainValue(const PlainType& type, SpanReader value, bool debugStrings, void* out) {
     switch (type.mKind) {
@@ -1261,41 +1258,78 @@ bool WritePlainKey(MetaStream& stream, const Symbol& key, const MetaClassDescrip
     return true;
 }
 
+// Whether the block's content [value, end) reads as the type's own serialize
+// reads it (a short value is left to the stream, which reports it).
+template <bool kDebug>
+inline bool PlainBytesFit(const PlainType& type, const char* value, const char* end) {
+    const size_t n = size_t(end - value);
+    if (n < type.mMinBytes) return false;
+    if (type.mKind == PlainKind::eString) return SpanBytes::U32(value) <= n - 4;
+    if (type.mKind == PlainKind::eSymbol) return SpanBytes::SymbolText<kDebug>(value + 8, end) != nullptr;
+    return true;
+}
+
+// The key records of a plain record from p on, checked as the span reader
+// would check them, with the debug-string test out of the loop; just past
+// them, or null when one is not plain.
+template <bool kDebug>
+const char* ScanPlainKeys(const char* p, const char* end, int from, int to, uint64_t& previous,
+                          PropertySet::PlainKey* keys) {
+    const PlainTypes& types = PlainTypes::Get();
+    for (int i = from; i < to; ++i) {
+        if (end - p < 8) return nullptr;
+        const uint64_t key = SpanBytes::U64(p);
+        p = SpanBytes::SymbolText<kDebug>(p + 8, end);
+        if (!p || end - p < 8) return nullptr;
+        const uint64_t typeSymbol = SpanBytes::U64(p);
+        p = SpanBytes::SymbolText<kDebug>(p + 8, end);
+        const char* value = nullptr;
+        if (!p || !(p = SpanBytes::Block(p, end, value))) return nullptr;
+        if (i > 0 && key <= previous) return nullptr;
+        const PlainType* type = types.Find(typeSymbol);
+        if (!type || !PlainBytesFit<kDebug>(*type, value, p)) return nullptr;
+        previous = key;
+        if (keys) keys[i - from] = {key, type, value, p};
+    }
+    return p;
+}
+
 }  // namespace
 
 bool PropertySet::ScanPlainRecord(const char* bytes, const char* end, bool debugStrings, PlainRecord& out,
                                   std::vector<PlainKey>* keys) {
-    SpanReader r(bytes, end);
-    if (!r.Has(16)) return false;
-    const int version = (int)r.RawU32();
-    const uint32_t flags = r.RawU32();
-    const int parents = (int)r.RawU32();
-    const int count = (int)r.RawU32();
-    if (version < 0 || version > kPropVersion || parents != 0 || count < 0 || (uint64_t)count * 16 > r.Left())
+    if (!bytes || end - bytes < 16) return false;
+    const int version = (int)SpanBytes::U32(bytes);
+    const uint32_t flags = SpanBytes::U32(bytes + 4);
+    const int parents = (int)SpanBytes::U32(bytes + 8);
+    const int count = (int)SpanBytes::U32(bytes + 12);
+    const char* at = bytes + 16;
+    if (version < 0 || version > kPropVersion || parents != 0 || count < 0 || (uint64_t)count * 16 > size_t(end - at))
         return false;
     out.mVersion = version;
     out.mFlags = flags;
     out.mNumKeys = count;
-    out.mpKeys = r.Pos();
+    out.mpKeys = at;
     out.mbDebugStrings = debugStrings;
     const size_t first = keys ? keys->size() : 0;
     out.mFirstKey = first;
-    auto refuse = [&] {
+    // The keys go to the list by runs, not one by one: a run is listed here
+    // first, and only keys found plain are listed.
+    constexpr int kRun = 64;
+    PlainKey run[kRun];
+    const char* past = at;
+    uint64_t previous = 0;
+    for (int done = 0; past && done < count; done += kRun) {
+        const int to = std::min(count, done + kRun);
+        past = debugStrings ? ScanPlainKeys<true>(past, end, done, to, previous, keys ? run : nullptr)
+                            : ScanPlainKeys<false>(past, end, done, to, previous, keys ? run : nullptr);
+        if (past && keys) keys->insert(keys->end(), run, run + (to - done));
+    }
+    if (!past) {
         if (keys) keys->resize(first);
         return false;
-    };
-    uint64_t previous = 0;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t key = r.Symbol(debugStrings);
-        const uint64_t typeSymbol = r.Symbol(debugStrings);
-        SpanReader value = r.Block();
-        if (!r.Ok() || (i > 0 && key <= previous)) return refuse();
-        const PlainType* type = FindPlainType(typeSymbol);
-        if (!type || !PlainValueFits(*type, value, debugStrings)) return refuse();
-        previous = key;
-        if (keys) keys->push_back({key, type, value.Pos(), value.Pos() + value.Left()});
     }
-    out.mpEnd = r.Pos();
+    out.mpEnd = past;
     return true;
 }
 

@@ -11,6 +11,51 @@
 
 #include "Foundation/String.h"
 
+// The same encodings and checks on bare pointers, for the loops that read
+// many small records: each returns just past what it read, or null when that
+// does not fit before end.
+namespace SpanBytes {
+
+inline uint32_t U32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline uint64_t U64(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+// A String's bytes [at, at + len).
+inline const char* StringBytes(const char* p, const char* end, const char*& at, uint32_t& len) {
+    if (end - p < 4) return nullptr;
+    len = U32(p);
+    p += 4;
+    if (size_t(end - p) < len) return nullptr;
+    at = p;
+    return p + len;
+}
+// Past a symbol's text, when the file carries debug strings (the symbol's 8 bytes are before p).
+template <bool kDebugStrings>
+inline const char* SymbolText(const char* p, const char* end) {
+    if constexpr (kDebugStrings) {
+        const char* at;
+        uint32_t len;
+        return StringBytes(p, end, at, len);
+    }
+    return p;
+}
+// A block's content [content, returned).
+inline const char* Block(const char* p, const char* end, const char*& content) {
+    if (end - p < 4) return nullptr;
+    const uint32_t size = U32(p);
+    if (size < 4 || size - 4 > size_t(end - p) - 4) return nullptr;
+    content = p + 4;
+    return p + size;
+}
+
+}  // namespace SpanBytes
+
 class SpanReader {
 public:
     SpanReader() = default;
@@ -19,6 +64,7 @@ public:
     bool Ok() const { return mbOk; }
     void Fail() { mbOk = false; }
     const char* Pos() const { return mp; }
+    const char* End() const { return mpEnd; }
     size_t Left() const { return size_t(mpEnd - mp); }
     // Whether n more bytes are there; a reader that ran short stays failed.
     bool Has(size_t n) {

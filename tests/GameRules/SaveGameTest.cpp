@@ -4,8 +4,10 @@
 // trailer, and the incremental save names.
 #include "GameRulesFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "FileSystem/FileMemory.h"
 #include "ObjectModel/MetaOperations.h"
@@ -267,6 +269,42 @@ TEST_F(SaveGameTest, HeadsInTheCompiledLayoutAndInAnotherReadTheSame) {
             cutStream.Close();
         }
     }
+    // Any byte of the head changed: the compiled layout's reader and the
+    // member walk agree on whether it reads and on what it reads.
+    {
+        MetaStream probe;
+        ASSERT_TRUE(probe.Open("layouts.save", MetaStream::eMetaStream_Read));
+        const size_t headStart = (size_t)probe.Tell();
+        SaveGame game;
+        PerformMetaSerialize(&probe, &game);
+        const size_t headEnd = (size_t)probe.Tell();
+        probe.Close();
+        auto read = [&](const std::string& bytes, SaveGame& game) {
+            WriteUserFile("changed.save", bytes);
+            MetaStream stream;
+            EXPECT_TRUE(stream.Open("changed.save", MetaStream::eMetaStream_Read));
+            PerformMetaSerialize(&stream, &game);
+            const bool ok = stream.GetErrorBits() == 0;
+            stream.Close();
+            return ok;
+        };
+        int agreed = 0;
+        for (size_t at = headStart; at < headEnd; ++at)
+            for (int delta : {1, -1, 0x40}) {
+                std::string changed = saved;
+                changed[at] = char(changed[at] + delta);
+                SaveGame compiled, walked;
+                const bool fast = read(changed, compiled);
+                const bool walk = read(WithOtherLayout(WithOtherLayout(changed, head), agent), walked);
+                EXPECT_EQ(fast, walk) << "byte " << at - headStart << " delta " << delta;
+                if (fast && walk) {
+                    EXPECT_TRUE(same(compiled, walked)) << "byte " << at - headStart << " delta " << delta;
+                }
+                agreed += fast && walk ? 1 : 0;
+            }
+        EXPECT_GT(agreed, 0);
+    }
+
     ASSERT_EQ(written.mAgentInfo.GetSize(), 2);
     EXPECT_EQ(written.mLuaDoFile, "start.lua");
     EXPECT_EQ(written.mAgentInfo[0].mAgentName, "Hero");
@@ -361,6 +399,107 @@ TEST_F(SaveGameTest, TheHeadIsWrittenAsTheMemberWalkWritesIt) {
                 EXPECT_EQ(fast, walk) << g.what << " blocking " << blocking << " debug " << debug;
             }
     Symbol::SetKeepDebugStrings(keptTexts);
+}
+
+// Names read after a load's names were handed back reuse those nodes; what
+// is read is the stored names as a set, whatever the spare nodes held and
+// whatever order the file has them in.
+TEST_F(SaveGameTest, NamesReadIntoRecycledNodesAreTheStoredNames) {
+    using Names = std::vector<String>;
+    const String longA(40, 'x'), longB(41, 'y');
+    const struct {
+        const char* what;
+        Names spare, stored;
+    } cases[] = {
+        {"as many as the spare", {"aa", "bb", "cc"}, {"aa", "bb", "cc"}},
+        {"other names, as many", {"aa", "bb", "cc"}, {"dd", "ee", "ff"}},
+        {"fewer than the spare", {"aa", "bb", "cc", "dd", "ee"}, {"bb", "cc"}},
+        {"more than the spare", {"zz"}, {"aa", "bb", "cc"}},
+        {"longer than the spare's", {"a", "b"}, {longA, longB}},
+        {"out of order", {"aa", "bb", "cc", "dd"}, {"bb", "aa", "dd", "cc"}},
+        {"repeated", {"aa", "bb", "cc"}, {"aa", "aa", "cc"}},
+        {"repeated last", {"aa", "bb"}, {"aa", "bb", "bb", "cc"}},
+        {"none", {"aa"}, {}},
+    };
+    for (const auto& c : cases) {
+        // Written with stand-ins of the same lengths in ascending order, then
+        // the stored names put over them in the file.
+        SaveGame head;
+        Names standIns;
+        for (size_t i = 0; i < c.stored.size(); ++i) standIns.push_back(String(c.stored[i].size(), char('A' + i)));
+        for (const String& name : standIns) head.mRuntimePropNames.insert(name);
+        FileMemory file;
+        {
+            MetaStream out;
+            ASSERT_TRUE(out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write)) << c.what;
+            ASSERT_TRUE(PerformMetaSerialize(&out, &head)) << c.what;
+            ASSERT_TRUE(out.Close()) << c.what;
+        }
+        std::string bytes(file.FileSize(), '\0');
+        file.Seek(0, eSeek_Begin);
+        file.Read(bytes.data(), (int)bytes.size());
+        for (size_t i = 0; i < c.stored.size(); ++i) {
+            const size_t at = bytes.find(standIns[i]);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            bytes.replace(at, standIns[i].size(), c.stored[i]);
+        }
+        WriteUserFile("names.save", bytes);
+        const std::set<std::string> want(c.stored.begin(), c.stored.end());
+        // Twice: the second read takes the nodes the first one left over.
+        for (int round = 0; round < 2; ++round) {
+            Set<String> spare(c.spare.begin(), c.spare.end());
+            SaveGame::RecycleNames(spare);
+            EXPECT_TRUE(spare.empty()) << c.what;
+            MetaStream in;
+            ASSERT_TRUE(in.Open("names.save", MetaStream::eMetaStream_Read)) << c.what;
+            SaveGame game;
+            PerformMetaSerialize(&in, &game);
+            EXPECT_EQ(in.GetErrorBits(), 0) << c.what;
+            in.Close();
+            const Set<String>& got = game.mRuntimePropNames;
+            EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want) << c.what << " round " << round;
+            EXPECT_TRUE(std::is_sorted(got.begin(), got.end())) << c.what;
+            // Found by the tree's own search, so the nodes are where their names belong.
+            for (const std::string& name : want) EXPECT_EQ(got.count(String(name)), 1u) << c.what << " " << name;
+            EXPECT_EQ(got.count(String("absent")), 0u) << c.what;
+        }
+    }
+    // What is left spare is not anyone's names.
+    Set<String> drained;
+    SaveGame::RecycleNames(drained);
+}
+
+// A name whose length runs past the names' block is refused as the member walk
+// refuses it, even when its bytes would read as a shorter name from further on.
+TEST_F(SaveGameTest, ANameLongerThanItsBlockIsRefusedInEitherLayout) {
+    const String tricky("\x02\0\0\0ab", 6);   // from its fifth byte on, a String "ab"
+    SaveGame head;
+    head.mRuntimePropNames = {tricky, "aa set"};
+    FileMemory file;
+    {
+        MetaStream out;
+        ASSERT_TRUE(out.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
+        ASSERT_TRUE(PerformMetaSerialize(&out, &head));
+        ASSERT_TRUE(out.Close());
+    }
+    std::string bytes(file.FileSize(), '\0');
+    file.Seek(0, eSeek_Begin);
+    file.Read(bytes.data(), (int)bytes.size());
+    const size_t at = bytes.find(std::string("\x06\0\0\0", 4) + tricky);
+    ASSERT_NE(at, std::string::npos);
+    const uint32_t huge = 0x7FFFFFF0u;
+    std::memcpy(&bytes[at], &huge, 4);
+    const MetaClassDescription* type = MetaClassDescription_Typed<SaveGame>::GetMetaClassDescription();
+    for (bool compiled : {true, false}) {
+        WriteUserFile("names.save", compiled ? bytes : WithOtherLayout(bytes, type));
+        MetaStream in;
+        ASSERT_TRUE(in.Open("names.save", MetaStream::eMetaStream_Read));
+        EXPECT_EQ(SaveGame::IsCompiledLayout(in), compiled);
+        SaveGame game;
+        PerformMetaSerialize(&in, &game);
+        EXPECT_NE(in.GetErrorBits(), 0) << "compiled layout " << compiled;
+        in.Close();
+    }
 }
 
 // A damaged agent after good ones is refused: the reader must not start that
