@@ -259,8 +259,8 @@ bool SaveLoadManager::Save(const String& name) {
     ok = ok && out->Write(bytes.data(), (int)bytes.size()) == (int)bytes.size();
     if (bytes.capacity() > kKeptSaveBytes) StreamBytes().swap(bytes);   // a rare large save is not kept
     ok = out->Flush() == 0 && ok;
-    ok = home->CloseFile(out) && ok;
-    ok = ok && home->ReplaceFile(temp, file);
+    if (ok) ok = home->CloseAndReplaceFile(out, temp, file);
+    else home->CloseFile(out);
     if (!ok) {
         home->DeleteFile(temp);
         ConsoleMessage(0, "FileSystem") << "SaveLoadManager::Save: Unable to write \"" << path

@@ -4,6 +4,8 @@
 // trailer, and the incremental save names.
 #include "GameRulesFixture.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <map>
 
@@ -786,6 +788,21 @@ TEST_F(SaveGameTest, EachFailingWriteKeepsThePreviousSave) {
     int n = 0;
     EXPECT_TRUE(state->GetKeyValue(Symbol("N"), n, PropertySet::eSearchLocal));
     EXPECT_EQ(n, 1);
+}
+
+// A save over an old one keeps the old file's access bits.
+TEST_F(SaveGameTest, ASaveOverAnOldOneKeepsItsAccessBits) {
+    Runtime("state")->SetKeyValue(Symbol("N"), 1);
+    const std::string path = (mRoot / "user" / "kept.save").string();
+    ASSERT_TRUE(SaveLoadManager::Save("kept"));
+    for (const mode_t bits : {0600u, 0640u, 0604u}) {
+        ASSERT_EQ(chmod(path.c_str(), bits), 0);
+        ASSERT_TRUE(SaveLoadManager::Save("kept")) << bits;
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, bits);
+        EXPECT_FALSE(UserFileExists("kept.save.tmp")) << bits;
+    }
 }
 
 TEST_F(SaveGameTest, ThePictureTrailerIsReadOnlyWithinTheFile) {
