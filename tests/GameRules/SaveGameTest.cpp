@@ -805,6 +805,42 @@ TEST_F(SaveGameTest, ASaveOverAnOldOneKeepsItsAccessBits) {
     }
 }
 
+// Saves made one after another while the sets are renamed, emptied or added:
+// each set's record follows its current name in the file.
+TEST_F(SaveGameTest, EachSaveWritesTheSetsUnderTheirCurrentNames) {
+    std::map<std::string, int> expected = {{"b set", 2}, {"c set", 3}, {"d set", 4}};
+    for (const auto& [name, n] : expected) Runtime(name.c_str())->SetKeyValue(Symbol("N"), n);
+    const struct { const char* from; const char* to; } steps[] = {
+        {nullptr, nullptr},     // the same sets again
+        {"b set", "e set"},     // the first now sorts last
+        {"e set", "a set"},     // and first again
+        {"d set", "0 set"},     // the last sorts first
+        {"c set", ""},          // emptied: no longer saved
+        {"", "f set"},          // a new one
+    };
+    for (const auto& step : steps) {
+        if (step.from && *step.to && *step.from) {
+            ASSERT_TRUE(mpCache->RenameCachedObject(step.from, step.to)) << step.from;
+            expected[step.to] = expected[step.from];
+            expected.erase(step.from);
+        } else if (step.from && *step.from) {
+            Runtime(step.from)->ClearKeys(true);
+            expected.erase(step.from);
+        } else if (step.from) {
+            Runtime(step.to)->SetKeyValue(Symbol("N"), 6);
+            expected[step.to] = 6;
+        }
+        const std::string label = step.from ? std::string(step.from) + " -> " + step.to : "again";
+        ASSERT_TRUE(SaveLoadManager::Save("renamed")) << label;
+        Parsed p;
+        ASSERT_TRUE(Parse("renamed.save", p, {"N"})) << label;
+        std::map<std::string, int> saved;
+        size_t i = 0;
+        for (const String& name : p.game.mRuntimePropNames) saved[name] = p.setInts[i++]["N"];
+        EXPECT_EQ(saved, expected) << label;
+    }
+}
+
 TEST_F(SaveGameTest, ThePictureTrailerIsReadOnlyWithinTheFile) {
     // A 1000 x 10 back buffer, made 250 x 2 (the sides keep their proportion).
     std::vector<unsigned char> rgba(1000 * 10 * 4, 200);
