@@ -181,24 +181,55 @@ void DirectoryiPhone::DeleteFile(const String& name) {
     if (it != mIndex.end() && it->second.mPath == path) mIndex.erase(it);
 }
 
+namespace {
+bool ReplaceFailed(const String& from, const String& to, const char* step) {
+    ConsoleMessage(0, "FileSystem") << "DirectoryiPhone::ReplaceFile: Unable to replace " << to << " with " << from
+                                    << " (" << step << ": " << std::strerror(errno) << ")\n";
+    return false;
+}
+}  // namespace
+
 bool DirectoryiPhone::ReplaceFile(const String& source, const String& target) {
     const String from = ConfinedPath(source, "DirectoryiPhone::ReplaceFile");
     const String to = ConfinedPath(target, "DirectoryiPhone::ReplaceFile");
     if (from.empty() || to.empty()) return false;
-    auto fail = [&](const char* step) {
-        ConsoleMessage(0, "FileSystem") << "DirectoryiPhone::ReplaceFile: Unable to replace " << to << " with " << from
-                                        << " (" << step << ": " << std::strerror(errno) << ")\n";
-        return false;
-    };
     // The data reaches the disk before the new name does.
     const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail("open");
+    if (fd < 0) return ReplaceFailed(from, to, "open");
     struct stat old;
     if (stat(to.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);   // the replacement keeps the old access
     const bool synced = fsync(fd) == 0;
+    const int error = errno;
     close(fd);
-    if (!synced) return fail("fsync");
-    if (rename(from.c_str(), to.c_str()) != 0) return fail("rename");
+    errno = error;
+    if (!synced) return ReplaceFailed(from, to, "fsync");
+    return MoveSyncedFile(source, from, target, to);
+}
+
+bool DirectoryiPhone::CloseAndReplaceFile(FileInterface* file, const String& source, const String& target) {
+    FileiPhone* device = dynamic_cast<FileiPhone*>(file);
+    if (!device || file->GetOwningDirectory() != this) return FileSys_Directory::CloseAndReplaceFile(file, source, target);
+    const String from = ConfinedPath(source, "DirectoryiPhone::ReplaceFile");
+    const String to = ConfinedPath(target, "DirectoryiPhone::ReplaceFile");
+    if (from.empty() || to.empty()) {
+        CloseFile(file);
+        return false;
+    }
+    if (device->GetFilename() != from) return FileSys_Directory::CloseAndReplaceFile(file, source, target);
+    // As ReplaceFile, on the descriptor that wrote the bytes.
+    struct stat old;
+    if (stat(to.c_str(), &old) == 0) device->SetAccessBits(old.st_mode & 07777);
+    const bool synced = device->SyncToDisk();
+    const int error = errno;
+    const bool closed = CloseFile(file);
+    errno = error;
+    if (!synced) return ReplaceFailed(from, to, "fsync");
+    return closed && MoveSyncedFile(source, from, target, to);
+}
+
+bool DirectoryiPhone::MoveSyncedFile(const String& source, const String& from, const String& target,
+                                     const String& to) {
+    if (rename(from.c_str(), to.c_str()) != 0) return ReplaceFailed(from, to, "rename");
     // And the rename itself, recorded in the folder: a save reported as made
     // must still be there after a power loss.
     const String folder = to.PathName().empty() ? mName : to.PathName();

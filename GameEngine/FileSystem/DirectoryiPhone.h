@@ -35,6 +35,9 @@ public:
     // fsync of the source (given the old target's access bits), then rename; the
     // index follows.
     bool ReplaceFile(const String& source, const String& target) override;
+    // The same through the descriptor that wrote a file this folder opened,
+    // without opening it again; any other file is closed and replaced by name.
+    bool CloseAndReplaceFile(FileInterface* file, const String& source, const String& target) override;
     String FindFirstDir(const StringMask& mask) override;
     String FindNextDir(const StringMask& mask) override;
     String FindFirst(const StringMask& mask) override;
@@ -52,6 +55,8 @@ private:
     bool OpenEnumeration(const StringMask& mask);
     void CloseEnumeration();
     void AddIndexEntry(const String& name, const String& path);
+    // The rename of a synced source over its target, recorded in the folder.
+    bool MoveSyncedFile(const String& source, const String& from, const String& target, const String& to);
 
     DIR* mpEnumeration = nullptr;
     String mEnumerationPath;

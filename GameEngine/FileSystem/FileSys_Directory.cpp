@@ -142,6 +142,11 @@ bool FileSys_Directory::CompleteFileName(String& name) {
 
 bool FileSys_Directory::ReplaceFile(const String&, const String&) { return false; }
 
+bool FileSys_Directory::CloseAndReplaceFile(FileInterface* file, const String& source, const String& target) {
+    const bool closed = CloseFile(file);
+    return closed && ReplaceFile(source, target);
+}
+
 bool FileSys_Directory::HasAvailableSpace(unsigned long, unsigned long, bool) { return true; }
 
 void FileSys_Directory::SetFileType(FileFlags flags) {

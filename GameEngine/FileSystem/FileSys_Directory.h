@@ -59,6 +59,10 @@ public:
     // so a crash leaves either the old target or the new one. False where the
     // directory cannot (the default: archives and zips are read-only).
     virtual bool ReplaceFile(const String& source, const String& target);
+    // ReplaceFile for a source just written through a file of this directory,
+    // still open: the file is closed (and deleted) in every case, and false
+    // when closing fails. The default closes it, then replaces.
+    virtual bool CloseAndReplaceFile(FileInterface* file, const String& source, const String& target);
     virtual String FindFirstDir(const StringMask& mask) = 0;
     virtual String FindNextDir(const StringMask& mask) = 0;
     virtual String FindFirst(const StringMask& mask) = 0;

@@ -4,6 +4,9 @@
 #include "ObjectModel/MetaStream.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 FileiPhone::~FileiPhone() { Close(); }
 
@@ -20,6 +23,7 @@ bool FileiPhone::Open(const String& name, int mode, FileFlags flags) {
         return false;
     }
     if (mpStream) Close();
+    mAppend = mode == eFileMode_Append;
     String path = name;
     path.BackSlashesToForward();
     SetFilename(name);
@@ -57,10 +61,40 @@ void (*FileiPhone::smpWriteHook)(FileiPhone&) = nullptr;
 
 int FileiPhone::Write(const char* buffer, int count) {
     if (smpWriteHook) smpWriteHook(*this);
-    return mpStream && count > 0 ? (int)fwrite(buffer, 1, count, mpStream) : 0;
+    if (!mpStream || count <= 0) return 0;
+    if (count < kDirectWriteBytes || !IsWrite()) return (int)fwrite(buffer, 1, count, mpStream);
+    // The C library would write the whole blocks and keep the tail for later:
+    // two calls where one does.
+    if (fflush(mpStream) != 0) return 0;
+    const long at = mAppend ? 0 : ftell(mpStream);
+    if (at < 0) return (int)fwrite(buffer, 1, count, mpStream);
+    const int fd = fileno(mpStream);
+    int done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, buffer + done, (size_t)(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += (int)n;
+    }
+    // The stream learns where the descriptor went.
+    if (mAppend) fseek(mpStream, 0, SEEK_END);
+    else fseek(mpStream, at + done, SEEK_SET);
+    return done;
 }
 
 int FileiPhone::Flush() { return mpStream ? fflush(mpStream) : 0; }
+
+bool FileiPhone::SetAccessBits(unsigned bits) {
+    return mpStream && fchmod(fileno(mpStream), (mode_t)(bits & 07777)) == 0;
+}
+
+bool FileiPhone::SyncToDisk() {
+    if (!mpStream || !IsWrite()) {
+        errno = EBADF;
+        return false;
+    }
+    return fflush(mpStream) == 0 && fsync(fileno(mpStream)) == 0;
+}
 
 void FileiPhone::UseForMetaStreams() {
     MetaStream::SetFileSystem(

@@ -27,10 +27,19 @@ public:
     int Flush() override;
     bool DoRetry() override { return true; }
 
+    // A write this large goes to the descriptor in one call, past the stream's buffer.
+    static constexpr int kDirectWriteBytes = 4096;
+
+    // For a file opened to write: gives it these access bits (as chmod); and
+    // puts its bytes on the disk, pending ones first (errno tells why not).
+    bool SetAccessBits(unsigned bits);
+    bool SyncToDisk();
+
     // Called with the file before each write; null (the default) does nothing.
     // Tests hold a process inside a write with it, to kill it there.
     static void (*smpWriteHook)(FileiPhone& file);
 
 private:
     FILE* mpStream = nullptr;
+    bool  mAppend = false;
 };

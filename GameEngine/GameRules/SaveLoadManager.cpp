@@ -79,8 +79,7 @@ bool IsSavedAgent(Agent* agent) {
 }
 
 void CollectAgents(SaveGame& game) {
-    int count = 0;
-    for (Agent* a : Agent::msAgentList) (void)a, ++count;
+    const int count = Agent::msAgentList.size();
     game.mAgentInfo.Clear();
     if (count > game.mAgentInfo.GetCapacity()) game.mAgentInfo.Resize(count - game.mAgentInfo.GetCapacity());
     for (Agent* agent : Agent::msAgentList) {
@@ -105,24 +104,66 @@ void CollectAgents(SaveGame& game) {
 // The sets a save keeps, in the order of their names (the order they are written in).
 using SavedSets = std::vector<std::pair<const String*, PropertySet*>>;
 
+// The last save's sets in the order the cache walk met them, and the places
+// of that walk in name order. The cache changes little from one save to the
+// next: the same records usually come in the same order, and the order found
+// last time need only be checked.
+struct LastSetOrder {
+    std::vector<HandleObjectInfo*> mInfos;
+    std::vector<uint32_t>          mByName;   // no two of one name when as long as mInfos
+
+    static LastSetOrder& Get() {
+        static LastSetOrder* sOrder = new LastSetOrder();   // never destroyed, as SavedHead
+        return *sOrder;
+    }
+};
+
+// The sets in the last save's name order, when that order still holds
+// (strictly ascending, so no name twice).
+bool InLastOrder(const LastSetOrder& last, const std::vector<HandleObjectInfo*>& infos, SavedSets& sets) {
+    if (infos != last.mInfos || last.mByName.size() != infos.size()) return false;
+    SavedSets ordered;
+    ordered.reserve(sets.size());
+    for (uint32_t i : last.mByName) {
+        if (!ordered.empty() && !(*ordered.back().first < *sets[i].first)) return false;
+        ordered.push_back(sets[i]);
+    }
+    sets.swap(ordered);
+    return true;
+}
+
 void CollectRuntimeSets(SaveGame& game, SavedSets& sets) {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
     if (!cache) return;
+    std::vector<HandleObjectInfo*> infos;
     for (HandleObjectInfo* info = cache->GetFirstObject(); info != HandleBase::kNotFound;
          info = cache->GetNextObject()) {
         PropertySet* set = RuntimeSetOf(info);
         if (!set || (set->mPropertyFlags & PropertySet::eNeverSaved) || !WorthSaving(set)) continue;
         sets.emplace_back(&info->GetObjectName(), set);
+        infos.push_back(info);
     }
-    // Sorted, each name goes at the end of the set; of two records of one name
-    // the later is kept, as one name is stored once.
-    std::stable_sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
-    size_t kept = 0;
-    for (size_t i = 0; i < sets.size(); ++i) {
-        if (i + 1 < sets.size() && *sets[i + 1].first == *sets[i].first) continue;
-        sets[kept++] = sets[i];
+    LastSetOrder& last = LastSetOrder::Get();
+    if (!InLastOrder(last, infos, sets)) {
+        // Sorted, each name goes at the end of the set; of two records of one
+        // name the later is kept, as one name is stored once.
+        std::vector<uint32_t> byName(sets.size());
+        for (uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
+        std::stable_sort(byName.begin(), byName.end(),
+                         [&](uint32_t a, uint32_t b) { return *sets[a].first < *sets[b].first; });
+        size_t kept = 0;
+        for (size_t i = 0; i < byName.size(); ++i) {
+            if (i + 1 < byName.size() && *sets[byName[i + 1]].first == *sets[byName[i]].first) continue;
+            byName[kept++] = byName[i];
+        }
+        byName.resize(kept);
+        SavedSets ordered;
+        ordered.reserve(kept);
+        for (uint32_t i : byName) ordered.push_back(sets[i]);
+        sets.swap(ordered);
+        last.mByName.swap(byName);
+        last.mInfos.swap(infos);
     }
-    sets.resize(kept);
     // The names go in ascending order, each into a node of the last save's
     // names; the same names as last time stay as they are.
     Set<String>& names = game.mRuntimePropNames;
@@ -259,8 +300,8 @@ bool SaveLoadManager::Save(const String& name) {
     ok = ok && out->Write(bytes.data(), (int)bytes.size()) == (int)bytes.size();
     if (bytes.capacity() > kKeptSaveBytes) StreamBytes().swap(bytes);   // a rare large save is not kept
     ok = out->Flush() == 0 && ok;
-    ok = home->CloseFile(out) && ok;
-    ok = ok && home->ReplaceFile(temp, file);
+    if (ok) ok = home->CloseAndReplaceFile(out, temp, file);
+    else home->CloseFile(out);
     if (!ok) {
         home->DeleteFile(temp);
         ConsoleMessage(0, "FileSystem") << "SaveLoadManager::Save: Unable to write \"" << path

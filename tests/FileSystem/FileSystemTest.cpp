@@ -214,6 +214,87 @@ TEST_F(FileSystemTest, ReplaceFileMovesAFileOverAnotherInOneStep) {
     EXPECT_FALSE(archive.ReplaceFile("a", "b"));   // read-only directories
 }
 
+// Writes of every size land in order, whichever way each one takes to the
+// descriptor, and the position the file reports follows them.
+TEST_F(FileSystemTest, DeviceWritesOfAnySizeLandInOrder) {
+    DirectoryiPhone* user = AddFolder(mRoot / "user", true, eFileType_Flash, false);
+    const int big = FileiPhone::kDirectWriteBytes;
+    const struct { int mode; std::vector<int> sizes; } cases[] = {
+        {eFileMode_Write, {3, big + 5, 7}},
+        {eFileMode_Write, {big * 20 + 1, big, 1}},
+        {eFileMode_Write, {big - 1, 1, big - 1}},
+        {eFileMode_Append, {5, big * 3, 2}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        const fs::path path = mRoot / "user" / "sizes.bin";
+        Text(path, "head");
+        std::vector<char> expected;
+        if (c.mode == eFileMode_Append) expected = {'h', 'e', 'a', 'd'};
+        FileInterface* f = user->OpenFile("sizes.bin", c.mode);
+        ASSERT_NE(f, nullptr);
+        for (int n : c.sizes) {
+            const std::vector<char> piece = RandomBytes((size_t)n, (unsigned)(++round));
+            EXPECT_EQ(f->Write(piece.data(), n), n) << n;
+            expected.insert(expected.end(), piece.begin(), piece.end());
+            EXPECT_EQ(f->Tell(), (int)expected.size()) << n;
+        }
+        EXPECT_EQ(f->FileSize(), (int64_t)expected.size());
+        user->CloseFile(f);
+        EXPECT_EQ(ReadFile(path), expected) << c.sizes.front();
+    }
+}
+
+// CloseAndReplaceFile does what closing and ReplaceFile do, syncing the file
+// through the descriptor that wrote it; a file the folder did not open is
+// closed and replaced by name. Either way the file is closed.
+TEST_F(FileSystemTest, CloseAndReplaceFileReplacesThroughTheOpenFile) {
+    DirectoryiPhone* user = AddFolder(mRoot / "user", true, eFileType_Flash, false);
+    const fs::path target = mRoot / "user" / "slot.save";
+    const std::vector<char> bytes = RandomBytes(FileiPhone::kDirectWriteBytes * 3 + 11, 7);
+    for (const mode_t mode : {0600u, 0640u}) {
+        Text(target, "old");
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        FileInterface* f = user->OpenFile("slot.save.tmp", eFileMode_Write);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->Write(bytes.data(), (int)bytes.size()), (int)bytes.size());
+        f->Write("!", 1);   // still in the stream's buffer
+        EXPECT_TRUE(user->CloseAndReplaceFile(f, "slot.save.tmp", "slot.save"));
+        std::vector<char> expected = bytes;
+        expected.push_back('!');
+        EXPECT_EQ(ReadFile(target), expected);
+        EXPECT_FALSE(fs::exists(mRoot / "user" / "slot.save.tmp"));
+        EXPECT_FALSE(user->ExistFile("slot.save.tmp"));
+        EXPECT_TRUE(user->ExistFile("slot.save"));
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+    }
+
+    // A file of some other kind: closed, then the source replaces by name.
+    Text(mRoot / "user" / "slot.save.tmp", "by name");
+    EXPECT_TRUE(user->CloseAndReplaceFile(new DummyFile, "slot.save.tmp", "slot.save"));
+    EXPECT_EQ(ReadResource("slot.save"), "by name");
+
+    // Failures keep the target; the message is ReplaceFile's.
+    ConsoleCapture log;
+    fs::create_directories(mRoot / "user" / "folder" / "inside");
+    const struct { const char* source; const char* target; const char* message; } failing[] = {
+        {"slot.save.tmp", "folder", "DirectoryiPhone::ReplaceFile: Unable to replace "},
+        {"slot.save.tmp", "../escape.save", "DirectoryiPhone::ReplaceFile: Refusing a name outside"},
+    };
+    for (const auto& c : failing) {
+        FileInterface* f = user->OpenFile(c.source, eFileMode_Write);
+        ASSERT_NE(f, nullptr);
+        f->Write("new", 3);
+        EXPECT_FALSE(user->CloseAndReplaceFile(f, c.source, c.target)) << c.target;
+        EXPECT_TRUE(log.Contains(c.message)) << c.target;
+    }
+    EXPECT_TRUE(fs::is_directory(mRoot / "user" / "folder" / "inside"));
+    EXPECT_FALSE(fs::exists(mRoot / "escape.save"));
+    EXPECT_EQ(ReadResource("slot.save"), "by name");
+}
+
 TEST_F(FileSystemTest, CreateDirMakesMissingLevels) {
     DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
     Ptr<FileSys_Directory> made = mFileSys->CreateDir(game->GetDirectoryName() + "saves/slot1/");

@@ -4,6 +4,8 @@
 // trailer, and the incremental save names.
 #include "GameRulesFixture.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -925,6 +927,57 @@ TEST_F(SaveGameTest, EachFailingWriteKeepsThePreviousSave) {
     int n = 0;
     EXPECT_TRUE(state->GetKeyValue(Symbol("N"), n, PropertySet::eSearchLocal));
     EXPECT_EQ(n, 1);
+}
+
+// A save over an old one keeps the old file's access bits.
+TEST_F(SaveGameTest, ASaveOverAnOldOneKeepsItsAccessBits) {
+    Runtime("state")->SetKeyValue(Symbol("N"), 1);
+    const std::string path = (mRoot / "user" / "kept.save").string();
+    ASSERT_TRUE(SaveLoadManager::Save("kept"));
+    for (const mode_t bits : {0600u, 0640u, 0604u}) {
+        ASSERT_EQ(chmod(path.c_str(), bits), 0);
+        ASSERT_TRUE(SaveLoadManager::Save("kept")) << bits;
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, bits);
+        EXPECT_FALSE(UserFileExists("kept.save.tmp")) << bits;
+    }
+}
+
+// Saves made one after another while the sets are renamed, emptied or added:
+// each set's record follows its current name in the file.
+TEST_F(SaveGameTest, EachSaveWritesTheSetsUnderTheirCurrentNames) {
+    std::map<std::string, int> expected = {{"b set", 2}, {"c set", 3}, {"d set", 4}};
+    for (const auto& [name, n] : expected) Runtime(name.c_str())->SetKeyValue(Symbol("N"), n);
+    const struct { const char* from; const char* to; } steps[] = {
+        {nullptr, nullptr},     // the same sets again
+        {"b set", "e set"},     // the first now sorts last
+        {"e set", "a set"},     // and first again
+        {"d set", "0 set"},     // the last sorts first
+        {"c set", ""},          // emptied: no longer saved
+        {"", "f set"},          // a new one
+    };
+    for (const auto& step : steps) {
+        if (step.from && *step.to && *step.from) {
+            ASSERT_TRUE(mpCache->RenameCachedObject(step.from, step.to)) << step.from;
+            expected[step.to] = expected[step.from];
+            expected.erase(step.from);
+        } else if (step.from && *step.from) {
+            Runtime(step.from)->ClearKeys(true);
+            expected.erase(step.from);
+        } else if (step.from) {
+            Runtime(step.to)->SetKeyValue(Symbol("N"), 6);
+            expected[step.to] = 6;
+        }
+        const std::string label = step.from ? std::string(step.from) + " -> " + step.to : "again";
+        ASSERT_TRUE(SaveLoadManager::Save("renamed")) << label;
+        Parsed p;
+        ASSERT_TRUE(Parse("renamed.save", p, {"N"})) << label;
+        std::map<std::string, int> saved;
+        size_t i = 0;
+        for (const String& name : p.game.mRuntimePropNames) saved[name] = p.setInts[i++]["N"];
+        EXPECT_EQ(saved, expected) << label;
+    }
 }
 
 TEST_F(SaveGameTest, ThePictureTrailerIsReadOnlyWithinTheFile) {
