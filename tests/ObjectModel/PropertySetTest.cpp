@@ -896,4 +896,73 @@ TEST_F(PropertySetTest, ParkedKeysStayOutOfSightAndTheRefillHoldsTheRecordAlone)
     }
 }
 
+
+// However a value that is not its bytes came into the set, parking lets it go
+// at once (a handle waiting in a parked key would keep its object from the
+// flush that follows a teardown), and each refill holds the record's keys alone.
+TEST_F(PropertySetTest, ParkingLetsGoOfHandlesHoweverTheyCameIn) {
+    using SetHandle = Handle<PropertySet>;
+    const Symbol kHeld("held"), kCount("count");
+    PropertySet written;
+    written.SetKeyValue(kCount, 3);
+    ASSERT_TRUE(Save(written, "count.prop"));
+    const std::string whole = mFiles.mFiles["count.prop"];
+    PropertySet::PlainRecord record;
+    const size_t body = BodyOffset("count.prop");
+    ASSERT_TRUE(PropertySet::ScanPlainRecord(whole.data() + body, whole.data() + whole.size(), true, record));
+
+    SetHandle target = MakeSet("target.prop");
+    HandleObjectInfo* info = target.GetHandleObjectInfo();
+    PropertySet holder;
+    holder.SetKeyValue(kHeld, target);
+    ASSERT_TRUE(Save(holder, "holder.prop"));
+    SetHandle parent = MakeSet("parent.prop");
+    parent->SetKeyValue(kHeld, target);
+
+    struct Case {
+        const char*                       mWhat;
+        std::function<void(PropertySet&)> mGive;
+    };
+    const Case cases[] = {
+        {"set", [&](PropertySet& s) { s.SetKeyValue(kHeld, target); }},
+        {"created, then assigned",
+         [&](PropertySet& s) {
+             s.CreateKey(kHeld, MetaClassDescription_Typed<SetHandle>::GetMetaClassDescription());
+             *s.GetKeyValuePtr<SetHandle>(kHeld, PropertySet::eSearchLocal) = target;
+         }},
+        {"copied", [&](PropertySet& s) { s = holder; }},
+        {"moved",
+         [&](PropertySet& s) {
+             PropertySet from;
+             from.SetKeyValue(kHeld, target);
+             s.ClearKeys(true);
+             s.MoveKeysFrom(from);
+         }},
+        {"promoted",
+         [&](PropertySet& s) {
+             s.AddParent(parent, false);
+             s.PromoteKeyToLocal(kHeld);
+             s.ClearParents();
+         }},
+        {"read", [&](PropertySet& s) { EXPECT_TRUE(Read(s, "holder.prop")); }},
+    };
+    for (const Case& c : cases) {
+        PropertySet set;
+        set.SetKeyValue(kCount, 1);
+        const int before = info->mHandleCount;
+        c.mGive(set);
+        ASSERT_EQ(info->mHandleCount, before + 1) << c.mWhat;
+        for (int round = 0; round < 2; ++round) {
+            set.ParkKeys();
+            EXPECT_EQ(info->mHandleCount, before) << c.mWhat << round;
+            set.FillPlainRecord(record);
+            PropertySet::DropParkedKeys();
+            int count = 0;
+            EXPECT_TRUE(set.GetKeyValue(kCount, count, PropertySet::eSearchLocal) && count == 3) << c.mWhat << round;
+            EXPECT_FALSE(set.ExistKey(kHeld, false)) << c.mWhat << round;
+            EXPECT_EQ(set.GetNumKeys(), 1) << c.mWhat << round;
+        }
+    }
+}
+
 }  // namespace
