@@ -45,7 +45,8 @@ bool IsPlainType(const MetaClassDescription* desc);
 PropertySet::KeyMap::~KeyMap() { Clear(); }
 
 void PropertySet::KeyMap::Clear() {
-    for (uint32_t i = 0; mpEntries && i <= mMask; ++i) delete mpEntries[i].mpInfo;
+    if (!mpEntries) return;
+    for (uint32_t i = 0; i <= mMask; ++i) delete mpEntries[i].mpInfo;
     delete[] mpEntries;
     mpEntries = nullptr;
     mMask = 0;
@@ -1335,7 +1336,7 @@ void PropertySet::FillPlainRecord(const PlainRecord& record, const std::vector<P
         mKeyMap.Swap(mParked);
         parked = mKeyMap.Size();
     }
-    if (mParked.Size()) mParked.Clear();
+    mParked.Clear();
     if (record.mNumKeys > parked) mKeyMap.Reserve((uint32_t)std::min<int64_t>(record.mNumKeys - parked, 4096));
     if (record.mNumKeys > 0) SetModified(eModKeyCreated);
     int filled = 0;
@@ -1391,7 +1392,7 @@ void PropertySet::FillPlainRecord(const PlainRecord& record, const std::vector<P
 }
 
 void PropertySet::ParkKeys() {
-    if (mParked.Size()) mParked.Clear();
+    mParked.Clear();
     mKeyMap.Swap(mParked);
     // Only values that are their bytes wait: callbacks, handles and containers let go now.
     if (mbMixedKeys) {

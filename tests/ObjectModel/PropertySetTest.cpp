@@ -862,20 +862,25 @@ TEST_F(PropertySetTest, ParkedKeysStayOutOfSightAndTheRefillHoldsTheRecordAlone)
     struct Case {
         const char* mWhat;
         bool        mDropFirst;   // the parked records are dropped before the refill
+        bool        mPlainOnly;   // no callback and no other value: the table waits as it is
     };
-    for (const Case& c : {Case{"refilled over parked records", false}, Case{"refilled after the drop", true}}) {
+    for (const Case& c : {Case{"refilled over parked records", false, false},
+                          Case{"refilled after the drop", true, false},
+                          Case{"plain values only, refilled over parked records", false, true}}) {
         PropertySet set, child;
         child.AddParent(set.GetHandle(), false);
         set.SetKeyValue(kKept, 1);
         set.SetKeyValue(kText, String("an older text, also longer than inline"));
         set.SetKeyValue(kRetyped, 7);
         set.SetKeyValue(kStale, 2.5f);
-        set.SetKeyValue(kBig, 1ll << 40);   // not a plain value
+        if (!c.mPlainOnly) set.SetKeyValue(kBig, 1ll << 40);   // not a plain value
         std::vector<float> calls;
-        set.AddCallback(kKept, new RecordingCallback(this, &calls));
-        PropertySet::UpdatePropertyChanges();
-        ASSERT_EQ(calls, std::vector<float>{1.f}) << c.mWhat;
-        calls.clear();
+        if (!c.mPlainOnly) {
+            set.AddCallback(kKept, new RecordingCallback(this, &calls));
+            PropertySet::UpdatePropertyChanges();
+            ASSERT_EQ(calls, std::vector<float>{1.f}) << c.mWhat;
+            calls.clear();
+        }
 
         set.ParkKeys();
         EXPECT_EQ(set.GetNumKeys(), 0) << c.mWhat;
