@@ -3,10 +3,13 @@
 
 #include "ObjectModel/MetaStream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 FileiPhone::~FileiPhone() { Close(); }
 
@@ -22,16 +25,28 @@ bool FileiPhone::Open(const String& name, int mode, FileFlags flags) {
     } else {
         return false;
     }
-    if (mpStream) Close();
+    Close();
     mAppend = mode == eFileMode_Append;
     String path = name;
     path.BackSlashesToForward();
     SetFilename(name);
+    if (mode == eFileMode_Read) {
+        mFd = open(path.c_str(), O_RDONLY);
+        mPos = mFdPos = 0;
+        mBuffered = 0;
+        return mFd >= 0;
+    }
     mpStream = fopen(path.c_str(), how);
     return mpStream != nullptr;
 }
 
 bool FileiPhone::Close() {
+    if (mFd >= 0) {
+        const bool closed = close(mFd) == 0;
+        mFd = -1;
+        mBuffered = 0;
+        return closed;
+    }
     if (!mpStream) return false;
     const bool closed = fclose(mpStream) == 0;
     mpStream = nullptr;
@@ -39,22 +54,86 @@ bool FileiPhone::Close() {
 }
 
 int FileiPhone::Seek(int offset, int whence) {
+    if (mFd >= 0) {
+        // Moved when next read, as the C library would: a place past the end
+        // is kept, one before the start refused.
+        int64_t from = 0;
+        if (whence == SEEK_CUR) from = mPos;
+        else if (whence == SEEK_END) from = FileSize();
+        else if (whence != SEEK_SET) return (int)mPos;
+        if (from + offset >= 0) mPos = from + offset;
+        return (int)mPos;
+    }
     if (!mpStream) return 0;
     fseek(mpStream, offset, whence);
     return (int)ftell(mpStream);
 }
 
-int FileiPhone::Tell() { return mpStream ? (int)ftell(mpStream) : 0; }
+int FileiPhone::Tell() {
+    if (mFd >= 0) return (int)mPos;
+    return mpStream ? (int)ftell(mpStream) : 0;
+}
 
 int64_t FileiPhone::FileSize() {
+    struct stat st;
+    if (mFd >= 0) return fstat(mFd, &st) == 0 ? (int64_t)st.st_size : 0;
     if (!mpStream) return 0;
     if (IsWrite()) fflush(mpStream);
-    struct stat st;
     return fstat(fileno(mpStream), &st) == 0 ? (int64_t)st.st_size : 0;
 }
 
+// Up to count bytes from the descriptor where it is, fewer only at the end or on an error.
+int FileiPhone::ReadThrough(char* buffer, int count) {
+    int done = 0;
+    while (done < count) {
+        const ssize_t got = read(mFd, buffer + done, size_t(count - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += (int)got;
+    }
+    mFdPos += done;
+    return done;
+}
+
 int FileiPhone::Read(char* buffer, int count) {
-    return mpStream && count > 0 ? (int)fread(buffer, 1, count, mpStream) : 0;
+    if (mFd < 0) return mpStream && count > 0 ? (int)fread(buffer, 1, count, mpStream) : 0;
+    if (count <= 0) return 0;
+    int done = 0;
+    const int64_t bufferStart = mFdPos - mBuffered;
+    if (mPos >= bufferStart && mPos < mFdPos) {
+        done = (int)std::min<int64_t>(count, mFdPos - mPos);
+        std::memcpy(buffer, mpBuffer.get() + (mPos - bufferStart), (size_t)done);
+        mPos += done;
+        if (done == count) return done;
+    } else if (mPos != mFdPos) {
+        mBuffered = 0;
+        if (lseek(mFd, (off_t)mPos, SEEK_SET) != (off_t)mPos) {
+            mFdPos = lseek(mFd, 0, SEEK_CUR);
+            return 0;
+        }
+        mFdPos = mPos;
+    }
+    // The buffer is used up: what is left of a large request goes straight to the caller.
+    mBuffered = 0;
+    if (count - done >= kReadBufferBytes) {
+        const int got = ReadThrough(buffer + done, count - done);
+        mPos += got;
+        return done + got;
+    }
+    if (!mpBuffer) mpBuffer.reset(new char[kReadBufferBytes]);
+    while (done < count) {
+        ssize_t got;
+        do got = read(mFd, mpBuffer.get(), kReadBufferBytes);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0) break;
+        mFdPos += got;
+        mBuffered = (int)got;
+        const int n = std::min(count - done, (int)got);
+        std::memcpy(buffer + done, mpBuffer.get(), (size_t)n);
+        mPos += n;
+        done += n;
+    }
+    return done;
 }
 
 void (*FileiPhone::smpWriteHook)(FileiPhone&) = nullptr;

@@ -1,7 +1,9 @@
 // A device file through the C standard I/O library.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "FileSystem/FileInterface.h"
 
@@ -40,6 +42,17 @@ public:
     static void (*smpWriteHook)(FileiPhone& file);
 
 private:
-    FILE* mpStream = nullptr;
-    bool  mAppend = false;
+    // Reads a file as the C library would, through a buffer of its own, and a
+    // request of a buffer or more straight into the caller's memory: a whole
+    // file is one read call.
+    static constexpr int kReadBufferBytes = 8192;
+    int ReadThrough(char* buffer, int count);
+
+    FILE*                   mpStream = nullptr;   // a file written or appended to
+    int                     mFd = -1;             // a file read
+    int64_t                 mPos = 0;             // where the next read starts
+    int64_t                 mFdPos = 0;           // where the descriptor is
+    std::unique_ptr<char[]> mpBuffer;             // bytes before mFdPos
+    int                     mBuffered = 0;
+    bool                    mAppend = false;
 };

@@ -475,6 +475,31 @@ struct StoredSet {
     std::unique_ptr<PropertySet> mpRead;
 };
 
+// A list a load fills, kept for the next load, which is most often about the
+// size of the last: freed, the heap shrinks and the pages fault in again.
+// Taken whole, so a load started from inside another makes a list of its own.
+template <class T>
+class KeptList {
+public:
+    KeptList() { mList.swap(Spare()); }
+    ~KeptList() {
+        mList.clear();
+        std::vector<T>& spare = Spare();
+        if (mList.capacity() <= kMaxKeptBytes / sizeof(T) && mList.capacity() >= spare.capacity()) mList.swap(spare);
+    }
+    KeptList(const KeptList&) = delete;
+    KeptList& operator=(const KeptList&) = delete;
+    std::vector<T>& operator*() { return mList; }
+
+private:
+    static constexpr size_t kMaxKeptBytes = size_t(4) << 20;
+    static std::vector<T>& Spare() {
+        static std::vector<T>* sSpare = new std::vector<T>();   // never destroyed: loads may run in static teardown
+        return *sSpare;
+    }
+    std::vector<T> mList;
+};
+
 // Opens the save for reading, from its bytes in memory when it could read them whole.
 bool OpenSave(const String& file, SaveFileBytes& bytes, MetaStream& stream, bool& inMemory) {
     inMemory = bytes.Read(file);
@@ -584,7 +609,8 @@ namespace {
 void ClearRuntimeSets(bool unlock, bool park) {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
     if (!cache) return;
-    std::vector<HandleObjectInfo*> records;
+    KeptList<HandleObjectInfo*> kept;
+    std::vector<HandleObjectInfo*>& records = *kept;
     for (HandleObjectInfo* info = cache->GetFirstObject(); info != HandleBase::kNotFound;
          info = cache->GetNextObject())
         if (RuntimeSetOf(info)) records.push_back(info);
@@ -638,8 +664,11 @@ bool SaveLoadManager::Update() {
     MetaStream stream;
     bool inMemory = false;
     SaveGame game;
-    std::vector<StoredSet> sets;
-    std::vector<PropertySet::PlainKey> keys;
+    KeptList<StoredSet> keptSets;
+    KeptList<PropertySet::PlainKey> keptKeys;
+    KeptList<std::string_view> keptRestored;
+    std::vector<StoredSet>& sets = *keptSets;
+    std::vector<PropertySet::PlainKey>& keys = *keptKeys;
     if (!OpenSave(file, bytes, stream, inMemory) || !CheckSaveFile(stream, file, inMemory, game, sets, keys))
         return false;
 
@@ -650,7 +679,7 @@ bool SaveLoadManager::Update() {
     sLoadGame.mRuntimePropNames = std::move(game.mRuntimePropNames);
     sLoadGame.mAdditionalPropNames = std::move(game.mAdditionalPropNames);
     size_t i = 0;
-    std::vector<std::string_view> restored;
+    std::vector<std::string_view>& restored = *keptRestored;
     restored.reserve(sLoadGame.mRuntimePropNames.size());
     for (const String& setName : sLoadGame.mRuntimePropNames) {
         StoredSet& stored = sets[i++];

@@ -35,12 +35,18 @@ int PropertySet::sParentLoadDepth = 0;
 uint64_t PropertySet::sWalkEpoch = 0;
 int PropertySet::sWalkDepth = 0;
 
+namespace {
+// Whether values of the type are their bytes (see the plain records below).
+bool IsPlainType(const MetaClassDescription* desc);
+}  // namespace
+
 // KeyMap
 
 PropertySet::KeyMap::~KeyMap() { Clear(); }
 
 void PropertySet::KeyMap::Clear() {
-    for (uint32_t i = 0; mpEntries && i <= mMask; ++i) delete mpEntries[i].mpInfo;
+    if (!mpEntries) return;
+    for (uint32_t i = 0; i <= mMask; ++i) delete mpEntries[i].mpInfo;
     delete[] mpEntries;
     mpEntries = nullptr;
     mMask = 0;
@@ -151,6 +157,7 @@ PropertySet& PropertySet::operator=(const PropertySet& other) {
 void PropertySet::CopyFrom(const PropertySet& other) {
     mPropVersion = other.mPropVersion;
     mPropertyFlags = other.mPropertyFlags;
+    mbMixedKeys = mbMixedKeys || other.mbMixedKeys;
     other.mKeyMap.ForEach([&](const KeyInfo* info) {
         if (!info->HasValue()) return;
         KeyInfo* mine = LocalRecord(info->mKeyName);
@@ -296,7 +303,10 @@ MetaClassDescription* PropertySet::GetKeyMetaClassDescription(const Symbol& key)
 PropertySet::KeyInfo* PropertySet::GetKeyInfo(const Symbol& key, bool create, bool searchParents) {
     if (const KeyInfo* found = FindKeyInfo(key, searchParents)) return const_cast<KeyInfo*>(found);
     KeyInfo* local = mKeyMap.Find(key);
-    if (!local && create) local = mKeyMap.Insert(key);
+    if (!local && create) {
+        local = mKeyMap.Insert(key);
+        mbMixedKeys = true;   // a record without a value
+    }
     return local;
 }
 
@@ -337,6 +347,7 @@ void PropertySet::SetKeyValue(const Symbol& key, const void* value, MetaClassDes
     if (!info->HasValue()) SetModified(eModKeyCreated);
     info->mFlags &= ~KeyInfo::eRemoved;
     info->mValue.SetValue(value, desc);
+    if (!IsPlainType(desc)) mbMixedKeys = true;
     MarkKeyPending(key);
 }
 
@@ -345,6 +356,7 @@ PropertySet::KeyInfo* PropertySet::CreateKey(const Symbol& key, MetaClassDescrip
     KeyInfo* info = LocalRecord(key);
     info->mFlags &= ~KeyInfo::eRemoved;
     info->mValue.SetDefault(desc);
+    if (!IsPlainType(desc)) mbMixedKeys = true;
     SetModified(eModKeyCreated);
     MarkKeyPending(key);
     return info;
@@ -369,6 +381,7 @@ bool PropertySet::PromoteKeyToLocal(const Symbol& key) {
     KeyInfo* info = LocalRecord(key);
     info->mFlags &= ~KeyInfo::eRemoved;
     info->mValue.SetValue(inherited->mValue.GetValue(), inherited->mValue.GetDescription());
+    if (!IsPlainType(inherited->mValue.GetDescription())) mbMixedKeys = true;
     SetModified(eModKeyCreated);
     return true;
 }
@@ -411,6 +424,7 @@ void PropertySet::ClearKeys(bool withCallbacks) {
             for (FunctionBase* cb : info->mCallbacks) delete cb;
             info->mCallbacks.clear();
         });
+        mbMixedKeys = false;
         return;
     }
     // Records holding callbacks stay, without values.
@@ -610,6 +624,7 @@ void PropertySet::MoveKeysFrom(PropertySet& source) {
         return;
     }
     mKeyMap.Swap(source.mKeyMap);
+    mbMixedKeys = mbMixedKeys || source.mbMixedKeys;
     // As the import would: fresh records, each key marked in ascending order.
     constexpr int kFewKeys = 64;
     KeyInfo* few[kFewKeys];
@@ -645,6 +660,7 @@ Handle<PropertySet> PropertySet::GetHandle() {
 bool PropertySet::AddCallback(const Symbol& key, FunctionBase* callback) {
     if (!callback) return false;
     LocalRecord(key)->mCallbacks.push_back(callback);
+    mbMixedKeys = true;
     return true;
 }
 
@@ -897,8 +913,11 @@ void PropertySet::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
 
 MetaOpResult PropertySet::MetaOperation_Serialize(void* pObj, const MetaClassDescription*,
                                                   const MetaMemberDescription*, void* pUserData) {
-    return static_cast<PropertySet*>(pObj)->Serialize(static_cast<MetaStream*>(pUserData)) ? eMetaOp_Succeed
-                                                                                           : eMetaOp_Fail;
+    PropertySet* set = static_cast<PropertySet*>(pObj);
+    MetaStream* stream = static_cast<MetaStream*>(pUserData);
+    // A set read through the stream may get keys of any type.
+    if (stream && stream->IsRead()) set->mbMixedKeys = true;
+    return set->Serialize(stream) ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
 bool PropertySet::ReadFile(MetaStream* stream, PropertySet* set) {
@@ -1183,6 +1202,11 @@ private:
 
 inline const PlainType* FindPlainType(uint64_t symbol) { return PlainTypes::Get().Find(symbol); }
 
+bool IsPlainType(const MetaClassDescription* desc) {
+    const PlainType* type = desc ? FindPlainType(desc->mHash) : nullptr;
+    return type && type->mpDesc == desc;
+}
+
 void ReadPlainValue(const PlainType& type, SpanReader value, bool debugStrings, void* out) {
     switch (type.mKind) {
         case PlainKind::eBool: *static_cast<bool*>(out) = value.RawBool(); break;
@@ -1349,7 +1373,7 @@ void PropertySet::FillPlainRecord(const PlainRecord& record, const std::vector<P
     mParked.Clear();
     if (record.mNumKeys > parked) mKeyMap.Reserve((uint32_t)std::min<int64_t>(record.mNumKeys - parked, 4096));
     if (record.mNumKeys > 0) SetModified(eModKeyCreated);
-    int reused = 0;
+    int filled = 0;
     for (int i = 0; i < record.mNumKeys; ++i) {
         Symbol key;
         const PlainType* type;
@@ -1366,17 +1390,36 @@ void PropertySet::FillPlainRecord(const PlainRecord& record, const std::vector<P
         }
         KeyInfo* info = mKeyMap.Find(key);
         if (!info) info = mKeyMap.Insert(key);
-        else if (info->mFlags & KeyInfo::eParked) ++reused;
         info->mFlags = 0;
         // The bytes of a plain value are all of it: one of the same type is overwritten whole.
         if (info->mValue.GetDescription() != type->mpDesc) info->mValue.SetDefault(type->mpDesc);
         ReadPlainValue(*type, value, debug, info->mValue.GetValue());
-        MarkKeyPending(key);
+        mPendingKeys.push_back(key);
+        ++filled;
     }
-    if (reused < parked) {
+    if (filled > 0) SetModified(eModCallbacksPending);
+    // The keys of a scanned record are distinct: more records than keys filled
+    // means parked ones the record does not hold, which go.
+    if (parked && mKeyMap.Size() > filled) {
+        auto holds = [&](uint64_t crc) {
+            if (listed) {
+                const PlainKey* end = listed + record.mNumKeys;
+                const PlainKey* at = std::lower_bound(listed, end, crc,
+                                                      [](const PlainKey& k, uint64_t c) { return k.mKey < c; });
+                return at != end && at->mKey == crc;
+            }
+            SpanReader again(record.mpKeys, record.mpEnd);
+            for (int i = 0; i < record.mNumKeys; ++i) {
+                const uint64_t key = again.Symbol(debug);
+                const bool plain = FindPlainType(again.Symbol(debug)) != nullptr;
+                again.Block();
+                if (plain && key == crc) return true;
+            }
+            return false;
+        };
         std::vector<Symbol> stale;
         mKeyMap.ForEach([&](const KeyInfo* info) {
-            if (info->mFlags & KeyInfo::eParked) stale.push_back(info->mKeyName);
+            if (!holds(info->mKeyName.GetCRC())) stale.push_back(info->mKeyName);
         });
         for (const Symbol& key : stale) mKeyMap.Erase(key);
     }
@@ -1385,15 +1428,16 @@ void PropertySet::FillPlainRecord(const PlainRecord& record, const std::vector<P
 void PropertySet::ParkKeys() {
     mParked.Clear();
     mKeyMap.Swap(mParked);
-    mParked.ForEach([](KeyInfo* info) {
-        for (FunctionBase* cb : info->mCallbacks) delete cb;
-        info->mCallbacks.clear();
-        // Only values that are their bytes wait: handles and containers let go now.
-        const MetaClassDescription* desc = info->mValue.GetDescription();
-        const PlainType* type = desc ? FindPlainType(desc->mHash) : nullptr;
-        if (desc && (!type || type->mpDesc != desc)) info->mValue.Clear();
-        info->mFlags = KeyInfo::eParked;
-    });
+    // Only values that are their bytes wait: callbacks, handles and containers let go now.
+    if (mbMixedKeys) {
+        mParked.ForEach([](KeyInfo* info) {
+            for (FunctionBase* cb : info->mCallbacks) delete cb;
+            info->mCallbacks.clear();
+            const MetaClassDescription* desc = info->mValue.GetDescription();
+            if (desc && !IsPlainType(desc)) info->mValue.Clear();
+        });
+        mbMixedKeys = false;
+    }
     if (mParked.Size() && !mbParkedListed) {
         mbParkedListed = true;
         sParkedSets.push_back(this);

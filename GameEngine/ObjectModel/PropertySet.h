@@ -53,8 +53,7 @@ public:
 
     // One key: flags, value (none for a key that only carries callbacks) and callbacks.
     struct KeyInfo {
-        // eParked: kept aside by ParkKeys, until FillPlainRecord takes it again.
-        enum : uint32_t { eContainerHandedToScript = 0x2, eRemoved = 0x10000, eParked = 0x20000 };
+        enum : uint32_t { eContainerHandedToScript = 0x2, eRemoved = 0x10000 };
         // Records come from the pool "PropertySet::KeyInfo".
         static void* operator new(size_t size);
         static void operator delete(void* p);
@@ -96,7 +95,8 @@ public:
     void* GetBlindKeyValue(const Symbol& key, bool searchParents = true) const;
     MetaClassDescription* GetKeyMetaClassDescription(const Symbol& key) const;
     // The record holding the key's value (else a local record without one);
-    // with create, a local record is made when there is none.
+    // with create, a local record is made when there is none. The value keeps
+    // its type through the record: retype it with SetKeyValue or CreateKey.
     KeyInfo* GetKeyInfo(const Symbol& key, bool create, bool searchParents);
     bool ExistKey(const Symbol& key, bool searchParents = true) const;
     void GetKeys(std::set<Symbol>& keys, bool withAncestors) const;
@@ -236,7 +236,9 @@ public:
     // Clears the keys and callbacks as ClearKeys(true), keeping the records of
     // plain values aside (out of every lookup) for the next FillPlainRecord:
     // a set refilled with the keys it had makes no record and, for a String
-    // that fits, no allocation. Other values are released at once.
+    // that fits, no allocation. Other values are released at once. A set that
+    // never held anything but plain values and no callback only moves its
+    // table aside.
     void ParkKeys();
     // Frees what ParkKeys kept aside, of every set.
     static void DropParkedKeys();
@@ -359,6 +361,9 @@ private:
     KeyMap                            mKeyMap;
     KeyMap                            mParked;    // records ParkKeys kept aside
     bool                              mbParkedListed = false;
+    // The table may hold a value that is not its bytes, or a callback (set on
+    // the way in, cleared when the table empties): ParkKeys then has to look.
+    bool                              mbMixedKeys = false;
     std::vector<HandleLock<PropertySet>> mParentList;
     std::vector<PropertySet*>         mChildList;
     std::vector<Symbol>               mPendingKeys;

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <random>
 #include <thread>
 
 #include "FileSystem/DummyFile.h"
@@ -341,6 +343,44 @@ TEST_F(FileSystemTest, CStyleFunctions) {
     EXPECT_EQ(qv_fwrite("xy", 1, 2, f), 2u);
     qv_fclose(f);
     EXPECT_EQ(ReadFile(Game() / "out.bin").size(), 2u);
+}
+
+// A device file read reads as the C library reads the same file: any mix of
+// seeks (from each end, before the start, past the end) and reads of every
+// size, within the buffer, across it and larger than it.
+TEST_F(FileSystemTest, DeviceFileReadsAsTheCLibraryReads) {
+    const fs::path path = Game() / "mixed.bin";
+    const std::vector<char> bytes = RandomBytes(3 * 8192 + 123, 7);
+    WriteFile(path, bytes);
+    FileiPhone file;
+    ASSERT_TRUE(file.Open(path.string(), eFileMode_Read, eFileType_Ordinary));
+    FILE* c = fopen(path.string().c_str(), "r");
+    ASSERT_NE(c, nullptr);
+    const int size = (int)bytes.size();
+    EXPECT_EQ(file.FileSize(), size);
+    const int counts[] = {0, 1, 100, 4095, 8191, 8192, 8193, 20000, size, size + 10};
+    const int offsets[] = {0, 1, -1, 5000, -5000, 8192, size, size + 7, -(size + 1)};
+    std::mt19937 rng(11);
+    std::vector<char> mine(size + 16), theirs(size + 16);
+    for (int step = 0; step < 2000; ++step) {
+        if (rng() % 3 == 0) {
+            const int offset = offsets[rng() % std::size(offsets)];
+            const int whence = int(rng() % 3);   // the C library's own values
+            fseek(c, offset, whence);
+            ASSERT_EQ(file.Seek(offset, whence), (int)ftell(c)) << step << " seek " << offset << " from " << whence;
+        } else {
+            const int count = counts[rng() % std::size(counts)];
+            const int want = (int)fread(theirs.data(), 1, (size_t)count, c);
+            ASSERT_EQ(file.Read(mine.data(), count), want) << step << " read " << count;
+            ASSERT_EQ(std::memcmp(mine.data(), theirs.data(), (size_t)want), 0) << step;
+        }
+        ASSERT_EQ(file.Tell(), (int)ftell(c)) << step;
+    }
+    fclose(c);
+    EXPECT_TRUE(file.Close());
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(file.Read(mine.data(), 10), 0);
+    EXPECT_FALSE(file.Open((Game() / "missing.bin").string(), eFileMode_Read, eFileType_Ordinary));
 }
 
 TEST_F(FileSystemTest, HomesAndShutdown) {

@@ -862,20 +862,25 @@ TEST_F(PropertySetTest, ParkedKeysStayOutOfSightAndTheRefillHoldsTheRecordAlone)
     struct Case {
         const char* mWhat;
         bool        mDropFirst;   // the parked records are dropped before the refill
+        bool        mPlainOnly;   // no callback and no other value: the table waits as it is
     };
-    for (const Case& c : {Case{"refilled over parked records", false}, Case{"refilled after the drop", true}}) {
+    for (const Case& c : {Case{"refilled over parked records", false, false},
+                          Case{"refilled after the drop", true, false},
+                          Case{"plain values only, refilled over parked records", false, true}}) {
         PropertySet set, child;
         child.AddParent(set.GetHandle(), false);
         set.SetKeyValue(kKept, 1);
         set.SetKeyValue(kText, String("an older text, also longer than inline"));
         set.SetKeyValue(kRetyped, 7);
         set.SetKeyValue(kStale, 2.5f);
-        set.SetKeyValue(kBig, 1ll << 40);   // not a plain value
+        if (!c.mPlainOnly) set.SetKeyValue(kBig, 1ll << 40);   // not a plain value
         std::vector<float> calls;
-        set.AddCallback(kKept, new RecordingCallback(this, &calls));
-        PropertySet::UpdatePropertyChanges();
-        ASSERT_EQ(calls, std::vector<float>{1.f}) << c.mWhat;
-        calls.clear();
+        if (!c.mPlainOnly) {
+            set.AddCallback(kKept, new RecordingCallback(this, &calls));
+            PropertySet::UpdatePropertyChanges();
+            ASSERT_EQ(calls, std::vector<float>{1.f}) << c.mWhat;
+            calls.clear();
+        }
 
         set.ParkKeys();
         EXPECT_EQ(set.GetNumKeys(), 0) << c.mWhat;
@@ -893,6 +898,75 @@ TEST_F(PropertySetTest, ParkedKeysStayOutOfSightAndTheRefillHoldsTheRecordAlone)
         EXPECT_FALSE(child.ExistKey(kStale, true)) << c.mWhat;
         PropertySet::UpdatePropertyChanges();
         EXPECT_TRUE(calls.empty()) << c.mWhat;   // the callback went with the park
+    }
+}
+
+
+// However a value that is not its bytes came into the set, parking lets it go
+// at once (a handle waiting in a parked key would keep its object from the
+// flush that follows a teardown), and each refill holds the record's keys alone.
+TEST_F(PropertySetTest, ParkingLetsGoOfHandlesHoweverTheyCameIn) {
+    using SetHandle = Handle<PropertySet>;
+    const Symbol kHeld("held"), kCount("count");
+    PropertySet written;
+    written.SetKeyValue(kCount, 3);
+    ASSERT_TRUE(Save(written, "count.prop"));
+    const std::string whole = mFiles.mFiles["count.prop"];
+    PropertySet::PlainRecord record;
+    const size_t body = BodyOffset("count.prop");
+    ASSERT_TRUE(PropertySet::ScanPlainRecord(whole.data() + body, whole.data() + whole.size(), true, record));
+
+    SetHandle target = MakeSet("target.prop");
+    HandleObjectInfo* info = target.GetHandleObjectInfo();
+    PropertySet holder;
+    holder.SetKeyValue(kHeld, target);
+    ASSERT_TRUE(Save(holder, "holder.prop"));
+    SetHandle parent = MakeSet("parent.prop");
+    parent->SetKeyValue(kHeld, target);
+
+    struct Case {
+        const char*                       mWhat;
+        std::function<void(PropertySet&)> mGive;
+    };
+    const Case cases[] = {
+        {"set", [&](PropertySet& s) { s.SetKeyValue(kHeld, target); }},
+        {"created, then assigned",
+         [&](PropertySet& s) {
+             s.CreateKey(kHeld, MetaClassDescription_Typed<SetHandle>::GetMetaClassDescription());
+             *s.GetKeyValuePtr<SetHandle>(kHeld, PropertySet::eSearchLocal) = target;
+         }},
+        {"copied", [&](PropertySet& s) { s = holder; }},
+        {"moved",
+         [&](PropertySet& s) {
+             PropertySet from;
+             from.SetKeyValue(kHeld, target);
+             s.ClearKeys(true);
+             s.MoveKeysFrom(from);
+         }},
+        {"promoted",
+         [&](PropertySet& s) {
+             s.AddParent(parent, false);
+             s.PromoteKeyToLocal(kHeld);
+             s.ClearParents();
+         }},
+        {"read", [&](PropertySet& s) { EXPECT_TRUE(Read(s, "holder.prop")); }},
+    };
+    for (const Case& c : cases) {
+        PropertySet set;
+        set.SetKeyValue(kCount, 1);
+        const int before = info->mHandleCount;
+        c.mGive(set);
+        ASSERT_EQ(info->mHandleCount, before + 1) << c.mWhat;
+        for (int round = 0; round < 2; ++round) {
+            set.ParkKeys();
+            EXPECT_EQ(info->mHandleCount, before) << c.mWhat << round;
+            set.FillPlainRecord(record);
+            PropertySet::DropParkedKeys();
+            int count = 0;
+            EXPECT_TRUE(set.GetKeyValue(kCount, count, PropertySet::eSearchLocal) && count == 3) << c.mWhat << round;
+            EXPECT_FALSE(set.ExistKey(kHeld, false)) << c.mWhat << round;
+            EXPECT_EQ(set.GetNumKeys(), 1) << c.mWhat << round;
+        }
     }
 }
 
