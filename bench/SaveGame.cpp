@@ -175,10 +175,28 @@ void BM_Load(benchmark::State& state) {
     for (auto _ : state) {
         SaveLoadManager::Load("bench");
         if (!SaveLoadManager::Update()) state.SkipWithError("load failed");
+        // The frame after a load hands its changed keys out; left pending they
+        // would pile up over the iterations.
+        state.PauseTiming();
+        PropertySet::UpdatePropertyChanges();
+        state.ResumeTiming();
     }
     Report(state, game.Bytes("bench.save").size());
 }
 BENCHMARK(BM_Load)->Apply(Sizes);
+
+// The same with the frame's hand-out of the changed keys counted in.
+void BM_LoadAndHandOut(benchmark::State& state) {
+    Game game(int(state.range(0)), int(state.range(1)));
+    SaveLoadManager::Save("bench");
+    for (auto _ : state) {
+        SaveLoadManager::Load("bench");
+        if (!SaveLoadManager::Update()) state.SkipWithError("load failed");
+        PropertySet::UpdatePropertyChanges();
+    }
+    Report(state, game.Bytes("bench.save").size());
+}
+BENCHMARK(BM_LoadAndHandOut)->Apply(Sizes);
 
 // The same file read by one read call.
 void BM_ReadOnce(benchmark::State& state) {
