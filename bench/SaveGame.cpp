@@ -168,34 +168,24 @@ void BM_WriteOnce(benchmark::State& state) {
 BENCHMARK(BM_WriteOnce)->Apply(Sizes);
 
 // A load as far as the save is concerned: read and checked whole, the running
-// game torn down, the runtime sets refilled.
-void BM_Load(benchmark::State& state) {
+// game torn down, the runtime sets refilled. The frame after a load hands its
+// changed keys out (left pending they would pile up over the iterations);
+// BM_LoadAndHandOut counts that hand-out in, BM_Load does not.
+void LoadLoop(benchmark::State& state, bool countHandOut) {
     Game game(int(state.range(0)), int(state.range(1)));
     SaveLoadManager::Save("bench");
     for (auto _ : state) {
         SaveLoadManager::Load("bench");
         if (!SaveLoadManager::Update()) state.SkipWithError("load failed");
-        // The frame after a load hands its changed keys out; left pending they
-        // would pile up over the iterations.
-        state.PauseTiming();
+        if (!countHandOut) state.PauseTiming();
         PropertySet::UpdatePropertyChanges();
-        state.ResumeTiming();
+        if (!countHandOut) state.ResumeTiming();
     }
     Report(state, game.Bytes("bench.save").size());
 }
+void BM_Load(benchmark::State& state) { LoadLoop(state, false); }
 BENCHMARK(BM_Load)->Apply(Sizes);
-
-// The same with the frame's hand-out of the changed keys counted in.
-void BM_LoadAndHandOut(benchmark::State& state) {
-    Game game(int(state.range(0)), int(state.range(1)));
-    SaveLoadManager::Save("bench");
-    for (auto _ : state) {
-        SaveLoadManager::Load("bench");
-        if (!SaveLoadManager::Update()) state.SkipWithError("load failed");
-        PropertySet::UpdatePropertyChanges();
-    }
-    Report(state, game.Bytes("bench.save").size());
-}
+void BM_LoadAndHandOut(benchmark::State& state) { LoadLoop(state, true); }
 BENCHMARK(BM_LoadAndHandOut)->Apply(Sizes);
 
 // The same file read by one read call.
