@@ -1,4 +1,4 @@
-// Device files: stdio streams on "/"-separated paths.
+// Device files on "/"-separated paths: descriptors to read, stdio streams to write.
 #include "FileSystem/FileiPhone.h"
 
 #include "ObjectModel/MetaStream.h"

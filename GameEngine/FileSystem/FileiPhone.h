@@ -1,4 +1,5 @@
-// A device file through the C standard I/O library.
+// A device file: read through its descriptor and a buffer of its own, written
+// through the C standard I/O library.
 #pragma once
 
 #include <cstdint>

@@ -1401,6 +1401,17 @@ void PropertySet::FillPlainRecord(const PlainRecord& record, const std::vector<P
     // The keys of a scanned record are distinct: more records than keys filled
     // means parked ones the record does not hold, which go.
     if (parked && mKeyMap.Size() > filled) {
+        // A record scanned without a list is read once more for its keys (ascending, as scanned).
+        std::vector<uint64_t> read;
+        if (!listed) {
+            SpanReader again(record.mpKeys, record.mpEnd);
+            for (int i = 0; i < record.mNumKeys; ++i) {
+                const uint64_t key = again.Symbol(debug);
+                const bool plain = FindPlainType(again.Symbol(debug)) != nullptr;
+                again.Block();
+                if (plain) read.push_back(key);
+            }
+        }
         auto holds = [&](uint64_t crc) {
             if (listed) {
                 const PlainKey* end = listed + record.mNumKeys;
@@ -1408,14 +1419,7 @@ void PropertySet::FillPlainRecord(const PlainRecord& record, const std::vector<P
                                                       [](const PlainKey& k, uint64_t c) { return k.mKey < c; });
                 return at != end && at->mKey == crc;
             }
-            SpanReader again(record.mpKeys, record.mpEnd);
-            for (int i = 0; i < record.mNumKeys; ++i) {
-                const uint64_t key = again.Symbol(debug);
-                const bool plain = FindPlainType(again.Symbol(debug)) != nullptr;
-                again.Block();
-                if (plain && key == crc) return true;
-            }
-            return false;
+            return std::binary_search(read.begin(), read.end(), crc);
         };
         std::vector<Symbol> stale;
         mKeyMap.ForEach([&](const KeyInfo* info) {
