@@ -1,6 +1,7 @@
 // "vox" voice data: speech made by espeak-ng and sox, encoded by speexenc,
 // wrapped by audpack; the engine's decode must equal speexdec's sample for
-// sample. Damaged headers are refused on load.
+// sample. Damaged headers are refused on load. Voice and music files written
+// by the independent writers load, decode and write back the same.
 #include <gtest/gtest.h>
 
 #include <speex/speex.h>
@@ -9,6 +10,7 @@
 #include "Audio/VoiceData.h"
 #include "AudioFixtures.h"
 #include "ConsoleCapture.h"
+#include "IndependentWriter.h"
 #include "FileSystem/FileiPhone.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
@@ -227,6 +229,87 @@ TEST_F(VoiceDataTest, AudHeadersLocateAnOggStreamOrAreRefused) {
     ConsoleCapture console;
     EXPECT_EQ(AudioData::Load(Path("broken.aud")), nullptr);
     ASSERT_EQ(console.lines.size(), 1u);
+}
+
+
+// Voice files written by the independent writer (tests/writers/vox.py) from
+// the voice layout, around speexenc's packets: they decode as speexdec does,
+// and the engine writes their header and packets back byte for byte.
+TEST_F(VoiceDataTest, VoxFilesWrittenFromTheLayoutDecodeLikeSpeexdecAndWriteBackTheSame) {
+    const struct { const char* mName; int mMode, mRate, mFrame; } modes[] = {
+        {"nb", 0, 8000, 160}, {"wb", 1, 16000, 320}, {"uwb", 2, 32000, 640}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mName);
+        const std::string vox = Path(std::string(m.mName) + "-written.vox");
+        ASSERT_TRUE(RunIndependentWriter("vox",
+                                         "{\"spx\": \"" + Path(std::string(m.mName) + ".spx") + "\", \"mode\": " +
+                                             std::to_string(m.mMode) + ", \"rate\": " + std::to_string(m.mRate) + "}",
+                                         vox));
+        VoiceData* v = VoiceData::Load(vox);
+        ASSERT_TRUE(v);
+        const auto bytes = ReadBytes(vox);
+        EXPECT_FALSE(v->mbEncrypted);
+        EXPECT_EQ(v->mMode, m.mMode);
+        EXPECT_EQ(v->mSampleRate, m.mRate);
+        EXPECT_EQ(v->mPacketSamples, m.mFrame);
+        ASSERT_GT(v->mPacketPositions.GetSize(), 20);
+        EXPECT_EQ(v->mPacketPositions[0], 0);
+        EXPECT_EQ(size_t(v->mPayloadOffset + v->mAllPacketsSize), bytes.size());
+        EXPECT_NEAR(v->mLength, float(v->mPacketPositions.GetSize()) * float(m.mFrame) / float(m.mRate), 1e-4f);
+        delete v;
+        const auto ref = ReadRawS16(Path(std::string(m.mName) + ".raw"));
+        EXPECT_GE(Alignment(Decode(vox), ref, 2 * 640), 0);
+        EXPECT_EQ(ReadBytes(Damaged(vox, Path(std::string(m.mName) + "-again.vox"), [](VoiceData&) {})), bytes);
+    }
+}
+
+// Music files written by the independent writer (tests/writers/aud.py) from
+// the audio container layout: the header's members and wave format load as
+// written, the payload offset is that of the Ogg stream, the header's length
+// depends only on the name's length, and the engine writes the header back
+// byte for byte.
+TEST_F(VoiceDataTest, AudFilesWrittenFromTheLayoutLocateTheirPayload) {
+    const std::string ogg = Path("tone.ogg");
+    ASSERT_TRUE(RunTool("sox -D -n -r 22050 -c 1 -b 16 " + Path("tone.wav") + " synth 0.5 sine 660 vol 0.3"));
+    ASSERT_TRUE(RunTool("oggenc -Q -o " + ogg + " " + Path("tone.wav")));
+    const std::string a1 = Path("one.aud"), a2 = Path("two.aud");
+    ASSERT_TRUE(RunIndependentWriter("aud",
+                                     R"({"filename": "tone", "length": 0.5, "channels": 1, "bits": 16, "rate": 22050,
+                                         "avg_rate": 44100, "block_align": 2, "format_tag": 1, "payload": ")" +
+                                         ogg + "\"}",
+                                     a1));
+    ASSERT_TRUE(RunIndependentWriter("aud",
+                                     R"({"filename": "bell", "length": 12.25, "channels": 2, "bits": 8, "rate": 48000,
+                                         "format_tag": 85, "payload": ")" + ogg + "\"}",
+                                     a2));
+    AudioData* a = AudioData::Load(a1);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->mFilename, "tone");
+    EXPECT_EQ(a->mLength, 0.5f);
+    EXPECT_EQ(a->mChannels, 1u);
+    EXPECT_EQ(a->mBitsPerSample, 16u);
+    EXPECT_EQ(a->mSampleRate, 22050u);
+    EXPECT_EQ(a->mAvgBytesPerSec, 44100u);
+    EXPECT_EQ(a->mBlockAlign, 2u);
+    EXPECT_EQ(a->mFormatTag, 1u);
+    const auto bytes = ReadBytes(a1);
+    EXPECT_EQ(size_t(a->mPayloadOffset + a->mPayloadSize), bytes.size());
+    EXPECT_EQ(size_t(a->mPayloadSize), ReadBytes(ogg).size());
+    EXPECT_EQ(std::memcmp(bytes.data() + a->mPayloadOffset, "OggS", 4), 0);
+    AudioData* b = AudioData::Load(a2);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->mChannels, 2u);
+    EXPECT_EQ(b->mFormatTag, 85u);
+    EXPECT_EQ(b->mPayloadOffset, a->mPayloadOffset) << "names of one length give headers of one length";
+    const auto header0 = std::vector<uint8_t>(bytes.begin(), bytes.begin() + a->mPayloadOffset);
+    const std::string header = Path("header.aud");
+    MetaStream out;
+    ASSERT_TRUE(out.Open(header, MetaStream::eMetaStream_Write));
+    EXPECT_TRUE(PerformMetaSerialize(&out, a));
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(ReadBytes(header), header0);
+    delete a;
+    delete b;
 }
 
 }  // namespace
