@@ -67,11 +67,12 @@ def typed(t, v):
     return v
 
 
-class Writer:
-    def __init__(self, d):
-        self.d = d
-        self.texts = d.get('symbol_texts', True)
-        self.w = ms.writer([TRANSFORM, ANIMATION, VALUE_BASE], debug_strings=d.get('debug_strings', True))
+class Values:
+    """Writes value sections on a writer; symbols with their texts or, as the
+    engine writes them when it keeps no symbol texts, with ''."""
+
+    def __init__(self, w, texts=True):
+        self.w, self.texts = w, texts
 
     def sym(self, name):
         return ms.Sym(name) if self.texts else ms.Sym('', ms.symbol_crc(name))
@@ -96,7 +97,8 @@ class Writer:
                           'mValue': typed(t, s[3])} for s in v.get('samples', [])],
         })
 
-    def values_section(self, w, version, values):
+    def section(self, version, values):
+        w = self.w
         groups = {}
         for v in values:
             groups.setdefault(v['class'], []).append(v)
@@ -129,20 +131,38 @@ class Writer:
             for v in ordered:
                 w.symbol(self.sym(v.get('file_name', v.get('name', ''))))
 
-    def write(self, path):
-        d, w = self.d, self.w
-        version = d.get('version', 4)
-        w.write('Animation', {'mVersion': version, 'mFlags': d.get('flags', 0), 'mName': self.sym(d.get('name', '')),
-                              'mLength': d.get('length', 0.0)})
-        at = w.begin_block()
-        self.values_section(w, version, d.get('values', []))
-        w.end_block(at)
-        w.save(path)
+
+def write_value_block(w, v):
+    """What the animation's own serialize adds after its members: one block
+    holding the value section."""
+    at = w.begin_block()
+    Values(w, v['@texts']).section(v['mVersion'], v['@values'])
+    w.end_block(at)
+
+
+ANIMATION.after = write_value_block
+
+
+def declare(w):
+    for c in (TRANSFORM, ANIMATION, VALUE_BASE):
+        w.declare(c)
+
+
+def animation_value(d, texts=True):
+    """An animation description (as IN.json gives it) as the Animation class
+    walk takes it."""
+    sym = Values(None, texts).sym
+    return {'mVersion': d.get('version', 4), 'mFlags': d.get('flags', 0), 'mName': sym(d.get('name', '')),
+            'mLength': d.get('length', 0.0), '@values': d.get('values', []), '@texts': texts}
 
 
 def main(argv):
     with open(argv[1]) as f:
-        Writer(json.load(f)).write(argv[2])
+        d = json.load(f)
+    w = ms.writer(debug_strings=d.get('debug_strings', True))
+    declare(w)
+    w.write('Animation', animation_value(d, d.get('symbol_texts', True)))
+    w.save(argv[2])
 
 
 if __name__ == '__main__':
