@@ -29,7 +29,7 @@ protected:
 
 std::string Num(float f) {
     char b[32];
-    std::snprintf(b, sizeof b, "%.9g", f);
+    std::snprintf(b, sizeof b, "%#.9g", f);   // with its point: "-0" would read as the integer 0
     return b;
 }
 

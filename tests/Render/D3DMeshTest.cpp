@@ -22,6 +22,7 @@
 #include "Foundation/JobManager_Async.h"
 #include "FileSystem/FileiPhone.h"
 #include "GLQuad.h"
+#include "IndependentWriter.h"
 #include "Foundation/Matrix.h"
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
@@ -1560,4 +1561,95 @@ TEST_F(MeshTest, ASharedLoadEndsWhileEveryWorkerIsBusy) {
     D3DMesh::SetJobManager(nullptr);
     ASSERT_TRUE(shared.ok);
     EXPECT_EQ(shared.digest, alone.digest);
+}
+
+namespace {
+
+// The streams and indices of a mesh as the independent writer's description.
+std::string StreamsJson(const MeshWriter::Mesh& m) {
+    auto num = [](float f) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%#.9g", f);   // with its point: "-0" would read as the integer 0
+        return std::string(b);
+    };
+    auto rows = [&](const std::vector<float>& v, size_t n) {
+        std::string s = "[";
+        for (size_t i = 0; i < v.size(); i += n) {
+            s += i ? ", [" : "[";
+            for (size_t k = 0; k < n; ++k) s += (k ? ", " : "") + num(v[i + k]);
+            s += "]";
+        }
+        return s + "]";
+    };
+    auto v3 = [&](const std::vector<MeshWriter::V3>& v) {
+        std::vector<float> f;
+        for (const MeshWriter::V3& p : v) f.insert(f.end(), {p.x, p.y, p.z});
+        return rows(f, 3);
+    };
+    std::string idx = "[";
+    for (size_t i = 0; i < m.indices.size(); ++i) idx += (i ? ", " : "") + std::to_string(m.indices[i]);
+    return "\"indices\": " + idx + "], \"positions\": " + v3(m.positions) + ", \"normals\": " + v3(m.normals) +
+           ", \"tangents\": " + v3(m.tangents) + ", \"uv0\": " + rows(m.uv0, 2) + ", \"uv1\": " + rows(m.uv1, 2) +
+           ", \"alpha\": " + rows(m.alpha, 1);
+}
+
+}  // namespace
+
+// A mesh written by the independent writer (tests/writers/d3dmesh.py) from the
+// mesh layout loads its members as written and builds the same buffers as the
+// same mesh from the content tools' writer.
+TEST_F(MeshTest, AMeshWrittenFromTheLayoutLoadsAsTheToolsOwn) {
+    MeshWriter::Mesh m = Grid(3, 2);
+    m.alpha = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f};
+    D3DMesh tools;
+    ASSERT_TRUE(Load(Bytes(m), tools));
+    const std::filesystem::path dir = QVTestTempDir("written-mesh");
+    const BoundingBox& box = m.members.mBoundingBox;   // the coordinate range of the packed forms
+    char boxJson[256];
+    std::snprintf(boxJson, sizeof boxJson, "[%.9g, %.9g, %.9g, %.9g, %.9g, %.9g]", box.mMin.x, box.mMin.y,
+                  box.mMin.z, box.mMax.x, box.mMax.y, box.mMax.z);
+    const std::string json = R"({"members": {"mName": "grid", "mTriangleStripState": 0, "mToonOutlineSize": 1.5,
+        "mbMeshHasSmoothNormalsSupport": true, "mBoundingBox": )" + std::string(boxJson) + R"(,
+        "mDiffuseTextureNames": ["wall.d3dtx"], "mEnvironmentTextureNames": ["sky.d3dtx"],
+        "mBoneData": [{"mBoneName": "root", "mTextureIndex": 3}],
+        "mVertexAnimations": [{"mName": "wobble", "mStartIndex": 1, "mNumVertices": 4}]},
+      "sets": [{"mStartIndex": 0, "mNumPrimitives": 4, "mMinVertIndex": 0, "mMaxVertIndex": 5,
+                "mLightingGroup": "hall", "mhDiffuseMap": "wall.d3dtx", "mAlphaMode": 1, "mbDoubleSided": true,
+                "mSpecularColor": [0.5, 0.25, 0, 1], "mToonNumShades": 6, "mfReflectivity": 0.125,
+                "mUVScreenSpaceZoom": false}],
+      )" + StreamsJson(m) + "}";
+    const std::string bytes = IndependentWriterBytes("d3dmesh", json, dir / "grid.d3dmesh");
+    std::filesystem::remove_all(dir);
+    ASSERT_FALSE(bytes.empty()) << "the writer failed";
+    D3DMesh mesh;
+    ASSERT_TRUE(Load(std::vector<char>(bytes.begin(), bytes.end()), mesh));
+    EXPECT_EQ(mesh.mName, String("grid"));
+    EXPECT_EQ(mesh.mTriangleStripState, 0);
+    EXPECT_EQ(mesh.mToonOutlineSize, 1.5f);
+    EXPECT_TRUE(mesh.mbMeshHasSmoothNormalsSupport);
+    EXPECT_EQ(mesh.mBoundingBox.mMin.z, box.mMin.z);
+    ASSERT_EQ(mesh.mEnvironmentTextureNames.GetSize(), 1);
+    EXPECT_EQ(mesh.mEnvironmentTextureNames[0], String("sky.d3dtx"));
+    ASSERT_EQ(mesh.mBoneData.GetSize(), 1);
+    EXPECT_EQ(mesh.mBoneData[0].mBoneName, Symbol("root"));
+    EXPECT_EQ(mesh.mBoneData[0].mTextureIndex, 3u);
+    ASSERT_EQ(mesh.mVertexAnimations.GetSize(), 1);
+    EXPECT_EQ(mesh.mVertexAnimations[0].mName, Symbol("wobble"));
+    EXPECT_EQ(mesh.mVertexAnimations[0].mNumVertices, 4);
+    ASSERT_EQ(mesh.mTriangleSets.GetSize(), 1);
+    const D3DMesh::TriangleSet& set = mesh.mTriangleSets[0];
+    EXPECT_EQ(set.mLightingGroup, Symbol("hall"));
+    EXPECT_EQ(set.mAlphaMode, 1);
+    EXPECT_TRUE(set.mbDoubleSided);
+    EXPECT_EQ(set.mSpecularColor.g, 0.25f);
+    EXPECT_EQ(set.mToonNumShades, 6);
+    EXPECT_EQ(set.mfReflectivity, 0.125f);
+    EXPECT_FALSE(set.mUVScreenSpaceZoom);
+    EXPECT_TRUE(set.mbBumpEffectsSpecular) << "a new triangle set's value";
+    EXPECT_EQ(set.mToonOutlineColor.r, 1.0f);
+    // The streams build the buffers the tools' file builds.
+    EXPECT_EQ(mesh.mIndices, tools.mIndices);
+    EXPECT_EQ(mesh.mFlags.mFlags, tools.mFlags.mFlags);
+    ASSERT_EQ(mesh.mpVertexBuffer->mVertSize, tools.mpVertexBuffer->mVertSize);
+    EXPECT_EQ(Data(mesh.mpVertexBuffer), Data(tools.mpVertexBuffer));
 }
