@@ -22,9 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import metastream as ms  # noqa: E402
-
-# No class flag 0x2: a Transform stands in a block where it is a member.
-TRANSFORM = ms.Class('Transform', [('mRot', 'Quaternion'), ('mTrans', 'Vector3')])
+from common import TRANSFORM, sym  # noqa: E402
 
 ANIMATION = ms.Class('Animation', [
     ('mVersion', 'int'),
@@ -75,7 +73,7 @@ class Values:
         self.w, self.texts = w, texts
 
     def sym(self, name):
-        return ms.Sym(name) if self.texts else ms.Sym('', ms.symbol_crc(name))
+        return sym(name, self.texts)
 
     def body(self, v):
         """A value's body, as its class's SerializeIn reads it."""
@@ -151,8 +149,7 @@ def declare(w):
 def animation_value(d, texts=True):
     """An animation description (as IN.json gives it) as the Animation class
     walk takes it."""
-    sym = Values(None, texts).sym
-    return {'mVersion': d.get('version', 4), 'mFlags': d.get('flags', 0), 'mName': sym(d.get('name', '')),
+    return {'mVersion': d.get('version', 4), 'mFlags': d.get('flags', 0), 'mName': sym(d.get('name', ''), texts),
             'mLength': d.get('length', 0.0), '@values': d.get('values', []), '@texts': texts}
 
 

@@ -23,6 +23,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import anm  # noqa: E402
 import metastream as ms  # noqa: E402
+from common import sym as symbol  # noqa: E402
 
 BLOCK = ms.Class('ChoreResource::Block', [
     ('mStartTime', 'float'),
@@ -124,7 +125,9 @@ def main(argv):
     with open(argv[1]) as f:
         d = json.load(f)
     texts = d.get('symbol_texts', True)
-    sym = anm.Values(None, texts).sym
+
+    def sym(name):
+        return symbol(name, texts)
     w = ms.writer([BLOCK, RESOURCE, ATTACHMENT, BINDING, AGENT, CHORE], debug_strings=d.get('debug_strings', True))
     anm.declare(w)
     w.declare_custom('HandleBase', lambda w, name: w.string(name or ''))

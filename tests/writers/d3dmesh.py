@@ -18,6 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import metastream as ms  # noqa: E402
+from common import sym  # noqa: E402
 
 PALETTE_ENTRY = ms.Class('D3DMesh::PaletteEntry', [
     ('mBoneName', 'Symbol'), ('mSkeletonIndex', 'int', ms.F_NOT_SERIALIZED)])
@@ -144,7 +145,7 @@ def main(argv):
         v.update(given)
         for n, t, _, _ in table:
             if t == 'Symbol' and isinstance(v[n], str):
-                v[n] = ms.Sym(v[n]) if texts else ms.Sym('', ms.symbol_crc(v[n]))
+                v[n] = sym(v[n], texts)
         return v
 
     w = ms.writer([PALETTE_ENTRY, BONE_ENTRY, SKINNING_ENTRY, VERTEX_ANIMATION, ANIMATED_VERTEX_ENTRY,

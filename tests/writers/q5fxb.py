@@ -22,6 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import metastream as ms  # noqa: E402
+from common import sym  # noqa: E402
 
 
 def write_binary_buffer(w, v):
@@ -72,7 +73,7 @@ def write_blocks(w, v):
     for b in blocks:
         at = w.begin_block()
         name = b.get('class', 'Q5EffectBinaryDataCg_GL')
-        w.symbol(ms.Sym(name) if texts else ms.Sym('', ms.symbol_crc(name)))
+        w.symbol(sym(name, texts))
         # Any class's block holds the body of this platform's data class.
         w.value('Q5EffectBinaryDataCg_GL', data_value(b))
         w.end_block(at)

@@ -16,9 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import metastream as ms  # noqa: E402
-
-# No class flag 0x2: a Transform member stands in a block.
-TRANSFORM = ms.Class('Transform', [('mRot', 'Quaternion'), ('mTrans', 'Vector3')])
+from common import TRANSFORM, sym  # noqa: E402
 
 ENTRY = ms.Class('Skeleton::Entry', [
     ('mJointName', 'Symbol'),
@@ -38,11 +36,11 @@ ENTRY = ms.Class('Skeleton::Entry', [
 SKELETON = ms.Class('Skeleton', [('mEntries', 'DCArray<Skeleton::Entry>')])
 
 
-def entry(e, sym):
+def entry(e, texts):
     rest = e.get('rest', {})
     return {
-        'mJointName': sym(e.get('joint', '')),
-        'mParentName': sym(e.get('parent', '')),
+        'mJointName': sym(e.get('joint', ''), texts),
+        'mParentName': sym(e.get('parent', ''), texts),
         'mParentIndex': e.get('parent_index', -1),
         'mLocalPos': e.get('pos', [0, 0, 0]),
         'mLocalQuat': e.get('quat', [0, 0, 0, 1]),
@@ -60,10 +58,7 @@ def main(argv):
         d = json.load(f)
     w = ms.writer([TRANSFORM, ENTRY, SKELETON], debug_strings=d.get('debug_strings', True))
     texts = d.get('symbol_texts', True)
-
-    def sym(name):
-        return ms.Sym(name) if texts else ms.Sym('', ms.symbol_crc(name))
-    w.write('Skeleton', {'mEntries': [entry(e, sym) for e in d.get('entries', [])]})
+    w.write('Skeleton', {'mEntries': [entry(e, texts) for e in d.get('entries', [])]})
     w.save(argv[2])
 
 
