@@ -234,7 +234,8 @@ TEST_F(VoiceDataTest, AudHeadersLocateAnOggStreamOrAreRefused) {
 
 // Voice files written by the independent writer (tests/writers/vox.py) from
 // the voice layout, around speexenc's packets: they decode as speexdec does,
-// and the engine writes their header and packets back byte for byte.
+// also enciphered, and the engine writes their header and packets back byte
+// for byte.
 TEST_F(VoiceDataTest, VoxFilesWrittenFromTheLayoutDecodeLikeSpeexdecAndWriteBackTheSame) {
     const struct { const char* mName; int mMode, mRate, mFrame; } modes[] = {
         {"nb", 0, 8000, 160}, {"wb", 1, 16000, 320}, {"uwb", 2, 32000, 640}};
@@ -260,6 +261,14 @@ TEST_F(VoiceDataTest, VoxFilesWrittenFromTheLayoutDecodeLikeSpeexdecAndWriteBack
         const auto ref = ReadRawS16(Path(std::string(m.mName) + ".raw"));
         EXPECT_GE(Alignment(Decode(vox), ref, 2 * 640), 0);
         EXPECT_EQ(ReadBytes(Damaged(vox, Path(std::string(m.mName) + "-again.vox"), [](VoiceData&) {})), bytes);
+        // Enciphered packets decode to the same samples.
+        const std::string enc = Path(std::string(m.mName) + "-written-enc.vox");
+        ASSERT_TRUE(RunIndependentWriter("vox",
+                                         "{\"spx\": \"" + Path(std::string(m.mName) + ".spx") + "\", \"mode\": " +
+                                             std::to_string(m.mMode) + ", \"rate\": " + std::to_string(m.mRate) +
+                                             ", \"encrypted\": true}",
+                                         enc));
+        EXPECT_EQ(Decode(enc), Decode(vox));
     }
 }
 

@@ -9,14 +9,17 @@
 #
 # IN.json: {"spx": path, "mode": 0 | 1 | 2, "rate", "length" (default: the
 #           packets' samples over the rate), "packet_samples" (default: the
-#           mode's frame size), "drop_last": packets left off the end}
+#           mode's frame size), "drop_last": packets left off the end,
+#           "encrypted": bool}
 import json
 import os
 import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
 import metastream as ms  # noqa: E402
+from make_qvarch import encipher  # noqa: E402  (the archive writer's keyless block cipher)
 
 FRAME_SAMPLES = {0: 160, 1: 320, 2: 640}
 
@@ -64,9 +67,13 @@ def main(argv):
     for p in packets:
         positions.append(at)
         at += len(p)
+    encrypted = d.get('encrypted', False)
+    if encrypted:
+        # Every 64th packet longer than 8 bytes, over its whole 8-byte blocks.
+        packets = [encipher(p) if i % 64 == 0 and len(p) > 8 else p for i, p in enumerate(packets)]
     w = ms.writer([VOICE_DATA], debug_strings=d.get('debug_strings', True))
     w.write('VoiceData', {
-        'mbEncrypted': False, 'mLength': d.get('length', len(packets) * FRAME_SAMPLES[mode] / rate),
+        'mbEncrypted': encrypted, 'mLength': d.get('length', len(packets) * FRAME_SAMPLES[mode] / rate),
         'mAllPacketsSize': at, 'mPacketSamples': samples, 'mSampleRate': rate, 'mMode': mode,
         'mPacketPositions': positions,
     })
