@@ -350,3 +350,13 @@ def writer(classes=(), **kw):
     w = MetaStreamWriter(classes, **kw)
     w.declare_custom('PropertySet', write_props)
     return w
+
+
+def main(formats, argv):
+    """Command line of the format writers: FORMAT [CASE] writes the file to
+    standard output; each format is a function of the case name."""
+    import sys
+    name = argv[1] if len(argv) > 1 else ''
+    if name not in formats:
+        sys.exit('usage: %s {%s} [CASE]' % (argv[0], '|'.join(formats)))
+    sys.stdout.buffer.write(formats[name](argv[2] if len(argv) > 2 else ''))
