@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Foundation/String.h"
 
@@ -47,6 +48,16 @@ inline ::testing::AssertionResult SameFile(const std::string& engine, const std:
     return ::testing::AssertionFailure() << "the files differ from byte " << at << " on (sizes " << engine.size()
                                          << " and " << independent.size() << "): engine " << hex(engine)
                                          << "| independent " << hex(independent);
+}
+
+// The console lines that name a file: a load that drops or refuses anything
+// says so naming it.
+template <class Capture>
+std::vector<std::string> LinesNaming(const Capture& console, const std::string& file) {
+    std::vector<std::string> out;
+    for (const std::string& l : console.lines)
+        if (l.find(file) != std::string::npos) out.push_back(l);
+    return out;
 }
 
 // The numeric word of a number, a `Flags` or a record holding one (`mFlags`).

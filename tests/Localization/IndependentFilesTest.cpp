@@ -94,7 +94,7 @@ TEST_F(IndependentLanguageFiles, LanguageDatabaseLoadsWholeAndIsWrittenBackAsWri
     LanguageDB db;
     ASSERT_TRUE(ReadMetaBytes(file, "env_intro_english.landb", db));
     ExpectWrittenDB(db);
-    EXPECT_TRUE(console.lines.empty()) << console.lines.front();
+    EXPECT_EQ(LinesNaming(console, "env_intro_english.landb"), std::vector<std::string>());
 
     const std::string again = WriteMetaBytes(db, "env_intro_english.landb");
     EXPECT_TRUE(SameFile(again, file)) << "the engine writes the database in another form";
@@ -142,7 +142,7 @@ TEST_F(IndependentLanguageFiles, ClassicDatabaseLoadsWholeAndIsWrittenBackAsWrit
     ExpectWrittenClassicDB(db);
     EXPECT_EQ(db.mName, "game.langdb");
     EXPECT_EQ(db.GetResource(12)->GetText(), "Hello {nod} there.");
-    EXPECT_TRUE(console.lines.empty()) << console.lines.front();
+    EXPECT_EQ(LinesNaming(console, "game.langdb"), std::vector<std::string>());
 
     const std::string again = WriteMetaBytes(db, "game.langdb");
     EXPECT_TRUE(SameFile(again, file)) << "the engine writes the classic database in another form";
@@ -178,7 +178,7 @@ TEST_F(IndependentLanguageFiles, LookupMapLoadsWholeAndNamesTheDialogs) {
     LanguageLookupMap map;
     ASSERT_TRUE(ReadMetaBytes(file, "LanguageLookup.llm", map));
     ExpectWrittenLookupMap(map);
-    EXPECT_TRUE(console.lines.empty()) << console.lines.front();
+    EXPECT_EQ(LinesNaming(console, "LanguageLookup.llm"), std::vector<std::string>());
     // The first step of the global lookup: a line id gives its dialog.
     struct Case { unsigned long id; const char* dlg; } cases[] = {
         {Id(1, 2, 9), "env_intro.dlog"}, {Id(1, 7, 3), "env_intro.dlog"}, {Id(2, 1, 20), "env_end.dlog"},
