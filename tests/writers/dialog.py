@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-# Independent writers of the dialog files: node-based dialogs ("dlog").
-#   dialog.py dlog [CASE] > file
+# Independent writers of the dialog files: node-based dialogs ("dlog") and
+# classic dialogs (".dlg").
+#   dialog.py {dlog|dlg} [CASE] [--no-symbol-text] > file
 import os
 import sys
 
@@ -229,5 +230,168 @@ def dlog(case):
     return w.bytes()
 
 
+# --- classic dialogs --------------------------------------------------------
+def base_tail(w, v):
+    # The element's rule when mFlags bit 0 is set, then its style-guide
+    # references when mbHasStyleGuides; these files carry neither.
+    assert not v.get('mFlags', 0) & 1 and not v.get('mbHasStyleGuides')
+
+
+def notes_tail(w, v):
+    # The notes in ascending key order, each as the Note serialize writes it.
+    notes = v.get('notes', {})
+    w.i32(len(notes))
+    for key in sorted(notes):
+        w.value('Note', notes[key])
+
+
+def note_tail(w, v):
+    entries = v.get('entries', [])
+    w.i32(len(entries))
+    for e in entries:
+        w.value('Note::Entry', e)
+
+
+def resource_tail(w, v):
+    kinds = ['DialogDialog', 'DialogBranch', 'DialogItem', 'DialogExchange', 'DialogLine', 'DialogText']
+    for kind in kinds:
+        w.i32(len(v['elements'].get(kind, {})))
+    for kind in kinds:
+        elements = v['elements'].get(kind, {})
+        for rid in sorted(elements):
+            w.i32(rid)
+        for rid in sorted(elements):
+            w.value(kind, elements[rid])
+
+
+def exchange_elems(w, elems):
+    w.i32(len(elems))
+    for rid, kind in elems:
+        w.i32(rid)
+        w.i32(kind)
+
+
+DLG_CLASSES = [
+    Class('DialogBase', [('mDialogElemType', 'int', 0x40), ('mUID', 'unsigned long'),
+                         ('mhBackgroundChore', 'Handle<Chore>'), ('mbHasStyleGuides', 'bool'),
+                         ('mDependentVisBranch', 'String'), ('mDescriptiveName', 'String'), ('mFlags', 'Flags'),
+                         ('mTaskID', 'unsigned long')], after=base_tail),
+    Class('LanguageResourceProxy', [('mLangID', 'int')]),
+    Class('DialogDialog', [('Baseclass_DialogBase', 'DialogBase', B), ('mName', 'String'),
+                           ('mBranches', 'DArray<int>')]),
+    Class('DialogBranch', [('Baseclass_DialogBase', 'DialogBase', B), ('mName', 'String'), ('mItems', 'DArray<int>'),
+                           ('mEnterItemID', 'int'), ('mExitItemID', 'int'), ('mEnterItems', 'DArray<int>'),
+                           ('mExitItems', 'DArray<int>'), ('mEnterScript', 'String'), ('mExitScript', 'String'),
+                           ('mPersistBGChore', 'bool')]),
+    Class('DialogItem::EnumPlaybackMode', [('mVal', 'int')]),
+    Class('DialogItem', [('Baseclass_DialogBase', 'DialogBase', B), ('mExchanges', 'DArray<int>'), ('mName', 'String'),
+                         ('mDispTextProxy', 'LanguageResourceProxy'),
+                         ('mPlaybackMode', 'DialogItem::EnumPlaybackMode'), ('mEnterScript', 'String'),
+                         ('mExitScript', 'String'), ('mExitTrigger', 'int'), ('mBranchLink', 'String'),
+                         ('mbSpoken', 'bool'), ('mbFallbackModeOn', 'bool'), ('mFallbackInput', 'int'),
+                         ('mbResetCurExchangeOnBranchReEntry', 'bool'), ('mbAllowAutoActing', 'bool'),
+                         ('mbCutscene', 'bool'), ('mhTexture', 'Handle<Q5Texture>'), ('mUserData', 'Symbol')]),
+    Class('DateStamp', [('mSec', 'unsigned char'), ('mMin', 'unsigned char'), ('mHour', 'unsigned char'),
+                        ('mMday', 'unsigned char'), ('mMon', 'unsigned char'), ('mYear', 'unsigned char'),
+                        ('mWday', 'unsigned char'), ('mYday', 'unsigned short'), ('mIsdst', 'unsigned char')]),
+    Class('Note::Entry', [('Baseclass_UID::Owner', 'UID::Owner', B), ('mAuthor', 'String'), ('mStamp', 'DateStamp'),
+                          ('mCategory', 'String'), ('mText', 'String')]),
+    Class('Note', [('Baseclass_UID::Generator', 'UID::Generator', B), ('Baseclass_UID::Owner', 'UID::Owner', B),
+                   ('mEntries', 'DCArray<Ptr<Note::Entry>>', 0x1), ('mName', 'String')], after=note_tail),
+    Class('NoteCollection', [('Baseclass_UID::Generator', 'UID::Generator', B),
+                             ('mNotes', 'Map<int, Ptr<Note>>', 0x1)], after=notes_tail),
+    Class('DialogExchange', [('Baseclass_DialogBase', 'DialogBase', B),
+                             ('mElems', 'DArray<DialogExchange::ExchangeElem>'), ('mBranchLink', 'String'),
+                             ('mEnterScript', 'String'), ('mExitScript', 'String'),
+                             ('mDispTextProxy', 'LanguageResourceProxy'), ('mExitTrigger', 'int'),
+                             ('mhChore', 'Handle<Chore>'), ('mhTexture', 'Handle<Q5Texture>'),
+                             ('mNotes', 'NoteCollection')]),
+    Class('DialogLine', [('Baseclass_DialogBase', 'DialogBase', B), ('mLangResProxy', 'LanguageResourceProxy')]),
+    Class('DialogText', [('Baseclass_DialogBase', 'DialogBase', B), ('mName', 'String'),
+                         ('mLangResProxy', 'LanguageResourceProxy')]),
+    Class('DialogResource', [(n, 'int') for n in ('miNextDialogID', 'miNextBranchID', 'miNextItemID',
+                                                  'miNextExchangeID', 'miNextLineID', 'miNextTextID',
+                                                  'miNextChoreID')] +
+          [('mDialogs', 'DArray<int>'), ('mSoloItems', 'DArray<int>'), ('mTexts', 'DArray<int>'),
+           ('mProjectID', 'int'), ('mResourcePath', 'String'), ('mTaskID', 'unsigned long')] +
+          [('mRes' + k + 's', 'Map<int, Ptr<Dialog' + k + '>>', 0x1)
+           for k in ('Dialog', 'Branch', 'Item', 'Exchange', 'Line', 'Text')],
+          after=resource_tail),
+]
+
+# Classic line ids of the game database the dialog's proxies name.
+DLG_LINES = {501: 'Hello there.', 502: 'Where to?', 503: 'The north road.', 504: 'Closed for the winter.'}
+
+
+def base(uid, task=0, desc='', chore='', elem_type=0, vis_branch=''):
+    return {'mDialogElemType': elem_type, 'mUID': uid, 'mhBackgroundChore': chore, 'mbHasStyleGuides': False,
+            'mDependentVisBranch': vis_branch, 'mDescriptiveName': desc, 'mFlags': 0, 'mTaskID': task}
+
+
+def dlg_value():
+    """Dialog "talk" -> branch "start" with enter item "greet" and choice
+    "ask"; each item has one exchange of one line; a solo item "alone"; a
+    text "sign". Unique ids and task ids use all 32 bits."""
+    item = {'mName': '', 'mDispTextProxy': {'mLangID': 0}, 'mPlaybackMode': {'mVal': 0}, 'mbSpoken': True,
+            'mbAllowAutoActing': True, 'mExchanges': []}
+    items = {
+        1: dict(item, **{'Baseclass_DialogBase': base(0xC0000003, task=0x80000001, desc='greeting'),
+                         'mExchanges': [1], 'mName': 'greet', 'mPlaybackMode': {'mVal': 2},
+                         'mEnterScript': 'print("in")', 'mExitScript': 'print("out")', 'mExitTrigger': 1,
+                         'mbFallbackModeOn': True, 'mFallbackInput': 1, 'mbResetCurExchangeOnBranchReEntry': True,
+                         'mbAllowAutoActing': False, 'mbCutscene': True, 'mhTexture': 'greet.d3dtx',
+                         'mUserData': Sym('greet-data')}),
+        2: dict(item, **{'Baseclass_DialogBase': base(0xC0000004), 'mExchanges': [2], 'mName': 'ask',
+                         'mDispTextProxy': {'mLangID': 502}, 'mPlaybackMode': {'mVal': 6}, 'mBranchLink': 'start',
+                         'mbSpoken': False}),
+        3: dict(item, **{'Baseclass_DialogBase': base(7), 'mExchanges': [3], 'mName': 'alone',
+                         'mPlaybackMode': {'mVal': 5}}),
+    }
+    note = {'Baseclass_UID::Generator': {'miNextUniqueID': 2}, 'Baseclass_UID::Owner': {'miUniqueID': 1},
+            'mName': 'timing',
+            'entries': [{'Baseclass_UID::Owner': {'miUniqueID': 1}, 'mAuthor': 'kim',
+                         'mStamp': {'mSec': 5, 'mMin': 4, 'mHour': 3, 'mMday': 2, 'mMon': 1, 'mYear': 120,
+                                    'mWday': 6, 'mYday': 300, 'mIsdst': 1},
+                         'mCategory': 'todo', 'mText': 'Shorter pause.'}]}
+    exchange = {'mNotes': {'Baseclass_UID::Generator': {'miNextUniqueID': 1}}}
+    exchanges = {
+        1: dict(exchange, **{'Baseclass_DialogBase': base(0xC0000005), 'mElems': [(1, 1)],
+                             'mEnterScript': 'wave()', 'mhChore': 'greet.chore',
+                             'mNotes': {'Baseclass_UID::Generator': {'miNextUniqueID': 2}, 'notes': {1: note}}}),
+        2: dict(exchange, **{'Baseclass_DialogBase': base(0xC0000006), 'mElems': [(2, 1), (3, 1)],
+                             'mBranchLink': 'start', 'mDispTextProxy': {'mLangID': 502}, 'mExitTrigger': 2,
+                             'mExitScript': 'done()'}),
+        3: dict(exchange, **{'Baseclass_DialogBase': base(9), 'mElems': [(4, 1)]}),
+    }
+    lines = {n: {'Baseclass_DialogBase': base(0xC0000010 + n, elem_type=0), 'mLangResProxy': {'mLangID': 500 + n}}
+             for n in (1, 2, 3, 4)}
+    return {
+        'miNextDialogID': 2, 'miNextBranchID': 2, 'miNextItemID': 4, 'miNextExchangeID': 4, 'miNextLineID': 5,
+        'miNextTextID': 2, 'miNextChoreID': 9,
+        'mDialogs': [1], 'mSoloItems': [3], 'mTexts': [1], 'mProjectID': 3, 'mResourcePath': 'dialogs/talk',
+        'mTaskID': 0xFFFFFFF0,
+        'elements': {
+            'DialogDialog': {1: {'Baseclass_DialogBase': base(0xC0000001, task=12, chore='bg.chore'),
+                                 'mName': 'talk', 'mBranches': [1]}},
+            'DialogBranch': {1: {'Baseclass_DialogBase': base(0xC0000002, desc='first branch'), 'mName': 'start',
+                                 'mItems': [2], 'mEnterItemID': 0, 'mExitItemID': 0, 'mEnterItems': [1],
+                                 'mExitItems': [], 'mEnterScript': 'enter()', 'mExitScript': 'leave()',
+                                 'mPersistBGChore': True}},
+            'DialogItem': items,
+            'DialogExchange': exchanges,
+            'DialogLine': lines,
+            'DialogText': {1: {'Baseclass_DialogBase': base(0xC0000020, elem_type=5), 'mName': 'sign',
+                               'mLangResProxy': {'mLangID': 504}}},
+        },
+    }
+
+
+def dlg(case):
+    w = writer(UID_CLASSES + DLG_CLASSES)
+    w.declare_custom('DArray<DialogExchange::ExchangeElem>', exchange_elems)
+    w.write('DialogResource', dlg_value())
+    return w.bytes()
+
+
 if __name__ == '__main__':
-    main({'dlog': dlog}, sys.argv)
+    main({'dlog': dlog, 'dlg': dlg}, sys.argv)
