@@ -16,7 +16,8 @@
 // The bytes `python3 tests/writers/<script> <args>` writes to its output; a
 // writer that fails fails the test and gives nothing.
 inline std::string RunIndependentWriter(const std::string& script, const std::string& args) {
-    const std::string cmd = "python3 " QV_SOURCE_DIR "/tests/writers/" + script + " " + args;
+    // From the source folder: a test may have removed the folder it ran in.
+    const std::string cmd = "cd " QV_SOURCE_DIR " && python3 tests/writers/" + script + " " + args;
     std::string bytes;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) {
