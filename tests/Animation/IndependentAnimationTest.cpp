@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(mDir); }
     std::string Write(const std::string& json) {
-        const std::string bytes = IndependentWriterBytes("anm", json, mDir / "written.anm");
+        const std::string bytes = IndependentFileBytes("anm", json, mDir / "written.anm");
         EXPECT_FALSE(bytes.empty()) << "the writer failed";
         return bytes;
     }
@@ -93,7 +93,7 @@ TEST_F(IndependentAnimationTest, TheEngineWritesALoadedAnimationBackTheSame) {
                    {"class": "SingleValue<Transform>", "name": "root", "value": {"trans": [1, 2, 3]}}]})");
     Animation a;
     ASSERT_TRUE(ReadMetaStreamBytes(bytes, "wave.anm", a));
-    EXPECT_EQ(WriteMetaStreamBytes(a, "wave.anm"), bytes);
+    EXPECT_TRUE(SameFile(WriteMetaStreamBytes(a, "wave.anm"), bytes));
     // An animation without values and without a name takes its file's name.
     Animation empty;
     ASSERT_TRUE(ReadMetaStreamBytes(Write(R"({"version": 4, "length": 1})"), "a\\b/idle.anm", empty));

@@ -242,7 +242,7 @@ TEST_F(VoiceDataTest, VoxFilesWrittenFromTheLayoutDecodeLikeSpeexdecAndWriteBack
     for (const auto& m : modes) {
         SCOPED_TRACE(m.mName);
         const std::string vox = Path(std::string(m.mName) + "-written.vox");
-        ASSERT_TRUE(RunIndependentWriter("vox",
+        ASSERT_TRUE(WriteIndependentFile("vox",
                                          "{\"spx\": \"" + Path(std::string(m.mName) + ".spx") + "\", \"mode\": " +
                                              std::to_string(m.mMode) + ", \"rate\": " + std::to_string(m.mRate) + "}",
                                          vox));
@@ -263,7 +263,7 @@ TEST_F(VoiceDataTest, VoxFilesWrittenFromTheLayoutDecodeLikeSpeexdecAndWriteBack
         EXPECT_EQ(ReadBytes(Damaged(vox, Path(std::string(m.mName) + "-again.vox"), [](VoiceData&) {})), bytes);
         // Enciphered packets decode to the same samples.
         const std::string enc = Path(std::string(m.mName) + "-written-enc.vox");
-        ASSERT_TRUE(RunIndependentWriter("vox",
+        ASSERT_TRUE(WriteIndependentFile("vox",
                                          "{\"spx\": \"" + Path(std::string(m.mName) + ".spx") + "\", \"mode\": " +
                                              std::to_string(m.mMode) + ", \"rate\": " + std::to_string(m.mRate) +
                                              ", \"encrypted\": true}",
@@ -282,12 +282,12 @@ TEST_F(VoiceDataTest, AudFilesWrittenFromTheLayoutLocateTheirPayload) {
     ASSERT_TRUE(RunTool("sox -D -n -r 22050 -c 1 -b 16 " + Path("tone.wav") + " synth 0.5 sine 660 vol 0.3"));
     ASSERT_TRUE(RunTool("oggenc -Q -o " + ogg + " " + Path("tone.wav")));
     const std::string a1 = Path("one.aud"), a2 = Path("two.aud");
-    ASSERT_TRUE(RunIndependentWriter("aud",
+    ASSERT_TRUE(WriteIndependentFile("aud",
                                      R"({"filename": "tone", "length": 0.5, "channels": 1, "bits": 16, "rate": 22050,
                                          "avg_rate": 44100, "block_align": 2, "format_tag": 1, "payload": ")" +
                                          ogg + "\"}",
                                      a1));
-    ASSERT_TRUE(RunIndependentWriter("aud",
+    ASSERT_TRUE(WriteIndependentFile("aud",
                                      R"({"filename": "bell", "length": 12.25, "channels": 2, "bits": 8, "rate": 48000,
                                          "format_tag": 85, "payload": ")" + ogg + "\"}",
                                      a2));

@@ -28,7 +28,7 @@ protected:
     void WriteFile(const std::string& body, const String& name) {
         char stamp[64];
         std::snprintf(stamp, sizeof stamp, R"({"state_crc": %u, )", unsigned(Q5EffectsManager::mStateCrc));
-        const std::string bytes = IndependentWriterBytes("q5fxb", stamp + body, mDir / name.c_str());
+        const std::string bytes = IndependentFileBytes("q5fxb", stamp + body, mDir / name.c_str());
         ASSERT_FALSE(bytes.empty()) << "the writer failed";
         FileBytes(name) = bytes;
     }
@@ -102,5 +102,5 @@ TEST_F(IndependentEffectBinaryTest, TheEngineWritesTheSameValuesAsTheWriter) {
                     "vertex_consts": [[9, [0, 0.25, 0, 0]]], "state": )" + Words(p.mStateBlock) +
                   ", \"mask\": " + Words(p.mStateMask) + "}]}]}]}",
               "written.q5fxb");
-    EXPECT_EQ(FileBytes("engine.q5fxb"), FileBytes("written.q5fxb"));
+    EXPECT_TRUE(SameFile(FileBytes("engine.q5fxb"), FileBytes("written.q5fxb")));
 }

@@ -20,7 +20,7 @@ protected:
         std::filesystem::remove_all(mDir);
     }
     std::string Write(const std::string& json) {
-        const std::string bytes = IndependentWriterBytes("wbox", json, mDir / "written.wbox");
+        const std::string bytes = IndependentFileBytes("wbox", json, mDir / "written.wbox");
         EXPECT_FALSE(bytes.empty()) << "the writer failed";
         return bytes;
     }
@@ -119,5 +119,5 @@ TEST_F(IndependentWalkBoxesTest, TheEngineWritesWhatTheWriterMakesOfTheSameValue
     w.mTris[3].mEdgeInfo[1].mMaxRadius = 0.25f;
     const std::string described = Describe(w);
     ASSERT_TRUE(Save(w, "again.wbox"));
-    EXPECT_EQ(mFiles.mFiles["again.wbox"], Write(described));
+    EXPECT_TRUE(SameFile(mFiles.mFiles["again.wbox"], Write(described)));
 }

@@ -1618,7 +1618,7 @@ TEST_F(MeshTest, AMeshWrittenFromTheLayoutLoadsAsTheToolsOwn) {
                 "mSpecularColor": [0.5, 0.25, 0, 1], "mToonNumShades": 6, "mfReflectivity": 0.125,
                 "mUVScreenSpaceZoom": false}],
       )" + StreamsJson(m) + "}";
-    const std::string bytes = IndependentWriterBytes("d3dmesh", json, dir / "grid.d3dmesh");
+    const std::string bytes = IndependentFileBytes("d3dmesh", json, dir / "grid.d3dmesh");
     std::filesystem::remove_all(dir);
     ASSERT_FALSE(bytes.empty()) << "the writer failed";
     D3DMesh mesh;

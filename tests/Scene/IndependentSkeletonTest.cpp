@@ -37,7 +37,7 @@ protected:
     std::string WriteHand(bool symbolTexts) {
         char json[1024];
         std::snprintf(json, sizeof json, kHand, symbolTexts ? "true" : "false");
-        const std::string bytes = IndependentWriterBytes("skl", json, mDir / "written.skl");
+        const std::string bytes = IndependentFileBytes("skl", json, mDir / "written.skl");
         EXPECT_FALSE(bytes.empty()) << "the writer failed";
         return bytes;
     }
@@ -69,7 +69,7 @@ TEST_F(IndependentSkeletonTest, EveryEntryMemberLoadsAsWrittenAndWritesBackTheSa
     EXPECT_EQ(s.mEntries[1].mParentIndex, 2);
     EXPECT_EQ(s.mEntries[1].mGlobalTranslationScale, Vector3(1, 1, 1));
     EXPECT_EQ(s.mEntries[2].mLocalQuat.z, 0.7071068f);
-    EXPECT_EQ(WriteMetaStreamBytes(s, "hand.skl"), bytes);
+    EXPECT_TRUE(SameFile(WriteMetaStreamBytes(s, "hand.skl"), bytes));
 }
 
 TEST_F(IndependentSkeletonTest, AnAgentBuildsItsJointsAndRestPoseFromTheFile) {

@@ -22,7 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import metastream as ms  # noqa: E402
-from common import TRANSFORM, sym  # noqa: E402
+from common import TRANSFORM  # noqa: E402
 
 ANIMATION = ms.Class('Animation', [
     ('mVersion', 'int'),
@@ -66,14 +66,10 @@ def typed(t, v):
 
 
 class Values:
-    """Writes value sections on a writer; symbols with their texts or, as the
-    engine writes them when it keeps no symbol texts, with ''."""
+    """Writes value sections on a writer."""
 
-    def __init__(self, w, texts=True):
-        self.w, self.texts = w, texts
-
-    def sym(self, name):
-        return sym(name, self.texts)
+    def __init__(self, w):
+        self.w = w
 
     def body(self, v):
         """A value's body, as its class's SerializeIn reads it."""
@@ -89,7 +85,7 @@ class Values:
                 w.declare(c)
         w.value(cls, {
             'Baseclass_AnimatedValueInterface<T>': {'Baseclass_AnimationValueInterfaceBase': {
-                'mName': self.sym(v.get('name', '')), 'mFlags': v.get('flags', 0)}},
+                'mName': ms.Sym(v.get('name', '')), 'mFlags': v.get('flags', 0)}},
             'mMinVal': typed(t, v.get('min')), 'mMaxVal': typed(t, v.get('max')),
             'mSamples': [{'mTime': s[0], 'mbInterpolateToNextKey': s[1], 'mTangentMode': s[2],
                           'mValue': typed(t, s[3])} for s in v.get('samples', [])],
@@ -106,7 +102,7 @@ class Values:
             w.i32(0)   # no data block: these classes take nothing from it
             w.i32(len(groups))
             for cls, vs in groups.items():
-                w.symbol(self.sym(cls))
+                w.symbol(ms.Sym(cls))
                 w.pack('<H', len(vs))
                 w.pack('<H', 0)
             for v in ordered:
@@ -117,7 +113,7 @@ class Values:
                 if version == 0:
                     w.string(cls)
                 else:
-                    w.symbol(self.sym(cls))
+                    w.symbol(ms.Sym(cls))
                 w.i32(len(vs))
                 for v in vs:
                     self.body(v)
@@ -127,14 +123,14 @@ class Values:
         if version >= 2:
             w.pack('<H', 0)   # no name bit stream: the names follow as Symbols
             for v in ordered:
-                w.symbol(self.sym(v.get('file_name', v.get('name', ''))))
+                w.symbol(ms.Sym(v.get('file_name', v.get('name', ''))))
 
 
 def write_value_block(w, v):
     """What the animation's own serialize adds after its members: one block
     holding the value section."""
     at = w.begin_block()
-    Values(w, v['@texts']).section(v['mVersion'], v['@values'])
+    Values(w).section(v['mVersion'], v['@values'])
     w.end_block(at)
 
 
@@ -146,19 +142,19 @@ def declare(w):
         w.declare(c)
 
 
-def animation_value(d, texts=True):
+def animation_value(d):
     """An animation description (as IN.json gives it) as the Animation class
     walk takes it."""
-    return {'mVersion': d.get('version', 4), 'mFlags': d.get('flags', 0), 'mName': sym(d.get('name', ''), texts),
-            'mLength': d.get('length', 0.0), '@values': d.get('values', []), '@texts': texts}
+    return {'mVersion': d.get('version', 4), 'mFlags': d.get('flags', 0), 'mName': ms.Sym(d.get('name', '')),
+            'mLength': d.get('length', 0.0), '@values': d.get('values', [])}
 
 
 def main(argv):
     with open(argv[1]) as f:
         d = json.load(f)
-    w = ms.writer(debug_strings=d.get('debug_strings', True))
+    w = ms.writer(debug_strings=d.get('debug_strings', True), symbol_texts=d.get('symbol_texts', True))
     declare(w)
-    w.write('Animation', animation_value(d, d.get('symbol_texts', True)))
+    w.write('Animation', animation_value(d))
     w.save(argv[2])
 
 

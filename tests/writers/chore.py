@@ -23,7 +23,6 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import anm  # noqa: E402
 import metastream as ms  # noqa: E402
-from common import sym as symbol  # noqa: E402
 
 BLOCK = ms.Class('ChoreResource::Block', [
     ('mStartTime', 'float'),
@@ -90,8 +89,8 @@ def write_embedded(w, v):
     """After a resource's members: an embedded object's concrete class, its
     handle's class, then the object by its class's serialize."""
     if v.get('mbEmbedded'):
-        w.symbol(v['@sym']('Animation'))
-        w.symbol(v['@sym']('Animation'))
+        w.symbol(ms.Sym('Animation'))
+        w.symbol(ms.Sym('Animation'))
         w.value('Animation', v['@embedded'])
 
 
@@ -124,11 +123,8 @@ CHORE = ms.Class('Chore', [
 def main(argv):
     with open(argv[1]) as f:
         d = json.load(f)
-    texts = d.get('symbol_texts', True)
-
-    def sym(name):
-        return symbol(name, texts)
-    w = ms.writer([BLOCK, RESOURCE, ATTACHMENT, BINDING, AGENT, CHORE], debug_strings=d.get('debug_strings', True))
+    w = ms.writer([BLOCK, RESOURCE, ATTACHMENT, BINDING, AGENT, CHORE], debug_strings=d.get('debug_strings', True),
+                  symbol_texts=d.get('symbol_texts', True))
     anm.declare(w)
     w.declare_custom('HandleBase', lambda w, name: w.string(name or ''))
     w.declare_custom('DependencyLoader<1>', write_dependencies)
@@ -138,7 +134,7 @@ def main(argv):
         res = {
             'mVersion': r.get('version', 1), 'mResName': r.get('name', ''), 'mResLength': r.get('length', 2.0),
             'mPriority': r.get('priority', 1), 'mFlags': r.get('flags', 0), 'mResourceGroup': r.get('group', ''),
-            'mhObject': r.get('object', ''), 'mControlAnimation': anm.animation_value(r.get('control', {}), texts),
+            'mhObject': r.get('object', ''), 'mControlAnimation': anm.animation_value(r.get('control', {})),
             'mBlocks': [{'mStartTime': b[0], 'mEndTime': b[1], 'mbLoopingBlock': b[2], 'mScale': b[3]}
                         for b in r.get('blocks', [])],
             'mbNoPose': r.get('no_pose', False), 'mbEmbedded': 'embedded' in r, 'mbEnabled': r.get('enabled', True),
@@ -146,10 +142,9 @@ def main(argv):
             'mbViewGraphs': views[0], 'mbViewEmptyGraphs': views[1], 'mbViewProperties': views[2],
             'mbViewResourceGroups': views[3], 'mResourceProperties': ms.Props(r.get('props', {})),
             'mResourceGroupInclude': r.get('group_include', {}), 'mAAStatus': r.get('aa_status', 0),
-            '@sym': sym,
         }
         if 'embedded' in r:
-            res['@embedded'] = anm.animation_value(r['embedded'], texts)
+            res['@embedded'] = anm.animation_value(r['embedded'])
         resources.append(res)
     agents = []
     for a in d.get('agents', []):
@@ -161,13 +156,13 @@ def main(argv):
                             'mAttachQuat': at.get('quat', [0, 0, 0, 1]),
                             'mbAttachPreserveWorldPos': at.get('preserve', True),
                             'mbLeaveAttachedWhenComplete': at.get('leave', False)},
-            'mAABinding': {'mActorName': sym(a.get('actor', '')), 'mAgentName': sym(a.get('agent', ''))},
+            'mAABinding': {'mActorName': ms.Sym(a.get('actor', '')), 'mAgentName': ms.Sym(a.get('agent', ''))},
         })
     w.write('Chore', {
         'mName': d.get('name', ''), 'mFlags': d.get('flags', 4), 'mLength': d.get('length', 0.0),
         'mNumResources': len(resources), 'mNumAgents': len(agents),
         'mEditorProps': ms.Props(d.get('editor_props', {})), 'mChoreSceneFile': d.get('scene', ''),
-        'mRenderDelay': d.get('render_delay', 0), 'mSynchronizedToLocalization': sym(d.get('synchronized_to', '')),
+        'mRenderDelay': d.get('render_delay', 0), 'mSynchronizedToLocalization': ms.Sym(d.get('synchronized_to', '')),
         'mDependencies': d.get('dependencies'), '@resources': resources, '@agents': agents,
     })
     w.save(argv[2])

@@ -18,7 +18,6 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import metastream as ms  # noqa: E402
-from common import sym  # noqa: E402
 
 PALETTE_ENTRY = ms.Class('D3DMesh::PaletteEntry', [
     ('mBoneName', 'Symbol'), ('mSkeletonIndex', 'int', ms.F_NOT_SERIALIZED)])
@@ -138,19 +137,18 @@ MESH = ms.Class('D3DMesh', [(n, t, f) for n, t, f, _ in MESH_MEMBERS], after=wri
 def main(argv):
     with open(argv[1]) as f:
         d = json.load(f)
-    texts = d.get('symbol_texts', True)
 
     def fill(table, given):
         v = {n: default for n, _, _, default in table}
         v.update(given)
         for n, t, _, _ in table:
             if t == 'Symbol' and isinstance(v[n], str):
-                v[n] = sym(v[n], texts)
+                v[n] = ms.Sym(v[n])
         return v
 
     w = ms.writer([PALETTE_ENTRY, BONE_ENTRY, SKINNING_ENTRY, VERTEX_ANIMATION, ANIMATED_VERTEX_ENTRY,
                    ANIMATED_VERTEX_SUB_GROUP, ANIMATED_VERTEX_GROUP, TRIANGLE_SET, VERTEX_BUFFER, INDEX_BUFFER, MESH],
-                  debug_strings=d.get('debug_strings', True))
+                  debug_strings=d.get('debug_strings', True), symbol_texts=d.get('symbol_texts', True))
     v = fill(MESH_MEMBERS, d.get('members', {}))
     v['mTriangleSets'] = [fill(SET_MEMBERS, s) for s in d.get('sets', [])]
     bits = (0x1 if 'indices' in d else 0) | (0x2 if 'positions' in d else 0)

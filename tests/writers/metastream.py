@@ -128,8 +128,9 @@ _SEQUENCES = ('DCArray', 'DArray', 'Set', 'List')
 
 
 class MetaStreamWriter:
-    def __init__(self, classes=(), debug_strings=True, blocking=True):
+    def __init__(self, classes=(), debug_strings=True, blocking=True, symbol_texts=True):
         self.classes = {}
+        self.symbol_texts = symbol_texts
         self.custom = {}
         self.debug_strings = debug_strings
         self.blocking = blocking
@@ -198,7 +199,7 @@ class MetaStreamWriter:
             v = Sym(v)
         self.u64(v.crc)
         if self.debug_strings:
-            self.string(v.text)
+            self.string(v.text if self.symbol_texts else '')
 
     def begin_block(self):
         if not self.blocking:
@@ -345,8 +346,29 @@ def write_props(w, p):
         w.end_block(at)
 
 
+# Whether symbols carry their texts; a writer that kept no texts writes ''.
+SYMBOL_TEXTS = True
+
+
 def writer(classes=(), **kw):
     """A writer that knows PropertySet besides the given classes."""
+    kw.setdefault('symbol_texts', SYMBOL_TEXTS)
     w = MetaStreamWriter(classes, **kw)
     w.declare_custom('PropertySet', write_props)
     return w
+
+
+def main(formats, argv):
+    """Command line of the format writers: FORMAT [CASE] [--no-symbol-text]
+    writes the file to standard output; each format is a function of the case
+    name. Without symbol texts the file is the one a program writes that keeps
+    no texts of its symbols."""
+    import sys
+    global SYMBOL_TEXTS
+    if '--no-symbol-text' in argv:
+        SYMBOL_TEXTS = False
+        argv = [a for a in argv if a != '--no-symbol-text']
+    name = argv[1] if len(argv) > 1 else ''
+    if name not in formats:
+        sys.exit('usage: %s {%s} [CASE]' % (argv[0], '|'.join(formats)))
+    sys.stdout.buffer.write(formats[name](argv[2] if len(argv) > 2 else ''))

@@ -13,8 +13,8 @@
 #                                   [[parameter, location]], "vertex_consts",
 #                                   "fragment_consts": [[location, [4 floats]]],
 #                                   "state", "mask": [3 words]}]}]}],
-#           "symbol_texts": bool (false: the class symbols carry '' as their
-#           text, as the engine writes them when it keeps no symbol texts)}
+#           "symbol_texts": bool (false: symbols carry '' as their text, as
+#           the engine writes them when it keeps no symbol texts)}
 import json
 import os
 import struct
@@ -22,7 +22,6 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import metastream as ms  # noqa: E402
-from common import sym  # noqa: E402
 
 
 def write_binary_buffer(w, v):
@@ -68,12 +67,12 @@ DATA_CG_GL = ms.Class('Q5EffectBinaryDataCg_GL', [
 
 
 def write_blocks(w, v):
-    blocks, texts = v.get('@blocks', []), v.get('@symbol_texts', True)
+    blocks = v.get('@blocks', [])
     w.i32(len(blocks))
     for b in blocks:
         at = w.begin_block()
         name = b.get('class', 'Q5EffectBinaryDataCg_GL')
-        w.symbol(sym(name, texts))
+        w.symbol(ms.Sym(name))
         # Any class's block holds the body of this platform's data class.
         w.value('Q5EffectBinaryDataCg_GL', data_value(b))
         w.end_block(at)
@@ -112,13 +111,13 @@ def main(argv):
     with open(argv[1]) as f:
         d = json.load(f)
     w = ms.writer([VERTEX_DECL, PARAMETER, CONSTANT, PASS, TECHNIQUE, DATA, DATA_CG, DATA_CG_GL, BINARY],
-                  debug_strings=d.get('debug_strings', True))
+                  debug_strings=d.get('debug_strings', True), symbol_texts=d.get('symbol_texts', True))
     w.declare_custom('BinaryBuffer', write_binary_buffer)
     w.declare_custom('Q5RenderStateBlock', write_state_block)
     w.write('Q5EffectBinary', {
         'mStateCrc': d.get('state_crc', 0), 'mVersion': d.get('version', 0), 'mEffectType': d['type'],
         'mEffectFeatures': d.get('features', 0), 'mEffectVariance': d.get('variance', 0),
-        '@blocks': d.get('blocks', []), '@symbol_texts': d.get('symbol_texts', True),
+        '@blocks': d.get('blocks', []),
     })
     w.save(argv[2])
 

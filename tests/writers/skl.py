@@ -16,7 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import metastream as ms  # noqa: E402
-from common import TRANSFORM, sym  # noqa: E402
+from common import TRANSFORM  # noqa: E402
 
 ENTRY = ms.Class('Skeleton::Entry', [
     ('mJointName', 'Symbol'),
@@ -36,11 +36,11 @@ ENTRY = ms.Class('Skeleton::Entry', [
 SKELETON = ms.Class('Skeleton', [('mEntries', 'DCArray<Skeleton::Entry>')])
 
 
-def entry(e, texts):
+def entry(e):
     rest = e.get('rest', {})
     return {
-        'mJointName': sym(e.get('joint', ''), texts),
-        'mParentName': sym(e.get('parent', ''), texts),
+        'mJointName': ms.Sym(e.get('joint', '')),
+        'mParentName': ms.Sym(e.get('parent', '')),
         'mParentIndex': e.get('parent_index', -1),
         'mLocalPos': e.get('pos', [0, 0, 0]),
         'mLocalQuat': e.get('quat', [0, 0, 0, 1]),
@@ -56,9 +56,9 @@ def entry(e, texts):
 def main(argv):
     with open(argv[1]) as f:
         d = json.load(f)
-    w = ms.writer([TRANSFORM, ENTRY, SKELETON], debug_strings=d.get('debug_strings', True))
-    texts = d.get('symbol_texts', True)
-    w.write('Skeleton', {'mEntries': [entry(e, texts) for e in d.get('entries', [])]})
+    w = ms.writer([TRANSFORM, ENTRY, SKELETON], debug_strings=d.get('debug_strings', True),
+                  symbol_texts=d.get('symbol_texts', True))
+    w.write('Skeleton', {'mEntries': [entry(e) for e in d.get('entries', [])]})
     w.save(argv[2])
 
 
