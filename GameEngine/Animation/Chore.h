@@ -123,6 +123,8 @@ public:
     } mAABinding;
 };
 using ActorAgentBinding = ChoreAgent::ActorAgentBinding;
+// Files name the binding's type without its host.
+META_TYPE_NAME(ChoreAgent::ActorAgentBinding, "ActorAgentBinding")
 
 class Chore {
 public:

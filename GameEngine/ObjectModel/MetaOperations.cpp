@@ -83,6 +83,7 @@ static int StreamFamily(uint64_t typeCrc) {
     static const std::vector<Entry> sFamilies = [] {
         const std::pair<const char*, int> names[] = {
             {"unsigned int", 1}, {"unsigned long", 1}, {"Flags", 1}, {"int", 2}, {"long", 2}, {"String", 3},
+            {"HandleBase", 3},   // an untyped handle (a chore resource's), stored as its name
         };
         std::vector<Entry> out;
         for (const auto& [name, family] : names) out.push_back({Symbol(name).GetCRC(), family});
