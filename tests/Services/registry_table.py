@@ -3,10 +3,12 @@
 
 usage: registry_table.py TEXT.md... > registered_members.tsv
 
-A member list is a sentence that says a type's members are given "in order"
-(or names its serialized members), followed by a table with a member and a
-type column, or by an inline list of `name` (type) items. The type is the
-first type name in backticks in that sentence. Output, one member a line:
+A member list is a sentence that speaks of a registration (serialized,
+registered, type or meta description) and says a type's members are given
+"in order" (or names its serialized members), with an inline list of
+`name` (type) items, or followed by a table with a member and a type column
+(and, where it has one, a class column). The type is the first type name in
+backticks in that sentence, or for a list item the type the list is about. Output, one member a line:
 class, position, member, type (normalised: blanks only between two
 identifier characters, or "-" when the text gives none), member flags in
 hex or "-" when the text gives none.
@@ -22,7 +24,7 @@ TRIGGERS = re.compile(
 REGISTRATION = re.compile(r"(serializ|registered|registration|type description|meta description)", re.I)
 TYPE_LIKE = re.compile(r"^(?:(?:unsigned |signed )?(?:bool|char|short|int|long|long long|float|double)"
                        r"|[A-Z][\w:]*(?:<[\w:<>,* ]*>)?)$")
-NOT_A_HOLDER = {"String", "Symbol", "Flags", "Part"}
+NOT_A_HOLDER = {"String", "Symbol", "Flags"}
 TYPE_TOKEN = re.compile(r"`(?!Baseclass_)([A-Z][\w:]*(?:<[^`]*>)?)`")
 IDENT = re.compile(r"[A-Za-z_0-9]")
 
