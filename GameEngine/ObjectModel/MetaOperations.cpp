@@ -133,6 +133,8 @@ static bool SerializeStoredMembers(MetaStream* stream, void* pObj, const MetaCla
                                  host + "\": it is skipped");
         ok = SkipStoredMember(stream, sm, blocked, pDesc) && ok;
     }
+    // The members the file lacks are the same for every object of the class: looked for once.
+    if (!stream->FirstReport(host + "\n")) return ok;
     for (const MetaMemberDescription* m = pDesc->mpFirstMember; m; m = m->mpNextMember) {
         if (SerializedVersionInfo::GetStreamedMemberFlags(m) & MetaMemberFlag_NotSerialized) continue;
         const bool present = std::any_of(stored->mMembers.begin(), stored->mMembers.end(),
