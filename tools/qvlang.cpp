@@ -155,7 +155,7 @@ int BuildLlm(const char* path, const Table& t, LanguageLookupMap& map) {
         unsigned long lo = 0, hi = 0, extra = 0;
         if (r[0] != "dlg" || r.size() != 5 || !Number(r[2], lo) || !Number(r[3], hi))
             return Bad(path, t.lines[i], "dlg NAME MIN MAX EXTRA-IDS");
-        set.mhDlg = r[1];
+        set.mhDlg = String(r[1]);
         set.mIDRange = TRange<unsigned long>(lo, hi);
         if (r[4] != "-")
             for (const std::string& id : Split(r[4], ',')) {

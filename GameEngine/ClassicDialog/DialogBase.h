@@ -79,12 +79,12 @@ public:
     String                       mDependentVisBranch;
     std::vector<DialogExternal>* mpStyleGuideRefs = nullptr;
     bool                         mbHasStyleGuides = false;
-    uint32_t                     mUID = 0;
+    unsigned long                mUID = 0;
     uint32_t                     mParentUID = 0;
     DialogResource*              mpResource = nullptr;
     String                       mDescriptiveName;
     Flags                        mFlags;
-    uint32_t                     mTaskID = 0;
+    unsigned long                mTaskID = 0;
     Handle<Chore>                mhBackgroundChore;
 };
 

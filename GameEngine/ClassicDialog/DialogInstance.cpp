@@ -264,7 +264,7 @@ void DialogInstance::RemoveCompletionCallback(ScriptObject* thread) {
 
 template <class T>
 DialogBaseInstance<T>::DialogBaseInstance(T* elem, const String& propsName, int instanceID, int bgPriority)
-    : mpElem(elem), mPropsName(propsName.empty() ? String::Format("%u", elem ? elem->mUID : 0u) : propsName),
+    : mpElem(elem), mPropsName(propsName.empty() ? String::Format("%lu", elem ? elem->mUID : 0ul) : propsName),
       mInstanceID(instanceID), mBGChorePriority(bgPriority) {
     CancelPendingPropRemoval();
 }

@@ -113,7 +113,7 @@ void DialogResource::CleanUp() {
 
 // The keys of the map that are not in the referenced set, ascending.
 template <class T>
-static std::vector<int> Unreferenced(const std::map<int, T*>& candidates, const std::unordered_set<int>& referenced) {
+static std::vector<int> Unreferenced(const Map<int, Ptr<T>>& candidates, const std::unordered_set<int>& referenced) {
     std::vector<int> out;
     for (const auto& [id, e] : candidates)
         if (!referenced.count(id)) out.push_back(id);
@@ -181,7 +181,7 @@ uint32_t DialogResource::NextUID() {
     if (mUIDCounter == 0) {
         auto scan = [this](const auto& m) {
             for (const auto& [id, e] : m)
-                if (e->mUID < (1u << 24)) mUIDCounter = std::max(mUIDCounter, e->mUID);
+                if (e->mUID < (1u << 24)) mUIDCounter = std::max(mUIDCounter, (uint32_t)e->mUID);
         };
         scan(mResDialogs), scan(mResBranches), scan(mResItems), scan(mResExchanges), scan(mResLines), scan(mResTexts);
     }
@@ -310,6 +310,13 @@ void DialogResource::InternalGetMetaClassDescription(MetaClassDescription* pDesc
     META_MEMBER(pDesc, DialogResource, mProjectID);
     META_MEMBER(pDesc, DialogResource, mResourcePath);
     META_MEMBER(pDesc, DialogResource, mTaskID);
+    // Listed for the layout; the elements follow the members in the resource's own form.
+    META_MEMBER_FLAGS(pDesc, DialogResource, mResDialogs, MetaMemberFlag_NotSerialized);
+    META_MEMBER_FLAGS(pDesc, DialogResource, mResBranches, MetaMemberFlag_NotSerialized);
+    META_MEMBER_FLAGS(pDesc, DialogResource, mResItems, MetaMemberFlag_NotSerialized);
+    META_MEMBER_FLAGS(pDesc, DialogResource, mResExchanges, MetaMemberFlag_NotSerialized);
+    META_MEMBER_FLAGS(pDesc, DialogResource, mResLines, MetaMemberFlag_NotSerialized);
+    META_MEMBER_FLAGS(pDesc, DialogResource, mResTexts, MetaMemberFlag_NotSerialized);
     pDesc->InstallSpecializedMetaOperation(16, &NothingToDo);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &ResourceSerialize);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSetObjectName, &ResourceSetObjectName);

@@ -4,7 +4,8 @@
 // nothing references and finds elements by name, index and id.
 #pragma once
 
-#include <map>
+#include "Containers/Map.h"
+#include "Containers/Ptr.h"
 
 #include "ClassicDialog/DialogDialog.h"
 #include "ClassicDialog/DialogItem.h"
@@ -28,8 +29,8 @@ public:
     static void Initialize();
     bool SanityCheck() const { return true; }
 
-    template <class T> std::map<int, T*>& GetResMap();
-    template <class T> const std::map<int, T*>& GetResMap() const { return const_cast<DialogResource*>(this)->GetResMap<T>(); }
+    template <class T> Map<int, Ptr<T>>& GetResMap();
+    template <class T> const Map<int, Ptr<T>>& GetResMap() const { return const_cast<DialogResource*>(this)->GetResMap<T>(); }
     template <class T> T* GetRes(int id) const {
         const auto& m = GetResMap<T>();
         auto it = m.find(id);
@@ -77,16 +78,16 @@ public:
     bool Serialize(MetaStream* stream);
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
-    std::map<int, DialogDialog*>   mResDialogs;
-    std::map<int, DialogBranch*>   mResBranches;
-    std::map<int, DialogItem*>     mResItems;
-    std::map<int, DialogExchange*> mResExchanges;
-    std::map<int, DialogLine*>     mResLines;
-    std::map<int, DialogText*>     mResTexts;
+    Map<int, Ptr<DialogDialog>>   mResDialogs;
+    Map<int, Ptr<DialogBranch>>   mResBranches;
+    Map<int, Ptr<DialogItem>>     mResItems;
+    Map<int, Ptr<DialogExchange>> mResExchanges;
+    Map<int, Ptr<DialogLine>>     mResLines;
+    Map<int, Ptr<DialogText>>     mResTexts;
     int miNextDialogID = 1, miNextBranchID = 1, miNextItemID = 1, miNextExchangeID = 1, miNextLineID = 1,
         miNextTextID = 1, miNextChoreID = 1;
     String      mObjectName;
-    uint32_t    mTaskID = 0;
+    unsigned long mTaskID = 0;
     int         mProjectID = -1;
     String      mResourcePath;
     DArray<int> mDialogs, mSoloItems, mTexts;
@@ -101,12 +102,12 @@ private:
 
 inline void PtrModifyRefCount(DialogResource*, int) {}
 
-template <> inline std::map<int, DialogDialog*>& DialogResource::GetResMap<DialogDialog>() { return mResDialogs; }
-template <> inline std::map<int, DialogBranch*>& DialogResource::GetResMap<DialogBranch>() { return mResBranches; }
-template <> inline std::map<int, DialogItem*>& DialogResource::GetResMap<DialogItem>() { return mResItems; }
-template <> inline std::map<int, DialogExchange*>& DialogResource::GetResMap<DialogExchange>() { return mResExchanges; }
-template <> inline std::map<int, DialogLine*>& DialogResource::GetResMap<DialogLine>() { return mResLines; }
-template <> inline std::map<int, DialogText*>& DialogResource::GetResMap<DialogText>() { return mResTexts; }
+template <> inline Map<int, Ptr<DialogDialog>>& DialogResource::GetResMap<DialogDialog>() { return mResDialogs; }
+template <> inline Map<int, Ptr<DialogBranch>>& DialogResource::GetResMap<DialogBranch>() { return mResBranches; }
+template <> inline Map<int, Ptr<DialogItem>>& DialogResource::GetResMap<DialogItem>() { return mResItems; }
+template <> inline Map<int, Ptr<DialogExchange>>& DialogResource::GetResMap<DialogExchange>() { return mResExchanges; }
+template <> inline Map<int, Ptr<DialogLine>>& DialogResource::GetResMap<DialogLine>() { return mResLines; }
+template <> inline Map<int, Ptr<DialogText>>& DialogResource::GetResMap<DialogText>() { return mResTexts; }
 
 template <class T>
 void DialogResource::RemoveBasic(int id) {

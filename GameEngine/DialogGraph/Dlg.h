@@ -12,6 +12,7 @@
 #include "Containers/LinkedListBase.h"
 #include "DialogGraph/DlgNode.h"
 #include "Localization/LanguageDB.h"
+#include "Localization/LanguageLookupMap.h"
 #include "ObjectModel/Handle.h"
 
 class DlgFolderChild : public DlgChild {

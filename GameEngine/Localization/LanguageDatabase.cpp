@@ -48,7 +48,7 @@ LanguageResource& LanguageResource::operator=(const LanguageResource& o) {
     return *this;
 }
 
-LanguageResource::~LanguageResource() { delete mpLipsyncAnimation; }
+LanguageResource::~LanguageResource() { mpLipsyncAnimation.DeleteObject(); }
 
 void LanguageResource::SetID(int id) {
     mId = id;
@@ -188,6 +188,7 @@ void LanguageResource::InternalGetMetaClassDescription(MetaClassDescription* pDe
     META_MEMBER(pDesc, LanguageResource, mShared);
     META_MEMBER(pDesc, LanguageResource, mAllowSharing);
     META_MEMBER(pDesc, LanguageResource, mbNoAnim);
+    META_MEMBER(pDesc, LanguageResource, mpLipsyncAnimation);
     META_MEMBER(pDesc, LanguageResource, mFlags)
         ->AddFlagValue("Is Silent", eIsSilent)
         .AddFlagValue("Is Voiced", eIsVoiced)

@@ -53,7 +53,7 @@ public:
     bool              mShared = false;
     bool              mAllowSharing = true;
     bool              mbNoAnim = false;
-    Animation*        mpLipsyncAnimation = nullptr;   // owned, not serialized
+    Ptr<Animation>    mpLipsyncAnimation;   // owned; pointers are never serialized
     Flags             mFlags;
 
 private:

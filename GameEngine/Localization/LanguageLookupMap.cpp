@@ -19,18 +19,23 @@ struct MetaClassDescriber<TRange<unsigned long>> {
     }
 };
 
+template <>
+MetaClassDescription* Handle<Dlg>::GetTypeDescription() {
+    return MetaClassDescription::FindMetaClassDescription(Symbol("Dlg"));
+}
+
 Handle<LanguageLookupMap> LanguageLookupMap::GetMap() { return Handle<LanguageLookupMap>(String(msMapName)); }
 
 String LanguageLookupMap::LookupDlgForLanguageID(unsigned long id) const {
     String result;
     for (int i = 0; i < mIDSets.GetSize(); ++i) {
         if (!mIDSets[i].mIDRange.Within(id)) continue;
-        result = mIDSets[i].mhDlg;
+        result = mIDSets[i].mhDlg.GetObjectName();
         if (gLocalizationServices.mDlgLoaded(result)) return result;
     }
     for (int i = 0; i < mIDSets.GetSize(); ++i) {
         if (!mIDSets[i].mAdditionalIDs.count(id)) continue;
-        result = mIDSets[i].mhDlg;
+        result = mIDSets[i].mhDlg.GetObjectName();
         if (gLocalizationServices.mDlgLoaded(result)) return result;
     }
     return result;

@@ -9,6 +9,12 @@
 #include "Foundation/TRect.h"
 #include "ObjectModel/Handle.h"
 
+class Dlg;
+// Dialogs sit above localization: a dialog handle here finds the dialog's type
+// in the registry by name (null before the dialog types are registered).
+template <>
+MetaClassDescription* Handle<Dlg>::GetTypeDescription();
+
 class LanguageLookupMap {
 public:
     class DlgIDSet {
@@ -16,7 +22,7 @@ public:
         static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
         TRange<unsigned long> mIDRange;
         Set<unsigned long>    mAdditionalIDs;
-        String                mhDlg;   // the dialog's resource name
+        Handle<Dlg>           mhDlg;
     };
 
     static const char* const msMapName;

@@ -291,7 +291,7 @@ static MetaOpResult Succeed(void*, const MetaClassDescription*, const MetaMember
 void LanguageResLocal::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, LanguageResLocal, mPrefix);
     META_MEMBER(pDesc, LanguageResLocal, mText);
-    META_MEMBER(pDesc, LanguageResLocal, mLocalInfo);
+    META_MEMBER_FLAGS(pDesc, LanguageResLocal, mLocalInfo, MetaMemberFlag_0x20);
 }
 
 void LanguageRes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
@@ -314,13 +314,13 @@ void LanguageRes::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
             LockOwningDialogs(static_cast<LanguageRes*>(obj), -1);
             return eMetaOp_Succeed;
         });
-    META_MEMBER(pDesc, LanguageRes, mID);
+    META_MEMBER_FLAGS(pDesc, LanguageRes, mID, MetaMemberFlag_0x20);
     META_MEMBER(pDesc, LanguageRes, mIDAlias);
     META_MEMBER(pDesc, LanguageRes, mhAnimation);
     META_MEMBER(pDesc, LanguageRes, mhVoiceData);
-    META_MEMBER(pDesc, LanguageRes, mLocalData);
-    META_MEMBER(pDesc, LanguageRes, mLengthOverride);
-    META_MEMBER(pDesc, LanguageRes, mResolvedLocalData);
+    META_MEMBER_FLAGS(pDesc, LanguageRes, mLocalData, MetaMemberFlag_0x20);
+    META_MEMBER_FLAGS(pDesc, LanguageRes, mLengthOverride, MetaMemberFlag_0x20);
+    META_MEMBER_FLAGS(pDesc, LanguageRes, mResolvedLocalData, MetaMemberFlag_0x20);
     META_MEMBER(pDesc, LanguageRes, mFlags)
         ->AddFlagValue("Synthesized", eSynthesized)
         .AddFlagValue("Lipsync ignore text", eLipsyncIgnoreText)

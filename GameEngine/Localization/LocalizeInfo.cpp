@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Foundation/ConsoleBase.h"
+#include "ObjectModel/Flags.h"
 #include "Game/GameEngine.h"
 #include "Localization/LanguageDB.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
@@ -48,7 +49,9 @@ void LocalizeInfo::ReflectActive(LocalizationRegistry& registry) {
 }
 
 void LocalizeInfo::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    META_MEMBER(pDesc, LocalizeInfo, mFlags);
+    // The word is a Flags in streams; the class keeps it as a plain word for its bit arithmetic.
+    static_assert(sizeof(Flags) == sizeof(uint32_t));
+    MetaAddMember<Flags>(pDesc, "mFlags", MetaMemberOffset<LocalizeInfo, uint32_t>(&LocalizeInfo::mFlags));
 }
 
 int LocalizationRegistry::LocalizationToFlagIndex(const String& name) const {

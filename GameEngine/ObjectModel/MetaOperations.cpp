@@ -4,11 +4,14 @@
 // comparison and arithmetic.
 #include "ObjectModel/MetaOperations.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
@@ -39,6 +42,13 @@ static bool SerializeCompiledMembers(MetaStream* stream, void* pObj, const MetaC
     return ok;
 }
 
+// The name of a stored member's type: the registered name, else its symbol.
+static String StoredTypeName(uint64_t typeCrc) {
+    if (const MetaClassDescription* type = MetaClassDescription::FindMetaClassDescription(typeCrc))
+        return type->GetToolDescriptionName();
+    return String::Format("0x%016llx", (unsigned long long)typeCrc);
+}
+
 // Reads and discards one stored member the current layout does not take.
 static bool SkipStoredMember(MetaStream* stream, const SerializedVersionInfo::MemberDesc& stored, bool blocked,
                              const MetaClassDescription* pHost) {
@@ -50,8 +60,9 @@ static bool SkipStoredMember(MetaStream* stream, const SerializedVersionInfo::Me
     const MetaClassDescription* type = MetaClassDescription::FindMetaClassDescription(stored.mTypeSymbolCrc);
     if (!type || !type->mGlue.Construct || !type->mClassSize) {
         stream->SetErrorBits(MetaStream::eMetaStreamError_UnknownType);
-        ConsoleMessage(0) << "Meta::MetaOperation_Serialize: cannot skip the stored member \"" << stored.mName
-                          << "\" of \"" << pHost->GetToolDescriptionName() << "\": its type is unknown\n";
+        ConsoleMessage(0) << "Meta::MetaOperation_Serialize: \"" << stream->GetName()
+                          << "\": cannot skip the stored member \"" << stored.mName << "\" of \""
+                          << pHost->GetToolDescriptionName() << "\": its type is unknown\n";
         return false;
     }
     const std::align_val_t align{alignof(std::max_align_t)};
@@ -63,21 +74,72 @@ static bool SkipStoredMember(MetaStream* stream, const SerializedVersionInfo::Me
     return ok;
 }
 
-// Reads a stored layout by member name: members of the same name and type are
-// read, the rest skipped; current members the file lacks keep their defaults.
+// Types whose stream forms are the same bytes, so a member stored as one is
+// read losslessly as another: integers of one width and signedness, Flags and
+// the 32-bit unsigned words, a handle and the resource name it is stored as.
+// 0: no such family.
+static int StreamFamily(uint64_t typeCrc) {
+    struct Entry { uint64_t crc; int family; };
+    static const std::vector<Entry> sFamilies = [] {
+        const std::pair<const char*, int> names[] = {
+            {"unsigned int", 1}, {"unsigned long", 1}, {"Flags", 1}, {"int", 2}, {"long", 2}, {"String", 3},
+        };
+        std::vector<Entry> out;
+        for (const auto& [name, family] : names) out.push_back({Symbol(name).GetCRC(), family});
+        return out;
+    }();
+    for (const Entry& e : sFamilies)
+        if (e.crc == typeCrc) return e.family;
+    const MetaClassDescription* type = MetaClassDescription::FindMetaClassDescription(typeCrc);
+    return type && (type->mFlags & MetaFlag_HandleType) ? 3 : 0;
+}
+
+static bool ReadsLosslessly(uint64_t storedCrc, const MetaClassDescription* registered) {
+    if (storedCrc == registered->mHash) return true;
+    const int family = StreamFamily(storedCrc);
+    return family && family == StreamFamily(registered->mHash);
+}
+
+// Reads a stored layout by member name. A member stored under its own type,
+// or one whose bytes read the same (above), is read; any other stored member
+// is skipped and reported, as are current members the file lacks (they keep
+// their defaults). Each difference is reported once per file.
 static bool SerializeStoredMembers(MetaStream* stream, void* pObj, const MetaClassDescription* pDesc,
                                    const SerializedVersionInfo* stored) {
+    const String host = pDesc->GetToolDescriptionName();
+    auto report = [&](const String& member, const String& text) {
+        if (stream->FirstReport(host + "::" + member))
+            ConsoleMessage(0) << "Meta::MetaOperation_Serialize: \"" << stream->GetName() << "\": " << text << "\n";
+    };
     bool ok = true;
     for (const SerializedVersionInfo::MemberDesc& sm : stored->mMembers) {
         if (sm.mFlags & MetaMemberFlag_NotSerialized) continue;
         if (!stream->CountReadItems()) return false;
         const bool blocked = IsBlocked(stream, sm.mFlags);
         const MetaMemberDescription* m = pDesc->GetMemberDescription(sm.mName);
-        if (m && !(SerializedVersionInfo::GetStreamedMemberFlags(m) & MetaMemberFlag_NotSerialized) &&
-            m->GetMemberClassDescription()->mHash == sm.mTypeSymbolCrc)
+        if (m && (SerializedVersionInfo::GetStreamedMemberFlags(m) & MetaMemberFlag_NotSerialized)) m = nullptr;
+        if (m && ReadsLosslessly(sm.mTypeSymbolCrc, m->GetMemberClassDescription())) {
             ok = SerializeMember(stream, pObj, m, blocked) && ok;
+            continue;
+        }
+        const String storedType = StoredTypeName(sm.mTypeSymbolCrc);
+        if (m)
+            report(sm.mName, "the member \"" + sm.mName + "\" of \"" + host + "\" is stored as \"" + storedType +
+                                 "\", not as \"" + m->GetMemberClassDescription()->GetToolDescriptionName() +
+                                 "\": it keeps its default");
         else
-            ok = SkipStoredMember(stream, sm, blocked, pDesc) && ok;
+            report(sm.mName, "the stored member \"" + sm.mName + "\" (\"" + storedType + "\") is not a member of \"" +
+                                 host + "\": it is skipped");
+        ok = SkipStoredMember(stream, sm, blocked, pDesc) && ok;
+    }
+    for (const MetaMemberDescription* m = pDesc->mpFirstMember; m; m = m->mpNextMember) {
+        if (SerializedVersionInfo::GetStreamedMemberFlags(m) & MetaMemberFlag_NotSerialized) continue;
+        const bool present = std::any_of(stored->mMembers.begin(), stored->mMembers.end(),
+                                         [&](const SerializedVersionInfo::MemberDesc& sm) {
+                                             return sm.mName == m->mName && !(sm.mFlags & MetaMemberFlag_NotSerialized);
+                                         });
+        if (!present)
+            report(m->mName, "the member \"" + m->mName + "\" of \"" + host + "\" is not stored: it keeps its default");
     }
     return ok;
 }

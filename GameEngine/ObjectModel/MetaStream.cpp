@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Foundation/ConsoleBase.h"
+#include "ObjectModel/IntrinsicTypes.h"
 #include "ObjectModel/MetaClassDescription.h"
 #include "ObjectModel/SerializedVersionInfo.h"
 
@@ -178,6 +179,7 @@ void MetaStream::ResetState() {
     mBlocks.clear();
     mStreamVersions.clear();
     mVersionsByType.clear();
+    mReported.clear();
     mWrittenClasses.clear();
 }
 
@@ -279,6 +281,9 @@ bool MetaStream::Close() {
 // --- Header
 
 bool MetaStream::ReadHeader() {
+    // Stored members name base types by symbol: they are known before any
+    // record is read, whatever else has been registered so far.
+    MetaRegisterIntrinsicTypes();
     uint32_t magic = 0, version = 0, flags = 0, count = 0;
     serialize_uint32(magic);
     serialize_uint32(version);

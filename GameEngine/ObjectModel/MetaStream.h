@@ -23,6 +23,7 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -209,6 +210,10 @@ public:
     // can account for the stream is marked corrupt and this is false.
     bool CountReadItems(int count = 1);
 
+    // True the first time the stream is asked about the key: a layout
+    // difference is reported once per file, not once per object.
+    bool FirstReport(const String& key) { return mReported.insert(key).second; }
+
     // Nesting of the generic walk; beyond kMaxNesting a read fails as corrupt.
     bool EnterNesting();
     void LeaveNesting() { --mNesting; }
@@ -292,4 +297,5 @@ private:
     std::vector<std::unique_ptr<SerializedVersionInfo>> mStreamVersions;   // read from the header
     std::unordered_map<uint64_t, const SerializedVersionInfo*> mVersionsByType;
     std::vector<MetaClassDescription*> mWrittenClasses;                    // header order
+    std::unordered_set<std::string> mReported;
 };

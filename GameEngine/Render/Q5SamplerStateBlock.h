@@ -25,7 +25,7 @@ public:
     static Q5SamplerStateBlock kInvalid;
     static Q5SamplerStateBlock kDefault;   // repeat, repeat, filtered, 0 after Initialize
 
-    uint32_t mData = 0;
+    unsigned long mData = 0;   // the 32-bit word; streamed as 4 bytes
 
     static void Initialize();
 

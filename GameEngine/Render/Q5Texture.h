@@ -106,7 +106,7 @@ public:
     unsigned int        mWiiForceHeight = 0;
     bool                mbWiiForceUncompressed = false;
     Flags               mTextureDataFormats{1};
-    uint32_t            mNormalMapFmt = 0;   // 32 bits in the files
+    unsigned long       mNormalMapFmt = 0;   // 32 bits in the files
     int                 mTplTexutreDataSize = 0;
     unsigned char*      mpTplTextureData = nullptr;
     int                 mTplAlphaDataSize = 0;

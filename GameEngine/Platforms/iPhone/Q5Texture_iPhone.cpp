@@ -217,12 +217,12 @@ void Q5Texture::DescribeFileFormat(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, Q5Texture, mSamplerState);
     META_MEMBER(pDesc, Q5Texture, mName);
     META_MEMBER(pDesc, Q5Texture, mImportName);
-    META_MEMBER(pDesc, Q5Texture, mToolProps);
+    META_MEMBER_FLAGS(pDesc, Q5Texture, mToolProps, MetaMemberFlag_0x20);
     META_MEMBER(pDesc, Q5Texture, mbHasTextureData);
     META_MEMBER(pDesc, Q5Texture, mbIsMipMapped);
     META_MEMBER(pDesc, Q5Texture, mbEmbedMipMaps);
     META_MEMBER(pDesc, Q5Texture, mNumMipLevels);
-    META_MEMBER(pDesc, Q5Texture, mD3DFormat);
+    META_MEMBER_FLAGS(pDesc, Q5Texture, mD3DFormat, MetaMemberFlag_EnumIntType);
     META_MEMBER(pDesc, Q5Texture, mWidth);
     META_MEMBER(pDesc, Q5Texture, mHeight);
     META_MEMBER(pDesc, Q5Texture, mWiiForceWidth);
@@ -233,8 +233,8 @@ void Q5Texture::DescribeFileFormat(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, Q5Texture, mTplTexutreDataSize);
     META_MEMBER(pDesc, Q5Texture, mTplAlphaDataSize);
     META_MEMBER(pDesc, Q5Texture, mJPEGTextureDataSize);
-    META_MEMBER(pDesc, Q5Texture, mAlphaMode);
-    META_MEMBER(pDesc, Q5Texture, mWiiTextureFormat);
+    META_MEMBER_FLAGS(pDesc, Q5Texture, mAlphaMode, MetaMemberFlag_EnumIntType);
+    META_MEMBER_FLAGS(pDesc, Q5Texture, mWiiTextureFormat, MetaMemberFlag_EnumIntType);
     META_MEMBER(pDesc, Q5Texture, mbAlphaHDR);
     META_MEMBER(pDesc, Q5Texture, mbEncrypted);
     META_MEMBER(pDesc, Q5Texture, mDetailMapBrightness);
