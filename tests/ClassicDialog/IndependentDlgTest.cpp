@@ -143,7 +143,7 @@ void ExpectWrittenDlg(const DialogResource& res) {
     }
     const char* texts[] = {"Hello there.", "Where to?", "The north road.", "Closed for the winter."};
     for (int n = 1; n <= 3; ++n)
-        EXPECT_EQ(const_cast<DialogLine*>(res.mResLines.at(n))->mLangResProxy.GetText(true), texts[n - 1]);
+        EXPECT_EQ(res.mResLines.at(n)->mLangResProxy.GetText(true), texts[n - 1]);
     const DialogText* sign = res.mResTexts.at(1);
     ExpectBase(*sign, {0xC0000020, 0, "", "", 5}, "text");
     EXPECT_EQ(sign->mName, "sign");
