@@ -41,14 +41,6 @@ bool EqualNoCase(const String& a, const char* b) {
     return lower == other.Lowered();
 }
 
-Node* FindBelow(Node* node, const Symbol& name) {
-    for (; node; node = node->GetNextSibling()) {
-        if (node->mName == name) return node;
-        if (Node* n = FindBelow(node->GetFirstChild(), name)) return n;
-    }
-    return nullptr;
-}
-
 int64_t NextCameraLayerId() {
     static std::atomic<int64_t> sNext{1};
     return sNext++;
@@ -58,11 +50,17 @@ int64_t NextCameraLayerId() {
 Node* ChoreFindJointNode(Agent* agent, const Symbol& joint) {
     if (!agent || !agent->GetNode()) return nullptr;
     if (gChoreSkeletonServices.mFindJointNode) return gChoreSkeletonServices.mFindJointNode(agent, joint);
-    if (SkeletonInstance* si = SkeletonInstance::Get(agent)) {
-        if (SkeletonInstance::SklNodeData* d = si->GetNode(joint)) return d->mNode;
-        if (SkeletonInstance::SklNodeData* d = si->GetAddAdditionalNode(joint, false)) return d->mNode;
-    }
-    return FindBelow(agent->GetNode()->GetFirstChild(), joint);
+    SkeletonInstance* si = SkeletonInstance::Get(agent);
+    if (!si) return nullptr;
+    // An additional node stands in for the joint it is named after.
+    if (SkeletonInstance::SklNodeData* d = si->GetAddAdditionalNode(joint, false)) return d->mNode;
+    return ChoreFindSkeletonJoint(agent, joint);
+}
+
+Node* ChoreFindSkeletonJoint(Agent* agent, const Symbol& joint) {
+    SkeletonInstance* si = SkeletonInstance::Get(agent);
+    SkeletonInstance::SklNodeData* d = si ? si->GetNode(joint) : nullptr;
+    return d ? d->mNode.get() : nullptr;
 }
 
 namespace {
@@ -253,7 +251,7 @@ void ChoreAgentInst::PlaybackActivated(PlaybackController* controller) {
     if (!parentAgent || !parentAgent->GetNode()) return;
     Node* parent = parentAgent->GetNode();
     if (!at.mAttachToNode.empty())
-        if (Node* joint = ChoreFindJointNode(parentAgent, Symbol(at.mAttachToNode))) parent = joint;
+        if (Node* joint = ChoreFindSkeletonJoint(parentAgent, Symbol(at.mAttachToNode))) parent = joint;
     node->AttachTo(parent, at.mbAttachPreserveWorldPos);
     if (!at.mbAttachPreserveWorldPos) {
         node->SetLocalPosition(at.mAttachPos);

@@ -20,8 +20,7 @@ class ChoreResource;
 class Node;
 
 // Stand-ins for the agent's skeleton (tools and tests); unset, chores ask the
-// agent's skeleton instance, and an agent without one has its joints as the
-// nodes of those names below its node.
+// agent's skeleton instance, and an agent without one has no joints.
 struct ChoreSkeletonServices {
     Service<Node*(Agent* agent, const Symbol& joint)> mFindJointNode;
     Service<bool(Agent* agent)> mHasSkeleton;
@@ -31,8 +30,11 @@ struct ChoreSkeletonServices {
         mJointGroupWeight;
 };
 extern ChoreSkeletonServices gChoreSkeletonServices;
-// The joint (or additional) node of that name in the agent's skeleton instance.
+// The additional node of that name in the agent's skeleton instance, else its
+// joint of that name; null without a skeleton instance.
 Node* ChoreFindJointNode(Agent* agent, const Symbol& joint);
+// The joint of that name in the agent's skeleton instance alone, or null.
+Node* ChoreFindSkeletonJoint(Agent* agent, const Symbol& joint);
 
 class ChoreAgentInst : public Animation, public ListNode<ChoreAgentInst, 0> {
 public:

@@ -218,8 +218,11 @@ void PlaybackController::FadeTo(float time, float from, float to, bool pauseAtEn
     if (pauseAtEnd) mFlags |= ePauseAtFadeEnd;
 }
 
-// Fades work on the own contribution, so that under a parent below 1 they
-// still reach their target (the effective one is the own times the parent's).
+// Fades drive the own contribution; the effective one is it times the
+// parent's. So a fade from or to a controller's effective contribution runs
+// from or to its own one: taking the effective one as the fade's end would
+// scale it by the parent's a second time (a fade-in under a parent at 0.5
+// would leave a quarter, a fade-out would drop to a quarter at once).
 void PlaybackController::FadeOut(float time, FadeStyleT style) {
     if (!(mCachedContribution > 0.0f) || !(time > 0.0f)) {
         Stop();
@@ -240,7 +243,18 @@ void PlaybackController::FadeIn(float time, FadeStyleT style) {
 
 void PlaybackController::Crossfade(Ptr<PlaybackController> out, Ptr<PlaybackController> in, float time,
                                    float target, FadeStyleT style) {
-    if (target >= -1.0000009537f && target <= -0.999999f) target = out ? out->mContribution : 1.0f;
+    if (target >= -1.0000009537f && target <= -0.999999f) {
+        // The incoming controller takes over what the mixers saw of the
+        // outgoing one: that effective contribution, as its own under its parent.
+        auto parentShare = [](const PlaybackController* c) {
+            return c && c->mpParent ? c->mpParent->mCachedContribution : 1.0f;
+        };
+        const float outParent = parentShare(out.get()), inParent = parentShare(in.get());
+        if (!out) target = 1.0f;
+        else if (inParent == outParent) target = out->mContribution;
+        else if (inParent > 0.0f) target = std::fmin(out->mCachedContribution / inParent, 1.0f);
+        else target = out->mCachedContribution;
+    }
     if (out) out->FadeOut(time, style);
     if (in) in->FadeTo(time, in->mContribution, target, false, style);
 }

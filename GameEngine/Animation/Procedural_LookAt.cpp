@@ -53,7 +53,6 @@ void Procedural_LookAt_Value::InternalGetMetaClassDescription(MetaClassDescripti
 
 Procedural_LookAt::~Procedural_LookAt() {
     if (mpProperties) mpProperties->RemoveAllCallbacks(this);
-    RemovePrivateNode();
     mHostAgent = nullptr;
 }
 
@@ -73,58 +72,37 @@ void Procedural_LookAt::SetHostNode(const String& name) {
     if (GetNumValues() > 0) GetValue(0)->mName = Symbol(mbUsePrivateNode ? PrivateNodeName() : mHostNode);
 }
 
-void Procedural_LookAt::SetHostAgent(Agent* agent) {
-    if (agent != mHostAgent.get()) RemovePrivateNode();
-    mHostAgent = agent;
-}
+void Procedural_LookAt::SetHostAgent(Agent* agent) { mHostAgent = agent; }
 
-void Procedural_LookAt::RemovePrivateNode() {
-    if (!mpPrivateNode) return;
-    // The bone goes back where it was before the private node went above it.
-    Node* p = mpPrivateNode;
-    Node* parent = p->GetParent();
-    while (Node* child = p->GetFirstChild()) {
-        if (parent) child->AttachTo(parent, false);
-        else child->UnAttach(false);
-    }
-    p->UnAttach(false);
-    mpPrivateNode = nullptr;
-}
-
+// Without a skeleton instance or the host joint there is nothing to turn:
+// the look-at then measures from the agent's own node.
 Node* Procedural_LookAt::GetHostNode() {
     Agent* agent = mHostAgent.get();
-    if (!agent) return nullptr;
-    if (!mbUsePrivateNode) return ChoreFindJointNode(agent, Symbol(mHostNode));
-    Node* p = ChoreFindJointNode(agent, Symbol(PrivateNodeName()));
-    if (!p || !p->GetFirstChild()) {
+    SkeletonInstance* si = SkeletonInstance::Get(agent);
+    if (!si) return nullptr;
+    if (!mbUsePrivateNode) return ChoreFindSkeletonJoint(agent, Symbol(mHostNode));
+    SkeletonInstance::SklNodeData* d = si->GetAddAdditionalNode(Symbol(PrivateNodeName()), false);
+    if (!d || !d->mNode->GetFirstChild()) {
         SetupLookAtNode();
-        p = ChoreFindJointNode(agent, Symbol(PrivateNodeName()));
+        d = si->GetAddAdditionalNode(Symbol(PrivateNodeName()), false);
     }
-    return p;
+    return d && d->mNode->GetFirstChild() ? d->mNode.get() : nullptr;
 }
 
 void Procedural_LookAt::SetupLookAtNode() {
     Agent* agent = mHostAgent.get();
     if (!agent || mHostNode.empty()) return;
-    Node* bone = ChoreFindJointNode(agent, Symbol(mHostNode));
-    if (!bone) return;
     SkeletonInstance* si = SkeletonInstance::Get(agent);
-    Node* p = ChoreFindJointNode(agent, Symbol(PrivateNodeName()));
-    if (!p && si) {
-        SkeletonInstance::SklNodeData* d = si->GetAddAdditionalNode(Symbol(PrivateNodeName()), true);
-        d->mFlags &= ~SkeletonInstance::SklNodeData::eFromEntry;
-        p = d->mNode;
-    } else if (!p) {
-        // No skeleton instance to keep the node: this look-at keeps it.
-        mpPrivateNode = Node::Allocate();
-        mpPrivateNode->mName = Symbol(PrivateNodeName());
-        p = mpPrivateNode;
-    }
+    Node* bone = ChoreFindSkeletonJoint(agent, Symbol(mHostNode));
+    if (!si || !bone) return;
+    SkeletonInstance::SklNodeData* d = si->GetAddAdditionalNode(Symbol(PrivateNodeName()), true);
+    d->mFlags &= ~SkeletonInstance::SklNodeData::eFromEntry;
+    Node* p = d->mNode;
     if (!p->GetParent() && bone->GetParent()) {
         Node* former = bone->GetParent();
         bone->AttachTo(p, false);
         p->AttachTo(former, false);
-        if (si) si->SortAdditionalNodes();
+        si->SortAdditionalNodes();
     }
     mRestOrientation = Quaternion::kIdentity;
 }

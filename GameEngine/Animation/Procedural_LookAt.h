@@ -86,7 +86,4 @@ public:
 private:
     void LinkFirstValue();
     String PrivateNodeName() const { return mHostNode + ":procedural look"; }
-    void RemovePrivateNode();
-
-    Ptr<Node> mpPrivateNode;   // inserted here while the skeleton keeps no extra nodes
 };

@@ -9,32 +9,6 @@
 #include "Foundation/Geometry.h"
 #include "Foundation/Plane.h"
 
-namespace {
-
-// The point of segment a0-a1 nearest to segment b0-b1. Each parameter is
-// clamped and the other recomputed from it, so nearly parallel segments give
-// their true nearest points (clamping both line parameters at once would pick
-// a gate's far end and send a route zigzagging from wall to wall).
-Vector3 SegmentPointNearestSegment(const Vector3& a0, const Vector3& a1, const Vector3& b0, const Vector3& b1) {
-    const Vector3 d1 = a1 - a0, d2 = b1 - b0, r = a0 - b0;
-    const float a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r);
-    if (a <= 1e-20f) return a0;
-    const float c = Dot(d1, r);
-    float s, t;
-    if (e <= 1e-20f) {
-        s = Clamp(-c / a, 0.0f, 1.0f);
-    } else {
-        const float b = Dot(d1, d2), denom = a * e - b * b;
-        s = denom > 0.0f ? Clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-        t = (b * s + f) / e;
-        if (t < 0.0f) s = Clamp(-c / a, 0.0f, 1.0f);
-        else if (t > 1.0f) s = Clamp((b - c) / a, 0.0f, 1.0f);
-    }
-    return a0 + d1 * s;
-}
-
-}  // namespace
-
 bool WalkBoxes::GetPointOnTri(int tri, const Vector3& p, float radius, Vector3* out) const {
     if (!IsValidTri(tri) || mTris[tri].mFlags.Test(eTriBad)) return false;
     const Plane plane = GetTriPlane(tri);
@@ -148,5 +122,7 @@ Vector3 WalkBoxes::GetGatePoint(int tri, int edge, float radius, const Vector3& 
     // Shrunk at both ends along the edge; an edge shorter than twice the
     // radius comes out reversed and is used so.
     const Vector3 u = (e - s).Normalized(radius);
-    return SegmentPointNearestSegment(s + u, e - u, from, to);
+    Vector3 gate;
+    SegSegNearestPoints(s + u, e - u, from, to, &gate, nullptr);
+    return gate;
 }

@@ -241,6 +241,81 @@ TEST_F(AnimationTest, CrossfadeToMinusOneTakesTheOutgoingContribution) {
     EXPECT_EQ(out->mContribution, 0.0f);
 }
 
+// A playing child at that own contribution under the parent.
+Ptr<PC> ChildOf(const Ptr<PC>& parent, float own = 1.0f) {
+    Ptr<PC> c = Playing(10.0f, 0.0f);
+    c->SetContribution(own);
+    c->SetParent(parent);
+    return c;
+}
+
+// Under a parent at 0.5 a fade-in comes back to the child's share of it and
+// a fade-out starts from there, without a jump: both drive the child's own
+// contribution, which the parent scales once.
+TEST_F(AnimationTest, FadesUnderAParentKeepTheParentsShare) {
+    Ptr<PC> parent = Playing(10.0f, 0.0f);
+    parent->SetContribution(0.5f);
+    Ptr<PC> in = ChildOf(parent);
+    in->FadeIn(1.0f, PC::eFadeLinear);
+    for (int i = 0; i < 31; ++i) in->Advance(kFrame, kFrame);
+    EXPECT_EQ(in->mContribution, 1.0f);
+    EXPECT_FLOAT_EQ(in->mCachedContribution, 0.5f);
+    EXPECT_FALSE(in->mFlags & PC::eFading);
+
+    Ptr<PC> out = ChildOf(parent);
+    out->FadeOut(1.0f, PC::eFadeLinear);
+    EXPECT_FLOAT_EQ(out->mCachedContribution, 0.5f);
+    out->Advance(kFrame, kFrame);
+    EXPECT_NEAR(out->mCachedContribution, 0.5f * 29 / 30, 1e-5f);
+    for (int i = 0; i < 30; ++i) out->Advance(kFrame, kFrame);
+    EXPECT_EQ(out->mCachedContribution, 0.0f);
+    EXPECT_TRUE(out->mFlags & PC::eEndReached);
+    parent->Stop();
+    in->RemoveParent(parent);
+    out->RemoveParent(parent);
+}
+
+// A crossfade to -1 hands the incoming controller what the mixers saw of the
+// outgoing one, whatever parents either has.
+TEST_F(AnimationTest, ACrossfadeUnderParentsHandsOverTheOutgoingEffectiveContribution) {
+    struct Case {
+        const char* what;
+        float outParent, outOwn, inParent;   // a parent of 0: none
+        float wantOwn, wantEffective;
+    } cases[] = {
+        {"out under a parent at 0.5, in without one", 0.5f, 1.0f, 0, 0.5f, 0.5f},
+        {"both under one parent at 0.5", 0.5f, 1.0f, 0.5f, 1.0f, 0.5f},
+        {"out without a parent, in under one at 0.5", 0, 0.3f, 0.5f, 0.6f, 0.3f},
+        {"more than in's parent lets through: in's all", 0, 0.8f, 0.5f, 1.0f, 0.5f},
+        {"under parents at 0.5 and 0.25", 0.5f, 0.5f, 0.25f, 1.0f, 0.25f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Ptr<PC> outParent = Playing(10.0f, 0.0f), inParent = Playing(10.0f, 0.0f);
+        outParent->SetContribution(k.outParent);
+        inParent->SetContribution(k.inParent);
+        if (k.outParent == k.inParent) inParent = outParent;
+        Ptr<PC> out = Playing(10.0f, 0.0f), in = Playing(10.0f, 0.0f);
+        out->SetContribution(k.outOwn);
+        in->SetContribution(0.0f);
+        if (k.outParent > 0) out->SetParent(outParent);
+        if (k.inParent > 0) in->SetParent(inParent);
+        PC::Crossfade(out, in, 1.0f, -1.0f, PC::eFadeLinear);
+        for (int i = 0; i < 31; ++i) {
+            out->Advance(kFrame, kFrame);
+            in->Advance(kFrame, kFrame);
+        }
+        EXPECT_FLOAT_EQ(in->mContribution, k.wantOwn);
+        EXPECT_FLOAT_EQ(in->mCachedContribution, k.wantEffective);
+        EXPECT_EQ(out->mCachedContribution, 0.0f);
+        EXPECT_FALSE(in->mFlags & PC::eFading);
+        outParent->Stop();
+        inParent->Stop();
+        out->RemoveParent(outParent);
+        in->RemoveParent(inParent);
+    }
+}
+
 TEST_F(AnimationTest, ChildrenFollowTheParentAndAreDetachedAndCollectedOnCompletion) {
     PC* parent = new PC();
     parent->SetLength(1.0f);

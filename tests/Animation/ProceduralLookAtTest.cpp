@@ -13,6 +13,8 @@
 #include "Animation/ProceduralEyes.h"
 #include "Animation/Procedural_LookAt.h"
 #include "Scene/Node.h"
+#include "Scene/Skeleton.h"
+#include "Scene/SkeletonInstance.h"
 
 // Values point back at their owners: copies are refused rather than left dangling.
 static_assert(!std::is_copy_constructible_v<Procedural_LookAt> && !std::is_copy_assignable_v<Procedural_LookAt>);
@@ -41,29 +43,46 @@ protected:
         SceneFixture::SetUp();
         Animation_RegisterTypes();
         AnimationValueTypes::RegisterAll();
-        Handle<PropertySet> cls = ClassSet("body_class.prop", {});
-        Scene* written = NewScene("yard.scene");
-        for (const char* name : {"hero", "dog"}) written->AddAgent(name, cls);
-        ASSERT_TRUE(Save(*written, "yard.scene"));
-        Scene* scene = Handle<Scene>(String("yard.scene")).GetObject();
-        ASSERT_NE(scene, nullptr);
-        for (const char* name : {"hero", "dog"}) scene->CreateAgentFromAgentInfo(scene->FindAgentInfo(Symbol(name)));
-        mHero = Agent::FindAgent(Symbol("hero"));
-        mDog = Agent::FindAgent(Symbol("dog"));
-        ASSERT_TRUE(mHero && mDog);
-        // Joints as nodes below the agent: neck, head and an eye.
-        mNeck = Joint("neck", mHero->GetNode(), Vector3(0, 1, 0));
-        mHead = Joint("head", mNeck, Vector3(0, 0.5f, 0));
-        mEye = Joint("eye_L", mHead, Vector3(0, 0.1f, 0.1f));
+        // The hero and the dog have a skeleton of neck, head and an eye; the
+        // post has none.
+        PropertySet module;
+        ASSERT_TRUE(Save(module, "module_skeleton.prop"));
+        Skeleton body;
+        body.mEntries.Push_Back(Entry("neck", -1, Vector3(0, 1, 0)));
+        body.mEntries.Push_Back(Entry("head", 0, Vector3(0, 0.5f, 0)));
+        body.mEntries.Push_Back(Entry("eye_L", 1, Vector3(0, 0.1f, 0.1f)));
+        ASSERT_TRUE(Save(body, "body.skl"));
+        Handle<PropertySet> cls = ClassSet("body_class.prop", {"module_skeleton.prop"});
+        cls->SetKeyValue(Symbol("Skeleton File"), Handle<Skeleton>(String("body.skl")));
+        Handle<PropertySet> plain = ClassSet("post_class.prop", {});
+        Scene* scene = NewScene("yard.scene");
+        scene->Initialize();
+        mHero = scene->CreateAgent("hero", cls, Vector3(), Quaternion::kIdentity, false);
+        mDog = scene->CreateAgent("dog", cls, Vector3(), Quaternion::kIdentity, false);
+        mPost = scene->CreateAgent("post", plain, Vector3(), Quaternion::kIdentity, false);
+        ASSERT_TRUE(mHero && mDog && mPost);
+        SkeletonInstance* si = SkeletonInstance::Get(mHero);
+        ASSERT_NE(si, nullptr);
+        ASSERT_EQ(SkeletonInstance::Get(mPost), nullptr);
+        mNeck = si->GetNode(Symbol("neck"))->mNode;
+        mHead = si->GetNode(Symbol("head"))->mNode;
+        mEye = si->GetNode(Symbol("eye_L"))->mNode;
     }
     void TearDown() override {
         PC::TerminateAll();
         mEye = mHead = mNeck = nullptr;
-        mHero = mDog = nullptr;
+        mHero = mDog = mPost = nullptr;
         SceneFixture::TearDown();
         PC::GarbageCollect();
     }
-    static Ptr<Node> Joint(const char* name, Node* parent, const Vector3& at) {
+    static Skeleton::Entry Entry(const char* name, int parent, const Vector3& at) {
+        Skeleton::Entry e;
+        e.mJointName = Symbol(name);
+        e.mParentIndex = parent;
+        e.mLocalPos = at;
+        return e;
+    }
+    static Ptr<Node> Child(const char* name, Node* parent, const Vector3& at) {
         Ptr<Node> n = Node::Allocate();
         n->mName = Symbol(name);
         n->AttachTo(parent, false);
@@ -78,6 +97,7 @@ protected:
 
     Agent* mHero = nullptr;
     Agent* mDog = nullptr;
+    Agent* mPost = nullptr;
     Ptr<Node> mNeck, mHead, mEye;
 };
 
@@ -107,6 +127,51 @@ TEST_F(ProceduralTest, TheHeadTurnsToTheTargetWithinItsWindow) {
     ExpectQuat(look.GetLookAtQuat(), 0, 0, 0, 1);
     look.SetTargetAgent("nobody");
     ExpectQuat(look.GetLookAtQuat(), 0, 0, 0, 1);
+}
+
+// Nodes come from skeleton instances alone. A target node is an additional
+// node before a joint of that name; without a skeleton instance a look-at
+// aims at the target agent's own node and has no host node (nothing is put
+// above the agent's nodes), and the eyes find no eye: other nodes of those
+// names below an agent's node do not count.
+TEST_F(ProceduralTest, NodesComeFromTheSkeletonInstanceAlone) {
+    Procedural_LookAt look;
+    look.SetHostAgent(mHero);
+    look.SetHostNode("head");
+    look.SetConstraints(Window(60, 10));
+    look.SetTargetAgent("dog");
+    look.SetTargetNode("head");
+    mDog->GetNode()->SetWorldPosition(Vector3(0, 0, 3));
+    // The dog's head joint, 0.5 above the hero's private node and 3 ahead.
+    const Quaternion atJoint = Euler(9.4623222f, 0);
+    ExpectQuat(look.GetLookAtQuat(), atJoint.x, atJoint.y, atJoint.z, atJoint.w, "the joint");
+    SkeletonInstance::SklNodeData* extra = SkeletonInstance::Get(mDog)->GetAddAdditionalNode(Symbol("head"), true);
+    extra->mNode->AttachTo(mDog->GetNode(), false);
+    extra->mNode->SetLocalPosition(Vector3(3, 1, 0));
+    ExpectQuat(look.GetLookAtQuat(), 0, 0.3826834f, 0, 0.9238795f, "the additional node");
+
+    mPost->GetNode()->SetWorldPosition(Vector3(0, 0, 3));
+    Ptr<Node> top = Child("top", mPost->GetNode(), Vector3(3, 1, 0));
+    look.SetTargetAgent("post");
+    look.SetTargetNode("top");
+    const Quaternion atPost = Euler(-10, 0);   // 1 below, 3 ahead: the window's lowest pitch
+    ExpectQuat(look.GetLookAtQuat(), atPost.x, atPost.y, atPost.z, atPost.w, "no skeleton: the agent's node");
+
+    Ptr<Node> head = Child("head", mPost->GetNode(), Vector3(0, 1, 0));
+    for (bool privateNode : {true, false}) {
+        Procedural_LookAt onPost;
+        onPost.SetUsePrivatNode(privateNode);
+        onPost.SetHostAgent(mPost);
+        onPost.SetHostNode("head");
+        EXPECT_EQ(onPost.GetHostNode(), nullptr) << privateNode;
+        EXPECT_EQ(head->GetParent(), mPost->GetNode()) << privateNode;
+    }
+
+    ProceduralEyes eyes;
+    eyes.mHostAgent = mPost;
+    eyes.mpFadedValue2->mName = Symbol("eye_L");
+    Ptr<Node> eye = Child("eye_L", head, Vector3(0, 0.1f, 0.1f));
+    ExpectQuat(eyes.GetLookAtQuat(eye->GetWorldPosition() + Vector3(0, 10, 0)), 0, 0, 0, 1, "eyes without a skeleton");
 }
 
 TEST_F(ProceduralTest, TheConstraintSearchPicksTheNearestWindowAndItsOffsets) {

@@ -11,6 +11,7 @@
 #include "Animation/KeyframedValue.h"
 #include "Animation/Procedural_LookAt.h"
 #include "Foundation/Metrics.h"
+#include "Scene/Node.h"
 #include "Scene/Skeleton.h"
 #include "Scene/SkeletonInstance.h"
 
@@ -125,6 +126,42 @@ TEST_F(SkinnedChore, AnUpperBodyFilterLeavesTheLowerJointsUnmixed) {
         EXPECT_NE(ai->FindAnimatedValue(Symbol(upper), nullptr, 3, false), nullptr) << upper;
     for (const char* other : {"hip", "knee", "tail"})   // lower body, and a joint the skeleton lacks
         EXPECT_EQ(ai->FindAnimatedValue(Symbol(other), nullptr, 3, false), nullptr) << other;
+}
+
+// An attachment to a node of another agent takes a joint of its skeleton;
+// an additional node or a plain node of that name leaves it on the agent.
+TEST_F(SkinnedChore, AttachmentsTakeSkeletonJointsAlone) {
+    CacheTurn("hold.anm", {"head"});
+    SkeletonInstance::SklNodeData* grip = SkeletonInstance::Get(mHero)->GetAddAdditionalNode(Symbol("grip"), true);
+    grip->mNode->AttachTo(JointNode("head"), false);
+    Ptr<Node> prop = Node::Allocate();
+    prop->mName = Symbol("prop");
+    prop->AttachTo(mHero->GetNode(), false);
+    Handle<PropertySet> plain = ClassSet("box_class.prop", {});
+    Agent* box = mScene->CreateAgent("box", plain, Vector3(), Quaternion::kIdentity, false);
+    ASSERT_NE(box, nullptr);
+    struct Case { const char* node; Node* want; } cases[] = {
+        {"head", JointNode("head")},
+        {"grip", mHero->GetNode()},
+        {"prop", mHero->GetNode()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.node);
+        Chore* c = NewChore("hold.chore", 2.0f);
+        c->AddResource("hold.anm");
+        ChoreAgent* role = c->AddAgent("box");
+        role->mResources.Push_Back(0);
+        role->mAttachment.mbDoAttach = true;
+        role->mAttachment.mAttachTo = "hero";
+        role->mAttachment.mAttachToNode = k.node;
+        Ptr<PC> controller = new PC();
+        Ptr<ChoreInst> inst = c->CreateInstance(0, nullptr, controller);
+        controller->Play();
+        Frame();
+        EXPECT_EQ(box->GetNode()->GetParent(), k.want);
+        controller->Stop();
+        box->GetNode()->UnAttach(true);
+    }
 }
 
 TEST_F(SkinnedChore, TheLookAtsPrivateNodeJoinsTheSkeletonInstance) {

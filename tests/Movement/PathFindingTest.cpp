@@ -3,9 +3,10 @@
 // walk over triangles that share two vertex indices, and the shortest route
 // at radius 0 is Dijkstra over the visibility graph of the mesh's vertices.
 // The engine's route must stay inside the open triangles, follow the
-// gate-point rule (each gate point is the point of its gate nearest to the
-// line from the previous one to the destination), and be no shorter than the
-// shortest route; in a convex block and a straight corridor it is the
+// gate-point rule (each gate point is the gate's point at the closest-point
+// parameter of its line and the line from the previous point to the
+// destination, each parameter clamped on its own), and be no shorter than
+// the shortest route; in a convex block and a straight corridor it is the
 // shortest. Round a bend the rule heads for the destination gate by gate and
 // can zigzag across the cells' diagonals, so there only the lower bound and
 // the rule are checked and the ratio is printed.
@@ -33,18 +34,45 @@ float SegDist(Flat a, Flat b, Flat p) {
     return Dist({a.x + t * dx, a.z + t * dz}, p);
 }
 
-// Brute force: the least distance between two segments, sampled finely on one.
-float SegSegDist(Flat a, Flat b, Flat c, Flat d) {
-    float best = std::numeric_limits<float>::max();
-    for (int i = 0; i <= 2000; ++i) {
-        const float t = i / 2000.0f;
-        best = std::fmin(best, SegDist(c, d, {a.x + t * (b.x - a.x), a.z + t * (b.z - a.z)}));
-    }
-    return best;
+// The gate point, in double in x-z: the parameters of the closest points of
+// the gate's line (g0-g1) and the route's line (from-to), each clamped to
+// 0..1 on its own (so not always the gate's point nearest the route);
+// parallel lines take the gate's start.
+Flat GateRule(Flat g0, Flat g1, Flat from, Flat to) {
+    const double ux = double(g1.x) - g0.x, uz = double(g1.z) - g0.z;
+    const double vx = double(to.x) - from.x, vz = double(to.z) - from.z;
+    const double wx = double(g0.x) - from.x, wz = double(g0.z) - from.z;
+    const double a = ux * ux + uz * uz, b = ux * vx + uz * vz, e = vx * vx + vz * vz;
+    const double c = ux * wx + uz * wz, f = vx * wx + vz * wz;
+    const double denom = a * e - b * b;
+    double s = denom > 1e-9 * a * e ? (b * f - c * e) / denom : 0.0;
+    s = std::fmax(0.0, std::fmin(1.0, s));
+    return {float(g0.x + s * ux), float(g0.z + s * uz)};
 }
 
 bool Open(const WalkBoxes& w, int t) { return !w.mTris[t].mFlags.Test(WalkBoxes::eTriClosed); }
 Flat Corner(const WalkBoxes& w, int t, int k) { return F(w.mVerts[w.mTris[t].mVerts[k]].mPos); }
+
+// The gate from triangle a to triangle b: the slot k of a whose edge (k to
+// k+1) has both ends in b; -1 when they share no edge.
+int GateSlot(const WalkBoxes& w, int a, int b) {
+    auto in = [&](int v) {
+        for (int j = 0; j < 3; ++j)
+            if (w.mTris[b].mVerts[j] == v) return true;
+        return false;
+    };
+    for (int k = 0; k < 3; ++k)
+        if (in(w.mTris[a].mVerts[k]) && in(w.mTris[a].mVerts[(k + 1) % 3])) return k;
+    return -1;
+}
+
+// The gate of slot k of triangle t shrunk by r at both ends along itself.
+std::pair<Flat, Flat> ShrunkGate(const WalkBoxes& w, int t, int k, float r) {
+    const Flat s = Corner(w, t, k), e = Corner(w, t, (k + 1) % 3);
+    const float len = Dist(s, e);
+    const float ux = len > 0 ? (e.x - s.x) / len * r : 0, uz = len > 0 ? (e.z - s.z) / len * r : 0;
+    return {{s.x + ux, s.z + uz}, {e.x - ux, e.z - uz}};
+}
 
 bool InTri(const WalkBoxes& w, int t, Flat p, float eps = 1e-4f) {
     const Flat a = Corner(w, t, 0), b = Corner(w, t, 1), c = Corner(w, t, 2);
@@ -143,15 +171,13 @@ void CheckRoute(const WalkBoxes& w, const WalkPath& path, Flat s, Flat d) {
         EXPECT_EQ(segs[i]->mEnd, segs[i + 1]->mStart);
         // The gate between this segment's triangle and the next one's.
         const int a = segs[i]->mTriangle, b = segs[i + 1]->mTriangle;
-        std::vector<int> shared;
-        for (int k = 0; k < 3; ++k)
-            for (int j = 0; j < 3; ++j)
-                if (w.mTris[a].mVerts[k] == w.mTris[b].mVerts[j]) shared.push_back(w.mTris[a].mVerts[k]);
-        ASSERT_EQ(shared.size(), 2u);
-        const Flat g0 = F(w.mVerts[shared[0]].mPos), g1 = F(w.mVerts[shared[1]].mPos);
+        const int k = GateSlot(w, a, b);
+        ASSERT_GE(k, 0);
+        const Flat g0 = Corner(w, a, k), g1 = Corner(w, a, (k + 1) % 3);
         const Flat g = F(segs[i]->mEnd);
         EXPECT_NEAR(SegDist(g0, g1, g), 0, 1e-4f);
-        EXPECT_NEAR(SegDist(F(segs[i]->mStart), d, g), SegSegDist(g0, g1, F(segs[i]->mStart), d), 2e-3f);
+        const Flat want = GateRule(g0, g1, F(segs[i]->mStart), d);
+        EXPECT_NEAR(Dist(g, want), 0, 1e-4f);
     }
 }
 
@@ -284,6 +310,14 @@ TEST_F(PathFinding, StartAndDestinationCases) {
     ExpectNear(path.mEnd, Vector3(3, 0, 0.5f));
     EXPECT_EQ(path.mRequestedEnd, path.mEnd);   // the retry asked for that point
     CheckRoute(w, path, {0.5f, 0.5f}, {3, 0.5f});
+    // The same at the other end fails: the retry's point lies on the edge
+    // the disabled cell shares, and a point on a shared edge belongs to the
+    // lower triangle, here the disabled one, which no route enters.
+    w.EnableAllTris();
+    w.DisableTri(0, true);
+    w.DisableTri(1, true);
+    EXPECT_FALSE(w.FindPath(Vector3(3.5f, 0, 0.5f), Vector3(0.5f, 0, 0.5f), 0, path, true));
+    ExpectNear(path.mRequestedEnd, Vector3(1, 0, 0.5f));   // the retry was made
 
     // Off every triangle, even after projection: nothing but the requests.
     WalkBoxes empty;
@@ -295,6 +329,95 @@ TEST_F(PathFinding, StartAndDestinationCases) {
     w.EnableAllTris();
     w.mVerts[w.mTris[2].mVerts[1]].mPos.x = NAN;
     EXPECT_FALSE(w.FindPath(Vector3(0.5f, 0, 0.5f), Vector3(3.5f, 0, 0.5f), 0, path, false));
+}
+
+// A corridor one quad wide along an S (three straights of length 4 joined
+// by two half turns of radius 1, so that it runs away from a destination at
+// its far end and back), each quad two triangles, every vertex moved by up
+// to 0.1: a strip, so a route from one triangle to another crosses the gates
+// between them in index order and its gate points follow from the rule
+// alone, chained from the start. Round the turns the route's line misses the
+// gates beyond their ends, where the two parameters clamped each on its own
+// part ways with a nearest-point search.
+TEST_F(PathFinding, AnSCorridorFollowsTheGateRuleGateByGate) {
+    // The centre line: points and their directions.
+    std::vector<std::pair<Flat, Flat>> centre;
+    auto straight = [&](Flat from, float dir) {
+        for (int i = 0; i < 8; ++i) centre.push_back({{from.x + dir * 0.5f * i, from.z}, {dir, 0}});
+    };
+    auto turn = [&](Flat c, float dir) {   // from below c round to above it, bulging towards dir
+        for (int i = 0; i < 6; ++i) {
+            const float a = 3.14159265f * i / 6;
+            centre.push_back({{c.x + dir * std::sin(a), c.z - std::cos(a)}, {dir * std::cos(a), std::sin(a)}});
+        }
+    };
+    straight({0, 0}, 1);
+    turn({4, 1}, 1);
+    straight({4, 2}, -1);
+    turn({0, 3}, -1);
+    straight({0, 4}, 1);
+    centre.push_back({{4, 4}, {1, 0}});
+    const int kSections = int(centre.size());
+    WalkBoxes w;
+    std::mt19937 rng(51);
+    auto jitter = [&] { return (float(rng()) / 4294967296.0f * 2.0f - 1.0f) * 0.1f; };
+    for (const auto& [p, dir] : centre)
+        for (float side : {0.4f, -0.4f}) {
+            WalkBoxes::Vert v;
+            v.mPos = Vector3(p.x - dir.z * side + jitter(), 0.0f, p.z + dir.x * side + jitter());
+            w.mVerts.Push_Back(v);
+        }
+    for (int i = 0; i + 1 < kSections; ++i) {
+        const int l0 = 2 * i, r0 = 2 * i + 1, l1 = 2 * i + 2, r1 = 2 * i + 3;
+        WalkBoxes::Tri t1, t2;
+        t1.mVerts[0] = l0, t1.mVerts[1] = r0, t1.mVerts[2] = r1;
+        t2.mVerts[0] = l0, t2.mVerts[1] = r1, t2.mVerts[2] = l1;
+        w.mTris.Push_Back(t1);
+        w.mTris.Push_Back(t2);
+    }
+    w.UpdateAll();
+    // A point across quad q: u from its left (0) to its right (1) side, v along it.
+    auto at = [&](int q, float u, float v) {
+        auto mix = [](Flat a, Flat b, float t) { return Flat{a.x + t * (b.x - a.x), a.z + t * (b.z - a.z)}; };
+        const Flat l = mix(F(w.mVerts[2 * q].mPos), F(w.mVerts[2 * q + 2].mPos), v);
+        const Flat r = mix(F(w.mVerts[2 * q + 1].mPos), F(w.mVerts[2 * q + 3].mPos), v);
+        return mix(l, r, u);
+    };
+    struct Case {
+        int fromQuad;
+        float fu, fv;
+        int toQuad;
+        float tu, tv, radius;
+    } cases[] = {
+        {0, 0.5f, 0.3f, 30, 0.5f, 0.6f, 0.0f},  {1, 0.2f, 0.5f, 20, 0.8f, 0.5f, 0.0f},
+        {3, 0.9f, 0.2f, 26, 0.1f, 0.7f, 0.0f},  {29, 0.3f, 0.4f, 2, 0.6f, 0.5f, 0.0f},
+        {10, 0.5f, 0.5f, 22, 0.5f, 0.5f, 0.0f}, {0, 0.8f, 0.2f, 16, 0.2f, 0.8f, 0.1f},
+        {30, 0.5f, 0.8f, 5, 0.4f, 0.1f, 0.1f},
+    };
+    for (const Case& c : cases) {
+        const Flat s = at(c.fromQuad, c.fu, c.fv), d = at(c.toQuad, c.tu, c.tv);
+        SCOPED_TRACE("quads " + std::to_string(c.fromQuad) + " to " + std::to_string(c.toQuad) + ", radius " +
+                     std::to_string(c.radius));
+        const int st = OwnContaining(w, s), dt = OwnContaining(w, d);
+        ASSERT_GE(st, 0);
+        ASSERT_GE(dt, 0);
+        std::vector<Flat> want{s};
+        const int step = dt > st ? 1 : -1;
+        for (int t = st; t != dt; t += step) {
+            const int k = GateSlot(w, t, t + step);
+            ASSERT_GE(k, 0);
+            const auto [g0, g1] = ShrunkGate(w, t, k, c.radius);
+            want.push_back(GateRule(g0, g1, want.back(), d));
+        }
+        want.push_back(d);
+
+        WalkPath path;
+        ASSERT_TRUE(w.FindPath(Vector3(s.x, 0, s.z), Vector3(d.x, 0, d.z), c.radius, path, false));
+        std::vector<Flat> got{F(path.mPath.head()->GetStart())};
+        for (PathBase* p : path.mPath) got.push_back(F(p->GetEnd()));
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(Dist(got[i], want[i]), 0, 1e-4f) << "point " << i;
+    }
 }
 
 // With a radius every gate is crossed that far in from its ends: in a

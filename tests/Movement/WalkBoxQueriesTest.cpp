@@ -142,9 +142,10 @@ TEST_F(WalkBoxQueries, GatePoints) {
         {"crossing straight", 0, {0.8f, 0, 0.2f}, {0.2f, 0, 0.8f}, {0.5f, 0, 0.5f}},
         {"bending at the nearer end", 0, {2, 0, 3}, {3, 0, 2}, {1, 0, 1}},
         {"shrunk by the radius", 0.1f, {3, 0, 0}, {3, 0, 3}, Vector3(1, 0, 1) - Vector3(1, 0, 1).Normalized(0.1f)},
-        // The lines cross far beyond both segments; the gate's point nearest
-        // the route is still its middle, not the end the crossing is nearer.
-        {"nearly parallel", 0, {0, 0, 1}, {2.5f, 0, 3.6f}, {0.5f, 0, 0.5f}},
+        // The lines cross far beyond both segments, past the gate's (0,0)
+        // end: each line's parameter is clamped on its own, so the gate
+        // point is that end, not the middle, which lies nearer the route.
+        {"nearly parallel", 0, {0, 0, 1}, {2.5f, 0, 3.6f}, {0, 0, 0}},
         {"shorter than twice the radius", 1.0f, {0.8f, 0, 0.2f}, {0.2f, 0, 0.8f}, {0.5f, 0, 0.5f}},
     };
     for (const Case& c : cases) {

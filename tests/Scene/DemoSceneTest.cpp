@@ -285,8 +285,9 @@ int CheckerPixelsIn(const fs::path& frames, int n) {
 // The whole demo game in one run, with the scripted H key, the WAV sink and
 // captures: its story in the console, in order, and its key frames. A new
 // game: the music fades in, the hero waves (bent in the captures), speaks
-// with lip sync and a gesture, walks round the crate (nearer its goal every
-// quarter of the walk, rocked by its walk cycle), the rules move the story to
+// with lip sync and a gesture, walks round the crate (a step back to its
+// first gate, then nearer its goal every quarter of the walk, rocked by its
+// walk cycle), the rules move the story to
 // chapter 2, line 1 plays with its subtitle (the text band of its line in the
 // picture), the node dialog shows its two choices (two lines) and takes the
 // new one; the game saves, the hero is carried back, and the save loads: the
@@ -371,7 +372,10 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     EXPECT_GT(bent, straight + 4);
 
     // The walk, round the crate over the walk boxes: first towards the camera
-    // beside the crate, then across in front of it, nearer its end point at
+    // beside the crate, then across in front of it. The hero's line to its
+    // end point crosses the first gate's line just behind it, so the route
+    // first steps back to that crossing: an eighth into the walk the hero is
+    // farther from its end point than at the start, and from there nearer at
     // every quarter of the walk.
     auto hero = [&](int frame) { return HeroIn(frames, frame + kSplashFrames); };
     const int from = FrameOf(log, "demo: the hero walks from"), to = FrameOf(log, "demo: the hero arrived at");
@@ -379,14 +383,17 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     ASSERT_GT(to, from + 60);   // a walk of some seconds, not a jump
     const Figure end = hero(to);
     ASSERT_GT(end.pixels, 100);
-    double last = 1e9;
+    auto toEnd = [&](const Figure& f) { return std::hypot(f.x - end.x, f.bottom - end.bottom); };
+    const Figure back = hero(from + (to - from) / 8);
+    ASSERT_GT(back.pixels, 100);
+    double last = toEnd(back);
     std::vector<Figure> quarters;
     for (int quarter = 0; quarter < 4; ++quarter) {
         const Figure f = hero(from + (to - from) * quarter / 4);
         ASSERT_GT(f.pixels, 100) << quarter;
-        const double d = std::hypot(f.x - end.x, f.bottom - end.bottom);
-        EXPECT_LT(d, last - 3.0) << "quarter " << quarter;
-        last = d;
+        if (quarter == 0) EXPECT_GT(last, toEnd(f) + 3.0) << "the step back";
+        else EXPECT_LT(toEnd(f), last - 3.0) << "quarter " << quarter;
+        if (quarter > 0) last = toEnd(f);
         quarters.push_back(f);
     }
     EXPECT_GT(quarters[1].bottom, quarters[0].bottom + 5);   // nearer the camera beside the crate
