@@ -17,7 +17,6 @@
 #           the engine writes them when it keeps no symbol texts)}
 import json
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))

@@ -13,7 +13,6 @@
 #           "encrypted": bool}
 import json
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
