@@ -128,12 +128,11 @@ static bool ReadSet(const String& name, PropertySet* set) {
     return in.Close() && ok;
 }
 
-// The user's preference file, written beside itself and moved over the old one
-// in one step: a kill or power loss during the write leaves the previous file whole.
+// The user's preference file. A stream written by name goes beside its file and
+// moves over it once written whole: a kill, a power loss or a full disk during
+// the write leaves the previous file as it was.
 static bool WritePreferenceFile(const Ptr<FileSys_Directory>& dir, PropertySet* set) {
-    const String temp = "prefs.prop.tmp";
-    if (!dir || !WriteSet(dir->GetDirectoryName() + temp, set)) return false;
-    return dir->ReplaceFile(temp, "prefs.prop");
+    return dir && WriteSet(dir->GetDirectoryName() + "prefs.prop", set);
 }
 
 // An unreadable preference file is never overwritten: it moves aside under the

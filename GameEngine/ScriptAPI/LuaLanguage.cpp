@@ -172,9 +172,11 @@ static int luaLanguageCreateDatabase(lua_State* L) {
         lua_pushboolean(L, false);
         return 1;
     }
-    PerformMetaSerialize(&stream, &empty);
-    ConsoleMessage(0, "FileSystem") << "Created \"" << name.FileName() << "\".\n";
-    lua_pushboolean(L, stream.Close());
+    bool ok = PerformMetaSerialize(&stream, &empty);
+    ok = stream.Close() && ok;
+    if (ok) ConsoleMessage(0, "FileSystem") << "Created \"" << name.FileName() << "\".\n";
+    else ConsoleMessage(0, "ScriptError") << "LanguageCreateDatabase: failed to write \"" << name << "\"\n";
+    lua_pushboolean(L, ok);
     return 1;
 }
 

@@ -107,12 +107,17 @@
 
 // The object model reaches files and the preferences; the archives the save-game size.
 static void ConnectObjectModelAndFiles() {
+    // A stream written by name replaces its file only once written whole.
     MetaStream::SetFileSystem(
         [](const String& name, int mode) -> FileInterface* {
-            return FileSysBase::pgFileSys ? FileSysBase::pgFileSys->OpenFile(name, mode, 0) : nullptr;
+            FileSysBase* fs = FileSysBase::pgFileSys;
+            if (!fs) return nullptr;
+            return mode == eFileMode_Write ? fs->OpenReplacement(name) : fs->OpenFile(name, mode, 0);
         },
-        [](FileInterface* file) {
-            if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->CloseFile(file);
+        [](FileInterface* file, bool keep) {
+            FileSysBase* fs = FileSysBase::pgFileSys;
+            if (!fs) return false;
+            return file->IsWrite() ? fs->CloseReplacement(file, keep) : fs->CloseFile(file);
         });
     ObjCacheMgr::Services& cache = ObjCacheMgr::sServices;
     cache.mResourceExists = [](const String& name) {
