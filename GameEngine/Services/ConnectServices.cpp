@@ -714,6 +714,9 @@ void ConnectServices() {
     Rules_RegisterTypes();
     SaveGame_RegisterTypes();
     DialogGraph_RegisterTypes();
+    // Described here, not only when node-based dialogs start: a save made after
+    // a script turned them on must read in a process where they are off.
+    DialogExecution_RegisterTypes();
     ConnectDialogGraph();
     ConnectDialogExecution();
     ConnectClassicDialog();
