@@ -2,7 +2,7 @@
 // preference chain that rests on them.
 #include "Game/GameEngine.h"
 #include "Containers/Function1.h"
-#include "FileSystem/DirectoryiPhone.h"
+#include "FileSystem/FileiPhone.h"
 #include "FileSystem/QVArchive.h"
 #include "Foundation/Metrics.h"
 #include "Foundation/StringMask.h"
@@ -39,15 +39,23 @@ bool GameEngine::OpenToolData(const String&) {
 
 // The engine's own effect binaries: "effects.qvarch" beside the program,
 // searched after the game's folders so that a game's own effect files win.
+// Only that archive, read-only: the program's folder itself is no folder of
+// the game, and nothing a script names reaches it.
 static void AddProgramEffects() {
-    const String folder = HostSystem::GetProgramFolder() + "/";
+    const String path = HostSystem::GetProgramFolder() + "/effects.qvarch";
     struct stat st;
-    if (stat((folder + "effects.qvarch").c_str(), &st) != 0) return;
-    Ptr<FileSys_Directory> dir(new DirectoryiPhone());
-    dir->Init(folder, false, eFileType_ROM);
-    GameEngine::AddSystemDirectory(dir.get());
-    FileSys()->AddDirectory(dir, false);
-    dir->OpenArchives();
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    auto* file = new FileiPhone();
+    if (!file->Open(path, eFileMode_Read, eFileType_ROM)) {
+        delete file;
+        return;
+    }
+    auto* archive = new QVArchive();
+    archive->SetFileType(eFileType_ROM);
+    archive->SetReadOnly(true);
+    archive->InitAchive(path, file);
+    GameEngine::AddSystemDirectory(archive);
+    FileSys()->AddDirectory(archive, false);
 }
 
 bool GameEngine::OpenGameData(const String&) {
