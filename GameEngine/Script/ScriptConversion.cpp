@@ -209,6 +209,13 @@ bool ScriptManager::LuaIsNil(lua_State* L, int index) { return lua_isnoneornil(L
 
 bool ScriptManager::LuaIsString(lua_State* L, int index) { return lua_isstring(L, index) != 0; }
 
+int ScriptManager::NumberToInt(double number) {
+    if (!(number == number)) return 0;
+    if (number >= 2147483647.0) return 2147483647;
+    if (number <= -2147483648.0) return -2147483647 - 1;
+    return (int)number;
+}
+
 // ---- Input events
 
 // t[k] with metamethods, protected: a failing "__index" or a handler that is
