@@ -485,6 +485,7 @@ void ScriptManager::Shutdown() {
     if (sServices.mClearInputReferences) sServices.mClearInputReferences();
     sServices.mShutdownSubtitles();
     sServices.mClearDialogScriptCallbacks();
+    sServices.mClearCallbackLists();
     LUAFunction::ClearLuaFunctions();
     DeleteAllScriptObjectsAndThreads();
     if (lua_State* L = spGlobalState) {

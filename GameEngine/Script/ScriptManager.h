@@ -267,6 +267,9 @@ public:
         Service<void()>               mClearInputReferences;    // InputMapper::ClearLuaReferences
         Service<void()>               mShutdownSubtitles;       // ends subtitles, empties their script lists
         Service<void()>               mClearDialogScriptCallbacks;   // DialogUI::ClearScriptCallbacks
+        // Empties the static callback lists of the layers above: their records
+        // hold script functions, so they must go before the functions and the state.
+        Service<void()>               mClearCallbackLists;
         Service<void()>               mCollectControllers;      // PlaybackController::GarbageCollect
         Service<ScriptWaitable*(int)> mGetDialogInstance;       // the dialog instance of an id
         Service<double()>             mTime;                    // seconds; the system clock when unset
