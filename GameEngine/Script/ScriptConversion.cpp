@@ -175,7 +175,7 @@ int ScriptManager::SymbolEqual(lua_State* L) {
 
 void ScriptManager::PushSymbol(lua_State* L, const Symbol& sym) {
     const Ptr<ScriptObject> obj = CreateScriptObject(nullptr, nullptr);
-    obj->SetSymbol(sym);
+    obj->SetSymbol(L, sym);
     obj->PushTable(L, true);
     ReleaseScriptObject(obj, L, -1);
 }
