@@ -61,7 +61,8 @@ Vector2 GameWindow::GetCursorPosRelative() {
 
 // Scripts hand in the relative positions: any float must give a pixel.
 static CPoint Scale(const CRect& r, const Vector2& rel) {
-    return CPoint(ScriptManager::NumberToInt(float(r.Width()) * rel.x), ScriptManager::NumberToInt(float(r.Height()) * rel.y));
+    return CPoint(ScriptManager::NumberToInt(float(r.Width()) * rel.x),
+                  ScriptManager::NumberToInt(float(r.Height()) * rel.y));
 }
 
 CPoint GameWindow::ScreenRelativeToAbsolute(const Vector2& rel) {
