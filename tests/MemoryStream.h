@@ -13,6 +13,7 @@ struct MemoryStream : ByteStream {
     size_t mAt = 0;
     int ReadBytes(void* out, int count) override {
         const size_t n = std::min(size_t(count < 0 ? 0 : count), mBytes.size() - mAt);
+        if (n == 0) return 0;   // an empty vector's data() may be null, which memcpy may not get
         std::memcpy(out, mBytes.data() + mAt, n);
         mAt += n;
         return int(n);

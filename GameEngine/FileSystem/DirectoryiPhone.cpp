@@ -163,11 +163,22 @@ void DirectoryiPhone::FileCopy(const String& source, const String& target) {
     std::vector<char> data;
     char block[65536];
     for (size_t n; (n = fread(block, 1, sizeof block, in)) > 0;) data.insert(data.end(), block, block + n);
+    const bool read = !ferror(in);
     fclose(in);
-    FILE* out = fopen(to.c_str(), "wb");
+    if (!read) return;
+    // Written beside the target and moved over it once whole: a full disk
+    // leaves an older target as it was.
+    const String temp = to + ".tmp";
+    FILE* out = fopen(temp.c_str(), "wb");
     if (!out) return;
     const bool written = fwrite(data.data(), 1, data.size(), out) == data.size();
-    if (fclose(out) == 0 && written) AddIndexEntry(target, to);
+    if (fclose(out) == 0 && written && rename(temp.c_str(), to.c_str()) == 0) {
+        AddIndexEntry(target, to);
+        return;
+    }
+    const int error = errno;
+    unlink(temp.c_str());
+    ConsoleMessage(0, "FileSystem") << "DirectoryiPhone::FileCopy: Unable to write " << to << " (" << std::strerror(error) << ")\n";
 }
 
 void DirectoryiPhone::DeleteFile(const String& name) {

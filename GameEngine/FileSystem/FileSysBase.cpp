@@ -137,6 +137,24 @@ void FileSysBase::CloseFile(Ptr<FileInterface>& file) {
     CloseFile(raw);
 }
 
+static const char kReplacementSuffix[] = ".tmp";
+
+FileInterface* FileSysBase::OpenReplacement(const String& name) {
+    return name.empty() ? nullptr : OpenFile(name + kReplacementSuffix, eFileMode_Write, 0);
+}
+
+bool FileSysBase::CloseReplacement(FileInterface* file, bool keep) {
+    if (!file) return false;
+    const String temp = file->GetFilename();
+    Ptr<FileSys_Directory> dir = file->GetOwningDirectory();
+    if (!dir || !temp.EndsWith(kReplacementSuffix)) return CloseFile(file) && keep;
+    const String target = temp.substr(0, temp.size() - (sizeof kReplacementSuffix - 1));
+    if (keep && dir->CloseAndReplaceFile(file, temp, target)) return true;
+    if (!keep) dir->CloseFile(file);
+    dir->DeleteFile(temp);
+    return false;
+}
+
 int FileSysBase::GetAccessMode(const String& name) {
     Ptr<FileSys_Directory> dir = FindResourceDirectory(name);
     return dir ? dir->GetAccessMode(name) : 0;

@@ -56,6 +56,11 @@ public:
     FileInterface* OpenFile(const String& name, int mode, FileFlags flags);
     bool CloseFile(FileInterface* file);
     void CloseFile(Ptr<FileInterface>& file);
+    // A file written whole or not at all: the bytes go to "<name>.tmp", which
+    // moves over the name (synced) only when `keep` and every write and the
+    // close succeeded; otherwise it is deleted and an older file stays as it was.
+    FileInterface* OpenReplacement(const String& name);
+    bool CloseReplacement(FileInterface* file, bool keep);
 
     int GetAccessMode(const String& name);
     void Chmod(const String& name, int mode);

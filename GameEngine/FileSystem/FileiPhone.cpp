@@ -175,16 +175,25 @@ bool FileiPhone::SyncToDisk() {
     return fflush(mpStream) == 0 && fsync(fileno(mpStream)) == 0;
 }
 
+// As in the engine, a written stream goes to "<name>.tmp" and is renamed over
+// its file only once written whole.
 void FileiPhone::UseForMetaStreams() {
     MetaStream::SetFileSystem(
         [](const String& name, int mode) -> FileInterface* {
             auto* file = new FileiPhone();
-            if (file->Open(name, mode, eFileType_Ordinary)) return file;
+            if (file->Open(mode == eFileMode_Write ? String(name + ".tmp") : name, mode, eFileType_Ordinary)) return file;
             delete file;
             return nullptr;
         },
-        [](FileInterface* file) {
-            file->Close();
+        [](FileInterface* file, bool keep) {
+            const bool written = file->IsWrite();
+            String temp = file->GetFilename();
+            temp.BackSlashesToForward();
+            bool ok = file->Close();
             delete file;
+            if (!written) return ok;
+            ok = ok && keep && rename(temp.c_str(), temp.substr(0, temp.size() - 4).c_str()) == 0;
+            if (!ok) unlink(temp.c_str());
+            return ok;
         });
 }

@@ -254,6 +254,14 @@ bool QVArchive::InitAchive(const String& path) {
         ConsoleMessage(0) << "Failed to open archive: \"" << path << "\".\n";
         return false;
     }
+    return InitAchive(path, file);
+}
+
+bool QVArchive::InitAchive(const String& path, FileInterface* file) {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    MakeEmpty();
+    mName = path;
+    if (!file) return false;
     mpFile = file;
 
     String damage;
@@ -964,6 +972,10 @@ bool QVArchive::RemoveFile(const String& name) {
     std::lock_guard<std::recursive_mutex> hold(mLock);
     auto it = mFiles.find(name);
     if (it == mFiles.end()) return false;
+    if (mbReadOnly) {
+        ConsoleMessage(0) << "QVArchive::RemoveFile: \"" << mName << "\" is read-only; it is unchanged.\n";
+        return false;
+    }
     if (mMode != 1 || !mpFile) {
         ConsoleMessage(0) << "QVArchive::RemoveFile: Only open, plain archives can be rewritten; \"" << mName << "\" is unchanged.\n";
         return false;
@@ -985,6 +997,10 @@ bool QVArchive::RemoveFile(const String& name) {
 
 bool QVArchive::ReplaceFiles(const std::map<String, String>& files) {
     std::lock_guard<std::recursive_mutex> hold(mLock);
+    if (mbReadOnly) {
+        ConsoleMessage(0) << "QVArchive::ReplaceFiles: \"" << mName << "\" is read-only; it is unchanged.\n";
+        return false;
+    }
     if (mMode != 1 || !mpFile || !FileSysBase::pgFileSys) {
         ConsoleMessage(0) << "QVArchive::ReplaceFiles: Only open, plain archives can be rewritten; \"" << mName << "\" is unchanged.\n";
         return false;

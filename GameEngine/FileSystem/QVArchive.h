@@ -67,6 +67,11 @@ public:
 
     // Opens and parses an archive; a missing or damaged one stays empty.
     bool InitAchive(const String& path);
+    // The same on a file already open (the archive closes it), for an archive
+    // outside the file system's folders.
+    bool InitAchive(const String& path, FileInterface* file);
+    // A read-only archive is never rewritten (RemoveFile, ReplaceFiles, and so DeleteFile).
+    void SetReadOnly(bool readOnly) { mbReadOnly = readOnly; }
 
     // --- Writer (always version 8) ---
     // Writes the header and table of contents; the data start becomes out's position.
@@ -219,6 +224,7 @@ private:
     // Run-time state.
     FileInterface* mpFile = nullptr;
     bool mbGlobal = false;
+    bool mbReadOnly = false;
     QVArchive* mpParent = nullptr;
     int  mPosition = 0;
     QVArchive* mpFindArchive = nullptr;

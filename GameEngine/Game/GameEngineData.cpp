@@ -2,7 +2,7 @@
 // preference chain that rests on them.
 #include "Game/GameEngine.h"
 #include "Containers/Function1.h"
-#include "FileSystem/DirectoryiPhone.h"
+#include "FileSystem/FileiPhone.h"
 #include "FileSystem/QVArchive.h"
 #include "Foundation/Metrics.h"
 #include "Foundation/StringMask.h"
@@ -39,15 +39,23 @@ bool GameEngine::OpenToolData(const String&) {
 
 // The engine's own effect binaries: "effects.qvarch" beside the program,
 // searched after the game's folders so that a game's own effect files win.
+// Only that archive, read-only: the program's folder itself is no folder of
+// the game, and nothing a script names reaches it.
 static void AddProgramEffects() {
-    const String folder = HostSystem::GetProgramFolder() + "/";
+    const String path = HostSystem::GetProgramFolder() + "/effects.qvarch";
     struct stat st;
-    if (stat((folder + "effects.qvarch").c_str(), &st) != 0) return;
-    Ptr<FileSys_Directory> dir(new DirectoryiPhone());
-    dir->Init(folder, false, eFileType_ROM);
-    GameEngine::AddSystemDirectory(dir.get());
-    FileSys()->AddDirectory(dir, false);
-    dir->OpenArchives();
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    auto* file = new FileiPhone();
+    if (!file->Open(path, eFileMode_Read, eFileType_ROM)) {
+        delete file;
+        return;
+    }
+    auto* archive = new QVArchive();
+    archive->SetFileType(eFileType_ROM);
+    archive->SetReadOnly(true);
+    archive->InitAchive(path, file);
+    GameEngine::AddSystemDirectory(archive);
+    FileSys()->AddDirectory(archive, false);
 }
 
 bool GameEngine::OpenGameData(const String&) {
@@ -128,12 +136,11 @@ static bool ReadSet(const String& name, PropertySet* set) {
     return in.Close() && ok;
 }
 
-// The user's preference file, written beside itself and moved over the old one
-// in one step: a kill or power loss during the write leaves the previous file whole.
+// The user's preference file. A stream written by name goes beside its file and
+// moves over it once written whole: a kill, a power loss or a full disk during
+// the write leaves the previous file as it was.
 static bool WritePreferenceFile(const Ptr<FileSys_Directory>& dir, PropertySet* set) {
-    const String temp = "prefs.prop.tmp";
-    if (!dir || !WriteSet(dir->GetDirectoryName() + temp, set)) return false;
-    return dir->ReplaceFile(temp, "prefs.prop");
+    return dir && WriteSet(dir->GetDirectoryName() + "prefs.prop", set);
 }
 
 // An unreadable preference file is never overwritten: it moves aside under the

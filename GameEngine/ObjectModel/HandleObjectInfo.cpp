@@ -171,6 +171,11 @@ bool HandleObjectInfo::Revert(const String& fileName) {
 }
 
 bool HandleObjectInfo::QuickSave() {
+    if (mpObjectDescription && (mpObjectDescription->mFlags & MetaFlag_NotSavable)) {
+        ConsoleMessage(0, "FileSystem") << "QuickSave: \"" << mObjectName << "\" is not saved: a loaded "
+                                        << (mpObjectDescription->mpExt ? mpObjectDescription->mpExt : "resource") << " keeps no copy of its file\n";
+        return false;
+    }
     if (!GetHandleObjectPointer()) return false;
     String path = mObjectName;
     if (!ObjCacheMgr::ResolveFileName(path)) {

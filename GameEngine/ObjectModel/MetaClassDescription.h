@@ -28,6 +28,9 @@ enum MetaClassFlags : uint32_t {
     MetaFlag_RenderResource = 0x200000,
     MetaFlag_NoSizeCheck = 0x400000,     // block overruns are not reported
     MetaFlag_Initialized = 0x20000000,
+    // Loaded into the device, an object keeps no copy of what its file held:
+    // written back, it would make a file that does not load, so it is not saved.
+    MetaFlag_NotSavable = 0x40000000,
 };
 
 enum MetaMemberFlags : uint32_t {

@@ -65,13 +65,13 @@ static StreamInterface* OpenThroughFileSystem(const String& name, int fileMode) 
     return open ? open(name, fileMode) : nullptr;
 }
 
-static void CloseThroughFileSystem(StreamInterface* file) {
+static bool CloseThroughFileSystem(StreamInterface* file, bool keep) {
     MetaStream::CloseFileFn close;
     {
         std::lock_guard<std::mutex> g(Hooks().lock);
         close = Hooks().close;
     }
-    if (close) close(file);
+    return close ? close(file, keep) : true;
 }
 
 void MetaStream::SetFileSystem(OpenFileFn open, CloseFileFn close) {
@@ -86,7 +86,7 @@ StreamInterface* MetaStream::OpenNamedFile(const String& name, int fileMode) {
 }
 
 void MetaStream::CloseNamedFile(StreamInterface* file) {
-    if (file) CloseThroughFileSystem(file);
+    if (file) CloseThroughFileSystem(file, true);
 }
 
 void MetaStream::Initialize() {}
@@ -263,11 +263,16 @@ bool MetaStream::Close() {
             ok = target->Write(header.data(), (int)header.size()) == (int)header.size() && ok;
             ok = (size == 0 || target->Write(mpWriteAt, size) == size) && ok;
             KeepHeaderRoom(header.size());
+            // Most bytes reach the disk only at the close (a full disk shows there).
+            if (owned) {
+                ok = CloseThroughFileSystem(owned, ok) && ok;
+                owned = nullptr;
+            }
             if (!ok) ConsoleMessage(0) << "MetaStream::Close: \"" << mName << "\" was not written completely\n";
         }
     }
     mpFile = nullptr;
-    if (owned) CloseThroughFileSystem(owned);
+    if (owned) CloseThroughFileSystem(owned, true);
     const int bits = mErrorBits;
     const int mode = mMode;
     const String name = mName;

@@ -78,17 +78,31 @@ public:
     // points at the file system (tools and tests set their own); unset, no
     // named file opens.
     using OpenFileFn = std::function<StreamInterface*(const String& name, int fileMode)>;
-    using CloseFileFn = std::function<void(StreamInterface*)>;
+    // Close gets `keep` false for a written file whose bytes did not all get
+    // written: the file system drops them and leaves any older file as it was.
+    // It answers whether the file closed (and, when kept, is in place).
+    using CloseFileFn = std::function<bool(StreamInterface* file, bool keep)>;
     static void SetFileSystem(OpenFileFn open, CloseFileFn close);
     static void SetFileSystem(std::nullptr_t, std::nullptr_t) { SetFileSystem(OpenFileFn(), CloseFileFn()); }
     // The same for functions of a concrete file type (the file system's files):
-    // what open made, close gets back as that type.
+    // what open made, close gets back as that type. A close that takes no
+    // `keep` keeps every file; one that answers nothing always succeeds.
     template <class Open, class Close>
         requires(!std::is_same_v<std::decay_t<Open>, OpenFileFn> && !std::is_null_pointer_v<Open>)
     static void SetFileSystem(Open open, Close close) {
         using File = std::remove_pointer_t<std::invoke_result_t<Open&, const String&, int>>;
         SetFileSystem(OpenFileFn([open](const String& name, int mode) -> StreamInterface* { return open(name, mode); }),
-                      CloseFileFn([close](StreamInterface* s) { close(static_cast<File*>(s)); }));
+                      CloseFileFn([close](StreamInterface* s, bool keep) -> bool {
+                          File* file = static_cast<File*>(s);
+                          if constexpr (std::is_invocable_v<Close&, File*, bool>) {
+                              return close(file, keep);
+                          } else if constexpr (std::is_same_v<std::invoke_result_t<Close&, File*>, bool>) {
+                              return close(file);
+                          } else {
+                              close(file);
+                              return true;
+                          }
+                      }));
     }
 
     static void Initialize();

@@ -597,7 +597,7 @@ MetaOpResult D3DMesh::MetaOperation_ResourceUnlock(void*, const MetaClassDescrip
 
 void D3DMesh::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mpExt = "d3dmesh";
-    pDesc->mFlags |= MetaFlag_RenderResource;
+    pDesc->mFlags |= MetaFlag_RenderResource | MetaFlag_NotSavable;
     pDesc->InstallSpecializedMetaOperation(eMetaOpResourceLock, &MetaOperation_ResourceLock);
     pDesc->InstallSpecializedMetaOperation(eMetaOpResourceUnlock, &MetaOperation_ResourceUnlock);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToCache, &MetaOperation_AddToCache);

@@ -73,6 +73,7 @@ MetaOpResult Font::MetaOperation_Serialize(void* pObj, const MetaClassDescriptio
 
 void Font::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mpExt = "font";
+    pDesc->mFlags |= MetaFlag_NotSavable;   // its pages are textures
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &Font::MetaOperation_Serialize);
     META_MEMBER(pDesc, Font, mName);
     META_MEMBER(pDesc, Font, mbFiltered);

@@ -326,7 +326,7 @@ Q5Texture::Services Q5Texture::sServices;
 // The texture-file reader installs the serialize operation and the members.
 void Q5Texture::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mpExt = "d3dtx";
-    pDesc->mFlags |= 0x200000;
+    pDesc->mFlags |= 0x200000 | MetaFlag_NotSavable;
     pDesc->InstallSpecializedMetaOperation(eMetaOpSetObjectName, &TextureSetObjectName);
     pDesc->InstallSpecializedMetaOperation(eMetaOpGetLength, &TextureGetLength);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToChoreInst, &TextureAddToChoreInst);

@@ -33,6 +33,7 @@
 #include "Localization/LocalizationServices.h"
 #include "DialogExecution/DlgManager.h"
 #include "DialogExecution/DlgContext.h"
+#include "DialogExecution/DlgContextVisitor.h"
 #include "DialogGraph/DlgStructuralNodes.h"
 #include "DialogGraph/Dlg.h"
 #include "DialogGraph/DlgGraphServices.h"
@@ -107,12 +108,17 @@
 
 // The object model reaches files and the preferences; the archives the save-game size.
 static void ConnectObjectModelAndFiles() {
+    // A stream written by name replaces its file only once written whole.
     MetaStream::SetFileSystem(
         [](const String& name, int mode) -> FileInterface* {
-            return FileSysBase::pgFileSys ? FileSysBase::pgFileSys->OpenFile(name, mode, 0) : nullptr;
+            FileSysBase* fs = FileSysBase::pgFileSys;
+            if (!fs) return nullptr;
+            return mode == eFileMode_Write ? fs->OpenReplacement(name) : fs->OpenFile(name, mode, 0);
         },
-        [](FileInterface* file) {
-            if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->CloseFile(file);
+        [](FileInterface* file, bool keep) {
+            FileSysBase* fs = FileSysBase::pgFileSys;
+            if (!fs) return false;
+            return file->IsWrite() ? fs->CloseReplacement(file, keep) : fs->CloseFile(file);
         });
     ObjCacheMgr::Services& cache = ObjCacheMgr::sServices;
     cache.mResourceExists = [](const String& name) {
@@ -614,6 +620,12 @@ static void ConnectClassicDialog() {
     };
     // The interface's test-callback reference dies with the Lua state that made it.
     ScriptManager::sServices.mClearDialogScriptCallbacks = &DialogUI::ClearScriptCallbacks;
+    // Whichever dialog system is on, a script may have filled the lists of both.
+    ScriptManager::sServices.mClearCallbackLists = [] {
+        DialogUI::msDialogUI.ClearCallbackLists();
+        DlgCallbacks::Shutdown();
+        Physics::msAgentDoneCallback.Clear();
+    };
     // Shutting all scenes down closes the dialogs of whichever system is on.
     Scene::sServices.mShutdownDialogs = [] {
         if (DlgUtils::Dialog20Enabled()) {
@@ -709,6 +721,9 @@ void ConnectServices() {
     Rules_RegisterTypes();
     SaveGame_RegisterTypes();
     DialogGraph_RegisterTypes();
+    // Described here, not only when node-based dialogs start: a save made after
+    // a script turned them on must read in a process where they are off.
+    DialogExecution_RegisterTypes();
     ConnectDialogGraph();
     ConnectDialogExecution();
     ConnectClassicDialog();

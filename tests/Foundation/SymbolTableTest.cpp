@@ -78,6 +78,11 @@ TEST(SymbolTable, StoredFormRoundTripsAndShortTablesFail) {
     cut.mBytes.assign(file.mBytes.begin(), file.mBytes.begin() + 30);
     EXPECT_FALSE(back.Read(cut));
     EXPECT_TRUE(back.GetEntries().empty());
+
+    // An empty file is a short table too (the fuzz target's empty input).
+    MemoryStream empty;
+    EXPECT_FALSE(back.Read(empty));
+    EXPECT_TRUE(back.GetEntries().empty());
 }
 
 SymbolTable MakeTable(const std::vector<std::pair<const char*, int>>& weights) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,4 +196,57 @@ TEST(PreferencesStorage, AnUnreadableFileIsKeptAsideAndNewPreferencesAreMade) {
         EXPECT_EQ(StoredScore(file), -1);   // the new file reads, without the old score
         ++kept;
     }
+}
+
+namespace {
+
+// A small tmpfs over the folder, in a mount namespace of this process and its
+// children alone (it goes with them). False where mounting is not allowed.
+bool MountSmallFileSystem(const fs::path& at) {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", at.c_str(), "tmpfs", 0, "size=256k") == 0;
+}
+
+// Takes up every free byte of the folder's file system.
+void FillFileSystem(const fs::path& filler) {
+    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    static const char block[4096] = {};
+    while (write(fd, block, sizeof block) > 0) {}
+    while (write(fd, block, 1) > 0) {}
+    close(fd);
+}
+
+}  // namespace
+
+// Preferences saved on a full disk (a full tmpfs where this process may mount
+// one, else a file-size limit that fails every write) keep the previous file,
+// leave no temporary file behind, and the save answers false.
+TEST(PreferencesStorage, AFullDiskLeavesThePreviousPreferencesIntact) {
+    if (MainHeapIsUp()) GTEST_SKIP() << "the main heap is up in this process: run the test alone (as CTest does)";
+    EngineFixture f("prefs-full");
+    fs::create_directories(f.mUser);
+    const bool mounted = MountSmallFileSystem(f.mUser);
+    ASSERT_TRUE(Clean(Launch([] { SaveScore(42); })));
+    const fs::path file = f.mUser / "prefs.prop";
+    ASSERT_EQ(StoredScore(file), 42);
+    const std::string before = ReadTestFile(file);
+    if (mounted) FillFileSystem(f.mUser / "filler");
+
+    const fs::path console = f.mRoot / "console.txt";
+    EXPECT_TRUE(Clean(Launch([mounted] {
+        SaveScore(43);
+        if (!mounted) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1, 1};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        EXPECT_FALSE(GameEngine::SavePrefs(true));
+        GameEngine_Stop();   // which saves once more
+    }, console)));
+    EXPECT_NE(ReadTestFile(console).find("was not written completely"), std::string::npos) << ReadTestFile(console);
+    EXPECT_EQ(ReadTestFile(file), before);
+    EXPECT_FALSE(fs::exists(f.mUser / "prefs.prop.tmp"));
+    fs::remove(f.mUser / "filler");
+    EXPECT_EQ(StoredScore(file), 42);
 }

@@ -1,5 +1,7 @@
 // The qvengine program, run headless: options, exit codes, the console on
 // standard error, captured frames, scripted input and signals.
+#include "TestFiles.h"
+#include "TestRunProgram.h"
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
 
@@ -377,4 +379,57 @@ TEST(Program, TheDemoRunsWhenItsPropertyFilesNameThemselvesOrEachOther) {
         EXPECT_NE(r.mStdErr.find("[ScriptOutput] demo: asking to quit\n[Shell] App will terminate\n"), std::string::npos)
             << r.mStdErr;
     }
+}
+
+// Of the program's own folder, scripts reach only the effects archive, and only
+// to read it: by bare name a script neither reads, lists, copies, writes,
+// deletes nor changes the mode of anything there. The program runs from a
+// folder of its own (a link to the same file), with a file beside it.
+TEST(Program, ScriptsReachOnlyTheEffectsOfTheProgramsFolderAndOnlyToReadThem) {
+    const fs::path dir = Temp("program-folder");
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    std::error_code linked;
+    fs::create_hard_link(fs::path(QV_BINARY_DIR) / "qvengine", bin / "qvengine", linked);
+    if (linked) fs::copy_file(fs::path(QV_BINARY_DIR) / "qvengine", bin / "qvengine");
+    fs::copy_file(fs::path(QV_BINARY_DIR) / "effects.qvarch", bin / "effects.qvarch");
+    std::ofstream(bin / "beside.txt") << "the program's";
+    const std::string effects = ReadTestFile(bin / "effects.qvarch");
+    std::vector<std::string> args = GameArgs(dir);
+    fs::create_directories(dir / "user");
+    std::ofstream(dir / "user" / "mine.txt") << "the user's";
+    std::ofstream(dir / "game" / "Pack" / "_boot.lua")
+        << "print('read: [' .. tostring(GetTextFileContents('beside.txt')) .. ']')\n"
+           "print('listed: ' .. tostring(FileFindFirst('*.txt', '" << bin.string() << "/')))\n"
+           "FileSetCWD('" << bin.string() << "/')\n"
+           "print('listed here: ' .. tostring(FileFindFirst('beside.txt')))\n"
+           "FileCopy('beside.txt', 'copied.txt')\n"
+           "FileCopy('mine.txt', 'beside.txt')\n"
+           "FileMakeReadOnly('beside.txt')\n"
+           "FileMakeReadOnly('effects.qvarch')\n"
+           "FileDelete('beside.txt')\n"
+           "FileDelete('qvengine')\n"
+           "FileDelete('effects.qvarch')\n"
+           "FileDelete('Text.q5fxb')\n"
+           "print('exists: ' .. tostring(FileExists('beside.txt')) .. ' ' .. tostring(FileExists('qvengine')))\n"
+           "EngineQuit()\n";
+    args.insert(args.end(), {"--frames", "100"});
+    const fs::path log = dir / "log.txt";
+    EXPECT_EQ(RunProgramAt((bin / "qvengine").string(), args, log), 0) << ReadTestFile(log);
+    const std::string out = ReadTestFile(log);
+    EXPECT_NE(out.find("[ScriptOutput] read: []\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[ScriptOutput] listed: nil\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[ScriptOutput] listed here: nil\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[ScriptOutput] exists: false false\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Failed to load effect"), std::string::npos) << out;
+    EXPECT_EQ(ReadTestFile(bin / "beside.txt"), "the program's");
+    EXPECT_TRUE(fs::exists(bin / "qvengine"));
+    EXPECT_TRUE(ReadTestFile(bin / "effects.qvarch") == effects) << "the effects archive changed";
+    EXPECT_FALSE(fs::exists(bin / "copied.txt"));
+    EXPECT_FALSE(fs::exists(dir / "user" / "copied.txt"));
+    const auto writable = [](const fs::path& p) {
+        return (fs::status(p).permissions() & fs::perms::owner_write) != fs::perms::none;
+    };
+    EXPECT_TRUE(writable(bin / "beside.txt"));
+    EXPECT_TRUE(writable(bin / "effects.qvarch"));
 }

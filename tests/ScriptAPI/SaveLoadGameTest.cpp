@@ -96,4 +96,64 @@ TEST(SaveLoadGame, TheDemoCapturesShowTheSavedStateAgainAfterTheLoad) {
     EXPECT_NE(changed, saved);
 }
 
+// A save read by a new process reads as in the process that wrote it: the
+// dialog state's execution counts, whose type only the node-based dialogs used
+// to describe, come back in a process where those dialogs are still off.
+TEST(SaveLoadGame, ASaveLoadsInANewProcessAsInTheOneThatWroteIt) {
+    const fs::path dir = QVTestTempDir("saveload-process");
+    fs::remove_all(dir);
+    const char* const kSaver = R"lua(
+function demo() end
+function DemoDlgNodeBegin(dlg, node, instance, count) print("game: played " .. count .. " times") end
+function EngineOnSceneOpenFinished(scene)
+    ThreadStart(function()
+        DlgEnable20System()
+        DlgSetCallbackNodeBegin("DemoDlgNodeBegin", "exchange")
+        local id = DlgRun("demo_dlgrun", "start")
+        while DlgIsRunning(id) and #DlgGetChoices(id) == 0 do Yield() end
+        print("game: saved " .. tostring(SaveGame("slot")))
+        EngineQuit()
+    end)
+end
+SceneOpen("demo")
+)lua";
+    const char* const kLoader = R"lua(
+function demo() end
+function DemoDlgNodeBegin(dlg, node, instance, count) print("game: played " .. count .. " times") end
+if not loaded then
+    loaded = true
+    LoadGame("slot")
+else
+    ThreadStart(function()
+        DlgEnable20System()
+        DlgSetCallbackNodeBegin("DemoDlgNodeBegin", "exchange")
+        local id = DlgRun("demo_dlgrun", "start")
+        while DlgIsRunning(id) and #DlgGetChoices(id) == 0 do Yield() end
+        EngineQuit()
+    end)
+end
+)lua";
+    const struct { const char* name; const char* boot; const char* played; } runs[] = {
+        {"saver", kSaver, "[ScriptOutput] game: played 0 times"},
+        {"loader", kLoader, "[ScriptOutput] game: played 1 times"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        const fs::path data = dir / run.name;
+        fs::create_directories(data / "Pack");
+        for (const fs::directory_entry& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "demo" / "Pack"))
+            if (e.path().filename() != "_boot.lua") fs::copy_file(e.path(), data / "Pack" / e.path().filename());
+        std::ofstream(data / "Pack" / "_boot.lua", std::ios::binary) << run.boot;
+        const fs::path logFile = dir / (std::string(run.name) + ".txt");
+        const int code = RunProgram("qvengine",
+                                    {"--data", data.string(), "--user", (dir / "user").string(), "--headless",
+                                     "--frames", "600"},
+                                    logFile);
+        const std::string log = ReadTestFile(logFile);
+        EXPECT_EQ(code, 0) << log;
+        EXPECT_EQ(log.find("unknown type"), std::string::npos) << log;
+        EXPECT_NE(log.find(run.played), std::string::npos) << log;
+    }
+}
+
 }  // namespace
