@@ -50,6 +50,19 @@ TEST_F(ScriptWaitTest, AThreadWaitsUntilTheInstanceEnds) {
     }
 }
 
+// The wait returns once the instance is gone: the thread sees it gone, and a
+// second wait on it (or on a stopped instance) returns at once.
+TEST_F(ScriptWaitTest, AWaitReturnsOnceTheInstanceIsGone) {
+    ScriptManager::CreateThread(String("id = DialogRun('talk', 'note') DialogWait(id) "
+                                       "after = tostring(DialogIsRunning(id)) DialogWait(id) "
+                                       "other = DialogRun('talk', 'note') DialogStop(other) DialogWait(other) "
+                                       "done = tostring(DialogIsRunning(other))"));
+    for (int i = 0; i < 60 && LuaRunChunk(L, "return tostring(done)") == "nil"; ++i) Step();
+    EXPECT_EQ(LuaRunChunk(L, "return tostring(after) .. ' ' .. tostring(done)"), "false false");
+    Step();   // the ended thread is reaped
+    EXPECT_EQ(LuaRunChunk(L, "return GetNumExecutingThreads()"), "0");
+}
+
 TEST_F(ScriptWaitTest, WaitsOutsideAThreadReturnAtOnce) {
     EXPECT_EQ(LuaRunChunk(L, "DialogRunAndWait('talk', 'note') return 'back'"), "back");
     EXPECT_EQ(LuaRunChunk(L, "DialogRunAndWait('talk', 'missing') return 'back'"), "back");

@@ -50,5 +50,7 @@ function Cases()
         -- A controller faded out from nothing completes without ending: its waiter wakes all the same.
         {call = "local d = ChorePlay('demo_wave') woke = false ThreadStart(function() ControllerWait(d) woke = true end) ControllerSetContribution(d, 0) ControllerFadeOut(d, 1) return woke", ["do"] = true, want = "true"},
         {call = "local d = ChorePlay('demo_wave') woke = false ThreadStart(function() ControllerWait(d) woke = true end) ControllerKill(d) return woke", ["do"] = true, want = "true"},
+        -- Killed in the frame it started: still "playing", but over; the wait returns at once.
+        {call = "local d = ChorePlay('demo_wave') ControllerKill(d) woke = false ThreadStart(function() ControllerWait(d) woke = true end) return woke, ControllerIsPlaying(d)", ["do"] = true, want = "true, true"},
     })
 end
