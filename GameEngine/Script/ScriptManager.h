@@ -113,6 +113,12 @@ public:
     static int  DoYield(lua_State* L);
     // Whether the calling OS thread may suspend script threads (the one that runs scripts).
     static bool CanYield();
+    // Whether a wait called on L (by the script function of that name) puts the
+    // executing script thread to sleep: false outside a script thread, off the
+    // main thread and in a coroutine the script made itself (the wait returns
+    // at once). Inside pcall or a metamethod, where Lua cannot suspend the
+    // thread, raises a Lua error naming the function, the thread left as it was.
+    static bool CanWait(lua_State* L, const char* function);
 
     // ---- Value conversion. Readers never raise Lua errors: a wrong argument
     // is logged (on "ScriptError", after the current line) and gives a default.

@@ -10,12 +10,22 @@
 #include "Script/LuaInterrupt.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
+#include "lstate.h"
 
 // Only the thread that owns a scratch buffer (the main thread) suspends coroutines.
 bool ScriptManager::CanYield() { return Thread::ExistsTempBuffer(); }
 
 static lua_State* CoroutineOf(const ScriptObject* thread) {
     return thread->mThreadRef == -1 ? nullptr : thread->mpCoroutine;
+}
+
+bool ScriptManager::CanWait(lua_State* L, const char* function) {
+    const Ptr<ScriptObject>& thread = smpExecutingThread;
+    if (!thread || !CanYield() || L != CoroutineOf(thread)) return false;
+    // The test lua_yield makes: a C call (pcall, a metamethod) below the function.
+    if (L->nCcalls <= L->baseCcalls) return true;
+    return luaL_error(L, "%s: a script thread cannot wait inside pcall or a metamethod (Lua cannot suspend it there)",
+                      function) != 0;
 }
 
 static void ReportStepError(const char* function, lua_State* L, int index, lua_State* co) {

@@ -61,9 +61,10 @@ static int luaControllerKill(lua_State* L) {
 // A controller completed and no longer active is over, even in the frame it
 // started in (its just-started bit still set): nothing would wake the wait.
 static int luaControllerWait(lua_State* L) {
+    const bool wait = ScriptManager::CanWait(L, "ControllerWait");
     PC* c = ControllerArg(L);
     const bool over = c && (c->mFlags & PC::eCompleted) && !(c->mFlags & PC::eCachedActive);
-    return LuaWaitForController(L, c && c->IsPlaying() && !over ? c : nullptr);
+    return LuaWaitForController(L, wait, c && c->IsPlaying() && !over ? c : nullptr);
 }
 
 // ---- Fades

@@ -4,6 +4,8 @@
 #include "ClassicDialogFixture.h"
 
 #include "LuaRunChunk.h"
+
+#include <cstring>
 #include "Script/ScriptManager.h"
 
 namespace {
@@ -61,6 +63,28 @@ TEST_F(ScriptWaitTest, AWaitReturnsOnceTheInstanceIsGone) {
     EXPECT_EQ(LuaRunChunk(L, "return tostring(after) .. ' ' .. tostring(done)"), "false false");
     Step();   // the ended thread is reaped
     EXPECT_EQ(LuaRunChunk(L, "return GetNumExecutingThreads()"), "0");
+}
+
+// Inside pcall the waits are refused before they start anything, by name,
+// and the thread's next Yield resumes in the next frame.
+TEST_F(ScriptWaitTest, AWaitInsidePcallIsRefusedByName) {
+    struct Case {
+        const char* call;
+        const char* error;
+        bool        started;
+    } cases[] = {
+        {"pcall(DialogRunAndWait, 'talk', 'note')", "DialogRunAndWait: a script thread cannot wait", false},
+        {"pcall(DialogWait, DialogRun('talk', 'note'))", "DialogWait: a script thread cannot wait", true},
+    };
+    for (const Case& c : cases) {
+        ScriptManager::CreateThread(String("n = 0 ok, err = ") + c.call + " n = 1 Yield() n = 2");
+        EXPECT_EQ(LuaRunChunk(L, "return tostring(ok) .. ' ' .. n"), "false 1") << c.call;
+        EXPECT_EQ(LuaRunChunk(L, "return err:sub(1, " + std::to_string(std::strlen(c.error)) + ")"), c.error);
+        EXPECT_EQ(LuaRunChunk(L, "return tostring(DialogIsRunning())"), c.started ? "true" : "false") << c.call;
+        Step();
+        EXPECT_EQ(LuaRunChunk(L, "return n"), "2") << c.call;
+        DialogManager::DeleteAll();
+    }
 }
 
 TEST_F(ScriptWaitTest, WaitsOutsideAThreadReturnAtOnce) {
