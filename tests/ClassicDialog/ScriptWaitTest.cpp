@@ -4,9 +4,9 @@
 #include "ClassicDialogFixture.h"
 
 #include "LuaRunChunk.h"
+#include "Script/ScriptManager.h"
 
 #include <cstring>
-#include "Script/ScriptManager.h"
 
 namespace {
 
