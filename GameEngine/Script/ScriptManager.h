@@ -106,6 +106,11 @@ public:
     // Until the controller completes.
     static void SleepThread(Ptr<ScriptObject> thread, Ptr<ScriptWaitable> controller);
     static void WakeThread(ScriptObject* thread, int nargs);
+    // The engine has begun to stop: a script thread resumed from now on gets
+    // LuaInterrupt::kStopError at its next call of a C function instead of
+    // running on (the Lua state itself, and calls into it, run as before).
+    // Until Shutdown.
+    static void BeginStop();
     static void ThreadSleepAll();
     static void ThreadWakeAll();
     static void DestroyThread(ScriptObject* thread);
@@ -261,6 +266,7 @@ public:
     static const void*       smpScriptObjectMetaTable;
     static const void*       smpGarbageCollectedScriptObjectMetaTable;
     static bool              sbShuttingDown;
+    static bool              sbStopping;   // BeginStop
     // What the script host needs of the layers above it, filled in by the
     // engine's ConnectServices (and by tests). Unset entries answer "none".
     struct Services {

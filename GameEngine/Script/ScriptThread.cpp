@@ -104,6 +104,10 @@ Ptr<ScriptObject> ScriptManager::CreateThread(const String& text) {
 
 // Resumes the coroutine directly (as qvResumeCoroutine would through
 // coroutine.resume); what the step returns or yields is dropped.
+bool ScriptManager::sbStopping = false;
+
+void ScriptManager::BeginStop() { sbStopping = true; }
+
 void ScriptManager::RunThread(ScriptObject* thread, int nargs) {
     lua_State* L = spGlobalState;
     lua_State* co = CoroutineOf(thread);
@@ -115,6 +119,7 @@ void ScriptManager::RunThread(ScriptObject* thread, int nargs) {
     const int top = lua_gettop(L);
     for (int i = 0; i < nargs; ++i) lua_pushvalue(L, top - nargs + 1 + i);
     lua_xmove(L, co, nargs);
+    if (sbStopping) LuaInterrupt::StopAtNextCall(co);
     int status;
     {
         ExecutingScope scope(co, thread);
@@ -126,6 +131,9 @@ void ScriptManager::RunThread(ScriptObject* thread, int nargs) {
         return;
     }
     thread->SetType(ScriptObject::kScriptObjectDead);
+    // A thread the stop ended is not at fault.
+    const char* error = status != 0 ? lua_tostring(co, -1) : nullptr;
+    if (sbStopping && error && String(error).EndsWith(LuaInterrupt::kStopError)) return;
     if (status != 0) ReportStepError("ScriptManager::RunThread", co, -1, co);
 }
 

@@ -293,6 +293,23 @@ TEST_F(Waits, AWaitForADialogThatIsGoneSleepsUntilWoken) {
     EXPECT_EQ("true", Run("return tostring(done)"));
 }
 
+// Once the engine has begun to stop, a woken thread runs its plain Lua up to
+// its next C call (engine or library, pcall too), which ends it quietly; the
+// state itself still serves calls (the shutdown's own callback).
+TEST_F(Waits, AThreadWokenAfterTheStopBeganEndsAtItsNextCall) {
+    Run("ThreadStart(function() WaitFor(0) a = 'woke' ThreadStart(function() b = 'ran' end) b = 'on' end) "
+        "ThreadStart(function() WaitFor(0) c = 'woke' pcall(Print, 'x') c = 'on' end) "
+        "ThreadStart(function() WaitFor(0) local t = {} for i = 1, 3 do t[i] = i end d = #t end)");
+    ScriptManager::BeginStop();
+    sController.Complete();
+    EXPECT_EQ("woke nil woke 3", Run("return a .. ' ' .. tostring(b) .. ' ' .. c .. ' ' .. d"));
+    EXPECT_TRUE(mLines.empty()) << mLines.front().mText;
+    Run("ThreadStart(function() e = type(GetNumExecutingThreads()) end)");
+    EXPECT_EQ("number", Run("return tostring(e)"));
+    Frame(0.02f);
+    EXPECT_EQ("0", Run("return GetNumExecutingThreads()"));
+}
+
 TEST_F(Waits, ShutdownDropsTheWaits) {
     Run("ThreadStart(function() WaitFor(0) end) ThreadStart(function() WaitFor(7) end)");
     ScriptManager::Shutdown();
