@@ -66,9 +66,13 @@ MetaClassDescription* AnimOrChore::GetObjectMetaClassDescription() const {
     return MetaClassDescription_Typed<Chore>::GetMetaClassDescription();
 }
 
+// A record can promise an object that then fails to load: only a loaded
+// object is read.
 float AnimOrChore::GetLength() const {
-    if (!mhAnim.IsEmpty() && mhAnim.HasObject()) return mhAnim->mLength;
-    if (!mhChore.IsEmpty() && mhChore.HasObject()) return mhChore->mLength;
+    if (!mhAnim.IsEmpty() && mhAnim.HasObject())
+        if (const Animation* a = mhAnim.GetObject()) return a->mLength;
+    if (!mhChore.IsEmpty() && mhChore.HasObject())
+        if (const Chore* c = mhChore.GetObject()) return c->mLength;
     return 0.0f;
 }
 

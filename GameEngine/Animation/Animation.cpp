@@ -121,6 +121,18 @@ MetaClassDescription* Animation::GetMetaClassDescription() const {
 
 // ---- Reading
 
+// A body may carry a flags word of its own; whatever it says, the value stays
+// owned the way it was built.
+bool Animation::ReadValueBody(AnimationValueInterfaceBase* value, AnimationValueSerializeContext* context,
+                              int version) {
+    const uint32_t built = value->mFlags;
+    const bool ok = value->SerializeIn(context, version);
+    const uint32_t read = value->mFlags;
+    value->mFlags = built;
+    value->SetSharedFlags(read);
+    return ok;
+}
+
 bool Animation::ReadValuesV4(MetaStream* stream, int numValues, const char** why) {
     int dataSize = 0, numTypes = 0;
     stream->serialize_int(dataSize);
@@ -165,7 +177,7 @@ bool Animation::ReadValuesV4(MetaStream* stream, int numValues, const char** why
             pos += InstanceSize(r.desc);
             AnimationValueInterfaceBase* v = AnimationValueTypes::AsValue(place, r.desc);
             mValues.Push_Back(v);
-            if (!v->SerializeIn(&context, r.version)) { *why = "a value body does not read"; return false; }
+            if (!ReadValueBody(v, &context, r.version)) { *why = "a value body does not read"; return false; }
         }
     if (dataSize == 0) {
         ::operator delete(mpDataBlock, kBlockAlign);
@@ -200,7 +212,7 @@ bool Animation::ReadValuesOld(MetaStream* stream, int numValues, const char** wh
             AnimationValueInterfaceBase* v = AnimationValueTypes::AsValue(desc->New(), desc);
             if (!v) { *why = "a value that cannot be made"; return false; }
             mValues.Push_Back(v);
-            if (!v->SerializeIn(&context, 0)) { *why = "a value body does not read"; return false; }
+            if (!ReadValueBody(v, &context, 0)) { *why = "a value body does not read"; return false; }
         }
     }
     if (total != numValues) { *why = "value count differs from the type records"; return false; }
@@ -236,7 +248,11 @@ bool Animation::ReadValueSection(MetaStream* stream, const char** why) {
         return false;
     if (mVersion >= 3) {
         if ((int64_t)numValues * 4 > stream->GetBytesRemaining()) { *why = "flags cut short"; return false; }
-        for (Ptr<AnimationValueInterfaceBase>& v : mValues) stream->serialize_uint32(v->mFlags);
+        for (Ptr<AnimationValueInterfaceBase>& v : mValues) {
+            uint32_t stored = 0;
+            stream->serialize_uint32(stored);
+            v->SetSharedFlags(stored);
+        }
     }
     if (mVersion >= 2 && !ReadNames(stream, why)) return false;
     if (stream->GetErrorBits()) { *why = "value section cut short"; return false; }
@@ -270,7 +286,10 @@ void Animation::WriteValueSection(MetaStream* stream) {
     for (const Run& r : runs)
         for (int i = r.first; i < r.first + r.count; ++i)
             PerformMetaSerialize(stream, mValues[i]->GetMetaClassObjPointer(), r.desc);
-    for (Ptr<AnimationValueInterfaceBase>& v : mValues) stream->serialize_uint32(v->mFlags);
+    for (Ptr<AnimationValueInterfaceBase>& v : mValues) {
+        uint32_t shared = v->GetSharedFlags();
+        stream->serialize_uint32(shared);
+    }
     uint16_t nameBytes = 0;
     stream->serialize_uint16(nameBytes);
     for (Ptr<AnimationValueInterfaceBase>& v : mValues) stream->serialize_Symbol(v->mName);

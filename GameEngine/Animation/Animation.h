@@ -70,6 +70,7 @@ private:
     bool ReadValueSection(MetaStream* stream, const char** why);
     bool ReadValuesV4(MetaStream* stream, int numValues, const char** why);
     bool ReadValuesOld(MetaStream* stream, int numValues, const char** why);
+    bool ReadValueBody(AnimationValueInterfaceBase* value, AnimationValueSerializeContext* context, int version);
     bool ReadNames(MetaStream* stream, const char** why);
     void WriteValueSection(MetaStream* stream);
     bool InValueBlock(const AnimationValueInterfaceBase* value) const;

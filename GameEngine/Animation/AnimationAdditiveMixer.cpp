@@ -25,7 +25,7 @@ void AnimationAdditiveMixerBase::AddValue(PlaybackController* controller, Ptr<An
                              nullptr, &child);
         if (!child) return;   // a type without mixers: the value cannot be mixed
         child->mName = mName;
-        child->mFlags |= mFlags | eAdditive;
+        child->mFlags |= GetSharedFlags() | eAdditive;
         mpAdditiveMixer = child;
     }
     mpAdditiveMixer->AddValue(controller, value, contribution, remapper, minTime, maxTime);

@@ -27,6 +27,9 @@ public:
         eAdditive = 0x10000,
         eNotOwnedByAnimation = 0x20000,
         eTargetTypeShift = 24,
+        // Who owns and destroys a value, and a mixer's pending work: set by the
+        // engine alone, never taken from a file or from another value.
+        eEngineOnly = eOwnedByMixerEntry | eResort | eNotOwnedByAnimation,
     };
     enum TargetType : uint32_t { eTargetSkeleton = 3, eTargetMover = 4 };
 
@@ -52,6 +55,11 @@ public:
     virtual void* GetMetaClassObjPointer() const { return const_cast<AnimationValueInterfaceBase*>(this); }
 
     uint32_t GetTargetType() const { return mFlags >> eTargetTypeShift; }
+    // The bits another value or a file may hand on: all but the engine's own.
+    uint32_t GetSharedFlags() const { return mFlags & ~(uint32_t)eEngineOnly; }
+    // Takes the shared bits of a file's or another value's flags word; the
+    // engine's own bits keep their value.
+    void SetSharedFlags(uint32_t flags) { mFlags = (mFlags & eEngineOnly) | (flags & ~(uint32_t)eEngineOnly); }
 
     // The value at that time with controller contribution 1, whatever its weight.
     template <class T> T GetComputedValue(float time);

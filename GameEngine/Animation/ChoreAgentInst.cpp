@@ -221,7 +221,7 @@ bool ChoreAgentInst::AddAnimatedValue(Ptr<PlaybackController>& controller, Anima
         PerformMetaOperation(nullptr, type, nullptr, normal ? eMetaOpCreateAnimMixer : eMetaOpCreateAnimAdditiveMixer,
                              nullptr, &made);
         if (!made) return false;   // a value type that cannot be mixed
-        made->mFlags = value->mFlags;
+        made->SetSharedFlags(value->mFlags);
         if (!normal) made->mFlags &= ~AnimationValueInterfaceBase::eAdditive;
         made->mName = value->mName;
         Animation::AddAnimatedValue(made);

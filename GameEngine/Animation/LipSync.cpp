@@ -90,7 +90,7 @@ LipSync::PhonemeEntry* LipSync::TableEntry::_CreatePhonemeEntry(const Symbol& ph
             PerformMetaOperation(nullptr, type, nullptr, eMetaOpCreateAnimAdditiveMixer, nullptr, &made);
             if (!made) continue;   // a value type that cannot be mixed
             made->mName = v->mName;
-            made->mFlags |= v->mFlags & ~AnimationValueInterfaceBase::eAdditive;
+            made->mFlags |= v->GetSharedFlags() & ~AnimationValueInterfaceBase::eAdditive;
             mAnimation.AddAnimatedValue(made);
             mixer = made;
         }

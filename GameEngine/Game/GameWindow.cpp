@@ -7,6 +7,7 @@
 #include "Game/InputAgentServices.h"
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
+#include "Script/ScriptManager.h"
 
 static GameEngineServices& Above = GameEngineServices::sServices;
 
@@ -58,8 +59,10 @@ Vector2 GameWindow::GetCursorPosRelative() {
 
 // ---- Conversions
 
+// Scripts hand in the relative positions: any float must give a pixel.
 static CPoint Scale(const CRect& r, const Vector2& rel) {
-    return CPoint(int(float(r.Width()) * rel.x), int(float(r.Height()) * rel.y));
+    return CPoint(ScriptManager::NumberToInt(float(r.Width()) * rel.x),
+                  ScriptManager::NumberToInt(float(r.Height()) * rel.y));
 }
 
 CPoint GameWindow::ScreenRelativeToAbsolute(const Vector2& rel) {

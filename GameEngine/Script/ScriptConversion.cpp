@@ -175,7 +175,7 @@ int ScriptManager::SymbolEqual(lua_State* L) {
 
 void ScriptManager::PushSymbol(lua_State* L, const Symbol& sym) {
     const Ptr<ScriptObject> obj = CreateScriptObject(nullptr, nullptr);
-    obj->SetSymbol(sym);
+    obj->SetSymbol(L, sym);
     obj->PushTable(L, true);
     ReleaseScriptObject(obj, L, -1);
 }
@@ -208,6 +208,13 @@ const char* ScriptManager::LuaToString(lua_State* L, int index) {
 bool ScriptManager::LuaIsNil(lua_State* L, int index) { return lua_isnoneornil(L, index); }
 
 bool ScriptManager::LuaIsString(lua_State* L, int index) { return lua_isstring(L, index) != 0; }
+
+int ScriptManager::NumberToInt(double number) {
+    if (!(number == number)) return 0;
+    if (number >= 2147483647.0) return 2147483647;
+    if (number <= -2147483648.0) return -2147483647 - 1;
+    return (int)number;
+}
 
 // ---- Input events
 

@@ -111,6 +111,14 @@ static int PanicHandler(lua_State* L) {
     return 0;
 }
 
+// A finalizer runs inside whatever allocation steps the collector: its error
+// is the script's, reported, and the collection and the caller go on.
+static void ReportFinalizerError(lua_State* L, int) {
+    const char* text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+    ConsoleMessage(0, "ScriptError") << "ScriptManager::GarbageCollect: " << (text ? text : "(error without text)")
+                                     << "\n";
+}
+
 // _G[name] with the globals table's metamethods, called protected by PushGlobal.
 static int GetGlobalField(lua_State* L) {
     lua_gettable(L, LUA_GLOBALSINDEX);
@@ -220,6 +228,7 @@ void ScriptManager::Initialize() {
     lua_State* L = lua_newstate(LuaReallocFunc, nullptr);
     spGlobalState = L;
     lua_atpanic(L, PanicHandler);
+    luaqv_setgcerrorhook(ReportFinalizerError);
     luaL_setloadfilehook(qvn_luaL_loadfile);
     LuaInterrupt::Install(L);
     luaL_openlibs(L);
@@ -485,6 +494,7 @@ void ScriptManager::Shutdown() {
     if (sServices.mClearInputReferences) sServices.mClearInputReferences();
     sServices.mShutdownSubtitles();
     sServices.mClearDialogScriptCallbacks();
+    sServices.mClearCallbackLists();
     LUAFunction::ClearLuaFunctions();
     DeleteAllScriptObjectsAndThreads();
     if (lua_State* L = spGlobalState) {

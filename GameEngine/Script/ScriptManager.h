@@ -232,6 +232,10 @@ public:
     static const char* LuaToString(lua_State* L, int index);   // null when not text
     static bool LuaIsNil(lua_State* L, int index);             // nil or absent
     static bool LuaIsString(lua_State* L, int index);          // strings and numbers
+    // A script's number where an int is wanted: truncated toward zero, held to
+    // the int range, NaN as 0. Every int a script hands the engine comes through here.
+    static int NumberToInt(double number);
+    static int LuaToInt(lua_State* L, int index) { return NumberToInt(lua_tonumber(L, index)); }
 
     // ---- Collector
     // 0: a time-boxed step when memory is under pressure; else a full collection.
@@ -275,6 +279,9 @@ public:
         Service<void()>               mClearInputReferences;    // InputMapper::ClearLuaReferences
         Service<void()>               mShutdownSubtitles;       // ends subtitles, empties their script lists
         Service<void()>               mClearDialogScriptCallbacks;   // DialogUI::ClearScriptCallbacks
+        // Empties the static callback lists of the layers above: their records
+        // hold script functions, so they must go before the functions and the state.
+        Service<void()>               mClearCallbackLists;
         Service<void()>               mCollectControllers;      // PlaybackController::GarbageCollect
         Service<ScriptWaitable*(int)> mGetDialogInstance;       // the dialog instance of an id
         Service<double()>             mTime;                    // seconds; the system clock when unset

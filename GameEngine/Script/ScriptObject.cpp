@@ -127,8 +127,10 @@ bool ScriptObject::WrapsPropertySetRecord() const {
                MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription();
 }
 
-void ScriptObject::AllocTable() {
-    lua_State* L = ScriptManager::GetState();
+// On the caller's state: an error raised while the table is made (by a
+// finalizer the allocation runs, or for want of memory) then unwinds the
+// caller's own protected call, never another thread's.
+void ScriptObject::AllocTable(lua_State* L) {
     assert(L);
     if (mTableRef != -1) luaL_unref(L, LUA_GLOBALSINDEX, mTableRef);
     ForgetUserData();
@@ -155,7 +157,7 @@ void ScriptObject::AllocTable() {
 }
 
 int ScriptObject::PushTable(lua_State* L, bool keep) {
-    if (mTableRef == -1) AllocTable();
+    if (mTableRef == -1) AllocTable(L);
     lua_rawgeti(L, LUA_GLOBALSINDEX, mTableRef);
     // Types such as rules live in scripts only as long as a script holds them.
     if (!keep && mpObject && mpObjectType && (mpObjectType->mFlags & MetaFlag_ScriptTransient))
@@ -233,10 +235,9 @@ void* ScriptObject::GetObjectPtr(const MetaClassDescription* type) {
     return mpObjectType == type ? mpObject : nullptr;
 }
 
-void ScriptObject::SetSymbol(const Symbol& sym) {
+void ScriptObject::SetSymbol(lua_State* L, const Symbol& sym) {
     mSymbol = sym;
     SetType(kScriptObjectSymbol);
-    lua_State* L = ScriptManager::GetState();
     PushTable(L, true);
     lua_rawgeti(L, LUA_GLOBALSINDEX, ScriptManager::qvSymbolMetaTableId);
     lua_setmetatable(L, -2);

@@ -47,13 +47,14 @@ public:
     void SetObjectPtr(void* obj, MetaClassDescription* type);
     // Pushes the table (made on first use) and returns its stack index.
     int  PushTable(lua_State* L, bool keep);
-    void AllocTable();
+    // Makes the table on L, the state of the calling thread.
+    void AllocTable(lua_State* L);
     // Drops the table reference; with removeKey the table no longer leads here.
     void FreeTable(bool removeKey);
     // Hands the wrapper's life to Lua's collector.
     void SetTableToGarbageCollect(lua_State* L, bool tableOnTop);
     void SetType(int type);
-    void SetSymbol(const Symbol& sym);
+    void SetSymbol(lua_State* L, const Symbol& sym);
     void OnGarbageCollect();
     void SetSleepTime(float seconds);
     void ReportGetObjectError() const;

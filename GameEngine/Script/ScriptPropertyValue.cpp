@@ -124,7 +124,7 @@ void ScriptManager::PushPropertyValue(lua_State* L, const Handle<PropertySet>& s
 static void StoreNumber(lua_State* L, PropertySet* set, const Symbol& key, int index, const MetaClassDescription* type) {
     const float number = (float)lua_tonumber(L, index);
     if (type == DescAt<float>()) set->SetKeyValue<float>(key, number);
-    else if (type == DescAt<int>()) set->SetKeyValue<int>(key, (int)std::trunc(number));
+    else if (type == DescAt<int>()) set->SetKeyValue<int>(key, ScriptManager::NumberToInt(number));
     else if (type == DescAt<String>()) set->SetKeyValue<String>(key, String(lua_tostring(L, index)));
 }
 

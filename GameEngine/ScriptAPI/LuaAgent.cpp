@@ -296,7 +296,7 @@ static int luaAgentPreLoad(lua_State* L) {
 static int luaAgentRestore(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     int flags = 0x0FFFFFFF;
-    if (lua_gettop(L) >= 2) flags = std::clamp((int)lua_tonumber(L, 2), 1, 2);
+    if (lua_gettop(L) >= 2) flags = std::clamp(ScriptManager::LuaToInt(L, 2), 1, 2);
     lua_settop(L, 0);
     if (agent && agent->GetScene()) agent->GetScene()->RestoreAgentToInitial(agent, flags);
     return 0;
@@ -681,7 +681,7 @@ static int luaAgentContaining(lua_State* L) { return BoxTest(L, IsContaining); }
 
 static int luaAgentGetCorner(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
-    const int index = (int)lua_tonumber(L, 2);
+    const int index = ScriptManager::LuaToInt(L, 2);
     Vector3 corner(0.0f, 0.0f, 0.0f);
     // Only the three low bits choose a corner.
     if (const BoundingBox* box = SelectionBox(agent)) box->GetCorner(index & 7, &corner);
@@ -711,7 +711,8 @@ static int luaAgentAtScreenPos(lua_State* L) {
     CPoint pixel;
     if (RenderDevice::sbForceAspectRatio) {
         const CRect vp = RenderDevice::GetCurrentLogicalViewport();
-        pixel = CPoint((int)(vp.left + (vp.right - vp.left) * rel.x), (int)(vp.top + (vp.bottom - vp.top) * rel.y));
+        pixel = CPoint(ScriptManager::NumberToInt(vp.left + (vp.right - vp.left) * rel.x),
+                       ScriptManager::NumberToInt(vp.top + (vp.bottom - vp.top) * rel.y));
     } else {
         pixel = GameWindow::ScreenRelativeToAbsolute(rel);
     }

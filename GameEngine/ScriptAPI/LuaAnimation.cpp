@@ -102,10 +102,10 @@ static int PlayOnAgent(lua_State* L, Play how) {
     int priority = 0;
     bool looping = false;
     if (how == Play::eOnce && n >= 3) {
-        priority = (int)std::trunc((float)lua_tonumber(L, 3));
+        priority = ScriptManager::NumberToInt((float)lua_tonumber(L, 3));
         looping = n >= 4 && lua_toboolean(L, 4);
     } else if (how == Play::eWait && n == 3) {
-        priority = (int)std::trunc((float)lua_tonumber(L, 3));
+        priority = ScriptManager::NumberToInt((float)lua_tonumber(L, 3));
     }
     lua_settop(L, 0);
     AnimationManager* manager = agent && anim ? AnimationManager::GetManager(agent, true) : nullptr;

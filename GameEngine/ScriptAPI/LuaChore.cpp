@@ -24,7 +24,7 @@
 
 using PC = PlaybackController;
 
-static int Integer(lua_State* L, int index) { return (int)std::trunc((float)lua_tonumber(L, index)); }
+static int Integer(lua_State* L, int index) { return ScriptManager::NumberToInt((float)lua_tonumber(L, index)); }
 
 // The chore of argument 1 when it is loaded (a non-empty handle whose object can be had).
 static Chore* ChoreArg(lua_State* L) {

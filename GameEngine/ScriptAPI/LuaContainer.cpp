@@ -34,7 +34,7 @@ static int KeyIndex(ContainerInterface* c, const String& key) {
 // The element an index-or-key argument names; -1 when none.
 static int ElementIndex(lua_State* L, ContainerInterface* c, int index) {
     if (lua_type(L, index) == LUA_TSTRING && c->KeyedContainer()) return KeyIndex(c, LuaTextArgument(L, index));
-    return (int)lua_tonumber(L, index);
+    return ScriptManager::LuaToInt(L, index);
 }
 
 static void MarkOwningSet(lua_State* L, int index) {
@@ -69,7 +69,7 @@ static int luaContainerGetElement(lua_State* L) {
 
 static int luaContainerGetElementName(lua_State* L) {
     ContainerInterface* c = ContainerArgument(L, 1);
-    const String name = c ? c->GetElementName((int)lua_tonumber(L, 2)) : String();
+    const String name = c ? c->GetElementName(ScriptManager::LuaToInt(L, 2)) : String();
     lua_settop(L, 0);
     lua_pushlstring(L, name.data(), name.size());
     return 1;
@@ -87,7 +87,7 @@ public:
     bool Convert(const void*& value, MetaClassDescription*& type) {
         const int luaType = lua_type(mpL, mIndex);
         if (lua_isnumber(mpL, mIndex) && (mpType == Desc<int>() || mpType == Desc<float>())) {
-            mInt = (int)lua_tonumber(mpL, mIndex);
+            mInt = ScriptManager::LuaToInt(mpL, mIndex);
             mFloat = (float)lua_tonumber(mpL, mIndex);
             value = mpType == Desc<int>() ? (const void*)&mInt : (const void*)&mFloat;
             type = mpType;
@@ -193,7 +193,7 @@ static int luaContainerSetElement(lua_State* L) {
     if (lua_type(L, 2) == LUA_TSTRING && c->KeyedContainer()) {
         const String key = LuaTextArgument(L, 2);
         c->AddElement(c->GetNumberOfElements(), &key, value, type);
-    } else if (const int i = (int)lua_tonumber(L, 2); InRange(L, c, i)) {
+    } else if (const int i = ScriptManager::LuaToInt(L, 2); InRange(L, c, i)) {
         const String key = c->GetElementName(i);
         c->SetElement(i, c->KeyedContainer() ? &key : nullptr, value, type);
     }

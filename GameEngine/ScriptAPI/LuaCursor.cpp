@@ -213,7 +213,8 @@ static int luaScreenPosToWorldDir(lua_State* L) {
         return ReturnVector(L, Vector3(0.0f, 0.0f, 0.0f));
     }
     const Vector2 pixel = camera->ViewportRelativeToAbsolute(rel);
-    return ReturnVector(L, camera->ViewportPosToDirVector((int)pixel.x, (int)pixel.y));
+    return ReturnVector(L, camera->ViewportPosToDirVector(ScriptManager::NumberToInt(pixel.x),
+                                                          ScriptManager::NumberToInt(pixel.y)));
 }
 
 static int luaCursorGetPointOnAgent(lua_State* L) {

@@ -72,7 +72,7 @@ static int luaDictionaryMatchSubString(lua_State* L) {
     const char* given = ScriptManager::LuaToString(L, 1);
     String text = given ? given : "";
     text.ToUpper();
-    const String found = sDictionary.empty() ? String() : MatchSubString(text, int(text.size()), int(lua_tonumber(L, 2)));
+    const String found = sDictionary.empty() ? String() : MatchSubString(text, int(text.size()), ScriptManager::LuaToInt(L, 2));
     if (found.empty()) lua_pushnil(L);
     else lua_pushstring(L, found.c_str());
     return 1;

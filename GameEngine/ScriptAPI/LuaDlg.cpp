@@ -106,7 +106,7 @@ int TypeArg(lua_State* L, int index) {
     return DlgUtils::NodeClassIDByName(String(text), false);
 }
 
-int IntArg(lua_State* L, int index) { return (int)lua_tonumber(L, index); }
+int IntArg(lua_State* L, int index) { return ScriptManager::LuaToInt(L, index); }
 
 DlgExecutor* Executor() { return DlgManager::GetManager(); }
 
@@ -271,7 +271,7 @@ static int luaDlgSelectChoice(lua_State* L) {
 static int luaDlgChoiceLeadsToUnplayedNode(lua_State* L) {
     const int type = TypeArg(L, 1);
     Ptr<DlgChoiceInstance> c = FindChoice(IntArg(L, 2), IntArg(L, 3));
-    const int depth = (int)lua_tointeger(L, 4);
+    const int depth = ScriptManager::LuaToInt(L, 4);
     if (!c) {
         ConsoleMessage(0) << "Warning, DlgChoiceLeadsToNewNode called, and instance and/or choice not found\n";
         lua_pushboolean(L, false);
@@ -290,7 +290,7 @@ static int luaDlgChoiceLeadsToUnplayedNode(lua_State* L) {
 static int luaDlgObjectLeadsToUnplayedNode(lua_State* L) {
     const int type = TypeArg(L, 1);
     const DlgObjectArgs a = ObjectArgs(L, 2);
-    const int depth = (int)lua_tointeger(L, 4);
+    const int depth = ScriptManager::LuaToInt(L, 4);
     DlgObjID nodeID, childID;
     a.StartIDs(nodeID, childID);
     bool result = false;

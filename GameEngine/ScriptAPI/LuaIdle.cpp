@@ -43,7 +43,7 @@ static int luaIdleGetSlotDefaults(lua_State* L) {
 }
 
 static int luaIdleSetSlotDefaultsBasePriority(lua_State* L) {
-    if (IdleSlotDefaults* d = DefaultsArg(L)) d->mBasePriority = (int)lua_tointeger(L, 2);
+    if (IdleSlotDefaults* d = DefaultsArg(L)) d->mBasePriority = ScriptManager::LuaToInt(L, 2);
     lua_settop(L, 0);
     return 0;
 }

@@ -18,7 +18,7 @@ static InputMapper* MapperArgument(lua_State* L, int index) {
     return ScriptManager::GetResourceHandle<InputMapper>(L, index, "imap").GetObject();
 }
 
-static int Int(lua_State* L, int index) { return (int)lua_tonumber(L, index); }
+static int Int(lua_State* L, int index) { return ScriptManager::LuaToInt(L, index); }
 
 static String Text(lua_State* L, int index) {
     const char* text = ScriptManager::LuaToString(L, index);

@@ -26,7 +26,7 @@ Handle<LanguageDatabase> DatabaseArg(lua_State* L, int index) {
 LanguageResource* LineArg(lua_State* L) {
     Handle<LanguageDatabase> db = DatabaseArg(L, 1);
     LanguageDatabase* d = db.IsEmpty() ? nullptr : db.GetObject();
-    return d ? d->GetResource(int(lua_tonumber(L, 2))).get() : nullptr;
+    return d ? d->GetResource(ScriptManager::LuaToInt(L, 2)).get() : nullptr;
 }
 
 LanguageResource* LineByFileArg(lua_State* L) {
@@ -79,7 +79,7 @@ static int luaLangSetCurLanguage(lua_State* L) {
 }
 
 static int luaLangAdvanceCurrentLine(lua_State* L) {
-    const int instance = lua_gettop(L) >= 1 && !ScriptManager::LuaIsNil(L, 1) ? int(lua_tonumber(L, 1)) : -1;
+    const int instance = lua_gettop(L) >= 1 && !ScriptManager::LuaIsNil(L, 1) ? ScriptManager::LuaToInt(L, 1) : -1;
     if (instance == -1) Subtitle::AdvanceActiveSubtitles();
     else if (Subtitle* s = Subtitle::ActiveSubtitleByDialogInstanceID(instance)) s->AdvanceToEnd();
     return 0;

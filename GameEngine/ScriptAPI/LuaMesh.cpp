@@ -54,7 +54,7 @@ static int luaMeshGetAlphaMode(lua_State* L) {
 static int luaMeshSetAlphaMode(lua_State* L) {
     const int n = lua_gettop(L);
     D3DMesh* mesh = MeshArg(L);
-    const int mode = n == 2 ? (int)std::trunc((float)lua_tonumber(L, 2)) : 0;
+    const int mode = n == 2 ? ScriptManager::NumberToInt((float)lua_tonumber(L, 2)) : 0;
     lua_settop(L, 0);
     if (mesh)
         for (D3DMesh::TriangleSet& set : mesh->mTriangleSets) set.mAlphaMode = mode;

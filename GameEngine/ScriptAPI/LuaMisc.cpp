@@ -78,7 +78,7 @@ static int luaPerfElapsedAndReset(lua_State* L) {
 }
 
 static int luaRandomInt(lua_State* L) {
-    const int low = (int)lua_tonumber(L, 1), high = (int)lua_tonumber(L, 2);
+    const int low = ScriptManager::LuaToInt(L, 1), high = ScriptManager::LuaToInt(L, 2);
     lua_settop(L, 0);
     lua_pushinteger(L, Random::RandomInt(low, high));
     return 1;
@@ -214,7 +214,7 @@ static int luaUpdateUsagePrefs(lua_State* L) {
 
 static int luaPrint(lua_State* L) {
     const int n = lua_gettop(L);
-    const int level = n >= 2 ? (int)lua_tonumber(L, 2) : 0;
+    const int level = n >= 2 ? ScriptManager::LuaToInt(L, 2) : 0;
     const bool toError = n >= 3 && lua_toboolean(L, 3);
     const bool printable = lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER;
     const String text = printable ? Text(L, 1) : String();

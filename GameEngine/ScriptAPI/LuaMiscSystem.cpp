@@ -76,8 +76,8 @@ static int luaViewportToDevice(lua_State* L) {
     }
     const CRect vp = RenderDevice::GetCurrentLogicalViewport();
     const CRect screen = RenderDevice::GetCurrentLogicalScreen();
-    const int x = vp.left + int(float(vp.Width()) * rel.x);
-    const int y = vp.top + int(float(vp.Height()) * rel.y);
+    const int x = ScriptManager::NumberToInt(vp.left + double(float(vp.Width()) * rel.x));
+    const int y = ScriptManager::NumberToInt(vp.top + double(float(vp.Height()) * rel.y));
     return ScriptManager::PushVector3(L, Vector3(float(x) / float(screen.Width()), float(y) / float(screen.Height()), 0.0f));
 }
 

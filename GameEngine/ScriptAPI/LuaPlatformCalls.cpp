@@ -8,13 +8,7 @@
 
 String LuaPlatformText(lua_State* L, int index) { return LuaTextArgument(L, index); }
 
-int LuaPlatformInt(lua_State* L, int index) {
-    const double n = lua_tonumber(L, index);
-    if (!(n == n)) return 0;
-    if (n >= 2147483647.0) return 2147483647;
-    if (n <= -2147483648.0) return -2147483647 - 1;
-    return (int)n;
-}
+int LuaPlatformInt(lua_State* L, int index) { return ScriptManager::LuaToInt(L, index); }
 
 static int YieldWhenAsleep(lua_State* L, const Ptr<ScriptObject>& thread) {
     if (thread && thread->GetType() == ScriptObject::kScriptObjectSleeping) return ScriptManager::DoYield(L);

@@ -209,7 +209,7 @@ static int luaControllerFind(lua_State* L) {
 
 static int luaControllerSetPriority(lua_State* L) {
     PC* c = ControllerArg(L);
-    const int priority = (int)std::trunc(Number(L, 2));
+    const int priority = ScriptManager::NumberToInt(Number(L, 2));
     lua_settop(L, 0);
     if (c) c->SetPriority(priority);
     return 0;

@@ -209,7 +209,7 @@ static int luaPropertyRemoveGlobal(lua_State* L) {
     const Handle<PropertySet> parent = SetArgument(L, 2);
     PropertySet::PropertyLocalKeyOptions option = PropertySet::eRemoveIntroducedKeysDefault;
     if (lua_gettop(L) >= 3 && lua_isnumber(L, 3)) {
-        const int mode = (int)lua_tonumber(L, 3);
+        const int mode = ScriptManager::LuaToInt(L, 3);
         if (mode == 1) option = PropertySet::eKeepLocalKeys;
         else if (mode == 2) option = PropertySet::eRemoveIntroducedKeys;
     }

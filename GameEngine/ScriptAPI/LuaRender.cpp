@@ -29,7 +29,7 @@ static int luaRenderIsRendering(lua_State* L) {
 
 // A delay is never shortened.
 static int luaRenderDelay(lua_State* L) {
-    const int frames = (int)lua_tonumber(L, 1);
+    const int frames = ScriptManager::LuaToInt(L, 1);
     lua_settop(L, 0);
     if (frames > RenderDevice::mRenderDelayFrames) RenderDevice::mRenderDelayFrames = frames;
     return 0;
@@ -109,14 +109,14 @@ static int luaRenderGetDisplayResolutions(lua_State* L) {
 }
 
 static int luaTestResolution(lua_State* L) {
-    const int width = (int)lua_tonumber(L, 1), height = (int)lua_tonumber(L, 2);
+    const int width = ScriptManager::LuaToInt(L, 1), height = ScriptManager::LuaToInt(L, 2);
     lua_settop(L, 0);
     lua_pushboolean(L, GameWindow::smpGameWin && RenderDevice::TestResolution(width, height));
     return 1;
 }
 
 static int luaRenderSetQualityLevel(lua_State* L) {
-    const int level = (int)lua_tonumber(L, 1);
+    const int level = ScriptManager::LuaToInt(L, 1);
     lua_settop(L, 0);
     RenderDevice::SetAntialiasedQuality(level);
     return 0;

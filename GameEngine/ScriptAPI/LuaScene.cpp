@@ -236,7 +236,7 @@ static int luaSceneGetActiveSceneNames(lua_State* L) {
 
 static int luaSceneGetReferencedScene(lua_State* L) {
     Scene* scene = SceneArgument(L, 1);
-    const int index = lua_gettop(L) >= 2 ? (int)lua_tonumber(L, 2) : 0;
+    const int index = lua_gettop(L) >= 2 ? ScriptManager::LuaToInt(L, 2) : 0;
     lua_settop(L, 0);
     Scene* ref = nullptr;
     if (scene && index >= 0 && index < (int)scene->GetReferencedScenes().size())
@@ -380,7 +380,7 @@ static int luaSceneCaptureAgentInfo(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 2);
     int flags = 0x0FFFFFFF;
     if (lua_gettop(L) >= 3) {
-        const int what = (int)lua_tonumber(L, 3);
+        const int what = ScriptManager::LuaToInt(L, 3);
         if (what == 1 || what == 2) flags = what;
     }
     lua_settop(L, 0);
@@ -416,7 +416,7 @@ static int luaSceneSetWalkBoxes(lua_State* L) {
 
 static int luaSceneSetRenderPriority(lua_State* L) {
     Scene* scene = SceneArgument(L, 1);
-    const int priority = (int)lua_tonumber(L, 2);
+    const int priority = ScriptManager::LuaToInt(L, 2);
     lua_settop(L, 0);
     Agent* agent = scene ? scene->GetAgent() : nullptr;
     static const Symbol kPriority("Scene Render Priority");

@@ -17,7 +17,7 @@
 
 namespace {
 
-Subtitle* SubtitleArg(lua_State* L) { return Subtitle::SubtitleByID(int(lua_tonumber(L, 1))); }
+Subtitle* SubtitleArg(lua_State* L) { return Subtitle::SubtitleByID(ScriptManager::LuaToInt(L, 1)); }
 
 int SetCallback(lua_State* L, Callbacks<int>& list) {
     list.Clear();

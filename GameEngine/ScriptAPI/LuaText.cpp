@@ -173,7 +173,7 @@ static int luaTextGetCurPage(lua_State* L) {
 }
 
 static int luaTextSetCurPage(lua_State* L) {
-    if (RenderObject_Text* text = TextObject(L)) text->SetCurDisplayPage(int(lua_tonumber(L, 2)));
+    if (RenderObject_Text* text = TextObject(L)) text->SetCurDisplayPage(ScriptManager::LuaToInt(L, 2));
     return 0;
 }
 

@@ -33,6 +33,7 @@
 #include "Localization/LocalizationServices.h"
 #include "DialogExecution/DlgManager.h"
 #include "DialogExecution/DlgContext.h"
+#include "DialogExecution/DlgContextVisitor.h"
 #include "DialogGraph/DlgStructuralNodes.h"
 #include "DialogGraph/Dlg.h"
 #include "DialogGraph/DlgGraphServices.h"
@@ -614,6 +615,12 @@ static void ConnectClassicDialog() {
     };
     // The interface's test-callback reference dies with the Lua state that made it.
     ScriptManager::sServices.mClearDialogScriptCallbacks = &DialogUI::ClearScriptCallbacks;
+    // Whichever dialog system is on, a script may have filled the lists of both.
+    ScriptManager::sServices.mClearCallbackLists = [] {
+        DialogUI::msDialogUI.ClearCallbackLists();
+        DlgCallbacks::Shutdown();
+        Physics::msAgentDoneCallback.Clear();
+    };
     // Shutting all scenes down closes the dialogs of whichever system is on.
     Scene::sServices.mShutdownDialogs = [] {
         if (DlgUtils::Dialog20Enabled()) {

@@ -270,6 +270,47 @@ function(change_lua_h var)
    size bytes long and its metatable is mt1 or mt2, else NULL. Pushes nothing. */
 LUA_API void *luaqv_rawgetudata (lua_State *L, int idx, int kidx, size_t size,
                                  const void *mt1, const void *mt2);
+
+/* Called with the error of a "__gc" metamethod on top of the stack (see lgc.c). */
+typedef void (*luaqv_GCErrorHook) (lua_State *L, int status);
+LUA_API void luaqv_setgcerrorhook (luaqv_GCErrorHook hook);
+]=])
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
+# --- lgc: a "__gc" metamethod runs protected -----------------------------------
+# Finalizers run inside whatever allocation steps the collector, on whichever
+# state made it, often with no protected call open there: an error they raise
+# would reach the panic handler or unwind an unrelated call. It is handed to
+# the embedding program instead, and the collection goes on.
+function(change_lgc var)
+  set(t "${${var}}")
+  qv_replace(t "static void GCTM (lua_State *L) {\n"
+    [=[static luaqv_GCErrorHook gcerrorhook = NULL;
+
+LUA_API void luaqv_setgcerrorhook (luaqv_GCErrorHook hook) {
+  gcerrorhook = hook;
+}
+
+
+static void callgctm (lua_State *L, void *ud) {
+  UNUSED(ud);
+  luaD_call(L, L->top - 2, 0);
+}
+
+
+static void GCTM (lua_State *L) {
+]=])
+  qv_replace(t "    L->top += 2;\n    luaD_call(L, L->top - 2, 0);\n"
+    [=[    L->top += 2;
+    {
+      ptrdiff_t func = savestack(L, L->top - 2);
+      int status = luaD_pcall(L, callgctm, NULL, func, 0);
+      if (status != 0) {  /* the error object sits where the function was */
+        if (gcerrorhook != NULL) gcerrorhook(L, status);
+        L->top = restorestack(L, func);
+      }
+    }
 ]=])
   set(${var} "${t}" PARENT_SCOPE)
 endfunction()
@@ -319,7 +360,8 @@ set(changes
   lvm.h change_lvm_h
   lvm.c change_lvm_c
   lua.h change_lua_h
-  lapi.c change_lapi_c)
+  lapi.c change_lapi_c
+  lgc.c change_lgc)
 
 file(MAKE_DIRECTORY "${LUA_DST}")
 file(GLOB sources RELATIVE "${LUA_SRC}" "${LUA_SRC}/*.c" "${LUA_SRC}/*.h")

@@ -1,11 +1,13 @@
 // The ".anm" resource: every layout version read from files made by the test
 // writer, the engine's own writer read back, ownership, and damaged files.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "AnimationFixture.h"
 #include "AnmWriter.h"
 #include "Animation/AnimOrChore.h"
+#include "Animation/AnimationMixer.h"
 #include "Animation/Animation.h"
 #include "Animation/KeyframedValue.h"
 #include "Animation/PhonemeKey.h"
@@ -213,6 +215,64 @@ TEST_F(AnimationFile, WhatTheEngineWritesReadsBackValueForValue) {
     b.GetValue(1)->ComputeValue(&v, &c, 0, 1);
     EXPECT_EQ(v, v3->mValue);
     EXPECT_EQ(Eval(b.GetValue(2), 0), 0.5f);
+}
+
+// Ownership and a mixer's pending work are the engine's: a stored flags word,
+// or a flags word inside a value's body, sets only the other bits.
+TEST_F(AnimationFile, StoredFlagsNeverSetTheEnginesOwnBits) {
+    constexpr uint32_t kEngine = AnimationValueInterfaceBase::eOwnedByMixerEntry | AnimationValueInterfaceBase::eResort |
+                                 AnimationValueInterfaceBase::eNotOwnedByAnimation;
+    struct Case { int version; uint32_t stored, body, want; };
+    const Case cases[] = {
+        {3, 0x0300FF20u, 0u, 0x03003F20u},
+        {4, 0xFFFFFFFFu, 0u, ~kEngine},
+        {4, kEngine | 0x10001u, 0u, 0x10001u},
+        {2, 0u, 0x0302C021u, 0x03000021u},   // no stored word: the body's own flags
+        {4, 0x20u, kEngine, 0x20u},          // the stored word replaces the body's
+    };
+    for (const Case& k : cases) {
+        anm::Spec spec;
+        spec.version = k.version;
+        spec.types.push_back({"KeyframedValue<float>", {anm::KeyframedFloatBody(Symbol("k"), k.body, {{0, 1, eTangentKnot}})}});
+        spec.types.push_back({"SingleValue<float>", {anm::FloatBody(2.0f)}});
+        spec.flags = {k.stored, k.stored};
+        spec.names = {Symbol("a"), Symbol("b")};
+        FileMemory file;
+        anm::Write(file, spec);
+        Animation a;
+        ASSERT_TRUE(Read(file, a)) << k.version;
+        ASSERT_EQ(a.GetNumValues(), 2);
+        EXPECT_EQ(a.GetValue(0)->mFlags, k.want) << std::hex << k.stored << " v" << k.version;
+        if (k.version >= 3) {
+            EXPECT_EQ(a.GetValue(1)->mFlags, k.want) << std::hex << k.stored;
+        }
+    }
+}
+
+// A value of the value block that a file marks "owned by the mixer entry"
+// stays the animation's: the entry lets it go without destroying it.
+TEST_F(AnimationFile, AMixerEntryNeverDestroysAValueOfTheFile) {
+    anm::Spec spec = TwoValueSpec(4);
+    spec.flags = {AnimationValueInterfaceBase::eOwnedByMixerEntry, AnimationValueInterfaceBase::eNotOwnedByAnimation};
+    FileMemory file;
+    anm::Write(file, spec);
+    auto a = std::make_unique<Animation>();
+    ASSERT_TRUE(Read(file, *a));
+    {
+        Ptr<PlaybackController> c = new PlaybackController();
+        c->SetLength(1.0f);
+        c->Play();
+        AnimationMixer<float, 0> mixer;
+        for (int i = 0; i < a->GetNumValues(); ++i)
+            mixer.AddValue(c, a->GetValue(i), 1.0f, nullptr, -3.4028235e38f, 3.4028235e38f);
+        float v = 0, w = 0;
+        mixer.ComputeValue(&v, &w, 0.0f, 1.0f);
+        EXPECT_GT(w, 0.0f);
+        mixer.RemoveValue(c);
+        c->Stop();
+    }
+    a.reset();   // destroys both values once, in place
+    PlaybackController::GarbageCollect();
 }
 
 TEST_F(AnimationFile, CopyingTransfersTheValues) {

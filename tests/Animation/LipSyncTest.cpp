@@ -171,6 +171,60 @@ TEST_F(LipSyncTest, TablesReadFromFilesKeepTheDefaultsTheyDoNotName) {
     EXPECT_EQ(bad.GetObject(), nullptr);
 }
 
+// A phoneme animation that is there but does not load (empty, or not an
+// animation at all) plays as a phoneme without animation.
+TEST_F(LipSyncTest, APhonemeAnimationThatFailsToLoadIsNotLoadedEverywhere) {
+    for (const char* bytes : {"", "not an animation at all"}) {
+        SCOPED_TRACE(bytes);
+        const String name = String("broken") + String(std::to_string(std::strlen(bytes)).c_str()) + ".anm";
+        mFiles.mFiles[name.c_str()] = bytes;
+        const std::string ptable = "t" + std::string(name.c_str()) + ".ptable";
+        mFiles.mFiles[ptable] = PtableBytes(ptable, {{"AA", name.c_str(), "", 3}, {"EE", "ee.anm", "", 4}});
+        AnimOrChore ref;
+        ref.SetFileName(name);
+        EXPECT_TRUE(ref);                      // the file is there ...
+        EXPECT_EQ(ref.GetLength(), 0.0f);      // ... but gives no animation
+        EXPECT_FALSE(ref);
+        EXPECT_EQ(ref.GetObjectPointer(), nullptr);
+
+        Handle<PhonemeTable> table{String(ptable.c_str())};
+        ASSERT_NE(table.GetObject(), nullptr);
+        EXPECT_EQ(table->GetPhonemeLength(Symbol("AA")), 0.0f);
+        EXPECT_EQ(table->GetPhonemeLength(Symbol("EE")), 0.5f);
+        LipSync* l = MakeLipSync();
+        l->SetPhonemeTable(table);
+        ASSERT_NE(l->GetCurrentTable(), nullptr);
+        EXPECT_EQ(l->GetCurrentTable()->GetNumIdle(), 1);   // EE alone
+        mHero->GetPropertySet()->SetKeyValue(LipSync::kPhonemeKey, Key("AA", 0.1f, 0.1f, 0.1f));
+        mHero->GetPropertySet()->ProcessModifications(true);
+        Metrics::mFrameTime = 0.25f;
+        for (int i = 0; i < 4; ++i) l->PeriodicCall();
+        mHero->GetNode()->DestroyObjData<LipSync>(Symbol::EmptySymbol);
+        mLipSync = nullptr;
+    }
+}
+
+// The mixers lip sync makes take the channel bits of their first value, never
+// who owns it: a mixer marked "not owned by the animation" would outlive its table.
+TEST_F(LipSyncTest, TableMixersNeverTakeAValuesOwnership) {
+    constexpr uint32_t kEngine = AnimationValueInterfaceBase::eOwnedByMixerEntry |
+                                 AnimationValueInterfaceBase::eNotOwnedByAnimation;
+    Animation* aa = Handle<Animation>(String("aa.anm")).GetObject();
+    ASSERT_NE(aa, nullptr);
+    const uint32_t before = aa->GetValue(0)->mFlags;
+    aa->GetValue(0)->mFlags |= AnimationValueInterfaceBase::eNotOwnedByAnimation | AnimationValueInterfaceBase::eSkip;
+    LipSync* l = MakeLipSync();
+    ASSERT_NE(l->GetCurrentTable(), nullptr);
+    Animation& mixers = l->GetCurrentTable()->mAnimation;
+    ASSERT_EQ(mixers.GetNumValues(), 1);   // both phonemes drive "jaw"
+    const uint32_t made = mixers.GetValue(0)->mFlags;
+    EXPECT_EQ(made & kEngine, 0u) << std::hex << made;
+    EXPECT_NE(made & AnimationValueInterfaceBase::eSkip, 0u);
+    mHero->GetNode()->DestroyObjData<LipSync>(Symbol::EmptySymbol);
+    mLipSync = nullptr;
+    aa->GetValue(0)->mFlags = before;
+}
+
 TEST_F(LipSyncTest, AKeyFadesInHoldsAndFadesOutOnTheEasedCurve) {
     LipSync* l = MakeLipSync();
     ASSERT_NE(l->GetCurrentTable(), nullptr);

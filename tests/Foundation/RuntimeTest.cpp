@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -335,4 +336,27 @@ TEST(Random, RandomIntStaysInRange) {
         }
         for (int n : seen) EXPECT_GT(n, 0) << row.lo << ".." << row.hi;  // every value comes up
     }
+}
+
+// Bounds at the ends of the int range: the span is wider than an int, and the
+// draws spread over it instead of piling up at one end.
+TEST(Random, RandomIntSpansTheWholeIntRange) {
+    srand(54321);
+    const struct { int lo, hi; } table[] = {
+        {INT_MIN, 1}, {INT_MIN, INT_MAX}, {-1, INT_MAX}, {INT_MAX - 1, INT_MAX}, {INT_MIN, INT_MIN + 1}};
+    for (auto& row : table) {
+        int low = 0, high = 0;
+        const double mid = (double(row.lo) + double(row.hi)) / 2.0;
+        for (int i = 0; i < 2000; ++i) {
+            const int v = Random::RandomInt(row.lo, row.hi);
+            ASSERT_GE(v, row.lo) << row.lo << ".." << row.hi;
+            ASSERT_LE(v, row.hi) << row.lo << ".." << row.hi;
+            (v < mid ? low : high)++;
+        }
+        EXPECT_GT(low, 800) << row.lo << ".." << row.hi;
+        EXPECT_GT(high, 800) << row.lo << ".." << row.hi;
+    }
+    // Bounds the wrong way round: never above hi, so hi.
+    EXPECT_EQ(Random::RandomInt(INT_MAX, INT_MIN), INT_MIN);
+    EXPECT_EQ(Random::RandomInt(5, 2), 2);
 }

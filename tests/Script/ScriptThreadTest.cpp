@@ -139,6 +139,40 @@ TEST_F(Threads, ErrorsInThreadsNameTheLineAndTheEngineGoesOn) {
     EXPECT_EQ("0", Run("return GetNumExecutingThreads()"));
 }
 
+// A finalizer that raises runs inside whatever allocation or collector step
+// reaches it, on the main state or a thread's: its error is a script error with
+// its message, and the thread and the game go on.
+TEST_F(Threads, AFinalizerThatRaisesIsAScriptErrorAndEverythingGoesOn) {
+    // From here on every allocation finishes a whole cycle, and the next one
+    // runs the finalizer of "junk".
+    const std::string kEager = "collectgarbage('setpause', 1) collectgarbage('setstepmul', 1000000) "
+                               "collectgarbage() junk = nil ";
+    struct Case { const char* what; std::string thread; };
+    const Case cases[] = {
+        {"first", "local t = {} "},                         // a thread's first step, in Lua
+        {"later", "Yield() " + kEager + "local t = {} "},   // after its first yield
+        // the engine making the thread's table, after its first yield
+        {"wrap", "Yield() " + kEager + "local c = GetCurrentThread() "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run(std::string("collectgarbage('setpause', 200) collectgarbage('setstepmul', 200) log = nil "
+                        "junk = newproxy(true) getmetatable(junk).__gc = function() assert(false, '") +
+            c.what + "') end");
+        const std::string body = (std::string(c.what) == "first" ? kEager : "") + c.thread + "log = 'went on'";
+        ScriptManager::Execute(String(body.c_str()));
+        for (int i = 0; i < 3; ++i) Frame(0.02f);
+        EXPECT_EQ(Run("return log"), "went on");
+        EXPECT_TRUE(Logged("ScriptError", std::string("ScriptManager::GarbageCollect: test:1: ") + c.what));
+    }
+    // The engine's own collection on the main state, outside any call into Lua.
+    Run("collectgarbage('setpause', 200) collectgarbage('setstepmul', 200) "
+        "local p = newproxy(true) getmetatable(p).__gc = function() assert(false, 'engine') end");
+    ScriptManager::GarbageCollect(1);
+    EXPECT_TRUE(Logged("ScriptError", "ScriptManager::GarbageCollect: test:1: engine"));
+    EXPECT_EQ(Run("return 1 + 1"), "2");
+}
+
 // The guard counts the instructions of each call into Lua, not time, and not
 // per pass: the threads after the endless one each get a count of their own.
 TEST_F(Threads, AnEndlessLoopEndsWithAnErrorAtItsLine) {
