@@ -24,7 +24,7 @@ endif()
 set(qv_lua_names lapi lcode ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes
     lparser lstate lstring ltable ltm lundump lvm lzio
     lauxlib lbaselib ldblib liolib lmathlib loslib ltablib lstrlib loadlib linit)
-set(qv_lua_sources "${CMAKE_CURRENT_LIST_DIR}/lua/lnumtext.cpp")
+set(qv_lua_sources "${CMAKE_CURRENT_LIST_DIR}/lua/lnumtext.cpp" "${CMAKE_CURRENT_LIST_DIR}/lua/lsystem.cpp")
 foreach(n ${qv_lua_names})
   list(APPEND qv_lua_sources "${QV_LUA_BUILD_DIR}/${n}.cpp")
 endforeach()

@@ -195,6 +195,12 @@ void SoundDataAudImpl::Open(const String& name, const Flags& flags) {
     }
     s->setMode(eMode_LoopNormal);
     SetFMODSound(s);
+    // Stream headers with no sound behind them (cut or overwritten) open all the same.
+    if (GetLength() <= 0.0f) {
+        ConsoleMessage(0, "Sound") << "Open: \"" << name << "\" has no sound in its Ogg stream\n";
+        ClearFMODSound();
+        return;
+    }
     s->setLoopCount(GetLength() > 0.5f ? -1 : 0);
 }
 

@@ -18,6 +18,7 @@ DialogInstance::DialogInstance(const Handle<DialogResource>& resource, std::func
     : mhDialogResource(resource), mInputCallback(std::move(inputCallback)) {}
 
 DialogInstance::~DialogInstance() {
+    DialogManager::msDialogManager.AddGoneWaiters(mInstanceID, mWaiters);
     GetClassicDialogServices().TerminateActivePaletteClasses(mInstanceID);
     RemoveAllPlayingBGChores();
     ClearDialogs();
@@ -252,12 +253,14 @@ void DialogInstance::RemoveAllPlayingBGChores() {
     }
 }
 
-void DialogInstance::AddCompletionCallback(ScriptObject* thread) {
-    mExitCallbacks.AddCallback(thread, &ScriptObject::DialogCompleted);
-}
+void DialogInstance::AddCompletionCallback(ScriptObject* thread) { mWaiters.emplace_back(thread); }
 
 void DialogInstance::RemoveCompletionCallback(ScriptObject* thread) {
-    mExitCallbacks.RemoveCallback(thread, &ScriptObject::DialogCompleted);
+    for (auto it = mWaiters.begin(); it != mWaiters.end(); ++it)
+        if (it->get() == thread) {
+            mWaiters.erase(it);
+            return;
+        }
 }
 
 // ---- DialogBaseInstance

@@ -13,6 +13,7 @@
 #include "Animation/PlaybackController.h"
 #include "ClassicDialog/DialogResource.h"
 #include "Containers/Callbacks.h"
+#include "Script/ScriptObject.h"
 #include "Script/ScriptWaitable.h"
 
 class DialogDialogInstance;
@@ -72,7 +73,8 @@ public:
     void ApplyDeferred();
     bool HasDeferred() const { return mDeferredSelect >= 0 || mbDeferredSetBranch; }
 
-    // Threads that wait for this instance (they wake when it exits).
+    // Threads that wait for this instance: they wake once it is gone (the
+    // manager wakes them after it has removed the instance).
     void AddCompletionCallback(ScriptObject* thread) override;
     void RemoveCompletionCallback(ScriptObject* thread) override;
     void ModifyWaitRefCount(int) override {}
@@ -91,6 +93,7 @@ private:
     HandleLock<DialogResource>                    mhDialogResource;
     std::function<void(int)>                      mInputCallback;
     Callbacks<int>                                mExitCallbacks;
+    std::vector<WeakPtr<ScriptObject>>            mWaiters;
     std::map<String, DialogDialogInstance*>       mDialogInstances;
     String                                        mActiveDialogName;
     DialogItemInstance*                           mpSoloInstance = nullptr;

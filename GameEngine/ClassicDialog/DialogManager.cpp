@@ -77,6 +77,7 @@ void DialogManager::DoShutdown() {
     if (HandleObjectInfo* info = h.GetHandleObjectInfo()) info->LockAsNotUnloadable(true);
     DoDeleteAll();
     ClearAllDlgState();
+    mGoneWaiters.clear();
 }
 
 int DialogManager::GenerateNextInstanceID() {
@@ -242,7 +243,20 @@ void DialogManager::DoPeriodicCall() {
         if (show) DialogUI::msDialogUI.DoDlgEndCallback(id);
         DialogUI::msDialogUI.EndUI(id);
     }
+    WakeGoneWaiters();
     ExecutePeriodic();
+}
+
+void DialogManager::AddGoneWaiters(int id, const std::vector<WeakPtr<ScriptObject>>& threads) {
+    for (const WeakPtr<ScriptObject>& t : threads) mGoneWaiters.emplace_back(id, t);
+}
+
+// A thread woken, killed or waiting for something else meanwhile is left alone.
+void DialogManager::WakeGoneWaiters() {
+    std::vector<std::pair<int, WeakPtr<ScriptObject>>> waiters;
+    waiters.swap(mGoneWaiters);
+    for (auto& [id, thread] : waiters)
+        if (ScriptObject* t = thread.get(); t && t->mWaitDialog == id) t->DialogCompleted(id);
 }
 
 void DialogManager::ExecutePeriodic() {

@@ -72,6 +72,9 @@ public:
     int  GetChoreCreationInstanceID() const { return mChoreCreationInstanceID; }
     void SetChoreCreationInstanceID(int id) { mChoreCreationInstanceID = id; }
     void SetNextInstanceID(int id) { mNextInstanceID = id; }
+    // The threads that waited for an instance being destroyed; they wake at the
+    // next update, outside whatever destroyed it.
+    void AddGoneWaiters(int id, const std::vector<WeakPtr<ScriptObject>>& threads);
 
     // While the manager or an instance runs scripts, deletions and branch or
     // choice replacements wait for the end of that operation.
@@ -91,6 +94,7 @@ private:
     // and the pending solo items.
     void DropAllPending();
     void FlushDeferred();
+    void WakeGoneWaiters();
 
     std::map<int, DialogInstance*> mInstances;
     std::map<int, Pending>         mPendingSoloItems;
@@ -107,4 +111,5 @@ private:
     int                            mBusy = 0;
     bool                           mbDeleteAllDeferred = false;
     bool                           mbFlushing = false;
+    std::vector<std::pair<int, WeakPtr<ScriptObject>>> mGoneWaiters;
 };

@@ -58,8 +58,11 @@ void DirectoryiPhone::Init(const String& name, bool openSubDirectories, FileFlag
 
 void DirectoryiPhone::SetDirectoryName(const String& name) { mName = FolderPath(name); }
 
+// The working folder is the file system's own: the process's never changes,
+// so relative paths of the game's code and of child processes stay put.
 bool DirectoryiPhone::SetCWD() {
-    if (chdir(mName.c_str()) != 0) return false;
+    struct stat st;
+    if (stat(mName.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->SetWorkingDirectory(this);
     return true;
 }

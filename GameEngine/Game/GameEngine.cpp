@@ -19,6 +19,7 @@
 #include "Game/QVNMail.h"
 #include "ObjectModel/MetaStream.h"
 #include "Script/LUAFunction.h"
+#include "Script/ScriptManager.h"
 
 static GameEngineServices& Above = GameEngineServices::sServices;
 
@@ -184,6 +185,8 @@ bool GameEngine::Initialize(const char* commandLine) {
 }
 
 void GameEngine::Shutdown() {
+    // Threads the stop wakes end at their next call instead of playing on.
+    ScriptManager::BeginStop();
     if (PropertySet* live = GameEngine_LivePreferences(); live && !sbReset) CountShutdown(live);
     GE_STEP(CallShutdownLuaCallback());
     GE_STEP(Above.Scene.ShutdownAll());
@@ -276,6 +279,7 @@ extern "C" int GameEngine_Event(unsigned long message, long a, long b, long c) {
 }
 
 extern "C" int GameEngine_Stop() {
+    ScriptManager::BeginStop();
     GE_STEP(Above.Scene.ShutdownAll());
     GameEngine::Shutdown();
     return 0;

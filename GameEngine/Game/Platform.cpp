@@ -168,14 +168,20 @@ static String CurrentFolder() {
     return getcwd(buffer, sizeof buffer) ? String(buffer) : String();
 }
 
+// Looked at, not entered: the process's working directory never changes.
+static bool IsFolder(const String& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 Ptr<FileSys_Directory> Platform_Apple::CreateGameDirectory() {
     String pack = mResourcePath + "Pack\\";
     pack.BackSlashesToForward();
-    if (chdir(pack.c_str()) != 0) {
+    if (!IsFolder(pack)) {
         const String cwd = CurrentFolder();
         String fallback = cwd + "\\Pack\\";
         fallback.BackSlashesToForward();
-        if (cwd.empty() || chdir(fallback.c_str()) != 0) {
+        if (cwd.empty() || !IsFolder(fallback)) {
             const String tried = cwd.empty() ? "(tried \"" + pack + "\")"
                                              : "(tried \"" + pack + "\" and \"" + fallback + "\")";
             Apple_Alert("Unable to find game data", tried.c_str());

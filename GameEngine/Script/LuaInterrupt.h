@@ -33,6 +33,13 @@ public:
     // Installs the count hook; coroutines made afterwards inherit it.
     static void Install(lua_State* L);
 
+    // Once the engine has begun to stop, a script thread it resumes (a wait the
+    // shutdown ends) must not run game logic on: from its next call of a C
+    // function (an engine function or one of Lua's own) on, each such call
+    // raises kStopError. Coroutines the thread makes afterwards inherit it.
+    static void StopAtNextCall(lua_State* co);
+    static constexpr const char* kStopError = "the engine is stopping";
+
     // One call from the engine into Lua: the outermost one counts its
     // instructions from zero.
     class Call {

@@ -34,7 +34,7 @@ static int luaGetCurrentThread(lua_State* L) {
 
 static int luaYield(lua_State* L) {
     const Ptr<ScriptObject>& thread = ScriptManager::smpExecutingThread;
-    if (!ScriptManager::CanYield() || !thread) return 0;
+    if (!ScriptManager::CanWait(L, "Yield")) return 0;
     if (thread->HasFlag(ScriptObject::kNoSleep))
         ConsoleMessage(0, "ScriptError") << ScriptManager::GetCurrentLine(L) << "This thread is not allowed to sleep!\n";
     return ScriptManager::DoYield(L);
@@ -42,9 +42,10 @@ static int luaYield(lua_State* L) {
 
 static int luaSleep(lua_State* L) {
     const float seconds = (float)lua_tonumber(L, 1);
-    if (ScriptManager::smpExecutingThread) ScriptManager::SleepThread(ScriptManager::smpExecutingThread, seconds);
     lua_settop(L, 0);
-    return ScriptManager::CanYield() ? ScriptManager::DoYield(L) : 0;
+    if (!ScriptManager::CanWait(L, "Sleep")) return 0;
+    ScriptManager::SleepThread(ScriptManager::smpExecutingThread, seconds);
+    return ScriptManager::DoYield(L);
 }
 
 static int luaThreadSleep(lua_State* L) {

@@ -509,4 +509,5 @@ void ScriptManager::Shutdown() {
     if (sServices.mCollectControllers) sServices.mCollectControllers();
     ScriptObject::Shutdown();
     sbShuttingDown = false;
+    sbStopping = false;
 }

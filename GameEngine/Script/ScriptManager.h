@@ -106,6 +106,11 @@ public:
     // Until the controller completes.
     static void SleepThread(Ptr<ScriptObject> thread, Ptr<ScriptWaitable> controller);
     static void WakeThread(ScriptObject* thread, int nargs);
+    // The engine has begun to stop: a script thread resumed from now on gets
+    // LuaInterrupt::kStopError at its next call of a C function instead of
+    // running on (the Lua state itself, and calls into it, run as before).
+    // Until Shutdown.
+    static void BeginStop();
     static void ThreadSleepAll();
     static void ThreadWakeAll();
     static void DestroyThread(ScriptObject* thread);
@@ -113,6 +118,12 @@ public:
     static int  DoYield(lua_State* L);
     // Whether the calling OS thread may suspend script threads (the one that runs scripts).
     static bool CanYield();
+    // Whether a wait called on L (by the script function of that name) puts the
+    // executing script thread to sleep: false outside a script thread, off the
+    // main thread and in a coroutine the script made itself (the wait returns
+    // at once). Inside pcall or a metamethod, where Lua cannot suspend the
+    // thread, raises a Lua error naming the function, the thread left as it was.
+    static bool CanWait(lua_State* L, const char* function);
 
     // ---- Value conversion. Readers never raise Lua errors: a wrong argument
     // is logged (on "ScriptError", after the current line) and gives a default.
@@ -259,6 +270,7 @@ public:
     static const void*       smpScriptObjectMetaTable;
     static const void*       smpGarbageCollectedScriptObjectMetaTable;
     static bool              sbShuttingDown;
+    static bool              sbStopping;   // BeginStop
     // What the script host needs of the layers above it, filled in by the
     // engine's ConnectServices (and by tests). Unset entries answer "none".
     struct Services {

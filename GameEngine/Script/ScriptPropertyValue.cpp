@@ -199,12 +199,22 @@ static void StoreTableValue(lua_State* L, PropertySet* set, const Symbol& key, i
     ConsoleMessage(0, "ScriptError") << SM::GetCurrentLine(L) << " Property value not a supported type!\n";
 }
 
+// Symbols keep no text: a missing key is named by the text it was made from,
+// which every caller passes just before the value.
+static String KeyName(lua_State* L, const Symbol& key, int valueIndex) {
+    size_t len = 0;
+    const char* text = valueIndex > 1 && lua_type(L, valueIndex - 1) == LUA_TSTRING
+                           ? lua_tolstring(L, valueIndex - 1, &len) : nullptr;
+    if (text && Symbol(String(text, len)) == key) return String(text, len);
+    return key.GetToolString();
+}
+
 void ScriptManager::SetPropertyValue(lua_State* L, PropertySet* set, const Symbol& key, int index) {
     if (!set) return;
     if (!set->ExistKey(key, true)) {
         const auto& fromCommandLine = ScriptManager::sServices.mRunningFromCommandLine;
         if (!(fromCommandLine && fromCommandLine()))
-            ConsoleMessage(0) << "Key \"" << key.GetToolString() << "\" not found in property set\n";
+            ConsoleMessage(0) << "Key \"" << KeyName(L, key, index) << "\" not found in property set\n";
         return;
     }
     if (!(set->mPropertyFlags & (PropertySet::eNeverSaved | PropertySet::eRuntimeProperties)))

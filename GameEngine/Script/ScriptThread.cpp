@@ -10,12 +10,22 @@
 #include "Script/LuaInterrupt.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
+#include "lstate.h"
 
 // Only the thread that owns a scratch buffer (the main thread) suspends coroutines.
 bool ScriptManager::CanYield() { return Thread::ExistsTempBuffer(); }
 
 static lua_State* CoroutineOf(const ScriptObject* thread) {
     return thread->mThreadRef == -1 ? nullptr : thread->mpCoroutine;
+}
+
+bool ScriptManager::CanWait(lua_State* L, const char* function) {
+    const Ptr<ScriptObject>& thread = smpExecutingThread;
+    if (!thread || !CanYield() || L != CoroutineOf(thread)) return false;
+    // The test lua_yield makes: a C call (pcall, a metamethod) below the function.
+    if (L->nCcalls <= L->baseCcalls) return true;
+    return luaL_error(L, "%s: a script thread cannot wait inside pcall or a metamethod (Lua cannot suspend it there)",
+                      function) != 0;
 }
 
 static void ReportStepError(const char* function, lua_State* L, int index, lua_State* co) {
@@ -94,6 +104,10 @@ Ptr<ScriptObject> ScriptManager::CreateThread(const String& text) {
 
 // Resumes the coroutine directly (as qvResumeCoroutine would through
 // coroutine.resume); what the step returns or yields is dropped.
+bool ScriptManager::sbStopping = false;
+
+void ScriptManager::BeginStop() { sbStopping = true; }
+
 void ScriptManager::RunThread(ScriptObject* thread, int nargs) {
     lua_State* L = spGlobalState;
     lua_State* co = CoroutineOf(thread);
@@ -105,6 +119,7 @@ void ScriptManager::RunThread(ScriptObject* thread, int nargs) {
     const int top = lua_gettop(L);
     for (int i = 0; i < nargs; ++i) lua_pushvalue(L, top - nargs + 1 + i);
     lua_xmove(L, co, nargs);
+    if (sbStopping) LuaInterrupt::StopAtNextCall(co);
     int status;
     {
         ExecutingScope scope(co, thread);
@@ -116,6 +131,9 @@ void ScriptManager::RunThread(ScriptObject* thread, int nargs) {
         return;
     }
     thread->SetType(ScriptObject::kScriptObjectDead);
+    // A thread the stop ended is not at fault.
+    const char* error = status != 0 ? lua_tostring(co, -1) : nullptr;
+    if (sbStopping && error && String(error).EndsWith(LuaInterrupt::kStopError)) return;
     if (status != 0) ReportStepError("ScriptManager::RunThread", co, -1, co);
 }
 

@@ -95,6 +95,7 @@ static int luaAnimationClear(lua_State* L) {
 enum class Play { eOnce, eLooping, eWait };
 
 static int PlayOnAgent(lua_State* L, Play how) {
+    const bool wait = how == Play::eWait && ScriptManager::CanWait(L, "PlayAnimationAndWait");
     const int n = lua_gettop(L);
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     Animation* anim = AnimationArg(L, 2);
@@ -120,7 +121,7 @@ static int PlayOnAgent(lua_State* L, Play how) {
     controller->SetName(anim->mName);
     controller->Play();
     if (how == Play::eLooping) controller->mFlags |= PC::eLooping;
-    if (how == Play::eWait) return LuaWaitForController(L, controller);
+    if (how == Play::eWait) return LuaWaitForController(L, wait, controller);
     ScriptManager::PushObject(L, controller.get(), MetaClassDescription_Typed<PC>::GetMetaClassDescription());
     return 1;
 }

@@ -33,9 +33,15 @@ static int PushControllerOrNil(lua_State* L, PlaybackController* c) {
 }
 
 static int luaAudioPlay(lua_State* L) { return PushControllerOrNil(L, PlayAudio(L)); }
-static int luaAudioPlayAndWait(lua_State* L) { return LuaWaitForController(L, PlayAudio(L)); }
+static int luaAudioPlayAndWait(lua_State* L) {
+    const bool wait = ScriptManager::CanWait(L, "AudioPlayAndWait");
+    return LuaWaitForController(L, wait, PlayAudio(L));
+}
 static int luaVoicePlay(lua_State* L) { return PushControllerOrNil(L, PlayVoice(L)); }
-static int luaVoicePlayAndWait(lua_State* L) { return LuaWaitForController(L, PlayVoice(L)); }
+static int luaVoicePlayAndWait(lua_State* L) {
+    const bool wait = ScriptManager::CanWait(L, "VoicePlayAndWait");
+    return LuaWaitForController(L, wait, PlayVoice(L));
+}
 
 // One cache record names one type, and the voice players keep "vox" files as
 // sound data: a name already cached as sound data answers from it, and a

@@ -65,6 +65,7 @@ static int luaChorePlay(lua_State* L) {
 
 // Always its own table (empty without pairs): the global remap never applies here.
 static int luaChorePlayAndWait(lua_State* L) {
+    const bool wait = ScriptManager::CanWait(L, "ChorePlayAndWait");
     const int n = lua_gettop(L);
     Chore* chore = ChoreArg(L);
     if (!chore) {
@@ -76,7 +77,7 @@ static int luaChorePlayAndWait(lua_State* L) {
     if (n > 3) ReadPairs(L, 3, n, remap);
     lua_settop(L, 0);
     Ptr<PC> controller = PlayChore(chore, priority, &remap);
-    return LuaWaitForController(L, controller);
+    return LuaWaitForController(L, wait, controller);
 }
 
 static int luaChoreSetAgentRemap(lua_State* L) {

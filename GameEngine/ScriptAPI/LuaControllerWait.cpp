@@ -53,10 +53,10 @@ private:
 
 }  // namespace
 
-int LuaWaitForController(lua_State* L, PlaybackController* controller) {
+int LuaWaitForController(lua_State* L, bool wait, PlaybackController* controller) {
     lua_settop(L, 0);
     const Ptr<ScriptObject> thread = ScriptManager::smpExecutingThread;
-    if (!controller || !thread || !ScriptManager::CanYield()) return 0;
+    if (!controller || !wait || !thread) return 0;
     {
         const Ptr<ScriptWaitable> wait(new ControllerWait(controller));
         ScriptManager::SleepThread(thread, wait);

@@ -8,7 +8,8 @@
 
 class PlaybackController;
 
-// Clears the stack; when a controller and an executing script thread that
-// may yield are there, puts the thread to sleep on the controller and yields
-// (the return value of the script function), else returns 0 at once.
-int LuaWaitForController(lua_State* L, PlaybackController* controller);
+// Clears the stack; when there is a controller and the script function may
+// wait (wait: ScriptManager::CanWait, asked before the function starts
+// anything), puts the thread to sleep on the controller and yields (the
+// return value of the script function), else returns 0 at once.
+int LuaWaitForController(lua_State* L, bool wait, PlaybackController* controller);

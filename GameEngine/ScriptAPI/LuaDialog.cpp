@@ -47,12 +47,13 @@ String Stripped(String text) {
 }
 
 // Sleeps the executing thread on the instance and yields it, or neither:
-// a thread is never left asleep without yielding.
-int WaitForInstance(lua_State* L, int id) {
+// a thread is never left asleep without yielding (wait: ScriptManager::CanWait,
+// asked before the function starts anything).
+int WaitForInstance(lua_State* L, bool wait, int id) {
     lua_settop(L, 0);
     const Ptr<ScriptObject> thread = ScriptManager::smpExecutingThread;
     DialogInstance* inst = id == -1 ? nullptr : Manager().GetDialogInstance(id);
-    if (!inst || inst->IsExiting() || !thread || !ScriptManager::CanYield()) return 0;
+    if (!inst || inst->IsExiting() || !wait || !thread) return 0;
     ScriptManager::SleepThread(thread, id);
     if (thread->GetType() != ScriptObject::kScriptObjectSleeping) return 0;
     return ScriptManager::DoYield(L);
@@ -131,9 +132,10 @@ static int luaDialogRun(lua_State* L) {
 }
 
 static int luaDialogRunAndWait(lua_State* L) {
+    const bool wait = ScriptManager::CanWait(L, "DialogRunAndWait");
     Handle<DialogResource> res = ResourceArg(L, 1);
     const String name = Text(L, 2), branch = Text(L, 3);
-    return WaitForInstance(L, Manager().RunDialog(res, name, branch));
+    return WaitForInstance(L, wait, Manager().RunDialog(res, name, branch));
 }
 
 static int luaDialogContinue(lua_State* L) {
@@ -144,16 +146,20 @@ static int luaDialogContinue(lua_State* L) {
 }
 
 static int luaDialogContinueAndWait(lua_State* L) {
+    const bool wait = ScriptManager::CanWait(L, "DialogContinueAndWait");
     const int id = Integer(L, 1);
     const String name = Text(L, 2), branch = Text(L, 3);
     if (!Manager().ContinueDialog(id, name, branch)) {
         lua_settop(L, 0);
         return 0;
     }
-    return WaitForInstance(L, id);
+    return WaitForInstance(L, wait, id);
 }
 
-static int luaDialogWait(lua_State* L) { return WaitForInstance(L, Integer(L, 1)); }
+static int luaDialogWait(lua_State* L) {
+    const bool wait = ScriptManager::CanWait(L, "DialogWait");
+    return WaitForInstance(L, wait, Integer(L, 1));
+}
 
 static int luaDialogStop(lua_State* L) {
     const int id = Integer(L, 1);

@@ -91,8 +91,17 @@ static int luaRandomFloat(lua_State* L) {
     return PushNumber(L, low + (high - low) * r);
 }
 
+// A scale of 0 stops input and scripts for good, so only a number sets it:
+// a missing value, text or NaN (each 0 as a number) changes nothing.
 static int luaSetTimeScale(lua_State* L) {
-    Metrics::SetFrameScale((float)lua_tonumber(L, 1));
+    const lua_Number scale = lua_tonumber(L, 1);
+    if (!lua_isnumber(L, 1) || scale != scale) {
+        ConsoleMessage(0, "ScriptError") << ScriptManager::GetCurrentLine(L) << ": SetTimeScale: the scale "
+                                         << (lua_isnumber(L, 1) ? String("nan") : String(lua_typename(L, lua_type(L, 1))))
+                                         << " is not a number; the time scale stays " << Metrics::mScale << "\n";
+        return Done(L);
+    }
+    Metrics::SetFrameScale((float)scale);
     return Done(L);
 }
 

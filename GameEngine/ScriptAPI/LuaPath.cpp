@@ -56,12 +56,16 @@ PlaybackController* StartWalk(lua_State* L) {
 static int luaPathAgentTo(lua_State* L) { return PushController(L, StartWalk(L)); }
 
 // Without a walk (no path, no agent) these return at once.
-static int luaPathAgentToAndWait(lua_State* L) { return LuaWaitForController(L, StartWalk(L)); }
+static int luaPathAgentToAndWait(lua_State* L) {
+    const bool wait = ScriptManager::CanWait(L, "PathAgentToAndWait");
+    return LuaWaitForController(L, wait, StartWalk(L));
+}
 
 static int luaPathAgentWait(lua_State* L) {
+    const bool wait = ScriptManager::CanWait(L, "PathAgentWait");
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     PathMover* m = agent ? MoverOf(agent) : nullptr;
-    return LuaWaitForController(L, m ? m->GetController() : nullptr);
+    return LuaWaitForController(L, wait, m ? m->GetController() : nullptr);
 }
 
 static int luaPathAgentStop(lua_State* L) {

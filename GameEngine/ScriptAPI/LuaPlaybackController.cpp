@@ -58,9 +58,13 @@ static int luaControllerKill(lua_State* L) {
     return 0;
 }
 
+// A controller completed and no longer active is over, even in the frame it
+// started in (its just-started bit still set): nothing would wake the wait.
 static int luaControllerWait(lua_State* L) {
+    const bool wait = ScriptManager::CanWait(L, "ControllerWait");
     PC* c = ControllerArg(L);
-    return LuaWaitForController(L, c && c->IsPlaying() ? c : nullptr);
+    const bool over = c && (c->mFlags & PC::eCompleted) && !(c->mFlags & PC::eCachedActive);
+    return LuaWaitForController(L, wait, c && c->IsPlaying() && !over ? c : nullptr);
 }
 
 // ---- Fades

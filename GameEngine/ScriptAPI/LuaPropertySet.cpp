@@ -238,7 +238,9 @@ static int luaPropertyIsLocal(lua_State* L) {
 static int luaPropertyMakeLocal(lua_State* L) {
     const Handle<PropertySet> set = SetArgument(L, 1);
     const Symbol key = ScriptManager::PopSymbol(L, 2);
-    if (Missing(set) || !set->ExistKey(key, true)) return Boolean(L, false);
+    if (Missing(set)) return Boolean(L, false);
+    // A key no set of the chain has is not local either: nothing to copy, but
+    // the set is marked as changed by the script all the same.
     if (ReadsFrom(set->GetPropertySetKeyIsRetrievedFrom(key), set.GetObject())) return Boolean(L, false);
     set->PromoteKeyToLocal(key);
     MarkChangedByScript(set.GetObject());

@@ -68,8 +68,9 @@ static int luaSoundPlayNoReturn(lua_State* L) {
 }
 
 static int luaSoundPlayAndWait(lua_State* L) {
+    const bool wait = ScriptManager::CanWait(L, "SoundPlayAndWait");
     const Ptr<PlaybackController> c = LuaPlaySound(LuaReadSoundRequest(L, "dsp", false));
-    return LuaWaitForController(L, c);
+    return LuaWaitForController(L, wait, c);
 }
 
 static int luaSoundSetPitch(lua_State* L) {

@@ -3,7 +3,7 @@
 -- the demo's scene, builds on it and lists its agents once it is open, lets
 -- the game and its keys run (demo_perform.lua, demo_keys.lua), then asks the
 -- engine to quit a few frames after the performance (and a wave the H key
--- started). A save names this script: a load starts it again in a fresh
+-- started), and says so when the game ends. A save names this script: a load starts it again in a fresh
 -- state with the global "loaded" true, and the game goes on from the save.
 print("demo: booting in a fresh state: ", DemoProjectLoaded == nil)
 
@@ -41,6 +41,13 @@ function EngineOnSceneOpenFinished(scene)
 end
 
 SceneOpen("demo")
+
+-- The engine calls this once as the game ends; threads it wakes on the way out
+-- (their waits ended by the stop) end at their next engine call.
+function DemoOnShutdown()
+    print("demo: the game ends at frame " .. GetFrameNumber() .. ", the performance " .. DemoPerformance)
+end
+RegisterShutdownCallback("DemoOnShutdown")
 
 ThreadStart(function()
     while DemoPerformance ~= "over" or DemoKeyWaves > 0 do

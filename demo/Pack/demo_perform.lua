@@ -41,8 +41,10 @@ end
 -- Tenths, without a negative zero.
 local function tenths(v) return math.floor(v * 10 + 0.5) / 10 + 0 end
 
+-- A wait may end with the agent gone (the game stopping, a scene change).
 local function Where(agent)
     local p = AgentGetWorldPos(agent)
+    if not p then return "(gone)" end
     return string.format("(%.1f, %.1f, %.1f)", tenths(p.x), tenths(p.y), tenths(p.z))
 end
 

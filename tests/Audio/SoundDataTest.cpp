@@ -5,6 +5,8 @@
 
 #include <speex/speex.h>
 
+#include <algorithm>
+
 #include "Audio/AudioData.h"
 #include "Audio/SoundData.h"
 #include "Audio/SoundSystem.h"
@@ -205,6 +207,51 @@ TEST_F(SoundDataTest, TheFirstAudFixesThePayloadOffsetAndFilesThatDisagreeAreRef
     EXPECT_NE(console.lines[0].find("Open: "), std::string::npos);
     EXPECT_EQ(SoundDataAudImpl::GetPayloadOffset(), offset);
     EXPECT_EQ(longer.GetLength(), 0.0f);
+    SoundDataAudImpl::ResetPayloadOffsetForTests();
+}
+
+// Where the n-th Ogg page (from 0) of a file begins.
+static size_t OggPage(const std::vector<uint8_t>& bytes, int n) {
+    const std::string text(bytes.begin(), bytes.end());
+    size_t at = text.find("OggS");
+    for (int i = 0; i < n && at != std::string::npos; ++i) at = text.find("OggS", at + 4);
+    return at == std::string::npos ? bytes.size() : at;
+}
+
+static std::vector<uint8_t> Zeroed(std::vector<uint8_t> bytes, size_t from) {
+    std::fill(bytes.begin() + from, bytes.end(), 0);
+    return bytes;
+}
+
+// A damaged music file (its header, or its Ogg stream behind intact stream
+// headers) is refused with a message that names it, as every other damaged
+// kind is.
+TEST_F(SoundDataTest, ADamagedAudIsNamedInTheConsole) {
+    const auto good = ReadBytes(sDir / "music.aud");
+    ASSERT_GT(good.size(), 64u);
+    const struct { const char* name; std::vector<uint8_t> bytes; } cases[] = {
+        {"empty.aud", {}},
+        {"junk.aud", std::vector<uint8_t>(64, 0x5a)},
+        {"cut.aud", std::vector<uint8_t>(good.begin(), good.begin() + 12)},
+        {"nopayload.aud", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
+        {"headers.aud", std::vector<uint8_t>(good.begin(), good.begin() + OggPage(good, 2))},
+        {"silenced.aud", Zeroed(good, OggPage(good, 2))},
+    };
+    for (const auto& c : cases) WriteBytes(sDir / c.name, c.bytes);
+    mDirectory->Init(sDir.string(), false, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundDataAudImpl::ResetPayloadOffsetForTests();
+        ConsoleCapture console;
+        SoundData d;
+        d.SetData(c.name);
+        EXPECT_EQ(d.GetFMODSound(), nullptr);
+        EXPECT_TRUE(std::any_of(console.lines.begin(), console.lines.end(), [&](const std::string& l) {
+            return l.find(std::string("\"") + c.name + "\"") != std::string::npos;
+        })) << (console.lines.empty() ? std::string("no message") : console.lines.back());
+    }
+    for (const auto& c : cases) fs::remove(sDir / c.name);
+    mDirectory->Init(sDir.string(), false, 0);
     SoundDataAudImpl::ResetPayloadOffsetForTests();
 }
 

@@ -6,6 +6,8 @@
 #include "LuaRunChunk.h"
 #include "Script/ScriptManager.h"
 
+#include <cstring>
+
 namespace {
 
 class ScriptWaitTest : public ClassicDialogFixture {
@@ -47,6 +49,41 @@ TEST_F(ScriptWaitTest, AThreadWaitsUntilTheInstanceEnds) {
         for (int i = 0; i < 30 && LuaRunChunk(L, "return tostring(done)") != "true"; ++i) Step();
         EXPECT_EQ(LuaRunChunk(L, "return tostring(done)"), "true") << c.body;
         EXPECT_FALSE(DialogManager::msDialogManager.IsInstanceActive());
+    }
+}
+
+// The wait returns once the instance is gone: the thread sees it gone, and a
+// second wait on it (or on a stopped instance) returns at once.
+TEST_F(ScriptWaitTest, AWaitReturnsOnceTheInstanceIsGone) {
+    ScriptManager::CreateThread(String("id = DialogRun('talk', 'note') DialogWait(id) "
+                                       "after = tostring(DialogIsRunning(id)) DialogWait(id) "
+                                       "other = DialogRun('talk', 'note') DialogStop(other) DialogWait(other) "
+                                       "done = tostring(DialogIsRunning(other))"));
+    for (int i = 0; i < 60 && LuaRunChunk(L, "return tostring(done)") == "nil"; ++i) Step();
+    EXPECT_EQ(LuaRunChunk(L, "return tostring(after) .. ' ' .. tostring(done)"), "false false");
+    Step();   // the ended thread is reaped
+    EXPECT_EQ(LuaRunChunk(L, "return GetNumExecutingThreads()"), "0");
+}
+
+// Inside pcall the waits are refused before they start anything, by name,
+// and the thread's next Yield resumes in the next frame.
+TEST_F(ScriptWaitTest, AWaitInsidePcallIsRefusedByName) {
+    struct Case {
+        const char* call;
+        const char* error;
+        bool        started;
+    } cases[] = {
+        {"pcall(DialogRunAndWait, 'talk', 'note')", "DialogRunAndWait: a script thread cannot wait", false},
+        {"pcall(DialogWait, DialogRun('talk', 'note'))", "DialogWait: a script thread cannot wait", true},
+    };
+    for (const Case& c : cases) {
+        ScriptManager::CreateThread(String("n = 0 ok, err = ") + c.call + " n = 1 Yield() n = 2");
+        EXPECT_EQ(LuaRunChunk(L, "return tostring(ok) .. ' ' .. n"), "false 1") << c.call;
+        EXPECT_EQ(LuaRunChunk(L, "return err:sub(1, " + std::to_string(std::strlen(c.error)) + ")"), c.error);
+        EXPECT_EQ(LuaRunChunk(L, "return tostring(DialogIsRunning())"), c.started ? "true" : "false") << c.call;
+        Step();
+        EXPECT_EQ(LuaRunChunk(L, "return n"), "2") << c.call;
+        DialogManager::DeleteAll();
     }
 }
 

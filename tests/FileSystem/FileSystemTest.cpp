@@ -307,6 +307,30 @@ TEST_F(FileSystemTest, CreateDirMakesMissingLevels) {
     EXPECT_EQ(mFileSys->CreateDir("/not/known/"), nullptr);
 }
 
+// The working directory is the file system's: opening folders with their
+// sub-folders and archives, making sub-folders, changing to one and finding a
+// file below one never move the process's, and a folder that is gone is not
+// changed to.
+TEST_F(FileSystemTest, TheProcessWorkingDirectoryNeverChanges) {
+    const fs::path before = fs::current_path();
+    Text(Game() / "m" / "deep.txt", "folder m");
+    Archive(Game() / "a.qvarch", "packed.txt", "archive a");
+    DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
+    game->OpenArchives();
+    DirectoryiPhone* user = AddFolder(mRoot / "user", true, eFileType_Flash, false);
+    Ptr<FileSys_Directory> sub = user->CreateSubDirectory("sub");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_EQ(ReadResource("deep.txt"), "folder m");
+    EXPECT_EQ(mFileSys->GetWorkingDirectory(), (Game() / "m").string() + "/");
+    ASSERT_TRUE(mFileSys->ChangeDir(sub));
+    EXPECT_EQ(mFileSys->GetWorkingDirectoryPtr(), sub);
+    EXPECT_EQ(fs::current_path(), before);
+    fs::remove_all(mRoot / "user" / "sub");
+    EXPECT_FALSE(mFileSys->ChangeDir(sub));
+    EXPECT_EQ(fs::current_path(), before);
+}
+
 TEST_F(FileSystemTest, EachThreadHasItsOwnWorkingDirectory) {
     DirectoryiPhone* game = AddFolder(Game(), true, eFileType_ROM);
     DirectoryiPhone* user = AddFolder(mRoot / "user", true, eFileType_Flash, false);

@@ -118,6 +118,21 @@ TEST(GameEngineStart, GameFolderFallsBackToPackInTheWorkingDirectory) {
     EXPECT_TRUE(apple->IsRunningFromPack());
 }
 
+// The game's folders are looked at, never entered: the process's working
+// directory is the one it started in, also when the game data is the Pack
+// folder found in it.
+TEST(GameEngineStart, StartUpLeavesTheProcessWorkingDirectory) {
+    for (const bool withPack : {true, false}) {
+        EngineFixture f(withPack ? "cwd-pack" : "cwd-fallback", withPack);
+        if (!withPack) std::filesystem::create_directories(f.mRoot / "Pack");
+        const std::filesystem::path before = std::filesystem::current_path();
+        ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1) << withPack;
+        EXPECT_EQ(std::filesystem::current_path(), before) << withPack;
+        GameEngine_Stop();
+        EXPECT_EQ(std::filesystem::current_path(), before) << withPack;
+    }
+}
+
 TEST(GameEngineStart, UserFolderIsCreatedPrivate) {
     EngineFixture f("userfolder");
     ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);

@@ -87,9 +87,13 @@ TEST(HostSignals, SignalsBecomeQuitAndMemoryWarning) {
     HostSignals::Uninstall();
 }
 
-// The second quit signal does not wait for the engine, taken or not.
+// The second quit signal does not wait for the engine, taken or not, and
+// also not once the stop is over (Uninstall) and the process ends.
 TEST(HostSignalsDeathTest, ASecondQuitSignalEndsTheProgramAtOnce) {
-    const struct { int first, second, code; } cases[] = {{SIGINT, SIGINT, 130}, {SIGINT, SIGTERM, 143}, {SIGTERM, SIGINT, 130}};
+    const struct { int first, second, code; bool uninstalled; } cases[] = {
+        {SIGINT, SIGINT, 130, false}, {SIGINT, SIGTERM, 143, false}, {SIGTERM, SIGINT, 130, false},
+        {SIGINT, SIGINT, 130, true},  {SIGTERM, SIGTERM, 143, true},
+    };
     for (const auto& c : cases) {
         const std::string second = c.second == SIGINT ? "SIGINT" : "SIGTERM";
         EXPECT_EXIT(
@@ -98,10 +102,12 @@ TEST(HostSignalsDeathTest, ASecondQuitSignalEndsTheProgramAtOnce) {
                 std::raise(c.first);
                 std::vector<HostEvent> out;
                 HostSignals::TakeEvents(out);
+                if (c.uninstalled) HostSignals::Uninstall();
                 std::raise(c.second);
                 std::exit(0);
             },
-            testing::ExitedWithCode(c.code), "HostSignals: " + second + " a second time, ending at once");
+            testing::ExitedWithCode(c.code), "HostSignals: " + second + " a second time, ending at once")
+            << c.uninstalled;
     }
 }
 

@@ -301,6 +301,8 @@ TEST(Program, SignalsInterruptScriptsThatDoNotYield) {
     const char* kLoop = "print('ready')\nwhile true do end\n";
     const char* kPcallLoop = "print('ready')\nwhile true do pcall(function() while true do end end) end\n";
     const char* kNative = "print('ready')\nstring.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')\n";
+    // A child command holds the script as a native call does; SIGINT still reaches the engine.
+    const char* kCommand = "print('ready')\nos.execute('sleep 8')\n";
     const char* kInterrupted = "[ScriptError] ScriptManager::DoLoad( _boot.lua ) Error: [string \"_boot.lua\"]:2: "
                                "script interrupted\n";
     const struct {
@@ -314,6 +316,8 @@ TEST(Program, SignalsInterruptScriptsThatDoNotYield) {
         {kPcallLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(2500)},
         {kLoop, {SIGTERM}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(2500)},
         {kNative, {SIGINT}, 130, {"HostSignals: SIGINT not answered in time (a long native call?), ending at once\n"},
+         std::chrono::milliseconds(6000)},
+        {kCommand, {SIGINT}, 130, {"HostSignals: SIGINT not answered in time (a long native call?), ending at once\n"},
          std::chrono::milliseconds(6000)},
         // Threads may take the two in either order: the one taken second gives the code.
         {kNative, {SIGINT, SIGTERM}, -2, {" a second time, ending at once\n"}, std::chrono::milliseconds(2500)},

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Symbol.h"
 #include "Platforms/Host/HostPNG.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +69,37 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
                                "[ScriptOutput] demo: agent Title\n";
     EXPECT_NE(log.find(opened), std::string::npos) << log;
     EXPECT_LT(log.find(opened), log.find("[ScriptOutput] demo: asking to quit\n")) << log;
+}
+
+// A game ended while the hero walks (its thread waits for the walk): the stop
+// ends the walk and wakes the thread, which ends at its next engine call.
+// Nothing of the game runs on the way out: no arrival, no rules, no
+// preference the game would set next ("Enable Subtitles"), no save; the
+// game's shutdown callback still runs.
+TEST(DemoScene, AGameEndedDuringTheWalkPlaysNoFurtherOnTheWayOut) {
+    const fs::path dir = Temp("demo-quit-walking");
+    std::ofstream(dir / "input.txt") << "330 quit\n";
+    const int code = RunProgram("qvengine",
+                                {"--data", (kPack.parent_path()).string(), "--user", (dir / "user").string(),
+                                 "--headless", "--input", (dir / "input.txt").string()},
+                                dir / "log.txt");
+    const std::string log = ReadTestFile(dir / "log.txt");
+    ASSERT_EQ(code, 0) << log;
+    const size_t walking = log.find("demo: the hero walks from");
+    const size_t stop = log.find("[Shell] App will terminate\n");
+    ASSERT_NE(walking, std::string::npos) << log;
+    ASSERT_NE(stop, std::string::npos) << log;
+    EXPECT_LT(walking, stop);
+    EXPECT_NE(log.find("[ScriptOutput] demo: the game ends at frame 329, the performance playing\n", stop),
+              std::string::npos)
+        << log;
+    for (const char* never : {"[ScriptError]", "demo: the hero arrived", "Executed Rule", "demo: line 1"})
+        EXPECT_EQ(log.find(never, walking), std::string::npos) << never << ":\n" << log;
+    EXPECT_FALSE(fs::exists(dir / "user" / "demo_game.save"));
+    const std::string prefs = ReadTestFile(dir / "user" / "prefs.prop");
+    ASSERT_FALSE(prefs.empty());
+    const uint64_t key = Symbol("Enable Subtitles").GetCRC();
+    EXPECT_EQ(prefs.find(std::string(reinterpret_cast<const char*>(&key), sizeof key)), std::string::npos);
 }
 
 // The demo's first frames are its splash screen (150 frames: 2.5 s of display

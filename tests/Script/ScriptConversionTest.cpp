@@ -343,7 +343,7 @@ TEST_F(Conversion, PropertySetTablesWriteByTheKeysType) {
     EXPECT_TRUE(Color(1, 0, 0, 0.5f) == *mpSet->GetKeyValuePtr<Color>(Symbol("Tint"), PropertySet::eSearchLocal));
     EXPECT_EQ(Symbol("green"), *mpSet->GetKeyValuePtr<Symbol>(Symbol("Tag"), PropertySet::eSearchLocal));
     EXPECT_FALSE(mpSet->ExistKey(Symbol("Nope")));
-    EXPECT_TRUE(Logged("", "\" not found in property set"));
+    EXPECT_TRUE(Logged("", "Key \"Nope\" not found in property set"));
     EXPECT_TRUE(mpSet->mPropertyFlags & PropertySet::eChangedByScript);
     Run("props.Tag = {}");
     EXPECT_TRUE(Logged("ScriptError", " Property value not a supported type!"));

@@ -250,3 +250,10 @@ TEST_F(Manager, GlobalsThatRaiseWhenReadGiveNilToTheHost) {
     EXPECT_TRUE(Logged("ScriptError", "LUAFunction::SetLuaFunction: "));
     EXPECT_EQ(0, lua_gettop(L));
 }
+
+// os.execute runs its command through the shell and gives the wait status, as
+// the C library's system() does (the engine's own runner keeps SIGINT handled).
+TEST_F(Manager, ExecuteGivesTheCommandsWaitStatus) {
+    EXPECT_EQ("0 768 1", Run("return os.execute('true') .. ' ' .. os.execute('exit 3') .. ' ' .. os.execute()"));
+    EXPECT_EQ("32512", Run("return os.execute('no-such-command-here 2>/dev/null')"));
+}

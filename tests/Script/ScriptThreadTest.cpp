@@ -200,6 +200,42 @@ TEST_F(Threads, SleepAllAndWakeAll) {
     EXPECT_EQ("6", Run("return n"));
 }
 
+// Lua cannot suspend a thread across pcall or a metamethod: the wait is
+// refused with an error that names it (after the caller's line, when a script
+// called it), and the thread is not left asleep (its
+// next Yield resumes in the next pass).
+TEST_F(Threads, AWaitInsidePcallOrAMetamethodIsRefusedAndLeavesTheThreadAwake) {
+    struct Case {
+        const char* call;
+        const char* function;
+    } cases[] = {
+        {"pcall(Sleep, 5)", "Sleep"},
+        {"pcall(Yield)", "Yield"},
+        {"pcall(function() Sleep(5) end)", "Sleep"},
+        {"pcall(function() return setmetatable({}, {__index = function() Sleep(5) end}).x end)", "Sleep"},
+    };
+    for (const Case& c : cases) {
+        Run(std::string("n = 0 ThreadStart(function() ok, err = ") + c.call + " n = 1 Yield() n = 2 end)");
+        EXPECT_EQ(std::string("false ") + c.function +
+                      ": a script thread cannot wait inside pcall or a metamethod (Lua cannot suspend it there) 1",
+                  Run("return tostring(ok) .. ' ' .. (tostring(err):gsub('^test:1: ', '')) .. ' ' .. n"))
+            << c.call;
+        Frame(0.02f);
+        EXPECT_EQ("2", Run("return n")) << c.call;
+    }
+}
+
+// In a coroutine of the script's own, a wait returns at once, as outside a
+// thread, and the script thread goes on as if it had not been called.
+TEST_F(Threads, AWaitInACoroutineThatIsNotAThreadReturnsAtOnce) {
+    Run("ThreadStart(function() "
+        "local f = coroutine.wrap(function() Sleep(5) Yield() inner = 'after' end) f() "
+        "outer = 'on' Yield() outer = 'next' end)");
+    EXPECT_EQ("after on", Run("return tostring(inner) .. ' ' .. tostring(outer)"));
+    Frame(0.02f);
+    EXPECT_EQ("next", Run("return outer"));
+}
+
 // ---- Waiting on a controller or a dialog
 
 // A controller or dialog stand-in: completion wakes the threads that wait for it.
@@ -289,6 +325,23 @@ TEST_F(Waits, AWaitForADialogThatIsGoneSleepsUntilWoken) {
     EXPECT_EQ("true nil", Run("return tostring(ThreadIsSleeping(t)) .. ' ' .. tostring(done)"));
     Run("ThreadWake(t)");
     EXPECT_EQ("true", Run("return tostring(done)"));
+}
+
+// Once the engine has begun to stop, a woken thread runs its plain Lua up to
+// its next C call (engine or library, pcall too), which ends it quietly; the
+// state itself still serves calls (the shutdown's own callback).
+TEST_F(Waits, AThreadWokenAfterTheStopBeganEndsAtItsNextCall) {
+    Run("ThreadStart(function() WaitFor(0) a = 'woke' ThreadStart(function() b = 'ran' end) b = 'on' end) "
+        "ThreadStart(function() WaitFor(0) c = 'woke' pcall(Print, 'x') c = 'on' end) "
+        "ThreadStart(function() WaitFor(0) local t = {} for i = 1, 3 do t[i] = i end d = #t end)");
+    ScriptManager::BeginStop();
+    sController.Complete();
+    EXPECT_EQ("woke nil woke 3", Run("return a .. ' ' .. tostring(b) .. ' ' .. c .. ' ' .. d"));
+    EXPECT_TRUE(mLines.empty()) << mLines.front().mText;
+    Run("ThreadStart(function() e = type(GetNumExecutingThreads()) end)");
+    EXPECT_EQ("number", Run("return tostring(e)"));
+    Frame(0.02f);
+    EXPECT_EQ("0", Run("return GetNumExecutingThreads()"));
 }
 
 TEST_F(Waits, ShutdownDropsTheWaits) {

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Foundation/Metrics.h"
 #include "Foundation/Thread.h"
@@ -267,6 +268,40 @@ TEST_F(PlatformForwards, DeviceDimensionsFollowTheOrientation) {
     EXPECT_EQ(Run("return tostring(DeviceToViewport({x = 0.5, y = 0.5})) .. tostring(ViewportToDevice({x = 0.5, y = 0.5}))"),
               "nilnil");
     RenderDevice::mCurrentDeviceOrientation = saved;
+}
+
+// A number is clamped to 0..10; anything else would stop the game for good
+// (a scale of 0 runs no scripts or input), so it is refused and changes nothing.
+TEST_F(PlatformForwards, SetTimeScaleTakesOnlyNumbers) {
+    const struct {
+        const char* call;
+        float       scale;
+        const char* refused;   // what the message names, or null
+    } cases[] = {
+        {"SetTimeScale(2.5)", 2.5f, nullptr},   {"SetTimeScale(20)", 10.0f, nullptr},
+        {"SetTimeScale(-1)", 0.0f, nullptr},    {"SetTimeScale('4')", 4.0f, nullptr},
+        {"SetTimeScale()", 3.0f, "no value"},   {"SetTimeScale(nil)", 3.0f, "nil"},
+        {"SetTimeScale('fast')", 3.0f, "string"}, {"SetTimeScale(0/0)", 3.0f, "nan"},
+        {"SetTimeScale({})", 3.0f, "table"},
+    };
+    for (const auto& c : cases) {
+        Metrics::mScale = 3.0f;
+        Metrics::mbReset = false;
+        mConsole.mRecords.clear();
+        Run(c.call);
+        EXPECT_EQ(Metrics::mScale, c.scale) << c.call;
+        EXPECT_EQ(Metrics::mbReset, c.refused == nullptr) << c.call;
+        const std::vector<std::string> errors = mConsole.Channel("ScriptError");
+        if (!c.refused) {
+            EXPECT_TRUE(errors.empty()) << c.call;
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u) << c.call;
+        EXPECT_EQ(errors[0], std::string("test:1: SetTimeScale: the scale ") + c.refused +
+                                 " is not a number; the time scale stays 3")
+            << c.call;
+    }
+    Metrics::mScale = 1.0f;
 }
 
 }  // namespace

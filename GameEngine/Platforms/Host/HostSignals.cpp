@@ -55,14 +55,7 @@ void HostSignals::Install(void (*interrupt)()) {
     SetHandler(SIGUSR1, OnMemorySignal);
 }
 
-void HostSignals::Uninstall() {
-    SetHandler(SIGINT, SIG_DFL);
-    SetHandler(SIGTERM, SIG_DFL);
-    SetHandler(SIGUSR1, SIG_DFL);
-    alarm(0);
-    SetHandler(SIGALRM, SIG_DFL);
-    sInterrupt = nullptr;
-}
+void HostSignals::Uninstall() { sInterrupt = nullptr; }
 
 void HostSignals::TakeEvents(std::vector<HostEvent>& out) {
     if (sMemoryWarningRaised) {

@@ -17,6 +17,9 @@ public:
 
     // interrupt: called in the handler of the first quit signal (may be null).
     static void Install(void (*interrupt)() = nullptr);
+    // No more interrupts. The handlers stay until the process exits: a quit
+    // signal that comes after the stop (while the process ends) still ends it
+    // with its exit code and message, not by the signal's default action.
     static void Uninstall();
     // Appends a kMemoryWarning and/or kQuit event for each signal seen since the last call.
     static void TakeEvents(std::vector<HostEvent>& out);

@@ -15,9 +15,9 @@ function Cases()
          want = "true, false, false"},
         {call = "AgentSetProperty('Camera', 'Field of View', 45) or AgentGetProperty('Camera', 'Field of View')", want = "45"},
         {call = "AgentSetProperty('Camera', 'Field of View', '50') or AgentGetProperty('Camera', 'Field of View')", want = "50"},
-        -- A key no set of the chain has is not created (release builds keep no symbol texts).
+        -- A key no set of the chain has is not created; the message names it.
         {call = "AgentSetProperty('Camera', 'Nope', 1) or AgentHasProperty('Camera', 'Nope')", want = "false",
-         log = {'Key "" not found in property set'}},
+         log = {'Key "Nope" not found in property set'}},
         -- The runtime value stands in front of the scene value.
         {call = "AgentSetSceneProperty('Camera', 'Field of View', 30) or AgentGetProperty('Camera', 'Field of View')", want = "50"},
         {call = "AgentIsParentProperty('Camera', 'demo_camera_class'), AgentIsParentProperty('Camera', 'module_camera')",

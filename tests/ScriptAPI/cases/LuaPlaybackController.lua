@@ -50,5 +50,10 @@ function Cases()
         -- A controller faded out from nothing completes without ending: its waiter wakes all the same.
         {call = "local d = ChorePlay('demo_wave') woke = false ThreadStart(function() ControllerWait(d) woke = true end) ControllerSetContribution(d, 0) ControllerFadeOut(d, 1) return woke", ["do"] = true, want = "true"},
         {call = "local d = ChorePlay('demo_wave') woke = false ThreadStart(function() ControllerWait(d) woke = true end) ControllerKill(d) return woke", ["do"] = true, want = "true"},
+        -- Lua cannot suspend a thread inside pcall: the wait is refused by name and nothing sleeps.
+        {call = "local d = ChorePlay('demo_wave') ThreadStart(function() r = {pcall(ControllerWait, d)} r[3] = ThreadIsSleeping(GetCurrentThread()) end) return r[1], r[2], r[3]", ["do"] = true,
+         want = "false, 'ControllerWait: a script thread cannot wait inside pcall or a metamethod (Lua cannot suspend it there)', false"},
+        -- Killed in the frame it started: still "playing", but over; the wait returns at once.
+        {call = "local d = ChorePlay('demo_wave') ControllerKill(d) woke = false ThreadStart(function() ControllerWait(d) woke = true end) return woke, ControllerIsPlaying(d)", ["do"] = true, want = "true, true"},
     })
 end

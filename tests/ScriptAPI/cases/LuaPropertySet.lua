@@ -34,7 +34,7 @@ function Cases()
         -- Writing goes to the set written, the parent keeps its value.
         {call = "PropertySet('c', 'Size', 7) or PropertyGet('c', 'Size'), PropertyGet('a', 'Size')", want = "7, 2.5"},
         {call = "PropertyIsLocal('c', 'Size'), PropertyIsLocal('c', 'Name'), PropertyIsLocal('a', 'Name')", want = "true, false, true"},
-        {call = "PropertySet('c', 'Unknown', 1)", want = "", log = {"*"}},
+        {call = "PropertySet('c', 'Unknown', 1)", want = "", log = {'Key "Unknown" not found in property set'}},
         {call = "PropertyExists('c', 'Unknown'), PropertyExists('c', 'Name'), PropertyExists('c', 'Name', false), PropertyExists('c', 'Size', false)",
          want = "false, true, false, true"},
         {call = "tostring(PropertyGetKeyType('c', 'Name')) ~= nil, PropertyGetKeyType('c', 'Nothing'), PropertyGetKeyType('missing', 'Name')", want = "true, nil, nil"},
@@ -52,7 +52,8 @@ function Cases()
          want = "true, true, nil"},
         -- Making a key local copies the inherited value once.
         {call = "PropertyMakeLocal('c', 'Name'), PropertyMakeLocal('c', 'Name'), PropertyIsLocal('c', 'Name'), PropertyGet('c', 'Name')", want = "true, false, true, 'box'"},
-        {call = "PropertyMakeLocal('c', 'Nothing'), PropertyExists('c', 'Nothing')", want = "false, false"},
+        -- A key no set has is not read from the set: true, and nothing is made.
+        {call = "PropertyMakeLocal('c', 'Nothing'), PropertyExists('c', 'Nothing'), PropertyMakeLocal('missing', 'Nothing')", want = "true, false, false"},
         -- Removing a parent: mode 1 keeps the overrides of the keys it introduces
         -- (Count), no mode drops them; keys its own parent introduces stay.
         {call = "PropertySet('c', 'Count', 8) or PropertyRemoveGlobal('c', 'b', 1) or PropertyHasGlobal('c', 'b'), PropertyGet('c', 'Count'), PropertyGet('c', 'Name')",
@@ -87,7 +88,8 @@ function Cases()
         {call = "PropertyRemoveMultiKeyCallback('c', 'b', OnKeyToo) or PropertyHasKeyCallback('c', 'Count')", want = "false"},
         {call = "PropertyClearKeyCallbacks('c')", want = ""},
         -- Save-game marks.
-        {call = "PropertyDontSaveInSaveGames('e') or PropertyMakeLocal('e', 'Size')", want = "false"},
+        -- 'e' has no Size and no parents: true all the same, nothing made.
+        {call = "PropertyDontSaveInSaveGames('e') or PropertyMakeLocal('e', 'Size'), PropertyExists('e', 'Size')", want = "true, false"},
         {call = "PropertyAddGlobal('e', 'a') or PropertyMakeLocal('e', 'Size'), PropertyIsLocal('e', 'Size')", want = "true, true"},
         -- Missing sets never raise.
         {call = "PropertySet('missing', 'Size', 1), PropertyIsLocal('missing', 'Size'), PropertyHasKeyCallback('missing', 'Size'), PropertyHasGlobal('c', 'missing')",
