@@ -351,6 +351,17 @@ bool CheckRecords(MetaStream& s, const D3DMesh& m) {
             (set.mBoneMatrixIndex < -1 || set.mBoneMatrixIndex >= m.mBonePalettes[set.mBonePaletteIndex].GetSize()))
             return Fail(s, which + String::Format(" names palette slot %d of %d", set.mBoneMatrixIndex,
                                                   m.mBonePalettes[set.mBonePaletteIndex].GetSize()));
+        // A texture entry that is not there is said, and the file still loads.
+        const struct {
+            int index;
+            int count;
+            const char* kind;
+        } textures[] = {{set.mDiffuseTextureIndex, m.mDiffuseTextureNames.GetSize(), "diffuse texture"},
+                        {set.mLightMapTextureIndex, m.mLightmapTextureNames.GetSize(), "light map"}};
+        for (const auto& t : textures)
+            if (t.index != -1 && (t.index < 0 || t.index >= t.count))
+                ConsoleMessage(0) << kWho << ": " << s.GetName() << ": " << which << " names " << t.kind << " "
+                                  << t.index << " of " << t.count << "\n";
     }
     for (int i = 0; i < m.mSkinningData.GetSize(); ++i) {
         const D3DMesh::SkinningEntry& e = m.mSkinningData[i];

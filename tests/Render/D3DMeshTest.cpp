@@ -536,6 +536,38 @@ TEST_F(MeshTest, StripsInsideTheIndexBufferLoad) {
     }
 }
 
+// A set naming a texture entry the mesh does not have loads, with one line naming the mesh and the set.
+TEST_F(MeshTest, TextureIndicesPastTheNamesAreReported) {
+    struct Case {
+        int diffuse, lightMap;
+        const char* message;
+    };
+    const Case cases[] = {
+        {77, -1, "odd.d3dmesh: triangle set 1 names diffuse texture 77 of 1"},
+        {0, -2, "odd.d3dmesh: triangle set 1 names light map -2 of 0"},
+        {-5, -1, "odd.d3dmesh: triangle set 1 names diffuse texture -5 of 1"},
+        {-1, 0, "odd.d3dmesh: triangle set 1 names light map 0 of 0"},
+        {0, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.diffuse << " " << c.lightMap);
+        MeshWriter::Mesh m = Grid(4, 3);
+        m.members.mDiffuseTextureNames.Push_Back(String("grid.d3dtx"));
+        m.members.mTriangleSets[0].mNumPrimitives = 6;
+        D3DMesh::TriangleSet& second = MeshWriter::AddSet(m, 6, 6);
+        second.mDiffuseTextureIndex = c.diffuse;
+        second.mLightMapTextureIndex = c.lightMap;
+        D3DMesh mesh;
+        ConsoleCapture log;
+        ASSERT_TRUE(Load(Bytes(m), mesh, "odd.d3dmesh"));
+        EXPECT_EQ(mesh.mTriangleSets.GetSize(), 2);
+        int named = 0;
+        for (const std::string& l : log.lines) named += l.find("odd.d3dmesh: triangle set") != std::string::npos;
+        EXPECT_EQ(named, c.message ? 1 : 0);
+        if (c.message) EXPECT_TRUE(log.Contains(c.message));
+    }
+}
+
 // A file cut anywhere is refused, never read past its end (ASan watches).
 TEST_F(MeshTest, TruncatedFilesAreRefused) {
     for (const bool packed : {false, true}) {
