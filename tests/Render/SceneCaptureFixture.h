@@ -25,6 +25,7 @@
 #include "Render/GameRender.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/RenderDevice.h"
+#include "D3DTXWriter.h"
 #include "RenderFixture.h"
 
 struct CaptureBox {
@@ -89,6 +90,17 @@ protected:
         RenderDevice::sbForceAspectRatio = mbForcedAspect;
     }
 
+    // "<name>.d3dtx": a white 4 x 4 texture with every mip level, so it samples complete.
+    void WriteWhiteTexture(const char* name) {
+        D3DTXWriter::Texture t;
+        t.members.mName = name;
+        t.members.mTextureDataFormats = Flags(0x400);
+        t.pvr = D3DTXWriter::PVR(D3DTXWriter::k565, 4, 4, 2, 0, std::vector<uint8_t>((16 + 4 + 1) * 2, 0xff));
+        MetaStream out;
+        ASSERT_TRUE(out.Open((std::string(name) + ".d3dtx").c_str(), MetaStream::eMetaStream_Write));
+        D3DTXWriter::Write(out, t);
+        ASSERT_TRUE(out.Close());
+    }
     // One frame drawn and read back; the covered pixels' bounds.
     Box Capture(Scene* scene, const std::string& png) {
         ++Metrics::mFrameNum;

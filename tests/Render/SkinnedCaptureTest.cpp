@@ -11,7 +11,6 @@
 
 #include "../../tools/MeshWriter.h"
 #include "../Animation/AnmWriter.h"
-#include "D3DTXWriter.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Scene/Skeleton.h"
 #include "Scene/SkeletonInstance.h"
@@ -66,18 +65,6 @@ protected:
         MeshWriter::Write(out, m);
         ASSERT_TRUE(out.Close());
     }
-    // A white 4 x 4 texture with its mip levels.
-    void WriteTexture() {
-        D3DTXWriter::Texture t;
-        t.members.mName = "strip";
-        t.members.mTextureDataFormats = Flags(0x400);
-        const std::vector<uint8_t> white((16 + 4 + 1) * 2, 0xff);   // every level, so it samples complete
-        t.pvr = D3DTXWriter::PVR(D3DTXWriter::k565, 4, 4, 2, 0, white);
-        MetaStream out;
-        ASSERT_TRUE(out.Open("strip.d3dtx", MetaStream::eMetaStream_Write));
-        D3DTXWriter::Write(out, t);
-        ASSERT_TRUE(out.Close());
-    }
     void WriteSkeleton() {
         Skeleton s;
         Skeleton::Entry& root = s.mEntries.Push_Back();
@@ -112,7 +99,7 @@ protected:
     void ExpectBentTip(bool gl2, Skinning skinning, const char* tag) {
         Start(gl2);
         WriteStrip("strip.d3dmesh", skinning);
-        WriteTexture();
+        WriteWhiteTexture("strip");
         WriteSkeleton();
         WriteBend();
         Scene* scene = SceneNamed("bend");

@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "../../tools/MeshWriter.h"
-#include "D3DTXWriter.h"
 #include "Render/RenderObject_Mesh.h"
 
 namespace {
@@ -41,16 +40,6 @@ protected:
         MeshWriter::Write(out, m);
         ASSERT_TRUE(out.Close());
     }
-    void WriteTexture() {
-        D3DTXWriter::Texture t;
-        t.members.mName = "white";
-        t.members.mTextureDataFormats = Flags(0x400);
-        t.pvr = D3DTXWriter::PVR(D3DTXWriter::k565, 4, 4, 2, 0, std::vector<uint8_t>((16 + 4 + 1) * 2, 0xff));
-        MetaStream out;
-        ASSERT_TRUE(out.Open("white.d3dtx", MetaStream::eMetaStream_Write));
-        D3DTXWriter::Write(out, t);
-        ASSERT_TRUE(out.Close());
-    }
     int Brightness(int x, int y) const {
         const auto p = RenderContext::PixelAt(mPixels, kW, x, y);
         return (p[0] + p[1] + p[2]) / 3;
@@ -59,7 +48,7 @@ protected:
     void ExpectFade(bool gl2, Alpha alpha, const char* tag) {
         Start(gl2);
         WriteSquare("square.d3dmesh", alpha == Alpha::eFile);
-        WriteTexture();
+        WriteWhiteTexture("white");
         Scene* scene = SceneNamed("fade");
         Handle<PropertySet> cls = ClassSet("square_class.prop", {"module_renderable.prop"});
         cls->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String("square.d3dmesh")));

@@ -107,29 +107,35 @@ def decode_indices(data, count):
     return out
 
 
-def decode_positions(rd, count, reference=None):
+def xyz_vertices(rd, count):
+    """The 17-bit header of the three-delta layouts, then per vertex (range, widths)."""
     b, x, y, z, n = rd.field(4), rd.field(3), rd.field(3), rd.field(3), rd.field(4)
     lo, hi = rd.float(), rd.float()
-    run = [0.0, 0.0, 0.0]
-    last_ref = [0.0, 0.0, 0.0]
-    out = []
-    while len(out) < count:
+    out = 0
+    while out < count:
         r = block_range(rd, b, lo, hi)
         widths = (rd.field(x), rd.field(y), rd.field(z))
         g = rd.field(n)
-        for _ in range(g):
-            if len(out) >= count:
-                break
-            if reference is None:
-                if not rd.flag():
-                    run = [f32(run[a] + delta(rd.field(widths[a]), widths[a], r)) for a in range(3)]
-            else:
-                ref = reference[len(out)]
-                d2 = sum((ref[a] - last_ref[a]) ** 2 for a in range(3))
-                if d2 >= 1e-8:
-                    run = [f32(ref[a] + delta(rd.field(widths[a]), widths[a], r)) for a in range(3)]
-                    last_ref = ref
-            out.append(list(run))
+        for _ in range(min(g, count - out)):
+            yield r, widths
+            out += 1
+
+
+def decode_positions(rd, count, reference=None):
+    run = [0.0, 0.0, 0.0]
+    last_ref = [0.0, 0.0, 0.0]
+    out = []
+    for r, widths in xyz_vertices(rd, count):
+        if reference is None:
+            if not rd.flag():
+                run = [f32(run[a] + delta(rd.field(widths[a]), widths[a], r)) for a in range(3)]
+        else:
+            ref = reference[len(out)]
+            d2 = sum((ref[a] - last_ref[a]) ** 2 for a in range(3))
+            if d2 >= 1e-8:
+                run = [f32(ref[a] + delta(rd.field(widths[a]), widths[a], r)) for a in range(3)]
+                last_ref = ref
+        out.append(list(run))
     return out
 
 
@@ -152,20 +158,12 @@ def decode_bit_normals(rd, count):
 
 
 def decode_rel_normals(rd, count, reference):
-    b, x, y, z, n = rd.field(4), rd.field(3), rd.field(3), rd.field(3), rd.field(4)
-    lo, hi = rd.float(), rd.float()
     out = []
-    while len(out) < count:
-        r = block_range(rd, b, lo, hi)
-        widths = (rd.field(x), rd.field(y), rd.field(z))
-        g = rd.field(n)
-        for _ in range(g):
-            if len(out) >= count:
-                break
-            ref = reference[len(out)]
-            v = [f32(ref[a] + delta(rd.field(widths[a]), widths[a], r)) for a in range(3)]
-            length = math.sqrt(sum(c * c for c in v))
-            out.append([f32(c / length) for c in v] if length > 0 else v)
+    for r, widths in xyz_vertices(rd, count):
+        ref = reference[len(out)]
+        v = [f32(ref[a] + delta(rd.field(widths[a]), widths[a], r)) for a in range(3)]
+        length = math.sqrt(sum(c * c for c in v))
+        out.append([f32(c / length) for c in v] if length > 0 else v)
     return out
 
 
