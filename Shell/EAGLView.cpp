@@ -31,11 +31,11 @@ static int          currentDeviceOrientation = 0;
 static float        sCursorPosX = 0.0f;
 static float        sCursorPosY = 0.0f;
 
-// The host has no orientation sensor, and its landscape window is the screen as
-// it stands: the device reports its natural orientation (1), which the render
-// device does not turn. A second quarter turn would put the pointer in a
-// portrait space.
-static const int kHostDeviceOrientation = 1;
+// The host has no orientation sensor: it reads what it is told, by default its
+// natural orientation (1), which the render device does not turn. Its window is
+// the view: in the landscape orientations (3, 4) the render device turns the
+// drawing a quarter into it, as into a device's portrait view.
+static int sHostDeviceOrientation = 1;
 
 // Touches become window messages (Game/GameWindowMessages.h).
 static void SendMessage(unsigned long message) { GameEngine_Event(message, 0, 0, 0); }
@@ -97,8 +97,9 @@ int EAGLView::TouchCount() const {
     return n;
 }
 
-// Window pixels to the view points whose rotation (by the render device's
-// orientation number) lands back on that pixel of the landscape window.
+// Window pixels to view points: the window is the view, scaled to the game
+// window's device rectangle when it differs from the back buffer. The cursor
+// conversion turns view points as the render device turns the drawing.
 static void ViewPointOfWindowPixel(float px, float py, float& x, float& y) {
     const float W = float(backingWidth > 0 ? backingWidth : 1);
     const float H = float(backingHeight > 0 ? backingHeight : 1);
@@ -109,12 +110,8 @@ static void ViewPointOfWindowPixel(float px, float py, float& x, float& y) {
         w = float(device.Width());
         h = float(device.Height());
     }
-    switch (RenderDevice::mCurrentDeviceOrientation) {
-    case 3:  x = py * w / H;     y = h - px * h / W; break;
-    case 2:  x = w - py * w / H; y = px * h / W;     break;
-    case 1:  x = w - px * w / W; y = h - py * h / H; break;
-    default: x = px * w / W;     y = py * h / H;     break;
-    }
+    x = px * w / W;
+    y = py * h / H;
 }
 
 void EAGLView::HandleTouchEvent(const HostEvent& event) {
@@ -168,10 +165,18 @@ extern "C" bool IPhone_IsTrackingTouch() { return trackingTouch; }
 
 extern "C" int IPhone_GetDeviceOrientation() { return currentDeviceOrientation; }
 
+// The first sample takes whatever the host reads; later ones follow only the
+// landscape orientations.
 extern "C" void IPhone_RecordDeviceOrientation() {
-    if (currentDeviceOrientation == 0) currentDeviceOrientation = kHostDeviceOrientation;
-    const int device = kHostDeviceOrientation;
+    if (currentDeviceOrientation == 0) currentDeviceOrientation = sHostDeviceOrientation;
+    const int device = sHostDeviceOrientation;
     if ((device == 3 || device == 4) && device != currentDeviceOrientation) currentDeviceOrientation = device;
+}
+
+extern "C" void IPhone_SetHostDeviceOrientation(int orientation) {
+    if (orientation < 1 || orientation > 4) return;
+    sHostDeviceOrientation = orientation;
+    currentDeviceOrientation = 0;   // sampled afresh, as at start-up
 }
 
 extern "C" bool IPhone_GetKeyWindowSize(float& width, float& height) {

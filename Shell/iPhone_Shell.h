@@ -15,6 +15,9 @@ bool     iPhone_GetPresentedTime(double& seconds);
 bool IPhone_IsTrackingTouch();
 int  IPhone_GetDeviceOrientation();
 void IPhone_RecordDeviceOrientation();
+// What the host's missing orientation sensor reads (1 to 4; others are ignored),
+// sampled afresh at the next record.
+void IPhone_SetHostDeviceOrientation(int orientation);
 bool IPhone_GetKeyWindowSize(float& width, float& height);
 
 void GetIPhoneCursorPosition(float* x, float* y);

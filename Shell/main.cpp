@@ -12,10 +12,11 @@
 
 #include "Platforms/Host/HostSystem.h"
 #include "Shell/iPhone_GameAppDelegate.h"
+#include "Shell/iPhone_Shell.h"
 
 static const char kUsage[] =
     "usage: qvengine [--data DIR] [--user DIR] [--headless] [--gles1] [--frames N] [--capture DIR]\n"
-    "                [--input FILE] [--size WxH] [--audio-out FILE] [COMMAND]\n"
+    "                [--input FILE] [--size WxH] [--orientation N] [--audio-out FILE] [COMMAND]\n"
     "  --data DIR     the game's resource folder (its game data in DIR/Pack)\n"
     "  --user DIR     the user folder (default: $XDG_DATA_HOME/qvengine/<game>)\n"
     "  --headless     draw off-screen, without a window\n"
@@ -24,6 +25,8 @@ static const char kUsage[] =
     "  --capture DIR  write each presented frame to DIR as frameNNNNNN.png\n"
     "  --input FILE   feed scripted input events from FILE\n"
     "  --size WxH     the back-buffer size in pixels (default 1024x768)\n"
+    "  --orientation N  the device orientation the host reports: 1 upright (default),\n"
+    "                 2 upside down, 3 landscape left, 4 landscape right (turned a quarter)\n"
     "  --audio-out FILE  with --headless: write the mixed sound to FILE as 48 kHz mono WAV\n"
     "  COMMAND        an engine command, run at start-up in the engine's own loop:\n"
     "                 Run | LoadScript FILE | SetLanguageDatabase NAME\n";
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
         const bool takesValue = !std::strcmp(opt, "--data") || !std::strcmp(opt, "--user") ||
                                 !std::strcmp(opt, "--frames") || !std::strcmp(opt, "--capture") ||
                                 !std::strcmp(opt, "--input") || !std::strcmp(opt, "--size") ||
-                                !std::strcmp(opt, "--audio-out");
+                                !std::strcmp(opt, "--orientation") || !std::strcmp(opt, "--audio-out");
         if (!takesValue) return Usage("unknown option", opt);
         if (i + 1 >= argc || !*argv[i + 1]) return Usage("missing value for", opt);
         const char* value = argv[++i];
@@ -111,6 +114,11 @@ int main(int argc, char** argv) {
             return Usage("bad frame count", value);
         else if (!std::strcmp(opt, "--size") && !ParseSize(value, options.mDisplay.mWidth, options.mDisplay.mHeight))
             return Usage("bad size", value);
+        else if (!std::strcmp(opt, "--orientation")) {
+            int orientation = 0;
+            if (!ParseInt(value, orientation) || orientation > 4) return Usage("bad orientation", value);
+            IPhone_SetHostDeviceOrientation(orientation);
+        }
     }
     if (!options.mDisplay.mCaptureDir.empty()) {
         std::error_code ec;

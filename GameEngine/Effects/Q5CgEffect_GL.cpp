@@ -224,14 +224,16 @@ void Q5CgEffect_GL::BindStreams(const Q5RenderInst& inst) {
             smStreamSources[loc] = vb;
         }
     }
-    // A slot no buffer feeds reads the constant, not an array an earlier draw left enabled.
+    // A slot no buffer feeds reads the constant, not an array an earlier draw left
+    // enabled; an unfed colour is opaque white, so vertex alpha never hides a mesh.
     static const float kUnbound[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    static const float kUnboundColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (int s = 0; s < 12; ++s) {
         const int loc = pass.mAttributeLocations[s];
         if (loc < 0 || loc >= 16 || bound[s]) continue;
         gGL.DisableVertexAttribArray(unsigned(loc));
         smStreamSources[loc] = nullptr;
-        gGL.VertexAttrib4fv(unsigned(loc), kUnbound);
+        gGL.VertexAttrib4fv(unsigned(loc), s == eVertexStream_Color ? kUnboundColour : kUnbound);
     }
 }
 

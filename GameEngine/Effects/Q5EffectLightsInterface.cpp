@@ -37,7 +37,9 @@ void Q5EffectLightsInterface::SetLightsForAgent(Agent* agent, const Params& para
     Scene* scene = agent ? agent->GetScene() : nullptr;
     if (!mpLightGroup || mLightGroupName != groupName) {
         LightGroup* group = scene ? scene->GetLightGroup(groupName, false) : nullptr;
-        if (group && group != mpLightGroup) {
+        // No group of that name: the lights, the ambient colour and its alpha stay as they were.
+        if (!group) return;
+        if (group != mpLightGroup) {
             mpLightGroup = group;
             mLightGroupName = groupName;
             mQueryPosition = Vector3(0.0f, 0.0f, 0.0f);

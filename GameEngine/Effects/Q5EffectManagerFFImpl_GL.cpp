@@ -56,6 +56,8 @@ bool Q5EffectManagerFFImpl_GL::Initialize() {
     gGL.GetIntegerv(GL_MAX_LIGHTS, &lights);
     for (GLint i = 0; i < lights; ++i) gGL.Disable(GL_LIGHT0 + unsigned(i));
     Q5FFEffect_GL::sbMatrixPalette = GLHasExtension("GL_OES_matrix_palette");
+    // A new back end (a new context) holds no projection yet.
+    Q5FFEffect_GL::PrepareToRender();
     return true;
 }
 

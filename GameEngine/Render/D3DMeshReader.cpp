@@ -351,6 +351,17 @@ bool CheckRecords(MetaStream& s, const D3DMesh& m) {
             (set.mBoneMatrixIndex < -1 || set.mBoneMatrixIndex >= m.mBonePalettes[set.mBonePaletteIndex].GetSize()))
             return Fail(s, which + String::Format(" names palette slot %d of %d", set.mBoneMatrixIndex,
                                                   m.mBonePalettes[set.mBonePaletteIndex].GetSize()));
+        // A texture entry that is not there is said, and the file still loads.
+        const struct {
+            int index;
+            int count;
+            const char* kind;
+        } textures[] = {{set.mDiffuseTextureIndex, m.mDiffuseTextureNames.GetSize(), "diffuse texture"},
+                        {set.mLightMapTextureIndex, m.mLightmapTextureNames.GetSize(), "light map"}};
+        for (const auto& t : textures)
+            if (t.index != -1 && (t.index < 0 || t.index >= t.count))
+                ConsoleMessage(0) << kWho << ": " << s.GetName() << ": " << which << " names " << t.kind << " "
+                                  << t.index << " of " << t.count << "\n";
     }
     for (int i = 0; i < m.mSkinningData.GetSize(); ++i) {
         const D3DMesh::SkinningEntry& e = m.mSkinningData[i];
@@ -373,6 +384,17 @@ bool CheckRanges(MetaStream& s, const D3DMesh& m, int vertices, int64_t largest)
             return Fail(s, String::Format("triangle set %d draws indices %d to %lld of %lld", i, set.mStartIndex,
                                           (long long)(int64_t(set.mStartIndex) + int64_t(set.mNumPrimitives) * 3),
                                           (long long)indices));
+        // Each strip draws from its entry up to the next one: the entries may not
+        // go back, and the last one closes its strip inside the index buffer.
+        const DCArray<unsigned short>& strips = set.mTriStrips;
+        for (int k = 0; k < strips.GetSize(); ++k) {
+            if (k > 0 && strips[k] < strips[k - 1])
+                return Fail(s, String::Format("triangle set %d: strip entry %d (%u) is below entry %d (%u)", i, k,
+                                              unsigned(strips[k]), k - 1, unsigned(strips[k - 1])));
+            if (int64_t(strips[k]) > indices)
+                return Fail(s, String::Format("triangle set %d: strip entry %d (%u) is past the %lld indices", i, k,
+                                              unsigned(strips[k]), (long long)indices));
+        }
     }
     const uint32_t top = largest >= 0 ? uint32_t(largest) : VertexConvert::Largest(m.mIndices.data(), m.mIndices.size());
     if (!m.mIndices.empty() && top >= uint32_t(vertices))

@@ -8,6 +8,7 @@
 
 #include "Containers/DCArray.h"
 #include "Platforms/GL/GLApi.h"
+#include "Render/Q5VertexBuffer.h"
 #include "Render/RenderUtility.h"
 
 namespace {
@@ -180,6 +181,14 @@ void RenderDevice::InitStaticResources() {
     mpDiffuseBumpLightmapEnvMap->mName = "Static Diffuse Bump Lightmap Env Map";
     Remake(mpSmoothLightTexture)->CreateSmoothLightTexture();
     CreateCartoonShadesTextures();
+    // Alpha 1 for every vertex of a mesh without its own: one constant, never uploaded.
+    if (!mpDefaultAlphaValueStream) {
+        mpDefaultAlphaValueStream = new Q5VertexBuffer();
+        mpDefaultAlphaValueStream->CreateStream(0xFFFF, 4, 6, eVBUsage_Dynamic);
+        const float one = 1.0f;
+        mpDefaultAlphaValueStream->SetConstantValue(&one);
+        mpDefaultAlphaValueStream->AddVertexComponent(eVertexStream_Color, 0, 1, eVCT_Float);
+    }
     RenderUtility::Initialize();
 }
 
@@ -193,6 +202,8 @@ void RenderDevice::ReleaseEngineObjects() {
     Delete(mpSmoothLightTexture);
     Delete(mpBumpLightMapTexture);
     for (Q5Texture*& t : mpToonTexture) Delete(t);
+    delete mpDefaultAlphaValueStream;
+    mpDefaultAlphaValueStream = nullptr;
 }
 
 Q5Texture* RenderDevice::GetToonTexture(unsigned long shades) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Containers/MetaInitialize.h"
 #include "Foundation/ConsoleBase.h"
@@ -338,12 +339,15 @@ void RenderObject_Mesh::CreateDynamicAlphaValueStream() {
     D3DMesh* mesh = GetMesh();
     if (!mesh) return;
     delete mpAlphaStream;
+    // Opaque to start with; the values are kept here too, as GL buffers are not read back.
+    mAlphaValues.assign(size_t(std::max(0, mesh->GetVertCount())), 1.0f);
     mpAlphaStream = new Q5VertexBuffer();
-    mpAlphaStream->CreateStream(mesh->GetVertCount(), 4, 6, 1);
+    mpAlphaStream->CreateStream(mesh->GetVertCount(), 4, 6, 1, mAlphaValues.data());
     mpAlphaStream->AddVertexComponent(5, 0, 1, 1);
 }
 
-// Vertex i's position in the mesh's buffer and its alpha in the object's stream.
+// Vertex i's position from the mesh's copy, its alpha from the object's copy,
+// and the whole stream sent again.
 void RenderObject_Mesh::AdjustAlphaStream(const Vector3& centre, float radius, float amount) {
     D3DMesh* mesh = GetMesh();
     if (!mesh) return;
@@ -351,39 +355,28 @@ void RenderObject_Mesh::AdjustAlphaStream(const Vector3& centre, float radius, f
         mesh->AdjustAlphaStream(centre, radius, amount);
         return;
     }
-    Q5VertexBuffer* vb = mesh->mpVertexBuffer;
-    if (!vb || radius <= 0.0f || !vb->Lock()) return;
-    if (!mpAlphaStream->Lock()) {
-        vb->Unlock();
-        return;
+    if (radius <= 0.0f || mAlphaValues.size() != size_t(std::max(0, mpAlphaStream->mNumVerts))) return;
+    const size_t n = std::min(mAlphaValues.size(), mesh->mPositions.size());
+    for (size_t i = 0; i < n; ++i) {
+        const Vector3 d = mesh->mPositions[i] - centre;
+        const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (dist >= radius) continue;
+        const float f = 1.0f - dist / radius;
+        mAlphaValues[i] = std::clamp(mAlphaValues[i] + amount * f * f, 0.0f, 1.0f);
     }
-    const int n = std::min({mesh->GetVertCount(), vb->mNumVerts, mpAlphaStream->mNumVerts});
-    const auto* positions = static_cast<const unsigned char*>(vb->GetData());
-    auto* alphas = static_cast<float*>(mpAlphaStream->GetData());
-    if (positions && alphas && vb->mVertSize >= int(3 * sizeof(float))) {
-        for (int i = 0; i < n; ++i) {
-            const auto* p = reinterpret_cast<const float*>(positions + size_t(i) * size_t(vb->mVertSize));
-            const Vector3 d(p[0] - centre.x, p[1] - centre.y, p[2] - centre.z);
-            const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            if (dist >= radius) continue;
-            const float f = 1.0f - dist / radius;
-            alphas[i] = std::clamp(alphas[i] + amount * f * f, 0.0f, 1.0f);
-        }
-    }
+    if (!mpAlphaStream->Lock()) return;
+    if (void* data = mpAlphaStream->GetData()) std::memcpy(data, mAlphaValues.data(), mAlphaValues.size() * sizeof(float));
     mpAlphaStream->Unlock();
-    vb->Unlock();
 }
 
 float RenderObject_Mesh::GetAverageAlphaStreamValue() {
     D3DMesh* mesh = GetMesh();
     if (!mesh) return 1.0f;
     if (!mpAlphaStream) return mesh->GetAverageAlphaStreamValue();
-    const int n = std::min(mesh->GetVertCount(), mpAlphaStream->mNumVerts);
-    if (n <= 0 || !mpAlphaStream->Lock()) return 1.0f;
+    const size_t n = std::min(size_t(std::max(0, mesh->GetVertCount())), mAlphaValues.size());
+    if (n == 0) return 1.0f;
     float sum = 0.0f;
-    if (const auto* alphas = static_cast<const float*>(mpAlphaStream->GetData()))
-        for (int i = 0; i < n; ++i) sum += alphas[i];
-    mpAlphaStream->Unlock();
+    for (size_t i = 0; i < n; ++i) sum += mAlphaValues[i];
     return sum / float(n);
 }
 

@@ -243,6 +243,7 @@ public:
     DCArray<TextureInstance>             mLightMapTextureInstances;
     std::vector<VertexAnimationInstance> mVertexAnimationInstances;
     Q5VertexBuffer*                      mpAlphaStream = nullptr;      // owned
+    std::vector<float>                   mAlphaValues;                 // what mpAlphaStream holds
     Q5VertexBuffer*                      mpSoftwareStream = nullptr;   // owned
     float                                mAlphaStreamValue = -1.0f;
     bool                                 mbConstantAlpha = false;

@@ -425,9 +425,9 @@ bool RenderObject_Text::WrapBreaks(const Font&, float x, float nextWord, float w
     return x + nextWord > width;
 }
 
-// Pages follow the layout's own line breaks (word wrap, the breaks inside an
-// over-long word, CR and LF), so a page never holds more lines than the layout
-// draws of it.
+// Pages count lines by the line measure (the text's own width from the line's
+// start, whatever the alignment), as the vertical extent does. A word wider
+// than the wrap width also breaks where it leaves it, as the layout does.
 void RenderObject_Text::ComputePages() {
     mPageStarts.clear();
     mPageStarts.push_back(0);
@@ -436,43 +436,27 @@ void RenderObject_Text::ComputePages() {
     const bool wrap = font && (mFlags & eWordWrap);
     const float W = GetWidth();
     int lines = 0;
+    float s = 0.0f;
     auto lineEnds = [&](int next) {
         if (++lines == mMaxLinesToDisplay) {
             mPageStarts.push_back(next);
             lines = 0;
         }
+        s = 0.0f;
     };
-    float x = wrap ? GetXOffset(0) : 0.0f;
     int i = 0;
     while (i < n) {
         const unsigned char c = mText[i];
-        if (wrap && IsEndOfWord(c) && WrapBreaks(*font, x, GetNextWordWidth(i), W)) {
-            int k = i;
-            while (k < n - 1 && mText[k] == ' ') ++k;
-            if (k == i) k = i + 1;
-            lineEnds(k);
-            i = k;
-            x = GetXOffset(i);
-            continue;
-        }
-        if (wrap && !IsEndOfWord(c) && x > W) {
-            lineEnds(i);
-            x = GetXOffset(i);
-        }
-        if (IsLineBreak(c)) {
+        if (wrap && IsEndOfWord(c) && s + GetNextWordWidth(i) > W) {
+            // The wrap takes the byte and the spaces right after it.
+            while (i < n - 1 && mText[i + 1] == ' ') ++i;
             lineEnds(i + 1);
             ++i;
-            if (wrap) x = GetXOffset(i);
             continue;
         }
-        if (wrap) {
-            if (c == '\t') {
-                x += 2.0f * Glyph(*font, ' ').mWidth;
-            } else {
-                const Font::GlyphInfo& g = Glyph(*font, c);
-                if (g.mWidth > 0.0f || msbRenderEmptyChars) x += g.mWidth * mKerning;
-            }
-        }
+        if (wrap && !IsEndOfWord(c) && s > W) lineEnds(i);
+        if (wrap) s += Glyph(*font, c).mWidth * mKerning * (c == '\t' ? 2.0f : 1.0f);
+        if (IsLineBreak(c)) lineEnds(i + 1);
         ++i;
     }
     mPageStarts.push_back(n);

@@ -7,6 +7,8 @@
 #include "Effects/Q5EffectMatricesInterface.h"
 #include "Effects/Q5EffectParameterInterface.h"
 #include <cstring>
+#include <functional>
+#include <utility>
 #include "Platforms/GL/GLCallRecorder.h"
 #include "Render/Q5RenderInst.h"
 #include "Render/Q5Texture.h"
@@ -304,10 +306,11 @@ TEST_F(EffectDrawTest, InstancesThatDifferOnlyInTheirWorldMatrixUploadOnlyThatMa
     EXPECT_NO_GL_ERRORS(*mpContext);
 }
 
-// A portrait 320 x 480 frame drawn with device orientation 2 is the landscape
-// 480 x 320 frame of orientation 0 turned a quarter: landscape (x, y) lands on
-// portrait (319 - y, x).
-TEST(EffectOrientation, Orientation2IsTheLandscapeFrameTurnedAQuarter) {
+// A portrait 320 x 480 frame drawn with device orientation 2 or 3 is the
+// landscape 480 x 320 frame of orientation 0 turned a quarter one way or the
+// other (orientation 2: landscape (x, y) lands on portrait (319 - y, x)), and
+// orientation 1 turns it half a turn.
+TEST(EffectOrientation, TurnedOrientationsAreTheLandscapeFrameTurned) {
     const char* vs =
         "attribute vec3 a0;\n"
         "uniform vec4 p1b[4];\n"
@@ -371,15 +374,25 @@ TEST(EffectOrientation, Orientation2IsTheLandscapeFrameTurnedAQuarter) {
         return pixels;
     };
     const auto landscape = render(480, 320, 0);
-    const auto portrait = render(320, 480, 2);
-    int lit = 0, differ = 0;
-    for (int y = 0; y < 320; ++y)
-        for (int x = 0; x < 480; ++x) {
-            const int a = RenderContext::PixelAt(landscape, 480, x, y)[0];
-            const int b = RenderContext::PixelAt(portrait, 320, 319 - y, x)[0];
-            lit += a > 128;
-            differ += (a > 128) != (b > 128);
-        }
-    EXPECT_GT(lit, 20000);
-    EXPECT_LT(differ, 400) << "of " << lit << " lit pixels";
+    // Where landscape (x, y) lands in the frame of each turned orientation.
+    const struct { int orientation, w, h; std::function<std::pair<int, int>(int, int)> at; } turns[] = {
+        {2, 320, 480, [](int x, int y) { return std::make_pair(319 - y, x); }},
+        {3, 320, 480, [](int x, int y) { return std::make_pair(y, 479 - x); }},
+        {1, 480, 320, [](int x, int y) { return std::make_pair(479 - x, 319 - y); }},
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(testing::Message() << "orientation " << t.orientation);
+        const auto turned = render(t.w, t.h, t.orientation);
+        int lit = 0, differ = 0;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 480; ++x) {
+                const auto [tx, ty] = t.at(x, y);
+                const int a = RenderContext::PixelAt(landscape, 480, x, y)[0];
+                const int b = RenderContext::PixelAt(turned, t.w, tx, ty)[0];
+                lit += a > 128;
+                differ += (a > 128) != (b > 128);
+            }
+        EXPECT_GT(lit, 20000);
+        EXPECT_LT(differ, 400) << "of " << lit << " lit pixels";
+    }
 }

@@ -326,6 +326,14 @@ TEST_F(FixedFunctionTest, ProjectionIsLoadedOncePerFrameAndCamera) {
     recorder.Clear();
     RunPasses(effect, first.inst);
     EXPECT_EQ(projections(recorder), 1);
+    // A new effect system (as on a new context) loads it again for the same camera.
+    RunPasses(effect, first.inst);
+    Q5EffectsManager::Q5ReleaseEffectsSystem();
+    ASSERT_TRUE(Q5EffectsManager::Q5InitEffectsSystem());
+    effect = Q5EffectsManager::LoadEffect(eEffect_ScenePreZ, 0, 0)->GetEffect();
+    recorder.Clear();
+    RunPasses(effect, first.inst);
+    EXPECT_EQ(projections(recorder), 1);
     EXPECT_NO_GL_ERRORS(*mpContext);
 }
 

@@ -149,9 +149,15 @@ TEST_F(LightsInterfaceTest, SelectionFromASceneFilePutsTheBumpLightFirst) {
     EXPECT_EQ(self.GetVariance(), 0x8u);
     EXPECT_EQ(self.mAmbient, Color(1.0f, 1.0f, 1.0f, 1.0f));
 
-    // An object without a group of that name keeps what it had.
-    lights.SetLightsForAgent(object, params, 0.5f, Symbol("nowhere"));
+    // An object without a group of that name keeps what it had, even when the
+    // group it had changes meanwhile, and its ambient keeps the alpha it had.
+    nearL->GetAgent()->GetPropertySet()->SetKeyValue(Symbol("Light Turned On"), false);
+    PropertySet::UpdatePropertyChanges();
+    room->GetLightGroup(Symbol("room"), false)->PeriodicCall();
+    lights.SetLightsForAgent(object, params, 0.25f, Symbol("nowhere"));
     EXPECT_EQ(lights.mpPointLights[0], bumper);
+    EXPECT_EQ(lights.mpPointLights[1], nearL);
+    EXPECT_EQ(lights.mAmbient.a, 0.5f);
     room->Shutdown();
 }
 

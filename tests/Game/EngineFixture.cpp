@@ -16,7 +16,7 @@ std::vector<std::string> EngineFixture::sSteps;
 
 static void RecordStep(const char* step) { EngineFixture::sSteps.push_back(step); }
 
-EngineFixture::EngineFixture(const char* name, bool withPack) {
+EngineFixture::EngineFixture(const char* name, bool withPack, int width, int height) {
     mRoot = QVTestTempDir(name);
     // Never inside the folder being cleared (an earlier fixture may have left us there).
     chdir(QV_BINARY_DIR);
@@ -30,8 +30,8 @@ EngineFixture::EngineFixture(const char* name, bool withPack) {
     HostSystem::SetUserFolder(mUser.string());
     HostDisplayConfig config;
     config.mbHeadless = true;
-    config.mWidth = 64;
-    config.mHeight = 48;
+    config.mWidth = width;
+    config.mHeight = height;
     mpView = EAGLView::initWithConfig(config);
     sSteps.clear();
     GameEngine::smpStepHook = RecordStep;

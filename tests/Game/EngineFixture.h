@@ -12,7 +12,8 @@ class EAGLView;
 
 struct EngineFixture {
     // Builds the folders under the build tree's test_tmp/<name>; withPack false leaves "Pack" out.
-    explicit EngineFixture(const char* name, bool withPack = true);
+    // width, height: the back buffer of the fixture's view.
+    explicit EngineFixture(const char* name, bool withPack = true, int width = 64, int height = 48);
     ~EngineFixture();
 
     std::filesystem::path mRoot;

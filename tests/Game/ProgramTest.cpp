@@ -77,7 +77,7 @@ std::vector<std::string> GameArgs(const fs::path& dir) {
 TEST(Program, BadOptionsGetTheUsageAndExitCode2) {
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"}, {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--size", "640"},
-        {"--size", "0x10"}, {"--size", "640x480x2"}, {"--data"}, {"extra"},
+        {"--size", "0x10"}, {"--size", "640x480x2"}, {"--orientation", "5"}, {"--orientation", "0"}, {"--data"}, {"extra"},
     };
     for (const auto& args : bad) {
         const RunResult r = RunEngine("badopts", args);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "Effects/Q5EffectMatricesInterface.h"
 #include "Game/GameEngine.h"
 #include "Game/GameWindow.h"
 #include "Game/InputMapper.h"
@@ -127,6 +128,46 @@ TEST(ShellCursor, ATurnedDeviceTurnsTheViewPoint) {
     EXPECT_FLOAT_EQ(y, move.mY * w);
     RenderDevice::mCurrentDeviceOrientation = 0;
     InputMapper::smPendingEvents.Clear();
+}
+
+// The host reports each device orientation it is told; the render device
+// turns the drawing by it, and a pointer at the window pixel where a point of
+// the turned screen is drawn puts the cursor on that point. Landscape
+// orientations run on a portrait view, as on a device.
+TEST(ShellCursor, EveryHostOrientationPutsTheCursorWhereItsPointIsDrawn) {
+    const struct { int host, turn, w, h; } cases[] = {{1, 0, 64, 48}, {2, 1, 64, 48}, {3, 2, 48, 64}, {4, 3, 48, 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "host orientation " << c.host);
+        IPhone_SetHostDeviceOrientation(c.host);
+        {
+            EngineFixture f("cursor-orientation", true, c.w, c.h);
+            ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+            EXPECT_EQ(IPhone_GetDeviceOrientation(), c.host);
+            RenderDevice::UpdateDeviceOrientation();
+            ASSERT_EQ(RenderDevice::mCurrentDeviceOrientation, c.turn);
+            const CRect screen = RenderDevice::GetCurrentLogicalScreen();
+            const float LW = float(screen.Width()), LH = float(screen.Height());
+            EXPECT_EQ(c.turn >= 2 ? c.h : c.w, int(LW)) << "the logical screen is landscape";
+            const Matrix4 turn = Q5EffectMatricesInterface::OrientationMatrix(c.turn);
+            for (const Vector2 l : {Vector2(10, 10), Vector2(50, 12), Vector2(6, 40), Vector2(32, 24)}) {
+                SCOPED_TRACE(testing::Message() << "point " << l.x << ", " << l.y);
+                // Where the drawing puts the logical point: clip space, turned, to window pixels (y down).
+                const Vector4 clip = Vector4(2.0f * l.x / LW - 1.0f, 1.0f - 2.0f * l.y / LH, 0.0f, 1.0f) * turn;
+                const float px = (clip.x + 1.0f) * 0.5f * float(c.w), py = (1.0f - clip.y) * 0.5f * float(c.h);
+                InputMapper::smPendingEvents.Clear();
+                f.mpView->HandleTouchEvent(HostEvent{HostEvent::kFingerDown, 1, px, py});
+                ASSERT_GE(InputMapper::smPendingEvents.GetSize(), 1);
+                const InputMapper::RawEvent& move = InputMapper::smPendingEvents[0];
+                EXPECT_EQ(move.mKey, 784);
+                EXPECT_NEAR(move.mX * LW, l.x, 1.01f);
+                EXPECT_NEAR(move.mY * LH, l.y, 1.01f);
+                f.mpView->HandleTouchEvent(HostEvent{HostEvent::kFingerUp, 1, 0.0f, 0.0f});
+            }
+            InputMapper::smPendingEvents.Clear();
+        }
+        IPhone_SetHostDeviceOrientation(1);
+    }
+    RenderDevice::mCurrentDeviceOrientation = 0;
 }
 
 TEST(PlatformLanguage, PreferredLanguageChoosesTheLanguageName) {

@@ -56,6 +56,12 @@ protected:
 };
 
 // A grid of w x h vertices in the z = 0 plane, bent a little, with two triangles a cell.
+DCArray<unsigned short> Strips(std::initializer_list<unsigned short> entries) {
+    DCArray<unsigned short> a;
+    for (unsigned short e : entries) a.Push_Back(e);
+    return a;
+}
+
 MeshWriter::Mesh Grid(int w, int h) {
     MeshWriter::Mesh m;
     m.members.mName = "grid";
@@ -455,6 +461,12 @@ TEST_F(MeshTest, MalformedMeshesAreRefused) {
         {"a stream with another vertex count", [](MeshWriter::Mesh& m) { m.normals.pop_back(); }},
         {"a set past the index buffer", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mNumPrimitives += 1; }},
         {"a negative start", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mStartIndex = -3; }},
+        // Strip k runs from entry k to entry k + 1: 1 to 40000 would draw far past the 36 indices.
+        {"strips that go back and then past the index buffer",
+         [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mTriStrips = Strips({5, 2, 1, 40000}); }},
+        {"strips that go back", [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mTriStrips = Strips({0, 20, 12, 30}); }},
+        {"a strip closed past the index buffer",
+         [](MeshWriter::Mesh& m) { m.members.mTriangleSets[0].mTriStrips = Strips({0, 20, 37}); }},
         {"an index past the vertices", [](MeshWriter::Mesh& m) { m.indices[4] = 200; }},
         // Above the signed 16-bit range, and in the last of eight indices taken together.
         {"an index above 32767 past the vertices", [](MeshWriter::Mesh& m) { m.indices[4] = 40000; }},
@@ -509,6 +521,51 @@ TEST_F(MeshTest, MalformedMeshesAreRefused) {
         EXPECT_EQ(mesh.mpVertexBuffer, nullptr);
         EXPECT_EQ(mesh.mpIndexBuffer, nullptr);
         EXPECT_EQ(mesh.mTriangleSets.GetSize(), 0);
+    }
+}
+
+// Strips inside the index buffer load as they are, repeated entries (empty strips) too.
+TEST_F(MeshTest, StripsInsideTheIndexBufferLoad) {
+    for (const auto& strips : {Strips({0, 12, 36}), Strips({0, 0, 36}), Strips({36})}) {
+        MeshWriter::Mesh m = Grid(4, 3);
+        m.members.mTriangleSets[0].mTriStrips = strips;
+        D3DMesh mesh;
+        ConsoleCapture log;
+        ASSERT_TRUE(Load(Bytes(m), mesh, "strips.d3dmesh")) << (log.lines.empty() ? "" : log.lines.front());
+        ASSERT_EQ(mesh.mTriangleSets.GetSize(), 1);
+        EXPECT_EQ(mesh.mTriangleSets[0].mTriStrips.GetSize(), strips.GetSize());
+    }
+}
+
+// A set naming a texture entry the mesh does not have loads, with one line naming the mesh and the set.
+TEST_F(MeshTest, TextureIndicesPastTheNamesAreReported) {
+    struct Case {
+        int diffuse, lightMap;
+        const char* message;
+    };
+    const Case cases[] = {
+        {77, -1, "odd.d3dmesh: triangle set 1 names diffuse texture 77 of 1"},
+        {0, -2, "odd.d3dmesh: triangle set 1 names light map -2 of 0"},
+        {-5, -1, "odd.d3dmesh: triangle set 1 names diffuse texture -5 of 1"},
+        {-1, 0, "odd.d3dmesh: triangle set 1 names light map 0 of 0"},
+        {0, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.diffuse << " " << c.lightMap);
+        MeshWriter::Mesh m = Grid(4, 3);
+        m.members.mDiffuseTextureNames.Push_Back(String("grid.d3dtx"));
+        m.members.mTriangleSets[0].mNumPrimitives = 6;
+        D3DMesh::TriangleSet& second = MeshWriter::AddSet(m, 6, 6);
+        second.mDiffuseTextureIndex = c.diffuse;
+        second.mLightMapTextureIndex = c.lightMap;
+        D3DMesh mesh;
+        ConsoleCapture log;
+        ASSERT_TRUE(Load(Bytes(m), mesh, "odd.d3dmesh"));
+        EXPECT_EQ(mesh.mTriangleSets.GetSize(), 2);
+        int named = 0;
+        for (const std::string& l : log.lines) named += l.find("odd.d3dmesh: triangle set") != std::string::npos;
+        EXPECT_EQ(named, c.message ? 1 : 0);
+        if (c.message) EXPECT_TRUE(log.Contains(c.message));
     }
 }
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -30,14 +32,15 @@ struct Frame {
     }
 };
 
-// The last frame of a 40-frame run of the demo.
-bool LastFrame(bool gles1, Frame& f) {
-    const fs::path dir = QVTestTempDir(gles1 ? "demo-es1" : "demo-es2");
+// The last frame of a 40-frame run of the demo; a landscape orientation runs on a portrait view.
+bool LastFrame(bool gles1, Frame& f, int orientation = 1) {
+    const fs::path dir = QVTestTempDir(((gles1 ? "demo-es1-" : "demo-es2-") + std::to_string(orientation)).c_str());
     fs::remove_all(dir);
     fs::create_directories(dir / "frames");
     std::vector<std::string> args = {"--data", (fs::path(QV_SOURCE_DIR) / "demo").string(), "--user",
-                                     (dir / "user").string(), "--headless", "--frames", "40", "--size", "320x240",
-                                     "--capture", (dir / "frames").string()};
+                                     (dir / "user").string(), "--headless", "--frames", "40", "--size",
+                                     orientation >= 3 ? "240x320" : "320x240", "--orientation",
+                                     std::to_string(orientation), "--capture", (dir / "frames").string()};
     if (gles1) args.push_back("--gles1");
     if (RunProgram("qvengine", args, dir / "log.txt") != 0) return false;
     std::vector<fs::path> frames;
@@ -72,4 +75,33 @@ TEST(DemoCaptureES11, TheCrateDrawsOnBothVersionsAlike) {
     // Shading: the fixed-function light falls off faster and is lit per vertex
     // (about 12 levels per channel on average over the crate); at most 16.
     EXPECT_LT(sum / (3.0 * covered), 16.0);
+}
+
+// The demo on a device held in each other orientation: the upright frame
+// turned half a turn (2) or a quarter either way (3, 4, on a portrait view).
+TEST(DemoCaptureOrientation, EachOrientationDrawsTheUprightFrameTurned) {
+    Frame upright;
+    ASSERT_TRUE(LastFrame(false, upright));
+    const int W = upright.w, H = upright.h;
+    const struct { int orientation; std::function<std::pair<int, int>(int, int)> at; } turns[] = {
+        {2, [=](int x, int y) { return std::make_pair(W - 1 - x, H - 1 - y); }},
+        {3, [=](int x, int y) { return std::make_pair(H - 1 - y, x); }},
+        {4, [=](int x, int y) { return std::make_pair(y, W - 1 - x); }},
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(testing::Message() << "orientation " << t.orientation);
+        Frame turned;
+        ASSERT_TRUE(LastFrame(false, turned, t.orientation));
+        ASSERT_EQ(turned.w * turned.h, W * H);
+        int covered = 0, differs = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const auto [tx, ty] = t.at(x, y);
+                ASSERT_TRUE(tx >= 0 && tx < turned.w && ty >= 0 && ty < turned.h);
+                covered += upright.Covered(x, y);
+                differs += upright.Covered(x, y) != turned.Covered(tx, ty);
+            }
+        ASSERT_GT(covered, W * H / 50);
+        EXPECT_LT(differs, covered / 50) << differs << " of " << covered;
+    }
 }

@@ -3,7 +3,7 @@
 // (ES 2.0). The strip stands on a root joint; an ".anm" turns its tip joint,
 // and the captured tip moves sideways by as much as the pose says. The rest
 // capture gives the pixel scale, so the check is geometric.
-#include "Scene/ModuleFixture.h"
+#include "SceneCaptureFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,89 +11,19 @@
 
 #include "../../tools/MeshWriter.h"
 #include "../Animation/AnmWriter.h"
-#include "D3DTXWriter.h"
-#include "Animation/AnimationManager.h"
-#include "Animation/PlaybackController.h"
-#include "FileSystem/DirectoryiPhone.h"
-#include "FileSystem/FileSysBase.h"
-#include "FileSystem/QVArchive.h"
-#include "Foundation/Metrics.h"
-#include "Render/GameRender.h"
-#include "Effects/Q5EffectsManager.h"
-#include "Render/Q5RenderInstManager.h"
-#include "Render/RenderDevice.h"
 #include "Render/RenderObject_Mesh.h"
-#include "RenderFixture.h"
 #include "Scene/Skeleton.h"
 #include "Scene/SkeletonInstance.h"
 
 namespace {
 
-using PC = PlaybackController;
 constexpr float kHalfWidth = 0.25f;   // the strip: x in +-0.25, y from 0 to 2 in two rows of quads
 const Quaternion kBend(Vector3(0, 0, 1), 1.04719755f);   // 60 degrees about the view axis
 
 enum class Skinning { eGPUPalette, eCPU };
 
-struct Box {
-    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;   // covered pixels, inclusive; y down
-    bool Empty() const { return x1 < 0; }
-};
-
-class SkinnedCaptureTest : public ModuleFixture {
+class SkinnedCaptureTest : public SceneCaptureFixture {
 protected:
-    void Start(bool gl2) {
-        mbForcedAspect = RenderDevice::sbForceAspectRatio;
-        Animation_RegisterTypes();
-        AnimationValueTypes::RegisterAll();
-        PropertySet set;
-        ASSERT_TRUE(Save(set, "module_skeleton.prop"));
-        // The engine's effect binaries, from the archive beside the programs.
-        mpFileSys = std::make_unique<FileSysBase>();
-        mpFolder = new DirectoryiPhone;
-        mpFolder->Init(QV_BINARY_DIR, false, eFileType_ROM);
-        mpFileSys->AddDirectory(mpFolder, true);
-        mpFolder->OpenArchives();
-        ObjCacheMgr::sServices.mResourceExists = [this](const String& name) {
-            const std::string key = name.Lowered();
-            if (mFiles.mFiles.count(key)) return true;
-            if (!FileSysBase::pgFileSys || !FileSysBase::pgFileSys->ExistResource(name)) return false;
-            FileInterface* f = FileSysBase::pgFileSys->OpenFile(name, eFileMode_Read, 0);
-            if (!f) return false;
-            std::string bytes(size_t(f->FileSize()), '\0');
-            f->Read(bytes.data(), int(bytes.size()));
-            FileSysBase::pgFileSys->CloseFile(f);
-            mFiles.mFiles[key] = bytes;
-            return true;
-        };
-        mpCtx = std::make_unique<RenderContext>(kW, kH, gl2);
-        ASSERT_TRUE(mpCtx->Ok());
-        ASSERT_EQ(mpCtx->IsOpenGL2(), gl2);
-        ASSERT_TRUE(Q5EffectsManager::Q5InitEffectsSystem());
-        Q5EffectsManager::SetEffectTechnique(0);
-        RenderDevice::sbForceAspectRatio = false;
-        Q5RenderPasses::Initialize();
-    }
-    void TearDown() override {
-        if (HasFailure())
-            for (const std::string& l : mConsole.lines) std::fprintf(stderr, "console: %s\n", l.c_str());
-        PC::TerminateAll();
-        ModuleFixture::TearDown();
-        PC::GarbageCollect();
-        Q5RenderInstManager::FreeRenderHeap();
-        Q5EffectsManager::Q5ReleaseEffectsSystem();
-        // The pass sets as at start-up, for the tests that read them.
-        for (Q5RenderPasses* set : {&Q5RenderPasses::smAllPasses, &Q5RenderPasses::smColorPasses,
-                                    &Q5RenderPasses::smAfterEffectPasses, &Q5RenderPasses::smGlowPasses,
-                                    &Q5RenderPasses::smShadowPasses})
-            *set = Q5RenderPasses();
-        mpCtx.reset();
-        QVArchive::Shutdown();
-        mpFileSys.reset();
-        delete mpFolder;
-        RenderDevice::sbForceAspectRatio = mbForcedAspect;
-    }
-
     // Two quads up the y axis: rows at y 0 and 1 ride the root joint, the row at 2 the tip joint.
     void WriteStrip(const char* name, Skinning skinning) {
         MeshWriter::Mesh m;
@@ -135,18 +65,6 @@ protected:
         MeshWriter::Write(out, m);
         ASSERT_TRUE(out.Close());
     }
-    // A white 4 x 4 texture with its mip levels.
-    void WriteTexture() {
-        D3DTXWriter::Texture t;
-        t.members.mName = "strip";
-        t.members.mTextureDataFormats = Flags(0x400);
-        const std::vector<uint8_t> white((16 + 4 + 1) * 2, 0xff);   // every level, so it samples complete
-        t.pvr = D3DTXWriter::PVR(D3DTXWriter::k565, 4, 4, 2, 0, white);
-        MetaStream out;
-        ASSERT_TRUE(out.Open("strip.d3dtx", MetaStream::eMetaStream_Write));
-        D3DTXWriter::Write(out, t);
-        ASSERT_TRUE(out.Close());
-    }
     void WriteSkeleton() {
         Skeleton s;
         Skeleton::Entry& root = s.mEntries.Push_Back();
@@ -178,37 +96,10 @@ protected:
         cls->SetKeyValue(Symbol("Skeleton File"), Handle<Skeleton>(String("strip.skl")));
         return scene->CreateAgent("strip", cls, Vector3(0, -1, 5), Quaternion::kIdentity, false);
     }
-    // One frame drawn and read back; the covered pixels' bounds.
-    Box Capture(Scene* scene, const std::string& png) {
-        ++Metrics::mFrameNum;
-        PC::UpdatePlaybackControllers(1.0f / 30.0f, 1.0f / 30.0f);
-        AnimationManager::UpdateAnimationManagers(-2);
-        RenderDevice::ClearAll();
-        Q5RenderInstManager::FreeRenderHeap();
-        GameRender::RenderFX_NoAfterEffects(false);
-        mPixels = RenderContext::ReadPixels(0, 0, kW, kH);
-        scene->RenderEnd();
-        RenderContext::SavePNG(png, kW, kH, mPixels);
-        const auto bg = RenderContext::PixelAt(mPixels, kW, 0, 0);
-        Box b;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                if (Covered(x, y, bg)) {
-                    b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
-                    b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
-                }
-        return b;
-    }
-    bool Covered(int x, int y, const std::array<int, 4>& bg) const {
-        const auto p = RenderContext::PixelAt(mPixels, kW, x, y);
-        return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 24;
-    }
-    bool CoveredAt(int x, int y) const { return Covered(x, y, RenderContext::PixelAt(mPixels, kW, 0, 0)); }
-
     void ExpectBentTip(bool gl2, Skinning skinning, const char* tag) {
         Start(gl2);
         WriteStrip("strip.d3dmesh", skinning);
-        WriteTexture();
+        WriteWhiteTexture("strip");
         WriteSkeleton();
         WriteBend();
         Scene* scene = SceneNamed("bend");
@@ -265,12 +156,6 @@ protected:
         EXPECT_NO_GL_ERRORS(*mpCtx);
     }
 
-    static constexpr int kW = 320, kH = 240;
-    std::unique_ptr<RenderContext> mpCtx;
-    std::unique_ptr<FileSysBase> mpFileSys;
-    DirectoryiPhone* mpFolder = nullptr;
-    std::vector<unsigned char> mPixels;
-    bool mbForcedAspect = true;
 };
 
 TEST_F(SkinnedCaptureTest, BentBySoftwareSkinningOnES11) { ExpectBentTip(false, Skinning::eCPU, "es1_cpu"); }

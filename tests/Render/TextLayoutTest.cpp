@@ -280,6 +280,42 @@ TEST_F(TextLayoutTest, OverLongWordsSplitPagesAsTheyAreDrawn) {
     EXPECT_EQ(drawn, 11);   // every non-space byte
 }
 
+// Pages count lines by the line measure, whatever the alignment: where the
+// pen of the layout differs (alignment None starts left of the anchor, a tab
+// advances two space widths without kerning), the page breaks stay put.
+TEST_F(TextLayoutTest, PagesBreakByTheLineMeasure) {
+    struct Case {
+        const char* what;
+        int horizontal;
+        float width, kerning;
+        const char* text;
+        std::vector<int> starts;
+    };
+    const Case cases[] = {
+        // 30 + 40 > 50 at the first space, 30 + 30 > 50 at the second.
+        {"alignment None", TextAlignmentType::eNone, 0.5f, 1.0f, "AAA BBB CC", {0, 4, 8, 10}},
+        {"left justified", TextAlignmentType::eLeftJustified, 0.5f, 1.0f, "AAA BBB CC", {0, 4, 8, 10}},
+        {"centred", TextAlignmentType::eCentered, 0.5f, 1.0f, "AAA BBB CC", {0, 4, 8, 10}},
+        {"right justified", TextAlignmentType::eRightJustified, 0.5f, 1.0f, "AAA BBB CC", {0, 4, 8, 10}},
+        // A 20, the tab 2 x 20, B 20: 80 + the next word's 60 > 130.
+        {"a tab with kerning 2", TextAlignmentType::eLeftJustified, 1.3f, 2.0f, "A\tB CC", {0, 4, 6}},
+        {"a centred tab with kerning 2", TextAlignmentType::eCentered, 1.3f, 2.0f, "A\tB CC", {0, 4, 6}},
+        // The wrap takes the spaces after it; CR LF are two lines.
+        {"spaces after a wrap", TextAlignmentType::eLeftJustified, 0.5f, 1.0f, "AAAA   BB\r\nC", {0, 7, 10, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Align(c.horizontal, TextAlignmentType::eTop);
+        mpText->SetWidth(c.width);
+        mpText->SetKerning(c.kerning);
+        mpText->SetMaxLinesToDisplay(1);
+        mpText->SetText(c.text);
+        mpText->ComputePages();
+        EXPECT_EQ(mpText->GetPageStarts(), c.starts);
+        EXPECT_EQ(mpText->GetNumPages(), int(c.starts.size()) - 1);
+    }
+}
+
 TEST_F(TextLayoutTest, TabsAndEmptyGlyphs) {
     mpText->SetMaxLinesToDisplay(0);
     Align(TextAlignmentType::eLeftJustified, TextAlignmentType::eTop);

@@ -175,25 +175,64 @@ TEST_F(TextureFileTest, ThePVRTCSamplePictureDraws) {
     EXPECT_GT(reddish, 64 * 64 / 3) << "mostly brick";
 }
 
-TEST_F(TextureFileTest, ShortPayloadsCountOnlyTheLevelsUploaded) {
-    // The header promises 5 levels; the data holds two and part of a third.
-    auto levels = Levels565(16, 8, 5);
-    const size_t twoLevels = 16 * 8 * 2 + 8 * 4 * 2;
-    levels.resize(twoLevels + 6);
-    Texture t;
-    t.members.mTextureDataFormats = Flags(0x400);
-    t.pvr = D3DTXWriter::PVR(D3DTXWriter::k565, 16, 8, 4, 0, levels);
-    Q5Texture tex;
-    ASSERT_TRUE(RoundTrip(t, tex));
-    EXPECT_EQ(tex.mNumMipLevels, 2u);
-    // Drawn minified through the mipmap filter: the texture is complete, not black.
-    glViewport(0, 0, 4, 2);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    GLQuad::DrawTexture(tex.GetGLTexture());
-    unsigned char px[4] = {};
-    glReadPixels(1, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    EXPECT_GT(int(px[0]) + px[1] + px[2], 60) << "an incomplete texture samples black";
+namespace {
+// A context that offers no way to cap the mip chain.
+const GLubyte* (*gRealGetString)(GLenum) = nullptr;
+const GLubyte* GetStringWithoutMaxLevel(GLenum name) {
+    if (name == GL_EXTENSIONS) return reinterpret_cast<const GLubyte*>("GL_OES_mapbuffer");
+    if (name == GL_VERSION) return reinterpret_cast<const GLubyte*>("OpenGL ES 2.0");
+    return gRealGetString(name);
+}
+}  // namespace
+
+// A chain that stops above 1 x 1, cut short or as its header says, samples
+// complete (not black) when drawn minified; without a way to cap the chain
+// the texture is not mipmapped.
+TEST_F(TextureFileTest, PartialMipChainsSampleTheirLevels) {
+    struct Case {
+        const char* what;
+        unsigned w, h, headerLevels, levelsGiven;
+        size_t cutBytes;   // bytes of a further level the payload holds
+        bool maxLevel;     // the context can cap the chain
+        unsigned levels;   // the levels the texture counts
+        int minFilter;
+    };
+    const Case cases[] = {
+        {"a payload cut short", 16, 8, 5, 2, 6, true, 2, GL_LINEAR_MIPMAP_NEAREST},
+        {"a header that says 2 levels of 16 x 16", 16, 16, 2, 2, 0, true, 2, GL_LINEAR_MIPMAP_NEAREST},
+        {"2 levels of 16 x 16 without the maximum level", 16, 16, 2, 2, 0, false, 1, GL_LINEAR},
+        {"every level without the maximum level", 16, 16, 5, 5, 0, false, 5, GL_LINEAR_MIPMAP_NEAREST},
+    };
+    gRealGetString = gGL.GetString;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto levels = Levels565(c.w, c.h, c.levelsGiven + (c.cutBytes ? 1 : 0));
+        size_t bytes = 0;
+        for (unsigned l = 0, w = c.w, h = c.h; l < c.levelsGiven; ++l, w = std::max(1u, w / 2), h = std::max(1u, h / 2))
+            bytes += size_t(w) * h * 2;
+        levels.resize(bytes + c.cutBytes);
+        Texture t;
+        t.members.mTextureDataFormats = Flags(0x400);
+        t.pvr = D3DTXWriter::PVR(D3DTXWriter::k565, c.w, c.h, c.headerLevels - 1, 0, levels);
+        Q5Texture tex;
+        if (!c.maxLevel) gGL.GetString = GetStringWithoutMaxLevel;
+        const bool read = RoundTrip(t, tex);
+        gGL.GetString = gRealGetString;
+        ASSERT_TRUE(read);
+        EXPECT_EQ(tex.mNumMipLevels, c.levels);
+        glBindTexture(GL_TEXTURE_2D, tex.GetGLTexture());
+        GLint filter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+        EXPECT_EQ(filter, c.minFilter);
+        // Drawn minified: the smallest level is grey, level 0 red, green, blue and white.
+        glViewport(0, 0, 4, 2);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        GLQuad::DrawTexture(tex.GetGLTexture());
+        unsigned char px[4] = {};
+        glReadPixels(1, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        EXPECT_GT(int(px[0]) + px[1] + px[2], 60) << "an incomplete texture samples black";
+    }
 }
 
 TEST_F(TextureFileTest, DataBlocksAndNestedTextures) {

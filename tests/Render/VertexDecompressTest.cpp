@@ -5,7 +5,9 @@
 #include <cmath>
 #include <functional>
 #include <cstring>
+#include <map>
 #include <random>
+#include <sstream>
 
 #include "ConsoleCapture.h"
 #include "Foundation/BitBuffer.h"
@@ -745,4 +747,86 @@ TEST(VertexDecompress, DamagedBlocksAreRefusedWithAMessage) {
         EXPECT_FALSE(VertexDecompressPosition(out.data(), 10, 12, r.bits));
         EXPECT_TRUE(r.bits.IsOverrun());
     }
+}
+
+// Random blocks of every packed layout, made and decoded by an independent
+// decoder written from the layout alone (tests/Render/packed_layouts.py):
+// the engine's decoders give the same indices and, within float rounding, the
+// same values.
+TEST(PackedLayoutOracle, EveryLayoutDecodesAsTheIndependentDecoderSays) {
+    const std::string cmd = std::string("python3 ") + QV_SOURCE_DIR + "/tests/Render/packed_layouts.py 51 400 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::vector<std::string> lines;
+    std::string line;
+    for (int ch; (ch = std::fgetc(p)) != EOF;)
+        if (ch == '\n') lines.push_back(line), line.clear();
+        else line.push_back(char(ch));
+    pclose(p);
+    auto words = [](const std::string& s) {
+        std::vector<std::string> w;
+        std::istringstream in(s);
+        for (std::string t; in >> t;) w.push_back(t);
+        return w;
+    };
+    auto numbers = [&](const std::string& s) {
+        std::vector<double> v;
+        const auto w = words(s);
+        for (size_t i = 1; i < w.size(); ++i) v.push_back(std::stod(w[i]));
+        return v;
+    };
+    int cases = 0;
+    std::map<std::string, int> kinds;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const auto head = words(lines[l]);
+        ASSERT_TRUE(head.size() == 4 && head[0] == "case") << lines[l];
+        const std::string kind = head[1];
+        const int count = std::stoi(head[2]);
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; head[3] != "-" && i + 1 < head[3].size(); i += 2)
+            bytes.push_back(uint8_t(std::stoi(head[3].substr(i, 2), nullptr, 16)));
+        std::vector<double> ref;
+        if (lines[l + 1].rfind("ref ", 0) == 0) ref = numbers(lines[++l]);
+        const std::vector<double> want = numbers(lines[++l]);
+        SCOPED_TRACE(testing::Message() << "case " << cases << ": " << kind << ", " << count << " values");
+        ++cases;
+        ++kinds[kind];
+
+        const int width = kind == "indices" ? 1 : (kind == "weights" || kind == "uvs") ? 2 : 3;
+        std::vector<float> got(size_t(count) * size_t(width), -12345.0f);
+        std::vector<uint16_t> indices(size_t(count), 0);
+        std::vector<float> reference(ref.begin(), ref.end());
+        bool ok = false;
+        if (kind == "bitnormals" || kind == "relpositions" || kind == "relnormals") {
+            Reader r(bytes, 4);
+            if (kind == "bitnormals") ok = VertexDecompressNormal(got.data(), count, 12, r.bits);
+            else if (kind == "relpositions")
+                ok = VertexDecompressPositionRelative(got.data(), reference.data(), count, 12, 12, r.bits);
+            else ok = VertexDecompressNormalRelative(got.data(), reference.data(), count, 12, 12, r.bits);
+        } else {
+            StreamFile file("oracle.d3dmesh");
+            ASSERT_TRUE(file.Write([&](MetaStream& s) { s.serialize_bytes(bytes.data(), int(bytes.size())); }));
+            MetaStream in;
+            ASSERT_TRUE(file.OpenRead(in));
+            if (kind == "indices") ok = PackedStream::ReadIndices(in, "oracle", count, indices.data());
+            else if (kind == "positions") ok = PackedStream::ReadPositions(in, "oracle", count, got.data(), 12);
+            else {
+                const PackedStream::PairKind pk = kind == "weights" ? PackedStream::eWeights
+                                                  : kind == "uvs"   ? PackedStream::eUVs
+                                                                    : PackedStream::eNormals;
+                ok = PackedStream::ReadPairs(in, "oracle", pk, count, reference.data(), got.data(), width * 4);
+            }
+        }
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(want.size(), size_t(count) * size_t(width));
+        for (size_t i = 0; i < want.size(); ++i) {
+            if (kind == "indices") {
+                ASSERT_EQ(double(indices[i]), want[i]) << "index " << i;
+            } else {
+                ASSERT_NEAR(double(got[i]), want[i], 1e-4 + 1e-5 * std::fabs(want[i])) << "value " << i;
+            }
+        }
+    }
+    EXPECT_EQ(cases, 400);
+    EXPECT_EQ(kinds.size(), 8u);
 }

@@ -1,6 +1,6 @@
 // The mesh effect: texture x (point, directional and ambient light) with
 // optional bump, environment, light, specular-colour and ambient maps,
-// specular light, toon ramp, alpha test and fog.
+// specular light, toon ramp, vertex alpha, alpha test and fog.
 #if defined(FX_0LGT)
 #define POINT_LIGHTS 0
 #elif defined(FX_1LGT)
@@ -17,6 +17,7 @@
 varying vec2 vUV;
 varying vec3 vNormal;
 varying vec3 vPosition;   // object space
+varying float vAlpha;     // the vertex's alpha, one float on this path
 #ifdef FX_LGT
 varying vec2 vUV1;
 #endif
@@ -43,6 +44,7 @@ void main() {
     gl_Position = ClipPosition(position);
     vPosition = position.xyz;
     vNormal = ObjectNormal(a2);
+    vAlpha = a5.x;
     vec2 uv = a1 * 64.0;
 #ifdef FX_VNTM
     vUV = uv;
@@ -148,6 +150,7 @@ vec3 PointLight(vec3 n, vec4 colour, vec4 position, vec4 params, inout vec3 spec
 
 void main() {
     vec4 base = texture2D(p27, vUV) * p4c;
+    base.a *= vAlpha;
     AlphaTest(base.a);
     vec3 n = normalize(vNormal);
 #ifdef FX_BMP

@@ -122,18 +122,20 @@ bool UploadPVR(Q5Texture& tex, MetaStream& s, const uint8_t* pvr, uint32_t size)
         ++levels;
     }
     gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // Only the uploaded levels count, and GL samples no others: a short chain
-    // would otherwise leave the texture incomplete (black).
-    if (levels != tex.mNumMipLevels) {
-        tex.mNumMipLevels = std::max(1u, levels);
-        const char* version = reinterpret_cast<const char*>(gGL.GetString(GL_VERSION));
-        const bool es3 = version && std::strstr(version, "OpenGL ES 3");
-        if (es3 || GLHasExtension("GL_APPLE_texture_max_level"))
-            gGL.TexParameteri(GL_TEXTURE_2D, 0x813D /* GL_TEXTURE_MAX_LEVEL */, int(tex.mNumMipLevels) - 1);
-        else if (tex.mNumMipLevels > 1)
-            tex.mNumMipLevels = 1;   // no way to cap the chain: sample level 0 only
-        tex._UpdateParameters();
+    // Only the uploaded levels count, and GL may sample no others: any chain
+    // that stops above 1 x 1 (even one whose header says so) is incomplete
+    // (black) unless the maximum level says where it ends.
+    tex.mNumMipLevels = std::max(1u, levels);
+    const char* version = reinterpret_cast<const char*>(gGL.GetString(GL_VERSION));
+    const bool es3 = version && std::strstr(version, "OpenGL ES 3");
+    if (es3 || GLHasExtension("GL_APPLE_texture_max_level")) {
+        gGL.TexParameteri(GL_TEXTURE_2D, 0x813D /* GL_TEXTURE_MAX_LEVEL */, int(tex.mNumMipLevels) - 1);
+    } else {
+        unsigned whole = 1;
+        for (unsigned side = std::max(width, height); side > 1; side /= 2) ++whole;
+        if (tex.mNumMipLevels < whole) tex.mNumMipLevels = 1;   // no way to cap the chain: level 0 only
     }
+    tex._UpdateParameters();
     Q5Texture::UnbindTexture();
     tex.SetEstimatedVramUsage(dataSize);
     return true;

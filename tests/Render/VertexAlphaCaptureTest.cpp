@@ -1,0 +1,94 @@
+// Per-vertex alpha drawn with the engine's own effects on ES 2.0 and ES 1.1:
+// a white blended square over the black background whose lower vertices have
+// alpha 0 fades from the top down, from the mesh file's alpha stream or (on
+// ES 2.0) from a script's edit of the object's own stream; without alpha it
+// is even. ES 1.1 takes the object's one-float stream only as a constant.
+#include "SceneCaptureFixture.h"
+
+#include <cmath>
+
+#include "../../tools/MeshWriter.h"
+#include "Render/RenderObject_Mesh.h"
+
+namespace {
+
+enum class Alpha { eNone, eFile, eScript };
+
+class VertexAlphaCaptureTest : public SceneCaptureFixture {
+protected:
+    // A 2 x 2 square facing the camera in two rows of quads (y -1, 0, 1), white, blended.
+    void WriteSquare(const char* name, bool fileAlpha) {
+        MeshWriter::Mesh m;
+        m.members.mName = name;
+        for (float y : {-1.0f, 0.0f, 1.0f}) {
+            m.positions.push_back({-1, y, 0});
+            m.positions.push_back({1, y, 0});
+        }
+        m.normals.assign(6, {0, 0, -1});
+        m.uv0 = {0, 1, 1, 1, 0, 0.5f, 1, 0.5f, 0, 0, 1, 0};
+        m.indices = {0, 3, 1, 0, 2, 3, 2, 5, 3, 2, 4, 5};
+        if (fileAlpha) m.alpha = {0, 0, 0.5f, 0.5f, 1, 1};
+        D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, 0, 4);
+        m.members.mDiffuseTextureNames.Push_Back(String("white.d3dtx"));
+        set.mDiffuseTextureIndex = 0;
+        set.mhDiffuseMap = Handle<Q5Texture>(String("white.d3dtx"));
+        set.mbSelfIlluminated = true;
+        set.mAlphaMode = D3DMesh::TriangleSet::kBlendAlpha;
+        MeshWriter::SetBounds(m);
+        MetaStream out;
+        ASSERT_TRUE(out.Open(name, MetaStream::eMetaStream_Write));
+        MeshWriter::Write(out, m);
+        ASSERT_TRUE(out.Close());
+    }
+    int Brightness(int x, int y) const {
+        const auto p = RenderContext::PixelAt(mPixels, kW, x, y);
+        return (p[0] + p[1] + p[2]) / 3;
+    }
+
+    void ExpectFade(bool gl2, Alpha alpha, const char* tag) {
+        Start(gl2);
+        WriteSquare("square.d3dmesh", alpha == Alpha::eFile);
+        WriteWhiteTexture("white");
+        Scene* scene = SceneNamed("fade");
+        Handle<PropertySet> cls = ClassSet("square_class.prop", {"module_renderable.prop"});
+        cls->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String("square.d3dmesh")));
+        Agent* square = scene->CreateAgent("square", cls, Vector3(0, 0, 6), Quaternion::kIdentity, false);
+        RenderObject_Mesh* obj = square->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
+        ASSERT_NE(obj, nullptr);
+        ASSERT_TRUE(obj->PrepareToDraw());
+        if (alpha == Alpha::eScript) {
+            // What the script's alpha edit does: the object's own stream, then alpha
+            // taken away round the lower edge (to 0 at its corners, to 0.91 on the middle row).
+            obj->CreateDynamicAlphaValueStream();
+            obj->AdjustAlphaStream(Vector3(0, -1, 0), 2.0f, -1.0f);
+            obj->AdjustAlphaStream(Vector3(1, -1, 0), 0.001f, -1.0f);
+            obj->AdjustAlphaStream(Vector3(-1, -1, 0), 0.001f, -1.0f);
+            const float middle = 1.0f - std::pow(1.0f - std::sqrt(2.0f) / 2.0f, 2.0f);
+            EXPECT_NEAR(obj->GetAverageAlphaStreamValue(), (2 * middle + 2) / 6.0f, 1e-4f);
+        }
+        const Box box = Capture(scene, std::string("vertex_alpha_") + tag);
+        ASSERT_FALSE(box.Empty()) << "the square is not drawn";
+        const int cx = (box.x0 + box.x1) / 2, h = box.y1 - box.y0 + 1;
+        auto at = [&](float f) { return Brightness(cx, box.y0 + int(f * float(h))); };   // f: 0 top, 1 bottom
+        const int top = at(0.05f), upper = at(0.3f), lower = at(0.7f), bottom = at(0.97f);
+        SCOPED_TRACE(testing::Message() << tag << ": " << top << " " << upper << " " << lower << " " << bottom);
+        EXPECT_GT(top, 230);
+        if (alpha == Alpha::eNone) {
+            EXPECT_GT(bottom, 230) << "without vertex alpha the square is even";
+            EXPECT_LT(std::abs(top - bottom), 8);
+        } else {
+            // The fade: darker down the square, nearly the black background at its lower edge.
+            EXPECT_GT(upper, lower + 40);
+            EXPECT_LT(bottom, 40);
+        }
+        EXPECT_NO_GL_ERRORS(*mpCtx);
+    }
+};
+
+}  // namespace
+
+TEST_F(VertexAlphaCaptureTest, WithoutAlphaEvenOnES20) { ExpectFade(true, Alpha::eNone, "es2_none"); }
+TEST_F(VertexAlphaCaptureTest, FileAlphaFadesOnES20) { ExpectFade(true, Alpha::eFile, "es2_file"); }
+TEST_F(VertexAlphaCaptureTest, ScriptAlphaFadesOnES20) { ExpectFade(true, Alpha::eScript, "es2_script"); }
+TEST_F(VertexAlphaCaptureTest, WithoutAlphaEvenOnES11) { ExpectFade(false, Alpha::eNone, "es1_none"); }
+TEST_F(VertexAlphaCaptureTest, FileAlphaFadesOnES11) { ExpectFade(false, Alpha::eFile, "es1_file"); }
