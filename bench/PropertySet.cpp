@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -114,3 +115,45 @@ static void BM_MissingKeyChain(benchmark::State& state) { MissingKeyLookups(stat
 static void BM_MissingKeyLattice(benchmark::State& state) { MissingKeyLookups(state, true); }
 BENCHMARK(BM_MissingKeyChain)->Arg(4)->Arg(8)->Arg(16)->Arg(160)->Arg(1600);
 BENCHMARK(BM_MissingKeyLattice)->Arg(4)->Arg(8)->Arg(16)->Arg(160)->Arg(1600);
+
+// One change of a key held by the top set, delivered down a chain against
+// down a lattice of the same depth, with a callback on the bottom set. Each
+// set that inherits the key is reached once, so the lattice costs about its
+// number of sets (twice the chain's), not its number of paths.
+class CountingCallback : public FunctionBase {
+public:
+    explicit CountingCallback(int64_t* count) : mpCount(count) {}
+    unsigned long GetID() const override { return (unsigned long)(uintptr_t)mpCount; }
+    void Call(void*, MetaClassDescription*) override { ++*mpCount; }
+
+private:
+    int64_t* mpCount;
+};
+
+static void ChangeDelivery(benchmark::State& state, bool lattice) {
+    ObjCacheMgr cache;
+    std::vector<Handle<PropertySet>> sets;
+    const int depth = (int)state.range(0);
+    if (lattice) BuildLattice(cache, depth, sets);
+    else BuildChain(cache, depth, sets);
+    PropertySet* top = lattice ? sets.front().GetObject() : sets.back().GetObject();
+    PropertySet* bottom = lattice ? sets.back().GetObject() : sets.front().GetObject();
+    const Symbol key("changed key");
+    top->SetKeyValue(key, 0);
+    PropertySet::UpdatePropertyChanges();
+    int64_t calls = 0;
+    bottom->AddCallback(key, new CountingCallback(&calls));
+    int n = 0;
+    for (auto _ : state) {
+        top->SetKeyValue(key, ++n);
+        PropertySet::UpdatePropertyChanges();
+    }
+    state.counters["sets"] = (double)sets.size();
+    state.counters["callbacks per change"] = (double)calls / (double)std::max<int64_t>(1, state.iterations());
+    for (auto& set : sets) set->ClearParents();
+}
+
+static void BM_ChangeDownChain(benchmark::State& state) { ChangeDelivery(state, false); }
+static void BM_ChangeDownLattice(benchmark::State& state) { ChangeDelivery(state, true); }
+BENCHMARK(BM_ChangeDownChain)->Arg(16)->Arg(160)->Arg(1600);
+BENCHMARK(BM_ChangeDownLattice)->Arg(16)->Arg(160)->Arg(1600);

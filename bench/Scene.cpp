@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Containers/StdGlobals.h"
 #include "FileSystem/FileMemory.h"
@@ -88,7 +89,71 @@ void BM_SceneShutdownAll(benchmark::State& state) {
         benchmark::Counter((double)state.iterations() * agents, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// An open scene with `agents` hidden agents made at run time (as AgentCreate
+// makes them: transient), with nothing to draw.
+Scene* MakeSceneOfTransients(int agents) {
+    Scene* s = new Scene();
+    s->SetName("transients.scene");
+    s->Initialize();
+    Handle<PropertySet> none;
+    for (int i = 0; i < agents; ++i)
+        s->CreateAgent("made" + std::to_string(i), none, Vector3::Zero, Quaternion::kIdentity, true);
+    Agent::SetupNewAgents();
+    PropertySet::UpdatePropertyChanges();
+    return s;
+}
+
+// The scene's end with every agent made at run time: each record goes once.
+void BM_ShutdownTransientAgents(benchmark::State& state) {
+    const int agents = (int)state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene* s = MakeSceneOfTransients(agents);
+        state.ResumeTiming();
+        Scene::ShutdownAll();
+        state.PauseTiming();
+        const bool empty = s->GetAgentList().size() == 0;
+        delete s;
+        if (!empty) {
+            state.SkipWithError("transient records left after the shutdown");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["s_per_agent"] =
+        benchmark::Counter((double)state.iterations() * agents, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Every agent asked to go in one frame (AgentDestroy of each), then the frame's scene stage.
+void BM_DestroyEveryAgent(benchmark::State& state) {
+    const int agents = (int)state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene* s = MakeSceneOfTransients(agents);
+        std::vector<Ptr<Agent>> all;
+        for (Scene::AgentInfo* info = s->GetAgentList().head(); info; info = s->GetAgentList().next(info))
+            all.push_back(info->mpAgent);
+        state.ResumeTiming();
+        for (const Ptr<Agent>& agent : all) s->RequestDeleteAgent(agent);
+        all.clear();
+        s->DeleteQueuedAgents();
+        state.PauseTiming();
+        const bool empty = s->GetAgentList().size() == 0;
+        Scene::ShutdownAll();
+        delete s;
+        if (!empty) {
+            state.SkipWithError("records left after deleting every agent");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["s_per_agent"] =
+        benchmark::Counter((double)state.iterations() * agents, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ShutdownTransientAgents)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DestroyEveryAgent)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneInitialize)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneShutdownAll)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();

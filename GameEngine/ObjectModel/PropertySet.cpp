@@ -26,6 +26,8 @@ std::vector<PropertySet*> PropertySet::sModifiedList;
 std::vector<PropertySet*> PropertySet::sParkedSets;
 std::vector<PropertySet*> PropertySet::sProcessing;
 std::vector<PropertySet*> PropertySet::sDeferred;
+std::vector<PropertySet*> PropertySet::sPassOrder;
+uint32_t PropertySet::sPassEpoch = 0;
 int PropertySet::sPostLoadDelay = 0;
 uint32_t PropertySet::sUpdateStamp = 0;
 std::vector<PropertySet::PendingParentLinks> PropertySet::sPendingParentLinks;
@@ -179,6 +181,7 @@ PropertySet::~PropertySet() {
     if (mbParkedListed) std::erase(sParkedSets, this);
     std::replace(sProcessing.begin(), sProcessing.end(), this, (PropertySet*)nullptr);
     std::erase(sDeferred, this);
+    std::replace(sPassOrder.begin(), sPassOrder.end(), this, (PropertySet*)nullptr);
     std::erase_if(sPendingParentLinks, [this](const PendingParentLinks& p) { return p.mpSet == this; });
     std::erase_if(sLinksAwaitingRecord, [this](const PendingParentLinks& p) { return p.mpSet == this; });
     DetachFromRelatives();
@@ -813,12 +816,18 @@ void PropertySet::InheritChanges(const std::vector<Symbol>& keys, uint32_t bits)
 
 void PropertySet::ProcessModifications(bool passToChildren) {
     if (mbProcessing) return;   // reached again through a loop of parents: the running call delivers
-    mbProcessing = true;
-    ProcessModificationsNow(passToChildren);
-    mbProcessing = false;
+    if (!passToChildren || mChildList.empty()) {
+        std::vector<Symbol> delivered;
+        ProcessOwnModifications(delivered);
+        return;
+    }
+    PassModificationsDown();
 }
 
-void PropertySet::ProcessModificationsNow(bool passToChildren) {
+// Delivers the set's own pending keys; `delivered` gets the keys whose
+// callbacks ran, sorted and once each. Returns the bits the set was modified with.
+uint32_t PropertySet::ProcessOwnModifications(std::vector<Symbol>& delivered) {
+    mbProcessing = true;
     mUpdateStamp = sUpdateStamp;
     const uint32_t bits = mModifiedFlags;
     mModifiedFlags = 0;
@@ -827,17 +836,59 @@ void PropertySet::ProcessModificationsNow(bool passToChildren) {
         std::erase(sModifiedList, this);
     }
     if (bits & eModKeyRemoved) FreeRemovedKeys();
-    std::vector<Symbol> delivered;
     DeliverPending(delivered);
     if (!mPendingKeys.empty()) SetModified(eModCallbacksPending);
-    if (!passToChildren || mChildList.empty()) return;
     std::sort(delivered.begin(), delivered.end());
     delivered.erase(std::unique(delivered.begin(), delivered.end()), delivered.end());
-    for (PropertySet* child : std::vector<PropertySet*>(mChildList)) {
-        if (std::find(mChildList.begin(), mChildList.end(), child) == mChildList.end()) continue;
-        child->InheritChanges(delivered, bits & ~(uint32_t)eModCallbacksPending);
-        child->ProcessModifications(true);
+    mbProcessing = false;
+    return bits;
+}
+
+// Appends the set and every set below it, each once, in an order where a set
+// comes after every parent of it that the walk reached (reverse post-order).
+void PropertySet::CollectPassOrder(uint32_t mark) {
+    const size_t first = sPassOrder.size();
+    // Children are walked last first, so that once reversed siblings keep their order.
+    std::vector<std::pair<PropertySet*, size_t>> stack{{this, mChildList.size()}};
+    mPassMark = mark;
+    while (!stack.empty()) {
+        auto& [set, left] = stack.back();
+        if (left > 0) {
+            PropertySet* child = set->mChildList[--left];
+            if (child->mPassMark != mark) {
+                child->mPassMark = mark;
+                stack.emplace_back(child, child->mChildList.size());
+            }
+            continue;
+        }
+        sPassOrder.push_back(set);
+        stack.pop_back();
     }
+    std::reverse(sPassOrder.begin() + (std::ptrdiff_t)first, sPassOrder.end());
+}
+
+// Each set below gets the change once, after all of its parents that the
+// change reaches, with every key and bit they pass on: a set reached along
+// many paths is not processed once a path.
+void PropertySet::PassModificationsDown() {
+    const uint32_t mark = ++sPassEpoch;
+    const size_t first = sPassOrder.size();
+    CollectPassOrder(mark);
+    std::vector<Symbol> delivered;
+    // Sets that go during a callback are nulled in sPassOrder by their destructor.
+    for (size_t i = first; i < sPassOrder.size(); ++i) {
+        PropertySet* set = sPassOrder[i];
+        if (!set || set->mbProcessing) continue;
+        delivered.clear();
+        const uint32_t bits = set->ProcessOwnModifications(delivered) & ~(uint32_t)eModCallbacksPending;
+        for (PropertySet* child : std::vector<PropertySet*>(set->mChildList)) {
+            if (std::find(set->mChildList.begin(), set->mChildList.end(), child) == set->mChildList.end()) continue;
+            child->InheritChanges(delivered, bits);
+            // A child linked by a callback joins the pass after the sets already in it.
+            if (child->mPassMark != mark) child->CollectPassOrder(mark);
+        }
+    }
+    sPassOrder.resize(first);
 }
 
 // Sets queued while this runs are processed in the same update, each set once;

@@ -349,7 +349,9 @@ private:
     bool CallKeyCallbacks(const Symbol& key, void* obj);
     void DeliverPending(std::vector<Symbol>& delivered);
     void InheritChanges(const std::vector<Symbol>& keys, uint32_t bits);
-    void ProcessModificationsNow(bool passToChildren);
+    uint32_t ProcessOwnModifications(std::vector<Symbol>& delivered);
+    void CollectPassOrder(uint32_t mark);
+    void PassModificationsDown();
     void CallCallbacksFiltered(void* obj);
     void CopyFrom(const PropertySet& other);
     void DetachFromRelatives();
@@ -374,11 +376,14 @@ private:
     uint32_t                          mUpdateStamp = 0;           // the update that last processed the set
     bool                              mbProcessing = false;       // ProcessModifications is running on it
     mutable uint64_t                  mWalkMark = 0;              // the walk that last visited the set
+    uint32_t                          mPassMark = 0;              // the change pass that last reached the set
 
     static std::vector<PropertySet*>       sModifiedList;
     static std::vector<PropertySet*>       sParkedSets;   // the sets holding parked records
     static std::vector<PropertySet*>       sProcessing;   // the sets the running update works through
     static std::vector<PropertySet*>       sDeferred;     // processed already in the running update
+    static std::vector<PropertySet*>       sPassOrder;    // the sets the running change passes work through
+    static uint32_t                        sPassEpoch;
     static int                             sPostLoadDelay;
     static uint32_t                        sUpdateStamp;
     static std::vector<PendingParentLinks> sPendingParentLinks;

@@ -90,6 +90,7 @@ public:
     Symbol                   mNameSymbol;
     bool                     mbHidden = false;
     bool                     mbFromReferencedScene = false;
+    bool                     mbDeleteQueued = false;   // in its scene's delete queue for this frame
     Ptr<Node>                mpNode;
     Ptr<Scene>               mpScene;
     HandleLock<PropertySet>  mhProps;

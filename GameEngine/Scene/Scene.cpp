@@ -85,16 +85,28 @@ Scene::AgentInfo* Scene::FindAgentInfoOf(const Agent* agent) {
     return nullptr;
 }
 
-void Scene::IndexAgentInfo(AgentInfo* info) { mAgentIndex.insert_unique(*info); }
+void Scene::IndexAgentInfo(AgentInfo* info) {
+    if (!mAgentIndex.insert_unique(*info).second) ++mNumUnindexedAgentInfos;
+}
 
 void Scene::RemoveAgentInfo(AgentInfo* info) {
     const Symbol name = info->mAgentNameSymbol;
+    const bool indexed = info->is_linked();
     mAgentList.remove(info);
     delete info;
-    // A record that shared the name (in another case) takes over the index slot.
-    if (FindAgentInfo(name)) return;
+    if (!indexed) {
+        if (mNumUnindexedAgentInfos > 0) --mNumUnindexedAgentInfos;
+        return;
+    }
+    // A record that shared the name (in another case) takes over the index
+    // slot; without such records there is nothing to look for.
+    if (mNumUnindexedAgentInfos == 0 || FindAgentInfo(name)) return;
     for (AgentInfo* r : mAgentList)
-        if (r->mAgentNameSymbol == name && !r->is_linked()) { IndexAgentInfo(r); return; }
+        if (r->mAgentNameSymbol == name && !r->is_linked()) {
+            --mNumUnindexedAgentInfos;
+            IndexAgentInfo(r);
+            return;
+        }
 }
 
 void Scene::InsertAgentInfo(const String& name, const String& before) {

@@ -361,6 +361,7 @@ private:
     std::shared_ptr<Q5RenderInstManager> mpRenderInstManager;
     std::shared_ptr<Q5RenderShadowLightManager> mpShadowLightManager;
     IntrusiveSet<Symbol, AgentInfo, AgentInfoTagByName> mAgentIndex;
+    int    mNumUnindexedAgentInfos = 0;   // records whose name another record holds in the index
     int    mFlags = 0;
     Color  mAmbientColor{0.0f, 0.0f, 0.0f, 1.0f};
     Color  mShadowColor{0.0f, 0.0f, 0.0f, 1.0f};

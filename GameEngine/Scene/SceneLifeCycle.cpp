@@ -47,8 +47,8 @@ void Scene::RequestDeleteAgent(Ptr<Agent> agent) {
     }
     if (!agent) return;
     // A second request for the same agent within the frame is the same request.
-    for (const WeakPtr<Agent>& queued : mDeleteQueue)
-        if (queued.get() == agent.get()) return;
+    if (agent->mbDeleteQueued) return;
+    agent->mbDeleteQueued = true;
     mDeleteQueue.emplace_back(agent.get());
 }
 
@@ -187,6 +187,7 @@ void Scene::DeleteQueuedAgents() {
     std::vector<WeakPtr<Agent>> queue;
     queue.swap(mDeleteQueue);
     for (WeakPtr<Agent>& queued : queue) {
+        if (Agent* agent = queued.get()) agent->mbDeleteQueued = false;
         // The record whose agent this is: a record that only shares the name
         // in another case never stands in for it.
         AgentInfo* info = FindAgentInfoOf(queued.get());

@@ -5,7 +5,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <filesystem>
 #include <memory>
 
@@ -130,4 +132,69 @@ TEST(HostPNG, DamagedFileIsRefused) {
     std::vector<unsigned char> rgba;
     EXPECT_FALSE(HostPNG_Read(path, w, h, rgba));
     EXPECT_FALSE(HostPNG_Read((dir / "missing.png").string(), w, h, rgba));
+}
+
+namespace {
+// Resident memory of the process in kB.
+long ResidentKB() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+GLuint CompileBlendingProgram() {
+    const char* vs = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
+    const char* fs = "precision mediump float; uniform float k; void main() { gl_FragColor = vec4(k, 0.5, 0.25, 0.1); }";
+    GLuint program = glCreateProgram();
+    for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+        GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glBindAttribLocation(program, 0, "p");
+    glLinkProgram(program);
+    return program;
+}
+}  // namespace
+
+// A headless present waits for the frame's drawing as a real swap would, so
+// drawing slower than the game's ticks never piles frames up in the GL queue.
+TEST(HostDisplay, HeadlessFramesDoNotPileUpWhenDrawingIsSlow) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory resident";
+#endif
+    auto display = MakeHeadless(512, 384);
+    ASSERT_TRUE(display);
+    const GLuint program = CompileBlendingProgram();
+    glUseProgram(program);
+    const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    glEnableVertexAttribArray(0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const GLint k = glGetUniformLocation(program, "k");
+    auto frame = [&](int i) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        // Many full-screen layers: far more raster work than the recording of the calls.
+        for (int layer = 0; layer < 40; ++layer) {
+            glUniform1f(k, float((i + layer) % 7) / 7.0f);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        display->Present();
+    };
+    for (int i = 0; i < 10; ++i) frame(i);
+    glFinish();
+    const long before = ResidentKB();
+    for (int i = 0; i < 120; ++i) frame(i);
+    const long grown = ResidentKB() - before;
+    glFinish();
+    glDeleteProgram(program);
+    EXPECT_LT(grown, 40 * 1024) << "kB grown over 120 frames";
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }

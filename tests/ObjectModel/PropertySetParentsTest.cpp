@@ -3,7 +3,9 @@
 // of "prop" files that cannot be taken as they are.
 #include "PropertySetFixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <numeric>
 #include <set>
 
 namespace {
@@ -284,3 +286,80 @@ TEST_F(PropertySetParentsTest, KeysOfTypesThatCannotBeMadeAreRefused) {
 }
 
 }  // namespace
+
+// Shapes of inheritance a change spreads through: each set below the changed
+// one gets the key's callback once per change, after every parent of it.
+TEST_F(PropertySetParentsTest, AChangeReachesEachSetOnceAfterItsParentsWhateverThePaths) {
+    struct Shape {
+        const char* name;
+        int sets;
+        std::vector<std::pair<int, int>> links;   // child, parent
+    };
+    const Shape shapes[] = {
+        {"diamond", 4, {{1, 0}, {2, 0}, {3, 1}, {3, 2}}},
+        // A parent already reached through another is refused, so shortcuts come first.
+        {"uneven diamond", 4, {{1, 0}, {3, 0}, {2, 1}, {3, 2}}},
+        {"chain with shortcuts", 5, {{1, 0}, {3, 0}, {4, 1}, {2, 1}, {3, 2}, {4, 3}}},
+        // Six levels of two sets, each inheriting from both sets above: 64 paths to the bottom.
+        {"lattice", 13, {{1, 0}, {2, 0}, {3, 1}, {3, 2}, {4, 1}, {4, 2}, {5, 3}, {5, 4}, {6, 3}, {6, 4},
+                         {7, 5}, {7, 6}, {8, 5}, {8, 6}, {9, 7}, {9, 8}, {10, 7}, {10, 8}, {11, 9}, {11, 10},
+                         {12, 9}, {12, 10}}},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<Handle<PropertySet>> sets;
+        for (int i = 0; i < shape.sets; ++i) sets.push_back(MakeSet(String::Format("%s%d.prop", shape.name, i)));
+        for (const auto& [child, parent] : shape.links) ASSERT_TRUE(sets[child]->AddParent(sets[parent], false));
+        sets[0]->SetKeyValue(kOwn, 1);
+        PropertySet::UpdatePropertyChanges();
+        std::vector<int> order;
+        for (int i = 0; i < shape.sets; ++i)
+            sets[i]->AddCallback(kOwn, new ActionCallback([&order, i](void*) { order.push_back(i); }));
+
+        for (int change = 2; change <= 3; ++change) {
+            order.clear();
+            sets[0]->SetKeyValue(kOwn, change);
+            PropertySet::UpdatePropertyChanges();
+            std::vector<int> sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            std::vector<int> each(shape.sets);
+            std::iota(each.begin(), each.end(), 0);
+            EXPECT_EQ(sorted, each) << "every set once";
+            for (const auto& [child, parent] : shape.links)
+                EXPECT_LT(std::find(order.begin(), order.end(), parent) - order.begin(),
+                          std::find(order.begin(), order.end(), child) - order.begin())
+                    << parent << " before " << child;
+        }
+        for (auto& set : sets) set->ClearParents();
+    }
+}
+
+// A callback that drops a set the change has still to reach, or links a new
+// child, does not stop the change reaching the rest.
+TEST_F(PropertySetParentsTest, SetsThatGoOrComeDuringAChangeAreTakenAsTheyStand) {
+    Handle<PropertySet> top = MakeSet("top.prop"), left = MakeSet("left.prop"), right = MakeSet("right.prop");
+    Handle<PropertySet> late = MakeSet("late.prop");
+    PropertySet* doomed = new PropertySet();
+    ASSERT_TRUE(left->AddParent(top, false));
+    ASSERT_TRUE(right->AddParent(top, false));
+    Handle<PropertySet> doomedHandle(mpCache->AddCachedObject("doomed.prop", doomed));
+    ASSERT_TRUE(doomed->AddParent(right, false));
+    top->SetKeyValue(kOwn, 1);
+    PropertySet::UpdatePropertyChanges();
+    std::vector<std::string> reached;
+    left->AddCallback(kOwn, new ActionCallback([&](void*) {
+        reached.push_back("left");
+        mpCache->FlushCachedObject(doomedHandle.GetHandleObjectInfo());
+        late->AddParent(left, false);
+    }));
+    right->AddCallback(kOwn, new ActionCallback([&](void*) { reached.push_back("right"); }));
+    late->AddCallback(kOwn, new ActionCallback([&](void*) { reached.push_back("late"); }));
+    top->SetKeyValue(kOwn, 2);
+    PropertySet::UpdatePropertyChanges();
+    std::sort(reached.begin(), reached.end());
+    EXPECT_EQ(reached, (std::vector<std::string>{"late", "left", "right"}));
+    EXPECT_FALSE(doomedHandle.GetHandleObjectInfo()->mpObject);
+    late->ClearParents();
+    left->ClearParents();
+    right->ClearParents();
+}

@@ -4,6 +4,7 @@
 #include "ScriptFixture.h"
 
 #include "Script/LuaInterrupt.h"
+#include "../../bench/LuaLoop.h"
 
 class Interrupt : public ScriptFixture {
 protected:
@@ -67,4 +68,26 @@ TEST_F(Interrupt, TheHostPollInterruptsALongScript) {
     EXPECT_FALSE(ScriptManager::DoLoad("loop.lua"));
     EXPECT_EQ(3, sPolls);
     EXPECT_TRUE(LoggedInterrupted("[string \"loop.lua\"]:1:"));
+}
+
+// The benches' loops are calls from the engine as any other: the guard counts
+// each run from zero, so runs that each stay under the limit never meet it.
+TEST_F(Interrupt, TheBenchLoopCountsEachRunOnItsOwn) {
+    const long long limit = LuaInterrupt::GetInstructionLimit();
+    LuaInterrupt::SetInstructionLimit(100000);
+    {
+        LuaLoop loop(L, 10000, "local x = i * 2");   // a few instructions a pass: well under the limit
+        ASSERT_TRUE(loop.Ready()) << loop.Error();
+        for (int run = 0; run < 50; ++run) ASSERT_TRUE(loop.RunOnce()) << "run " << run << ": " << loop.Error();
+        LuaLoop endless(L, 1, "while true do end");
+        ASSERT_TRUE(endless.Ready());
+        EXPECT_FALSE(endless.RunOnce());
+        EXPECT_NE(endless.Error().find("script ran too long"), std::string::npos) << endless.Error();
+        EXPECT_TRUE(loop.RunOnce()) << loop.Error();
+        LuaLoop broken(L, 1, "local = 1");
+        EXPECT_FALSE(broken.Ready());
+        EXPECT_FALSE(broken.Error().empty());
+    }
+    LuaInterrupt::SetInstructionLimit(limit);
+    EXPECT_EQ(0, lua_gettop(L));
 }

@@ -1,7 +1,11 @@
 // Headless surface: a surfaceless EGL context on Mesa drawing into a framebuffer
-// object of the back-buffer size. Presenting only counts and captures the frame.
+// object of the back-buffer size. Presenting counts and captures the frame, and
+// waits for the frame before it to be drawn, as a swap of two buffers would.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+
+#include <cstring>
 
 #include "Foundation/ConsoleBase.h"
 #include "Platforms/Host/HostDisplay.h"
@@ -18,13 +22,19 @@ public:
     void PollEvents(std::vector<HostEvent>&) override {}
 
 protected:
-    void SwapBuffers() override {}
+    void SwapBuffers() override;
 
 private:
     bool CreateContext(int version);
+    void FindFences();
 
     EGLDisplay mDisplay = EGL_NO_DISPLAY;
     EGLContext mContext = EGL_NO_CONTEXT;
+    // The previous frame's fence; without fences a present finishes its own frame.
+    PFNEGLCREATESYNCKHRPROC     mpCreateSync = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC mpClientWaitSync = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC    mpDestroySync = nullptr;
+    EGLSyncKHR                  mPreviousFrame = EGL_NO_SYNC_KHR;
 };
 
 void* EGLProcAddress(const char* name) { return (void*)eglGetProcAddress(name); }
@@ -42,6 +52,7 @@ EGLDisplay OpenSurfacelessDisplay() {
 }  // namespace
 
 HostDisplayEGL::~HostDisplayEGL() {
+    if (mPreviousFrame != EGL_NO_SYNC_KHR) mpDestroySync(mDisplay, mPreviousFrame);
     if (mContext != EGL_NO_CONTEXT) {
         MakeCurrent();
         DestroyFramebuffer();
@@ -80,7 +91,33 @@ bool HostDisplayEGL::Open() {
         ConsoleMessage(0, "Host") << "HostDisplayEGL::Open: cannot make the context current\n";
         return false;
     }
+    FindFences();
     return CreateFramebuffer(EGLProcAddress);
+}
+
+void HostDisplayEGL::FindFences() {
+    const char* extensions = eglQueryString(mDisplay, EGL_EXTENSIONS);
+    if (!extensions || !std::strstr(extensions, "EGL_KHR_fence_sync")) return;
+    mpCreateSync = (PFNEGLCREATESYNCKHRPROC)eglGetProcAddress("eglCreateSyncKHR");
+    mpClientWaitSync = (PFNEGLCLIENTWAITSYNCKHRPROC)eglGetProcAddress("eglClientWaitSyncKHR");
+    mpDestroySync = (PFNEGLDESTROYSYNCKHRPROC)eglGetProcAddress("eglDestroySyncKHR");
+    if (!mpCreateSync || !mpClientWaitSync || !mpDestroySync) mpCreateSync = nullptr;
+}
+
+// With nothing to block on, drawing slower than the ticks would queue frame
+// after frame: one frame may be drawn while the next is recorded, no more.
+void HostDisplayEGL::SwapBuffers() {
+    EGLSyncKHR frame = mpCreateSync ? mpCreateSync(mDisplay, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
+    if (frame == EGL_NO_SYNC_KHR) {
+        glFinish();
+        return;
+    }
+    glFlush();
+    if (mPreviousFrame != EGL_NO_SYNC_KHR) {
+        mpClientWaitSync(mDisplay, mPreviousFrame, 0, EGL_FOREVER_KHR);
+        mpDestroySync(mDisplay, mPreviousFrame);
+    }
+    mPreviousFrame = frame;
 }
 
 bool HostDisplayEGL::MakeCurrent() {
