@@ -92,3 +92,25 @@ TEST_F(VertexAlphaCaptureTest, FileAlphaFadesOnES20) { ExpectFade(true, Alpha::e
 TEST_F(VertexAlphaCaptureTest, ScriptAlphaFadesOnES20) { ExpectFade(true, Alpha::eScript, "es2_script"); }
 TEST_F(VertexAlphaCaptureTest, WithoutAlphaEvenOnES11) { ExpectFade(false, Alpha::eNone, "es1_none"); }
 TEST_F(VertexAlphaCaptureTest, FileAlphaFadesOnES11) { ExpectFade(false, Alpha::eFile, "es1_file"); }
+
+// A constant alpha on ES 1.1 is every vertex of the object's own stream: the
+// square draws at half brightness and the stream's average says 0.5.
+TEST_F(VertexAlphaCaptureTest, ConstantAlphaOnES11IsTheStreamsAverage) {
+    Start(false);
+    WriteSquare("square.d3dmesh", false);
+    WriteWhiteTexture("white");
+    Scene* scene = SceneNamed("constant");
+    Handle<PropertySet> cls = ClassSet("square_class.prop", {"module_renderable.prop"});
+    cls->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String("square.d3dmesh")));
+    Agent* square = scene->CreateAgent("square", cls, Vector3(0, 0, 6), Quaternion::kIdentity, false);
+    RenderObject_Mesh* obj = square->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_TRUE(obj->PrepareToDraw());
+    obj->SetAlphaStream(0.5f);
+    EXPECT_FLOAT_EQ(obj->GetAverageAlphaStreamValue(), 0.5f);
+    const Box box = Capture(scene, "vertex_alpha_es1_constant");
+    ASSERT_FALSE(box.Empty());
+    const int b = Brightness((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    EXPECT_NEAR(b, 128, 10);
+    EXPECT_NO_GL_ERRORS(*mpCtx);
+}
