@@ -9,8 +9,6 @@
 
 #include <cmath>
 
-#include "../../tools/MeshWriter.h"
-#include "Render/RenderObject_Mesh.h"
 #include "Effects/Q5EffectLightsInterface.h"
 #include "Scene/Camera.h"
 #include "Scene/LightInstance.h"
@@ -51,20 +49,8 @@ protected:
                                c = uint16_t(a + kCells + 1), d = uint16_t(c + 1);
                 m.indices.insert(m.indices.end(), {a, d, c, a, b, d});
             }
-        D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, 0, kCells * kCells * 2);
-        m.members.mDiffuseTextureNames.Push_Back(String("white.d3dtx"));
-        set.mDiffuseTextureIndex = 0;
-        set.mhDiffuseMap = Handle<Q5Texture>(String("white.d3dtx"));
-        set.mAmbientColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
-        MeshWriter::SetBounds(m);
-        MetaStream out;
-        ASSERT_TRUE(out.Open(name, MetaStream::eMetaStream_Write));
-        MeshWriter::Write(out, m);
-        ASSERT_TRUE(out.Close());
-    }
-    int Brightness(int x, int y) const {
-        const auto p = RenderContext::PixelAt(mPixels, kW, x, y);
-        return (p[0] + p[1] + p[2]) / 3;
+        WhiteSet(m, kCells * kCells * 2).mAmbientColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
+        SaveMesh(m);
     }
     // The per-pixel model at a point of the square (normal -z, the lamp in front):
     // ambient + falloff x cosine, in levels.
@@ -96,12 +82,7 @@ protected:
         groups.insert("default");
         lamp->SetKeyValue(Symbol("Light Groups"), groups);
         scene->CreateAgent("lamp", lamp, kLampAt, Quaternion::kIdentity, false);
-        Handle<PropertySet> cls = ClassSet("lit_square_class.prop", {"module_renderable.prop"});
-        cls->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String("lit_square.d3dmesh")));
-        Agent* square = scene->CreateAgent("square", cls, Vector3(0, 0, kDepth), Quaternion::kIdentity, false);
-        RenderObject_Mesh* obj = square->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
-        EXPECT_NE(obj, nullptr);
-        if (!obj || !obj->PrepareToDraw()) return shot;
+        EXPECT_NE(MeshAgent(scene, "square", "lit_square.d3dmesh", Vector3(0, 0, kDepth)), nullptr);
         shot.box = Capture(scene, png);
         if (shot.box.Empty()) return shot;
         EXPECT_NO_GL_ERRORS(*mpCtx);
