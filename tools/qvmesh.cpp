@@ -35,6 +35,18 @@ int Bad(int line, const std::string& what) {
     return 1;
 }
 
+// The renderer draws a set with the texture instance its index names (one per
+// distinct name, in the mesh's own list); the handle is the same texture for
+// the set's own queries.
+void UseDiffuse(D3DMesh& mesh, D3DMesh::TriangleSet& set, const std::string& texture) {
+    const String name(texture.c_str());
+    int index = 0;
+    while (index < mesh.mDiffuseTextureNames.GetSize() && !(mesh.mDiffuseTextureNames[index] == name)) ++index;
+    if (index == mesh.mDiffuseTextureNames.GetSize()) mesh.mDiffuseTextureNames.Push_Back(name);
+    set.mDiffuseTextureIndex = index;
+    set.mhDiffuseMap = Handle<Q5Texture>(name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +101,7 @@ int main(int argc, char** argv) {
             anySet = true;
             std::string key, value;
             while (line >> key >> value) {
-                if (key == "diffuse") set.mhDiffuseMap = Handle<Q5Texture>(String(value.c_str()));
+                if (key == "diffuse") UseDiffuse(mesh.members, set, value);
                 else if (key == "alpha") set.mAlphaMode = std::atoi(value.c_str());
                 else if (key == "group") set.mLightingGroup = Symbol(String(value.c_str()));
                 else return Bad(lineNo, "unknown set option " + key);
