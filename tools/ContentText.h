@@ -13,6 +13,7 @@
 
 #include "ObjectModel/MetaClassDescription.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Containers/Set.h"
 #include "ObjectModel/PropertySet.h"
 
 namespace ContentText {
@@ -95,17 +96,17 @@ inline bool Numbers(const Line& line, size_t first, size_t count, float* out) {
 // its members as separate words.
 inline bool SetKey(PropertySet& set, const std::string& name, const std::string& typeName,
                    const std::vector<std::string>& value, std::string& error) {
-    MetaClassDescription* type = MetaClassDescription::FindMetaClassDescription(Symbol(String(typeName.c_str())));
-    if (!type) {
-        error = "unknown type \"" + typeName + "\"";
-        return false;
-    }
     const Symbol key(String(name.c_str()));
     if (typeName == "Set<String>") {
         Set<String> members;
         for (const std::string& w : value) members.insert(String(w.c_str()));
         set.SetKeyValue(key, members);
         return true;
+    }
+    MetaClassDescription* type = MetaClassDescription::FindMetaClassDescription(Symbol(String(typeName.c_str())));
+    if (!type) {
+        error = "unknown type \"" + typeName + "\"";
+        return false;
     }
     set.CreateKey(key, type);
     if (value.empty()) return true;   // the type's own default

@@ -168,11 +168,10 @@ inline std::string Markdown(const std::vector<Group>& groups, const std::vector<
     size_t count = 0;
     for (const Group& g : groups) count += g.names.size();
     std::ostringstream md;
-    md << "# Script reference\n\n"
-          "Every function a game's scripts can call, "
-       << count
-       << " in all, grouped by the collection that registers it, the\n"
-          "collections in the order a new script state registers them. Arguments in\n"
+    md << "# Script reference\n\nThe " << count
+       << " functions a game's scripts can call, grouped by the collection that\n"
+          "registers them, the collections in the order a new script state registers\n"
+          "them. Arguments in\n"
           "[brackets] are optional. \"Waits\" says whether the call suspends the calling\n"
           "script thread until something ends (a wait only works inside a script thread).\n\n"
           "This file is made by `tools/qvscriptdoc` from the tables beside each\n"

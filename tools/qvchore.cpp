@@ -51,7 +51,7 @@ struct Made {
 };
 
 // Time/value pairs as a keyframed float of the control animation.
-bool Curve(ChoreResource& r, const char* name, const ContentText::Line& line) {
+bool ControlCurve(ChoreResource& r, const char* name, const ContentText::Line& line) {
     const size_t count = line.words.size() - 1;
     if (count < 2 || count % 2) return false;
     auto* v = new KeyframedValue<float>();
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
             if (w.size() != 2 || !ContentText::Number(w[1], p) || p != float(int(p))) return Bad(n, "priority N expected");
             res->mPriority = int(p);
         } else if (op == "contribution" || op == "time") {
-            if (!Curve(*res, op.c_str(), line)) return Bad(n, op + " T V [T V...] expected, times in order");
+            if (!ControlCurve(*res, op.c_str(), line)) return Bad(n, op + " T V [T V...] expected, times in order");
         } else if (op == "disabled" || op == "nopose" || op == "music") {
             if (w.size() != 1) return Bad(n, op + " takes nothing");
             if (op == "disabled") res->mbEnabled = false;

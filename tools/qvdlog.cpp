@@ -92,11 +92,11 @@ int main(int argc, char** argv) {
     std::map<std::string, DlgNodeChoices*> choiceNodes;
     std::vector<std::pair<DlgNodeJump*, std::pair<std::string, int>>> jumps;   // target id, line
     DlgFolder* folder = nullptr;
+    std::vector<const DlgFolder*> folderList;
     DlgChild* head = nullptr;          // the folder child or choice the next node begins
     DlgNode* last = nullptr;           // the node the next one follows
     DlgNodeExchange* exchange = nullptr;
     DlgConditionSet* conditions = nullptr;   // where "if" lines go
-    int folders = 0;
     for (const ContentText::Line& line : lines) {
         const std::vector<std::string>& w = line.words;
         const std::string& op = w[0];
@@ -136,12 +136,15 @@ int main(int argc, char** argv) {
         conditions = nullptr;
         if (op == "folder") {
             if (w.size() != 2) return Bad(n, "folder NAME expected");
+            for (const DlgFolder* f : folderList)
+                if (f->mName == Symbol(String(w[1].c_str()))) return Bad(n, "the folder " + w[1] + " is described twice");
             folder = new DlgFolder();
-            folder->GetID() = DlgObjID(String(("folder " + w[1]).c_str()));
+            folder->GetID() = DlgObjID(String((w[1] + " folder").c_str()));
             folder->mName = Symbol(String(w[1].c_str()));
             dlg.AddFolder(folder);
+            folderList.push_back(folder);
             auto* child = new DlgFolderChild();
-            child->GetID() = DlgObjID(String(("folder head " + std::to_string(++folders)).c_str()));
+            child->GetID() = DlgObjID(String((w[1] + " head").c_str()));
             folder->AddChild(child);
             head = child;
             last = nullptr;

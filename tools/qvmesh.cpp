@@ -7,8 +7,10 @@
 //   uv U V                     its first texture coordinates (one per vertex, or none)
 //   a ALPHA                    its vertex alpha (one per vertex, or none)
 //   f A B C                    a triangle of vertex numbers (from 0)
-//   set FIRST COUNT [diffuse TEXTURE] [alpha MODE] [group NAME]
-//                              a triangle set over triangles FIRST .. FIRST+COUNT-1
+//   set FIRST COUNT [diffuse TEXTURE] [alpha MODE] [group NAME] [lit self|lights]
+//                              a triangle set over triangles FIRST .. FIRST+COUNT-1,
+//                              lit by the scene's lights (the default) or drawn
+//                              at its own full brightness
 //   toon                       cartoon rendering
 //   packed                     every stream in its bit-packed form (also --packed)
 // Without a "set" line one set covers every triangle.
@@ -22,6 +24,7 @@
 #include "Foundation/Thread.h"
 #include "MeshWriter.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
 
 namespace {
 
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Thread::InitMainThread();
+    ObjCacheMgr names;   // the texture handles name their files here
     MeshWriter::Mesh mesh;
     std::string text;
     int lineNo = 0;
@@ -104,6 +108,7 @@ int main(int argc, char** argv) {
                 if (key == "diffuse") UseDiffuse(mesh.members, set, value);
                 else if (key == "alpha") set.mAlphaMode = std::atoi(value.c_str());
                 else if (key == "group") set.mLightingGroup = Symbol(String(value.c_str()));
+                else if (key == "lit") set.mbSelfIlluminated = value == "self";
                 else return Bad(lineNo, "unknown set option " + key);
             }
         } else if (word == "toon") {

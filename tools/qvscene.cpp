@@ -12,7 +12,8 @@
 //                                  a value the type's default
 //   scene FILE.scene NAME          the scene file and the scene's name (once)
 //   agent NAME CLASS.prop          an agent of the scene, made from that class set
-//     pos X Y Z                    where it starts
+//     pos X Y Z                    where it starts (an agent given neither a place
+//                                  nor a turn has no start placement of its own)
 //     rot X Y Z                    how it starts turned, in degrees about x, y, z
 //     axis X Y Z DEGREES           ... or turned about an axis
 //     quat X Y Z W                 ... or as a quaternion
@@ -34,7 +35,20 @@
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "Acting/StyleGuide.h"
+#include "Animation/Animation.h"
+#include "Animation/Chore.h"
+#include "Animation/PhonemeTable.h"
+#include "DialogGraph/Dlg.h"
+#include "Game/InputMapper.h"
+#include "GameRules/Rules.h"
+#include "Localization/LanguageDatabase.h"
+#include "Movement/WalkBoxes.h"
+#include "Render/D3DMesh.h"
+#include "Render/Font.h"
+#include "Render/Q5Texture.h"
 #include "Scene/Scene.h"
+#include "Scene/Skeleton.h"
 
 namespace {
 
@@ -48,10 +62,17 @@ struct AgentEntry {
     std::string name, className;
     Vector3 pos;
     Quaternion rot = Quaternion::kIdentity;
+    bool placed = false;   // without pos or a turn the agent has no start placement
     PropertySet keys;
 };
 
 std::string sSource;
+
+// Handles to the resources scenes name, described so that keys can name their types.
+template <class... T>
+void DescribeHandles() {
+    (MetaClassDescription_Typed<Handle<T>>::GetMetaClassDescription(), ...);
+}
 
 int Bad(int line, const std::string& what) {
     std::fprintf(stderr, "qvscene: %s:%d: %s\n", sSource.c_str(), line, what.c_str());
@@ -96,6 +117,10 @@ int main(int argc, char** argv) {
     Meta::Initialize();
     Meta::Initialize2();
     MetaStream::Initialize();
+    DescribeHandles<D3DMesh, Skeleton, Font, WalkBoxes, PhonemeTable, Q5Texture, Chore, Animation, PropertySet, Dlg,
+                    InputMapper, Rules, StyleGuide, LanguageDatabase>();
+    MetaClassDescription_Typed<AnimOrChore>::GetMetaClassDescription();
+    ObjCacheMgr cache;   // handles and sets are named here; the engine loads them from the files
 
     std::vector<std::unique_ptr<SetFile>> sets;
     std::vector<std::unique_ptr<AgentEntry>> agents;
@@ -151,22 +176,26 @@ int main(int argc, char** argv) {
             float v[3];
             if (!ContentText::Numbers(line, 1, 3, v)) return Bad(n, "pos X Y Z expected");
             agent->pos = Vector3(v[0], v[1], v[2]);
+            agent->placed = true;
         } else if (op == "rot") {
             float v[3];
             if (!ContentText::Numbers(line, 1, 3, v)) return Bad(n, "rot X Y Z (degrees) expected");
             const float k = float(M_PI / 180.0);
             agent->rot.SetEuler(v[0] * k, v[1] * k, v[2] * k);
+            agent->placed = true;
         } else if (op == "axis") {
             float v[4];
             if (!ContentText::Numbers(line, 1, 4, v)) return Bad(n, "axis X Y Z DEGREES expected");
             const Vector3 axis(v[0], v[1], v[2]);
             if (!(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z > 0)) return Bad(n, "the axis has no length");
             agent->rot = Quaternion(axis, v[3] * float(M_PI / 180.0));
+            agent->placed = true;
         } else if (op == "quat") {
             float v[4];
             if (!ContentText::Numbers(line, 1, 4, v)) return Bad(n, "quat X Y Z W expected");
             agent->rot = Quaternion(v[0], v[1], v[2], v[3]);
             agent->rot.Normalize();
+            agent->placed = true;
         } else if (op == "hidden") {
             if (w.size() != 1) return Bad(n, "hidden takes nothing");
             agent->keys.SetKeyValue(Scene::kSceneStartVisibilityKey, false);
@@ -176,7 +205,6 @@ int main(int argc, char** argv) {
     }
 
     FileiPhone::UseForMetaStreams();
-    ObjCacheMgr cache;   // the sets are named here; the engine loads them from the files
     const std::string dir = argv[2];
     bool ok = true;
     for (const auto& s : sets) {
@@ -197,7 +225,8 @@ int main(int argc, char** argv) {
             HandleObjectInfo* info = cache.FindCachedObject(a->className.c_str());
             if (!info) info = cache.AddCachedObject(a->className.c_str(), new PropertySet());
             Handle<PropertySet> cls(info);
-            Scene::AgentInfo* entry = scene.AddAgent(String(a->name.c_str()), cls, a->pos, a->rot, false);
+            Scene::AgentInfo* entry = a->placed ? scene.AddAgent(String(a->name.c_str()), cls, a->pos, a->rot, false)
+                                                : scene.AddAgent(String(a->name.c_str()), cls);
             if (!entry) {
                 std::fprintf(stderr, "qvscene: cannot add the agent %s\n", a->name.c_str());
                 return 1;

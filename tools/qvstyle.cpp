@@ -85,7 +85,8 @@ static int WriteGuide(const char* source, const char* path) {
             if (w.size() != 2 && !isDefault) return Bad(source, n, "class NAME [default] expected");
             if (isDefault && anyDefault) return Bad(source, n, "a second default class");
             anyDefault |= isDefault;
-            cls = guide.AddPaletteClass(isDefault);
+            cls = guide.AddPaletteClass(false);
+            if (isDefault) guide.mDefPaletteClassID = cls->miUniqueID;
             cls->mName = String(w[1].c_str());
             mood = cls->GetDefaultActingPaletteGroup();
             palette = nullptr;

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "Platforms/Host/HostPNG.h"
+#include "Render/D3DMesh.h"
 #include "Scene/LightInstance.h"
 #include "TestTempDir.h"
 
@@ -27,7 +28,7 @@ protected:
             std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // Red and blue, a colour each quarter of the picture, alike across the diagonals.
-    void MakeContent(const std::filesystem::path& dir) {
+    void MakeContent(const std::filesystem::path& dir, const char* lit) {
         std::filesystem::create_directories(dir);
         std::vector<unsigned char> rgba(64 * 64 * 4);
         for (int y = 0; y < 64; ++y)
@@ -43,19 +44,20 @@ protected:
                                            "n 0 0 -1\nn 0 0 -1\nn 0 0 -1\nn 0 0 -1\n"
                                            "uv 0 1\nuv 1 1\nuv 0 0\nuv 1 0\n"
                                            "f 0 3 1\nf 0 2 3\n"
-                                           "set 0 2 diffuse checker.d3dtx\n";
+                                           "set 0 2 diffuse checker.d3dtx lit "
+                                        << lit << "\n";
         ASSERT_TRUE(Tool("qvmesh " + (dir / "quad.txt").string() + " " + (dir / "quad.d3dmesh").string()));
         Adopt(dir / "checker.d3dtx");
         Adopt(dir / "quad.d3dmesh");
     }
 
-    void ExpectChecker(bool gl2, const char* tag) {
+    void ExpectChecker(bool gl2, const char* lit, const char* tag) {
         Start(gl2);
         for (const char* module : {"module_renderable.prop", "module_light.prop"}) {
             PropertySet set;
             ASSERT_TRUE(Save(set, module));
         }
-        MakeContent(QVTestTempDir("toolmesh"));
+        MakeContent(QVTestTempDir("toolmesh"), lit);
         Scene* scene = SceneNamed("toolmesh");
         Handle<PropertySet> cls = ClassSet("quad_class.prop", {"module_renderable.prop"});
         cls->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String("quad.d3dmesh")));
@@ -70,10 +72,10 @@ protected:
         lamp->SetKeyValue(Symbol("Light Color"), Color(1.0f, 1.0f, 1.0f, 1.0f));
         lamp->SetKeyValue(Symbol("Light Intensity"), 1.0f);
         lamp->SetKeyValue(Symbol("Light Dimmer"), 1.0f);
-        lamp->SetKeyValue(Symbol("Light Max Distance"), 20.0f);
-        lamp->SetKeyValue(Symbol("Light Min Distance"), 10.0f);
+        lamp->SetKeyValue(Symbol("Light Max Distance"), 8.0f);
+        lamp->SetKeyValue(Symbol("Light Min Distance"), 2.0f);
         lamp->SetKeyValue(Symbol("Light Groups"), groups);
-        scene->CreateAgent("lamp", lamp, Vector3(0, 0, 1), Quaternion::kIdentity, false);
+        scene->CreateAgent("lamp", lamp, Vector3(0, 0, 3), Quaternion::kIdentity, false);
 
         const Box box = Capture(scene, std::string("tool_mesh_") + tag);
         ASSERT_FALSE(box.Empty()) << "the quad is not drawn";
@@ -96,5 +98,6 @@ protected:
 
 }  // namespace
 
-TEST_F(ToolMeshCaptureTest, TheToolsQuadIsTexturedOnES20) { ExpectChecker(true, "es2"); }
-TEST_F(ToolMeshCaptureTest, TheToolsQuadIsTexturedOnES11) { ExpectChecker(false, "es1"); }
+TEST_F(ToolMeshCaptureTest, TheLitQuadIsTexturedOnES20) { ExpectChecker(true, "lights", "es2_lit"); }
+TEST_F(ToolMeshCaptureTest, TheSelfLitQuadIsTexturedOnES20) { ExpectChecker(true, "self", "es2_self"); }
+TEST_F(ToolMeshCaptureTest, TheSelfLitQuadIsTexturedOnES11) { ExpectChecker(false, "self", "es1_self"); }

@@ -93,7 +93,7 @@ TEST(ScriptReference, TheCheckerNamesEachFault) {
             EXPECT_NE(alpha, std::string::npos) << md;
             EXPECT_TRUE(one < alpha && alpha < md.find("| `Beta` |") && md.find("| `Beta` |") < two && two < gamma)
                 << md;
-            EXPECT_NE(md.find("3 in all"), std::string::npos);
+            EXPECT_NE(md.find("The 3 functions"), std::string::npos);
         }
     }
 }
