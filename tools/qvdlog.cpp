@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     }
     std::vector<ContentText::Line> lines;
     if (!ContentText::Split(text, lines, error)) {
-        std::fprintf(stderr, "qvdlog: %s:%s\n", argv[1], error.substr(4).c_str());
+        std::fprintf(stderr, "qvdlog: %s:%s\n", argv[1], error.substr(5).c_str());
         return 1;
     }
     Animation_RegisterTypes();

@@ -68,7 +68,7 @@ static int WriteGuide(const char* source, const char* path) {
     }
     std::vector<ContentText::Line> lines;
     if (!ContentText::Split(text, lines, error)) {
-        std::fprintf(stderr, "qvstyle: %s:%s\n", source, error.substr(4).c_str());
+        std::fprintf(stderr, "qvstyle: %s:%s\n", source, error.substr(5).c_str());
         return 1;
     }
     StyleGuide guide;

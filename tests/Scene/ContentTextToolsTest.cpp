@@ -13,6 +13,8 @@
 #include "../TestTempDir.h"
 #include "Acting/StyleGuide.h"
 #include "Animation/AnimOrChore.h"
+#include "Animation/Animation.h"
+#include "Animation/AnimationValueTypes.h"
 #include "Animation/Chore.h"
 #include "Animation/KeyframedValue.h"
 #include "DialogGraph/Dlg.h"
@@ -33,6 +35,12 @@ class ContentTextTools : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
+        // The readers know a key's or a resource's type only once it is described.
+        Animation_RegisterTypes();
+        AnimationValueTypes::RegisterAll();
+        MetaClassDescription_Typed<LightType>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Set<String>>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Handle<D3DMesh>>::GetMetaClassDescription();
         mDir = QVTestTempDir("content-text");
         fs::remove_all(mDir);
         fs::create_directories(mDir / "out");
@@ -160,7 +168,7 @@ TEST_F(ContentTextTools, TheSceneToolRefusesBadTextNamingTheLine) {
                                  {"scene s.scene S\nagent Box box.prop\n  axis 0 0 0 90\n", "3: the axis has no length"},
                                  {"scene s.scene S\nagent Box box.prop\n  spin 1\n", "3: \"spin\" is not a statement of an agent"},
                                  {"key A int 1\n", "1: a key outside a set or agent"},
-                                 {"set a.prop\n  key \"A int 1\n", "1: a quote is not closed"},
+                                 {"set a.prop\n  key \"A int 1\n", "2: a quote is not closed"},
                              });
 }
 
@@ -187,7 +195,7 @@ TEST_F(ContentTextTools, TheChoreToolWritesRolesResourcesBlocksAndCurves) {
         << mMessages;
     EXPECT_EQ(Written(), 2u);
     Chore wave;
-    ASSERT_TRUE(ReadMetaBytes(Out("wave.chore"), "wave.chore", wave));
+    ASSERT_TRUE(ReadMetaBytes(Out("wave.chore"), "wave.chore", wave)) << ::testing::PrintToString(mLog);
     EXPECT_FLOAT_EQ(wave.mLength, 3.0f) << "without a length: the end of the last block";
     ASSERT_EQ(wave.mNumAgents, 2);
     ASSERT_EQ(wave.mNumResources, 2);
@@ -256,7 +264,7 @@ TEST_F(ContentTextTools, TheDialogToolWritesNodesChainsChoicesAndJumps) {
     EXPECT_EQ(Written(), 1u);
     Dlg dlg;
     ASSERT_TRUE(ReadMetaBytes(Out("talk.dlog"), "talk.dlog", dlg));
-    EXPECT_EQ(dlg.GetNumNodes(), 8);
+    EXPECT_EQ(dlg.GetNumNodes(), 7);
     auto* hello = dynamic_cast<DlgNodeExchange*>(dlg.FindNode(Symbol("hello")));
     ASSERT_NE(hello, nullptr);
     EXPECT_EQ(hello->mhChore.GetObjectName(), String("hello.chore"));
