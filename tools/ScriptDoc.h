@@ -171,9 +171,9 @@ inline std::string Markdown(const std::vector<Group>& groups, const std::vector<
     md << "# Script reference\n\nThe " << count
        << " functions a game's scripts can call, grouped by the collection that\n"
           "registers them, the collections in the order a new script state registers\n"
-          "them. Arguments in\n"
-          "[brackets] are optional. \"Waits\" says whether the call suspends the calling\n"
-          "script thread until something ends (a wait only works inside a script thread).\n\n"
+          "them. Arguments in [brackets] are optional. \"Waits\" says whether the call\n"
+          "suspends the calling script thread until something ends (a wait only works\n"
+          "inside a script thread).\n\n"
           "This file is made by `tools/qvscriptdoc` from the tables beside each\n"
           "registration in `GameEngine/Script/` and `GameEngine/ScriptAPI/`; edit those,\n"
           "not this file.\n\n";
