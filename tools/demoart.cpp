@@ -2,16 +2,18 @@
 // crate's and the hero's textures ("demo_crate.d3dtx", "demo_hero.d3dtx",
 // 64 x 64 checkers), the skinned figure "demo_hero.d3dmesh" on the skeleton
 // "demo_hero.skl", its wave ("demo_wave.anm") that sways its top joint, its
-// walk cycle ("demo_walk.anm"), the lips of line 1 ("demo_line.anm"), its
-// lip sync ("demo_mouth.ptable": the phoneme AA nods the top joint with
-// "demo_mouth_open.anm", MM straightens it with "demo_mouth_shut.anm"), the
-// input mapper "demo_keys.imap" (the H key calls "DemoOnKeyH") and the rule
-// set "demo.rules" (the game logic's "Chapter" becomes 2 once its "Hero
-// Walked" is true). The scene, its property sets, the crate, the floor and
-// the chores are made from text in demo/Source by the text tools.
-// Usage: demoart <folder>
+// walk cycle ("demo_walk.anm"), the lips of line 1 ("demo_line.anm") and of
+// line 2 ("2.anm"), its lip sync ("demo_mouth.ptable": the phoneme AA nods the
+// top joint with "demo_mouth_open.anm", MM straightens it with
+// "demo_mouth_shut.anm"), the input mapper "demo_keys.imap" (the H key calls
+// "DemoOnKeyH") and the rule set "demo.rules" (the game logic's "Chapter"
+// becomes 2 once its "Hero Walked" is true). The scene, its property sets,
+// the crate, the floor and the chores are made from text in demo/Source by
+// the text tools.
+// Usage: demoart FOLDER
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 #include <map>
 #include <string>
@@ -31,9 +33,11 @@
 #include "GameRules/Rules.h"
 #include "Scene/Skeleton.h"
 #include "MeshWriter.h"
+#include "ToolIO.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"
 
+static const char kUsage[] = "usage: demoart FOLDER\n";
 static String sFolder;
 static std::map<FileInterface*, String> sWriting;   // streams written to memory, saved when closed
 
@@ -57,20 +61,21 @@ static FileInterface* OpenFile(const String& name, int mode) {
     return file;
 }
 
-static void CloseFile(FileInterface* file) {
+// A written file is saved (through its temporary file) only when all its bytes
+// were written; the answer is the stream's, so a failed save fails the write.
+static bool CloseFile(FileInterface* file, bool keep) {
+    bool ok = true;
     const auto it = sWriting.find(file);
     if (it != sWriting.end()) {
         std::string bytes((size_t)file->FileSize(), '\0');
         file->Seek(0, eSeek_Begin);
         file->Read(bytes.data(), (int)bytes.size());
-        if (std::FILE* out = std::fopen((sFolder + "/" + it->second).c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), out);
-            std::fclose(out);
-        }
+        ok = keep && ToolWriteFile("demoart", (sFolder + "/" + it->second).c_str(), bytes);
         sWriting.erase(it);
     }
     file->Close();
     delete file;
+    return ok;
 }
 
 template <class T>
@@ -243,17 +248,17 @@ static bool WriteWalk(const char* name) {
     return Write(anim, name);
 }
 
-// The lip sync of the language databases' line 1: the top joint nods with
-// its syllables, five in a second and a half.
-static bool WriteLineLips(const char* name) {
+// The lip sync of a line of the language databases: the top joint nods with
+// its syllables, one in 0.3 s (line 1: five in a second and a half).
+static bool WriteLineLips(const char* name, int syllables) {
     Animation anim;
     anim.mName = Symbol(name);
-    anim.mLength = 1.5f;
+    anim.mLength = 0.3f * float(syllables);
     auto* v = new KeyframedValue<Quaternion>();
     v->mName = Symbol("top");
     v->mFlags = uint32_t(AnimationValueInterfaceBase::eTargetSkeleton) << AnimationValueInterfaceBase::eTargetTypeShift;
     const Quaternion open(Vector3(1, 0, 0), -0.52359878f);   // as the phoneme AA
-    for (int k = 0; k <= 10; ++k) {
+    for (int k = 0; k <= 2 * syllables; ++k) {
         auto& key = v->mSamples.Push_Back();
         key.mTime = 0.15f * float(k);
         key.mTangentMode = eTangentSmooth;
@@ -318,9 +323,12 @@ static bool WriteRules(const char* name) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: demoart <folder>\n");
-        return 2;
+    if (const int rc = ToolArguments(argc, argv, "demoart", kUsage); rc >= 0) return rc;
+    if (argc != 2) return ToolUsage("demoart", kUsage);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(argv[1], ec)) {
+        std::fprintf(stderr, "demoart: no such folder \"%s\"\n", argv[1]);
+        return 1;
     }
     sFolder = argv[1];
     StdGlobals::Initialize();
@@ -337,7 +345,9 @@ int main(int argc, char** argv) {
     ok &= WriteHeroSkeleton("demo_hero.skl");
     ok &= WriteWave("demo_wave.anm");
     ok &= WriteWalk("demo_walk.anm");
-    ok &= WriteLineLips("demo_line.anm");
+    ok &= WriteLineLips("demo_line.anm", 5);
+    // Line 2 names no animation: the game looks for its lips under its id.
+    ok &= WriteLineLips("2.anm", 2);
     ok &= WriteKeys("demo_keys.imap");
     ok &= WriteRules("demo.rules");
     ok &= WriteMouth("demo_mouth.ptable", "demo_mouth_open.anm", "demo_mouth_shut.anm");

@@ -28,13 +28,15 @@
 #include "Animation/KeyframedValue.h"
 #include "ContentText.h"
 #include "Containers/MetaInitialize.h"
-#include "FileSystem/FileiPhone.h"
 #include "Game/GameEngineServices.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "ToolMetaIO.h"
 
 namespace {
+
+const char kUsage[] = "usage: qvchore IN.txt OUT_DIR\n";
 
 std::string sSource;
 
@@ -76,22 +78,14 @@ bool ControlCurve(ChoreResource& r, const char* name, const ContentText::Line& l
 
 template <class T>
 bool Write(const std::string& path, T& obj) {
-    MetaStream out;
-    const bool ok = out.Open(path.c_str(), MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &obj);
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvchore: cannot write \"%s\"\n", path.c_str());
-        return false;
-    }
-    return true;
+    return ToolWriteMeta("qvchore", path, obj);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qvchore IN.txt OUT_DIR\n");
-        return 2;
-    }
+    if (const int rc = ToolArguments(argc, argv, "qvchore", kUsage); rc >= 0) return rc;
+    if (argc != 3) return ToolUsage("qvchore", kUsage);
     sSource = argv[1];
     std::string text, error;
     if (!ContentText::ReadFile(argv[1], text)) {
@@ -199,7 +193,6 @@ int main(int argc, char** argv) {
             return Bad(n, "\"" + op + "\" is not a statement of a resource");
         }
     }
-    FileiPhone::UseForMetaStreams();
     bool ok = true;
     for (Made& m : chores) {
         if (!m.lengthGiven) m.chore->SetLength(0.0f);

@@ -23,7 +23,9 @@
 //   jump ID parent                 goes back to the choices that led here
 //   exit ID                        the dialog ends
 // "if" lines also follow a choice: the conditions that offer it.
-// Every fault is reported with its line and nothing is written.
+// OUT_DIR/dialog_system_settings.dss, the dialog system's default settings,
+// is written beside the dialog. Every fault is reported with its line and
+// nothing is written.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -40,14 +42,16 @@
 #include "DialogGraph/DlgNodeJump.h"
 #include "DialogGraph/DlgStructuralNodes.h"
 #include "DlgBuild.h"
-#include "FileSystem/FileiPhone.h"
+#include "DialogGraph/DlgSystemSettings.h"
 #include "Localization/LanguageDatabase.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "ToolMetaIO.h"
 
 namespace {
 
+const char kUsage[] = "usage: qvdlog IN.txt OUT_DIR\n";
 std::string sSource;
 
 int Bad(int line, const std::string& what) {
@@ -65,10 +69,8 @@ bool WholeNumber(const std::string& w, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qvdlog IN.txt OUT_DIR\n");
-        return 2;
-    }
+    if (const int rc = ToolArguments(argc, argv, "qvdlog", kUsage); rc >= 0) return rc;
+    if (argc != 3) return ToolUsage("qvdlog", kUsage);
     sSource = argv[1];
     std::string text, error;
     if (!ContentText::ReadFile(argv[1], text)) {
@@ -85,6 +87,10 @@ int main(int argc, char** argv) {
     DialogGraph_RegisterTypes();
     DialogGraph_RegisterClasses();
     ObjCacheMgr names;   // chores and dialogs are named here, not loaded
+    // The dialog system's settings, which the choices look up as they are made
+    // and the game loads: the default ones, written beside the dialog.
+    Handle<DlgSystemSettings> settings(
+        names.AddCachedObject(String(DlgSystemSettings::msSysFilename), new DlgSystemSettings()));
 
     Dlg dlg;
     std::string file;
@@ -255,13 +261,8 @@ int main(int argc, char** argv) {
         jump->mJumpToLink = DlgNodeLink(it->second->GetID(), 1);
     }
     dlg.UpdateChildLookupMap();
-    FileiPhone::UseForMetaStreams();
-    const std::string path = std::string(argv[2]) + "/" + file;
-    MetaStream out;
-    const bool ok = out.Open(path.c_str(), MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &dlg);
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvdlog: cannot write \"%s\"\n", path.c_str());
-        return 1;
-    }
-    return 0;
+    const std::string dir = argv[2];
+    const bool ok = ToolWriteMeta("qvdlog", dir + "/" + file, dlg) &&
+                    ToolWriteMeta("qvdlog", dir + "/" + DlgSystemSettings::msSysFilename, *settings.GetObject());
+    return ok ? 0 : 1;
 }

@@ -31,10 +31,10 @@
 #include "ContentText.h"
 #include "Containers/MetaInitialize.h"
 #include "Game/GameEngineServices.h"
-#include "FileSystem/FileiPhone.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "ToolMetaIO.h"
 #include "Acting/StyleGuide.h"
 #include "Animation/Animation.h"
 #include "Animation/Chore.h"
@@ -51,6 +51,8 @@
 #include "Scene/Skeleton.h"
 
 namespace {
+
+const char kUsage[] = "usage: qvscene IN.txt OUT_DIR\n";
 
 struct SetFile {
     std::string name;
@@ -81,13 +83,7 @@ int Bad(int line, const std::string& what) {
 
 template <class T>
 bool Write(const std::string& path, T& obj) {
-    MetaStream out;
-    const bool ok = out.Open(path.c_str(), MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &obj);
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvscene: cannot write \"%s\"\n", path.c_str());
-        return false;
-    }
-    return true;
+    return ToolWriteMeta("qvscene", path, obj);
 }
 
 bool EndsWith(const std::string& s, const char* tail) {
@@ -98,10 +94,8 @@ bool EndsWith(const std::string& s, const char* tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qvscene IN.txt OUT_DIR\n");
-        return 2;
-    }
+    if (const int rc = ToolArguments(argc, argv, "qvscene", kUsage); rc >= 0) return rc;
+    if (argc != 3) return ToolUsage("qvscene", kUsage);
     sSource = argv[1];
     std::string text, error;
     if (!ContentText::ReadFile(argv[1], text)) {
@@ -204,7 +198,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    FileiPhone::UseForMetaStreams();
     const std::string dir = argv[2];
     bool ok = true;
     for (const auto& s : sets) {

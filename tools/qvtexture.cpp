@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "FileSystem/FileiPhone.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/Host/HostPNG.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"
+#include "ToolMetaIO.h"
 
 namespace {
 
@@ -68,14 +68,17 @@ String LeafName(const char* path) {
     return String(slash ? slash + 1 : path);
 }
 
+const char kUsage[] = "usage: qvtexture IN.png OUT.d3dtx [--format 565|4444|5551] [--mipmaps] [--clamp] [--nearest]\n";
 int Usage() {
-    std::fprintf(stderr, "usage: qvtexture IN.png OUT.d3dtx [--format 565|4444|5551] [--mipmaps] [--clamp] [--nearest]\n");
-    return 2;
+    return ToolUsage("qvtexture", kUsage);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int rc = ToolArguments(argc, argv, "qvtexture", kUsage, {"--format", "--mipmaps", "--clamp", "--nearest"});
+        rc >= 0)
+        return rc;
     if (argc < 3) return Usage();
     Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     const Format* format = &kFormats[0];
@@ -133,18 +136,13 @@ int main(int argc, char** argv) {
     }
     if (nearest) tex.mSamplerState.InternalSetSamplerState(Q5SamplerStateBlock::eSamplerFiltered, 0);
 
-    FileiPhone::UseForMetaStreams();
-    MetaStream out;
-    bool ok = out.Open(argv[2], MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &tex);
-    if (ok) {
+    const bool ok = ToolWriteStream("qvtexture", argv[2], [&](MetaStream& out) {
+        if (!PerformMetaSerialize(&out, &tex)) return false;
         // The members are written by the texture's own walk; the data block follows.
         uint32_t n = uint32_t(pvr.size());
         out.serialize_uint32(n);
         out.serialize_bytes(pvr.data(), int(pvr.size()));
-    }
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvtexture: cannot write \"%s\"\n", argv[2]);
-        return 1;
-    }
-    return 0;
+        return true;
+    });
+    return ok ? 0 : 1;
 }

@@ -42,12 +42,12 @@ TEST(DemoScene, TheBuildMakesWhatTheToolsWrite) {
         std::vector<std::string> args;   // "@" is the output folder, "@/" a file in it
         int files;
     } runs[] = {
-        {"demoart", {"@"}, 12},
+        {"demoart", {"@"}, 13},
         {"qvscene", {(src / "demo_scene.txt").string(), "@"}, 16},
         {"qvchore", {(src / "demo_chores.txt").string(), "@"}, 4},
         {"qvmesh", {(src / "demo_crate.txt").string(), "@/demo_crate.d3dmesh"}, 1},
         {"qvwbox", {(src / "demo_floor.txt").string(), "@/demo.wbox"}, 1},
-        {"qvdlog", {(src / "demo_dlgrun.txt").string(), "@"}, 1},
+        {"qvdlog", {(src / "demo_dlgrun.txt").string(), "@"}, 2},
         {"qvstyle", {(src / "demo_hero_style.txt").string(), "@/demo_hero.style"}, 1},
     };
     for (const auto& run : runs) {
