@@ -23,6 +23,7 @@
 #include "DialogGraph/DlgNodeChoices.h"
 #include "DialogGraph/DlgNodeExchange.h"
 #include "DialogGraph/DlgNodeJump.h"
+#include "DialogGraph/DlgSystemSettings.h"
 #include "Localization/LanguageDatabase.h"
 #include "Render/D3DMesh.h"
 #include "Scene/LightInstance.h"
@@ -261,7 +262,8 @@ TEST_F(ContentTextTools, TheDialogToolWritesNodesChainsChoicesAndJumps) {
                             "exit done\n"),
               0)
         << mMessages;
-    EXPECT_EQ(Written(), 1u);
+    EXPECT_EQ(Written(), 2u) << "the dialog and the dialog system's settings";
+    EXPECT_TRUE(fs::exists(mDir / "out" / DlgSystemSettings::msSysFilename));
     Dlg dlg;
     ASSERT_TRUE(ReadMetaBytes(Out("talk.dlog"), "talk.dlog", dlg));
     EXPECT_EQ(dlg.GetNumNodes(), 7);
