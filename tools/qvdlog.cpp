@@ -16,6 +16,9 @@
 //   wait ID                        a wait node (its conditions below)
 //     if input                     ... ends when the game says so (a choice taken)
 //     if time SECONDS              ... ends after that long
+//     if logic KEY TYPE VALUE      ... ends once the game logic's KEY has that value
+//   logic ID                       a logic node: a rule that changes the game logic
+//     set KEY TYPE VALUE           ... sets KEY to VALUE (add or subtract: add, subtract)
 //   script ID TEXT [blocking]      runs the script text
 //   chore ID FILE.chore [looping] [priority N]   plays a chore
 //   notes ID TEXT                  a note
@@ -42,6 +45,8 @@
 #include "DialogGraph/DlgNodeJump.h"
 #include "DialogGraph/DlgStructuralNodes.h"
 #include "DlgBuild.h"
+#include "GameRules/Rule.h"
+#include "GameRules/Rules.h"
 #include "DialogGraph/DlgSystemSettings.h"
 #include "Localization/LanguageDatabase.h"
 #include "ObjectModel/MetaStream.h"
@@ -57,6 +62,13 @@ std::string sSource;
 int Bad(int line, const std::string& what) {
     std::fprintf(stderr, "qvdlog: %s:%d: %s\n", sSource.c_str(), line, what.c_str());
     return 1;
+}
+
+// The game-logic item of a rule's condition or action group.
+LogicGroup::LogicItem& GameLogicItem(LogicGroup& group) {
+    auto it = group.mItems.find(LogicGroup::msGameLogicName);
+    if (it == group.mItems.end()) it = group.mItems.emplace(LogicGroup::msGameLogicName, LogicGroup::LogicItem(LogicGroup::msGameLogicName)).first;
+    return it->second;
 }
 
 bool WholeNumber(const std::string& w, int& out) {
@@ -86,6 +98,7 @@ int main(int argc, char** argv) {
     Localization_RegisterTypes();
     DialogGraph_RegisterTypes();
     DialogGraph_RegisterClasses();
+    Rules_RegisterTypes();   // rule conditions and logic nodes hold rules
     ObjCacheMgr names;   // chores and dialogs are named here, not loaded
     // The dialog system's settings, which the choices look up as they are made
     // and the game loads: the default ones, written beside the dialog.
@@ -102,6 +115,7 @@ int main(int argc, char** argv) {
     DlgChild* head = nullptr;          // the folder child or choice the next node begins
     DlgNode* last = nullptr;           // the node the next one follows
     DlgNodeExchange* exchange = nullptr;
+    DlgNodeLogic* logic = nullptr;            // where "set" lines go
     DlgConditionSet* conditions = nullptr;   // where "if" lines go
     for (const ContentText::Line& line : lines) {
         const std::vector<std::string>& w = line.words;
@@ -133,13 +147,35 @@ int main(int argc, char** argv) {
                 auto* t = new DlgConditionTime();
                 t->mSeconds = s;
                 conditions->AddCondition(t);
+            } else if (w.size() >= 5 && w[1] == "logic") {
+                auto* c = new DlgConditionRule();
+                Rule* rule = static_cast<Rule*>(c->mRule.Get(true));
+                if (!rule || !ContentText::SetKey(GameLogicItem(rule->mConditions), w[2], w[3],
+                                                  std::vector<std::string>(w.begin() + 4, w.end()), error)) {
+                    delete c;
+                    return Bad(n, rule ? "if logic " + w[2] + ": " + error : "rules are not available");
+                }
+                conditions->AddCondition(c);
             } else {
-                return Bad(n, "if input or if time SECONDS expected");
+                return Bad(n, "if input, if time SECONDS or if logic KEY TYPE VALUE expected");
             }
+            continue;
+        }
+        if (op == "set" || op == "add" || op == "subtract") {
+            if (!logic) return Bad(n, "\"" + op + "\" outside a logic node");
+            if (w.size() < 4) return Bad(n, op + " KEY TYPE VALUE expected");
+            Rule* rule = static_cast<Rule*>(logic->mRule.Get(true));
+            if (!rule) return Bad(n, "rules are not available");
+            LogicGroup::LogicItem& item = GameLogicItem(rule->mActions);
+            if (!ContentText::SetKey(item, w[1], w[2], std::vector<std::string>(w.begin() + 3, w.end()), error))
+                return Bad(n, op + " " + w[1] + ": " + error);
+            item.mKeyActionList[Symbol(String(w[1].c_str()))] =
+                op == "set" ? LogicGroup::eSet : op == "add" ? LogicGroup::eAdd : LogicGroup::eSubtract;
             continue;
         }
         exchange = nullptr;
         conditions = nullptr;
+        logic = nullptr;
         if (op == "folder") {
             if (w.size() != 2) return Bad(n, "folder NAME expected");
             for (const DlgFolder* f : folderList)
@@ -219,6 +255,10 @@ int main(int argc, char** argv) {
                 else return Bad(n, "chore ID FILE.chore [looping] [priority N] expected");
             }
             node = c;
+        } else if (op == "logic") {
+            if (w.size() != 2) return Bad(n, "logic ID expected");
+            logic = AddDlgNode<DlgNodeLogic>(dlg, w[1].c_str());
+            node = logic;
         } else if (op == "notes") {
             if (w.size() != 3) return Bad(n, "notes ID TEXT expected");
             auto* t = AddDlgNode<DlgNodeNotes>(dlg, w[1].c_str());

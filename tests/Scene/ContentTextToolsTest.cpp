@@ -24,6 +24,8 @@
 #include "DialogGraph/DlgNodeExchange.h"
 #include "DialogGraph/DlgNodeJump.h"
 #include "DialogGraph/DlgSystemSettings.h"
+#include "GameRules/Rule.h"
+#include "GameRules/Rules.h"
 #include "Localization/LanguageDatabase.h"
 #include "Render/D3DMesh.h"
 #include "Scene/LightInstance.h"
@@ -245,6 +247,7 @@ TEST_F(ContentTextTools, TheChoreToolRefusesBadTextNamingTheLine) {
 TEST_F(ContentTextTools, TheDialogToolWritesNodesChainsChoicesAndJumps) {
     DialogGraph_RegisterTypes();
     DialogGraph_RegisterClasses();
+    Rules_RegisterTypes();
     ASSERT_EQ(Run("qvdlog", "dlog talk.dlog\n"
                             "folder main\n"
                             "start begin\n"
@@ -254,9 +257,12 @@ TEST_F(ContentTextTools, TheDialogToolWritesNodesChainsChoicesAndJumps) {
                             "choices pick\n"
                             "wait hold\n"
                             "  if input\n"
+                            "  if logic Chapter float 2\n"
                             "choice again of pick \"Once more\"\n"
                             "  if time 2\n"
                             "script say \"print('hi')\" blocking\n"
+                            "logic bump\n"
+                            "  add Visits int 1\n"
                             "jump back begin return\n"
                             "choice out of pick\n"
                             "exit done\n"),
@@ -266,7 +272,7 @@ TEST_F(ContentTextTools, TheDialogToolWritesNodesChainsChoicesAndJumps) {
     EXPECT_TRUE(fs::exists(mDir / "out" / DlgSystemSettings::msSysFilename));
     Dlg dlg;
     ASSERT_TRUE(ReadMetaBytes(Out("talk.dlog"), "talk.dlog", dlg));
-    EXPECT_EQ(dlg.GetNumNodes(), 7);
+    EXPECT_EQ(dlg.GetNumNodes(), 8);
     auto* hello = dynamic_cast<DlgNodeExchange*>(dlg.FindNode(Symbol("hello")));
     ASSERT_NE(hello, nullptr);
     EXPECT_EQ(hello->mhChore.GetObjectName(), String("hello.chore"));
@@ -299,7 +305,25 @@ TEST_F(ContentTextTools, TheDialogToolWritesNodesChainsChoicesAndJumps) {
     EXPECT_EQ(back->mJumpBehavior, int(DlgNodeJump::eJumpExecuteAndReturn));
     auto* hold = dynamic_cast<DlgNodeWait*>(dlg.FindNode(Symbol("hold")));
     ASSERT_NE(hold, nullptr);
-    EXPECT_EQ(hold->GetConditions().size(), 1u);
+    ASSERT_EQ(hold->GetConditions().size(), 2u);
+    auto* rule = dynamic_cast<DlgConditionRule*>(hold->GetConditions()[1]);
+    ASSERT_NE(rule, nullptr);
+    const Rule* holds = static_cast<const Rule*>(rule->mRule.Get());
+    ASSERT_NE(holds, nullptr);
+    ASSERT_EQ(holds->mConditions.mItems.count(LogicGroup::msGameLogicName), 1u);
+    float chapter = 0;
+    EXPECT_TRUE(holds->mConditions.mItems.find(LogicGroup::msGameLogicName)
+                    ->second.GetKeyValue(Symbol("Chapter"), chapter, PropertySet::eSearchLocal));
+    EXPECT_FLOAT_EQ(chapter, 2.0f);
+    auto* bump = dynamic_cast<DlgNodeLogic*>(dlg.FindNode(Symbol("bump")));
+    ASSERT_NE(bump, nullptr);
+    const Rule* action = static_cast<const Rule*>(bump->mRule.Get());
+    ASSERT_NE(action, nullptr);
+    const LogicGroup::LogicItem& item = action->mActions.mItems.find(LogicGroup::msGameLogicName)->second;
+    int visits = 0;
+    EXPECT_TRUE(item.GetKeyValue(Symbol("Visits"), visits, PropertySet::eSearchLocal));
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(item.mKeyActionList.find(Symbol("Visits"))->second, int(LogicGroup::eAdd));
 }
 
 TEST_F(ContentTextTools, TheDialogToolRefusesBadTextNamingTheLine) {
@@ -314,7 +338,11 @@ TEST_F(ContentTextTools, TheDialogToolRefusesBadTextNamingTheLine) {
                                 {"dlog a.dlog\nfolder f\nstart s\njump j nowhere\n", "4: the jump's target nowhere is no node"},
                                 {"dlog a.dlog\nfolder f\nstart s\nchoice c of menu\n", "4: no choices node menu above"},
                                 {"dlog a.dlog\nfolder f\nstart s\n  line 3\n", "4: a line outside an exchange"},
-                                {"dlog a.dlog\nfolder f\nwait w\n  if soon\n", "4: if input or if time SECONDS expected"},
+                                {"dlog a.dlog\nfolder f\nwait w\n  if soon\n",
+                                 "4: if input, if time SECONDS or if logic KEY TYPE VALUE expected"},
+                                {"dlog a.dlog\nfolder f\nwait w\n  if logic Chapter float two\n",
+                                 "4: if logic Chapter: \"two\" is not a float"},
+                                {"dlog a.dlog\nfolder f\nstart s\n  set Chapter float 2\n", "4: \"set\" outside a logic node"},
                                 {"dlog a.dlog\nfolder f\ndance d\n", "3: unknown statement \"dance\""},
                             });
 }
