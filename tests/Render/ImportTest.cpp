@@ -1,0 +1,365 @@
+// The importer of 3D files: a skinned, animated, textured glTF model written
+// by a script from the glTF layout (and checked by the glTF validator) is
+// imported by qvimport, its results are loaded by the engine and compared
+// with the model's own numbers: positions, UVs, vertex alpha, weights and
+// skinned poses. Faulty and unusual inputs each give their message and exit
+// code.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Animation/Animation.h"
+#include "Animation/AnimationValueTypes.h"
+#include "GLQuad.h"
+#include "ObjectModel/PerformMetaOperation.h"
+#include "Render/D3DMesh.h"
+#include "Render/Q5Texture.h"
+#include "Render/Q5VertexBuffer.h"
+#include "Scene/Skeleton.h"
+#include "StreamFile.h"
+#include "TestRunProgram.h"
+#include "TestTempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The model's numbers, in glTF's frame.
+struct Expected {
+    struct Vertex {
+        Vector3 pos;
+        float u = 0, v = 0, alpha = 1;
+        std::map<std::string, float> weights;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<Vector3> statics;
+    std::map<float, std::vector<Vector3>> poses;
+};
+
+Expected ReadExpected(const fs::path& file) {
+    Expected e;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string kind;
+        s >> kind;
+        if (kind == "vertex") {
+            Expected::Vertex v;
+            s >> v.pos.x >> v.pos.y >> v.pos.z >> v.u >> v.v >> v.alpha;
+            std::string joint;
+            float w;
+            while (s >> joint >> w) v.weights[joint] = w;
+            e.vertices.push_back(v);
+        } else if (kind == "static") {
+            Vector3 p;
+            s >> p.x >> p.y >> p.z;
+            e.statics.push_back(p);
+        } else if (kind == "pose") {
+            float t;
+            Vector3 p;
+            s >> t >> p.x >> p.y >> p.z;
+            e.poses[t].push_back(p);
+        }
+    }
+    return e;
+}
+
+// glTF's frame into the engine's: z mirrored.
+Vector3 Engine(const Vector3& p) { return Vector3(p.x, p.y, -p.z); }
+
+float Distance(const Vector3& a, const Vector3& b) {
+    const Vector3 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+template <class T>
+bool LoadFile(const fs::path& file, T& object) {
+    const std::string bytes = ReadAll(file);
+    StreamFile stream(file.filename().c_str());
+    stream.SetBytes(std::vector<char>(bytes.begin(), bytes.end()));
+    MetaStream in;
+    return !bytes.empty() && stream.OpenRead(in) && PerformMetaSerialize(&in, &object);
+}
+
+std::vector<uint8_t> Data(Q5VertexBuffer* b) {
+    std::vector<uint8_t> out;
+    if (!b || b->mNumVerts <= 0 || !b->Lock()) return out;
+    out.resize(size_t(b->mNumVerts) * size_t(b->mVertSize));
+    std::memcpy(out.data(), b->GetData(), out.size());
+    b->Unlock();
+    return out;
+}
+
+template <class T>
+T At(const std::vector<uint8_t>& d, int stride, int vertex, int offset) {
+    T v;
+    std::memcpy(&v, d.data() + size_t(vertex) * size_t(stride) + size_t(offset), sizeof v);
+    return v;
+}
+
+class ImportTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mDir = QVTestTempDir("import");
+        fs::remove_all(mDir);
+        fs::create_directories(mDir);
+        mView = GLQuad::MakeView(64, 64, mDir.string());
+        ASSERT_TRUE(mView);
+        Animation_RegisterTypes();
+        AnimationValueTypes::RegisterAll();
+        D3DMesh::sServices.mIsOpenGL2 = [] { return true; };
+    }
+    void TearDown() override { D3DMesh::sServices = D3DMesh::Services(); }
+
+    // The script's model (or one of its cases) in dir.
+    fs::path Make(const std::string& which, const std::string& variant = "plain") {
+        const fs::path dir = mDir / which;
+        const int rc = RunProgramAt("/usr/bin/python3",
+                                    {std::string(QV_SOURCE_DIR) + "/tests/Render/gltf_model.py", dir.string(), variant},
+                                    mDir / (which + "_make.log"));
+        EXPECT_EQ(rc, 0) << ReadAll(mDir / (which + "_make.log"));
+        return dir;
+    }
+    // The glTF validator's verdict: 0 when it reports no error.
+    int Validate(const fs::path& file, std::string* report = nullptr) {
+        setenv("NODE_PATH", (std::string(QV_SOURCE_DIR) + "/.deps/gltf-validator/node_modules").c_str(), 1);
+        const fs::path log = mDir / "validate.log";
+        const int rc = RunProgramAt("/usr/bin/node", {std::string(QV_SOURCE_DIR) + "/tests/Render/gltf_validate.js",
+                                                      file.string()}, log);
+        if (report) *report = ReadAll(log);
+        return rc;
+    }
+    int Import(const fs::path& in, const fs::path& out, std::vector<std::string> extra, std::string* log) {
+        fs::create_directories(out);
+        std::vector<std::string> args{in.string(), out.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const fs::path logFile = out / "import.log";
+        const int rc = RunProgram("qvimport", args, logFile);
+        *log = ReadAll(logFile);
+        return rc;
+    }
+
+    fs::path mDir;
+    std::unique_ptr<EAGLView> mView;
+};
+
+// The joints' world transforms at time t (the rest pose without an
+// animation), as the skeleton instance builds them: each joint's local pose,
+// replaced by the animation's values, under its parent.
+std::vector<Transform> Pose(const Skeleton& s, Animation* anim, float t) {
+    std::vector<Transform> world(size_t(s.mEntries.GetSize()));
+    for (int i = 0; i < s.mEntries.GetSize(); ++i) {
+        const Skeleton::Entry& e = s.mEntries[i];
+        Transform local(e.mLocalQuat, e.mLocalPos);
+        if (anim)
+            for (int k = 0; k < anim->GetNumValues(); ++k) {
+                AnimationValueInterfaceBase* v = anim->GetValue(k);
+                if (v->mName != e.mJointName) continue;
+                float c[2] = {0, 0};
+                if (v->GetValueClassDescription() == MetaClassDescription_Typed<Quaternion>::GetMetaClassDescription())
+                    v->ComputeValue(&local.mRot, c, t, 1.0f);
+                else if (v->GetValueClassDescription() == MetaClassDescription_Typed<Vector3>::GetMetaClassDescription())
+                    v->ComputeValue(&local.mTrans, c, t, 1.0f);
+            }
+        EXPECT_LT(e.mParentIndex, i) << "parents come first";
+        world[size_t(i)] = e.mParentIndex >= 0 ? world[size_t(e.mParentIndex)] * local : local;
+    }
+    return world;
+}
+
+struct Skin {
+    std::vector<std::map<std::string, float>> weights;   // per engine vertex, by joint name
+};
+
+// Each vertex's bones and weights, from the skinning runs and the source buffer.
+Skin Weights(D3DMesh& mesh) {
+    Skin skin;
+    const std::vector<uint8_t> src = Data(mesh.mpSkinningSourceBuffer);
+    const int stride = mesh.mpSkinningSourceBuffer ? mesh.mpSkinningSourceBuffer->mVertSize : 0;
+    const int at = mesh.mpSkinningSourceBuffer ? int(mesh.mpSkinningSourceBuffer->mComponents[eVertexStream_BlendWeight].mOffset) : 0;
+    int v = 0;
+    for (const D3DMesh::SkinningEntry& run : mesh.mSkinningData)
+        for (unsigned k = 0; k < run.mNumVerts; ++k, ++v) {
+            std::map<std::string, float> w;
+            const float w0 = At<float>(src, stride, v, at), w1 = At<float>(src, stride, v, at + 4);
+            const float ws[3] = {run.mBoneCount == 1 ? 1.0f : w0, w1, 1.0f - w0 - w1};
+            for (unsigned b = 0; b < run.mBoneCount; ++b)
+                w[mesh.mBoneData[int(run.mBoneIndex[int(b)])].mBoneName.c_str()] += ws[b];
+            skin.weights.push_back(w);
+        }
+    return skin;
+}
+
+TEST_F(ImportTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
+    const fs::path dir = Make("model");
+    std::string report;
+    ASSERT_EQ(Validate(dir / "model.gltf", &report), 0) << report;
+    const fs::path out = mDir / "model_out";
+    std::string log;
+    ASSERT_EQ(Import(dir / "model.gltf", out, {}, &log), 0) << log;
+    EXPECT_EQ(log.find("qvimport: " + (dir / "model.gltf").string() + ":"), std::string::npos)
+        << "nothing is changed or left out:\n" << log;
+    for (const char* file : {"model.d3dmesh", "model.skl", "model_Wave.anm", "model_Skin.d3dtx", "model_Paint.d3dtx"})
+        EXPECT_TRUE(fs::exists(out / file)) << file << "\n" << log;
+    const Expected expected = ReadExpected(dir / "expect.txt");
+    ASSERT_EQ(expected.vertices.size(), 12u);
+
+    D3DMesh mesh;
+    ASSERT_TRUE(LoadFile(out / "model.d3dmesh", mesh));
+    ASSERT_EQ(mesh.GetVertCount(), 16);
+    ASSERT_EQ(mesh.mTriangleSets.GetSize(), 2);
+    EXPECT_EQ(mesh.mTriangleSets[0].mNumPrimitives, 16);
+    EXPECT_EQ(mesh.mTriangleSets[1].mNumPrimitives, 2);
+    ASSERT_EQ(mesh.mDiffuseTextureNames.GetSize(), 2);
+    for (int s = 0; s < 2; ++s) {
+        const D3DMesh::TriangleSet& set = mesh.mTriangleSets[s];
+        ASSERT_GE(set.mDiffuseTextureIndex, 0);
+        EXPECT_EQ(mesh.mDiffuseTextureNames[set.mDiffuseTextureIndex], String(s == 0 ? "model_Skin.d3dtx" : "model_Paint.d3dtx"));
+        EXPECT_EQ(set.mhDiffuseMap.GetObjectName(), String(s == 0 ? "model_Skin.d3dtx" : "model_Paint.d3dtx"));
+        EXPECT_EQ(set.mAlphaMode, 0);
+    }
+    EXPECT_TRUE(mesh.mbDeformable);
+    EXPECT_TRUE(mesh.mbMeshHasVertexAlpha);
+
+    // Every vertex of the model is there, at its place in the engine's frame,
+    // with its UVs, alpha and weights.
+    const Skin skin = Weights(mesh);
+    ASSERT_EQ(skin.weights.size(), 16u);
+    const std::vector<uint8_t> main = Data(mesh.mpVertexBuffer);
+    const int stride = mesh.mpVertexBuffer->mVertSize;
+    const Q5VertexBuffer::Component& uv = mesh.mpVertexBuffer->mComponents[eVertexStream_UV0];
+    const Q5VertexBuffer::Component& alpha = mesh.mpVertexBuffer->mComponents[eVertexStream_Color];
+    ASSERT_NE(uv.mType, eVCT_None);
+    ASSERT_EQ(alpha.mType, eVCT_Float);
+    std::vector<int> engineOf;
+    for (size_t i = 0; i < expected.vertices.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "vertex " << i);
+        const Expected::Vertex& e = expected.vertices[i];
+        int found = -1;
+        for (int v = 0; v < mesh.GetVertCount(); ++v)
+            if (Distance(mesh.mPositions[size_t(v)], Engine(e.pos)) < 1e-5f) found = v;
+        ASSERT_GE(found, 0);
+        engineOf.push_back(found);
+        const float u = At<int16_t>(main, stride, found, int(uv.mOffset)) * 64.0f / 32767.0f * mesh.mUV0ScaleU;
+        const float v = At<int16_t>(main, stride, found, int(uv.mOffset) + 2) * 64.0f / 32767.0f * mesh.mUV0ScaleV;
+        EXPECT_NEAR(u, e.u, 2e-3f);
+        EXPECT_NEAR(v, e.v, 2e-3f);
+        EXPECT_NEAR(At<float>(main, stride, found, int(alpha.mOffset)), e.alpha, 1e-6f);
+        ASSERT_EQ(skin.weights[size_t(found)].size(), e.weights.size());
+        for (const auto& [joint, w] : e.weights) EXPECT_NEAR(skin.weights[size_t(found)].at(joint), w, 1e-6f) << joint;
+    }
+    for (const Vector3& p : expected.statics) {
+        bool found = false;
+        for (int v = 0; v < mesh.GetVertCount(); ++v) found |= Distance(mesh.mPositions[size_t(v)], Engine(p)) < 1e-5f;
+        EXPECT_TRUE(found) << p.x << " " << p.y << " " << p.z;
+    }
+
+    // Skinned by the skeleton at rest, the vertices stay; posed by the
+    // animation, they go where the model's own numbers put them.
+    Skeleton skeleton;
+    ASSERT_TRUE(LoadFile(out / "model.skl", skeleton));
+    Animation wave;
+    ASSERT_TRUE(LoadFile(out / "model_Wave.anm", wave));
+    EXPECT_NEAR(wave.mLength, 2.0f, 1e-5f);
+    const std::vector<Transform> rest = Pose(skeleton, nullptr, 0);
+    auto skinned = [&](int v, const std::vector<Transform>& pose) {
+        Vector3 sum(0, 0, 0);
+        for (const auto& [joint, w] : skin.weights[size_t(v)]) {
+            const int j = skeleton.FindEntryIndex(Symbol(joint.c_str()));
+            EXPECT_GE(j, 0) << joint;
+            if (j < 0) continue;
+            const Transform bone = pose[size_t(j)] * ~rest[size_t(j)];
+            sum = sum + (mesh.mPositions[size_t(v)] * bone) * w;
+        }
+        return sum;
+    };
+    for (size_t i = 0; i < engineOf.size(); ++i)
+        EXPECT_LT(Distance(skinned(engineOf[i], rest), mesh.mPositions[size_t(engineOf[i])]), 1e-5f);
+    ASSERT_EQ(expected.poses.size(), 3u);
+    for (const auto& [t, positions] : expected.poses) {
+        SCOPED_TRACE(testing::Message() << "time " << t);
+        const std::vector<Transform> pose = Pose(skeleton, &wave, t);
+        ASSERT_EQ(positions.size(), engineOf.size());
+        for (size_t i = 0; i < engineOf.size(); ++i)
+            EXPECT_LT(Distance(skinned(engineOf[i], pose), Engine(positions[i])), 1e-4f) << "vertex " << i;
+    }
+
+    // The picture, scaled by nothing, with its mip levels.
+    Q5Texture tex;
+    ASSERT_TRUE(LoadFile(out / "model_Skin.d3dtx", tex));
+    EXPECT_EQ(tex.GetWidth(), 8u);
+    EXPECT_EQ(tex.GetHeight(), 8u);
+    EXPECT_EQ(tex.mNumMipLevels, 4u);
+    Q5Texture paint;
+    ASSERT_TRUE(LoadFile(out / "model_Paint.d3dtx", paint));
+    EXPECT_EQ(paint.GetWidth(), 4u);
+}
+
+// Bad or unusual input: each is said, naming what it is about, and either
+// mended (exit 0) or refused with nothing written (exit 1).
+TEST_F(ImportTest, FaultyInputIsSaidAndMendedOrRefused) {
+    const struct {
+        const char* variant;
+        const char* file;
+        int exitCode;
+        const char* message;
+        bool valid;   // the validator accepts the file
+    } cases[] = {
+        {"missing-image", "model.gltf", 1, "material \"Skin\": its image \"nothere.png\" cannot be read; nothing is written", false},
+        {"not-a-picture", "model.gltf", 1, "material \"Skin\": its image \"skin.png\" is neither a PNG nor a JPEG", false},
+        {"too-many-bones", "model.gltf", 0, "\"Body\": 4 vertices have more than 3 bones; the lightest are dropped and the rest rescaled", true},
+        {"points", "model.gltf", 0, "\"Dots\": 3 points and 0 lines are left out; the engine draws triangles", true},
+        {"lines-only", "model.gltf", 1, "the file has no triangles to draw; nothing is written", true},
+        {"npot", "model.gltf", 0, "material \"Skin\": its image \"skin.png\" is 6 x 3; it is scaled to 8 x 4", true},
+        {"quads-obj", "model.obj", 0, "\"Panel\": 1 polygons are cut into triangles", true},
+        {"broken", "model.gltf", 1, "cannot be read", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        const fs::path dir = Make(c.variant, c.variant);
+        if (c.valid && std::string(c.file) == "model.gltf") {
+            std::string report;
+            EXPECT_EQ(Validate(dir / c.file, &report), 0) << report;
+        }
+        const fs::path out = mDir / (std::string(c.variant) + "_out");
+        std::string log;
+        EXPECT_EQ(Import(dir / c.file, out, {}, &log), c.exitCode) << log;
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        const bool wrote = fs::exists(out / "model.d3dmesh");
+        EXPECT_EQ(wrote, c.exitCode == 0) << log;
+        if (!wrote) continue;
+        D3DMesh mesh;
+        EXPECT_TRUE(LoadFile(out / "model.d3dmesh", mesh));
+        EXPECT_GT(mesh.GetVertCount(), 0);
+        if (std::string(c.variant) == "too-many-bones") {
+            // The three heaviest, rescaled to a whole.
+            for (const auto& w : Weights(mesh).weights) {
+                EXPECT_LE(w.size(), 3u);
+                float sum = 0;
+                for (const auto& [joint, x] : w) sum += x;
+                EXPECT_NEAR(sum, 1.0f, 1e-5f);
+            }
+        }
+        if (std::string(c.variant) == "npot") {
+            Q5Texture tex;
+            ASSERT_TRUE(LoadFile(out / "model_Skin.d3dtx", tex));
+            EXPECT_EQ(tex.GetWidth(), 8u);
+            EXPECT_EQ(tex.GetHeight(), 4u);
+        }
+    }
+}
+
+}  // namespace
