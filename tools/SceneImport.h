@@ -46,6 +46,7 @@
 #include "FileSystem/FileiPhone.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "MeshWriter.h"
@@ -1048,6 +1049,9 @@ inline void Initialize() {
     Animation_RegisterTypes();
     Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     FileiPhone::UseForMetaStreams();
+    // Handles are made by name through the object cache; without one they are empty.
+    static ObjCacheMgr* sCache = new ObjCacheMgr();
+    (void)sCache;
 }
 
 // Reads a file with Assimp (the post-processing above) and converts it; false

@@ -270,6 +270,22 @@ TEST_F(ImportTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
         EXPECT_TRUE(found) << p.x << " " << p.y << " " << p.z;
     }
 
+    // Fronts stay fronts: in the engine's frame a front face's (B - A) x (C - A)
+    // points out of it, as in the demo's crate; the column's point away from
+    // its axis, the plate's towards the camera (-z).
+    for (int s = 0; s < 2; ++s) {
+        const D3DMesh::TriangleSet& set = mesh.mTriangleSets[s];
+        for (int t = 0; t < set.mNumPrimitives; ++t) {
+            const Vector3& a = mesh.mPositions[mesh.mIndices[size_t(set.mStartIndex + 3 * t)]];
+            const Vector3& b = mesh.mPositions[mesh.mIndices[size_t(set.mStartIndex + 3 * t + 1)]];
+            const Vector3& c = mesh.mPositions[mesh.mIndices[size_t(set.mStartIndex + 3 * t + 2)]];
+            const Vector3 n = (b - a) ^ (c - a);
+            const Vector3 centre = (a + b + c) * (1.0f / 3.0f);
+            const Vector3 out = s == 0 ? Vector3(centre.x, 0, centre.z) : Vector3(0, 0, -1);
+            EXPECT_GT(n.x * out.x + n.y * out.y + n.z * out.z, 0.0f) << "set " << s << " triangle " << t;
+        }
+    }
+
     // Skinned by the skeleton at rest, the vertices stay; posed by the
     // animation, they go where the model's own numbers put them.
     Skeleton skeleton;
