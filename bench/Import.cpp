@@ -166,7 +166,7 @@ double ImportSeconds(const fs::path& file, const fs::path& out, std::string* err
     SceneImport::Output result;
     std::vector<std::string> written;
     const bool ok = SceneImport::Read(file.string(), SceneImport::Options(), result) &&
-                    SceneImport::Write(result, out.string(), written, error);
+                    SceneImport::Write(result, out.string(), written);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok && error && error->empty()) *error = result.error;
     return ok ? s : -1.0;

@@ -43,7 +43,6 @@
 #include "Animation/Animation.h"
 #include "Animation/KeyframedValue.h"
 #include "Containers/StdGlobals.h"
-#include "FileSystem/FileiPhone.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
@@ -52,6 +51,7 @@
 #include "MeshWriter.h"
 #include "Scene/Skeleton.h"
 #include "TextureWriter.h"
+#include "ToolMetaIO.h"
 
 namespace SceneImport {
 
@@ -1048,7 +1048,6 @@ inline void Initialize() {
     Q5SamplerStateBlock::Initialize();
     Animation_RegisterTypes();
     Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
-    FileiPhone::UseForMetaStreams();
     // Handles are made by name through the object cache; without one they are empty.
     static ObjCacheMgr* sCache = new ObjCacheMgr();
     (void)sCache;
@@ -1079,40 +1078,40 @@ inline bool Read(const std::string& path, const Options& options, Output& out) {
     return Importer(*scene, path, named, out).Run();
 }
 
-template <class F>
-bool WriteFile(const std::string& path, F write) {
-    MetaStream stream;
-    const bool ok = stream.Open(String(path.c_str()), MetaStream::eMetaStream_Write) && write(stream);
-    return stream.Close() && ok;
-}
-
-// Writes every resource of out into folder; the names written, or false and
-// the one that failed in *failed.
-inline bool Write(Output& out, const std::string& folder, std::vector<std::string>& written, std::string* failed) {
+// Writes every resource of out into folder, each through a temporary file
+// and a rename; when one cannot be written (said on standard error) the ones
+// already written are removed again and false is returned.
+inline bool Write(Output& out, const std::string& folder, std::vector<std::string>& written) {
     const std::string base = folder.empty() ? std::string() : folder + "/";
-    auto put = [&](const std::string& name, auto write) {
-        if (!WriteFile(base + name, write)) {
-            if (failed) *failed = base + name;
-            return false;
+    std::vector<std::pair<std::string, StreamBytes>> files;
+    bool ok = true;
+    auto compose = [&](const std::string& name, auto fill) {
+        files.emplace_back(name, StreamBytes());
+        if (ok && !ToolComposeStream(base + name, fill, files.back().second)) {
+            std::fprintf(stderr, "qvimport: cannot write \"%s\"\n", (base + name).c_str());
+            ok = false;
         }
-        written.push_back(name);
-        return true;
     };
-    const std::string meshName = std::string(out.mesh.members.mName.c_str()) + ".d3dmesh";
-    if (!put(meshName, [&](MetaStream& s) {
-            MeshWriter::Write(s, out.mesh);
-            return s.GetErrorBits() == 0;
-        }))
-        return false;
-    if (out.hasSkeleton &&
-        !put(std::string(out.mesh.members.mName.c_str()) + ".skl",
-             [&](MetaStream& s) { return PerformMetaSerialize(&s, &out.skeleton); }))
-        return false;
+    const std::string name = out.mesh.members.mName.c_str();
+    compose(name + ".d3dmesh", [&](MetaStream& s) {
+        MeshWriter::Write(s, out.mesh);
+        return s.GetErrorBits() == 0;
+    });
+    if (out.hasSkeleton)
+        compose(name + ".skl", [&](MetaStream& s) { return PerformMetaSerialize(&s, &out.skeleton); });
     for (Output::Clip& c : out.animations)
-        if (!put(c.file, [&](MetaStream& s) { return PerformMetaSerialize(&s, c.animation.get()); })) return false;
+        compose(c.file, [&](MetaStream& s) { return PerformMetaSerialize(&s, c.animation.get()); });
     for (const TextureWriter::Texture& t : out.textures)
-        if (!put(t.name, [&](MetaStream& s) { return TextureWriter::Write(s, t); })) return false;
-    return true;
+        compose(t.name, [&](MetaStream& s) { return TextureWriter::Write(s, t); });
+    for (size_t i = 0; ok && i < files.size(); ++i) {
+        ok = ToolWriteFile("qvimport", base + files[i].first, files[i].second.data(), files[i].second.size());
+        if (ok) written.push_back(files[i].first);
+    }
+    if (!ok) {
+        for (const std::string& w : written) std::remove((base + w).c_str());
+        written.clear();
+    }
+    return ok;
 }
 
 }  // namespace SceneImport

@@ -12,9 +12,10 @@
 // down; the rule set "demo.rules" moves the game logic's "Chapter" to 2 once
 // its "Hero Walked" is true. The text's font, "demo.font", and the sounds are
 // made at build time.
-// Usage: demoscene <folder>
+// Usage: demoscene FOLDER
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 #include <map>
 #include <string>
@@ -42,10 +43,12 @@
 #include "Scene/Skeleton.h"
 #include "Scene/Scene.h"
 #include "MeshWriter.h"
+#include "ToolIO.h"
 #include "WalkBoxText.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"
 
+static const char kUsage[] = "usage: demoscene FOLDER\n";
 static String sFolder;
 static std::map<FileInterface*, String> sWriting;   // streams written to memory, saved when closed
 
@@ -69,20 +72,21 @@ static FileInterface* OpenFile(const String& name, int mode) {
     return file;
 }
 
-static void CloseFile(FileInterface* file) {
+// A written file is saved (through its temporary file) only when all its bytes
+// were written; the answer is the stream's, so a failed save fails the write.
+static bool CloseFile(FileInterface* file, bool keep) {
+    bool ok = true;
     const auto it = sWriting.find(file);
     if (it != sWriting.end()) {
         std::string bytes((size_t)file->FileSize(), '\0');
         file->Seek(0, eSeek_Begin);
         file->Read(bytes.data(), (int)bytes.size());
-        if (std::FILE* out = std::fopen((sFolder + "/" + it->second).c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), out);
-            std::fclose(out);
-        }
+        ok = keep && ToolWriteFile("demoscene", (sFolder + "/" + it->second).c_str(), bytes);
         sWriting.erase(it);
     }
     file->Close();
     delete file;
+    return ok;
 }
 
 template <class T>
@@ -399,9 +403,12 @@ static bool WriteRules(const char* name) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: demoscene <folder>\n");
-        return 2;
+    if (const int rc = ToolArguments(argc, argv, "demoscene", kUsage); rc >= 0) return rc;
+    if (argc != 2) return ToolUsage("demoscene", kUsage);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(argv[1], ec)) {
+        std::fprintf(stderr, "demoscene: no such folder \"%s\"\n", argv[1]);
+        return 1;
     }
     sFolder = argv[1];
     StdGlobals::Initialize();

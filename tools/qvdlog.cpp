@@ -16,24 +16,20 @@
 #include "DialogGraph/DlgNodeExchange.h"
 #include "DialogGraph/DlgActionNodes.h"
 #include "DialogGraph/DlgStructuralNodes.h"
-#include "FileSystem/FileiPhone.h"
 #include "Localization/LanguageDatabase.h"
 #include "Localization/LanguageRes.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "ToolMetaIO.h"
+
+static const char kUsage[] = "usage: qvdlog OUT_DIR\n";
 
 namespace {
 
 template <class T>
 bool WriteFile(const std::string& path, T& obj) {
-    MetaStream out;
-    const bool ok = out.Open(path.c_str(), MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &obj);
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvdlog: cannot write \"%s\"\n", path.c_str());
-        return false;
-    }
-    return true;
+    return ToolWriteMeta("qvdlog", path, obj);
 }
 
 DlgNodeExchange* Exchange(Dlg& dlg, const char* id, int line, const std::string& chore) {
@@ -77,16 +73,13 @@ bool WriteChore(const std::string& dir, const std::string& name, int line, float
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: qvdlog OUT_DIR\n");
-        return 2;
-    }
+    if (const int rc = ToolArguments(argc, argv, "qvdlog", kUsage); rc >= 0) return rc;
+    if (argc != 2) return ToolUsage("qvdlog", kUsage);
     const std::string dir = argv[1];
     Animation_RegisterTypes();
     Localization_RegisterTypes();   // the chores name classic lines by type
     DialogGraph_RegisterTypes();
     DialogGraph_RegisterClasses();
-    FileiPhone::UseForMetaStreams();
     ObjCacheMgr names;   // the chores are named here, not loaded
     Dlg dlg;
     dlg.mName = "demo_dlgrun.dlog";

@@ -15,13 +15,12 @@
 #include <string>
 
 #include "SceneImport.h"
+#include "ToolIO.h"
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr, "usage: qvimport IN OUT_DIR [--name NAME] [--unit METRES] [--fps N] [--packed]\n");
-    return 2;
-}
+const char kUsage[] = "usage: qvimport IN OUT_DIR [--name NAME] [--unit METRES] [--fps N] [--packed]\n";
+int Usage() { return ToolUsage("qvimport", kUsage); }
 
 bool Number(const char* text, float& out) {
     char* end = nullptr;
@@ -32,6 +31,8 @@ bool Number(const char* text, float& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int rc = ToolArguments(argc, argv, "qvimport", kUsage, {"--name", "--unit", "--fps", "--packed"}); rc >= 0)
+        return rc;
     if (argc < 3) return Usage();
     SceneImport::Options options;
     for (int i = 3; i < argc; ++i) {
@@ -53,11 +54,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<std::string> written;
-    std::string failed;
-    if (!SceneImport::Write(out, argv[2], written, &failed)) {
-        std::fprintf(stderr, "qvimport: cannot write \"%s\"\n", failed.c_str());
-        return 1;
-    }
+    if (!SceneImport::Write(out, argv[2], written)) return 1;
     for (const std::string& name : written) std::printf("qvimport: wrote %s/%s\n", argv[2], name.c_str());
     return 0;
 }

@@ -18,16 +18,16 @@
 #include <sstream>
 #include <string>
 
-#include "FileSystem/FileiPhone.h"
 #include "Foundation/Thread.h"
 #include "MeshWriter.h"
 #include "ObjectModel/MetaStream.h"
+#include "ToolMetaIO.h"
 
 namespace {
 
+const char kUsage[] = "usage: qvmesh IN.txt OUT.d3dmesh [--packed]\n";
 int Usage() {
-    std::fprintf(stderr, "usage: qvmesh IN.txt OUT.d3dmesh [--packed]\n");
-    return 2;
+    return ToolUsage("qvmesh", kUsage);
 }
 
 int Bad(int line, const std::string& what) {
@@ -38,6 +38,7 @@ int Bad(int line, const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int rc = ToolArguments(argc, argv, "qvmesh", kUsage, {"--packed"}); rc >= 0) return rc;
     if (argc < 3) return Usage();
     bool packed = false;
     for (int i = 3; i < argc; ++i) {
@@ -113,13 +114,9 @@ int main(int argc, char** argv) {
     mesh.packedIndices = packed;
     MeshWriter::SetBounds(mesh);
 
-    FileiPhone::UseForMetaStreams();
-    MetaStream out;
-    bool ok = out.Open(argv[2], MetaStream::eMetaStream_Write);
-    if (ok) MeshWriter::Write(out, mesh);
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvmesh: cannot write \"%s\"\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    const bool ok = ToolWriteStream("qvmesh", argv[2], [&](MetaStream& out) {
+        MeshWriter::Write(out, mesh);
+        return true;
+    });
+    return ok ? 0 : 1;
 }

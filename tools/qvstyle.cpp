@@ -12,21 +12,16 @@
 #include "Acting/StyleGuide.h"
 #include "Animation/Animation.h"
 #include "Containers/StdGlobals.h"
-#include "FileSystem/FileiPhone.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "ToolMetaIO.h"
+
+static const char kUsage[] = "usage: qvstyle OUT.style GESTURE.anm\n       qvstyle --actors OUT.aam ACTOR=AGENT...\n";
 
 template <class T>
 static int Write(const char* path, T& object) {
-    FileiPhone::UseForMetaStreams();
-    MetaStream out;
-    const bool ok = out.Open(path, MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &object);
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvstyle: cannot write \"%s\"\n", path);
-        return 1;
-    }
-    return 0;
+    return ToolWriteMeta("qvstyle", path, object) ? 0 : 1;
 }
 
 static int WriteActorMap(int count, char** pairs, const char* path) {
@@ -43,10 +38,10 @@ static int WriteActorMap(int count, char** pairs, const char* path) {
 }
 
 int main(int argc, char** argv) {
+    if (const int rc = ToolArguments(argc, argv, "qvstyle", kUsage, {"--actors"}); rc >= 0) return rc;
     const bool actors = argc >= 3 && std::strcmp(argv[1], "--actors") == 0;
     if (!actors && argc != 3) {
-        std::fprintf(stderr, "usage: qvstyle OUT.style GESTURE.anm\n       qvstyle --actors OUT.aam ACTOR=AGENT...\n");
-        return 2;
+        return ToolUsage("qvstyle", kUsage);
     }
     StdGlobals::Initialize();
     MetaStream::Initialize();

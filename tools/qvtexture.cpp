@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "FileSystem/FileiPhone.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -15,6 +14,7 @@
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"
 #include "TextureWriter.h"
+#include "ToolMetaIO.h"
 
 namespace {
 
@@ -23,14 +23,17 @@ String LeafName(const char* path) {
     return String(slash ? slash + 1 : path);
 }
 
+const char kUsage[] = "usage: qvtexture IN.png OUT.d3dtx [--format 565|4444|5551] [--mipmaps] [--clamp] [--nearest]\n";
 int Usage() {
-    std::fprintf(stderr, "usage: qvtexture IN.png OUT.d3dtx [--format 565|4444|5551] [--mipmaps] [--clamp] [--nearest]\n");
-    return 2;
+    return ToolUsage("qvtexture", kUsage);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int rc = ToolArguments(argc, argv, "qvtexture", kUsage, {"--format", "--mipmaps", "--clamp", "--nearest"});
+        rc >= 0)
+        return rc;
     if (argc < 3) return Usage();
     Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     const TextureWriter::Format* format = &TextureWriter::kFormats[0];
@@ -66,12 +69,6 @@ int main(int argc, char** argv) {
     tex.clampU = tex.clampV = clamp;
     tex.nearest = nearest;
 
-    FileiPhone::UseForMetaStreams();
-    MetaStream out;
-    bool ok = out.Open(argv[2], MetaStream::eMetaStream_Write) && TextureWriter::Write(out, tex);
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvtexture: cannot write \"%s\"\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    const bool ok = ToolWriteStream("qvtexture", argv[2], [&](MetaStream& out) { return TextureWriter::Write(out, tex); });
+    return ok ? 0 : 1;
 }
