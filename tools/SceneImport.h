@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "Animation/Animation.h"
+#include "Animation/CompressedKeys.h"
 #include "Animation/KeyframedValue.h"
 #include "Containers/StdGlobals.h"
 #include "Foundation/Thread.h"
@@ -68,6 +69,7 @@ struct Options {
     float unitScale = 0.0f;  // metres per source unit; 0: the file's own (1 unless it says)
     bool packed = false;     // bit-packed streams
     float sampleRate = 0.0f; // keys a second for the animations; 0: key for key
+    bool compressed = false; // the joints' keys as compressed keys instead of keyframed values
 };
 
 struct Output {
@@ -76,7 +78,8 @@ struct Output {
     Skeleton skeleton;
     struct Clip {
         std::string file;
-        std::unique_ptr<Animation> animation;
+        std::unique_ptr<Animation> animation;   // keyframed values, written as compressed keys when asked
+        bool compressed = false;
     };
     std::vector<Clip> animations;
     std::vector<TextureWriter::Texture> textures;
@@ -612,6 +615,7 @@ private:
                 int rigidJoint = -1;
                 if (skinned) {
                     bool moved = false;
+                    const float tolerance = 1e-3f * std::max(1.0f, Extent(mesh));
                     std::vector<aiMatrix4x4> fix(mesh->mNumBones);
                     for (unsigned b = 0; b < mesh->mNumBones; ++b) {
                         const aiBone* bone = mesh->mBones[b];
@@ -626,7 +630,7 @@ private:
                         Split(mGlobal[n], &s);
                         // The bind pose carried into the rest pose: rest * scale * inverse bind.
                         fix[b] = mRest[size_t(j)] * Scaling(MeanScale(s)) * bone->mOffsetMatrix;
-                        moved |= !NearIdentity(fix[b], 1e-3f * std::max(1.0f, Extent(mesh)));
+                        moved |= !NearIdentity(fix[b], tolerance);
                         for (unsigned w = 0; w < bone->mNumWeights; ++w) {
                             const aiVertexWeight& vw = bone->mWeights[w];
                             if (vw.mVertexId < nv && vw.mWeight > 0) influences[vw.mVertexId].push_back({j, vw.mWeight});
@@ -923,7 +927,16 @@ private:
                 if (scaled)
                     Note("animation " + Quoted(label) + ": the scale keys of " + Quoted(mNodeName[node]) +
                          " are not kept; joints carry no scale");
-                if (ch->mNumRotationKeys) {
+                // A component keyed at its rest value throughout says nothing: it is left out.
+                const Rigid rest = Split(node->mTransformation);
+                bool turns = false, moves = false;
+                for (unsigned k = 0; k < ch->mNumRotationKeys; ++k) {
+                    const aiQuaternion& q = ch->mRotationKeys[k].mValue;
+                    turns |= std::fabs(q.x * rest.rot.x + q.y * rest.rot.y + q.z * rest.rot.z + q.w * rest.rot.w) < 1 - 1e-7f;
+                }
+                for (unsigned k = 0; k < ch->mNumPositionKeys; ++k)
+                    moves |= (ch->mPositionKeys[k].mValue - rest.pos).Length() > 1e-6f * std::max(1.0f, rest.pos.Length());
+                if (turns) {
                     auto* v = new KeyframedValue<Quaternion>();
                     v->mName = joint;
                     v->mFlags = flags;
@@ -945,7 +958,7 @@ private:
                     v->ComputeRecipTimes();
                     clip->AddAnimatedValue(v);
                 }
-                if (ch->mNumPositionKeys) {
+                if (moves) {
                     auto* v = new KeyframedValue<Vector3>();
                     v->mName = joint;
                     v->mFlags = flags;
@@ -965,7 +978,7 @@ private:
             }
             if (anim->mNumMorphMeshChannels || anim->mNumMeshChannels)
                 Note("animation " + Quoted(label) + ": its morph and mesh channels are not kept");
-            mOut.animations.push_back({file, std::move(clip)});
+            mOut.animations.push_back({file, std::move(clip), mOptions.compressed});
         }
     }
 
@@ -1078,6 +1091,85 @@ inline bool Read(const std::string& path, const Options& options, Output& out) {
     return Importer(*scene, path, named, out).Run();
 }
 
+// The clip in the newest animation layout with every keyframed rotation and
+// translation as compressed keys, whose arrays (values, times, 2-bit segment
+// codes) live in the animation's data block: the members, then one block of
+// the value count, the data size, the type records, the bodies, the flags and
+// the names.
+inline bool WriteCompressed(MetaStream& s, Animation& anim) {
+    struct Kind {
+        MetaClassDescription* value;   // the keyframed class
+        MetaClassDescription* compressed;
+        MetaClassDescription* sample;
+        int sampleSize;
+    };
+    const Kind kinds[] = {
+        {MetaClassDescription_Typed<KeyframedValue<Quaternion>>::GetMetaClassDescription(),
+         MetaClassDescription_Typed<CompressedKeys<Quaternion>>::GetMetaClassDescription(),
+         MetaClassDescription_Typed<Quaternion>::GetMetaClassDescription(), int(sizeof(Quaternion))},
+        {MetaClassDescription_Typed<KeyframedValue<Vector3>>::GetMetaClassDescription(),
+         MetaClassDescription_Typed<CompressedKeys<Vector3>>::GetMetaClassDescription(),
+         MetaClassDescription_Typed<Vector3>::GetMetaClassDescription(), int(sizeof(Vector3))},
+    };
+    auto round4 = [](int n) { return (n + 3) & ~3; };
+    std::vector<std::vector<AnimationValueInterfaceBase*>> byKind(2);
+    int dataSize = 0;
+    for (int i = 0; i < anim.GetNumValues(); ++i) {
+        AnimationValueInterfaceBase* v = anim.GetValue(i);
+        int k = 0;
+        while (k < 2 && v->GetMetaClassDescription() != kinds[k].value) ++k;
+        if (k == 2) return false;   // the importer makes no other values
+        byKind[size_t(k)].push_back(v);
+        const int keys = k == 0 ? static_cast<KeyframedValue<Quaternion>*>(v)->mSamples.GetSize()
+                                : static_cast<KeyframedValue<Vector3>*>(v)->mSamples.GetSize();
+        if (keys > 0xFFFF) return false;
+        dataSize += round4(keys * kinds[k].sampleSize) + round4(keys * 4) + round4((keys + 3) / 4);
+    }
+    anim.mVersion = 4;
+    if (Meta::MetaOperation_Serialize(&anim, MetaClassDescription_Typed<Animation>::GetMetaClassDescription(), nullptr,
+                                      &s) != eMetaOp_Succeed)
+        return false;
+    s.BeginBlock();
+    int numValues = anim.GetNumValues(), numTypes = 0;
+    for (const auto& list : byKind) numTypes += list.empty() ? 0 : 1;
+    s.serialize_int(numValues);
+    s.serialize_int(dataSize);
+    s.serialize_int(numTypes);
+    for (int k = 0; k < 2; ++k) {
+        if (byKind[size_t(k)].empty()) continue;
+        Symbol type = kinds[k].compressed->GetDescriptionSymbol();
+        uint16_t count = uint16_t(byKind[size_t(k)].size()), version = 0;
+        s.serialize_Symbol(type);
+        s.serialize_uint16(count);
+        s.serialize_uint16(version);
+    }
+    auto body = [&](auto* v, const Kind& kind) {
+        uint16_t n = uint16_t(v->mSamples.GetSize());
+        s.serialize_uint16(n);
+        for (auto& sample : v->mSamples) {
+            PerformMetaSerialize(&s, &sample.mValue, kind.sample);
+            s.serialize_float(sample.mTime);
+        }
+        // Each key's segment code is its tangent mode less one, two bits a key from the lowest.
+        std::vector<uint8_t> codes((size_t(n) + 3) / 4, 0);
+        for (int i = 0; i < n; ++i)
+            codes[size_t(i) / 4] |= uint8_t((std::clamp(v->mSamples[i].mTangentMode, 1, 4) - 1) << (2 * (i % 4)));
+        if (!codes.empty()) s.serialize_bytes(codes.data(), int(codes.size()));
+    };
+    for (AnimationValueInterfaceBase* v : byKind[0]) body(static_cast<KeyframedValue<Quaternion>*>(v), kinds[0]);
+    for (AnimationValueInterfaceBase* v : byKind[1]) body(static_cast<KeyframedValue<Vector3>*>(v), kinds[1]);
+    for (const auto& list : byKind)
+        for (AnimationValueInterfaceBase* v : list) {
+            uint32_t flags = v->GetSharedFlags();
+            s.serialize_uint32(flags);
+        }
+    uint16_t nameBytes = 0;
+    s.serialize_uint16(nameBytes);
+    for (const auto& list : byKind)
+        for (AnimationValueInterfaceBase* v : list) s.serialize_Symbol(v->mName);
+    return s.EndBlock() && s.GetErrorBits() == 0;
+}
+
 // Writes every resource of out into folder, each through a temporary file
 // and a rename; when one cannot be written (said on standard error) the ones
 // already written are removed again and false is returned.
@@ -1100,7 +1192,9 @@ inline bool Write(Output& out, const std::string& folder, std::vector<std::strin
     if (out.hasSkeleton)
         compose(name + ".skl", [&](MetaStream& s) { return PerformMetaSerialize(&s, &out.skeleton); });
     for (Output::Clip& c : out.animations)
-        compose(c.file, [&](MetaStream& s) { return PerformMetaSerialize(&s, c.animation.get()); });
+        compose(c.file, [&](MetaStream& s) {
+            return c.compressed ? WriteCompressed(s, *c.animation) : PerformMetaSerialize(&s, c.animation.get());
+        });
     for (const TextureWriter::Texture& t : out.textures)
         compose(t.name, [&](MetaStream& s) { return TextureWriter::Write(s, t); });
     for (size_t i = 0; ok && i < files.size(); ++i) {

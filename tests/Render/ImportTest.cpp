@@ -17,7 +17,10 @@
 
 #include "Animation/Animation.h"
 #include "Animation/AnimationValueTypes.h"
+#include "Animation/CompressedKeys.h"
 #include "GLQuad.h"
+#include "Platforms/GL/GLApi.h"
+#include "Platforms/Host/HostPNG.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Render/D3DMesh.h"
 #include "Render/Q5Texture.h"
@@ -152,6 +155,33 @@ protected:
         return rc;
     }
 
+    // The texture drawn over the whole 64 x 64 frame, captured (rows top first).
+    std::vector<unsigned char> Drawn(const Q5Texture& tex) {
+        glViewport(0, 0, 64, 64);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        GLQuad::DrawTexture(tex.GetGLTexture());
+        mView->GetDisplay()->Present();
+        int w = 0, h = 0;
+        std::vector<unsigned char> rgba;
+        char name[32];
+        std::snprintf(name, sizeof name, "frame%06d.png", mView->GetDisplay()->GetPresentCount());
+        EXPECT_TRUE(HostPNG_Read((mDir / name).string(), w, h, rgba));
+        return rgba;
+    }
+    // The script's checker: its top-left 2 x 2 pixels one colour, the next 2 x 2 the other.
+    void ExpectChecker(const Q5Texture& tex, int tolerance) {
+        const std::vector<unsigned char> rgba = Drawn(tex);
+        ASSERT_EQ(rgba.size(), size_t(64 * 64 * 4));
+        const struct { int x, y, r, g, b; } probes[] = {{4, 4, 20, 180, 220}, {20, 4, 200, 60, 20}, {4, 20, 200, 60, 20}};
+        for (const auto& p : probes) {
+            const unsigned char* px = &rgba[(size_t(p.y) * 64 + size_t(p.x)) * 4];
+            EXPECT_NEAR(px[0], p.r, tolerance) << p.x << "," << p.y;
+            EXPECT_NEAR(px[1], p.g, tolerance) << p.x << "," << p.y;
+            EXPECT_NEAR(px[2], p.b, tolerance) << p.x << "," << p.y;
+        }
+    }
+
     fs::path mDir;
     std::unique_ptr<EAGLView> mView;
 };
@@ -203,14 +233,19 @@ Skin Weights(D3DMesh& mesh) {
     return skin;
 }
 
-TEST_F(ImportTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
-    const fs::path dir = Make("model");
+// The model as glTF (JSON, buffer and picture beside it) or as one binary file.
+class ImportModelTest : public ImportTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ImportModelTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
+    const std::string variant = GetParam();
+    const fs::path dir = Make(variant, variant);
+    const fs::path file = dir / (variant == "glb" ? "model.glb" : "model.gltf");
     std::string report;
-    ASSERT_EQ(Validate(dir / "model.gltf", &report), 0) << report;
+    ASSERT_EQ(Validate(file, &report), 0) << report;
     const fs::path out = mDir / "model_out";
     std::string log;
-    ASSERT_EQ(Import(dir / "model.gltf", out, {}, &log), 0) << log;
-    EXPECT_EQ(log.find("qvimport: " + (dir / "model.gltf").string() + ":"), std::string::npos)
+    ASSERT_EQ(Import(file, out, {}, &log), 0) << log;
+    EXPECT_EQ(log.find("qvimport: " + file.string() + ":"), std::string::npos)
         << "nothing is changed or left out:\n" << log;
     for (const char* file : {"model.d3dmesh", "model.skl", "model_Wave.anm", "model_Skin.d3dtx", "model_Paint.d3dtx"})
         EXPECT_TRUE(fs::exists(out / file)) << file << "\n" << log;
@@ -293,6 +328,7 @@ TEST_F(ImportTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
     Animation wave;
     ASSERT_TRUE(LoadFile(out / "model_Wave.anm", wave));
     EXPECT_NEAR(wave.mLength, 2.0f, 1e-5f);
+    EXPECT_EQ(wave.GetNumValues(), 2) << "the mid joint's rotation and the root's translation";
     const std::vector<Transform> rest = Pose(skeleton, nullptr, 0);
     auto skinned = [&](int v, const std::vector<Transform>& pose) {
         Vector3 sum(0, 0, 0);
@@ -308,13 +344,34 @@ TEST_F(ImportTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
     for (size_t i = 0; i < engineOf.size(); ++i)
         EXPECT_LT(Distance(skinned(engineOf[i], rest), mesh.mPositions[size_t(engineOf[i])]), 1e-5f);
     ASSERT_EQ(expected.poses.size(), 3u);
-    for (const auto& [t, positions] : expected.poses) {
-        SCOPED_TRACE(testing::Message() << "time " << t);
-        const std::vector<Transform> pose = Pose(skeleton, &wave, t);
-        ASSERT_EQ(positions.size(), engineOf.size());
-        for (size_t i = 0; i < engineOf.size(); ++i)
-            EXPECT_LT(Distance(skinned(engineOf[i], pose), Engine(positions[i])), 1e-4f) << "vertex " << i;
+    auto expectPoses = [&](Animation& clip) {
+        for (const auto& [t, positions] : expected.poses) {
+            SCOPED_TRACE(testing::Message() << "time " << t);
+            const std::vector<Transform> pose = Pose(skeleton, &clip, t);
+            ASSERT_EQ(positions.size(), engineOf.size());
+            for (size_t i = 0; i < engineOf.size(); ++i)
+                EXPECT_LT(Distance(skinned(engineOf[i], pose), Engine(positions[i])), 1e-4f) << "vertex " << i;
+        }
+    };
+    expectPoses(wave);
+
+    // The clip as compressed keys (and the mesh bit-packed) poses the joints alike.
+    const fs::path small = mDir / "model_compressed";
+    ASSERT_EQ(Import(file, small, {"--compressed", "--packed"}, &log), 0) << log;
+    Animation compressed;
+    ASSERT_TRUE(LoadFile(small / "model_Wave.anm", compressed));
+    ASSERT_EQ(compressed.GetNumValues(), 2);
+    for (int k = 0; k < compressed.GetNumValues(); ++k) {
+        MetaClassDescription* c = compressed.GetValue(k)->GetMetaClassDescription();
+        EXPECT_TRUE(c == MetaClassDescription_Typed<CompressedKeys<Quaternion>>::GetMetaClassDescription() ||
+                    c == MetaClassDescription_Typed<CompressedKeys<Vector3>>::GetMetaClassDescription());
     }
+    expectPoses(compressed);
+    D3DMesh packed;
+    ASSERT_TRUE(LoadFile(small / "model.d3dmesh", packed));
+    ASSERT_EQ(packed.GetVertCount(), mesh.GetVertCount());
+    for (int v = 0; v < mesh.GetVertCount(); ++v)
+        EXPECT_LT(Distance(packed.mPositions[size_t(v)], mesh.mPositions[size_t(v)]), 1e-4f) << v;
 
     // The picture, scaled by nothing, with its mip levels.
     Q5Texture tex;
@@ -322,10 +379,17 @@ TEST_F(ImportTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
     EXPECT_EQ(tex.GetWidth(), 8u);
     EXPECT_EQ(tex.GetHeight(), 8u);
     EXPECT_EQ(tex.mNumMipLevels, 4u);
+    ExpectChecker(tex, 10);
     Q5Texture paint;
     ASSERT_TRUE(LoadFile(out / "model_Paint.d3dtx", paint));
     EXPECT_EQ(paint.GetWidth(), 4u);
+    const std::vector<unsigned char> red = Drawn(paint);
+    ASSERT_EQ(red.size(), size_t(64 * 64 * 4));
+    EXPECT_EQ(std::vector<int>(red.begin() + (32 * 64 + 32) * 4, red.begin() + (32 * 64 + 32) * 4 + 3),
+              (std::vector<int>{255, 0, 0}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ImportModelTest, testing::Values("plain", "glb"));
 
 // Bad or unusual input: each is said, naming what it is about, and either
 // mended (exit 0) or refused with nothing written (exit 1).
@@ -345,6 +409,7 @@ TEST_F(ImportTest, FaultyInputIsSaidAndMendedOrRefused) {
         {"npot", "model.gltf", 0, "material \"Skin\": its image \"skin.png\" is 6 x 3; it is scaled to 8 x 4", true},
         {"quads-obj", "model.obj", 0, "\"Panel\": 1 polygons are cut into triangles", true},
         {"broken", "model.gltf", 1, "cannot be read", false},
+        {"jpeg", "model.gltf", 0, "qvimport: wrote", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -372,6 +437,13 @@ TEST_F(ImportTest, FaultyInputIsSaidAndMendedOrRefused) {
                 for (const auto& [joint, x] : w) sum += x;
                 EXPECT_NEAR(sum, 1.0f, 1e-5f);
             }
+        }
+        if (std::string(c.variant) == "jpeg") {
+            Q5Texture tex;
+            ASSERT_TRUE(LoadFile(out / "model_Skin.d3dtx", tex));
+            EXPECT_EQ(tex.GetWidth(), 8u);
+            ExpectChecker(tex, 40);
+            EXPECT_EQ(log.find("qvimport: " + (dir / c.file).string() + ":"), std::string::npos) << log;
         }
         if (std::string(c.variant) == "npot") {
             Q5Texture tex;

@@ -7,7 +7,8 @@ linear and spherical-linear sampling).
 
 usage: gltf_model.py OUT_DIR [CASE]
 CASE changes the model into one of the faulty or unusual inputs below.
-Writes OUT_DIR/model.gltf, model.bin, skin.png and expect.txt:
+Writes OUT_DIR/model.gltf, model.bin, skin.png (or one model.glb holding all
+three) and expect.txt:
   vertex X Y Z U V ALPHA J0 W0 J1 W1 ...   (joint names; glTF space)
   pose T X Y Z                              (skinned vertex i at time T, in vertex order)
 """
@@ -15,10 +16,11 @@ import json
 import math
 import os
 import struct
+import subprocess
 import sys
 import zlib
 
-CASES = ("plain", "missing-image", "too-many-bones", "points", "lines-only", "npot", "not-a-picture",
+CASES = ("plain", "glb", "jpeg", "missing-image", "too-many-bones", "points", "lines-only", "npot", "not-a-picture",
          "quads-obj", "broken")
 
 
@@ -266,7 +268,7 @@ def build(out_dir, case):
         nodes = [{"name": "WireNode", "mesh": 0}]
         scene_nodes = [0]
 
-    image_name = {"missing-image": "nothere.png", "not-a-picture": "skin.png"}.get(case, "skin.png")
+    image_name = {"missing-image": "nothere.png", "jpeg": "skin.jpg"}.get(case, "skin.png")
     width, height = (6, 3) if case == "npot" else (8, 8)
     doc = {
         "asset": {"version": "2.0", "generator": "gltf_model.py"},
@@ -294,20 +296,48 @@ def build(out_dir, case):
         }]
     else:
         del doc["materials"], doc["textures"], doc["samplers"], doc["images"]
+    os.makedirs(out_dir, exist_ok=True)
+    if case == "glb":
+        # One binary file: the picture in the buffer, the JSON and the buffer as its two chunks.
+        while len(buf.data) % 4:
+            buf.data += b"\x00"
+        picture = checker(width, height)
+        buf.views.append({"buffer": 0, "byteOffset": len(buf.data), "byteLength": len(picture)})
+        buf.data += picture
+        doc["images"] = [{"bufferView": len(buf.views) - 1, "mimeType": "image/png"}]
+        del doc["buffers"][0]["uri"]
     doc["buffers"][0]["byteLength"] = len(buf.data)
     doc["bufferViews"] = buf.views
     doc["accessors"] = buf.accessors
-
-    os.makedirs(out_dir, exist_ok=True)
-    with open(os.path.join(out_dir, "model.bin"), "wb") as f:
-        f.write(bytes(buf.data))
+    if case == "glb":
+        text = json.dumps(doc).encode()
+        text += b" " * (-len(text) % 4)
+        body = bytes(buf.data) + b"\x00" * (-len(buf.data) % 4)
+        chunks = struct.pack("<II", len(text), 0x4E4F534A) + text + struct.pack("<II", len(body), 0x004E4942) + body
+        with open(os.path.join(out_dir, "model.glb"), "wb") as f:
+            f.write(struct.pack("<III", 0x46546C67, 2, 12 + len(chunks)) + chunks)
+    else:
+        with open(os.path.join(out_dir, "model.bin"), "wb") as f:
+            f.write(bytes(buf.data))
     if case == "broken":
         with open(os.path.join(out_dir, "model.gltf"), "w") as f:
             f.write('{"asset": {"version": "2.0"}, "nodes": [')
         return
-    with open(os.path.join(out_dir, "model.gltf"), "w") as f:
-        json.dump(doc, f, indent=1)
-    if case == "not-a-picture":
+    if case != "glb":
+        with open(os.path.join(out_dir, "model.gltf"), "w") as f:
+            json.dump(doc, f, indent=1)
+    if case == "glb":
+        pass
+    elif case == "jpeg":
+        # A JPEG made by libjpeg's own cjpeg from a PPM of the same checker.
+        ppm = os.path.join(out_dir, "skin.ppm")
+        with open(ppm, "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (width, height))
+            for y in range(height):
+                for x in range(width):
+                    f.write(bytes((200, 60, 20) if (x // 2 + y // 2) % 2 else (20, 180, 220)))
+        subprocess.run(["cjpeg", "-quality", "100", "-sample", "1x1", "-outfile", os.path.join(out_dir, "skin.jpg"), ppm], check=True)
+    elif case == "not-a-picture":
         with open(os.path.join(out_dir, "skin.png"), "wb") as f:
             f.write(b"this is not a picture at all")
     elif case != "missing-image":
