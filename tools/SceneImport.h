@@ -63,6 +63,7 @@ constexpr unsigned kPostProcess = aiProcess_Triangulate | aiProcess_JoinIdentica
 constexpr int kMaxBonesPerVertex = 3;   // the skinning kernels' limit
 constexpr int kMaxVertices = 65536;     // 16-bit indices
 constexpr int kMaxTextureSize = 2048;
+constexpr int kMaxPaletteBones = 18;    // the skinning shader's bone matrices
 
 struct Options {
     std::string name;        // the base of the output names
@@ -70,6 +71,7 @@ struct Options {
     bool packed = false;     // bit-packed streams
     float sampleRate = 0.0f; // keys a second for the animations; 0: key for key
     bool compressed = false; // the joints' keys as compressed keys instead of keyframed values
+    bool gpuPalettes = false; // the GPU form: one bone a vertex from per-set palettes, instead of CPU skinning
 };
 
 struct Output {
@@ -382,7 +384,8 @@ private:
     // ---------------------------------------------------------- materials
 
     struct Material {
-        int textureIndex = -1;   // into the mesh's diffuse texture names
+        std::string label;
+        int textureIndex = -1;   // into the textures
         std::string textureName;
         int alphaMode = 0;
         bool doubleSided = false;
@@ -407,6 +410,7 @@ private:
             aiString matName;
             mat->Get(AI_MATKEY_NAME, matName);
             std::string label = matName.length ? matName.C_Str() : "material" + std::to_string(i);
+            m.label = label;
             aiColor4D colour(1, 1, 1, 1);
             if (mat->Get(AI_MATKEY_BASE_COLOR, colour) != AI_SUCCESS) {
                 aiColor3D diffuse(1, 1, 1);
@@ -585,9 +589,107 @@ private:
         int material = 0;
     };
 
+    struct Tri {
+        int material;
+        uint32_t v[3];
+    };
+
+    // The GPU form: each vertex rides one bone, named by its slot in its set's
+    // palette of at most kMaxPaletteBones; a material whose triangles use more
+    // is split into sets that each fit, and a vertex is copied into every set
+    // that draws it.
+    bool BuildPalettes(const std::vector<Vertex>& verts, std::vector<Tri>& tris, bool anyUV0, bool anyUV1,
+                       bool anyColour) {
+        MeshWriter::Mesh& m = mOut.mesh;
+        m.members.mName = String(mOptions.name.c_str());
+        m.members.mbDeformable = true;
+        if (anyColour) m.members.mbMeshHasVertexAlpha = m.members.mbVertexAlphaSupport = true;
+        std::vector<uint16_t> rides(verts.size(), 0);
+        size_t blended = 0, unbound = 0;
+        for (size_t i = 0; i < verts.size(); ++i) {
+            const Vertex& v = verts[i];
+            int best = 0;
+            for (int b = 1; b < v.bones; ++b)
+                if (v.weight[b] > v.weight[best]) best = b;
+            rides[i] = v.bones ? v.bone[best] : 0;
+            blended += v.bones > 1;
+            unbound += v.bones == 0;
+        }
+        if (blended)
+            Note(std::to_string(blended) + " vertices with more than one bone ride their heaviest one: the GPU palettes "
+                 "carry one bone a vertex");
+        if (unbound)
+            Note(std::to_string(unbound) + " vertices on no joint ride joint " + Quoted(mNodeName[mJoints[0]]) +
+                 " in the GPU form");
+        std::stable_sort(tris.begin(), tris.end(), [](const Tri& a, const Tri& b) { return a.material < b.material; });
+        std::vector<int> nameOf(mOut.textures.size(), -1);
+        size_t t = 0;
+        while (t < tris.size()) {
+            const int material = tris[t].material;
+            int sets = 0;
+            size_t end = t;
+            while (end < tris.size() && tris[end].material == material) ++end;
+            std::set<uint16_t> bonesOfMaterial;
+            while (t < end) {
+                // As many triangles as fit one palette.
+                std::vector<uint16_t> palette;
+                std::map<uint32_t, uint16_t> copyOf;   // source vertex -> its copy in this set
+                const int first = int(m.indices.size() / 3);
+                size_t k = t;
+                for (; k < end; ++k) {
+                    std::vector<uint16_t> fresh;
+                    for (uint32_t c : tris[k].v)
+                        if (std::find(palette.begin(), palette.end(), rides[c]) == palette.end() &&
+                            std::find(fresh.begin(), fresh.end(), rides[c]) == fresh.end())
+                            fresh.push_back(rides[c]);
+                    if (palette.size() + fresh.size() > size_t(kMaxPaletteBones)) break;
+                    palette.insert(palette.end(), fresh.begin(), fresh.end());
+                    for (uint32_t c : tris[k].v) {
+                        auto it = copyOf.find(c);
+                        if (it == copyOf.end()) {
+                            const Vertex& v = verts[c];
+                            it = copyOf.emplace(c, uint16_t(std::min<size_t>(m.positions.size(), 0xFFFF))).first;
+                            m.positions.push_back({v.pos.x, v.pos.y, v.pos.z});
+                            m.normals.push_back({v.normal.x, v.normal.y, v.normal.z});
+                            if (anyUV0) m.uv0.insert(m.uv0.end(), {v.uv0[0], v.uv0[1]});
+                            if (anyUV1) m.uv1.insert(m.uv1.end(), {v.uv1[0], v.uv1[1]});
+                            if (anyColour) m.alpha.push_back(v.alpha);
+                            m.blendIndices.push_back(uint8_t(std::find(palette.begin(), palette.end(), rides[c]) -
+                                                             palette.begin()));
+                        }
+                        m.indices.push_back(it->second);
+                    }
+                }
+                D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, first, int(k - t));
+                set.mBonePaletteIndex = m.members.mBonePalettes.GetSize();
+                DCArray<D3DMesh::PaletteEntry>& entries = m.members.mBonePalettes.Push_Back();
+                for (uint16_t j : palette) {
+                    entries.Push_Back().mBoneName = Symbol(mNodeName[mJoints[j]].c_str());
+                    bonesOfMaterial.insert(j);
+                }
+                DescribeSet(set, material, nameOf);
+                ++sets;
+                t = k;
+            }
+            if (sets > 1) {
+                const Material& mat = mMaterials[std::min<size_t>(size_t(material), mMaterials.size() - 1)];
+                Note("material " + Quoted(mat.label) + ": its triangles use " + std::to_string(bonesOfMaterial.size()) +
+                     " bones; they are split into " + std::to_string(sets) + " sets of at most " +
+                     std::to_string(kMaxPaletteBones) + " (the GPU palette's limit)");
+            }
+        }
+        if (m.positions.size() > size_t(kMaxVertices))
+            return Refuse("the meshes have " + std::to_string(m.positions.size()) +
+                          " vertices in the GPU form; a mesh holds at most " + std::to_string(kMaxVertices) +
+                          " (16-bit indices)");
+        for (auto& set : m.members.mTriangleSets) set.mMaxVertIndex = std::max(0, int(m.positions.size()) - 1);
+        MeshWriter::SetBounds(m);
+        m.packed = m.packedIndices = mOptions.packed;
+        return true;
+    }
+
     bool BuildMesh() {
         std::vector<Vertex> verts;
-        struct Tri { int material; uint32_t v[3]; };
         std::vector<Tri> tris;
         bool anyUV0 = false, anyUV1 = false, anyColour = false;
         std::set<const aiMesh*> skinnedDone;
@@ -774,6 +876,8 @@ private:
             return Refuse("the meshes have " + std::to_string(verts.size()) + " vertices; a mesh holds at most " +
                           std::to_string(kMaxVertices) + " (16-bit indices)");
 
+        if (mOptions.gpuPalettes && mOut.hasSkeleton) return BuildPalettes(verts, tris, anyUV0, anyUV1, anyColour);
+
         // Vertices in runs of one bone set: the order the skinning kernels walk.
         std::vector<uint32_t> order(verts.size());
         for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -801,42 +905,15 @@ private:
 
         // One set per material, its triangles together.
         std::stable_sort(tris.begin(), tris.end(), [](const Tri& a, const Tri& b) { return a.material < b.material; });
-        std::vector<int> usedTextures;   // texture index -> name index
-        std::vector<int> nameOf(mOut.textures.size(), -1);
+        std::vector<int> nameOf(mOut.textures.size(), -1);   // texture index -> name index
         for (size_t t = 0; t < tris.size();) {
             const int material = tris[t].material;
             size_t end = t;
             while (end < tris.size() && tris[end].material == material) ++end;
             const int first = int(m.indices.size() / 3);
-            Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
             for (size_t k = t; k < end; ++k)
-                for (uint32_t c : tris[k].v) {
-                    const uint32_t at = where[c];
-                    m.indices.push_back(uint16_t(at));
-                    const MeshWriter::V3& p = m.positions[at];
-                    lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-                    hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-                }
-            D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, first, int(end - t));
-            const Material& mat = mMaterials[std::min<size_t>(size_t(material), mMaterials.size() - 1)];
-            if (nameOf[size_t(mat.textureIndex)] < 0) {
-                nameOf[size_t(mat.textureIndex)] = m.members.mDiffuseTextureNames.GetSize();
-                m.members.mDiffuseTextureNames.Push_Back(String(mat.textureName.c_str()));
-            }
-            set.mDiffuseTextureIndex = nameOf[size_t(mat.textureIndex)];
-            set.mhDiffuseMap = Handle<Q5Texture>(String(mat.textureName.c_str()));
-            set.mAlphaMode = mat.alphaMode;
-            set.mbDoubleSided = mat.doubleSided;
-            set.mBoundingBox = BoundingBox(lo, hi);
-            const Vector3 centre = (lo + hi) * 0.5f;
-            float radius = 0;
-            for (size_t k = t; k < end; ++k)
-                for (uint32_t c : tris[k].v) {
-                    const MeshWriter::V3& p = m.positions[where[c]];
-                    const Vector3 d(p.x - centre.x, p.y - centre.y, p.z - centre.z);
-                    radius = std::max(radius, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
-                }
-            set.mBoundingSphere = Sphere(centre, radius);
+                for (uint32_t c : tris[k].v) m.indices.push_back(uint16_t(where[c]));
+            DescribeSet(MeshWriter::AddSet(m, first, int(end - t)), material, nameOf);
             t = end;
         }
         MeshWriter::SetBounds(m);
@@ -877,6 +954,36 @@ private:
         }
         m.packed = m.packedIndices = mOptions.packed;
         return true;
+    }
+
+    // A set's material and bounds, from its triangles in the index buffer.
+    void DescribeSet(D3DMesh::TriangleSet& set, int material, std::vector<int>& nameOf) {
+        MeshWriter::Mesh& m = mOut.mesh;
+        const Material& mat = mMaterials[std::min<size_t>(size_t(material), mMaterials.size() - 1)];
+        if (nameOf[size_t(mat.textureIndex)] < 0) {
+            nameOf[size_t(mat.textureIndex)] = m.members.mDiffuseTextureNames.GetSize();
+            m.members.mDiffuseTextureNames.Push_Back(String(mat.textureName.c_str()));
+        }
+        set.mDiffuseTextureIndex = nameOf[size_t(mat.textureIndex)];
+        set.mhDiffuseMap = Handle<Q5Texture>(String(mat.textureName.c_str()));
+        set.mAlphaMode = mat.alphaMode;
+        set.mbDoubleSided = mat.doubleSided;
+        Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+        const size_t first = size_t(set.mStartIndex), end = first + size_t(set.mNumPrimitives) * 3;
+        for (size_t k = first; k < end; ++k) {
+            const MeshWriter::V3& p = m.positions[m.indices[k]];
+            lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+        set.mBoundingBox = BoundingBox(lo, hi);
+        const Vector3 centre = (lo + hi) * 0.5f;
+        float radius = 0;
+        for (size_t k = first; k < end; ++k) {
+            const MeshWriter::V3& p = m.positions[m.indices[k]];
+            const Vector3 d(p.x - centre.x, p.y - centre.y, p.z - centre.z);
+            radius = std::max(radius, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+        }
+        set.mBoundingSphere = Sphere(centre, radius);
     }
 
     static float Extent(const aiMesh* mesh) {

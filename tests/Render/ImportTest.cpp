@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -452,6 +453,61 @@ TEST_F(ImportTest, FaultyInputIsSaidAndMendedOrRefused) {
             EXPECT_EQ(tex.GetHeight(), 4u);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The GPU form of a skin on more bones than one palette holds: its material
+// is split into sets of at most 18 bones, each vertex names its own bone by
+// its slot in its set's palette, and every triangle is kept.
+TEST_F(ImportTest, GPUPalettesSplitASetThatUsesTooManyBones) {
+    const fs::path dir = Make("chain", "many-joints");
+    std::string report;
+    ASSERT_EQ(Validate(dir / "model.gltf", &report), 0) << report;
+    const fs::path out = mDir / "chain_out";
+    std::string log;
+    ASSERT_EQ(Import(dir / "model.gltf", out, {"--gpu-palettes"}, &log), 0) << log;
+    EXPECT_NE(log.find("its triangles use 25 bones; they are split into 2 sets of at most 18"), std::string::npos) << log;
+    std::map<float, Symbol> ringJoint;
+    {
+        std::ifstream in(dir / "expect.txt");
+        std::string word, joint;
+        float y;
+        while (in >> word >> y >> joint) ringJoint[y] = Symbol(joint.c_str());
+    }
+    ASSERT_EQ(ringJoint.size(), 25u);
+    D3DMesh mesh;
+    ASSERT_TRUE(LoadFile(out / "model.d3dmesh", mesh));
+    ASSERT_EQ(mesh.mTriangleSets.GetSize(), 2);
+    const std::vector<uint8_t> main = Data(mesh.mpVertexBuffer);
+    const Q5VertexBuffer::Component& slot = mesh.mpVertexBuffer->mComponents[eVertexStream_BlendIndex];
+    ASSERT_NE(slot.mType, eVCT_None);
+    int triangles = 0;
+    std::set<Symbol> used;
+    for (const D3DMesh::TriangleSet& set : mesh.mTriangleSets) {
+        ASSERT_GE(set.mBonePaletteIndex, 0);
+        const DCArray<D3DMesh::PaletteEntry>& palette = mesh.mBonePalettes[set.mBonePaletteIndex];
+        EXPECT_LE(palette.GetSize(), 18);
+        triangles += set.mNumPrimitives;
+        for (int k = set.mStartIndex; k < set.mStartIndex + 3 * set.mNumPrimitives; ++k) {
+            const int v = int(mesh.mIndices[size_t(k)]);
+            // The buffer holds the file's byte x 0.25, as the shader reads it.
+            const int index = int(std::lround(At<float>(main, mesh.mpVertexBuffer->mVertSize, v, int(slot.mOffset)) * 4.0f));
+            ASSERT_GE(index, 0);
+            ASSERT_LT(index, palette.GetSize());
+            const Symbol joint = palette[index].mBoneName;
+            used.insert(joint);
+            float nearest = 1e9f;
+            Symbol expected;
+            for (const auto& [y, j] : ringJoint)
+                if (std::fabs(y - mesh.mPositions[size_t(v)].y) < nearest) nearest = std::fabs(y - mesh.mPositions[size_t(v)].y), expected = j;
+            EXPECT_EQ(joint, expected) << "vertex " << v;
+        }
+    }
+    EXPECT_EQ(triangles, 24 * 8);
+    EXPECT_EQ(used.size(), 25u);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ import sys
 import zlib
 
 CASES = ("plain", "glb", "jpeg", "missing-image", "too-many-bones", "points", "lines-only", "npot", "not-a-picture",
-         "quads-obj", "broken")
+         "quads-obj", "broken", "many-joints")
 
 
 def png(width, height, rgba_rows):
@@ -367,6 +367,56 @@ def build(out_dir, case):
                 f.write("pose %r %r %r %r\n" % (t, acc_p[0], acc_p[1], acc_p[2]))
 
 
+def build_chain(out_dir, rings=25):
+    """A column of `rings` square rings 0.1 apart, ring k riding joint k of a
+    chain; expect.txt lists "ring Y JOINT" for each ring's height."""
+    buf = Buffer()
+    square = [(-0.25, -0.25), (0.25, -0.25), (0.25, 0.25), (-0.25, 0.25)]
+    positions, joint_rows, weight_rows = [], [], []
+    for k in range(rings):
+        for x, z in square:
+            positions.append((x, f32(0.1 * k), z))
+            joint_rows.append([k, 0, 0, 0])
+            weight_rows.append([1.0, 0.0, 0.0, 0.0])
+    indices = []
+    for k in range(rings - 1):
+        for i in range(4):
+            a, b = k * 4 + i, k * 4 + (i + 1) % 4
+            indices += [a, b + 4, b, a, a + 4, b + 4]
+    acc = {
+        "pos": buf.add("f", positions, "VEC3", FLOAT, ARRAY, minmax=True),
+        "jnt": buf.add("B", joint_rows, "VEC4", UBYTE, ARRAY),
+        "wgt": buf.add("f", weight_rows, "VEC4", FLOAT, ARRAY),
+        "idx": buf.add("H", indices, "SCALAR", USHORT, ELEMENTS),
+    }
+    ibm = [trs((0, -0.1 * k, 0)) for k in range(rings)]
+    acc["ibm"] = buf.add("f", ibm, "MAT4", FLOAT)
+    nodes = [{"name": "Column", "mesh": 0, "skin": 0}]
+    for k in range(rings):
+        node = {"name": "j%d" % k}
+        if k:
+            node["translation"] = [0, 0.1, 0]
+        if k + 1 < rings:
+            node["children"] = [k + 2]
+        nodes.append(node)
+    doc = {
+        "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}], "nodes": nodes,
+        "meshes": [{"name": "Column", "primitives": [{"attributes": {"POSITION": acc["pos"], "JOINTS_0": acc["jnt"],
+                                                                     "WEIGHTS_0": acc["wgt"]}, "indices": acc["idx"]}]}],
+        "skins": [{"joints": list(range(1, rings + 1)), "inverseBindMatrices": acc["ibm"]}],
+        "buffers": [{"uri": "model.bin", "byteLength": len(buf.data)}],
+        "bufferViews": buf.views, "accessors": buf.accessors,
+    }
+    os.makedirs(out_dir, exist_ok=True)
+    with open(os.path.join(out_dir, "model.bin"), "wb") as f:
+        f.write(bytes(buf.data))
+    with open(os.path.join(out_dir, "model.gltf"), "w") as f:
+        json.dump(doc, f, indent=1)
+    with open(os.path.join(out_dir, "expect.txt"), "w") as f:
+        for k in range(rings):
+            f.write("ring %r j%d\n" % (f32(0.1 * k), k))
+
+
 def write_obj(out_dir):
     os.makedirs(out_dir, exist_ok=True)
     with open(os.path.join(out_dir, "model.obj"), "w") as f:
@@ -379,5 +429,7 @@ if __name__ == "__main__":
     case = sys.argv[2] if len(sys.argv) > 2 else "plain"
     if case == "quads-obj":
         write_obj(sys.argv[1])
+    elif case == "many-joints":
+        build_chain(sys.argv[1])
     else:
         build(sys.argv[1], case)
