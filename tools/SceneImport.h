@@ -389,6 +389,7 @@ private:
         std::string textureName;
         int alphaMode = 0;
         bool doubleSided = false;
+        bool unlit = false;   // drawn in its own colours, whatever the lights
         unsigned uvChannel = 0;
     };
 
@@ -431,6 +432,8 @@ private:
             m.alphaMode = kind == 0 ? 0 : kind == 1 ? 3 : 1;
             int twoSided = 0;
             if (mat->Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS) m.doubleSided = twoSided != 0;
+            int shading = 0;
+            if (mat->Get(AI_MATKEY_SHADING_MODEL, shading) == AI_SUCCESS) m.unlit = shading == aiShadingMode_Unlit;
 
             aiString path;
             aiTextureMapMode modes[2] = {aiTextureMapMode_Wrap, aiTextureMapMode_Wrap};
@@ -968,6 +971,7 @@ private:
         set.mhDiffuseMap = Handle<Q5Texture>(String(mat.textureName.c_str()));
         set.mAlphaMode = mat.alphaMode;
         set.mbDoubleSided = mat.doubleSided;
+        set.mbSelfIlluminated = mat.unlit;
         Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
         const size_t first = size_t(set.mStartIndex), end = first + size_t(set.mNumPrimitives) * 3;
         for (size_t k = first; k < end; ++k) {

@@ -266,6 +266,7 @@ TEST_P(ImportModelTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
         EXPECT_EQ(mesh.mDiffuseTextureNames[set.mDiffuseTextureIndex], String(s == 0 ? "model_Skin.d3dtx" : "model_Paint.d3dtx"));
         EXPECT_FALSE(set.mhDiffuseMap.IsEmpty());
         EXPECT_EQ(set.mAlphaMode, 0);
+        EXPECT_EQ(set.mbSelfIlluminated, s == 0) << "the skin is unlit";
     }
     EXPECT_TRUE(mesh.mbDeformable);
     EXPECT_TRUE(mesh.mbMeshHasVertexAlpha);
@@ -509,5 +510,82 @@ TEST_F(ImportTest, GPUPalettesSplitASetThatUsesTooManyBones) {
     EXPECT_EQ(triangles, 24 * 8);
     EXPECT_EQ(used.size(), 25u);
 }
+
+}  // namespace
+
+#include "Render/RenderObject_Mesh.h"
+#include "SceneCaptureFixture.h"
+#include "Scene/SkeletonInstance.h"
+
+namespace {
+
+// The imported model on an agent, drawn by the engine on either GL path and
+// posed by its clip through the animation manager, the skeleton instance and
+// the software skinning: the skinned vertices are where the model's own
+// numbers put them.
+class ImportedModelDrawTest : public SceneCaptureFixture, public testing::WithParamInterface<bool> {};
+
+TEST_P(ImportedModelDrawTest, TheClipPosesTheDrawnModel) {
+    const bool gl2 = GetParam();
+    const fs::path dir = QVTestTempDir("import-draw");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "out");
+    ASSERT_EQ(RunProgramAt("/usr/bin/python3", {std::string(QV_SOURCE_DIR) + "/tests/Render/gltf_model.py", dir.string()},
+                           dir / "make.log"), 0) << ReadAll(dir / "make.log");
+    ASSERT_EQ(RunProgram("qvimport", {(dir / "model.gltf").string(), (dir / "out").string()}, dir / "import.log"), 0)
+        << ReadAll(dir / "import.log");
+    const Expected expected = ReadExpected(dir / "expect.txt");
+    Start(gl2);
+    for (const auto& e : fs::directory_iterator(dir / "out"))
+        if (e.path().extension() != ".log") mFiles.mFiles[String(e.path().filename().c_str()).Lowered()] = ReadAll(e.path());
+
+    Scene* scene = SceneNamed("import");
+    Handle<PropertySet> cls = ClassSet("model_class.prop", {"module_renderable.prop", "module_skeleton.prop"});
+    cls->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String("model.d3dmesh")));
+    cls->SetKeyValue(Symbol("Skeleton File"), Handle<Skeleton>(String("model.skl")));
+    Agent* agent = scene->CreateAgent("model", cls, Vector3(-1, -1.5f, 6), Quaternion::kIdentity, false);
+    ASSERT_NE(SkeletonInstance::Get(agent), nullptr);
+    RenderObject_Mesh* obj = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_TRUE(obj->PrepareToDraw());
+    const Box rest = Capture(scene, std::string("import_rest_") + (gl2 ? "es2" : "es1"));
+    ASSERT_FALSE(rest.Empty()) << "the model is not drawn";
+
+    Handle<Animation> anim(String("model_Wave.anm"));
+    ASSERT_NE(anim.GetObject(), nullptr);
+    Ptr<PC> controller = new PC();
+    controller->SetLength(anim->mLength);
+    AnimationManager::GetManager(agent, true)->ApplyAnimation(controller, anim.GetObject(), -1);
+    controller->Play();
+    controller->SetTimeScale(0.0f);   // held at the sampled time
+    controller->SetTime(1.0f);
+    Capture(scene, "import_warmup");   // the first update only starts the controller
+    const Box posed = Capture(scene, std::string("import_posed_") + (gl2 ? "es2" : "es1"));
+    ASSERT_FALSE(posed.Empty());
+    EXPECT_FALSE(posed.x0 == rest.x0 && posed.x1 == rest.x1 && posed.y0 == rest.y0) << "the pose shows";
+
+    // The software stream holds the skinned positions in the agent's space;
+    // it can be read back where it lives in memory (the ES 1.1 path; on ES 2.0
+    // it is a GL buffer that is only written).
+    D3DMesh* mesh = obj->mpMesh;
+    Q5VertexBuffer* skinned = obj->mpSoftwareStream;
+    ASSERT_NE(skinned, nullptr);
+    if (gl2) return;
+    ASSERT_EQ(skinned->mComponents[eVertexStream_Position].mType, eVCT_Float);
+    const std::vector<uint8_t> bytes = Data(skinned);
+    const std::vector<Vector3>& at = expected.poses.at(1.0f);
+    for (size_t i = 0; i < expected.vertices.size(); ++i) {
+        int v = -1;
+        for (int k = 0; k < mesh->GetVertCount(); ++k)
+            if (Distance(mesh->mPositions[size_t(k)], Engine(expected.vertices[i].pos)) < 1e-5f) v = k;
+        ASSERT_GE(v, 0);
+        const Vector3 p = At<Vector3>(bytes, skinned->mVertSize, v, int(skinned->mComponents[eVertexStream_Position].mOffset));
+        EXPECT_LT(Distance(p, Engine(at[i])), 2e-3f) << "vertex " << i;
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(GL, ImportedModelDrawTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "ES20" : "ES11"; });
 
 }  // namespace

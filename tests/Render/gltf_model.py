@@ -277,9 +277,11 @@ def build(out_dir, case):
         "nodes": nodes,
         "meshes": meshes,
         "materials": [
-            {"name": "Skin", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}, "metallicFactor": 0.0}},
+            {"name": "Skin", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}, "metallicFactor": 0.0},
+             "extensions": {"KHR_materials_unlit": {}}},
             {"name": "Paint", "pbrMetallicRoughness": {"baseColorFactor": [1.0, 0.0, 0.0, 1.0], "metallicFactor": 0.0}},
         ],
+        "extensionsUsed": ["KHR_materials_unlit"],
         "textures": [{"source": 0, "sampler": 0}],
         "samplers": [{"magFilter": 9729, "minFilter": 9987, "wrapS": 10497, "wrapT": 10497}],
         "images": [{"uri": image_name}],
@@ -295,7 +297,7 @@ def build(out_dir, case):
                          {"input": acc["t"], "output": acc["mov"], "interpolation": "LINEAR"}],
         }]
     else:
-        del doc["materials"], doc["textures"], doc["samplers"], doc["images"]
+        del doc["materials"], doc["textures"], doc["samplers"], doc["images"], doc["extensionsUsed"]
     os.makedirs(out_dir, exist_ok=True)
     if case == "glb":
         # One binary file: the picture in the buffer, the JSON and the buffer as its two chunks.
