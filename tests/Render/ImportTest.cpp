@@ -21,13 +21,13 @@
 #include "Animation/CompressedKeys.h"
 #include "GLQuad.h"
 #include "Platforms/GL/GLApi.h"
-#include "Platforms/Host/HostPNG.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Render/D3DMesh.h"
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Scene/Skeleton.h"
 #include "StreamFile.h"
+#include "VertexData.h"
 #include "TestRunProgram.h"
 #include "TestTempDir.h"
 
@@ -98,21 +98,6 @@ bool LoadFile(const fs::path& file, T& object) {
     return !bytes.empty() && stream.OpenRead(in) && PerformMetaSerialize(&in, &object);
 }
 
-std::vector<uint8_t> Data(Q5VertexBuffer* b) {
-    std::vector<uint8_t> out;
-    if (!b || b->mNumVerts <= 0 || !b->Lock()) return out;
-    out.resize(size_t(b->mNumVerts) * size_t(b->mVertSize));
-    std::memcpy(out.data(), b->GetData(), out.size());
-    b->Unlock();
-    return out;
-}
-
-template <class T>
-T At(const std::vector<uint8_t>& d, int stride, int vertex, int offset) {
-    T v;
-    std::memcpy(&v, d.data() + size_t(vertex) * size_t(stride) + size_t(offset), sizeof v);
-    return v;
-}
 
 class ImportTest : public testing::Test {
 protected:
@@ -156,18 +141,16 @@ protected:
         return rc;
     }
 
-    // The texture drawn over the whole 64 x 64 frame, captured (rows top first).
+    // The texture drawn over the whole 64 x 64 frame, read back with the rows top first.
     std::vector<unsigned char> Drawn(const Q5Texture& tex) {
         glViewport(0, 0, 64, 64);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         GLQuad::DrawTexture(tex.GetGLTexture());
-        mView->GetDisplay()->Present();
-        int w = 0, h = 0;
-        std::vector<unsigned char> rgba;
-        char name[32];
-        std::snprintf(name, sizeof name, "frame%06d.png", mView->GetDisplay()->GetPresentCount());
-        EXPECT_TRUE(HostPNG_Read((mDir / name).string(), w, h, rgba));
+        std::vector<unsigned char> bottomUp(64 * 64 * 4), rgba(64 * 64 * 4);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        for (int y = 0; y < 64; ++y)
+            std::memcpy(&rgba[size_t(y) * 256], &bottomUp[size_t(63 - y) * 256], 256);
         return rgba;
     }
     // The script's checker: its top-left 2 x 2 pixels one colour, the next 2 x 2 the other.
