@@ -46,6 +46,7 @@ const std::vector<ToolRun>& Runs() {
         {"qvchore", {"{in}/chores.txt", "{out}"}, "wave.chore", true},
         {"qvdlog", {"{in}/dialog.txt", "{out}"}, "talk.dlog", true},
         {"qvfont", {kFont, "{out}", "--size", "8", "--page", "128"}, "small.font"},
+        {"qvimport", {"{in}/tri.obj", "{out}"}, "tri.d3dmesh", true},
         {"qvlang", {"{out}", std::string(QV_SOURCE_DIR) + "/tools/demolang/english.txt"}, "english.langdb"},
         {"qvmesh", {"{in}/mesh.txt", "{out}", "--packed"}, "tri.d3dmesh"},
         {"qvprop", {"{out}", "--parent", "module_scene.prop", "Count=int:3"}, "set.prop"},
@@ -67,6 +68,7 @@ fs::path Inputs() {
     const fs::path in = Temp("tool-inputs");
     WriteTestFile(in / "tree" / "a.txt", "a member\n");
     WriteTestFile(in / "mesh.txt", "name tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n");
+    WriteTestFile(in / "tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     WriteTestFile(in / "floor.txt", "v 0 0 0\nv 1 0 0\nv 1 0 1\nt 0 1 2\n");
     WriteTestFile(in / "chores.txt", "chore wave.chore 1\n  agent Hero\n    resource wave.anm\n      block 0 1\n");
     WriteTestFile(in / "dialog.txt", "dlog talk.dlog\nfolder f\nstart s\nexit e\n");
@@ -96,9 +98,9 @@ std::vector<std::string> Leftovers(const fs::path& dir) {
 }
 
 const char* const kTools[] = {"audpack", "demoart",  "q5fxb_pack", "qvarch_pack", "qvchore",     "qvdlg",
-                              "qvdlog",  "qvfont",   "qvlang",     "qvmesh",      "qvprop",      "qvregistry",
-                              "qvscene", "qvscriptdoc", "qvsplash", "qvstyle",    "qvtexture",   "qvtone",
-                              "qvwbox"};
+                              "qvdlog",  "qvfont",   "qvimport",   "qvlang",      "qvmesh",      "qvprop",
+                              "qvregistry", "qvscene", "qvscriptdoc", "qvsplash", "qvstyle",     "qvtexture",
+                              "qvtone",  "qvwbox"};
 
 }  // namespace
 
