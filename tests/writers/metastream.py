@@ -168,10 +168,17 @@ class MetaStreamWriter:
             f |= F_NO_BLOCK
         return f
 
+    @staticmethod
+    def recorded_type(type_name):
+        """The member type a layout records: every counted pointer type shares
+        the one description PtrBase registers."""
+        return 'PtrBase' if normalise(type_name).startswith('Ptr<') else type_name
+
     def layout_crc(self, c):
         crc = 0
         for m in c.members:
-            crc = crc32(m.name.encode() + b'\0' + m.type.encode() + b'\0' + bytes([self.member_flags(m)]), crc)
+            type_name = self.recorded_type(m.type)
+            crc = crc32(m.name.encode() + b'\0' + type_name.encode() + b'\0' + bytes([self.member_flags(m)]), crc)
         return crc
 
     # --- primitives --------------------------------------------------------
@@ -290,7 +297,7 @@ class MetaStreamWriter:
             h += struct.pack('<QII', symbol_crc(c.name), self.layout_crc(c), len(c.members))
             for m in c.members:
                 h += struct.pack('<I', len(m.name)) + m.name.encode()
-                h += struct.pack('<QI', symbol_crc(m.type), self.member_flags(m))
+                h += struct.pack('<QI', symbol_crc(self.recorded_type(m.type)), self.member_flags(m))
         return h
 
     def bytes(self):
