@@ -1,11 +1,12 @@
 // qvengine: runs a game from its data folder, in a window or headless.
 // Options choose the folders, the back-buffer size, a frame limit, frame capture
-// and scripted input; an engine command may follow them. Anything else gets the
-// usage text and exit code 2.
+// and scripted input; an engine command may follow them. "--help" prints the
+// usage; anything else gets the usage text and exit code 2.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +16,9 @@
 #include "Shell/iPhone_Shell.h"
 
 static const char kUsage[] =
-    "usage: qvengine [--data DIR] [--user DIR] [--headless] [--gles1] [--frames N] [--capture DIR]\n"
+    "usage: qvengine [--help] [--data DIR] [--user DIR] [--headless] [--gles1] [--frames N] [--capture DIR]\n"
     "                [--input FILE] [--size WxH] [--orientation N] [--audio-out FILE] [COMMAND]\n"
+    "  --help         print this text and exit\n"
     "  --data DIR     the game's resource folder (its game data in DIR/Pack)\n"
     "  --user DIR     the user folder (default: $XDG_DATA_HOME/qvengine/<game>)\n"
     "  --headless     draw off-screen, without a window\n"
@@ -78,6 +80,20 @@ static bool ParseCommand(int argc, char** argv, int first, String& line) {
     return true;
 }
 
+// Makes the capture folder and proves a file can be written in it, so a bad
+// folder fails before the game starts rather than once a frame.
+static bool CaptureFolderWritable(const String& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir.c_str(), ec);
+    std::string probe = std::string(dir.c_str()) + "/.qvengine-probe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return false;
+    const bool ok = write(fd, "x", 1) == 1;
+    close(fd);
+    unlink(probe.c_str());
+    return ok;
+}
+
 int main(int argc, char** argv) {
     HostOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -85,6 +101,10 @@ int main(int argc, char** argv) {
         if (opt[0] != '-') {
             if (!ParseCommand(argc, argv, i, options.mCommandLine)) return Usage("bad command", opt);
             break;
+        }
+        if (!std::strcmp(opt, "--help")) {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
         if (!std::strcmp(opt, "--headless")) {
             options.mDisplay.mbHeadless = true;
@@ -120,9 +140,7 @@ int main(int argc, char** argv) {
             IPhone_SetHostDeviceOrientation(orientation);
         }
     }
-    if (!options.mDisplay.mCaptureDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.mDisplay.mCaptureDir.c_str(), ec);
-    }
+    if (!options.mDisplay.mCaptureDir.empty() && !CaptureFolderWritable(options.mDisplay.mCaptureDir))
+        return Usage("cannot write capture folder:", options.mDisplay.mCaptureDir.c_str());
     return iPhone_GameAppDelegate::UIApplicationMain(options);
 }

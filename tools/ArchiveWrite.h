@@ -8,9 +8,11 @@
 #include "FileSystem/FileSysBase.h"
 #include "FileSystem/QVArchive.h"
 #include "FileSystem/QVArchiveBuilder.h"
+#include "ToolIO.h"
 
-// Composes the builder's archive at `out` through a file system over its
-// folder; false, with a message naming the tool, when it cannot be written.
+// Composes the builder's archive at `out` (through its temporary file and a
+// rename) with a file system over its folder; false, with a message naming
+// the tool, when it cannot be written.
 inline bool WriteArchive(QVArchiveBuilder& builder, const std::filesystem::path& out, const char* tool) {
     FileSysBase fileSys;
     DirectoryiPhone* outFolder = new DirectoryiPhone;
@@ -19,12 +21,9 @@ inline bool WriteArchive(QVArchiveBuilder& builder, const std::filesystem::path&
     bool ok = true;
     {
         QVArchive archive;
-        if (!builder.Compose(archive, out.string())) {
-            std::fprintf(stderr, "%s: cannot write %s\n", tool, out.c_str());
-            ok = false;
-        }
+        ok = builder.Compose(archive, ToolTempPath(out.string()));
         QVArchive::Shutdown();
     }
     delete outFolder;
-    return ok;
+    return ToolCommit(tool, out.string(), ok);
 }

@@ -14,11 +14,15 @@
 #include "Audio/AudioData.h"
 #include "Audio/VoiceData.h"
 #include "FileSystem/Blowfish.h"
-#include "FileSystem/FileiPhone.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "ToolMetaIO.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage: audpack aud IN.ogg OUT.aud [NAME]\n"
+    "       audpack vox IN.spx OUT.vox [--encrypt]\n";
 
 std::vector<uint8_t> ReadFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -61,11 +65,15 @@ bool OggPackets(const std::vector<uint8_t>& f, std::vector<std::vector<uint8_t>>
     return at == f.size();
 }
 
-bool WriteMeta(const char* path, void* obj, MetaClassDescription* desc) {
-    FileiPhone::UseForMetaStreams();
-    MetaStream out;
-    const bool ok = out.Open(path, MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, obj, desc);
-    return out.Close() && ok;
+// The object's meta stream, then `tail`, written as the file at `path`.
+bool WriteMeta(const char* path, void* obj, MetaClassDescription* desc, const std::vector<uint8_t>& tail = {}) {
+    StreamBytes bytes;
+    if (!ToolComposeStream(path, [&](MetaStream& s) { return PerformMetaSerialize(&s, obj, desc); }, bytes)) {
+        std::fprintf(stderr, "audpack: cannot write \"%s\"\n", path);
+        return false;
+    }
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return ToolWriteFile("audpack", path, bytes.data(), bytes.size());
 }
 
 int Aud(const char* in, const char* out, const char* name) {
@@ -85,15 +93,8 @@ int Aud(const char* in, const char* out, const char* name) {
     a.mAvgBytesPerSec = a.mSampleRate * a.mBlockAlign;
     a.mFormatTag = 1;
     ov_clear(&vf);
-    if (!WriteMeta(out, &a, MetaClassDescription_Typed<AudioData>::GetMetaClassDescription())) {
-        std::fprintf(stderr, "audpack: cannot write \"%s\"\n", out);
-        return 1;
-    }
     const auto payload = ReadFile(in);
-    FILE* f = std::fopen(out, "ab");
-    const bool ok = f && std::fwrite(payload.data(), 1, payload.size(), f) == payload.size();
-    if (f) std::fclose(f);
-    return ok ? 0 : 1;
+    return WriteMeta(out, &a, MetaClassDescription_Typed<AudioData>::GetMetaClassDescription(), payload) ? 0 : 1;
 }
 
 int Vox(const char* in, const char* out, bool encrypt) {
@@ -135,22 +136,16 @@ int Vox(const char* in, const char* out, bool encrypt) {
     v.mAllPacketsSize = int(payload.size());
     v.mpPacketBuffer = new char[payload.size() + 1];
     std::memcpy(v.mpPacketBuffer, payload.data(), payload.size());
-    if (!WriteMeta(out, &v, MetaClassDescription_Typed<VoiceData>::GetMetaClassDescription())) {
-        std::fprintf(stderr, "audpack: cannot write \"%s\"\n", out);
-        return 1;
-    }
-    return 0;
+    return WriteMeta(out, &v, MetaClassDescription_Typed<VoiceData>::GetMetaClassDescription()) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int rc = ToolArguments(argc, argv, "audpack", kUsage, {"--encrypt"}); rc >= 0) return rc;
     MetaStream::Initialize();
     if (argc >= 4 && !std::strcmp(argv[1], "aud")) return Aud(argv[2], argv[3], argc > 4 ? argv[4] : nullptr);
     if (argc >= 4 && !std::strcmp(argv[1], "vox"))
         return Vox(argv[2], argv[3], argc > 4 && !std::strcmp(argv[4], "--encrypt"));
-    std::fprintf(stderr,
-                 "usage: audpack aud IN.ogg OUT.aud [NAME]\n"
-                 "       audpack vox IN.spx OUT.vox [--encrypt]\n");
-    return 2;
+    return ToolUsage("audpack", kUsage);
 }

@@ -2,7 +2,7 @@
 // sources, with the engine's own meta-stream writer, checking on a headless
 // ES 2.0 context that each one compiles, links and validates, and packs them
 // into one engine archive.
-//   q5fxb_pack <shader folder> <archive.qvarch>
+//   q5fxb_pack SHADER_FOLDER ARCHIVE.qvarch
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +24,9 @@
 #include "Platforms/GL/GLApi.h"
 #include "Shell/EAGLView.h"
 #include "Render/Q5RenderStateBlock.h"
+#include "ToolIO.h"
+
+static const char kUsage[] = "usage: q5fxb_pack SHADER_FOLDER ARCHIVE.qvarch\n";
 
 namespace fs = std::filesystem;
 
@@ -35,10 +38,8 @@ static bool ReadText(const fs::path& path, String& out) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: q5fxb_pack <shader folder> <archive.qvarch>\n");
-        return 2;
-    }
+    if (const int rc = ToolArguments(argc, argv, "q5fxb_pack", kUsage); rc >= 0) return rc;
+    if (argc != 3) return ToolUsage("q5fxb_pack", kUsage);
     const fs::path shaders = fs::absolute(argv[1]);
     const fs::path out = fs::absolute(argv[2]);
     ConsoleBase::Get().SetEchoToStdErr(true);

@@ -1,6 +1,6 @@
 // Packs a folder tree into a version-8 engine archive with the engine's own
 // writer. Members are the tree's files under their lower-cased bare names.
-//   qvarch_pack [-m 1|2] [-e] [-c chunkKB] <folder> <archive.qvarch>
+//   qvarch_pack [-m 1|2] [-e] [-c chunkKB] FOLDER ARCHIVE.qvarch
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,15 +13,16 @@
 #include "ArchiveWrite.h"
 #include "FileSystem/QVArchiveBuilder.h"
 #include "Foundation/ConsoleBase.h"
+#include "ToolIO.h"
 
 namespace fs = std::filesystem;
 
-static int Usage() {
-    std::fprintf(stderr, "usage: qvarch_pack [-m 1|2] [-e] [-c chunkKB] <folder> <archive.qvarch>\n");
-    return 2;
-}
+static const char kUsage[] = "usage: qvarch_pack [-m 1|2] [-e] [-c chunkKB] FOLDER ARCHIVE.qvarch\n";
+
+static int Usage() { return ToolUsage("qvarch_pack", kUsage); }
 
 int main(int argc, char** argv) {
+    if (const int rc = ToolArguments(argc, argv, "qvarch_pack", kUsage, {"-e", "-m", "-c"}); rc >= 0) return rc;
     QVArchiveBuilder::Options options;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-'; ++arg) {

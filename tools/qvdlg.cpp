@@ -5,16 +5,18 @@
 #include <sstream>
 
 #include "ClassicDlgText.h"
-#include "FileSystem/FileMemory.h"
 #include "Foundation/ConsoleBase.h"
+#include "Localization/LanguageDatabase.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "ToolMetaIO.h"
+
+static const char kUsage[] = "usage: qvdlg IN.txt OUT.dlg\n";
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qvdlg IN.txt OUT.dlg\n");
-        return 2;
-    }
+    if (const int rc = ToolArguments(argc, argv, "qvdlg", kUsage); rc >= 0) return rc;
+    if (argc != 3) return ToolUsage("qvdlg", kUsage);
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "qvdlg: cannot read %s\n", argv[1]);
@@ -32,17 +34,12 @@ int main(int argc, char** argv) {
     // The stream's name gives the resource its object name: the output's file name.
     std::string name = argv[2];
     if (size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name = name.substr(slash + 1);
-    FileMemory file;
-    file.SetFilename(name.c_str());
-    MetaStream s;
-    if (!s.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write) || !PerformMetaSerialize(&s, &res) ||
-        !s.Close()) {
-        std::fprintf(stderr, "qvdlg: cannot write the resource\n");
-        return 1;
-    }
-    std::string bytes((size_t)file.FileSize(), '\0');
-    file.Seek(0, eSeek_Begin);
-    file.Read(bytes.data(), (int)bytes.size());
-    std::ofstream(argv[2], std::ios::binary) << bytes;
-    return 0;
+    // A line's proxy, written, looks its line up in the game language database.
+    // The file keeps only the ids, so an empty database is all it needs here.
+    ObjCacheMgr cache;
+    cache.AddCachedObject(String("english.langdb"), new LanguageDatabase());
+    LanguageDatabase::SetGameLangDB(String("english.langdb"));
+    const bool ok = ToolWriteMeta("qvdlg", argv[2], res, name);
+    LanguageDatabase::ReleaseGameLangDB();
+    return ok ? 0 : 1;
 }

@@ -13,19 +13,19 @@
 #include <cstring>
 #include <vector>
 
-#include "FileSystem/FileiPhone.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Render/Font.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"
+#include "ToolMetaIO.h"
 
 namespace {
 
+const char kUsage[] = "usage: qvfont IN.ttf OUT.font [--size PIXELS] [--page SIDE]\n";
 int Usage() {
-    std::fprintf(stderr, "usage: qvfont IN.ttf OUT.font [--size PIXELS] [--page SIDE]\n");
-    return 2;
+    return ToolUsage("qvfont", kUsage);
 }
 
 String LeafName(const char* path) {
@@ -38,6 +38,7 @@ bool Drawn(int code) { return (code >= 32 && code <= 126) || (code >= 160 && cod
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int rc = ToolArguments(argc, argv, "qvfont", kUsage, {"--size", "--page"}); rc >= 0) return rc;
     if (argc < 3) return Usage();
     Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     int size = 32, side = 512;
@@ -137,12 +138,5 @@ int main(int argc, char** argv) {
     page.mSamplerState.InternalSetSamplerState(Q5SamplerStateBlock::eSamplerWrapV, eTxWrap_Clamp);
     page.mDataHolder[0].SetData(int(pvr.size()), pvr.data());
 
-    FileiPhone::UseForMetaStreams();
-    MetaStream out;
-    const bool ok = out.Open(argv[2], MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &font);
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvfont: cannot write \"%s\"\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return ToolWriteMeta("qvfont", argv[2], font) ? 0 : 1;
 }

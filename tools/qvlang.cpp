@@ -19,15 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "FileSystem/FileiPhone.h"
 #include "Localization/LanguageDB.h"
 #include "Localization/LanguageDatabase.h"
 #include "Localization/LanguageLookupMap.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
+#include "ToolMetaIO.h"
 
 namespace {
+
+const char kUsage[] = "usage: qvlang OUT.landb|OUT.langdb|OUT.llm TABLE\n";
 
 std::vector<std::string> Split(const std::string& line, char sep) {
     std::vector<std::string> out;
@@ -169,23 +171,14 @@ int BuildLlm(const char* path, const Table& t, LanguageLookupMap& map) {
 
 template <class T>
 int Write(const char* out, T& object) {
-    FileiPhone::UseForMetaStreams();
-    MetaStream stream;
-    const bool ok = stream.Open(out, MetaStream::eMetaStream_Write) && PerformMetaSerialize(&stream, &object);
-    if (!stream.Close() || !ok) {
-        std::fprintf(stderr, "qvlang: cannot write \"%s\"\n", out);
-        return 1;
-    }
-    return 0;
+    return ToolWriteMeta("qvlang", out, object) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qvlang OUT.landb|OUT.langdb|OUT.llm TABLE\n");
-        return 2;
-    }
+    if (const int rc = ToolArguments(argc, argv, "qvlang", kUsage); rc >= 0) return rc;
+    if (argc != 3) return ToolUsage("qvlang", kUsage);
     Table t;
     if (!ReadTable(argv[2], t)) {
         std::fprintf(stderr, "qvlang: cannot read \"%s\"\n", argv[2]);

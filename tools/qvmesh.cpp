@@ -7,8 +7,10 @@
 //   uv U V                     its first texture coordinates (one per vertex, or none)
 //   a ALPHA                    its vertex alpha (one per vertex, or none)
 //   f A B C                    a triangle of vertex numbers (from 0)
-//   set FIRST COUNT [diffuse TEXTURE] [alpha MODE] [group NAME]
-//                              a triangle set over triangles FIRST .. FIRST+COUNT-1
+//   set FIRST COUNT [diffuse TEXTURE] [alpha MODE] [group NAME] [lit self|lights]
+//                              a triangle set over triangles FIRST .. FIRST+COUNT-1,
+//                              lit by the scene's lights (the default) or drawn
+//                              at its own full brightness
 //   toon                       cartoon rendering
 //   packed                     every stream in its bit-packed form (also --packed)
 // Without a "set" line one set covers every triangle.
@@ -18,16 +20,17 @@
 #include <sstream>
 #include <string>
 
-#include "FileSystem/FileiPhone.h"
 #include "Foundation/Thread.h"
 #include "MeshWriter.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
+#include "ToolMetaIO.h"
 
 namespace {
 
+const char kUsage[] = "usage: qvmesh IN.txt OUT.d3dmesh [--packed]\n";
 int Usage() {
-    std::fprintf(stderr, "usage: qvmesh IN.txt OUT.d3dmesh [--packed]\n");
-    return 2;
+    return ToolUsage("qvmesh", kUsage);
 }
 
 int Bad(int line, const std::string& what) {
@@ -35,9 +38,22 @@ int Bad(int line, const std::string& what) {
     return 1;
 }
 
+// The renderer draws a set with the texture instance its index names (one per
+// distinct name, in the mesh's own list); the handle is the same texture for
+// the set's own queries.
+void UseDiffuse(D3DMesh& mesh, D3DMesh::TriangleSet& set, const std::string& texture) {
+    const String name(texture.c_str());
+    int index = 0;
+    while (index < mesh.mDiffuseTextureNames.GetSize() && !(mesh.mDiffuseTextureNames[index] == name)) ++index;
+    if (index == mesh.mDiffuseTextureNames.GetSize()) mesh.mDiffuseTextureNames.Push_Back(name);
+    set.mDiffuseTextureIndex = index;
+    set.mhDiffuseMap = Handle<Q5Texture>(name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int rc = ToolArguments(argc, argv, "qvmesh", kUsage, {"--packed"}); rc >= 0) return rc;
     if (argc < 3) return Usage();
     bool packed = false;
     for (int i = 3; i < argc; ++i) {
@@ -50,6 +66,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Thread::InitMainThread();
+    ObjCacheMgr names;   // the texture handles name their files here
     MeshWriter::Mesh mesh;
     std::string text;
     int lineNo = 0;
@@ -89,9 +106,10 @@ int main(int argc, char** argv) {
             anySet = true;
             std::string key, value;
             while (line >> key >> value) {
-                if (key == "diffuse") set.mhDiffuseMap = Handle<Q5Texture>(String(value.c_str()));
+                if (key == "diffuse") UseDiffuse(mesh.members, set, value);
                 else if (key == "alpha") set.mAlphaMode = std::atoi(value.c_str());
                 else if (key == "group") set.mLightingGroup = Symbol(String(value.c_str()));
+                else if (key == "lit") set.mbSelfIlluminated = value == "self";
                 else return Bad(lineNo, "unknown set option " + key);
             }
         } else if (word == "toon") {
@@ -113,13 +131,9 @@ int main(int argc, char** argv) {
     mesh.packedIndices = packed;
     MeshWriter::SetBounds(mesh);
 
-    FileiPhone::UseForMetaStreams();
-    MetaStream out;
-    bool ok = out.Open(argv[2], MetaStream::eMetaStream_Write);
-    if (ok) MeshWriter::Write(out, mesh);
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvmesh: cannot write \"%s\"\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    const bool ok = ToolWriteStream("qvmesh", argv[2], [&](MetaStream& out) {
+        MeshWriter::Write(out, mesh);
+        return true;
+    });
+    return ok ? 0 : 1;
 }

@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "FileSystem/FileiPhone.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
+#include "ToolMetaIO.h"
+
+static const char kUsage[] =
+    "usage: qvprop OUT.prop [--parent NAME]... [KEY=TYPE:VALUE]...  (TYPE: bool, int, float, string)\n";
 
 static bool SetKey(PropertySet& set, const String& spec) {
     const size_t eq = spec.find('=');
@@ -29,11 +32,7 @@ static bool SetKey(PropertySet& set, const String& spec) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: qvprop OUT.prop [--parent NAME]... [KEY=TYPE:VALUE]...  (TYPE: bool, int, float, string)\n");
-        return 2;
-    }
+    if (const int rc = ToolArguments(argc, argv, "qvprop", kUsage, {"--parent"}); rc >= 0) return rc;
     ObjCacheMgr names;   // parents are named sets that need not exist here
     PropertySet set;
     for (int i = 2; i < argc; ++i) {
@@ -52,13 +51,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    FileiPhone::UseForMetaStreams();
-    MetaStream out;
-    const bool ok = out.Open(argv[1], MetaStream::eMetaStream_Write) && PerformMetaSerialize(&out, &set);
-    if (!out.Close() || !ok) {
-        std::fprintf(stderr, "qvprop: cannot write \"%s\"\n", argv[1]);
-        return 1;
-    }
+    const bool ok = ToolWriteMeta("qvprop", argv[1], set);
     set.ClearParents();
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -7,17 +7,22 @@
 #include "ObjectModel/MetaRegistryListing.h"
 #include "ObjectModel/MetaStream.h"
 #include "Game/GameEngineServices.h"
+#include "ToolIO.h"
 
-int main(int argc, char**) {
+static const char kUsage[] = "usage: qvregistry\n";
+
+int main(int argc, char** argv) {
     if (argc > 1) {
-        std::fprintf(stderr, "usage: qvregistry\n");
-        return 2;
+        const int rc = ToolArguments(argc, argv, "qvregistry", kUsage);
+        return rc >= 0 ? rc : ToolUsage("qvregistry", kUsage, "takes no arguments:", argv[1]);
     }
     ConnectServices();
     Meta::Initialize();
     Meta::Initialize2();
     MetaStream::Initialize();
     const String listing = MetaRegistryListing();
-    std::fwrite(listing.data(), 1, listing.size(), stdout);
-    return 0;
+    // A full disk or a closed pipe shows in the write or the close.
+    const bool ok = std::fwrite(listing.data(), 1, listing.size(), stdout) == listing.size() && std::fclose(stdout) == 0;
+    if (!ok) std::fprintf(stderr, "qvregistry: cannot write the listing\n");
+    return ok ? 0 : 1;
 }

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "Platforms/Host/HostPNG.h"
+#include "ToolIO.h"
 
 namespace {
 
+const char kUsage[] = "usage: qvsplash FONT.ttf OUT.png TITLE [--size WxH] [--top RRGGBB] [--bottom RRGGBB]\n";
 int Usage() {
-    std::fprintf(stderr, "usage: qvsplash FONT.ttf OUT.png TITLE [--size WxH] [--top RRGGBB] [--bottom RRGGBB]\n");
-    return 2;
+    return ToolUsage("qvsplash", kUsage);
 }
 
 bool ParseColour(const char* text, int rgb[3]) {
@@ -35,6 +36,7 @@ bool ParseColour(const char* text, int rgb[3]) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int rc = ToolArguments(argc, argv, "qvsplash", kUsage, {"--size", "--top", "--bottom"}); rc >= 0) return rc;
     if (argc < 4) return Usage();
     int w = 1024, h = 576;
     int top[3] = {16, 24, 64}, bottom[3] = {96, 24, 32};
@@ -87,9 +89,6 @@ int main(int argc, char** argv) {
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    if (!HostPNG_Write(String(argv[2]), w, h, rgba.data())) {
-        std::fprintf(stderr, "qvsplash: cannot write \"%s\"\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    const bool written = HostPNG_Write(String(ToolTempPath(argv[2]).c_str()), w, h, rgba.data());
+    return ToolCommit("qvsplash", argv[2], written) ? 0 : 1;
 }

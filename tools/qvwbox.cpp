@@ -6,14 +6,14 @@
 #include <sstream>
 
 #include "Containers/StdGlobals.h"
-#include "FileSystem/FileiPhone.h"
+#include "ToolMetaIO.h"
 #include "WalkBoxText.h"
 
+static const char kUsage[] = "usage: qvwbox IN.txt OUT.wbox\n";
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qvwbox IN.txt OUT.wbox\n");
-        return 2;
-    }
+    if (const int rc = ToolArguments(argc, argv, "qvwbox", kUsage); rc >= 0) return rc;
+    if (argc != 3) return ToolUsage("qvwbox", kUsage);
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "qvwbox: cannot read \"%s\"\n", argv[1]);
@@ -30,11 +30,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvwbox: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    FileiPhone::UseForMetaStreams();
-    if (!SaveWalkBoxes(boxes, argv[2])) {
-        std::fprintf(stderr, "qvwbox: cannot write \"%s\"\n", argv[2]);
-        return 1;
-    }
+    if (!ToolWriteMeta("qvwbox", argv[2], boxes)) return 1;
     std::printf("qvwbox: %s: %d triangles, %d vertices\n", argv[2], boxes.mTris.GetSize(), boxes.mVerts.GetSize());
     return 0;
 }

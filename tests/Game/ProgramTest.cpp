@@ -86,6 +86,39 @@ TEST(Program, BadOptionsGetTheUsageAndExitCode2) {
     }
 }
 
+// "--help" is the usage on standard output and a clean exit, wherever it stands.
+TEST(Program, HelpPrintsTheUsageAndExits0) {
+    const fs::path dir = Temp("help");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"--headless", "--help", "--bogus"}}) {
+        const int rc = RunProgramAt(std::string(QV_BINARY_DIR) + "/qvengine", args, dir / "out.txt", dir / "err.txt");
+        const std::string out = ReadTestFile(dir / "out.txt");
+        EXPECT_EQ(rc, 0) << args.size();
+        EXPECT_EQ(ReadTestFile(dir / "err.txt"), "");
+        EXPECT_EQ(out.rfind("usage: qvengine [--help]", 0), 0u) << out;
+        EXPECT_NE(out.find("  --help "), std::string::npos) << out;
+    }
+}
+
+// A capture folder that cannot be made or written is a bad option, found before
+// the game starts: one message, not one a frame.
+TEST(Program, UnwritableCaptureFolderIsABadOption) {
+    const fs::path dir = Temp("badcapture");
+    std::ofstream(dir / "plain") << "x";
+    for (const std::string& capture : {(dir / "plain" / "frames").string(), std::string("/proc/self")}) {
+        std::vector<std::string> args = GameArgs(dir);
+        args.insert(args.end(), {"--frames", "5", "--capture", capture});
+        const RunResult r = RunEngine("badcapture-run", args);
+        EXPECT_EQ(r.mExitCode, 2) << capture;
+        const std::string message = "qvengine: cannot write capture folder: " + capture + "\n";
+        const size_t at = r.mStdErr.find(message);
+        EXPECT_NE(at, std::string::npos) << r.mStdErr;
+        EXPECT_EQ(r.mStdErr.find(message, at + 1), std::string::npos) << r.mStdErr;
+        EXPECT_EQ(r.mStdErr.find("cannot write \""), std::string::npos) << r.mStdErr;
+        EXPECT_EQ(r.mStdErr.find("[Shell]"), std::string::npos) << r.mStdErr;
+    }
+}
+
 // A game folder that is not there is an option error naming it, even with a
 // "Pack" in the working folder; a game folder without game data fails the start
 // and names the folders it looked in.
