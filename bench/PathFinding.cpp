@@ -1,10 +1,10 @@
-// Path finding on square grids of about 1,000, 10,000 and 100,000 triangles
-// (moved inner vertices, a wall of disabled cells across the middle with a
-// gap at one end, the route from one corner to the opposite one) against a
-// plain Dijkstra over the same triangle adjacency with centroid distances and
-// a binary heap, the textbook O(n log n) search. Side by side the ratio should
-// stay flat as the mesh grows; "visited" counts the triangles the search
-// expanded.
+// Path finding on square grids of about 100 to 100,000 triangles (moved
+// inner vertices, a wall of disabled cells across the middle with a gap at
+// one end, the route from one corner to the opposite one) against a plain
+// Dijkstra and a plain A* over the same triangle adjacency with centroid
+// distances and a binary heap, the textbook searches. Side by side the ratio
+// should stay flat as the mesh grows; "visited" counts the triangles the
+// search expanded.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -128,7 +128,57 @@ void BM_DijkstraBaseline(benchmark::State& state) {
     state.counters["visited"] = double(visited);
 }
 
+// A* from the start's triangle to the destination's: centroid distances, the
+// straight distance to the destination as the estimate, the route read back
+// through the parents.
+void BM_AStarBaseline(benchmark::State& state) {
+    Mesh& m = MeshOf(state.range(0));
+    const WalkBoxes& w = m.boxes;
+    const int n = w.mTris.GetSize();
+    std::vector<Vector3> centre(static_cast<size_t>(n));
+    for (int t = 0; t < n; ++t)
+        centre[size_t(t)] = (w.mVerts[w.mTris[t].mVerts[0]].mPos + w.mVerts[w.mTris[t].mVerts[1]].mPos +
+                             w.mVerts[w.mTris[t].mVerts[2]].mPos) / 3.0f;
+    int visited = 0;
+    std::vector<int> route;
+    for (auto _ : state) {
+        const int from = w.GetTriangleContainingPoint(m.start), to = w.GetTriangleContainingPoint(m.dest);
+        std::vector<float> dist(static_cast<size_t>(n), 1e30f);
+        std::vector<int> parent(static_cast<size_t>(n), -1);
+        std::vector<char> done(static_cast<size_t>(n), 0);
+        using Item = std::pair<float, int>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+        dist[size_t(from)] = 0;
+        open.push({centre[size_t(from)].Distance(m.dest), from});
+        visited = 0;
+        while (!open.empty()) {
+            const int t = open.top().second;
+            open.pop();
+            if (done[size_t(t)]) continue;
+            done[size_t(t)] = 1;
+            ++visited;
+            if (t == to) break;
+            for (int k = 0; k < 3; ++k) {
+                const int u = w.mTris[t].mEdgeInfo[k].mEdgeDest;
+                if (u < 0 || done[size_t(u)] || w.mTris[u].mFlags.Test(WalkBoxes::eTriClosed)) continue;
+                const float nd = dist[size_t(t)] + centre[size_t(t)].Distance(centre[size_t(u)]);
+                if (nd < dist[size_t(u)]) {
+                    dist[size_t(u)] = nd;
+                    parent[size_t(u)] = t;
+                    open.push({nd + centre[size_t(u)].Distance(m.dest), u});
+                }
+            }
+        }
+        route.clear();
+        for (int t = to; t >= 0; t = parent[size_t(t)]) route.push_back(t);
+        benchmark::DoNotOptimize(route.data());
+    }
+    state.counters["triangles"] = double(n);
+    state.counters["visited"] = double(visited);
+}
+
 }  // namespace
 
-BENCHMARK(BM_FindPath)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DijkstraBaseline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPath)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AStarBaseline)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DijkstraBaseline)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
