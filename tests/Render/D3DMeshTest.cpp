@@ -35,6 +35,7 @@
 #include "Render/RenderDevice.h"
 #include "Render/VertexConvert.h"
 #include "StreamFile.h"
+#include "VertexData.h"
 #include "TestTempDir.h"
 
 namespace {
@@ -141,22 +142,6 @@ bool Load(const std::vector<char>& bytes, D3DMesh& mesh, const char* name = "tes
     return PerformMetaSerialize(&in, &mesh);
 }
 
-// The main buffer's bytes (GL buffers are read through their mapping).
-std::vector<uint8_t> Data(Q5VertexBuffer* b) {
-    std::vector<uint8_t> out;
-    if (!b || b->mNumVerts <= 0 || b->mVertSize <= 0 || !b->Lock()) return out;
-    out.resize(size_t(b->mNumVerts) * size_t(b->mVertSize));
-    std::memcpy(out.data(), b->GetData(), out.size());
-    b->Unlock();
-    return out;
-}
-
-template <class T>
-T At(const std::vector<uint8_t>& d, int stride, int vertex, int offset) {
-    T v;
-    std::memcpy(&v, d.data() + size_t(vertex) * size_t(stride) + size_t(offset), sizeof v);
-    return v;
-}
 
 }  // namespace
 
