@@ -55,6 +55,10 @@ void HostAudio_Start(bool headless, const String& wavPath, const int* ticks, dou
     SoundSystem::SetOutput(spOutput);
 }
 
+void HostAudio_SkipToClock() {
+    if (spOutput) spOutput->SkipToClock();
+}
+
 void HostAudio_Stop() {
     SoundSystem::SetOutput(nullptr);
     delete spOutput;

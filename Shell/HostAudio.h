@@ -8,3 +8,5 @@
 // `ticks` counts the run's display ticks; `tickSeconds` is one tick's length.
 void HostAudio_Start(bool headless, const String& wavPath, const int* ticks, double tickSeconds);
 void HostAudio_Stop();
+// Nothing was mixed for the ticks since the last mix: a WAV gets them as silence.
+void HostAudio_SkipToClock();

@@ -63,6 +63,9 @@ struct HostRun {
     HostInputScript*        mpScript = nullptr;
     int                     mFrames = 0;
     int                     mTick = 0;
+    int                     mExtraTicks = 0;   // further presents of one tick (the splash)
+    int                     mHeldTicks = 0;    // ticks in which the game loop stood still (an alert)
+    bool                    mbPresented = true;   // this tick has presented (start-up counts as one)
     bool                    mbEnded = false;
     Clock::duration         mInterval{};
     Clock::time_point       mNextTick;
@@ -70,18 +73,36 @@ struct HostRun {
 };
 static HostRun sRun;
 
-// A headless run's game clock: its ticks, so that its frames, sounds and
-// captures keep step however fast the frames are drawn.
-static double TickSeconds() { return sRun.mTick * sRun.mTickSeconds; }
+// A headless run's game clock: the ticks its loop ran, so that its frames,
+// sounds and captures keep step however fast the frames are drawn. The
+// splash's frames, all drawn in the loop's first tick, and the ticks of an
+// alert do not move the game on (a window's clock restarts after an alert).
+static double TickSeconds() { return (sRun.mTick - sRun.mExtraTicks - sRun.mHeldTicks) * sRun.mTickSeconds; }
+
+// Each present is a display refresh: one that a tick makes after its first
+// (the splash screens, shown inside the first tick) is a tick of its own, so
+// captures, scripted input and the WAV count the same ticks. The engine mixes
+// nothing meanwhile: the WAV gets that time as silence. Numbers the capture.
+static int PresentTick() {
+    if (sRun.mbPresented) {
+        ++sRun.mTick;
+        ++sRun.mExtraTicks;
+        HostAudio_SkipToClock();
+    }
+    sRun.mbPresented = true;
+    return sRun.mTick;
+}
 
 // Takes and hands on the next tick's events; false once the host asks to quit.
 static bool BeginTick() {
     ++sRun.mTick;
+    sRun.mbPresented = false;
     std::vector<HostEvent> events;
     sRun.mpApp->glView->GetDisplay()->PollEvents(events);
     HostSignals::TakeEvents(events);
     sRun.mpScript->TakeEvents(sRun.mTick, events);
     for (const HostEvent& e : events) sRun.mbEnded = sRun.mbEnded || !Dispatch(*sRun.mpApp, e);
+    if (GameEngine::GetSuspendGameLoop()) ++sRun.mHeldTicks;
     return !sRun.mbEnded;
 }
 
@@ -115,6 +136,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     sRun.mFrames = options.mFrames;
     sRun.mInterval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(app.glView->animationInterval));
     sRun.mNextTick = Clock::now();
+    app.glView->GetDisplay()->SetFrameNumbering(PresentTick);
     Application::sServices.mHostTickBegin = BeginTick;
     Application::sServices.mHostTickEnd = EndTick;
     LuaInterrupt::sServices.mHostPoll = WindowClosing;
@@ -136,6 +158,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     Metrics::SetClock(nullptr);
     // The quit is taken: what runs of the scripts while the engine stops runs normally.
     LuaInterrupt::Clear();
+    app.glView->GetDisplay()->SetFrameNumbering(nullptr);
     app.applicationWillTerminate();
     HostAudio_Stop();
     HostSignals::Uninstall();

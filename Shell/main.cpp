@@ -11,14 +11,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Foundation/ConsoleBase.h"
 #include "Platforms/Host/HostSystem.h"
 #include "Shell/iPhone_GameAppDelegate.h"
 #include "Shell/iPhone_Shell.h"
 
 static const char kUsage[] =
-    "usage: qvengine [--help] [--data DIR] [--user DIR] [--headless] [--gles1] [--frames N] [--capture DIR]\n"
-    "                [--input FILE] [--size WxH] [--orientation N] [--audio-out FILE] [COMMAND]\n"
+    "usage: qvengine [--help] [--quiet] [--data DIR] [--user DIR] [--headless] [--gles1] [--frames N]\n"
+    "                [--capture DIR] [--input FILE] [--size WxH] [--orientation N] [--audio-out FILE] [COMMAND]\n"
     "  --help         print this text and exit\n"
+    "  --quiet        leave the informative console levels 1 and 2 out of standard error\n"
     "  --data DIR     the game's resource folder (its game data in DIR/Pack)\n"
     "  --user DIR     the user folder (default: $XDG_DATA_HOME/qvengine/<game>)\n"
     "  --headless     draw off-screen, without a window\n"
@@ -105,6 +107,10 @@ int main(int argc, char** argv) {
         if (!std::strcmp(opt, "--help")) {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (!std::strcmp(opt, "--quiet")) {
+            ConsoleBase::SetQuietEcho(true);
+            continue;
         }
         if (!std::strcmp(opt, "--headless")) {
             options.mDisplay.mbHeadless = true;

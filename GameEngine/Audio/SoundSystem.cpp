@@ -253,6 +253,9 @@ void SoundSystem::Mute(bool mute) {
     if (!pSystem) return;
     ChannelGroup* master = nullptr;
     if (pSystem->getMasterChannelGroup(&master) == eResult_OK && master) master->setMute(mute);
+    // Muted, the loop stood still and nothing was mixed: that time is silence
+    // for a clocked output, and what was paused plays on from where it stopped.
+    if (!mute) (spOutput ? spOutput : &sNullOutput)->SkipToClock();
 }
 
 void SoundSystem::Shutdown() {

@@ -9,12 +9,17 @@
 #include "Foundation/Symbol.h"
 
 ConsoleBase* ConsoleBase::pgCon = nullptr;
+static bool sbQuietEcho = false;
+
+// The levels a quiet echo leaves out.
+static bool EchoLevel(int level) { return !sbQuietEcho || (level != 1 && level != 2); }
 
 namespace {
 // Each thread builds its own line, so jobs on workers never interleave text.
 struct PendingLine {
     int         level = 0;
     std::string channel;
+    std::string source;   // the sender's subsystem: shown for a line that names no channel
     std::string text;
 };
 thread_local PendingLine tlLine;
@@ -36,6 +41,7 @@ ConsoleBase& ConsoleBase::Get() {
 ConsoleBase& ConsoleBase::SetLevel(int level) {
     tlLine.level = level;
     tlLine.channel.clear();
+    tlLine.source.clear();
     return *this;
 }
 
@@ -79,10 +85,11 @@ void ConsoleBase::Append(const char* text, size_t len) {
     }
 }
 
-void ConsoleBase::WriteLine(int level, std::string_view head, std::string_view text) {
+void ConsoleBase::WriteLine(int level, std::string_view head, std::string_view text, std::source_location where) {
     PendingLine& pl = tlLine;
     pl.level = level;
     pl.channel.clear();
+    pl.source.assign(DefaultChannel(where));
     if (!mbEnabled) return;
     auto hasNewLine = [](std::string_view s) { return !s.empty() && std::memchr(s.data(), '\n', s.size()); };
     if (hasNewLine(head) || hasNewLine(text)) {
@@ -96,12 +103,14 @@ void ConsoleBase::WriteLine(int level, std::string_view head, std::string_view t
     pl.text.clear();
 }
 
-void ConsoleBase::WriteLines(int level, std::string_view head, std::span<const std::string_view> texts) {
+void ConsoleBase::WriteLines(int level, std::string_view head, std::span<const std::string_view> texts,
+                             std::source_location where) {
     // No lines: the pending line keeps its level and channel, as writing none one at a time would.
     if (texts.empty()) return;
     PendingLine& pl = tlLine;
     pl.level = level;
     pl.channel.clear();
+    pl.source.assign(DefaultChannel(where));
     if (!mbEnabled) return;
     auto hasNewLine = [](std::string_view s) { return !s.empty() && std::memchr(s.data(), '\n', s.size()); };
     const bool headBreaks = hasNewLine(head);
@@ -109,7 +118,7 @@ void ConsoleBase::WriteLines(int level, std::string_view head, std::span<const s
     thread_local std::vector<size_t> tlEnds;
     for (size_t i = 0; i < texts.size();) {
         if (headBreaks || hasNewLine(texts[i])) {
-            WriteLine(level, head, texts[i++]);
+            WriteLine(level, head, texts[i++], where);
             continue;
         }
         // A run of lines without new lines in them: one hand-out.
@@ -129,16 +138,17 @@ void ConsoleBase::EmitLines(int level, const std::string& channel, const std::st
     std::vector<Entry> listeners;
     {
         std::lock_guard<std::mutex> g(mLock);
-        if (mbEchoStdErr) {
+        if (mbEchoStdErr && EchoLevel(level)) {
             size_t start = 0;
             for (size_t end : ends) {
                 // As Emit prints a line: up to its first NUL.
                 const char* nul = static_cast<const char*>(std::memchr(text.data() + start, '\0', end - start));
                 const int len = int(nul ? size_t(nul - (text.data() + start)) : end - start);
-                if (channel.empty())
+                const std::string& shown = channel.empty() ? tlLine.source : channel;
+                if (shown.empty())
                     std::fprintf(stderr, "%.*s\n", len, text.data() + start);
                 else
-                    std::fprintf(stderr, "[%s] %.*s\n", channel.c_str(), len, text.data() + start);
+                    std::fprintf(stderr, "[%s] %.*s\n", shown.c_str(), len, text.data() + start);
                 start = end;
             }
         }
@@ -157,11 +167,12 @@ void ConsoleBase::Emit(int level, const std::string& channel, const std::string&
     std::vector<Entry> listeners;
     {
         std::lock_guard<std::mutex> g(mLock);
-        if (mbEchoStdErr) {
-            if (channel.empty())
+        if (mbEchoStdErr && EchoLevel(level)) {
+            const std::string& shown = channel.empty() ? tlLine.source : channel;
+            if (shown.empty())
                 std::fprintf(stderr, "%s\n", text.c_str());
             else
-                std::fprintf(stderr, "[%s] %s\n", channel.c_str(), text.c_str());
+                std::fprintf(stderr, "[%s] %s\n", shown.c_str(), text.c_str());
         }
         listeners = *mpListeners;
     }
@@ -207,9 +218,29 @@ QV_CONSOLE_NUMBER(double, "%g")
 QV_CONSOLE_NUMBER(const void*, "%p")
 #undef QV_CONSOLE_NUMBER
 
-ConsoleBase& ConsoleMessage(int level, const char* channel) {
+ConsoleBase& ConsoleMessage(int level, const char* channel, std::source_location where) {
     ConsoleBase& con = ConsoleBase::Get();
     con.SetLevel(level);
-    if (channel) con.SetChannel(channel);
+    if (channel) {
+        con.SetChannel(channel);
+    } else {
+        tlLine.source.assign(ConsoleBase::DefaultChannel(where));
+    }
     return con;
 }
+
+std::string_view ConsoleBase::DefaultChannel(const std::source_location& where) {
+    const std::string_view path = where.file_name();
+    // Below the last "GameEngine/" folder of the path, the first folder is the subsystem.
+    for (const std::string_view root : {std::string_view("GameEngine/"), std::string_view("Shell/")}) {
+        const size_t at = path.rfind(root);
+        if (at == std::string_view::npos || (at > 0 && path[at - 1] != '/')) continue;
+        if (root == "Shell/") return path.substr(at, root.size() - 1);
+        const std::string_view rest = path.substr(at + root.size());
+        const size_t slash = rest.find('/');
+        if (slash != std::string_view::npos && slash > 0) return rest.substr(0, slash);
+    }
+    return {};
+}
+
+void ConsoleBase::SetQuietEcho(bool quiet) { sbQuietEcho = quiet; }

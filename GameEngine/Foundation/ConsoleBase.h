@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,16 +42,25 @@ public:
 
     // Standard error echo can be turned off (tests keep the log quiet).
     void SetEchoToStdErr(bool echo) { mbEchoStdErr = echo; }
+    // A quiet echo leaves out the informative levels 1 and 2 (every console of
+    // the process; listeners still get every line).
+    static void SetQuietEcho(bool quiet);
+    // The channel standard error shows for a message that names none (its
+    // listeners see none): the engine subsystem of the source file that sends
+    // it (the folder below "GameEngine/", or "Shell"), else none.
+    static std::string_view DefaultChannel(const std::source_location& where);
     // Returns an id for RemoveListener.
     int  AddListener(Listener l);
     void RemoveListener(int id);
 
     // ConsoleMessage(level) << head << text << "\n" in one write: for
     // messages sent many times in a row.
-    void WriteLine(int level, std::string_view head, std::string_view text);
+    void WriteLine(int level, std::string_view head, std::string_view text,
+                   std::source_location where = std::source_location::current());
     // WriteLine(level, head, text) for each text in turn, the lines handed
     // out together: for a run of such messages at once.
-    void WriteLines(int level, std::string_view head, std::span<const std::string_view> texts);
+    void WriteLines(int level, std::string_view head, std::span<const std::string_view> texts,
+                    std::source_location where = std::source_location::current());
 
     ConsoleBase& operator<<(const char* text);
     ConsoleBase& operator<<(const std::string& text);
@@ -83,4 +93,6 @@ private:
 };
 
 // Shorthand for the common form: ConsoleMessage(0, "FileSystem") << "..." << "\n";
-ConsoleBase& ConsoleMessage(int level, const char* channel = nullptr);
+// Without a channel, standard error shows the message on its sender's subsystem channel.
+ConsoleBase& ConsoleMessage(int level, const char* channel = nullptr,
+                            std::source_location where = std::source_location::current());

@@ -95,7 +95,7 @@ TEST(Program, HelpPrintsTheUsageAndExits0) {
         const std::string out = ReadTestFile(dir / "out.txt");
         EXPECT_EQ(rc, 0) << args.size();
         EXPECT_EQ(ReadTestFile(dir / "err.txt"), "");
-        EXPECT_EQ(out.rfind("usage: qvengine [--help]", 0), 0u) << out;
+        EXPECT_EQ(out.rfind("usage: qvengine [--help] [--quiet]", 0), 0u) << out;
         EXPECT_NE(out.find("  --help "), std::string::npos) << out;
     }
 }
@@ -151,6 +151,25 @@ TEST(Program, MissingGameFolderFailsTheStart) {
               std::string::npos)
         << r.mStdErr;
     EXPECT_NE(r.mStdErr.find("[Shell] App will terminate\n"), std::string::npos);
+}
+
+// "--quiet" leaves the informative levels 1 and 2 out of standard error and
+// keeps the rest; every line names its channel either way.
+TEST(Program, QuietLeavesOutTheInformativeLevels) {
+    const fs::path dir = Temp("quiet");
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        std::vector<std::string> args = GameArgs(dir);
+        args.insert(args.end(), {"--frames", "3"});
+        if (quiet) args.insert(args.begin(), "--quiet");
+        const RunResult r = RunEngine("quiet-run", args);
+        EXPECT_EQ(r.mExitCode, 0) << r.mStdErr;
+        EXPECT_EQ(r.mStdErr.find("[FileSystem] Game Data directory is: ") != std::string::npos, !quiet) << r.mStdErr;
+        EXPECT_NE(r.mStdErr.find("[Shell] App will terminate\n"), std::string::npos) << r.mStdErr;
+        std::istringstream lines(r.mStdErr);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.size() > 3 && line[0] == '[' && line.find("] ") != std::string::npos) << line;
+    }
 }
 
 TEST(Program, HeadlessRunCapturesEachPresentedFrame) {

@@ -32,13 +32,13 @@ struct Frame {
     }
 };
 
-// The last frame of a 40-frame run of the demo; a landscape orientation runs on a portrait view.
+// The last frame of a run of the demo 40 frames past its splash (150 refreshes); a landscape orientation runs on a portrait view.
 bool LastFrame(bool gles1, Frame& f, int orientation = 1) {
     const fs::path dir = QVTestTempDir(((gles1 ? "demo-es1-" : "demo-es2-") + std::to_string(orientation)).c_str());
     fs::remove_all(dir);
     fs::create_directories(dir / "frames");
     std::vector<std::string> args = {"--data", (fs::path(QV_SOURCE_DIR) / "demo").string(), "--user",
-                                     (dir / "user").string(), "--headless", "--frames", "40", "--size",
+                                     (dir / "user").string(), "--headless", "--frames", "190", "--size",
                                      orientation >= 3 ? "240x320" : "320x240", "--orientation",
                                      std::to_string(orientation), "--capture", (dir / "frames").string()};
     if (gles1) args.push_back("--gles1");

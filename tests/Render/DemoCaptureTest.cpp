@@ -46,7 +46,7 @@ TEST(DemoCapture, ShowsTheLitTexturedCrateOnTheClearedBackground) {
     const fs::path demo = fs::path(QV_SOURCE_DIR) / "demo";
     const int code = RunProgram("qvengine",
                                 {"--data", demo.string(), "--user", (dir / "user").string(), "--headless", "--frames",
-                                 "60", "--capture", (dir / "frames").string()},
+                                 "210", "--capture", (dir / "frames").string()},
                                 dir / "log.txt");
     ASSERT_EQ(code, 0);
     std::vector<fs::path> frames;

@@ -78,7 +78,7 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
     // The entry function runs before the open-finished function, which lists the agents by name;
     // the entry function builds on the scene through the script functions.
     const std::string opened = "[ScriptOutput] demo: entered the scene\n"
-                               "SetupAgent: Setting up \"CrateOnTop\"\n"
+                               "[Scene] SetupAgent: Setting up \"CrateOnTop\"\n"
                                "[ScriptOutput] demo: CrateOnTop at (0.0, 1.0, 1.0) on Crate\n"
                                "[ScriptOutput] demo: agent Camera\n"
                                "[ScriptOutput] demo: agent Crate\n"
@@ -98,7 +98,7 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
 // game's shutdown callback still runs.
 TEST(DemoScene, AGameEndedDuringTheWalkPlaysNoFurtherOnTheWayOut) {
     const fs::path dir = Temp("demo-quit-walking");
-    std::ofstream(dir / "input.txt") << "330 quit\n";
+    std::ofstream(dir / "input.txt") << "480 quit\n";   // the game's frame 330: ticks count the splash
     const int code = RunProgram("qvengine",
                                 {"--data", (kPack.parent_path()).string(), "--user", (dir / "user").string(),
                                  "--headless", "--input", (dir / "input.txt").string()},
@@ -150,10 +150,11 @@ TEST(DemoScene, ACaptureShowsTheSplashScreenThenTheText) {
     EXPECT_GT(top[2], top[0]);
     EXPECT_GT(bottom[0], bottom[2]);
     EXPECT_GT(at(splash, 240, 160)[0] + at(splash, 250, 165)[0] + at(splash, 230, 170)[0], 0);
-    size_t frames = 0;
-    for (const auto& e : fs::directory_iterator(dir / "frames")) frames += e.is_regular_file();
-    ASSERT_GT(frames, 151u);
-    ASSERT_TRUE(frame(int(frames), scene));
+    int last = 0;   // captures are numbered by tick: a tick that shows nothing new has none
+    for (const auto& e : fs::directory_iterator(dir / "frames"))
+        last = std::max(last, std::atoi(e.path().filename().string().c_str() + 5));
+    ASSERT_GT(last, 151);
+    ASSERT_TRUE(frame(last, scene));
     // Glyph pixels: the text colour (1, 0.9, 0.3) over black.
     int minX = 480, maxX = -1, minY = 320, maxY = -1, lit = 0;
     for (int y = 0; y < 320; ++y)
@@ -200,8 +201,10 @@ const PerformanceRun& Performance() {
     return run;
 }
 
-// The captures count the splash screen's 150 frames; the script's frame
-// numbers and the WAV sink's clock start after them.
+// Captures, scripted-input ticks and the WAV sink's clock count the splash
+// screen's 150 display refreshes; the script's frame numbers count the game
+// loop, whose first frame is the whole splash and the scene's first picture
+// (tick 151): frame F, from 2 on, is tick F + 150.
 constexpr int kSplashFrames = 150;
 
 // The frame number a log line of the performance names ("... at frame N"), or -1.
@@ -353,6 +356,16 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     ASSERT_EQ(run.code, 0) << log;
     EXPECT_EQ(log.find("[ScriptError]"), std::string::npos) << log;
     EXPECT_EQ(log.find("non-existent language resource"), std::string::npos) << log;
+    // A clean run: every console line names its channel, and none warns of a
+    // file the demo lacks or of anything else.
+    {
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(line.size() > 3 && line[0] == '[' && line.find("] ") != std::string::npos) << line;
+            for (const char* warns : {"WARNING", "Warning", "Unable to", "Could not", "cannot", "Failed", "Error", "****"})
+                EXPECT_EQ(line.find(warns), std::string::npos) << line;
+        }
+    }
     size_t at = 0;
     for (const char* line : {
              "demo: title \"The hero waves\"", "demo: the wave is over", "demo: title \"Hello there!\"",
@@ -386,9 +399,19 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     ASSERT_GT(save.size(), 8u);
     EXPECT_EQ(save.substr(save.size() - 4), std::string("\x45\x56\x41\x53"));
 
-    // The mix, in quarter seconds: 44-byte header, 48 kHz mono 16-bit.
+    // The mix, in quarter seconds: 44-byte header, 48 kHz mono 16-bit. It
+    // starts with the splash's 2.5 s of silence, and ends with the tick of the
+    // last capture (capture N is tick N, whose 800 samples end at 800 N).
     const std::string bytes = ReadTestFile(run.dir / "out.wav");
     ASSERT_GT(bytes.size(), 44u + 48000u * 2u * 5u);
+    {
+        const std::vector<int16_t> all = Samples(bytes);
+        int last = 0;
+        for (const auto& e : fs::directory_iterator(frames))
+            last = std::max(last, std::atoi(e.path().filename().string().c_str() + 5));
+        EXPECT_NEAR(double(all.size()), last * 800.0, 800.0);
+        EXPECT_TRUE(std::all_of(all.begin(), all.begin() + kSplashFrames * 800, [](int16_t v) { return v == 0; }));
+    }
     std::vector<double> rms;
     const size_t window = 12000;
     for (size_t i = 44; i + window * 2 <= bytes.size(); i += window * 2) {
@@ -400,9 +423,10 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
         rms.push_back(std::sqrt(sum / window));
     }
     const double loudest = *std::max_element(rms.begin(), rms.end());
-    EXPECT_LT(rms[0], rms[4] * 0.6);          // the music fades in over its first second
-    EXPECT_GT(loudest, rms[5] * 1.5);         // the voice line rises above the music alone
-    EXPECT_LT(rms.back(), rms[5] * 0.25);     // and the music fades to nothing
+    const size_t m = kSplashFrames * 800 / window;   // the game's first quarter second
+    EXPECT_LT(rms[m], rms[m + 4] * 0.6);      // the music fades in over its first second
+    EXPECT_GT(loudest, rms[m + 5] * 1.5);     // the voice line rises above the music alone
+    EXPECT_LT(rms.back(), rms[m + 5] * 0.25);   // and the music fades to nothing
 
     // The wave: the figure's top, the first row of its blue pixels right of the
     // crate, straight when the scene opens, bent a second and a half into the wave.
@@ -419,7 +443,7 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
             }
         return -1;
     };
-    const int straight = topOfFigure(152), bent = topOfFigure(240);
+    const int straight = topOfFigure(kSplashFrames + 3), bent = topOfFigure(240);   // the first frame with the figure
     ASSERT_GT(straight, 0);
     EXPECT_GT(bent, straight + 4);
 
@@ -471,10 +495,12 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
         SCOPED_TRACE(l.language);
         const int frame = FrameOf(log, std::string("demo: line 1 in ") + l.language);
         ASSERT_GT(frame, 0);
-        // The display ticks clock the sink: 800 samples a frame; the middle second of the line.
-        const size_t start = size_t(frame) * 800 + 12000, stop = start + 48000;
+        // The display ticks clock the sink: 800 samples a tick; the middle second
+        // of the line, which begins with the capture of its frame.
+        const size_t begins = size_t(frame + kSplashFrames) * 800, start = begins + 12000, stop = start + 48000;
         ASSERT_LT(stop, mix.size());
         EXPECT_GT(PowerAt(mix, start, stop, l.voice), 20.0 * PowerAt(mix, start, stop, l.other));
+        EXPECT_GT(PowerAt(mix, start, stop, l.voice), 20.0 * PowerAt(mix, begins - 24000, begins - 2400, l.voice));
         double leanLow = 1e9, leanHigh = -1e9;
         for (int n = frame + 3; n < frame + 90; n += 2) {
             const Figure f = HeroIn(frames, n + kSplashFrames);
@@ -524,6 +550,58 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     const int checkerAtSave = CheckerPixelsIn(frames, saved - 3 + kSplashFrames);
     ASSERT_GT(checkerAtSave, 1000);
     EXPECT_LT(CheckerPixelsIn(frames, loaded + 25 + kSplashFrames), checkerAtSave / 2);
+}
+
+// A system alert holds the game and its sound: while it shows, the WAV gets
+// silence for the ticks that pass; afterwards the game goes on from the frame
+// it stopped at (the walk begins on the same game frame as without the alert)
+// and the sound from where it paused.
+TEST(DemoScene, AnAlertHoldsTheGameAndItsSound) {
+    struct Run {
+        std::string log;
+        std::vector<int16_t> mix;
+    };
+    auto play = [](const char* name, const std::string& input) {
+        const fs::path dir = Temp(name);
+        std::ofstream(dir / "input.txt") << input;
+        Run r;
+        EXPECT_EQ(RunProgram("qvengine",
+                             {"--data", kPack.parent_path().string(), "--user", (dir / "user").string(), "--headless",
+                              "--frames", "600", "--audio-out", (dir / "out.wav").string(), "--input",
+                              (dir / "input.txt").string()},
+                             dir / "log.txt"),
+                  0);
+        r.log = ReadTestFile(dir / "log.txt");
+        r.mix = Samples(ReadTestFile(dir / "out.wav"));
+        return r;
+    };
+    const size_t suspend = 300, resume = 360, tick = 800;   // during the hero's voice line, over the music
+    const Run plain = play("demo-no-alert", "# no input\n");
+    const Run alert = play("demo-alert", std::to_string(suspend) + " suspend\n" + std::to_string(resume) + " resume\n");
+    const int walk = FrameOf(plain.log, "demo: the hero walks from");
+    ASSERT_GT(walk, 0) << plain.log;
+    EXPECT_EQ(FrameOf(alert.log, "demo: the hero walks from"), walk) << alert.log;
+    ASSERT_GT(plain.mix.size(), (suspend + 60) * tick);
+    ASSERT_GT(alert.mix.size(), (resume + 60) * tick);
+    auto rms = [](const std::vector<int16_t>& s, size_t from, size_t count) {
+        double sum = 0;
+        for (size_t i = from; i < from + count; ++i) sum += double(s[i]) * s[i];
+        return std::sqrt(sum / double(count));
+    };
+    // The same mix up to the alert; silence while it shows.
+    EXPECT_TRUE(std::equal(plain.mix.begin(), plain.mix.begin() + (suspend - 1) * tick, alert.mix.begin()));
+    EXPECT_GT(rms(plain.mix, (suspend - 20) * tick, 20 * tick), 500.0);
+    EXPECT_TRUE(std::all_of(alert.mix.begin() + suspend * tick, alert.mix.begin() + (resume - 1) * tick,
+                            [](int16_t v) { return v == 0; }));
+    // Then the mix the plain run had from the alert's start, not the part the
+    // alert covered nor anything played again.
+    const size_t span = 40 * tick;
+    double diff = 0;
+    for (size_t i = 0; i < span; ++i) {
+        const double d = double(alert.mix[resume * tick + i]) - plain.mix[(suspend - 1) * tick + i];
+        diff += d * d;
+    }
+    EXPECT_LT(std::sqrt(diff / double(span)), 0.1 * rms(plain.mix, (suspend - 1) * tick, span));
 }
 
 }  // namespace

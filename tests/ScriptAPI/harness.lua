@@ -73,7 +73,7 @@ function pack(...) return {n = select("#", ...), ...} end
 
 -- Helpers the case tables share.
 -- The console line an agent writes when its scene sets it up.
-function SetupLine(name) return 'SetupAgent: Setting up "' .. name .. '"' end
+function SetupLine(name) return '[Scene] SetupAgent: Setting up "' .. name .. '"' end
 
 function Results(...) return select("#", ...) end
 -- The number of results of each function called with the same arguments.

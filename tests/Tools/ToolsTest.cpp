@@ -136,7 +136,7 @@ TEST(Tools, UsageHelpAndUnknownOptions) {
     }
 }
 
-// Each tool writes its output and leaves no temporary file; into a folder that
+// Each tool writes its output quietly and leaves no temporary file; into a folder that
 // is not there, or over a folder of the output's name, it writes nothing, names
 // the file it could not write and exits non-zero.
 TEST(Tools, AFailedWriteIsReportedAndLeavesNothing) {
@@ -147,7 +147,9 @@ TEST(Tools, AFailedWriteIsReportedAndLeavesNothing) {
         const fs::path log = dir / "log.txt";
         const fs::path good = run.mbFolder ? dir / "good" : dir / "good" / run.mOutLeaf;
         fs::create_directories(dir / "good");
-        ASSERT_EQ(RunProgram(run.mTool, Expand(run, in, good), log), 0) << ReadTestFile(log);
+        // A good run says nothing on standard error: no message of the engine's own either.
+        ASSERT_EQ(RunProgram(run.mTool, Expand(run, in, good), log, dir / "err.txt"), 0) << ReadTestFile(dir / "err.txt");
+        EXPECT_EQ(ReadTestFile(dir / "err.txt"), "");
         EXPECT_GT(fs::file_size(dir / "good" / run.mOutLeaf), 0u);
         EXPECT_EQ(Leftovers(dir / "good"), std::vector<std::string>{});
 

@@ -163,6 +163,10 @@ public:
     virtual ~Output() = default;
     virtual int  FramesWanted() = 0;
     virtual void Write(const int16_t* frames, int count) = 0;
+    // The mix was held (nothing was mixed while the game loop stood still): an
+    // output that follows a clock fills the time since its last write with
+    // silence, so the next mix starts at the clock; a device needs nothing.
+    virtual void SkipToClock() {}
 };
 
 class ChannelGroup {

@@ -15,6 +15,11 @@ int ClockedOutput::FramesWanted() {
     return want > 10LL * kMixRate ? 10 * kMixRate : int(want);
 }
 
+void ClockedOutput::SkipToClock() {
+    static const int16_t kSilence[4096] = {};
+    for (int want; (want = FramesWanted()) > 0;) Write(kSilence, want < 4096 ? want : 4096);
+}
+
 bool WavFileOutput::Open(const char* path) {
     Close();
     mpFile = std::fopen(path, "wb");

@@ -18,6 +18,7 @@ public:
     ClockedOutput(OutputClock clock, void* user) : mClock(clock), mpUser(user) {}
     int FramesWanted() override;
     void Write(const int16_t*, int count) override { mWritten += count; }
+    void SkipToClock() override;
     long long FramesWritten() const { return mWritten; }
 
 protected:

@@ -83,7 +83,8 @@ void HostDisplay::DestroyFramebuffer() {
 
 void HostDisplay::Present() {
     ++mPresentCount;
-    if (!mCaptureDir.empty()) Capture();
+    const int number = mpFrameNumber ? mpFrameNumber() : mPresentCount;
+    if (!mCaptureDir.empty()) Capture(number);
     SwapBuffers();
 }
 
@@ -99,8 +100,8 @@ std::vector<unsigned char> HostDisplay::ReadPixels() const {
     return topDown;
 }
 
-void HostDisplay::Capture() const {
-    const String path = mCaptureDir + String::Format("/frame%06d.png", mPresentCount);
+void HostDisplay::Capture(int number) const {
+    const String path = mCaptureDir + String::Format("/frame%06d.png", number);
     // The screen shows no alpha: the capture is opaque whatever the clears left there.
     std::vector<unsigned char> pixels = ReadPixels();
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;

@@ -35,6 +35,9 @@ public:
     int      GetWidth() const { return mWidth; }
     int      GetHeight() const { return mHeight; }
     int      GetPresentCount() const { return mPresentCount; }
+    // Called at each present; its answer numbers the capture of that frame
+    // (without one, the present count does).
+    void     SetFrameNumbering(int (*number)()) { mpFrameNumber = number; }
 
     // Reads the back buffer as RGBA rows, top row first.
     std::vector<unsigned char> ReadPixels() const;
@@ -54,13 +57,14 @@ protected:
     int      mHeight;
 
 private:
-    void Capture() const;
+    void Capture(int number) const;
 
     String   mCaptureDir;
     unsigned mFramebuffer = 0;
     unsigned mColorRenderbuffer = 0;
     unsigned mDepthRenderbuffer = 0;
     int      mPresentCount = 0;
+    int    (*mpFrameNumber)() = nullptr;
     void   (*mpBindFramebuffer)(unsigned, unsigned) = nullptr;
     void   (*mpDeleteFramebuffers)(int, const unsigned*) = nullptr;
     void   (*mpDeleteRenderbuffers)(int, const unsigned*) = nullptr;

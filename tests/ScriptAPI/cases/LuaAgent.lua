@@ -5,8 +5,8 @@ function Cases()
     RunCases("LuaAgent", {
         {call = "AgentGetName(AgentFind('Crate'))", want = "'Crate'"},
         {call = "AgentFind('Nobody')", want = "nil", log = {'[ScriptError] Unable to find an agent named "Nobody"'}},
-        {call = "AgentFind(AgentFind('Crate'))", want = "nil", log = {"Warning, AgentFind called with a null agent name"}},
-        {call = "AgentFind()", want = "nil", log = {"Warning, AgentFind called with a null agent name"}},
+        {call = "AgentFind(AgentFind('Crate'))", want = "nil", log = {"[ScriptAPI] Warning, AgentFind called with a null agent name"}},
+        {call = "AgentFind()", want = "nil", log = {"[ScriptAPI] Warning, AgentFind called with a null agent name"}},
         {call = "AgentExists('Crate')", want = "true"},
         {call = "AgentExists('Nobody')", want = "false"},
         {call = "AgentExists(AgentFind('Crate'))", want = "false", log = {"[ScriptError] AgentExists: No agent name specified!"}},
@@ -46,9 +46,9 @@ function Cases()
                 '[ScriptError] Unable to create agent "A9"'}},
         -- A name in use is refused by the scene.
         {call = "AgentCreate('A2', 'demo_prop_class', {x=7}) or AgentGetPos('A2')", want = "(0, 0, 0)",
-         log = {'An agent named "A2" already exists!', '[ScriptError] Unable to create agent "A2"'}},
+         log = {'[ScriptAPI] An agent named "A2" already exists!', '[ScriptError] Unable to create agent "A2"'}},
         {call = "AgentDuplicate('A2', 'A3')", want = "nil",
-         log = {'An agent named "A2" already exists!', '[ScriptError] Unable to create agent "A2"'}},
+         log = {'[ScriptAPI] An agent named "A2" already exists!', '[ScriptError] Unable to create agent "A2"'}},
         -- Duplicates stand where the source stands, with its class properties only.
         {call = "AgentSetPos('A3', {x=4, y=5, z=6}) or AgentDuplicate('D3', 'A3') and AgentGetWorldPos('D3')", want = "(4, 5, 6)", log = {SetupLine("D3")}},
         {call = "AgentDuplicate('D4', 'Nobody')", want = "nil", log = {'[ScriptError] Unable to create agent "D4"'}},

@@ -17,7 +17,7 @@ function Cases()
         {call = "AgentSetProperty('Camera', 'Field of View', '50') or AgentGetProperty('Camera', 'Field of View')", want = "50"},
         -- A key no set of the chain has is not created; the message names it.
         {call = "AgentSetProperty('Camera', 'Nope', 1) or AgentHasProperty('Camera', 'Nope')", want = "false",
-         log = {'Key "Nope" not found in property set'}},
+         log = {'[Script] Key "Nope" not found in property set'}},
         -- The runtime value stands in front of the scene value.
         {call = "AgentSetSceneProperty('Camera', 'Field of View', 30) or AgentGetProperty('Camera', 'Field of View')", want = "50"},
         {call = "AgentIsParentProperty('Camera', 'demo_camera_class'), AgentIsParentProperty('Camera', 'module_camera')",
@@ -46,7 +46,7 @@ function Cases()
         -- The demo's crate is opaque, a glass crate is forced into the alpha pass;
         -- skeleton names that do not load change nothing.
         {call = "AgentHasAlphaBlendedTexture('Crate'), AgentHasAlphaBlendedTexture('Nobody')", want = "false, false"},
-        {call = "AgentGetName(AgentCreate('Glass', 'glass_prop_class', {x=3}))", want = "'Glass'", log = {'SetupAgent: Setting up "Glass"'}},
+        {call = "AgentGetName(AgentCreate('Glass', 'glass_prop_class', {x=3}))", want = "'Glass'", log = {'[Scene] SetupAgent: Setting up "Glass"'}},
         {call = "AgentHasAlphaBlendedTexture('Glass')", want = "true"},
         -- The module hears of the changed key when the frame processes property changes.
         {call = "AgentSetProperty('Glass', 'Render Force As Alpha', false)", want = ""},

@@ -54,7 +54,7 @@ function Cases()
         {call = "CursorGetPos()", want = "(0.5, 0.5, 0)"},
         {call = "CursorGetAgent()", want = "nil"},
         {call = "CursorGetAgent(3)", want = "3, nil"},
-        {call = "CursorConfine(1, 2, 3)", want = "", log = {"Too many arguments:  3"}},
+        {call = "CursorConfine(1, 2, 3)", want = "", log = {"[ScriptAPI] Too many arguments:  3"}},
         {call = "CursorConfine() or CursorConfine(true) or CursorConfine({x=0, y=0}, {x=1, y=1}) or CursorConfine(5)", want = "nil"},
         -- Rays from the view camera through the middle of the screen look straight ahead.
         {call = "CursorGet3DDirection()", near = {0, 0, 1}},

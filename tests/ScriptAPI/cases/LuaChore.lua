@@ -12,7 +12,7 @@ function Cases()
         {call = "ChorePlay('nothing'), ChorePlay()", want = "nil, nil", log = {"[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (no table)"}},
         {call = "ControllerGetLength(ChorePlay('demo_wave')), ControllerIsPlaying(ChorePlay('demo_wave', 5.9))", want = "2, true"},
         {call = "ChoreGetLength(ControllerGetChore(ChorePlay('demo_wave', 1, 'Hero', 'Crate', 'Odd')))", want = "2",
-         log = {'Remapping chore agent "Hero" to world agent "Crate"'}},
+         log = {'[Animation] Remapping chore agent "Hero" to world agent "Crate"'}},
         -- A chore's controller stops at its end: the time clamps instead of wrapping.
         {call = "local c = ChorePlay('demo_wave') ControllerSetTime(c, 5) return ControllerGetTime(c)", ["do"] = true, want = "2"},
         {call = "ChoreSetLength('demo_wave', 3), ChoreGetLength('demo_wave')", want = "true, 3"},
@@ -36,7 +36,7 @@ function Cases()
         -- Waiting: the thread resumes when the chore or animation ends, and at once when nothing started.
         {call = "WaitFrames('demo_wave.chore', function() ChorePlayAndWait('demo_wave') end)", want = "0", yields = true},
         {call = "WaitFrames('demo_wave.chore', function() ChorePlayAndWait('demo_wave', 3, 'Hero', 'Crate') end)", want = "0", yields = true,
-         log = {'Remapping chore agent "Hero" to world agent "Crate"'}},
+         log = {'[Animation] Remapping chore agent "Hero" to world agent "Crate"'}},
         {call = "WaitFrames('demo_wave.anm', function() PlayAnimationAndWait('Hero', 'demo_wave', 7, true) end)", want = "0", yields = true},
         {call = "CountFrames(function() ChorePlayAndWait('nothing') end), select('#', ChorePlayAndWait('nothing'))", want = "0, 0", yields = true},
         {call = "CountFrames(function() PlayAnimationAndWait('Nobody', 'demo_wave') end), PlayAnimationAndWait('Hero', 'nothing')", want = "0, nil", yields = true},

@@ -46,7 +46,7 @@ function Cases()
         {call = "SetResetUserBit(8, true), GetResetUserBit(8), SetResetUserBit(-1, true), GetResetUserBit(-1)", want = "nil, false, nil, false"},
         {call = "SetResetUserBit(3, false), GetResetUserBit(3)", want = "nil, false"},
         -- A sub-project is announced on no channel, whether or not it exists.
-        {call = "SetSubProject('Chapter2')", want = "", log = {"SubProject is Chapter2"}},
+        {call = "SetSubProject('Chapter2')", want = "", log = {"[ScriptAPI] SubProject is Chapter2"}},
         {call = "ProjectSetID(7.8)", want = ""},
         -- A requested reset waits while the exits are suspended; the reset word says why.
         {["do"] = true, call = "SuspendSystemExits(true) ResetSystemHardware() Yield() Yield() return GetResetCode()", want = "2",

@@ -20,7 +20,7 @@ function Cases()
          want = "true", yields = true, log = {"*"}},
         {call = "GetHeapSizeMB() >= 0", want = "true"},
         {call = "EngineFlushCache(4), GarbageCollect(5), SetDoPostUpdateScriptCall(false)", want = "4, 5",
-         log = {"Forcing full Lua garbage collection..."}},
+         log = {"[Script] Forcing full Lua garbage collection..."}},
         {call = "IsRunningFromCommandLine()", want = "false"},
         -- Identity texts: the friendly name falls back to the game name.
         {call = "GameSetName('Demo Game') or GameGetName(), GameGetFriendlyName()", want = "'Demo Game', 'Demo Game'"},
@@ -32,7 +32,7 @@ function Cases()
         {call = "UpdateUsagePrefs(1) , PropertyGet(GetPreferences(), 'Usage Session Execution Time') > 0", want = "1, true"},
         -- Note categories: a name taken in any case only warns.
         {call = "NoteAddCategory('Bugs', {r = 1, g = 0, b = 0}), NoteAddCategory('BUGS', {r = 0, g = 1, b = 0})", want = "nil",
-         log = {'Warning, Note Category with name "BUGS" already exists'}},
+         log = {'[Localization] Warning, Note Category with name "BUGS" already exists'}},
         -- Printing: level and channel.
         {call = "Print('plain')", want = "", log = {"[ScriptOutput] plain"}},
         {call = "Print('error text', 2, true)", want = "", log = {"[ScriptError] error text"}},
@@ -71,6 +71,6 @@ function Cases()
         {call = "ValidateMemory(3, 4)", want = "3, 4"},
         {call = "TrackQ5Object({})", want = "", log = {"[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (no script object)"}},
         {call = "EngineAddOnAgentSetupCallback(function(a) Print('set up ' .. AgentGetName(a)) end) or AgentGetName(AgentCreate('Late', 'demo_prop_class'))",
-         want = "'Late'", log = {'SetupAgent: Setting up "Late"', "[ScriptOutput] set up Late"}},
+         want = "'Late'", log = {'[Scene] SetupAgent: Setting up "Late"', "[ScriptOutput] set up Late"}},
     })
 end

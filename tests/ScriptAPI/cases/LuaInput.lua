@@ -13,7 +13,7 @@ function Cases()
     RunCases("LuaInput", {
         -- Types are registered once used: a first look makes "imap" known to Create.
         {call = "InputMapperIsActive('probe'), Create('first.imap', false, true), Create('second.imap', false, true)", want = "false, true, true",
-         log = {'MetaStream::Open: Could not open "probe.imap"', '[Cache] Load: Unable to load "probe.imap"'}},
+         log = {'[ObjectModel] MetaStream::Open: Could not open "probe.imap"', '[Cache] Load: Unable to load "probe.imap"'}},
         {call = "InputMapperIsActive('first'), InputMapperActivate('first') or InputMapperIsActive('first')", want = "false, true"},
         {call = "InputMapperActivate('second', true) or InputMapperGetActiveMapperNames()", want = "['first.imap', 'second.imap']"},
         {call = "InputMapperActivate('first', false) or InputMapperGetActiveMapperNames(), InputMapperIsActive('nowhere')", want = "['second.imap'], false", log = {"*"}},

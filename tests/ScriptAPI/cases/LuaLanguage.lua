@@ -8,7 +8,7 @@ function Cases()
         {call = "LanguageGetTextFromID(En, 1), LanguageGetTextFromID(En, 1, false), LanguageGetTextFromID(En, 1, true)",
          want = "'Welcome to the demo.', 'Welcome to the demo. [warmly]', 'Welcome to the demo.'"},
         {call = "LanguageGetTextFromID(En, 99), LanguageGetTextFromID('nowhere', 1)", want = "'', ''",
-         log = {'MetaStream::Open: Could not open "nowhere.langdb"', '[Cache] Load: Unable to load "nowhere.langdb"'}},
+         log = {'[ObjectModel] MetaStream::Open: Could not open "nowhere.langdb"', '[Cache] Load: Unable to load "nowhere.langdb"'}},
         {call = "LanguageGetTextFromFile(En, 'demo_line_en.wav'), LanguageGetPrefixFromFile(En, 'demo_line.anm')",
          want = "'Welcome to the demo. [warmly]', 'GUIDE'"},
         {call = "LanguageGetIDFromFile(En, '2'), LanguageGetIDFromFile(En, 'nothing'), LanguageGetIDFromFile(En, '0')",

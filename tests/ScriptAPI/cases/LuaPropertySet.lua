@@ -34,7 +34,7 @@ function Cases()
         -- Writing goes to the set written, the parent keeps its value.
         {call = "PropertySet('c', 'Size', 7) or PropertyGet('c', 'Size'), PropertyGet('a', 'Size')", want = "7, 2.5"},
         {call = "PropertyIsLocal('c', 'Size'), PropertyIsLocal('c', 'Name'), PropertyIsLocal('a', 'Name')", want = "true, false, true"},
-        {call = "PropertySet('c', 'Unknown', 1)", want = "", log = {'Key "Unknown" not found in property set'}},
+        {call = "PropertySet('c', 'Unknown', 1)", want = "", log = {'[Script] Key "Unknown" not found in property set'}},
         {call = "PropertyExists('c', 'Unknown'), PropertyExists('c', 'Name'), PropertyExists('c', 'Name', false), PropertyExists('c', 'Size', false)",
          want = "false, true, false, true"},
         {call = "tostring(PropertyGetKeyType('c', 'Name')) ~= nil, PropertyGetKeyType('c', 'Nothing'), PropertyGetKeyType('missing', 'Name')", want = "true, nil, nil"},
@@ -62,7 +62,7 @@ function Cases()
         {call = "PropertyAddGlobal('c', 'b') or PropertySet('c', 'Count', 8) or PropertyRemoveGlobal('c', 'b') or PropertyGet('c', 'Count'), PropertyGet('c', 'Size')",
          want = "nil, 7"},
         {call = "PropertyAddGlobal('c', 'b') or PropertyAddGlobal('a', 'c') or PropertyHasGlobal('a', 'c')", want = "false",
-         log = {'PropertySet::AddParent: "c.prop" is not made a parent of "a.prop": that would make a loop'}},
+         log = {'[ObjectModel] PropertySet::AddParent: "c.prop" is not made a parent of "a.prop": that would make a loop'}},
         {call = "PropertyClearGlobals('b') or PropertyGet('c', 'Name'), PropertyGet('c', 'Count')", want = "'box', 3"},
         {call = "PropertyAddGlobal('b', 'a') or PropertyGet('c', 'Size')", want = "7"},
         -- Removing and clearing keys.

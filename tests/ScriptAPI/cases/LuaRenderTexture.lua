@@ -3,7 +3,7 @@
 -- sizes, quality levels and light maps in the preferences, the fixed
 -- answers of other platforms' switches, and a texture's flags.
 function Frames(n) for i = 1, n do Yield() end end
-local function notice(name) return name .. "() Not support on this platform." end
+local function notice(name) return "[ScriptAPI] " .. name .. "() Not support on this platform." end
 function Cases()
     RunCases("LuaRenderTexture", {
         {call = "RenderIsRendering(), RenderEnable(false) or RenderIsRendering(), RenderEnable(true) or RenderIsRendering()", want = "true, false, true"},

@@ -18,14 +18,14 @@ function Cases()
         -- Existence asks the cache only: a file on disk counts once loaded.
         {call = "ResourceExists('made.prop'), ResourceGetName(Load('made.prop')), ResourceExists('made.prop')", want = "false, 'made.prop', true"},
         {call = "Load('made.prop') == Load('made.prop'), Load(Load('made.prop')) == Load('made.prop')", want = "true, true"},
-        {call = "Load('nowhere.prop')", want = "nil", log = {'case:1: Failed to load "nowhere.prop"'}},
+        {call = "Load('nowhere.prop')", want = "nil", log = {'[ScriptAPI] case:1: Failed to load "nowhere.prop"'}},
         {call = "PreLoad('made.prop') == Load('made.prop'), Load(5), ResourceExists(5), ResourceGetName('made.prop')", want = "true, nil, false, ''"},
         {call = "Load({}, 2)", want = "[], 2", log = {"[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (no script object)"}},
-        {call = "Load('../x.prop')", want = "nil", log = {outside("Resource", "../x.prop"), 'case:1: Failed to load "../x.prop"'}},
+        {call = "Load('../x.prop')", want = "nil", log = {outside("Resource", "../x.prop"), '[ScriptAPI] case:1: Failed to load "../x.prop"'}},
         -- Saving writes the set back; reverting reads the file again.
         {call = "PropertyCreate('made', 'Score', 'int', 3) or Save('made.prop')", want = "true", log = {"*"}},
         {call = "PropertySet('made', 'Score', 9) or PropertyGet('made', 'Score'), Revert('made.prop'), PropertyGet('made', 'Score')", want = "9, true, 3", log = {"*"}},
-        {call = "Revert('nowhere.nosuchtype'), Save('nowhere.nosuchtype')", want = "false, false", log = {"Save - can't find "}},
+        {call = "Revert('nowhere.nosuchtype'), Save('nowhere.nosuchtype')", want = "false, false", log = {"[ScriptAPI] Save - can't find "}},
         -- A revert that cannot read its file says so.
         {call = "Revert('cached.prop'), Revert('made.prop', '../made.prop')", want = "false, false", log = {"*"}},
         {call = "SavePrefs()", want = "true"},
@@ -36,10 +36,10 @@ function Cases()
         {call = "UnloadAll() or ResourceExists('made.prop')", want = "false", log = {"*"}},
         {call = "ResourceLoadManifest('names.set') or ResourceExists('made.prop')", want = "true", log = {"*"}},
         {call = "ResourceLoadManifest('nowhere.set'), ResourceSaveManifest('../names.set')", want = "nil",
-         log = {'MetaStream::Open: Could not open "nowhere.set"', outside("ResourceSaveManifest", "../names.set")}},
+         log = {'[ObjectModel] MetaStream::Open: Could not open "nowhere.set"', outside("ResourceSaveManifest", "../names.set")}},
         -- Deleting drops the record and the file.
         {call = "ResourceDelete('made.prop'), ResourceExists('made.prop')", want = "true, false"},
-        {call = "Load('made.prop'), ResourceDelete('nowhere.nosuchtype')", want = "nil, false", log = {'case:1: Failed to load "made.prop"'}},
+        {call = "Load('made.prop'), ResourceDelete('nowhere.nosuchtype')", want = "nil, false", log = {'[ScriptAPI] case:1: Failed to load "made.prop"'}},
         {call = "ResourcePurge('x', true), ResourcePurgeToCeiling(5), ResourcePurgeUnreferencedObjects(1, 2)", want = "nil, nil, 1, 2"},
         -- A map of texts: keyed by text, named by its keys, converted on the way in.
         {call = "Create('box.prop', false, true) and PropertyCreate('box', 'Names', 'Map<String,String>') or TypeName(PropertyGet('box', 'Names'))", want = "'ContainerInterface'"},

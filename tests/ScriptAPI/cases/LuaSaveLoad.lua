@@ -22,7 +22,7 @@ function Cases()
         {["do"] = true, call = "FileCopy('demo.scene', '/tmp/escape.scene')",
          log = {'[ScriptError] FileCopy: resource name "/tmp/escape.scene" is outside the game\'s folders'}},
         {call = "FileGetUserDirectory() ~= '', FileGetHomeDirectory() ~= ''", want = "true, true"},
-        {["do"] = true, call = "FileSetCWD('/no/such/folder')", log = {'Unable to set current working directory to /no/such/folder'}},
+        {["do"] = true, call = "FileSetCWD('/no/such/folder')", log = {'[ScriptAPI] Unable to set current working directory to /no/such/folder'}},
         {call = "FileSetCWD(FileGetUserDirectory()) or FileGetWorkingDirectory() == FileGetUserDirectory()", want = "true"},
         {call = "FileSetCWD(FileGetHomeDirectory():sub(1, -2)) or FileGetWorkingDirectory() == FileGetHomeDirectory()", want = "true"},
         {call = "FileIsLastErrorCorruptSaveFile(), FileClearLastErrorCorruptSaveFile()", want = "false"},

@@ -10,11 +10,11 @@ local NoTable = "[ScriptError] case:1: Parameter at index 1 is not a valid Q5 ob
 function Cases()
     RunCases("LuaScene", {
         {call = "SceneIsActive('demo'), SceneIsActive('Nowhere'), SceneIsActive()", want = "true, false, false",
-         log = {'MetaStream::Open: Could not open "Nowhere.scene"', '[Cache] Load: Unable to load "Nowhere.scene"', NoTable}},
+         log = {'[ObjectModel] MetaStream::Open: Could not open "Nowhere.scene"', '[Cache] Load: Unable to load "Nowhere.scene"', NoTable}},
         {call = "SceneFind('demo') ~= nil, SceneFind('demo') == SceneFind('demo.scene')", want = "true, true"},
         {call = "SceneFind(nil)", want = "nil"},
         {call = "SceneFind('Crate') == nil, SceneFind(AgentFind('Crate')) == SceneFind('demo')", want = "true, true",
-         log = {'MetaStream::Open: Could not open "Crate.scene"', '[Cache] Load: Unable to load "Crate.scene"'}},
+         log = {'[ObjectModel] MetaStream::Open: Could not open "Crate.scene"', '[Cache] Load: Unable to load "Crate.scene"'}},
         {call = "SceneIsHidden('demo'), SceneIsHidden(nil)", want = "false, nil"},
         {call = "SceneGetBottomScene() == SceneFind('demo')", want = "true"},
         {call = "SceneGetActiveSceneNames(true)", want = "['Demo']"},

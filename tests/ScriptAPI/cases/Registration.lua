@@ -206,9 +206,9 @@ function Cases()
         {call = "VectorScale({x=1, y=1, z=1}, {})", want = "(0, 0, 0)"},
         -- Resources take the type's extension whatever the name carries.
         {call = "AgentGetName(AgentCreate('Box1', 'demo_prop_class.txt'))", want = "'Box1'",
-         log = {'SetupAgent: Setting up "Box1"'}},
+         log = {'[Scene] SetupAgent: Setting up "Box1"'}},
         {call = "AgentGetName(AgentCreate('Box2', 'demo_prop_class'))", want = "'Box2'",
-         log = {'SetupAgent: Setting up "Box2"'}},
+         log = {'[Scene] SetupAgent: Setting up "Box2"'}},
         -- Failures clear the stack: nothing of the arguments comes back.
         {call = "select('#', AgentSetPos('Nobody', {x=1}, 5, 6))", want = "0"},
         {call = "select('#', AgentGetPos('Nobody', 'a', 'b'))", want = "1"},
