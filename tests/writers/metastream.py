@@ -172,10 +172,18 @@ class MetaStreamWriter:
             f |= F_NO_BLOCK
         return f
 
+    @staticmethod
+    def stored_type(type_name):
+        """The type name a layout gives a member: every Ptr<T> shares the one
+        description PtrBase registers."""
+        t = normalise(type_name)
+        return 'PtrBase' if t.startswith('Ptr<') else t
+
     def layout_crc(self, c):
         crc = 0
         for m in c.members:
-            crc = crc32(m.name.encode() + b'\0' + m.type.encode() + b'\0' + bytes([self.member_flags(m)]), crc)
+            crc = crc32(m.name.encode() + b'\0' + self.stored_type(m.type).encode() + b'\0' +
+                        bytes([self.member_flags(m)]), crc)
         return crc
 
     # --- primitives --------------------------------------------------------
@@ -294,7 +302,7 @@ class MetaStreamWriter:
             h += struct.pack('<QII', symbol_crc(c.name), self.layout_crc(c), len(c.members))
             for m in c.members:
                 h += struct.pack('<I', len(m.name)) + m.name.encode()
-                h += struct.pack('<QI', symbol_crc(m.type), self.member_flags(m))
+                h += struct.pack('<QI', symbol_crc(self.stored_type(m.type)), self.member_flags(m))
         return h
 
     def bytes(self):
