@@ -28,6 +28,7 @@
 #include "Game/GameWindowRect.h"
 #include "Game/InputMapper.h"
 #include "Game/PlatformInputMapper.h"
+#include "Localization/LanguageDB.h"
 #include "Localization/LanguageLookupMap.h"
 #include "Localization/LocalizationServices.h"
 #include "Localization/Note.h"
@@ -212,6 +213,7 @@ protected:
         MetaClassDescription_Typed<SoundReverbPreset>::GetMetaClassDescription();
         MetaClassDescription_Typed<Trigger>::GetMetaClassDescription();
         MetaClassDescription_Typed<InputMapper::EventMapping>::GetMetaClassDescription();
+        MetaClassDescription_Typed<ProjectDatabaseIDPair>::GetMetaClassDescription();
         MetaClassDescription_Typed<Scene::AgentInfo>::GetMetaClassDescription();
         MetaClassDescription_Typed<Skeleton>::GetMetaClassDescription();
         MetaClassDescription_Typed<Skeleton::Entry>::GetMetaClassDescription();

@@ -241,7 +241,7 @@ def parse_items(text):
 
 
 # A sentence that gives a type's registered members.
-REGISTERS = re.compile(r"(registered|registration|type description|meta description|description lists"
+REGISTERS = re.compile(r"(registered|registration|type description|meta description|description lists|description order"
                        r"|serialized members|members serialized|serialized order|described members"
                        r"|registered members)", re.I)
 MEMBER_WORD = re.compile(r"\bmembers?\b", re.I)
@@ -313,11 +313,14 @@ def sentence_forms(paths, add):
         for i, line in enumerate(lines):
             if line.startswith(("|", "#")) or not line.strip():
                 continue
-            for sent in sentences(line):
+            parts = sentences(line)
+            for k_sent, sent in enumerate(parts):
+                last = k_sent == len(parts) - 1
                 if re.search(r"\bserialized order is\b", sent):
                     sent = sent.replace("serialized order is", "serialized order, members", 1)
                 if not MEMBER_WORD.search(sent) or not REGISTERS.search(sent) and not ((REGISTERS.search(line) or re.search(r"\bdescription\b", line)) and re.search(
-                        r"(in (this|that|the same) order|in order|one member|two members|members \S+ and)", sent)):
+                        r"(?i)(in (this|that|the same) order|in order|one member|two members|members \S+ and)", sent)) \
+                        and not re.match(r"`[A-Z][^`]*` members, in order", sent):
                     continue
                 if NOT_MEMBERS.search(sent) or NOT_MEMBERS.search(line):
                     continue
@@ -341,6 +344,13 @@ def sentence_forms(paths, add):
                 if of:
                     cls = normalise(of.group(1))
                     tail = tail[of.end():]
+                # A sentence that opens a table: the table gives the members.
+                groups = parse_table(lines, table_after(lines, i)) \
+                    if last and line.rstrip().endswith(":") and table_after(lines, i) is not None else []
+                if groups:
+                    for named, rs in groups:
+                        add(named or cls, rs)
+                    continue
                 rows = parse_items(tail)
                 count = re.search(r"\b(one|single|only|two|three|four|five) (registered |described )?members?\b", sent)
                 if count:
@@ -355,7 +365,7 @@ def sentence_forms(paths, add):
                         for named, rs in parse_table(lines, t):
                             add(named or cls, rs)
                     continue
-                if sent.rstrip().endswith(":") or sent is sentences(line)[-1]:
+                if sent.rstrip().endswith(":") or last:
                     t = table_after(lines, i)
                     if t is not None:
                         for named, rs in parse_table(lines, t):
