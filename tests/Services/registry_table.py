@@ -94,7 +94,9 @@ def parse_table(lines, i):
         if len(c) <= max(name_col, type_col):
             continue
         if class_col is not None and c[class_col]:
-            groups.append(([normalise(t) for t in TYPE_TOKEN.findall(c[class_col])], []))
+            named = [normalise(t) for t in TYPE_TOKEN.findall(c[class_col])]
+            if named != groups[-1][0]:   # a repeated class cell continues its class
+                groups.append((named, []))
         name = clean_name(c[name_col])
         if not name:
             continue
@@ -165,6 +167,8 @@ def angle_tail(text, at):
 def parse_items(text):
     """Members a sentence lists: `a` (T), "b" T, "c" (type `U`, member flag 0x1),
     "d" and "e", both int. Names without a type are kept with "-"."""
+    # "the rotation (`Quaternion`, member "mRot")": the member with its type.
+    text = re.sub(r'\(`([^`]+)`, member "([A-Za-z_]\w*)"\)', r'"\2" (`\1`)', text)
     end = SENTENCE_END.search(text)
     if end:
         text = text[:end.start()]
@@ -320,7 +324,8 @@ def sentence_forms(paths, add):
                     sent = sent.replace("serialized order is", "serialized order, members", 1)
                 if not MEMBER_WORD.search(sent) or not REGISTERS.search(sent) and not ((REGISTERS.search(line) or re.search(r"\bdescription\b", line)) and re.search(
                         r"(?i)(in (this|that|the same) order|in order|one member|two members|members \S+ and)", sent)) \
-                        and not re.match(r"`[A-Z][^`]*` members, in order", sent):
+                        and not re.match(r"`[A-Z][^`]*` members, in order", sent) \
+                        and not (sent.strip() in ("Members:", "Its members:") and REGISTERS.search(line)):
                     continue
                 if NOT_MEMBERS.search(sent) or NOT_MEMBERS.search(line):
                     continue
@@ -338,6 +343,12 @@ def sentence_forms(paths, add):
                     cls = owner_before(lines, i)
                     cls = normalise(cls) if cls else None
                 if not cls:
+                    # A table with a class column names its own classes.
+                    groups = parse_table(lines, table_after(lines, i)) \
+                        if last and line.rstrip().endswith(":") and table_after(lines, i) is not None else []
+                    for named, rs in groups:
+                        if named:
+                            add(named, rs)
                     continue
                 tail = sent[first.end():]
                 of = re.match(r"\s+of\s+`([A-Z][\w:]*(?:<[^`]*>)?)`", tail)
@@ -372,6 +383,14 @@ def sentence_forms(paths, add):
                             add(named or cls, rs)
                         continue
                     add(cls, bullets_after(lines, i))
+        # "`X` (registered ...): `a` (T) and `b` (T)": a registered record's members.
+        for i, line in enumerate(lines):
+            m = re.match(r"`([A-Z][\w:]*(?:<[^`]*>)?)` \(registered[^()]*(?:\([^()]*\)[^()]*)*\): (.*)", line)
+            # Only where every name carries its own type.
+            if m and not re.search(r'`m\w+`(?! \()', m.group(2)):
+                rows = parse_items(m.group(2))
+                if rows:
+                    add(normalise(m.group(1)), rows)
         # A table introduced by its class ("`X` (what it is):") in a section
         # whose lead sentence says the tables give the type descriptions' members.
         for i, line in enumerate(lines):
