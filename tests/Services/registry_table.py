@@ -3,15 +3,22 @@
 
 usage: registry_table.py TEXT.md... > registered_members.tsv
 
-A member list is a sentence that speaks of a registration (serialized,
-registered, type or meta description) and says a type's members are given
-"in order" (or names its serialized members), with an inline list of
-`name` (type) items, or followed by a table with a member and a type column
-(and, where it has one, a class column). The type is the first type name in
-backticks in that sentence, or for a list item the type the list is about. Output, one member a line:
-class, position, member, type (normalised: blanks only between two
-identifier characters, or "-" when the text gives none), member flags in
-hex or "-" when the text gives none.
+The forms taken, in every text given:
+- a sentence that speaks of a registration (serialized, registered, type or
+  meta description) and gives a type's members in order: an inline list of
+  `name` (T), "name" T, "name" (type `T`, member flag 0x1), names sharing
+  "both"/"all" T, or a table after it with member and type columns (and, where
+  it has one, a class column, each class's rows together), or a bulleted list;
+- "members above" after a member table; "the serialized order is ...";
+- "`X` (registered ...): `a` (T) and `b` (T)";
+- enumerations registered alike and listed in a table of their values;
+- a class's table in a section whose lead sentence says the tables give the
+  members of each class in the order of its type description.
+A list that says it is in order wins over one that only names the members;
+the sentence forms of the first pass were reviewed by hand and keep their
+lists. The type is normalised (blanks only between two identifier
+characters), "-" when the text gives none; flags in hex or "-". Output, one
+member a line: class, position, member, type, flags.
 Run once; the output is committed and reviewed by hand.
 """
 import os
@@ -383,6 +390,17 @@ def sentence_forms(paths, add):
                             add(named or cls, rs)
                         continue
                     add(cls, bullets_after(lines, i))
+        # Enumerations registered alike, listed in a table of their values: the
+        # value "mVal" (an int) and the base the sentence names.
+        for i, line in enumerate(lines):
+            if not re.search(r"(each registered as an enum type|enumerations are registered value types)", line):
+                continue
+            t = table_after(lines, i)
+            j = t + 2 if t is not None else len(lines)
+            while j < len(lines) and lines[j].startswith("|"):
+                for name in TYPE_TOKEN.findall(cells(lines[j])[0]):
+                    add(normalise(name), [("mVal", "int", None), ("Baseclass_EnumBase", "EnumBase", None)])
+                j += 1
         # "`X` (registered ...): `a` (T) and `b` (T)": a registered record's members.
         for i, line in enumerate(lines):
             m = re.match(r"`([A-Z][\w:]*(?:<[^`]*>)?)` \(registered[^()]*(?:\([^()]*\)[^()]*)*\): (.*)", line)
