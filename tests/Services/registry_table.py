@@ -253,12 +253,15 @@ def parse_items(text):
 
 # A sentence that gives a type's registered members.
 REGISTERS = re.compile(r"(registered|registration|type description|meta description|description lists|description order"
+                       r"|value type with"
                        r"|serialized members|members serialized|serialized order|described members"
                        r"|registered members)", re.I)
 MEMBER_WORD = re.compile(r"\bmembers?\b", re.I)
 NOT_MEMBERS = re.compile(r"(without members|no members|not registered members|registers no members"
                          r"|with no members|has no members|members of the families|members of the family"
                          r"|members are (?:declared|not)|fields, in)", re.I)
+# Names of operations and glue a sentence may mention before its type.
+OPERATION = re.compile(r"(Get|Set|Compute|Duplicate|Scaled|Script|Create|Perform|Load|Handle<|MetaClass)")
 HEAD_TYPE = re.compile(r"^(?:- )?(?:\*\*)?`(?!Baseclass_)([A-Z][\w:]*(?:<[^`]*>)?)`")
 
 
@@ -344,8 +347,11 @@ def sentence_forms(paths, add):
                 if not cls and re.match(r"(The (two|three|four)|Each|Every|Both)\b", sent.strip()):
                     continue   # about several types at once
                 if not cls:
-                    m = TYPE_TOKEN.search(line[:line.find(sent)])
-                    cls = normalise(m.group(1)) if m else None
+                    # The paragraph's type, not an operation it names.
+                    for m in TYPE_TOKEN.finditer(line[:line.find(sent)]):
+                        if not OPERATION.match(m.group(1)):
+                            cls = normalise(m.group(1))
+                            break
                 if not cls:
                     cls = owner_before(lines, i)
                     cls = normalise(cls) if cls else None
@@ -404,6 +410,11 @@ def sentence_forms(paths, add):
         # "`X` (registered ...): `a` (T) and `b` (T)": a registered record's members.
         for i, line in enumerate(lines):
             m = re.match(r"`([A-Z][\w:]*(?:<[^`]*>)?)` \(registered[^()]*(?:\([^()]*\)[^()]*)*\): (.*)", line)
+            h = re.match(r"`([A-Z][\w:]*(?:<[^`]*>)?)` \(registered[^:]*:$", line.rstrip())
+            if h and table_after(lines, i) is not None:
+                for named, rs in parse_table(lines, table_after(lines, i)):
+                    add(named or normalise(h.group(1)), rs)
+                continue
             # Only where every name carries its own type.
             if m and not re.search(r'`m\w+`(?! \()', m.group(2)):
                 rows = parse_items(m.group(2))
@@ -482,7 +493,7 @@ def main(paths):
     def add(c, rows, in_order=True):
         if not c or not rows or c in NOT_A_HOLDER or "<T>" in c or c.startswith(("Ptr<", "MetaOperation")):
             return
-        if re.match(r"(Get|Set|Compute|Duplicate|Scaled|Script|Create|Perform|Load|Handle<|MetaClass)", c):
+        if OPERATION.match(c):
             return   # an operation the sentence is about, or a family's glue
         if not c.split("::")[-1][:1].isupper() or c.split("::")[-1].startswith("ms") or re.search(r"<[A-Z](,|>)", c):
             return   # a static, or a family's placeholder arguments
