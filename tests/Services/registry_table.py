@@ -358,7 +358,7 @@ def sentence_forms(paths, add):
                 if not cls:
                     # A table with a class column names its own classes.
                     groups = parse_table(lines, table_after(lines, i)) \
-                        if last and line.rstrip().endswith(":") and table_after(lines, i) is not None else []
+                        if line.rstrip().endswith(":") and table_after(lines, i) is not None else []
                     for named, rs in groups:
                         if named:
                             add(named, rs)
@@ -368,9 +368,11 @@ def sentence_forms(paths, add):
                 if of:
                     cls = normalise(of.group(1))
                     tail = tail[of.end():]
-                # A sentence that opens a table: the table gives the members.
+                # A sentence that opens a table: the table gives the members (an
+                # earlier sentence of the line only when it lists none itself).
+                opens_table = line.rstrip().endswith(":") and table_after(lines, i) is not None
                 groups = parse_table(lines, table_after(lines, i)) \
-                    if last and line.rstrip().endswith(":") and table_after(lines, i) is not None else []
+                    if opens_table and (last or not parse_items(tail)) else []
                 if groups:
                     for named, rs in groups:
                         add(named or cls, rs)
