@@ -19,6 +19,7 @@
 #include "Audio/VoiceData.h"
 #include "Containers/MetaInitialize.h"
 #include "DialogExecution/DlgNodeInstanceSequence.h"
+#include "Animation/Chore.h"
 #include "ClassicDialog/DialogInstance.h"
 #include "DialogGraph/DlgLine.h"
 #include "DialogGraph/DlgNodeExchange.h"
@@ -214,6 +215,7 @@ protected:
         MetaClassDescription_Typed<Trigger>::GetMetaClassDescription();
         MetaClassDescription_Typed<InputMapper::EventMapping>::GetMetaClassDescription();
         MetaClassDescription_Typed<ProjectDatabaseIDPair>::GetMetaClassDescription();
+        MetaClassDescription_Typed<ChoreResource::Block>::GetMetaClassDescription();
         MetaClassDescription_Typed<Scene::AgentInfo>::GetMetaClassDescription();
         MetaClassDescription_Typed<Skeleton>::GetMetaClassDescription();
         MetaClassDescription_Typed<Skeleton::Entry>::GetMetaClassDescription();

@@ -486,6 +486,25 @@ def first_forms(paths, add):
                 add(named or cls, rows)
 
 
+def record_forms(paths, found, add):
+    """"`X`: `a` (T), `b` (T) ...": a record's fields, taken as its registered
+    members where X is the type of a member the table has (a record stored
+    inside a registered one) and every name carries its own type."""
+    used = " ".join(t for rows in found.values() for _, t, _ in rows)
+    for path in paths:
+        for line in open(path, encoding="utf-8").read().split("\n"):
+            for sent in sentences(line):
+                m = re.match(r"`([A-Z][\w:]*(?:<[^`]*>)?)`: (`m.*)", sent)
+                if not m or re.search(r'`m\w+`(?! \()', m.group(2)):
+                    continue
+                cls = normalise(m.group(1))
+                if cls in found or not re.search(r"(^|[<, ])" + re.escape(cls) + r"($|[>, ])", used):
+                    continue
+                rows = parse_items(m.group(2))
+                if rows:
+                    add(cls, rows)
+
+
 def main(paths):
     found = {}
     order = []
@@ -519,6 +538,7 @@ def main(paths):
             add(c, rows, in_order)
 
     sentence_forms(paths, add_new)
+    record_forms(paths, found, add_new)
     out = sys.stdout
     out.write("# class\tposition\tmember\ttype\tflags\n")
     for cls in order:
