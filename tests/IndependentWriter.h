@@ -42,8 +42,15 @@ inline std::string RunIndependentWriter(const std::string& script, const std::st
 }
 
 // Whether the engine wrote the same file; else where the two first differ.
+// With QV_DUMP_FILES naming a folder, both files are left there to compare.
 inline ::testing::AssertionResult SameFile(const std::string& engine, const std::string& independent) {
     if (engine == independent) return ::testing::AssertionSuccess();
+    if (const char* dir = std::getenv("QV_DUMP_FILES")) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string base = std::string(dir) + "/" + (info ? info->name() : "file");
+        std::ofstream(base + ".engine", std::ios::binary) << engine;
+        std::ofstream(base + ".independent", std::ios::binary) << independent;
+    }
     size_t at = 0;
     while (at < engine.size() && at < independent.size() && engine[at] == independent[at]) ++at;
     auto hex = [at](const std::string& s) {

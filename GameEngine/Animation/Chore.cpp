@@ -201,7 +201,8 @@ void ChoreResource::InternalGetMetaClassDescription(MetaClassDescription* pDesc)
 
 void ChoreAgent::Attachment::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     META_MEMBER(pDesc, Attachment, mbDoAttach);
-    META_MEMBER(pDesc, Attachment, mAttachTo);
+    // 0x1000: a text naming an agent (for editors; no effect on streams).
+    META_MEMBER_FLAGS(pDesc, Attachment, mAttachTo, 0x1000);
     META_MEMBER(pDesc, Attachment, mAttachToNode);
     META_MEMBER(pDesc, Attachment, mAttachPos);
     META_MEMBER(pDesc, Attachment, mAttachQuat);

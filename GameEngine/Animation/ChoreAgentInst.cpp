@@ -280,7 +280,7 @@ MetaClassDescription* ChoreAgentInst::GetMetaClassDescription() const {
 }
 
 void ChoreAgentInst::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    MetaAddBaseClass<ChoreAgentInst, Animation>(pDesc, MetaMemberFlag_NotSerialized);
+    MetaAddBaseClass<ChoreAgentInst, Animation>(pDesc);
 }
 
 // ---- Merging

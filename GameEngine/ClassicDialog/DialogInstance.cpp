@@ -192,6 +192,11 @@ void DialogInstance::ClearDialogs() {
     for (auto& [name, inst] : doomed) delete inst;
 }
 
+void DialogInstance::BGChoreState::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, BGChoreState, mPriorityStack);
+    META_MEMBER(pDesc, BGChoreState, mChorePBC);
+}
+
 void DialogInstance::ClearSolo() {
     DialogItemInstance* solo = mpSoloInstance;
     mpSoloInstance = nullptr;
@@ -202,11 +207,11 @@ void DialogInstance::AddPlayingBGChore(const String& chore, int priority) {
     auto it = mBGChores.find(chore);
     if (it != mBGChores.end()) {
         if (it->second.mChorePBC) it->second.mChorePBC->SetPriority(priority);
-        it->second.mPriorityStack.push_back(priority);
+        it->second.mPriorityStack.Push_Back(priority);
         return;
     }
     BGChoreState& state = mBGChores[chore];
-    state.mPriorityStack.push_back(priority);
+    state.mPriorityStack.Push_Back(priority);
     Handle<Chore> h(chore);
     Chore* c = h ? h.GetObject() : nullptr;
     if (!c) return;
@@ -226,9 +231,10 @@ void DialogInstance::RemovePlayingBGChore(const String& chore) {
     auto it = mBGChores.find(chore);
     if (it == mBGChores.end()) return;
     BGChoreState& state = it->second;
-    if (!state.mPriorityStack.empty()) state.mPriorityStack.pop_back();
-    if (!state.mPriorityStack.empty()) {
-        if (state.mChorePBC) state.mChorePBC->SetPriority(state.mPriorityStack.back());
+    DArray<int>& stack = state.mPriorityStack;
+    if (!stack.IsEmpty()) stack.Remove(stack.GetSize() - 1);
+    if (!stack.IsEmpty()) {
+        if (state.mChorePBC) state.mChorePBC->SetPriority(stack[stack.GetSize() - 1]);
         return;
     }
     Ptr<PlaybackController> pbc = state.mChorePBC;

@@ -12,6 +12,7 @@
 
 #include "Animation/PlaybackController.h"
 #include "ClassicDialog/DialogResource.h"
+#include "Containers/DArray.h"
 #include "Containers/Callbacks.h"
 #include "Script/ScriptObject.h"
 #include "Script/ScriptWaitable.h"
@@ -24,8 +25,9 @@ class PropertySet;
 class DialogInstance : public ScriptWaitable {
 public:
     struct BGChoreState {
-        std::vector<int>        mPriorityStack;   // one per outstanding request, newest last
+        DArray<int>             mPriorityStack;   // one per outstanding request, newest last
         Ptr<PlaybackController> mChorePBC;
+        static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
     };
 
     DialogInstance(const Handle<DialogResource>& resource, std::function<void(int)> inputCallback);

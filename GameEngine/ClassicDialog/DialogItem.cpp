@@ -284,8 +284,15 @@ MetaOpResult DialogExchange::ElemList::MetaOperation_Serialize(void* pObj, const
     return stream->GetErrorBits() ? eMetaOp_Fail : eMetaOp_Succeed;
 }
 
+void DialogExchange::ExchangeElem::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, ExchangeElem, mID);
+    META_MEMBER(pDesc, ExchangeElem, mType);
+}
+
 void DialogExchange::ElemList::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &ElemList::MetaOperation_Serialize);
+    // The element record is listed with the list, though the list writes its words itself.
+    MetaClassDescription_Typed<ExchangeElem>::GetMetaClassDescription();
 }
 
 void DialogExchange::CreateDefaultProps() { ClassicDialogMakeDefaultProps(DefaultPropsName); }

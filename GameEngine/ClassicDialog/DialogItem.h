@@ -83,6 +83,7 @@ public:
     struct ExchangeElem {
         int mID = 0;
         int mType = 0;
+        static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
     };
     // Stored as a count, then each element's id and kind as 32-bit integers.
     struct ElemList {

@@ -49,15 +49,22 @@ struct MetaTypeName<DCArray<T>> {
 };
 
 template <class T>
+struct MetaCopyable<DCArray<T>> : MetaCopyable<T> {};
+
+// Elements that cannot be copied are only added default-built.
+template <class T>
 void DCArray<T>::AddElement(int, const void*, const void* value, MetaClassDescription* type) {
     if (!value) { this->Push_Back(); return; }
-    if (const T* v = ContainerMeta::ValueOfType<T>(value, type)) this->Push_Back(*v);
+    if constexpr (std::is_copy_constructible_v<T>)
+        if (const T* v = ContainerMeta::ValueOfType<T>(value, type)) this->Push_Back(*v);
 }
 
 template <class T>
 void DCArray<T>::SetElement(int i, const void*, const void* value, MetaClassDescription* type) {
-    const T* v = ContainerMeta::ValueOfType<T>(value, type);
-    if (v && i >= 0 && i < GetSize()) (*this)[i] = *v;
+    if constexpr (std::is_copy_assignable_v<T>) {
+        const T* v = ContainerMeta::ValueOfType<T>(value, type);
+        if (v && i >= 0 && i < GetSize()) (*this)[i] = *v;
+    }
 }
 
 template <class T>

@@ -24,6 +24,11 @@
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
+void DlgObjIDAndDlg::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, DlgObjIDAndDlg, mID);
+    MetaAddMember<Handle<Dlg>>(pDesc, "mDlg", MetaMemberOffset<DlgObjIDAndDlg, Handle<Dlg>>(&DlgObjIDAndDlg::mhDlg), 0);
+}
+
 LinkedListBase<Dlg, 0> Dlg::msDlgList;
 
 // ---- folders

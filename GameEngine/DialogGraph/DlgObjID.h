@@ -70,7 +70,8 @@ public:
 
 struct DlgObjIDAndDlg {
     DlgObjID    mID;
-    Handle<Dlg> mhDlg;
+    Handle<Dlg> mhDlg;   // registered as "mDlg"
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 };
 
 struct NodeAndDlg {

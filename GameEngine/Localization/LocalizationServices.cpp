@@ -3,9 +3,17 @@
 
 #include <cstring>
 
+#include "ObjectModel/MetaClassDescription_Typed.h"
+
 LocalizationServices gLocalizationServices;
 
 const char* const DialogInstanceID::msObjectDataName = "dialog_instance";
+
+String MetaTypeName<DialogInstanceID>::Get() { return "DialogInstance::InstanceID"; }
+
+void DialogInstanceID::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    META_MEMBER(pDesc, DialogInstanceID, mID);
+}
 
 void LanguageRetrieveMarkedText(const String& text, const char* begin, const char* end, std::vector<String>& out) {
     const size_t beginLen = std::strlen(begin), endLen = std::strlen(end);

@@ -8,6 +8,10 @@
 
 #include "Foundation/String.h"
 
+class MetaClassDescription;
+template <class T>
+struct MetaTypeName;
+
 class HandleObjectInfo;
 class LanguageDB;
 
@@ -35,6 +39,12 @@ extern LocalizationServices gLocalizationServices;
 struct DialogInstanceID {
     int mID = -1;
     static const char* const msObjectDataName;
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+};
+// Registered under the dialog instance's name for it.
+template <>
+struct MetaTypeName<DialogInstanceID> {
+    static String Get();
 };
 
 // Text with its director's comments ("[" ... "]") removed, and those comments

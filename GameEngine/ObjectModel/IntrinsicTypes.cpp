@@ -479,11 +479,18 @@ void MetaClassDescriber<BoundingBox>::Describe(MetaClassDescription* d) { Descri
 void MetaClassDescriber<Sphere>::Describe(MetaClassDescription* d) { DescribeFloats<Sphere>(d, 0); }
 void MetaClassDescriber<Plane>::Describe(MetaClassDescription* d) { DescribeFloats<Plane>(d, 0); }
 void MetaClassDescriber<Polar>::Describe(MetaClassDescription* d) { DescribeFloats<Polar>(d, kUnblocked); }
+// The members name the floats in layouts; the bytes stay the floats alone.
 void MetaClassDescriber<TRange<float>>::Describe(MetaClassDescription* d) {
     DescribeFloats<TRange<float>>(d, kUnblocked);
+    META_MEMBER(d, TRange<float>, min);
+    META_MEMBER(d, TRange<float>, max);
 }
 void MetaClassDescriber<TRect<float>>::Describe(MetaClassDescription* d) {
     DescribeFloats<TRect<float>>(d, kUnblocked);
+    META_MEMBER(d, TRect<float>, left);
+    META_MEMBER(d, TRect<float>, right);
+    META_MEMBER(d, TRect<float>, top);
+    META_MEMBER(d, TRect<float>, bottom);
 }
 
 void MetaRegisterIntrinsicTypes() {

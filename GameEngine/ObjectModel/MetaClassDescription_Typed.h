@@ -29,6 +29,11 @@ struct MetaTypeName {
     static String Get();
 };
 
+// Whether the type glue copies a T: a container of elements that cannot be
+// copied (textures own GL names) says so, though its copy constructor is declared.
+template <class T>
+struct MetaCopyable : std::bool_constant<std::is_copy_constructible_v<T>> {};
+
 // Demangled, normalised form of a run-time type name.
 String MetaNormalisedTypeName(const std::type_info& info);
 // Removes blanks that do not separate two identifier characters.
@@ -74,7 +79,7 @@ public:
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) ::new (p) T();
     }
     static void CopyConstruct(void* dst, const void* src) {
-        if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>)
+        if constexpr (MetaCopyable<T>::value && !std::is_abstract_v<T>)
             ::new (dst) T(*static_cast<const T*>(src));
     }
     static void Destroy(void* p) {
@@ -112,7 +117,7 @@ private:
         desc.Initialize(typeid(T));
         desc.mClassSize = sizeof(T);
         constexpr bool constructible = std::is_default_constructible_v<T> && !std::is_abstract_v<T>;
-        constexpr bool copyable = std::is_copy_constructible_v<T> && !std::is_abstract_v<T>;
+        constexpr bool copyable = MetaCopyable<T>::value && !std::is_abstract_v<T>;
         desc.mGlue.New = constructible ? &New : nullptr;
         desc.mGlue.Delete = &Delete;
         desc.mGlue.Construct = constructible ? &Construct : nullptr;

@@ -2,8 +2,6 @@
 // line height and scale, and the texture pages the glyphs are cut from.
 #pragma once
 
-#include <memory>
-
 #include "Containers/DCArray.h"
 #include "Foundation/String.h"
 #include "Foundation/TRect.h"
@@ -37,11 +35,10 @@ public:
     // and for a glyph whose rectangle has no width. Null only for a font without glyphs.
     const GlyphInfo* GetGlyphInfo(int index) const;
 
-    int GetNumTexturePages() const { return mNumTexturePages; }
-    Q5Texture* GetTexturePage(int i) const {
-        return i >= 0 && i < mNumTexturePages ? &mpTexturePages[i] : nullptr;
-    }
-    // Replaces the pages by count fresh textures, built in place and never moved.
+    int GetNumTexturePages() const { return mTexturePages.GetSize(); }
+    // The page the text object draws with (the font owns it; drawing changes no member).
+    Q5Texture* GetTexturePage(int i) const { return const_cast<Q5Texture*>(mTexturePages.DCArrayNM<Q5Texture>::GetElement(i)); }
+    // Replaces the pages by count fresh textures.
     void SetNumTexturePages(int count);
 
     static MetaOpResult MetaOperation_Serialize(void* pObj, const MetaClassDescription* pDesc,
@@ -54,8 +51,5 @@ public:
     float              mWiiScale = 0.5f;
     float              mFontScale = 1.0f;
     DCArray<GlyphInfo> mGlyphInfo;
-
-private:
-    std::unique_ptr<Q5Texture[]> mpTexturePages;
-    int                          mNumTexturePages = 0;
+    DCArray<Q5Texture> mTexturePages;   // held by value; a texture moves, it is never copied
 };

@@ -2,6 +2,7 @@
 #include "Render/Q5Texture.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Foundation/Color.h"
@@ -29,6 +30,59 @@ bool IsPowerOfTwo(unsigned int v) { return (v & (v - 1)) == 0; }
 Q5Texture::Q5Texture() : mSamplerState(Q5SamplerStateBlock::kDefault) {}
 
 Q5Texture::~Q5Texture() { Free(); }
+
+Q5Texture::Q5Texture(Q5Texture&& other) noexcept : Q5Texture() { Swap(other); }
+
+Q5Texture& Q5Texture::operator=(Q5Texture&& other) noexcept {
+    if (this != &other) Swap(other);
+    return *this;
+}
+
+void Q5Texture::Swap(Q5Texture& o) noexcept {
+    using std::swap;
+    const unsigned int mine = GetEstimatedVramUsage();
+    SetEstimatedVramUsage(o.GetEstimatedVramUsage());
+    o.SetEstimatedVramUsage(mine);
+    swap(mGLTexture, o.mGLTexture);
+    swap(mGLBuffer, o.mGLBuffer);
+    swap(mSamplerState, o.mSamplerState);
+    swap(mName, o.mName);
+    swap(mImportName, o.mImportName);
+    swap(mToolProps, o.mToolProps);
+    swap(mbHasTextureData, o.mbHasTextureData);
+    swap(mbIsMipMapped, o.mbIsMipMapped);
+    swap(mbEmbedMipMaps, o.mbEmbedMipMaps);
+    swap(mNumMipLevels, o.mNumMipLevels);
+    swap(mD3DFormat, o.mD3DFormat);
+    swap(mWidth, o.mWidth);
+    swap(mHeight, o.mHeight);
+    swap(mFileWidth, o.mFileWidth);
+    swap(mFileHeight, o.mFileHeight);
+    swap(mWiiForceWidth, o.mWiiForceWidth);
+    swap(mWiiForceHeight, o.mWiiForceHeight);
+    swap(mbWiiForceUncompressed, o.mbWiiForceUncompressed);
+    swap(mTextureDataFormats, o.mTextureDataFormats);
+    swap(mNormalMapFmt, o.mNormalMapFmt);
+    swap(mTplTexutreDataSize, o.mTplTexutreDataSize);
+    swap(mpTplTextureData, o.mpTplTextureData);
+    swap(mTplAlphaDataSize, o.mTplAlphaDataSize);
+    swap(mJPEGTextureDataSize, o.mJPEGTextureDataSize);
+    swap(mpJPEGTextureData, o.mpJPEGTextureData);
+    swap(mDataHolder[0], o.mDataHolder[0]);
+    swap(mDataHolder[1], o.mDataHolder[1]);
+    swap(mpNormalMap, o.mpNormalMap);
+    swap(mpSecondTexture, o.mpSecondTexture);
+    swap(mDetailMapBrightness, o.mDetailMapBrightness);
+    swap(mDetailTextures, o.mDetailTextures);
+    swap(mType, o.mType);
+    swap(mAlphaMode, o.mAlphaMode);
+    swap(mUnknown, o.mUnknown);
+    swap(mbAlphaHDR, o.mbAlphaHDR);
+    swap(mbEncrypted, o.mbEncrypted);
+    swap(mWiiTextureFormat, o.mWiiTextureFormat);
+    swap(mbEnablePreview, o.mbEnablePreview);
+    swap(mbForcePreviewRebuild, o.mbForcePreviewRebuild);
+}
 
 void Q5Texture::Free() {
     if (mGLTexture) gGL.DeleteTextures(1, &mGLTexture);

@@ -45,6 +45,12 @@ public:
 
     Q5Texture();
     ~Q5Texture() override;
+    // A texture moves (its GL names, buffers, companions and video-memory
+    // estimate go with it; the source is left as a new texture would be, in
+    // the assignment with the target's old contents), so an array can hold
+    // textures by value. It is never copied: two copies would delete the same GL names.
+    Q5Texture(Q5Texture&& other) noexcept;
+    Q5Texture& operator=(Q5Texture&& other) noexcept;
 
     // Deletes the GL objects, data buffers and owned companions; zeroes the format.
     void Free();
@@ -86,6 +92,11 @@ public:
         Service<void(MetaClassDescription* pDesc)> mDescribeFileFormat;
     };
     static Services sServices;
+
+private:
+    void Swap(Q5Texture& other) noexcept;
+
+public:
 
     unsigned int        mGLTexture = 0;
     unsigned int        mGLBuffer = 0;

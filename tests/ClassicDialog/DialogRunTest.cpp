@@ -166,7 +166,9 @@ TEST_F(DialogRunTest, SharedBackgroundChoreAndBehaviourVersion2) {
         ASSERT_TRUE(Current(id));
         const auto& chores = Current(id)->GetBGChores();
         ASSERT_EQ(chores.count("room.chore"), 1u);
-        EXPECT_EQ(chores.at("room.chore").mPriorityStack, v2 ? (std::vector<int>{-998, -978}) : (std::vector<int>{-998}));
+        const DArray<int>& stack = chores.at("room.chore").mPriorityStack;
+        EXPECT_EQ(std::vector<int>(stack.begin(), stack.end()),
+                  v2 ? (std::vector<int>{-998, -978}) : (std::vector<int>{-998}));
         DialogManager::msDialogManager.StopDialog(id);
         EXPECT_TRUE(RunUntilGone(id));
     }

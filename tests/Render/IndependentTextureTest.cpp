@@ -11,6 +11,7 @@
 #include "IndependentWriter.h"
 #include "Platforms/GL/GLApi.h"
 #include "Platforms/Host/HostPNG.h"
+#include "Render/Font.h"
 #include "Render/Q5Texture.h"
 #include "TestTempDir.h"
 
@@ -229,4 +230,61 @@ TEST_F(IndependentTextureTest, DataBlocksAreSkippedAndNestedTexturesLoad) {
     EXPECT_EQ(t.GetAsNormalMap(0)->mpSecondTexture->mName, "deep");
     ASSERT_EQ(t.mDetailTextures.count(0.75f), 1u);
     EXPECT_EQ(t.mDetailTextures[0.75f]->mName, "detail");
+}
+
+// A font whose texture pages are the member the layout gives: glyphs and
+// pages (a payload page drawn from) load as written, in the earlier form too
+// (the pages after the members), without a message; what the engine writes of
+// a font loads the same (pages without payloads: a loaded page keeps none).
+TEST_F(IndependentTextureTest, AFontLoadsItsGlyphsAndPagesAndReadsBackWhatTheEngineWrites) {
+    auto file = [&](const std::string& form, bool payload) {
+        const std::string page0 = payload ? R"({"members": {"mName": "serif0", "mSamplerState": 0, "mTextureDataFormats": 1024},
+                                                "pvr": {"format": 19, "width": 4, "height": 4, "mips": 0, "fill": 2016}})"
+                                          : R"({"members": {"mName": "serif0", "mSamplerState": 0, "mWidth": 4}})";
+        return IndependentFileBytes("font", "{" + form + R"(
+            "members": {"mName": "serif", "mbFiltered": false, "mHeight": 18.5, "mWiiScale": 0.25, "mFontScale": 2.0},
+            "glyphs": [{"page": 0, "rect": [0.0, 0.5, 0.0, 0.25], "width": 9.0, "height": 18.5},
+                       {"page": 1, "rect": [0.5, 1.0, 0.25, 0.5], "width": 7.5, "height": 18.5}],
+            "pages": [)" + page0 + R"(,
+                      {"members": {"mName": "serif1", "mSamplerState": 273, "mNormalMapFmt": 3000000001}}]})",
+                                    mDir / "serif.font");
+    };
+    auto expectWritten = [](const Font& f) {
+        EXPECT_EQ(f.mName, "serif");
+        EXPECT_FALSE(f.mbFiltered);
+        EXPECT_EQ(f.mHeight, 18.5f);
+        EXPECT_EQ(f.mWiiScale, 0.25f);
+        EXPECT_EQ(f.mFontScale, 2.0f);
+        ASSERT_EQ(f.mGlyphInfo.GetSize(), 2);
+        EXPECT_EQ(f.mGlyphInfo[1].mTexturePage, 1);
+        EXPECT_EQ(f.mGlyphInfo[1].mGlyph.left, 0.5f);
+        EXPECT_EQ(f.mGlyphInfo[1].mGlyph.bottom, 0.5f);
+        EXPECT_EQ(f.mGlyphInfo[1].mWidth, 7.5f);
+        ASSERT_EQ(f.GetNumTexturePages(), 2);
+        EXPECT_EQ(f.GetTexturePage(0)->mName, "serif0");
+        EXPECT_EQ(f.GetTexturePage(0)->mSamplerState.mData, 0u);
+        EXPECT_EQ(f.GetTexturePage(0)->mWidth, 4u);
+        EXPECT_EQ(f.GetTexturePage(1)->mName, "serif1");
+        EXPECT_EQ(f.GetTexturePage(1)->mSamplerState.mData, 273u);
+        EXPECT_EQ(f.GetTexturePage(1)->mNormalMapFmt, 3000000001u);
+    };
+    for (const char* form : {"", R"("trailing_pages": true,)"}) {
+        SCOPED_TRACE(form);
+        const std::string bytes = file(form, true);
+        ASSERT_FALSE(bytes.empty());
+        ConsoleCapture console;
+        Font font;
+        ASSERT_TRUE(ReadMetaStreamBytes(bytes, "serif.font", font));
+        EXPECT_EQ(LinesNaming(console, "serif.font"), std::vector<std::string>());
+        expectWritten(font);
+        EXPECT_NE(font.GetTexturePage(0)->GetGLTexture(), 0u);
+    }
+
+    Font font;
+    ASSERT_TRUE(ReadMetaStreamBytes(file("", false), "serif.font", font));
+    const std::string again = WriteMetaStreamBytes(font, "serif.font");
+    ASSERT_FALSE(again.empty());
+    Font reread;
+    ASSERT_TRUE(ReadMetaStreamBytes(again, "serif.font", reread));
+    expectWritten(reread);
 }

@@ -11,22 +11,49 @@
 #include <string>
 #include <vector>
 
+#include "Animation/AnimationManager.h"
+#include "Animation/ChoreAgentInst.h"
 #include "Animation/PlaybackController.h"
+#include "Animation/Q5VertexBufferSample.h"
 #include "Audio/AudioData.h"
 #include "Audio/VoiceData.h"
 #include "Containers/MetaInitialize.h"
 #include "DialogExecution/DlgNodeInstanceSequence.h"
+#include "Animation/Chore.h"
+#include "ClassicDialog/DialogInstance.h"
 #include "DialogGraph/DlgLine.h"
+#include "DialogGraph/DlgNodeExchange.h"
+#include "DialogGraph/DlgObjID.h"
+#include "Effects/Q5EffectBinary.h"
+#include "Effects/Q5EffectBinaryData.h"
+#include "Game/GameWindowRect.h"
+#include "Game/InputMapper.h"
+#include "Game/PlatformInputMapper.h"
+#include "Localization/LanguageDB.h"
 #include "Localization/LanguageLookupMap.h"
+#include "Localization/LocalizationServices.h"
 #include "Localization/Note.h"
+#include "Movement/FootSteps.h"
+#include "Movement/Mover.h"
 #include "Movement/NavCam.h"
 #include "Movement/PathMover.h"
 #include "Movement/WalkAnimator.h"
 #include "Render/D3DMesh.h"
 #include "Render/Font.h"
 #include "Render/Q5Texture.h"
+#include "Render/Q5RenderStateBlock.h"
 #include "Render/RenderObject_Text.h"
 #include "Scene/Agent.h"
+#include "Scene/Camera.h"
+#include "Scene/LightInstance.h"
+#include "Scene/MoviePlayer.h"
+#include "Scene/RenderObject_Viewport.h"
+#include "Scene/Scene.h"
+#include "Scene/Selectable.h"
+#include "Scene/Skeleton.h"
+#include "Scene/SkeletonInstance.h"
+#include "Scene/SoundReverbPreset.h"
+#include "Scene/Trigger.h"
 #include "Game/GameEngineServices.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaRegistryListing.h"
@@ -161,6 +188,38 @@ protected:
         MetaClassDescription_Typed<Q5Texture>::GetMetaClassDescription();
         MetaClassDescription_Typed<RenderObject_Text>::GetMetaClassDescription();
         MetaClassDescription_Typed<WalkAnimator>::GetMetaClassDescription();
+        MetaClassDescription_Typed<AnimationManager>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Camera>::GetMetaClassDescription();
+        MetaClassDescription_Typed<ChoreAgentInst>::GetMetaClassDescription();
+        MetaClassDescription_Typed<DialogInstance::BGChoreState>::GetMetaClassDescription();
+        MetaClassDescription_Typed<DialogInstanceID>::GetMetaClassDescription();
+        MetaClassDescription_Typed<DlgNodeExchange::Entry>::GetMetaClassDescription();
+        MetaClassDescription_Typed<DlgObjIDAndDlg>::GetMetaClassDescription();
+        MetaClassDescription_Typed<FootSteps>::GetMetaClassDescription();
+        MetaClassDescription_Typed<InputMapper>::GetMetaClassDescription();
+        MetaClassDescription_Typed<InputMapper::RawEvent>::GetMetaClassDescription();
+        MetaClassDescription_Typed<PlatformInputMapper::EventMapping>::GetMetaClassDescription();
+        MetaClassDescription_Typed<LightInstance>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Mover>::GetMetaClassDescription();
+        MetaClassDescription_Typed<MoviePlayer>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Q5EffectBinary>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Q5EffectBinaryDataCg_GL>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Q5RenderStateBlock>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Q5VertexSampleDataBase>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Rect>::GetMetaClassDescription();
+        MetaClassDescription_Typed<RenderObject_Viewport>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Scene>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Selectable>::GetMetaClassDescription();
+        MetaClassDescription_Typed<SkeletonInstance>::GetMetaClassDescription();
+        MetaClassDescription_Typed<SoundReverbPreset>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Trigger>::GetMetaClassDescription();
+        MetaClassDescription_Typed<InputMapper::EventMapping>::GetMetaClassDescription();
+        MetaClassDescription_Typed<ProjectDatabaseIDPair>::GetMetaClassDescription();
+        MetaClassDescription_Typed<ChoreResource::Block>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Scene::AgentInfo>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Skeleton>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Skeleton::Entry>::GetMetaClassDescription();
+        MetaClassDescription_Typed<SkeletonInstance::SklNodeData>::GetMetaClassDescription();
     }
 };
 

@@ -6,7 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from metastream import Class, F_BASE_CLASS, F_NOT_SERIALIZED, Props, Sym, main, write_props, writer  # noqa: E402
+from metastream import ENUM_MEMBERS, Class, F_BASE_CLASS, Props, Sym, main, write_props, writer  # noqa: E402
 from localization import LOCALIZATION_CLASSES, UID_CLASSES, line_id, variant  # noqa: E402
 
 B = F_BASE_CLASS
@@ -283,8 +283,7 @@ DLG_CLASSES = [
                            ('mEnterItemID', 'int'), ('mExitItemID', 'int'), ('mEnterItems', 'DArray<int>'),
                            ('mExitItems', 'DArray<int>'), ('mEnterScript', 'String'), ('mExitScript', 'String'),
                            ('mPersistBGChore', 'bool')]),
-    # The enum base stands as a member the stream never holds.
-    Class('DialogItem::EnumPlaybackMode', [('mVal', 'int'), ('Baseclass_EnumBase', 'EnumBase', B | F_NOT_SERIALIZED)]),
+    Class('DialogItem::EnumPlaybackMode', ENUM_MEMBERS),
     Class('DialogItem', [('Baseclass_DialogBase', 'DialogBase', B), ('mExchanges', 'DArray<int>'), ('mName', 'String'),
                          ('mDispTextProxy', 'LanguageResourceProxy'),
                          ('mPlaybackMode', 'DialogItem::EnumPlaybackMode'), ('mEnterScript', 'String'),
@@ -315,9 +314,8 @@ DLG_CLASSES = [
                                                   'miNextChoreID')] +
           [('mDialogs', 'DArray<int>'), ('mSoloItems', 'DArray<int>'), ('mTexts', 'DArray<int>'),
            ('mProjectID', 'int'), ('mResourcePath', 'String'), ('mTaskID', 'unsigned long')] +
-          [('mRes' + k, 'Map<int, Ptr<Dialog' + t + '>>', 0x1)
-           for k, t in (('Dialogs', 'Dialog'), ('Branches', 'Branch'), ('Items', 'Item'),
-                        ('Exchanges', 'Exchange'), ('Lines', 'Line'), ('Texts', 'Text'))],
+          [('mRes' + k + ('es' if k.endswith('ch') else 's'), 'Map<int, Ptr<Dialog' + k + '>>', 0x1)
+           for k in ('Dialog', 'Branch', 'Item', 'Exchange', 'Line', 'Text')],
           after=resource_tail),
 ]
 

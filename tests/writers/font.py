@@ -7,7 +7,8 @@
 #
 # IN.json: {"members": {"mName", "mbFiltered", "mHeight", "mWiiScale",
 #           "mFontScale"}, "glyphs": [{"page", "rect": [left, right, top,
-#           bottom], "width", "height"}], "pages": [texture as d3dtx.py takes]}
+#           bottom], "width", "height"}], "pages": [texture as d3dtx.py takes],
+#           "trailing_pages": bool (the earlier form, below)}
 import json
 import os
 import sys
@@ -37,6 +38,17 @@ FONT = ms.Class('Font', [
     ('mTexturePages', 'DCArray<Q5Texture>'),
 ])
 
+# The form the engine's font tool wrote before the pages were a member (the
+# engine's own earlier design; the layout has the member): the six members,
+# then a 32-bit count and the textures, each as the body of a texture file.
+def _trailing_pages(w, v):
+    w.i32(len(v['mTexturePages']))
+    for page in v['mTexturePages']:
+        w.value('Q5Texture', page)
+
+
+EARLIER_FONT = ms.Class('Font', FONT.members[:-1], after=_trailing_pages)
+
 # The values of a new font.
 DEFAULTS = {'mbFiltered': True, 'mWiiScale': 0.5, 'mFontScale': 1.0}
 
@@ -46,7 +58,7 @@ def main(argv):
         d = json.load(f)
     w = ms.writer(debug_strings=d.get('debug_strings', True))
     d3dtx.declare(w)
-    for c in (RECT, GLYPH, FONT):
+    for c in (RECT, GLYPH, EARLIER_FONT if d.get('trailing_pages') else FONT):
         w.declare(c)
     v = dict(DEFAULTS)
     v.update(d.get('members', {}))

@@ -31,6 +31,10 @@ F_NOT_SERIALIZED = 0x1
 F_NO_BLOCK = 0x2
 F_BASE_CLASS = 0x10
 F_STREAMED = F_NOT_SERIALIZED | F_NO_BLOCK | F_BASE_CLASS
+# An enumeration's members: its value (0x40, an int with a value list), then
+# its base "Baseclass_EnumBase" (0x10), which holds no value and so is never
+# in a body (0x1).
+ENUM_MEMBERS = [('mVal', 'int', 0x40), ('Baseclass_EnumBase', 'EnumBase', F_NOT_SERIALIZED | F_BASE_CLASS)]
 
 
 def _crc64_table():
@@ -179,8 +183,8 @@ class MetaStreamWriter:
     def layout_crc(self, c):
         crc = 0
         for m in c.members:
-            entry = m.name.encode() + b'\0' + layout_name(m.type).encode() + b'\0' + bytes([self.member_flags(m)])
-            crc = crc32(entry, crc)
+            crc = crc32(m.name.encode() + b'\0' + layout_name(m.type).encode() + b'\0' +
+                        bytes([self.member_flags(m)]), crc)
         return crc
 
     # --- primitives --------------------------------------------------------
