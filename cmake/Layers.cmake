@@ -16,6 +16,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QV_LAYER_TABLE}
 # files, whose function records register themselves and are named by nobody.
 set(QV_OBJECT_LAYERS Services ScriptAPI)
 
+# Where engine sources find each other's headers, relative to the repository;
+# scripts/check-layers resolves includes through the same folders.
+set(QV_LAYER_INCLUDE_DIRS GameEngine .)
+
 set(QV_LAYERS "")
 file(STRINGS ${QV_LAYER_TABLE} qv_layer_lines)
 foreach(line IN LISTS qv_layer_lines)
@@ -140,7 +144,12 @@ function(qv_finish_layers)
       set(scope INTERFACE)
     endif()
     set_property(GLOBAL PROPERTY QV_LAYER_${layer}_SCOPE ${scope})
-    target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR}/GameEngine ${PROJECT_SOURCE_DIR})
+    set(include_dirs "")
+    foreach(d IN LISTS QV_LAYER_INCLUDE_DIRS)
+      get_filename_component(d "${d}" ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
+      list(APPEND include_dirs ${d})
+    endforeach()
+    target_include_directories(${target} ${scope} ${include_dirs})
     foreach(u IN LISTS QV_LAYER_${layer}_USES)
       # Object layers are named by nobody: their objects go only into programs.
       if(NOT u IN_LIST QV_OBJECT_LAYERS)
