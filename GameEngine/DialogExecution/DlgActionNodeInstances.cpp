@@ -84,7 +84,7 @@ void DlgNodeInstanceChore::Pause() {
 }
 
 void DlgNodeInstanceChore::Resume() {
-    if (mpController && (mpController->mFlags & 0x20)) mpController->Play();
+    if (mpController && (mpController->mFlags & PlaybackController::ePaused)) mpController->Play();
 }
 
 void DlgNodeInstanceChore::StopActivity() {

@@ -82,7 +82,7 @@ void DlgNodeInstanceExchange::Pause() {
 }
 
 void DlgNodeInstanceExchange::Resume() {
-    if (mpController && (mpController->mFlags & 0x20)) mpController->Play();
+    if (mpController && (mpController->mFlags & PlaybackController::ePaused)) mpController->Play();
 }
 
 void DlgNodeInstanceExchange::StopActivity() {

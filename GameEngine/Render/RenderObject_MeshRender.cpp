@@ -47,12 +47,6 @@ static void MarkUsed(const HandleBase& handle) {
 
 static Vector3 Mul(const Vector3& a, const Vector3& b) { return Vector3(a.x * b.x, a.y * b.y, a.z * b.z); }
 
-static Q5RenderPasses OnlyPass(int pass) {
-    Q5RenderPasses p;
-    p.SetPass(RenderPass(pass));
-    return p;
-}
-
 // ---- Supporting operations
 
 bool RenderObject_Mesh::GetZWriteAlpha() const {
@@ -173,7 +167,7 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
     }
 
     Q5CullingModeInterface* shadowCulling = nullptr;
-    if (!deformable && mbReceiveShadowsNew && params.mPasses.TestPass(RenderPass(11))) {
+    if (!deformable && mbReceiveShadowsNew && params.mPasses.TestPass(eRenderPassShadowReceive)) {
         Q5CullingModeInterface* mode = Q5RenderCullingManager::GetCullingMode(eCullingMode_Shadows);
         if (mode && mode->IsVisible(this, camera)) shadowCulling = mode;
     }
@@ -236,8 +230,8 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
     if (mbEffectParametersDirty) _RebuildEffectParameters();
 
     const int numSets = std::min(mesh->mTriangleSets.GetSize(), int(mTriangleSetInstances.size()));
-    if (params.mPasses.TestPass(RenderPass(5)) && GetNeedLocalPreZPass()) {
-        const Q5RenderPasses prePass = OnlyPass(4);
+    if (params.mPasses.TestPass(eRenderPassAlpha) && GetNeedLocalPreZPass()) {
+        const Q5RenderPasses prePass = Q5RenderPasses::Only(eRenderPassLocalPreZ);
         for (int i = 0; i < numSets; ++i)
             RenderTriangleSetFX(prePass, templ, camera, skeleton, mesh->mTriangleSets[i],
                                 mTriangleSetInstances[size_t(i)], bones, manager, params.mpCullingMode,
@@ -266,15 +260,16 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     const bool zWriteAlpha = GetZWriteAlpha();
     const bool deformable = mesh->mbDeformable;
     const bool rigid = (mesh->mFlags.mFlags & D3DMesh::eRigidBonePalette) != 0;
-    const bool localPreZ = GetNeedLocalPreZPass() && passes.TestPass(RenderPass(4));
+    const bool localPreZ = GetNeedLocalPreZPass() && passes.TestPass(eRenderPassLocalPreZ);
     const uint32_t features = set.GetEffectFeatures();
 
     const bool blended = (setInst.mAlphaMode != 0 && setInst.mAlphaMode != 3) || GetForceAsAlphaPass();
     if (!deformable && mbCulling && culling && !culling->IsVisible(this, &set, camera)) return false;
-    const bool preZ = mbZWrite && !mbColorWrite && passes.TestPass(RenderPass(0));
+    const bool preZ = mbZWrite && !mbColorWrite && passes.TestPass(eRenderPassPreZ);
     // The object's switch, not its material answer (always true): a deformable
     // mesh with receiving turned off must not receive shadows either.
-    bool shadow = passes.TestPass(RenderPass(11)) && !blended && mbReceiveShadowsNew && set.GetReceiveShadows() &&
+    bool shadow = passes.TestPass(eRenderPassShadowReceive) && !blended && mbReceiveShadowsNew &&
+                  set.GetReceiveShadows() &&
                   (deformable || (shadowCulling && shadowCulling->IsVisible(this, &set, camera)));
 
     set.mLightingGroup = Symbol::EmptySymbol;
@@ -398,7 +393,9 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     bool dof = false;
     inst.mDepth = 0.0f;
     auto* matrices = static_cast<Q5EffectMatricesInterface*>(inst.mpInterfaces[eEffectInterface_Matrices]);
-    if ((preZ || passes.TestPass(RenderPass(3)) || passes.TestPass(RenderPass(7))) && matrices && matrices->mpCamera) {
+    const bool depthOfField =
+        passes.TestPass(eRenderPassOpaqueDepthOfField) || passes.TestPass(eRenderPassAlphaDepthOfField);
+    if ((preZ || depthOfField) && matrices && matrices->mpCamera) {
         const Vector4 world = Vector4(set.mBoundingSphere.mCenter, 1.0f) * matrices->mWorld;
         const Vector4 view = world * matrices->mpCamera->GetViewMatrix();
         inst.mDepth = -view.z - set.mBoundingSphere.mRadius;
@@ -406,13 +403,16 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     }
 
     inst.mpRenderObject = this;
-    inst.mRenderState.InternalSetRenderState(2, mbZTest ? 1 : 0);
-    inst.mRenderState.InternalSetRenderState(3, mbZWrite ? 1 : 0);
-    inst.mRenderState.InternalSetRenderState(4, unsigned(mZFunc.mZTestType) & 0xF);
+    inst.mRenderState.InternalSetRenderState(eRSZEnable, mbZTest ? 1 : 0);
+    inst.mRenderState.InternalSetRenderState(eRSZWriteEnable, mbZWrite ? 1 : 0);
+    inst.mRenderState.InternalSetRenderState(eRSZFunc, unsigned(mZFunc.mZTestType) & 0xF);
     const bool mirrored = mirror.x * mirror.y * mirror.z < 0.0f;
-    inst.mRenderState.InternalSetRenderState(5, set.mbDoubleSided && !set.mbToonRendering ? 1 : (mirrored ? 3 : 2));
+    const unsigned int cull = set.mbDoubleSided && !set.mbToonRendering ? eRSCullNone
+                              : mirrored                                ? eRSCullCounterClockwise
+                                                                        : eRSCullClockwise;
+    inst.mRenderState.InternalSetRenderState(eRSCullMode, cull);
     inst.mRenderState.SetBlendMode(unsigned(setInst.mAlphaMode), constAlpha);
-    inst.mRenderState.InternalSetRenderState(14, 7);
+    inst.mRenderState.InternalSetRenderState(eRSColorWriteEnable, eRSColorWriteRGB);
 
     // Added last, the mesh's buffer is read first: later streams override its components.
     if (mesh->mpVertexBuffer) inst.AddStream(mesh->mpVertexBuffer);
@@ -432,56 +432,59 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     }
 
     // A copy of inst with the effect of its pass; a pass without an effect adds nothing.
-    auto add = [&](int pass, Q5Effect* effect, int list) -> Q5RenderInst* {
+    auto add = [&](Q5Effect* effect, RenderPass list) -> Q5RenderInst* {
         if (!effect) return nullptr;
         Q5RenderInst* copy = Arena().NewNoDestruct<Q5RenderInst>(4, inst);
         if (!copy) return nullptr;
         copy->mpEffect = effect;
-        manager->AddRenderInst(RenderPass(list), copy);
-        (void)pass;
+        manager->AddRenderInst(list, copy);
         return copy;
     };
-    auto effectOf = [&](int pass) { return set.GetEffect(RenderPass(pass), variance); };
+    auto effectOf = [&](RenderPass pass) { return set.GetEffect(pass, variance); };
 
-    if (blended && localPreZ) add(4, effectOf(4), 5);
-    else if (!blended && preZ) add(0, effectOf(0), 0);
+    if (blended && localPreZ) add(effectOf(eRenderPassLocalPreZ), eRenderPassAlpha);
+    else if (!blended && preZ) add(effectOf(eRenderPassPreZ), eRenderPassPreZ);
     if (!mbColorWrite) return true;
 
     if (blended) {
-        if (passes.TestPass(RenderPass(5)))
-            if (Q5RenderInst* c = add(5, movie ? movieEffect : effectOf(5), 5)) {
-                c->mRenderState.InternalSetRenderState(3, zWriteAlpha ? 1 : 0);
-                c->mRenderState.InternalSetRenderState(4, 4);
+        if (passes.TestPass(eRenderPassAlpha))
+            if (Q5RenderInst* c = add(movie ? movieEffect : effectOf(eRenderPassAlpha), eRenderPassAlpha)) {
+                c->mRenderState.InternalSetRenderState(eRSZWriteEnable, zWriteAlpha ? 1 : 0);
+                c->mRenderState.InternalSetRenderState(eRSZFunc, ZTestFunction::eGreaterEqual);
             }
         if ((zWriteAlpha || localPreZ) && dof)
-            if (Q5RenderInst* c = add(7, effectOf(7), 7)) {
-                c->mRenderState.InternalSetRenderState(3, zWriteAlpha ? 1 : 0);
-                c->mRenderState.InternalSetRenderState(4, 4);
+            if (Q5RenderInst* c = add(effectOf(eRenderPassAlphaDepthOfField), eRenderPassAlphaDepthOfField)) {
+                c->mRenderState.InternalSetRenderState(eRSZWriteEnable, zWriteAlpha ? 1 : 0);
+                c->mRenderState.InternalSetRenderState(eRSZFunc, ZTestFunction::eGreaterEqual);
             }
-        if (set.mGlowIntensity > 0.0f && passes.TestPass(RenderPass(6)))
-            if (Q5RenderInst* c = add(6, effectOf(6), 6)) {
-                c->mRenderState.InternalSetRenderState(3, 0);
-                c->mRenderState.InternalSetRenderState(2, 1);
+        if (set.mGlowIntensity > 0.0f && passes.TestPass(eRenderPassAlphaGlow))
+            if (Q5RenderInst* c = add(effectOf(eRenderPassAlphaGlow), eRenderPassAlphaGlow)) {
+                c->mRenderState.InternalSetRenderState(eRSZWriteEnable, 0);
+                c->mRenderState.InternalSetRenderState(eRSZEnable, 1);
             }
     } else {
-        if (passes.TestPass(RenderPass(1))) add(1, movie ? movieEffect : effectOf(1), 1);
-        if (dof) add(3, effectOf(3), 3);
-        if (set.mGlowIntensity > 0.0f && passes.TestPass(RenderPass(2))) add(2, effectOf(2), 2);
-        for (int p : {14, 15, 16})
-            if (mbFXRenderCartoon && passes.TestPass(RenderPass(p))) add(p, effectOf(p), p);
-        if (shadow && passes.TestPass(RenderPass(11)))
-            if (Q5RenderInst* c = add(11, effectOf(11), 11)) {
+        if (passes.TestPass(eRenderPassOpaque))
+            add(movie ? movieEffect : effectOf(eRenderPassOpaque), eRenderPassOpaque);
+        if (dof) add(effectOf(eRenderPassOpaqueDepthOfField), eRenderPassOpaqueDepthOfField);
+        if (set.mGlowIntensity > 0.0f && passes.TestPass(eRenderPassOpaqueGlow))
+            add(effectOf(eRenderPassOpaqueGlow), eRenderPassOpaqueGlow);
+        for (RenderPass p : {eRenderPassCartoon1, eRenderPassCartoon2, eRenderPassCartoon3})
+            if (mbFXRenderCartoon && passes.TestPass(p)) add(effectOf(p), p);
+        if (shadow && passes.TestPass(eRenderPassShadowReceive))
+            if (Q5RenderInst* c = add(effectOf(eRenderPassShadowReceive), eRenderPassShadowReceive)) {
                 const Color8 shadowColor(mpAgent && mpAgent->GetScene() ? mpAgent->GetScene()->GetShadowColor()
                                                                         : Color::Black);
                 uint32_t packed = 0;
                 static_assert(sizeof(Color8) == sizeof(packed));
                 __builtin_memcpy(&packed, &shadowColor, sizeof packed);
-                c->mRenderState.InternalSetRenderState(15, packed);
+                c->mRenderState.InternalSetRenderState(eRSBlendColor, packed);
             }
     }
-    if (set.mGlowIntensity > 0.0f && passes.TestPass(RenderPass(8))) add(8, effectOf(8), 8);
-    if (mbCastShadows && passes.TestPass(RenderPass(10))) add(10, effectOf(10), 10);
-    if (mbCast2DShadows && passes.TestPass(RenderPass(12))) add(12, effectOf(12), 12);
+    if (set.mGlowIntensity > 0.0f && passes.TestPass(eRenderPassGlow)) add(effectOf(eRenderPassGlow), eRenderPassGlow);
+    if (mbCastShadows && passes.TestPass(eRenderPassShadowCast))
+        add(effectOf(eRenderPassShadowCast), eRenderPassShadowCast);
+    if (mbCast2DShadows && passes.TestPass(eRenderPass2DShadowCast))
+        add(effectOf(eRenderPass2DShadowCast), eRenderPass2DShadowCast);
     return true;
 }
 
