@@ -249,6 +249,17 @@ bool RenderObject_Mesh::IsOpenGL2Device() { return !D3DMesh::sServices.mIsOpenGL
 
 // ---- One triangle set
 
+// What a triangle set draws with from its texture instance: the instance, a
+// playing movie and its effect, the bone scale and mirroring, the light group.
+struct RenderObject_Mesh::SetTextureUse {
+    TextureInstance* mpInstance = nullptr;
+    MoviePlayer* mpMovie = nullptr;
+    Q5Effect* mpMovieEffect = nullptr;
+    Vector3 mBoneScale = Vector3(1.0f, 1.0f, 1.0f);
+    Vector3 mMirror = Vector3(1.0f, 1.0f, 1.0f);
+    Symbol mLightGroup;
+};
+
 bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const Q5RenderInst& templ, Camera* camera,
                                             SkeletonInstance* skeleton, D3DMesh::TriangleSet& set,
                                             TriangleSetInstance& setInst, const Matrix4* boneMatrices,
@@ -259,7 +270,6 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     const bool constAlpha = IsRenderConstantAlpha();
     const bool zWriteAlpha = GetZWriteAlpha();
     const bool deformable = mesh->mbDeformable;
-    const bool rigid = (mesh->mFlags.mFlags & D3DMesh::eRigidBonePalette) != 0;
     const bool localPreZ = GetNeedLocalPreZPass() && passes.TestPass(eRenderPassLocalPreZ);
     const uint32_t features = set.GetEffectFeatures();
 
@@ -273,120 +283,17 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
                   (deformable || (shadowCulling && shadowCulling->IsVisible(this, &set, camera)));
 
     set.mLightingGroup = Symbol::EmptySymbol;
-    Symbol lightGroup;
-    Vector3 boneScale(1.0f, 1.0f, 1.0f), mirror(1.0f, 1.0f, 1.0f);
-    TextureInstance* ti = nullptr;
-    MoviePlayer* movie = nullptr;
-    Q5Effect* movieEffect = nullptr;
-    if (mpAgent && set.mDiffuseTextureIndex >= 0) {
-        // An index past the instances (a mesh that changed under the object) draws without one.
-        if (size_t(set.mDiffuseTextureIndex) < size_t(mTextureInstances.GetSize())) ti = &mTextureInstances[int(set.mDiffuseTextureIndex)];
-        if (ti) {
-            if (ti->mbTextureHidden) return false;
-            if (ti->mpMoviePlayer && ti->mpMoviePlayer->IsActive()) {
-                Handle<Q5EffectBinary> h = Q5EffectsManager::LoadEffect(eEffect_Movie, features, 0);
-                MarkUsed(h);
-                if (Q5EffectBinary* binary = h.GetObject()) movieEffect = binary->GetEffect();
-                movie = ti->mpMoviePlayer;
-            }
-            boneScale = ti->mBoneScale;
-            mirror = Mul(mAxisScale * mObjectScale, ti->mBoneScale);
-            lightGroup = ti->mLightGroup;
-        }
-    }
+    SetTextureUse use;
+    if (!FindSetTexture(set, features, use)) return false;
 
     Q5RenderInst* base = Arena().NewNoDestruct<Q5RenderInst>(4, templ);
     if (!base) return false;
     Q5RenderInst& inst = *base;
-    const Vector3 scale = mAxisScale * mObjectScale;
-
-    if (rigid) {
-        if (auto* matrices = NewInArena<Q5EffectMatricesInterface>()) {
-            matrices->SetMatricesForAgent(mpAgent, camera, scale, mbCameraFacing, mCamFacingType.mCameraFacingType);
-            // An unresolved or out-of-range slot draws with identity.
-            const int b = set.mBoneMatrixIndex;
-            if (boneMatrices && b >= 0 && b < kMaxBoneMatrices) matrices->mWorld = boneMatrices[b] * matrices->mWorld;
-            _ApplyQuantizedRange(*matrices);
-            matrices->Commit();
-            inst.mpInterfaces[eEffectInterface_Matrices] = matrices;
-        }
-    } else if (features & D3DMesh::TriangleSet::eFeatureGPUSkinning) {
-        if (auto* skinning = NewInArena<Q5EffectSkinningInterface>()) {
-            skinning->SetParameters(skeleton, mesh, set.mBonePaletteIndex, boneScale);
-            skinning->Commit();
-            inst.mpInterfaces[eEffectInterface_Skinning] = skinning;
-        }
-    }
-
-    if (shadow) {
-        auto* shadows = NewInArena<Q5EffectShadowsInterface>();
-        if (shadows && shadows->SetShadowsForAgent(mpAgent, camera, deformable)) {
-            shadows->Commit();
-            inst.mpInterfaces[eEffectInterface_Shadows] = shadows;
-        } else {
-            shadow = false;
-        }
-    }
-
-    if (passes.SharesPass(Q5RenderPasses::smColorPasses)) {
-        // The material's colour is white with the object's alpha: the material data
-        // starts black and nothing else gives it a colour.
-        const Color diffuse(1.0f, 1.0f, 1.0f, mbConstantAlpha ? std::clamp(mAlphaStreamValue, 0.0f, 1.0f) : 1.0f);
-        if (setInst.mDiffuseColor != diffuse) {
-            setInst.mDiffuseColor = diffuse;
-            setInst.Commit();
-        }
-        if (set.mbToonRendering && camera) {
-            Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
-            const Vector3 at = node ? node->GetWorldPosition() : Vector3(0.0f, 0.0f, 0.0f);
-            setInst.SetCartoonOutlineSize(set, set.mBoundingBox.Center() + at, camera);
-            setInst.Commit();
-        }
-        inst.mpInterfaces[eEffectInterface_Material] = &setInst;
-        if (!mesh->mbSimpleLights) {
-            const float alpha = mbConstantAlpha ? mAlphaStreamValue : 1.0f;
-            setInst.mLights.SetLightsForAgent(mpAgent, LightParamsOf(set, set.mbToonRendering), alpha, lightGroup);
-            setInst.mLights.Commit();
-            inst.mpInterfaces[eEffectInterface_Lights] = &setInst.mLights;
-        }
-        if (auto* textures = NewInArena<Q5EffectTexturesInterface>()) {
-            set.LockTexturesForRendering();
-            textures->SetParameters(set, set.mToonNumShades);
-            // A set without a texture instance still shows its own maps, unscaled by an instance.
-            textures->mpDiffuse = set.GetDiffuseMap();
-            textures->mpLightMap = set.GetLightMap();
-            textures->SetTextureMatrix(Vector2(0.0f, 0.0f), Vector2(mesh->mUV0ScaleU, mesh->mUV0ScaleV), 0.0f);
-            if (ti) {
-                if (movie) {
-                    textures->SetMoviePlayer(movie);
-                } else {
-                    MarkUsed(ti->mhDrawnTexture);
-                    textures->SetDiffuseTexture(ti->mhDrawnTexture.GetObject());
-                }
-                Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr;
-                Ptr<Camera> view = scene ? scene->GetViewCamera() : Ptr<Camera>();
-                if (set.mUVGenMode == D3DMesh::TriangleSet::eUVGENPositionCameraSpace) {
-                    // Without a view camera the set keeps its own coordinates.
-                    if (view)
-                        textures->SetScreenSpaceUVMode(view, mpAgent, RenderDevice::GetCurrentAspectRatio(),
-                                                       set.mUVScreenSpaceScaling, set.mBoundingBox.Center(),
-                                                       set.mUVScreenSpaceZoom);
-                } else {
-                    textures->SetTextureMatrix(ti->mUVOffset,
-                                               Vector2(ti->mUVScale.x * mesh->mUV0ScaleU, ti->mUVScale.y * mesh->mUV0ScaleV),
-                                               ti->mUVRotation);
-                }
-            }
-            if (set.mLightMapTextureIndex >= 0 && set.mLightMapTextureIndex < mLightMapTextureInstances.GetSize()) {
-                TextureInstance& lm = mLightMapTextureInstances[int(set.mLightMapTextureIndex)];
-                MarkUsed(lm.mhDrawnTexture);
-                textures->SetLightmapTexture(lm.mhDrawnTexture.GetObject());
-                textures->SetLightMapScale(mesh->mLightMapUVScale);
-            }
-            textures->Commit();
-            inst.mpInterfaces[eEffectInterface_Textures] = textures;
-        }
-    }
+    AttachPlacement(inst, set, camera, skeleton, boneMatrices, features, use.mBoneScale);
+    if (shadow) shadow = AttachShadows(inst, camera, deformable);
+    if (passes.SharesPass(Q5RenderPasses::smColorPasses)) AttachColorParameters(inst, set, setInst, camera, use);
+    MoviePlayer* movie = use.mpMovie;
+    Q5Effect* movieEffect = use.mpMovieEffect;
 
     const unsigned int variance = inst.CommitParameters();
 
@@ -402,34 +309,8 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
         dof = matrices->mpCamera->mbDOFEnabled;
     }
 
-    inst.mpRenderObject = this;
-    inst.mRenderState.InternalSetRenderState(eRSZEnable, mbZTest ? 1 : 0);
-    inst.mRenderState.InternalSetRenderState(eRSZWriteEnable, mbZWrite ? 1 : 0);
-    inst.mRenderState.InternalSetRenderState(eRSZFunc, unsigned(mZFunc.mZTestType) & 0xF);
-    const bool mirrored = mirror.x * mirror.y * mirror.z < 0.0f;
-    const unsigned int cull = set.mbDoubleSided && !set.mbToonRendering ? eRSCullNone
-                              : mirrored                                ? eRSCullCounterClockwise
-                                                                        : eRSCullClockwise;
-    inst.mRenderState.InternalSetRenderState(eRSCullMode, cull);
-    inst.mRenderState.SetBlendMode(unsigned(setInst.mAlphaMode), constAlpha);
-    inst.mRenderState.InternalSetRenderState(eRSColorWriteEnable, eRSColorWriteRGB);
-
-    // Added last, the mesh's buffer is read first: later streams override its components.
-    if (mesh->mpVertexBuffer) inst.AddStream(mesh->mpVertexBuffer);
-    if (mpSoftwareStream) inst.AddStream(mpSoftwareStream);
-    if (mpAlphaStream) inst.AddStream(mpAlphaStream);
-    else if (mesh->mpVertexBuffer && mesh->mpVertexBuffer->mComponents[5].mType == eVCT_None &&
-             RenderDevice::mpDefaultAlphaValueStream)
-        inst.AddStream(RenderDevice::mpDefaultAlphaValueStream);
-    inst.SetIndexStream(mesh->mpIndexBuffer);
-    inst.SetIndexRange(unsigned(std::max(set.mMinVertIndex, 0)), unsigned(std::max(set.mMaxVertIndex, 0)));
-
-    if (set.mNumPrimitives > 0) inst.DrawPrimitive(eQ5Primitive_TriangleList, set.mStartIndex, set.mNumPrimitives);
-    const int strips = set.mTriStrips.GetSize();
-    for (int k = 0; k + 1 < strips; ++k) {
-        const int count = int(set.mTriStrips[k + 1]) - int(set.mTriStrips[k]) - 2;
-        if (count > 0) inst.DrawPrimitive(eQ5Primitive_TriangleStrip, set.mTriStrips[k], count);
-    }
+    SetDrawStates(inst, set, setInst, use.mMirror, constAlpha);
+    AddGeometry(inst, set);
 
     // A copy of inst with the effect of its pass; a pass without an effect adds nothing.
     auto add = [&](Q5Effect* effect, RenderPass list) -> Q5RenderInst* {
@@ -486,6 +367,166 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     if (mbCast2DShadows && passes.TestPass(eRenderPass2DShadowCast))
         add(effectOf(eRenderPass2DShadowCast), eRenderPass2DShadowCast);
     return true;
+}
+
+bool RenderObject_Mesh::FindSetTexture(D3DMesh::TriangleSet& set, uint32_t features, SetTextureUse& use) {
+    if (!mpAgent || set.mDiffuseTextureIndex < 0) return true;
+    // An index past the instances (a mesh that changed under the object) draws without one.
+    if (size_t(set.mDiffuseTextureIndex) >= size_t(mTextureInstances.GetSize())) return true;
+    TextureInstance* ti = &mTextureInstances[int(set.mDiffuseTextureIndex)];
+    if (ti->mbTextureHidden) return false;
+    use.mpInstance = ti;
+    if (ti->mpMoviePlayer && ti->mpMoviePlayer->IsActive()) {
+        Handle<Q5EffectBinary> h = Q5EffectsManager::LoadEffect(eEffect_Movie, features, 0);
+        MarkUsed(h);
+        if (Q5EffectBinary* binary = h.GetObject()) use.mpMovieEffect = binary->GetEffect();
+        use.mpMovie = ti->mpMoviePlayer;
+    }
+    use.mBoneScale = ti->mBoneScale;
+    use.mMirror = Mul(mAxisScale * mObjectScale, ti->mBoneScale);
+    use.mLightGroup = ti->mLightGroup;
+    return true;
+}
+
+// Where the set is drawn: the object's matrices, times its bone for a rigid
+// palette, or the skeleton's palette for GPU skinning.
+void RenderObject_Mesh::AttachPlacement(Q5RenderInst& inst, D3DMesh::TriangleSet& set, Camera* camera,
+                                        SkeletonInstance* skeleton, const Matrix4* boneMatrices, uint32_t features,
+                                        const Vector3& boneScale) {
+    D3DMesh* mesh = mpMesh;
+    if ((mesh->mFlags.mFlags & D3DMesh::eRigidBonePalette) != 0) {
+        if (auto* matrices = NewInArena<Q5EffectMatricesInterface>()) {
+            const Vector3 scale = mAxisScale * mObjectScale;
+            matrices->SetMatricesForAgent(mpAgent, camera, scale, mbCameraFacing, mCamFacingType.mCameraFacingType);
+            // An unresolved or out-of-range slot draws with identity.
+            const int b = set.mBoneMatrixIndex;
+            if (boneMatrices && b >= 0 && b < kMaxBoneMatrices) matrices->mWorld = boneMatrices[b] * matrices->mWorld;
+            _ApplyQuantizedRange(*matrices);
+            matrices->Commit();
+            inst.mpInterfaces[eEffectInterface_Matrices] = matrices;
+        }
+    } else if (features & D3DMesh::TriangleSet::eFeatureGPUSkinning) {
+        if (auto* skinning = NewInArena<Q5EffectSkinningInterface>()) {
+            skinning->SetParameters(skeleton, mesh, set.mBonePaletteIndex, boneScale);
+            skinning->Commit();
+            inst.mpInterfaces[eEffectInterface_Skinning] = skinning;
+        }
+    }
+}
+
+// False when the agent's shadows cannot be had: the set then draws unshadowed.
+bool RenderObject_Mesh::AttachShadows(Q5RenderInst& inst, Camera* camera, bool deformable) {
+    auto* shadows = NewInArena<Q5EffectShadowsInterface>();
+    if (!shadows || !shadows->SetShadowsForAgent(mpAgent, camera, deformable)) return false;
+    shadows->Commit();
+    inst.mpInterfaces[eEffectInterface_Shadows] = shadows;
+    return true;
+}
+
+// The material, lights and textures the colour passes read.
+void RenderObject_Mesh::AttachColorParameters(Q5RenderInst& inst, D3DMesh::TriangleSet& set,
+                                              TriangleSetInstance& setInst, Camera* camera, const SetTextureUse& use) {
+    D3DMesh* mesh = mpMesh;
+    // The material's colour is white with the object's alpha: the material data
+    // starts black and nothing else gives it a colour.
+    const Color diffuse(1.0f, 1.0f, 1.0f, mbConstantAlpha ? std::clamp(mAlphaStreamValue, 0.0f, 1.0f) : 1.0f);
+    if (setInst.mDiffuseColor != diffuse) {
+        setInst.mDiffuseColor = diffuse;
+        setInst.Commit();
+    }
+    if (set.mbToonRendering && camera) {
+        Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+        const Vector3 at = node ? node->GetWorldPosition() : Vector3(0.0f, 0.0f, 0.0f);
+        setInst.SetCartoonOutlineSize(set, set.mBoundingBox.Center() + at, camera);
+        setInst.Commit();
+    }
+    inst.mpInterfaces[eEffectInterface_Material] = &setInst;
+    if (!mesh->mbSimpleLights) {
+        const float alpha = mbConstantAlpha ? mAlphaStreamValue : 1.0f;
+        setInst.mLights.SetLightsForAgent(mpAgent, LightParamsOf(set, set.mbToonRendering), alpha, use.mLightGroup);
+        setInst.mLights.Commit();
+        inst.mpInterfaces[eEffectInterface_Lights] = &setInst.mLights;
+    }
+    if (Q5EffectTexturesInterface* textures = NewTexturesInterface(set, use))
+        inst.mpInterfaces[eEffectInterface_Textures] = textures;
+}
+
+Q5EffectTexturesInterface* RenderObject_Mesh::NewTexturesInterface(D3DMesh::TriangleSet& set,
+                                                                   const SetTextureUse& use) {
+    D3DMesh* mesh = mpMesh;
+    auto* textures = NewInArena<Q5EffectTexturesInterface>();
+    if (!textures) return nullptr;
+    set.LockTexturesForRendering();
+    textures->SetParameters(set, set.mToonNumShades);
+    // A set without a texture instance still shows its own maps, unscaled by an instance.
+    textures->mpDiffuse = set.GetDiffuseMap();
+    textures->mpLightMap = set.GetLightMap();
+    textures->SetTextureMatrix(Vector2(0.0f, 0.0f), Vector2(mesh->mUV0ScaleU, mesh->mUV0ScaleV), 0.0f);
+    if (TextureInstance* ti = use.mpInstance) {
+        if (use.mpMovie) {
+            textures->SetMoviePlayer(use.mpMovie);
+        } else {
+            MarkUsed(ti->mhDrawnTexture);
+            textures->SetDiffuseTexture(ti->mhDrawnTexture.GetObject());
+        }
+        Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr;
+        Ptr<Camera> view = scene ? scene->GetViewCamera() : Ptr<Camera>();
+        if (set.mUVGenMode == D3DMesh::TriangleSet::eUVGENPositionCameraSpace) {
+            // Without a view camera the set keeps its own coordinates.
+            if (view)
+                textures->SetScreenSpaceUVMode(view, mpAgent, RenderDevice::GetCurrentAspectRatio(),
+                                               set.mUVScreenSpaceScaling, set.mBoundingBox.Center(),
+                                               set.mUVScreenSpaceZoom);
+        } else {
+            textures->SetTextureMatrix(ti->mUVOffset,
+                                       Vector2(ti->mUVScale.x * mesh->mUV0ScaleU, ti->mUVScale.y * mesh->mUV0ScaleV),
+                                       ti->mUVRotation);
+        }
+    }
+    if (set.mLightMapTextureIndex >= 0 && set.mLightMapTextureIndex < mLightMapTextureInstances.GetSize()) {
+        TextureInstance& lm = mLightMapTextureInstances[int(set.mLightMapTextureIndex)];
+        MarkUsed(lm.mhDrawnTexture);
+        textures->SetLightmapTexture(lm.mhDrawnTexture.GetObject());
+        textures->SetLightMapScale(mesh->mLightMapUVScale);
+    }
+    textures->Commit();
+    return textures;
+}
+
+void RenderObject_Mesh::SetDrawStates(Q5RenderInst& inst, const D3DMesh::TriangleSet& set,
+                                      const TriangleSetInstance& setInst, const Vector3& mirror, bool constAlpha) {
+    inst.mpRenderObject = this;
+    inst.mRenderState.InternalSetRenderState(eRSZEnable, mbZTest ? 1 : 0);
+    inst.mRenderState.InternalSetRenderState(eRSZWriteEnable, mbZWrite ? 1 : 0);
+    inst.mRenderState.InternalSetRenderState(eRSZFunc, unsigned(mZFunc.mZTestType) & 0xF);
+    const bool mirrored = mirror.x * mirror.y * mirror.z < 0.0f;
+    const unsigned int cull = set.mbDoubleSided && !set.mbToonRendering ? eRSCullNone
+                              : mirrored                                ? eRSCullCounterClockwise
+                                                                        : eRSCullClockwise;
+    inst.mRenderState.InternalSetRenderState(eRSCullMode, cull);
+    inst.mRenderState.SetBlendMode(unsigned(setInst.mAlphaMode), constAlpha);
+    inst.mRenderState.InternalSetRenderState(eRSColorWriteEnable, eRSColorWriteRGB);
+}
+
+// The set's streams, indices and draws.
+void RenderObject_Mesh::AddGeometry(Q5RenderInst& inst, const D3DMesh::TriangleSet& set) {
+    D3DMesh* mesh = mpMesh;
+    // Added last, the mesh's buffer is read first: later streams override its components.
+    if (mesh->mpVertexBuffer) inst.AddStream(mesh->mpVertexBuffer);
+    if (mpSoftwareStream) inst.AddStream(mpSoftwareStream);
+    if (mpAlphaStream) inst.AddStream(mpAlphaStream);
+    else if (mesh->mpVertexBuffer && mesh->mpVertexBuffer->mComponents[5].mType == eVCT_None &&
+             RenderDevice::mpDefaultAlphaValueStream)
+        inst.AddStream(RenderDevice::mpDefaultAlphaValueStream);
+    inst.SetIndexStream(mesh->mpIndexBuffer);
+    inst.SetIndexRange(unsigned(std::max(set.mMinVertIndex, 0)), unsigned(std::max(set.mMaxVertIndex, 0)));
+
+    if (set.mNumPrimitives > 0) inst.DrawPrimitive(eQ5Primitive_TriangleList, set.mStartIndex, set.mNumPrimitives);
+    const int strips = set.mTriStrips.GetSize();
+    for (int k = 0; k + 1 < strips; ++k) {
+        const int count = int(set.mTriStrips[k + 1]) - int(set.mTriStrips[k]) - 2;
+        if (count > 0) inst.DrawPrimitive(eQ5Primitive_TriangleStrip, set.mTriStrips[k], count);
+    }
 }
 
 // ---- Selection box
