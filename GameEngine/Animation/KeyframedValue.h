@@ -62,11 +62,12 @@ public:
         static void InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
             META_MEMBER(pDesc, Sample, mTime);
             META_MEMBER(pDesc, Sample, mbInterpolateToNextKey);
-            META_MEMBER_FLAGS(pDesc, Sample, mTangentMode, 0x40)
+            META_MEMBER_FLAGS(pDesc, Sample, mTangentMode, MetaMemberFlag_EnumIntType)
                 ->AddEnumValue("eTangentFlat", 4).AddEnumValue("eTangentSmooth", 3).AddEnumValue("eTangentKnot", 2)
                 .AddEnumValue("eTangentStepped", 1).AddEnumValue("eTangentUnknown", 0);
             META_MEMBER(pDesc, Sample, mValue);
-            META_MEMBER_FLAGS(pDesc, Sample, mRecipTimeToNextSample, 0x21);
+            META_MEMBER_FLAGS(pDesc, Sample, mRecipTimeToNextSample,
+                              MetaMemberFlag_NotSerialized | MetaMemberFlag_0x20);
         }
     };
 

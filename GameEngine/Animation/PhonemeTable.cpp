@@ -89,7 +89,7 @@ void PhonemeTable::PhonemeEntry::InternalGetMetaClassDescription(MetaClassDescri
 
 void PhonemeTable::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mpExt = "ptable";
-    META_MEMBER_FLAGS(pDesc, PhonemeTable, mName, 0x20);
+    META_MEMBER_FLAGS(pDesc, PhonemeTable, mName, MetaMemberFlag_0x20);
     META_MEMBER(pDesc, PhonemeTable, mAnimations);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &MetaOperation_Serialize);
     pDesc->InstallSpecializedMetaOperation(eMetaOpSetObjectName, &MetaOperation_SetObjectName);

@@ -142,7 +142,7 @@ MetaOpResult DialogBase::MetaOperation_Serialize(void* pObj, const MetaClassDesc
 }
 
 void DialogBase::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
-    META_MEMBER_FLAGS(pDesc, DialogBase, mDialogElemType, 0x40);
+    META_MEMBER_FLAGS(pDesc, DialogBase, mDialogElemType, MetaMemberFlag_EnumIntType);
     META_MEMBER(pDesc, DialogBase, mUID);
     META_MEMBER(pDesc, DialogBase, mhBackgroundChore);
     META_MEMBER(pDesc, DialogBase, mbHasStyleGuides);

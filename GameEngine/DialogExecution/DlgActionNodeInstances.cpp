@@ -79,13 +79,9 @@ int DlgNodeInstanceChore::RunUpdate() {
     return mState;
 }
 
-void DlgNodeInstanceChore::Pause() {
-    if (mpController) mpController->Pause();
-}
+void DlgNodeInstanceChore::Pause() { DlgPauseController(mpController.get()); }
 
-void DlgNodeInstanceChore::Resume() {
-    if (mpController && (mpController->mFlags & 0x20)) mpController->Play();
-}
+void DlgNodeInstanceChore::Resume() { DlgResumeController(mpController.get()); }
 
 void DlgNodeInstanceChore::StopActivity() {
     if (!mpController) return;

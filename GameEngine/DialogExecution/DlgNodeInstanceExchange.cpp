@@ -17,6 +17,14 @@ void DlgStopController(PlaybackController* c, bool markTimeSet) {
     c->DoPlaybackCompleted();
 }
 
+void DlgPauseController(PlaybackController* c) {
+    if (c) c->Pause();
+}
+
+void DlgResumeController(PlaybackController* c) {
+    if (c && (c->mFlags & PlaybackController::ePaused)) c->Play();
+}
+
 namespace {
 
 // The manager's current-instance id names this dialog while its chore is
@@ -77,13 +85,9 @@ int DlgNodeInstanceExchange::Update() {
     return mState;
 }
 
-void DlgNodeInstanceExchange::Pause() {
-    if (mpController) mpController->Pause();
-}
+void DlgNodeInstanceExchange::Pause() { DlgPauseController(mpController.get()); }
 
-void DlgNodeInstanceExchange::Resume() {
-    if (mpController && (mpController->mFlags & 0x20)) mpController->Play();
-}
+void DlgNodeInstanceExchange::Resume() { DlgResumeController(mpController.get()); }
 
 void DlgNodeInstanceExchange::StopActivity() {
     if (!mpController) return;

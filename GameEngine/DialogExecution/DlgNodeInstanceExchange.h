@@ -27,3 +27,7 @@ private:
 // Stops a dialog's controller: stop, end, completed (an exchange marks its
 // time set first); nothing for one that has completed.
 void DlgStopController(PlaybackController* controller, bool markTimeSet);
+// Pause and resume a dialog node's controller with its dialog (none: nothing);
+// resuming plays only a controller the pause left paused.
+void DlgPauseController(PlaybackController* controller);
+void DlgResumeController(PlaybackController* controller);

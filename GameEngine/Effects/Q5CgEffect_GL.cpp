@@ -19,7 +19,6 @@ Q5CgEffect_GL* Q5CgEffect_GL::smActiveEffect = nullptr;
 Q5VertexBuffer* Q5CgEffect_GL::smStreamSources[16] = {};
 
 namespace {
-enum { kAlphaTestField = 7, kAlphaFuncField = 8, kAlphaRefField = 9 };
 }
 
 Q5CgEffect_GL::Pass::Pass() : mStateBlock(Q5RenderStateBlock::kDefault), mStateMask(Q5RenderStateBlock::kDefault) {
@@ -174,11 +173,12 @@ bool Q5CgEffect_GL::InternalSetFXConstTexture(EffectParameters p, Q5Texture* t) 
 // and "always" are set so that they discard everything and nothing.
 void Q5CgEffect_GL::EmulateAlphaTest(const Q5RenderStateBlock& states) {
     mbUniformsChanged = true;
-    const float x = float(states.InternalGetRenderState(kAlphaRefField)) * 0.003921569f;
+    const float x = float(states.InternalGetRenderState(eRSAlphaRef)) * 0.003921569f;
     float ref, dir;
     // With the test off every fragment passes, as on the fixed-function path.
     const unsigned func =
-        states.InternalGetRenderState(kAlphaTestField) ? states.InternalGetRenderState(kAlphaFuncField) : 8;
+        states.InternalGetRenderState(eRSAlphaTestEnable) ? states.InternalGetRenderState(eRSAlphaFunc)
+                                                          : unsigned(ZTestFunction::eAlways);
     switch (func) {
     case 1: ref = -1.0f; dir = 0.0f; break;
     // The device's numbering (2 less, 4 less or equal, 5 greater, 7 greater or

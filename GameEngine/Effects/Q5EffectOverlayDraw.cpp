@@ -40,11 +40,11 @@ void FillInterfaces(const Q5OverlayDraw& d, Q5EffectMatricesInterface& matrices,
 bool FillInstance(const Q5OverlayDraw& d, Q5RenderInst& inst) {
     inst.mRenderState = Q5RenderStateBlock::kDefault;
     inst.mRenderState.SetBlendMode(unsigned(d.mBlendMode), false);
-    inst.mRenderState.InternalSetRenderState(4, 4);   // depth function
-    inst.mRenderState.InternalSetRenderState(5, 1);   // no culling
-    inst.mRenderState.InternalSetRenderState(3, 0);   // no depth writes
-    inst.mRenderState.InternalSetRenderState(14, 15); // every colour channel
-    inst.mRenderState.InternalSetRenderState(2, d.mbDepthTest ? 1 : 0);
+    inst.mRenderState.InternalSetRenderState(eRSZFunc, ZTestFunction::eGreaterEqual);
+    inst.mRenderState.InternalSetRenderState(eRSCullMode, eRSCullNone);
+    inst.mRenderState.InternalSetRenderState(eRSZWriteEnable, 0);
+    inst.mRenderState.InternalSetRenderState(eRSColorWriteEnable, eRSColorWriteAll);
+    inst.mRenderState.InternalSetRenderState(eRSZEnable, d.mbDepthTest ? 1 : 0);
     if (!inst.AddStream(d.mpPositions) || (d.mpUVs && !inst.AddStream(d.mpUVs)) ||
         !inst.DrawPrimitive(d.mPrimitive, d.mStart, d.mNumPrimitives))
         return false;

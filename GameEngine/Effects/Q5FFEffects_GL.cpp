@@ -29,7 +29,6 @@ constexpr int kMaxLights = 4;
 // The largest specular exponent GL ES 1.1 accepts.
 constexpr float kMaxShininess = 128.0f;
 
-enum { kStateInvertCull = 6, kStateColorWrite = 14 };
 
 void Mode(GLint mode) { gGL.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); }
 
@@ -241,7 +240,7 @@ Q5FFEffectCartoon_GL::Q5FFEffectCartoon_GL(unsigned long f, unsigned long v, Q5E
         AddPass({eVertexStream_Position, eVertexStream_Unused11, eVertexStream_UV0});
         return;
     }
-    AddPass({eVertexStream_Position}).SetRenderState(kStateInvertCull, 1);
+    AddPass({eVertexStream_Position}).SetRenderState(eRSInvertCullMode, 1);
     AddPass({eVertexStream_OutlinePosition, type == eEffect_NPRenderingEnv ? eVertexStream_Normal : eVertexStream_Unused11,
              eVertexStream_UV0});
 }
@@ -424,7 +423,7 @@ void Q5FFEffectText_GL::InternalApplyInterface(Q5EffectMaterialInterface* in, co
 // ---- depth only
 
 Q5FFEffectPreZ_GL::Q5FFEffectPreZ_GL(unsigned long f, unsigned long v, Q5EffectType type) : Q5FFEffect_GL(type, f, v) {
-    AddPass({eVertexStream_Position}).SetRenderState(kStateColorWrite, 0);
+    AddPass({eVertexStream_Position}).SetRenderState(eRSColorWriteEnable, 0);
 }
 
 void Q5FFEffectPreZ_GL::InternalGetNeededParameters(Q5EffectParameters& out) {

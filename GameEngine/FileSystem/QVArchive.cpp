@@ -644,104 +644,154 @@ bool QVArchive::PrefetchRegion(int offset, int size, int priority) {
     return mpFile->PrefetchRegion(offset, size, priority);
 }
 
-int QVArchive::ReadChunked(char* buffer, int count) {
-    std::lock_guard<std::recursive_mutex> holdBuffer(smCompressedBufferLock);
-    const int C = mChunkSizeKB * 1024;
-    const long long r = (long long)mPosition - mDataStart;
-    if (r < 0 || r >= mDataSize || !smpCompressedBuffer || !mpJobSet) return 0;
-    RefreshJobSet();
-    const int n = (int)std::min<long long>(count, mDataSize - r);
-    const int firstChunk = (int)(r / C);
-    const int lastChunk = (int)((r + n - 1) / C);
-    assert(lastChunk < (int)mChunkSizes.size());
-    // Every chunk inflates whole: C bytes, or the rest of the data.
-    auto expected = [&](int chunk) { return (int)std::min<long long>(C, mDataSize - (long long)chunk * C); };
-
-    // Where a partly read chunk's bytes go once its inflation is done.
+// One chunked read's work in flight: the inflations it started and where
+// their bytes go once they are done.
+struct QVArchive::ChunkedRead {
+    // A partly read chunk: inflated whole into a cache entry, then its part copied out.
     struct Part {
         CacheList::iterator mEntry;
         int mFrom, mCount;
         char* mpDest;
         ZlibJobResult* mpResult;
     };
-    std::vector<Part> parts;
-    std::vector<CacheList::iterator> busy;  // the parts' entries
-    std::vector<ZlibJobResult*> straight;
-    std::vector<ZlibJobResult> results((size_t)(lastChunk - firstChunk + 1));
+    std::vector<Part> mParts;
+    std::vector<CacheList::iterator> mBusy;   // the parts' entries
+    std::vector<ZlibJobResult*> mStraight;    // chunks inflated straight into the caller's buffer
+    std::vector<ZlibJobResult> mResults;      // one per chunk of the read
+    bool mOnWorkers = false;                  // more than one inflation: they go to the job set
+    bool mPositioned = false;                 // the file stands at the next stored chunk
+    int mFill = 0;                            // bytes of the compressed buffer in use
+};
 
-    // A read that needs a single inflation has nothing to overlap it with, so it
-    // inflates on the calling thread instead of waiting for a worker; more run
-    // one job per chunk, spread over the workers.
-    int inflations = 0;
-    for (int i = firstChunk; i <= lastChunk && inflations < 2; ++i)
-        inflations += mCacheState[(size_t)i] == eChunkNotCached && mChunkSizes[(size_t)i] < C;
-    auto inflate = [&](const char* src, int s, char* dest, int size, ZlibJobResult* result) {
-        if (inflations > 1) return mpJobSet->AddJob_InflateWhole(src, s, dest, size, result);
-        result->mCode = Q5InflateWhole(reinterpret_cast<unsigned char*>(dest), (unsigned long)size,
-                                       reinterpret_cast<const unsigned char*>(src), (unsigned long)s);
-        result->mLength = result->mCode == Z_OK ? (unsigned long)size : 0;
-        mpJobSet->AddJob_Null();
-    };
+int QVArchive::ReadChunked(char* buffer, int count) {
+    std::lock_guard<std::recursive_mutex> holdBuffer(smCompressedBufferLock);
+    const int chunkSize = mChunkSizeKB * 1024;
+    const long long offset = (long long)mPosition - mDataStart;
+    if (offset < 0 || offset >= mDataSize || !smpCompressedBuffer || !mpJobSet) return 0;
+    RefreshJobSet();
+    const int length = (int)std::min<long long>(count, mDataSize - offset);
+    const int firstChunk = (int)(offset / chunkSize);
+    const int lastChunk = (int)((offset + length - 1) / chunkSize);
+    assert(lastChunk < (int)mChunkSizes.size());
+
+    ChunkedRead read;
+    read.mResults.resize((size_t)(lastChunk - firstChunk + 1));
+    read.mOnWorkers = InflatesMoreThanOnce(firstChunk, lastChunk);
     mpJobSet->Reset(lastChunk - firstChunk + 1);
-    bool positioned = false, failed = false, inflateFailed = false;
-    int fill = 0, o = (int)(r % C), remaining = n;
+    bool failed = false;
+    int from = (int)(offset % chunkSize), remaining = length;
     char* out = buffer;
-    for (int i = firstChunk; remaining > 0; ++i, o = 0) {
-        const int s = mChunkSizes[(size_t)i];
-        const int take = std::min(C - o, remaining);
-        ZlibJobResult* result = &results[(size_t)(i - firstChunk)];
-        if (mCacheState[(size_t)i] != eChunkNotCached) {
-            const auto entry = mCacheIndex[(size_t)i];
-            std::memcpy(out, entry->mpBuffer + o, (size_t)take);
-            if (positioned && remaining > take) mpFile->Seek(s, eSeek_Current);
-            if (mCacheState[(size_t)i] == eChunkCached) mCache.splice(mCache.end(), mCache, entry);
-            else PromoteKept(entry, busy);
-            mpJobSet->AddJob_Null();
-        } else {
-            if (!positioned) {
-                const long long at = mDataStart + mChunkStarts[(size_t)i];
-                if (mpFile->Tell() != at) mpFile->Seek((int)at, eSeek_Begin);
-                long long ahead = 0;
-                for (int j = i; j <= lastChunk; ++j) ahead += mChunkSizes[(size_t)j];
-                mpFile->PrefetchRegion((int)at, (int)std::max<long long>(ahead, 262144), 1000);
-                positioned = true;
-            }
-            if (fill + s > kCompressedBufferSize) {
-                mpJobSet->Wait();
-                fill = 0;
-            }
-            char* src = smpCompressedBuffer + fill;
-            const int got = mpFile->Read(src, s);
-            if (got != s) {
-                ConsoleMessage(0) << "QVArchive::Read: "
-                                  << String::Format("Failed to read from archive data file. Expecting %d bytes, got %d bytes", s, got)
-                                  << "\n";
-                failed = true;
-                break;
-            }
-            fill += s;
-            if (mbEnciphered) Decipher(src, s);
-            if (s >= C) {
-                std::memcpy(out, src + o, (size_t)take);
-                mpJobSet->AddJob_Null();
-            } else if (o == 0 && remaining >= C) {
-                inflate(src, s, out, expected(i), result);
-                straight.push_back(result);
-            } else {
-                const auto entry = TakeCacheEntry(i, busy);
-                inflate(src, s, entry->mpBuffer, expected(i), result);
-                parts.push_back({entry, o, take, out, result});
-                busy.push_back(entry);
-            }
+    for (int chunk = firstChunk; remaining > 0; ++chunk, from = 0) {
+        const int take = std::min(chunkSize - from, remaining);
+        assert(take > 0 && chunk <= lastChunk);
+        if (mCacheState[(size_t)chunk] != eChunkNotCached) {
+            CopyCachedChunk(read, chunk, from, take, out, remaining > take);
+        } else if (!ReadStoredChunk(read, chunk, lastChunk, from, take, remaining, out,
+                                    &read.mResults[(size_t)(chunk - firstChunk)])) {
+            failed = true;
+            break;
         }
         out += take;
         remaining -= take;
     }
     mpJobSet->Wait();
 
-    for (const ZlibJobResult* job : straight)
+    const bool inflated = KeepInflatedChunks(read);
+    if (failed || !inflated) return 0;
+    for (const ChunkedRead::Part& part : read.mParts)
+        std::memcpy(part.mpDest, part.mEntry->mpBuffer + part.mFrom, (size_t)part.mCount);
+    mPosition += length;
+    return length;
+}
+
+// A read that needs a single inflation has nothing to overlap it with, so it
+// inflates on the calling thread instead of waiting for a worker; more run
+// one job per chunk, spread over the workers.
+bool QVArchive::InflatesMoreThanOnce(int firstChunk, int lastChunk) const {
+    const int chunkSize = mChunkSizeKB * 1024;
+    int inflations = 0;
+    for (int i = firstChunk; i <= lastChunk && inflations < 2; ++i)
+        inflations += mCacheState[(size_t)i] == eChunkNotCached && mChunkSizes[(size_t)i] < chunkSize;
+    return inflations > 1;
+}
+
+// Every chunk inflates whole: a chunk's size, or the rest of the data.
+int QVArchive::InflatedChunkSize(int chunk) const {
+    const long long chunkSize = (long long)mChunkSizeKB * 1024;
+    return (int)std::min<long long>(chunkSize, mDataSize - (long long)chunk * chunkSize);
+}
+
+void QVArchive::Inflate(const ChunkedRead& read, const char* src, int packedSize, char* dest, int size,
+                        ZlibJobResult* result) {
+    if (read.mOnWorkers) return mpJobSet->AddJob_InflateWhole(src, packedSize, dest, size, result);
+    result->mCode = Q5InflateWhole(reinterpret_cast<unsigned char*>(dest), (unsigned long)size,
+                                   reinterpret_cast<const unsigned char*>(src), (unsigned long)packedSize);
+    result->mLength = result->mCode == Z_OK ? (unsigned long)size : 0;
+    mpJobSet->AddJob_Null();
+}
+
+void QVArchive::CopyCachedChunk(ChunkedRead& read, int chunk, int from, int take, char* out, bool more) {
+    const auto entry = mCacheIndex[(size_t)chunk];
+    std::memcpy(out, entry->mpBuffer + from, (size_t)take);
+    // A later chunk comes from the file: step over this one's stored bytes.
+    if (read.mPositioned && more) mpFile->Seek(mChunkSizes[(size_t)chunk], eSeek_Current);
+    if (mCacheState[(size_t)chunk] == eChunkCached) mCache.splice(mCache.end(), mCache, entry);
+    else PromoteKept(entry, read.mBusy);
+    mpJobSet->AddJob_Null();
+}
+
+bool QVArchive::ReadStoredChunk(ChunkedRead& read, int chunk, int lastChunk, int from, int take, int remaining,
+                                char* out, ZlibJobResult* result) {
+    const int chunkSize = mChunkSizeKB * 1024;
+    const int packedSize = mChunkSizes[(size_t)chunk];
+    if (!read.mPositioned) {
+        const long long at = mDataStart + mChunkStarts[(size_t)chunk];
+        if (mpFile->Tell() != at) mpFile->Seek((int)at, eSeek_Begin);
+        long long ahead = 0;
+        for (int j = chunk; j <= lastChunk; ++j) ahead += mChunkSizes[(size_t)j];
+        mpFile->PrefetchRegion((int)at, (int)std::max<long long>(ahead, 262144), 1000);
+        read.mPositioned = true;
+    }
+    if (read.mFill + packedSize > kCompressedBufferSize) {
+        mpJobSet->Wait();
+        read.mFill = 0;
+    }
+    // The chunk table's check keeps every stored chunk within the buffer.
+    assert(read.mFill + packedSize <= kCompressedBufferSize);
+    char* src = smpCompressedBuffer + read.mFill;
+    const int got = mpFile->Read(src, packedSize);
+    if (got != packedSize) {
+        ConsoleMessage(0) << "QVArchive::Read: "
+                          << String::Format("Failed to read from archive data file. Expecting %d bytes, got %d bytes",
+                                            packedSize, got)
+                          << "\n";
+        return false;
+    }
+    read.mFill += packedSize;
+    if (mbEnciphered) Decipher(src, packedSize);
+    if (packedSize >= chunkSize) {
+        // Stored as it is.
+        std::memcpy(out, src + from, (size_t)take);
+        mpJobSet->AddJob_Null();
+    } else if (from == 0 && remaining >= chunkSize) {
+        // Wanted whole: inflated where the caller wants it.
+        Inflate(read, src, packedSize, out, InflatedChunkSize(chunk), result);
+        read.mStraight.push_back(result);
+    } else {
+        const auto entry = TakeCacheEntry(chunk, read.mBusy);
+        Inflate(read, src, packedSize, entry->mpBuffer, InflatedChunkSize(chunk), result);
+        read.mParts.push_back({entry, from, take, out, result});
+        read.mBusy.push_back(entry);
+    }
+    return true;
+}
+
+// False when a chunk did not inflate; its cache entry is dropped.
+bool QVArchive::KeepInflatedChunks(ChunkedRead& read) {
+    bool inflateFailed = false;
+    for (const ZlibJobResult* job : read.mStraight)
         if (job->mCode != Z_OK) inflateFailed = true;
-    for (const Part& part : parts) {
+    for (const ChunkedRead::Part& part : read.mParts) {
         if (part.mpResult->mCode != Z_OK) {
             inflateFailed = true;
             const size_t chunk = (size_t)part.mEntry->mChunk;
@@ -753,10 +803,7 @@ int QVArchive::ReadChunked(char* buffer, int count) {
     }
     if (inflateFailed)
         ConsoleMessage(0) << "QVArchive::Read: A chunk of \"" << mName << "\" does not inflate; the read fails.\n";
-    if (failed || inflateFailed) return 0;
-    for (const Part& part : parts) std::memcpy(part.mpDest, part.mEntry->mpBuffer + part.mFrom, (size_t)part.mCount);
-    mPosition += n;
-    return n;
+    return !inflateFailed;
 }
 
 QVArchive::CacheList::iterator QVArchive::TakeCacheEntry(int chunk, const std::vector<CacheList::iterator>& busy) {

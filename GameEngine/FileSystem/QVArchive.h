@@ -19,6 +19,7 @@
 
 class JobManager;
 class JobSet_Async;
+struct ZlibJobResult;
 class SymbolTable;
 
 class QVArchive : public FileSys_Directory {
@@ -186,6 +187,17 @@ private:
     void PromoteKept(CacheList::iterator entry, const std::vector<CacheList::iterator>& busy);
     // Moves the least recently used cache entry that is not busy to the kept chunks.
     void DemoteOldest(const std::vector<CacheList::iterator>& busy);
+    // The steps of a chunked read: how it inflates, copying a cached chunk,
+    // reading a stored one (and starting its inflation), keeping what inflated.
+    struct ChunkedRead;
+    bool InflatesMoreThanOnce(int firstChunk, int lastChunk) const;
+    int InflatedChunkSize(int chunk) const;
+    void Inflate(const ChunkedRead& read, const char* src, int packedSize, char* dest, int size,
+                 ZlibJobResult* result);
+    void CopyCachedChunk(ChunkedRead& read, int chunk, int from, int take, char* out, bool more);
+    bool ReadStoredChunk(ChunkedRead& read, int chunk, int lastChunk, int from, int take, int remaining, char* out,
+                         ZlibJobResult* result);
+    bool KeepInflatedChunks(ChunkedRead& read);
     // Name completion with the lower-cased mask, this archive only.
     bool CompleteOwnFileName(const String& mask, String& name) const;
     // Entries whose name may match the lower-cased mask: when every name is

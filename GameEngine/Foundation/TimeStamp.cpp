@@ -7,8 +7,12 @@
 
 // Stamps older than the last ResetAll count from it instead.
 static std::atomic<unsigned long long> sResetCycles{0};
+static unsigned long long (*sClock)() = nullptr;
+
+void TimeStamp::SetClock(unsigned long long (*cycles)()) { sClock = cycles; }
 
 unsigned long long TimeStamp::GetCycles() {
+    if (sClock) return sClock();
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (unsigned long long)ts.tv_sec * 1000000000ull + (unsigned long long)ts.tv_nsec;

@@ -13,6 +13,8 @@ public:
     static unsigned long long GetCycles();
     static double SecondsPerCycle();
     static void   ResetAll();
+    // Where the cycles come from (nanoseconds); null restores the monotonic clock.
+    static void   SetClock(unsigned long long (*cycles)());
 
 private:
     unsigned long long mCycles;

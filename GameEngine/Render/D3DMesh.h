@@ -65,7 +65,7 @@ public:
         eStreamUV0, eStreamUV1, eStreamUnknown100, eStreamUnknown200, eStreamTangents, eStreamAlpha,
         eSeparateStreamCount = 11
     };
-    static constexpr int kNumRenderPasses = 17;
+    static constexpr int kNumRenderPasses = eNumRenderPasses;
 
     struct SkinningEntry {
         unsigned int mNumVerts = 0;    // a run of consecutive vertices

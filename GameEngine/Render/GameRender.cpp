@@ -25,7 +25,7 @@ static bool AgentHidden(const RenderObject* obj) { return obj->GetAgent() && obj
 
 static Q5RenderPasses FramePasses() {
     Q5RenderPasses passes;
-    for (int p : {0, 1, 5}) passes.SetPass(RenderPass(p));
+    for (RenderPass p : {eRenderPassPreZ, eRenderPassOpaque, eRenderPassAlpha}) passes.SetPass(p);
     return passes;
 }
 
@@ -65,7 +65,7 @@ bool GameRender::RenderSceneFX_NoAfterEffects(Scene* scene, RenderObject_Viewpor
     Q5RenderBucket bucket(nullptr, false, viewport ? &rect : nullptr);
     bucket.mbClearColor = clearColor;
     bucket.mbClearDepth = clearDepth;
-    bucket << *manager << RenderPass(0) << RenderPass(1) << RenderPass(5);
+    bucket << *manager << eRenderPassPreZ << eRenderPassOpaque << eRenderPassAlpha;
     bucket.Execute(true);
     return true;
 }

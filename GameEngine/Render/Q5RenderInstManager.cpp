@@ -198,13 +198,13 @@ void Q5RenderInstManager::ExecutePass(RenderPass pass) {
             current->DrawPrimitives(*inst, int(pass));
         } else if (inst->mpRenderObject) {
             RenderDevice::SetBlendMode(RenderDevice::kBlendNormal);
-            RenderDevice::InternalSetRenderState(14, 15);
+            RenderDevice::InternalSetRenderState(eRSColorWriteEnable, eRSColorWriteAll);
             inst->mpRenderObject->DoRender(pass);
         }
     }
-    RenderDevice::InternalSetRenderState(3, 1);
-    RenderDevice::InternalSetRenderState(14, 15);
-    RenderDevice::SetDepthMode(ZTestFunction{4});
+    RenderDevice::InternalSetRenderState(eRSZWriteEnable, 1);
+    RenderDevice::InternalSetRenderState(eRSColorWriteEnable, eRSColorWriteAll);
+    RenderDevice::SetDepthMode(ZTestFunction{ZTestFunction::eGreaterEqual});
 }
 
 void Q5RenderInstManager::ExecutePasses(const Q5RenderPasses& passes) {

@@ -10,7 +10,7 @@
 
 class Q5RenderInstManager {
 public:
-    enum { kNumPasses = 17 };
+    enum { kNumPasses = eNumRenderPasses };
 
     // The per-frame render arena: every draw record and parameter interface of a frame.
     static LinearHeap smRenderHeap;

@@ -12,9 +12,11 @@ Q5RenderPasses Q5RenderPasses::smShadowPasses;
 void Q5RenderPasses::Initialize() {
     smAllPasses = Q5RenderPasses(0xFFFFFFFFu);
     smColorPasses = Q5RenderPasses();
-    for (int p : {1, 5, 6, 2, 12}) smColorPasses.AddPass(p);
+    for (RenderPass p : {eRenderPassOpaque, eRenderPassAlpha, eRenderPassAlphaGlow, eRenderPassOpaqueGlow,
+                         eRenderPass2DShadowCast})
+        smColorPasses.SetPass(p);
     smAfterEffectPasses = Q5RenderPasses();
-    for (int p : {10, 9}) smAfterEffectPasses.AddPass(p);
-    smGlowPasses = Q5RenderPasses(1u << 8);
-    smShadowPasses = Q5RenderPasses(1u << 11);
+    for (RenderPass p : {eRenderPassShadowCast, eRenderPassAfterEffect}) smAfterEffectPasses.SetPass(p);
+    smGlowPasses = Q5RenderPasses::Only(eRenderPassGlow);
+    smShadowPasses = Q5RenderPasses::Only(eRenderPassShadowReceive);
 }

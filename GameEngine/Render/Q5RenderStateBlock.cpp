@@ -13,11 +13,6 @@ Q5RenderStateBlock Q5RenderStateBlock::kDefault;
 
 namespace {
 
-// Field numbers of the blend and alpha-test states.
-enum {
-    kAlphaTest = 7, kAlphaFunc = 8, kAlphaRef = 9, kBlend = 10, kBlendOp = 11, kSrcBlend = 12, kDestBlend = 13
-};
-
 // One row of the blend-mode table; -1 leaves the field as it is.
 struct BlendRow {
     int mAlphaTest, mAlphaFunc, mAlphaRef, mBlend, mOp, mSrc, mDest;
@@ -76,7 +71,8 @@ void Q5RenderStateBlock::SetBlendMode(unsigned int mode, bool forceAlpha) {
     }
     if (mode > 9) return;
     const BlendRow& row = kBlendModes[mode];
-    const int fields[] = {kAlphaTest, kAlphaFunc, kAlphaRef, kBlend, kBlendOp, kSrcBlend, kDestBlend};
+    const Q5RenderState fields[] = {eRSAlphaTestEnable, eRSAlphaFunc, eRSAlphaRef, eRSAlphaBlendEnable,
+                                    eRSBlendOp,         eRSSrcBlend,  eRSDestBlend};
     const int values[] = {row.mAlphaTest, row.mAlphaFunc, row.mAlphaRef, row.mBlend, row.mOp, row.mSrc, row.mDest};
     for (int i = 0; i < 7; ++i)
         if (values[i] >= 0) InternalSetRenderState(fields[i], unsigned(values[i]));

@@ -7,6 +7,30 @@
 
 class MetaClassDescription;
 
+// The sixteen render states of a block, in packing order.
+enum Q5RenderState : unsigned int {
+    eRSReserved = 0,            // nothing reads it
+    eRSDepthBias = 1,           // only zero versus non-zero matters
+    eRSZEnable = 2,
+    eRSZWriteEnable = 3,
+    eRSZFunc = 4,               // a ZTestFunction code
+    eRSCullMode = 5,            // eRSCullNone, eRSCullClockwise, eRSCullCounterClockwise
+    eRSInvertCullMode = 6,
+    eRSAlphaTestEnable = 7,
+    eRSAlphaFunc = 8,           // a ZTestFunction code
+    eRSAlphaRef = 9,            // 0..255
+    eRSAlphaBlendEnable = 10,
+    eRSBlendOp = 11,            // 1 add, 2 subtract, 3 reverse subtract
+    eRSSrcBlend = 12,           // blend factor codes 1..14
+    eRSDestBlend = 13,
+    eRSColorWriteEnable = 14,   // bit 0 red, 1 green, 2 blue, 3 alpha
+    eRSBlendColor = 15,         // a packed Color8
+};
+
+// Values of eRSCullMode and eRSColorWriteEnable.
+enum : unsigned int { eRSCullNone = 1, eRSCullClockwise = 2, eRSCullCounterClockwise = 3 };
+enum : unsigned int { eRSColorWriteRGB = 7, eRSColorWriteAll = 15 };
+
 class Q5RenderStateBlock {
 public:
     enum { kNumStates = 16, kNumWords = 3 };
@@ -62,10 +86,12 @@ public:
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 };
 
-// The depth-test function of a material: a code 1..8 of the render-state field 4.
+// The depth-test function of a material: a code of the render state eRSZFunc.
 class ZTestFunction {
 public:
-    int mZTestType = 4;
+    enum : int { eNever = 1, eGreater, eEqual, eGreaterEqual, eLess, eNotEqual, eLessEqual, eAlways };
+
+    int mZTestType = eGreaterEqual;
 
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 };

@@ -180,8 +180,8 @@ bool RenderDevice::Initialize(unsigned long window) {
     mVertexShaderVersion = 3;
     sDefaultFramebuffer = sView.mGetDefaultRenderTarget();
     if (openGL2) {
-        kExcludedRenderState.SetStateMask(9);
-        kExcludedRenderState.SetStateMask(8);
+        kExcludedRenderState.SetStateMask(eRSAlphaRef);
+        kExcludedRenderState.SetStateMask(eRSAlphaFunc);
     }
     ConsoleMessage(2) << "sBackbufferWidth" << "=" << sBackbufferWidth << "," << "sBackbufferHeight" << "="
                       << sBackbufferHeight << "," << "\n";
@@ -283,10 +283,10 @@ void RenderDevice::ClearWithMask(uint32_t mask, const Color& color, bool wholeDe
         SetCurrentViewport(device.left, device.top, device.Width(), device.Height(), saved.mMinZ, saved.mMaxZ);
     }
     // A clear honours the write masks: open them for the clear, then put back what the state says.
-    const uint32_t colorMask = mCurrentRenderState.InternalGetRenderState(14);
-    const bool depthWrite = mCurrentRenderState.InternalGetRenderState(3) != 0;
+    const uint32_t colorMask = mCurrentRenderState.InternalGetRenderState(eRSColorWriteEnable);
+    const bool depthWrite = mCurrentRenderState.InternalGetRenderState(eRSZWriteEnable) != 0;
     const bool known = mCurrentRenderState != Q5RenderStateBlock::kInvalid;
-    if ((mask & kClearColorBit) && (!known || colorMask != 15)) gGL.ColorMask(1, 1, 1, 1);
+    if ((mask & kClearColorBit) && (!known || colorMask != eRSColorWriteAll)) gGL.ColorMask(1, 1, 1, 1);
     if ((mask & kClearDepthBit) && (!known || !depthWrite)) gGL.DepthMask(1);
     gGL.ClearColor(color.r, color.g, color.b, 0.0f);
     gGL.ClearDepthf(0.0f);
@@ -475,47 +475,47 @@ void RenderDevice::SendRenderStateBlock(const Q5RenderStateBlock& block) {
         return force || block.InternalGetRenderState(field) != cur.InternalGetRenderState(field);
     };
     auto enable = [](unsigned int cap, bool on) { on ? gGL.Enable(cap) : gGL.Disable(cap); };
-    if (changed(2)) enable(GL_DEPTH_TEST, block.InternalGetRenderState(2) != 0);
-    if (changed(4)) gGL.DepthFunc(Lookup(kGLZFuncTable, block.InternalGetRenderState(4)));
-    if (changed(3)) gGL.DepthMask(block.InternalGetRenderState(3) != 0);
-    if (changed(10)) enable(GL_BLEND, block.InternalGetRenderState(10) != 0);
-    if (changed(11)) gGL.BlendEquation(Lookup(kGLBlendOpTable, block.InternalGetRenderState(11)));
-    if (changed(12) || changed(13))
-        gGL.BlendFunc(Lookup(kGLBlendTable, block.InternalGetRenderState(12)),
-                      Lookup(kGLBlendTable, block.InternalGetRenderState(13)));
-    if (changed(14)) {
-        const unsigned int m = block.InternalGetRenderState(14);
+    if (changed(eRSZEnable)) enable(GL_DEPTH_TEST, block.InternalGetRenderState(eRSZEnable) != 0);
+    if (changed(eRSZFunc)) gGL.DepthFunc(Lookup(kGLZFuncTable, block.InternalGetRenderState(eRSZFunc)));
+    if (changed(eRSZWriteEnable)) gGL.DepthMask(block.InternalGetRenderState(eRSZWriteEnable) != 0);
+    if (changed(eRSAlphaBlendEnable)) enable(GL_BLEND, block.InternalGetRenderState(eRSAlphaBlendEnable) != 0);
+    if (changed(eRSBlendOp)) gGL.BlendEquation(Lookup(kGLBlendOpTable, block.InternalGetRenderState(eRSBlendOp)));
+    if (changed(eRSSrcBlend) || changed(eRSDestBlend))
+        gGL.BlendFunc(Lookup(kGLBlendTable, block.InternalGetRenderState(eRSSrcBlend)),
+                      Lookup(kGLBlendTable, block.InternalGetRenderState(eRSDestBlend)));
+    if (changed(eRSColorWriteEnable)) {
+        const unsigned int m = block.InternalGetRenderState(eRSColorWriteEnable);
         gGL.ColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
     }
-    if (changed(1)) {
-        if (block.InternalGetRenderState(1) != 0) {
+    if (changed(eRSDepthBias)) {
+        if (block.InternalGetRenderState(eRSDepthBias) != 0) {
             gGL.Enable(GL_POLYGON_OFFSET_FILL);
             gGL.PolygonOffset(0.0f, 1.0f);
         } else {
             gGL.Disable(GL_POLYGON_OFFSET_FILL);
         }
     }
-    if (changed(5) || changed(6)) {
-        const unsigned int mode = block.InternalGetRenderState(5);
-        const bool invert = block.InternalGetRenderState(6) != 0;
-        if (mode == 2 || mode == 3) {
-            gGL.FrontFace((mode == 2) != invert ? GL_CCW : GL_CW);
+    if (changed(eRSCullMode) || changed(eRSInvertCullMode)) {
+        const unsigned int mode = block.InternalGetRenderState(eRSCullMode);
+        const bool invert = block.InternalGetRenderState(eRSInvertCullMode) != 0;
+        if (mode == eRSCullClockwise || mode == eRSCullCounterClockwise) {
+            gGL.FrontFace((mode == eRSCullClockwise) != invert ? GL_CCW : GL_CW);
             gGL.Enable(GL_CULL_FACE);
         } else {
             gGL.Disable(GL_CULL_FACE);
         }
     }
     if (sView.mIsOpenGL2()) {
-        if (changed(15)) {
-            const uint32_t c = block.InternalGetRenderState(15);
+        if (changed(eRSBlendColor)) {
+            const uint32_t c = block.InternalGetRenderState(eRSBlendColor);
             gGL.BlendColor(float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,
                            float(c & 0xFF) / 255.0f, float(c >> 24) / 255.0f);
         }
     } else {
-        if (changed(7)) enable(GL_ALPHA_TEST, block.InternalGetRenderState(7) != 0);
-        if (changed(8) || changed(9))
-            gGL.AlphaFunc(Lookup(kGLAlphaFuncTable, block.InternalGetRenderState(8)),
-                          float(block.InternalGetRenderState(9)) / 255.0f);
+        if (changed(eRSAlphaTestEnable)) enable(GL_ALPHA_TEST, block.InternalGetRenderState(eRSAlphaTestEnable) != 0);
+        if (changed(eRSAlphaFunc) || changed(eRSAlphaRef))
+            gGL.AlphaFunc(Lookup(kGLAlphaFuncTable, block.InternalGetRenderState(eRSAlphaFunc)),
+                          float(block.InternalGetRenderState(eRSAlphaRef)) / 255.0f);
     }
     cur = block;
 }
@@ -533,7 +533,9 @@ void RenderDevice::SetBlendMode(eBlendMode mode) {
     SetRenderStateBlock(block);
 }
 
-void RenderDevice::SetDepthMode(const ZTestFunction& function) { InternalSetRenderState(4, function.mZTestType); }
+void RenderDevice::SetDepthMode(const ZTestFunction& function) {
+    InternalSetRenderState(eRSZFunc, function.mZTestType);
+}
 
 // ---- memory
 

@@ -11,11 +11,11 @@ RenderObjectInterface::~RenderObjectInterface() = default;
 
 void RenderObjectInterface::Render(const RenderParameters& params) {
     if (!params.mpRenderInstManager) return;
-    for (int pass : {1, 5}) {
+    for (RenderPass pass : {eRenderPassOpaque, eRenderPassAlpha}) {
         Q5RenderInst* inst = Q5RenderInstManager::smRenderHeap.New<Q5RenderInst>();
         if (!inst) return;
         inst->mpRenderObject = this;
-        params.mpRenderInstManager->AddRenderInst(RenderPass(pass), inst);
+        params.mpRenderInstManager->AddRenderInst(pass, inst);
     }
 }
 

@@ -32,6 +32,8 @@ class MetaClassDescription;
 class MoviePlayer;
 class Q5CullingModeInterface;
 class Q5EffectMatricesInterface;
+class Q5EffectTexturesInterface;
+struct Q5RenderInst;
 class Q5Texture;
 class Q5VertexBuffer;
 class AnimationValueInterfaceBase;
@@ -259,6 +261,21 @@ public:
     bool                                 mbForceZPass = false;
 
 private:
+    // The steps of RenderTriangleSetFX: the set's texture (false: hidden), where
+    // it is drawn, its shadows (false: none to be had), the parameters of the
+    // colour passes, its render states and its geometry.
+    struct SetTextureUse;
+    bool FindSetTexture(D3DMesh::TriangleSet& set, uint32_t features, SetTextureUse& use);
+    void AttachPlacement(Q5RenderInst& inst, D3DMesh::TriangleSet& set, Camera* camera, SkeletonInstance* skeleton,
+                         const Matrix4* boneMatrices, uint32_t features, const Vector3& boneScale);
+    bool AttachShadows(Q5RenderInst& inst, Camera* camera, bool deformable);
+    void AttachColorParameters(Q5RenderInst& inst, D3DMesh::TriangleSet& set, TriangleSetInstance& setInst,
+                               Camera* camera, const SetTextureUse& use);
+    Q5EffectTexturesInterface* NewTexturesInterface(D3DMesh::TriangleSet& set, const SetTextureUse& use);
+    void SetDrawStates(Q5RenderInst& inst, const D3DMesh::TriangleSet& set, const TriangleSetInstance& setInst,
+                       const Vector3& mirror, bool constAlpha);
+    void AddGeometry(Q5RenderInst& inst, const D3DMesh::TriangleSet& set);
+
     // Sizes the instance arrays from the mesh when they do not match it yet.
     void SyncInstancesWithMesh(D3DMesh* mesh);
     void BuildInstances(D3DMesh* mesh);

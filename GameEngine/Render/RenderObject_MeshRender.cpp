@@ -47,12 +47,6 @@ static void MarkUsed(const HandleBase& handle) {
 
 static Vector3 Mul(const Vector3& a, const Vector3& b) { return Vector3(a.x * b.x, a.y * b.y, a.z * b.z); }
 
-static Q5RenderPasses OnlyPass(int pass) {
-    Q5RenderPasses p;
-    p.SetPass(RenderPass(pass));
-    return p;
-}
-
 // ---- Supporting operations
 
 bool RenderObject_Mesh::GetZWriteAlpha() const {
@@ -173,7 +167,7 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
     }
 
     Q5CullingModeInterface* shadowCulling = nullptr;
-    if (!deformable && mbReceiveShadowsNew && params.mPasses.TestPass(RenderPass(11))) {
+    if (!deformable && mbReceiveShadowsNew && params.mPasses.TestPass(eRenderPassShadowReceive)) {
         Q5CullingModeInterface* mode = Q5RenderCullingManager::GetCullingMode(eCullingMode_Shadows);
         if (mode && mode->IsVisible(this, camera)) shadowCulling = mode;
     }
@@ -236,8 +230,8 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
     if (mbEffectParametersDirty) _RebuildEffectParameters();
 
     const int numSets = std::min(mesh->mTriangleSets.GetSize(), int(mTriangleSetInstances.size()));
-    if (params.mPasses.TestPass(RenderPass(5)) && GetNeedLocalPreZPass()) {
-        const Q5RenderPasses prePass = OnlyPass(4);
+    if (params.mPasses.TestPass(eRenderPassAlpha) && GetNeedLocalPreZPass()) {
+        const Q5RenderPasses prePass = Q5RenderPasses::Only(eRenderPassLocalPreZ);
         for (int i = 0; i < numSets; ++i)
             RenderTriangleSetFX(prePass, templ, camera, skeleton, mesh->mTriangleSets[i],
                                 mTriangleSetInstances[size_t(i)], bones, manager, params.mpCullingMode,
@@ -255,6 +249,17 @@ bool RenderObject_Mesh::IsOpenGL2Device() { return !D3DMesh::sServices.mIsOpenGL
 
 // ---- One triangle set
 
+// What a triangle set draws with from its texture instance: the instance, a
+// playing movie and its effect, the bone scale and mirroring, the light group.
+struct RenderObject_Mesh::SetTextureUse {
+    TextureInstance* mpInstance = nullptr;
+    MoviePlayer* mpMovie = nullptr;
+    Q5Effect* mpMovieEffect = nullptr;
+    Vector3 mBoneScale = Vector3(1.0f, 1.0f, 1.0f);
+    Vector3 mMirror = Vector3(1.0f, 1.0f, 1.0f);
+    Symbol mLightGroup;
+};
+
 bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const Q5RenderInst& templ, Camera* camera,
                                             SkeletonInstance* skeleton, D3DMesh::TriangleSet& set,
                                             TriangleSetInstance& setInst, const Matrix4* boneMatrices,
@@ -265,48 +270,133 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     const bool constAlpha = IsRenderConstantAlpha();
     const bool zWriteAlpha = GetZWriteAlpha();
     const bool deformable = mesh->mbDeformable;
-    const bool rigid = (mesh->mFlags.mFlags & D3DMesh::eRigidBonePalette) != 0;
-    const bool localPreZ = GetNeedLocalPreZPass() && passes.TestPass(RenderPass(4));
+    const bool localPreZ = GetNeedLocalPreZPass() && passes.TestPass(eRenderPassLocalPreZ);
     const uint32_t features = set.GetEffectFeatures();
 
     const bool blended = (setInst.mAlphaMode != 0 && setInst.mAlphaMode != 3) || GetForceAsAlphaPass();
     if (!deformable && mbCulling && culling && !culling->IsVisible(this, &set, camera)) return false;
-    const bool preZ = mbZWrite && !mbColorWrite && passes.TestPass(RenderPass(0));
+    const bool preZ = mbZWrite && !mbColorWrite && passes.TestPass(eRenderPassPreZ);
     // The object's switch, not its material answer (always true): a deformable
     // mesh with receiving turned off must not receive shadows either.
-    bool shadow = passes.TestPass(RenderPass(11)) && !blended && mbReceiveShadowsNew && set.GetReceiveShadows() &&
+    bool shadow = passes.TestPass(eRenderPassShadowReceive) && !blended && mbReceiveShadowsNew &&
+                  set.GetReceiveShadows() &&
                   (deformable || (shadowCulling && shadowCulling->IsVisible(this, &set, camera)));
 
     set.mLightingGroup = Symbol::EmptySymbol;
-    Symbol lightGroup;
-    Vector3 boneScale(1.0f, 1.0f, 1.0f), mirror(1.0f, 1.0f, 1.0f);
-    TextureInstance* ti = nullptr;
-    MoviePlayer* movie = nullptr;
-    Q5Effect* movieEffect = nullptr;
-    if (mpAgent && set.mDiffuseTextureIndex >= 0) {
-        // An index past the instances (a mesh that changed under the object) draws without one.
-        if (size_t(set.mDiffuseTextureIndex) < size_t(mTextureInstances.GetSize())) ti = &mTextureInstances[int(set.mDiffuseTextureIndex)];
-        if (ti) {
-            if (ti->mbTextureHidden) return false;
-            if (ti->mpMoviePlayer && ti->mpMoviePlayer->IsActive()) {
-                Handle<Q5EffectBinary> h = Q5EffectsManager::LoadEffect(eEffect_Movie, features, 0);
-                MarkUsed(h);
-                if (Q5EffectBinary* binary = h.GetObject()) movieEffect = binary->GetEffect();
-                movie = ti->mpMoviePlayer;
-            }
-            boneScale = ti->mBoneScale;
-            mirror = Mul(mAxisScale * mObjectScale, ti->mBoneScale);
-            lightGroup = ti->mLightGroup;
-        }
-    }
+    SetTextureUse use;
+    if (!FindSetTexture(set, features, use)) return false;
 
     Q5RenderInst* base = Arena().NewNoDestruct<Q5RenderInst>(4, templ);
     if (!base) return false;
     Q5RenderInst& inst = *base;
-    const Vector3 scale = mAxisScale * mObjectScale;
+    AttachPlacement(inst, set, camera, skeleton, boneMatrices, features, use.mBoneScale);
+    if (shadow) shadow = AttachShadows(inst, camera, deformable);
+    if (passes.SharesPass(Q5RenderPasses::smColorPasses)) AttachColorParameters(inst, set, setInst, camera, use);
+    MoviePlayer* movie = use.mpMovie;
+    Q5Effect* movieEffect = use.mpMovieEffect;
 
-    if (rigid) {
+    const unsigned int variance = inst.CommitParameters();
+
+    bool dof = false;
+    inst.mDepth = 0.0f;
+    auto* matrices = static_cast<Q5EffectMatricesInterface*>(inst.mpInterfaces[eEffectInterface_Matrices]);
+    const bool depthOfField =
+        passes.TestPass(eRenderPassOpaqueDepthOfField) || passes.TestPass(eRenderPassAlphaDepthOfField);
+    if ((preZ || depthOfField) && matrices && matrices->mpCamera) {
+        const Vector4 world = Vector4(set.mBoundingSphere.mCenter, 1.0f) * matrices->mWorld;
+        const Vector4 view = world * matrices->mpCamera->GetViewMatrix();
+        inst.mDepth = -view.z - set.mBoundingSphere.mRadius;
+        dof = matrices->mpCamera->mbDOFEnabled;
+    }
+
+    SetDrawStates(inst, set, setInst, use.mMirror, constAlpha);
+    AddGeometry(inst, set);
+
+    // A copy of inst with the effect of its pass; a pass without an effect adds nothing.
+    auto add = [&](Q5Effect* effect, RenderPass list) -> Q5RenderInst* {
+        if (!effect) return nullptr;
+        Q5RenderInst* copy = Arena().NewNoDestruct<Q5RenderInst>(4, inst);
+        if (!copy) return nullptr;
+        copy->mpEffect = effect;
+        manager->AddRenderInst(list, copy);
+        return copy;
+    };
+    auto effectOf = [&](RenderPass pass) { return set.GetEffect(pass, variance); };
+
+    if (blended && localPreZ) add(effectOf(eRenderPassLocalPreZ), eRenderPassAlpha);
+    else if (!blended && preZ) add(effectOf(eRenderPassPreZ), eRenderPassPreZ);
+    if (!mbColorWrite) return true;
+
+    if (blended) {
+        if (passes.TestPass(eRenderPassAlpha))
+            if (Q5RenderInst* c = add(movie ? movieEffect : effectOf(eRenderPassAlpha), eRenderPassAlpha)) {
+                c->mRenderState.InternalSetRenderState(eRSZWriteEnable, zWriteAlpha ? 1 : 0);
+                c->mRenderState.InternalSetRenderState(eRSZFunc, ZTestFunction::eGreaterEqual);
+            }
+        if ((zWriteAlpha || localPreZ) && dof)
+            if (Q5RenderInst* c = add(effectOf(eRenderPassAlphaDepthOfField), eRenderPassAlphaDepthOfField)) {
+                c->mRenderState.InternalSetRenderState(eRSZWriteEnable, zWriteAlpha ? 1 : 0);
+                c->mRenderState.InternalSetRenderState(eRSZFunc, ZTestFunction::eGreaterEqual);
+            }
+        if (set.mGlowIntensity > 0.0f && passes.TestPass(eRenderPassAlphaGlow))
+            if (Q5RenderInst* c = add(effectOf(eRenderPassAlphaGlow), eRenderPassAlphaGlow)) {
+                c->mRenderState.InternalSetRenderState(eRSZWriteEnable, 0);
+                c->mRenderState.InternalSetRenderState(eRSZEnable, 1);
+            }
+    } else {
+        if (passes.TestPass(eRenderPassOpaque))
+            add(movie ? movieEffect : effectOf(eRenderPassOpaque), eRenderPassOpaque);
+        if (dof) add(effectOf(eRenderPassOpaqueDepthOfField), eRenderPassOpaqueDepthOfField);
+        if (set.mGlowIntensity > 0.0f && passes.TestPass(eRenderPassOpaqueGlow))
+            add(effectOf(eRenderPassOpaqueGlow), eRenderPassOpaqueGlow);
+        for (RenderPass p : {eRenderPassCartoon1, eRenderPassCartoon2, eRenderPassCartoon3})
+            if (mbFXRenderCartoon && passes.TestPass(p)) add(effectOf(p), p);
+        if (shadow && passes.TestPass(eRenderPassShadowReceive))
+            if (Q5RenderInst* c = add(effectOf(eRenderPassShadowReceive), eRenderPassShadowReceive)) {
+                const Color8 shadowColor(mpAgent && mpAgent->GetScene() ? mpAgent->GetScene()->GetShadowColor()
+                                                                        : Color::Black);
+                uint32_t packed = 0;
+                static_assert(sizeof(Color8) == sizeof(packed));
+                __builtin_memcpy(&packed, &shadowColor, sizeof packed);
+                c->mRenderState.InternalSetRenderState(eRSBlendColor, packed);
+            }
+    }
+    if (set.mGlowIntensity > 0.0f && passes.TestPass(eRenderPassGlow)) add(effectOf(eRenderPassGlow), eRenderPassGlow);
+    if (mbCastShadows && passes.TestPass(eRenderPassShadowCast))
+        add(effectOf(eRenderPassShadowCast), eRenderPassShadowCast);
+    if (mbCast2DShadows && passes.TestPass(eRenderPass2DShadowCast))
+        add(effectOf(eRenderPass2DShadowCast), eRenderPass2DShadowCast);
+    return true;
+}
+
+bool RenderObject_Mesh::FindSetTexture(D3DMesh::TriangleSet& set, uint32_t features, SetTextureUse& use) {
+    if (!mpAgent || set.mDiffuseTextureIndex < 0) return true;
+    // An index past the instances (a mesh that changed under the object) draws without one.
+    if (size_t(set.mDiffuseTextureIndex) >= size_t(mTextureInstances.GetSize())) return true;
+    TextureInstance* ti = &mTextureInstances[int(set.mDiffuseTextureIndex)];
+    if (ti->mbTextureHidden) return false;
+    use.mpInstance = ti;
+    if (ti->mpMoviePlayer && ti->mpMoviePlayer->IsActive()) {
+        Handle<Q5EffectBinary> h = Q5EffectsManager::LoadEffect(eEffect_Movie, features, 0);
+        MarkUsed(h);
+        if (Q5EffectBinary* binary = h.GetObject()) use.mpMovieEffect = binary->GetEffect();
+        use.mpMovie = ti->mpMoviePlayer;
+    }
+    use.mBoneScale = ti->mBoneScale;
+    use.mMirror = Mul(mAxisScale * mObjectScale, ti->mBoneScale);
+    use.mLightGroup = ti->mLightGroup;
+    return true;
+}
+
+// Where the set is drawn: the object's matrices, times its bone for a rigid
+// palette, or the skeleton's palette for GPU skinning.
+void RenderObject_Mesh::AttachPlacement(Q5RenderInst& inst, D3DMesh::TriangleSet& set, Camera* camera,
+                                        SkeletonInstance* skeleton, const Matrix4* boneMatrices, uint32_t features,
+                                        const Vector3& boneScale) {
+    D3DMesh* mesh = mpMesh;
+    if ((mesh->mFlags.mFlags & D3DMesh::eRigidBonePalette) != 0) {
         if (auto* matrices = NewInArena<Q5EffectMatricesInterface>()) {
+            const Vector3 scale = mAxisScale * mObjectScale;
             matrices->SetMatricesForAgent(mpAgent, camera, scale, mbCameraFacing, mCamFacingType.mCameraFacingType);
             // An unresolved or out-of-range slot draws with identity.
             const int b = set.mBoneMatrixIndex;
@@ -322,98 +412,105 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
             inst.mpInterfaces[eEffectInterface_Skinning] = skinning;
         }
     }
+}
 
-    if (shadow) {
-        auto* shadows = NewInArena<Q5EffectShadowsInterface>();
-        if (shadows && shadows->SetShadowsForAgent(mpAgent, camera, deformable)) {
-            shadows->Commit();
-            inst.mpInterfaces[eEffectInterface_Shadows] = shadows;
+// False when the agent's shadows cannot be had: the set then draws unshadowed.
+bool RenderObject_Mesh::AttachShadows(Q5RenderInst& inst, Camera* camera, bool deformable) {
+    auto* shadows = NewInArena<Q5EffectShadowsInterface>();
+    if (!shadows || !shadows->SetShadowsForAgent(mpAgent, camera, deformable)) return false;
+    shadows->Commit();
+    inst.mpInterfaces[eEffectInterface_Shadows] = shadows;
+    return true;
+}
+
+// The material, lights and textures the colour passes read.
+void RenderObject_Mesh::AttachColorParameters(Q5RenderInst& inst, D3DMesh::TriangleSet& set,
+                                              TriangleSetInstance& setInst, Camera* camera, const SetTextureUse& use) {
+    D3DMesh* mesh = mpMesh;
+    // The material's colour is white with the object's alpha: the material data
+    // starts black and nothing else gives it a colour.
+    const Color diffuse(1.0f, 1.0f, 1.0f, mbConstantAlpha ? std::clamp(mAlphaStreamValue, 0.0f, 1.0f) : 1.0f);
+    if (setInst.mDiffuseColor != diffuse) {
+        setInst.mDiffuseColor = diffuse;
+        setInst.Commit();
+    }
+    if (set.mbToonRendering && camera) {
+        Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+        const Vector3 at = node ? node->GetWorldPosition() : Vector3(0.0f, 0.0f, 0.0f);
+        setInst.SetCartoonOutlineSize(set, set.mBoundingBox.Center() + at, camera);
+        setInst.Commit();
+    }
+    inst.mpInterfaces[eEffectInterface_Material] = &setInst;
+    if (!mesh->mbSimpleLights) {
+        const float alpha = mbConstantAlpha ? mAlphaStreamValue : 1.0f;
+        setInst.mLights.SetLightsForAgent(mpAgent, LightParamsOf(set, set.mbToonRendering), alpha, use.mLightGroup);
+        setInst.mLights.Commit();
+        inst.mpInterfaces[eEffectInterface_Lights] = &setInst.mLights;
+    }
+    if (Q5EffectTexturesInterface* textures = NewTexturesInterface(set, use))
+        inst.mpInterfaces[eEffectInterface_Textures] = textures;
+}
+
+Q5EffectTexturesInterface* RenderObject_Mesh::NewTexturesInterface(D3DMesh::TriangleSet& set,
+                                                                   const SetTextureUse& use) {
+    D3DMesh* mesh = mpMesh;
+    auto* textures = NewInArena<Q5EffectTexturesInterface>();
+    if (!textures) return nullptr;
+    set.LockTexturesForRendering();
+    textures->SetParameters(set, set.mToonNumShades);
+    // A set without a texture instance still shows its own maps, unscaled by an instance.
+    textures->mpDiffuse = set.GetDiffuseMap();
+    textures->mpLightMap = set.GetLightMap();
+    textures->SetTextureMatrix(Vector2(0.0f, 0.0f), Vector2(mesh->mUV0ScaleU, mesh->mUV0ScaleV), 0.0f);
+    if (TextureInstance* ti = use.mpInstance) {
+        if (use.mpMovie) {
+            textures->SetMoviePlayer(use.mpMovie);
         } else {
-            shadow = false;
+            MarkUsed(ti->mhDrawnTexture);
+            textures->SetDiffuseTexture(ti->mhDrawnTexture.GetObject());
+        }
+        Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr;
+        Ptr<Camera> view = scene ? scene->GetViewCamera() : Ptr<Camera>();
+        if (set.mUVGenMode == D3DMesh::TriangleSet::eUVGENPositionCameraSpace) {
+            // Without a view camera the set keeps its own coordinates.
+            if (view)
+                textures->SetScreenSpaceUVMode(view, mpAgent, RenderDevice::GetCurrentAspectRatio(),
+                                               set.mUVScreenSpaceScaling, set.mBoundingBox.Center(),
+                                               set.mUVScreenSpaceZoom);
+        } else {
+            textures->SetTextureMatrix(ti->mUVOffset,
+                                       Vector2(ti->mUVScale.x * mesh->mUV0ScaleU, ti->mUVScale.y * mesh->mUV0ScaleV),
+                                       ti->mUVRotation);
         }
     }
-
-    if (passes.SharesPass(Q5RenderPasses::smColorPasses)) {
-        // The material's colour is white with the object's alpha: the material data
-        // starts black and nothing else gives it a colour.
-        const Color diffuse(1.0f, 1.0f, 1.0f, mbConstantAlpha ? std::clamp(mAlphaStreamValue, 0.0f, 1.0f) : 1.0f);
-        if (setInst.mDiffuseColor != diffuse) {
-            setInst.mDiffuseColor = diffuse;
-            setInst.Commit();
-        }
-        if (set.mbToonRendering && camera) {
-            Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
-            const Vector3 at = node ? node->GetWorldPosition() : Vector3(0.0f, 0.0f, 0.0f);
-            setInst.SetCartoonOutlineSize(set, set.mBoundingBox.Center() + at, camera);
-            setInst.Commit();
-        }
-        inst.mpInterfaces[eEffectInterface_Material] = &setInst;
-        if (!mesh->mbSimpleLights) {
-            const float alpha = mbConstantAlpha ? mAlphaStreamValue : 1.0f;
-            setInst.mLights.SetLightsForAgent(mpAgent, LightParamsOf(set, set.mbToonRendering), alpha, lightGroup);
-            setInst.mLights.Commit();
-            inst.mpInterfaces[eEffectInterface_Lights] = &setInst.mLights;
-        }
-        if (auto* textures = NewInArena<Q5EffectTexturesInterface>()) {
-            set.LockTexturesForRendering();
-            textures->SetParameters(set, set.mToonNumShades);
-            // A set without a texture instance still shows its own maps, unscaled by an instance.
-            textures->mpDiffuse = set.GetDiffuseMap();
-            textures->mpLightMap = set.GetLightMap();
-            textures->SetTextureMatrix(Vector2(0.0f, 0.0f), Vector2(mesh->mUV0ScaleU, mesh->mUV0ScaleV), 0.0f);
-            if (ti) {
-                if (movie) {
-                    textures->SetMoviePlayer(movie);
-                } else {
-                    MarkUsed(ti->mhDrawnTexture);
-                    textures->SetDiffuseTexture(ti->mhDrawnTexture.GetObject());
-                }
-                Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr;
-                Ptr<Camera> view = scene ? scene->GetViewCamera() : Ptr<Camera>();
-                if (set.mUVGenMode == D3DMesh::TriangleSet::eUVGENPositionCameraSpace) {
-                    // Without a view camera the set keeps its own coordinates.
-                    if (view)
-                        textures->SetScreenSpaceUVMode(view, mpAgent, RenderDevice::GetCurrentAspectRatio(),
-                                                       set.mUVScreenSpaceScaling, set.mBoundingBox.Center(),
-                                                       set.mUVScreenSpaceZoom);
-                } else {
-                    textures->SetTextureMatrix(ti->mUVOffset,
-                                               Vector2(ti->mUVScale.x * mesh->mUV0ScaleU, ti->mUVScale.y * mesh->mUV0ScaleV),
-                                               ti->mUVRotation);
-                }
-            }
-            if (set.mLightMapTextureIndex >= 0 && set.mLightMapTextureIndex < mLightMapTextureInstances.GetSize()) {
-                TextureInstance& lm = mLightMapTextureInstances[int(set.mLightMapTextureIndex)];
-                MarkUsed(lm.mhDrawnTexture);
-                textures->SetLightmapTexture(lm.mhDrawnTexture.GetObject());
-                textures->SetLightMapScale(mesh->mLightMapUVScale);
-            }
-            textures->Commit();
-            inst.mpInterfaces[eEffectInterface_Textures] = textures;
-        }
+    if (set.mLightMapTextureIndex >= 0 && set.mLightMapTextureIndex < mLightMapTextureInstances.GetSize()) {
+        TextureInstance& lm = mLightMapTextureInstances[int(set.mLightMapTextureIndex)];
+        MarkUsed(lm.mhDrawnTexture);
+        textures->SetLightmapTexture(lm.mhDrawnTexture.GetObject());
+        textures->SetLightMapScale(mesh->mLightMapUVScale);
     }
+    textures->Commit();
+    return textures;
+}
 
-    const unsigned int variance = inst.CommitParameters();
-
-    bool dof = false;
-    inst.mDepth = 0.0f;
-    auto* matrices = static_cast<Q5EffectMatricesInterface*>(inst.mpInterfaces[eEffectInterface_Matrices]);
-    if ((preZ || passes.TestPass(RenderPass(3)) || passes.TestPass(RenderPass(7))) && matrices && matrices->mpCamera) {
-        const Vector4 world = Vector4(set.mBoundingSphere.mCenter, 1.0f) * matrices->mWorld;
-        const Vector4 view = world * matrices->mpCamera->GetViewMatrix();
-        inst.mDepth = -view.z - set.mBoundingSphere.mRadius;
-        dof = matrices->mpCamera->mbDOFEnabled;
-    }
-
+void RenderObject_Mesh::SetDrawStates(Q5RenderInst& inst, const D3DMesh::TriangleSet& set,
+                                      const TriangleSetInstance& setInst, const Vector3& mirror, bool constAlpha) {
     inst.mpRenderObject = this;
-    inst.mRenderState.InternalSetRenderState(2, mbZTest ? 1 : 0);
-    inst.mRenderState.InternalSetRenderState(3, mbZWrite ? 1 : 0);
-    inst.mRenderState.InternalSetRenderState(4, unsigned(mZFunc.mZTestType) & 0xF);
+    inst.mRenderState.InternalSetRenderState(eRSZEnable, mbZTest ? 1 : 0);
+    inst.mRenderState.InternalSetRenderState(eRSZWriteEnable, mbZWrite ? 1 : 0);
+    inst.mRenderState.InternalSetRenderState(eRSZFunc, unsigned(mZFunc.mZTestType) & 0xF);
     const bool mirrored = mirror.x * mirror.y * mirror.z < 0.0f;
-    inst.mRenderState.InternalSetRenderState(5, set.mbDoubleSided && !set.mbToonRendering ? 1 : (mirrored ? 3 : 2));
+    const unsigned int cull = set.mbDoubleSided && !set.mbToonRendering ? eRSCullNone
+                              : mirrored                                ? eRSCullCounterClockwise
+                                                                        : eRSCullClockwise;
+    inst.mRenderState.InternalSetRenderState(eRSCullMode, cull);
     inst.mRenderState.SetBlendMode(unsigned(setInst.mAlphaMode), constAlpha);
-    inst.mRenderState.InternalSetRenderState(14, 7);
+    inst.mRenderState.InternalSetRenderState(eRSColorWriteEnable, eRSColorWriteRGB);
+}
 
+// The set's streams, indices and draws.
+void RenderObject_Mesh::AddGeometry(Q5RenderInst& inst, const D3DMesh::TriangleSet& set) {
+    D3DMesh* mesh = mpMesh;
     // Added last, the mesh's buffer is read first: later streams override its components.
     if (mesh->mpVertexBuffer) inst.AddStream(mesh->mpVertexBuffer);
     if (mpSoftwareStream) inst.AddStream(mpSoftwareStream);
@@ -430,59 +527,6 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
         const int count = int(set.mTriStrips[k + 1]) - int(set.mTriStrips[k]) - 2;
         if (count > 0) inst.DrawPrimitive(eQ5Primitive_TriangleStrip, set.mTriStrips[k], count);
     }
-
-    // A copy of inst with the effect of its pass; a pass without an effect adds nothing.
-    auto add = [&](int pass, Q5Effect* effect, int list) -> Q5RenderInst* {
-        if (!effect) return nullptr;
-        Q5RenderInst* copy = Arena().NewNoDestruct<Q5RenderInst>(4, inst);
-        if (!copy) return nullptr;
-        copy->mpEffect = effect;
-        manager->AddRenderInst(RenderPass(list), copy);
-        (void)pass;
-        return copy;
-    };
-    auto effectOf = [&](int pass) { return set.GetEffect(RenderPass(pass), variance); };
-
-    if (blended && localPreZ) add(4, effectOf(4), 5);
-    else if (!blended && preZ) add(0, effectOf(0), 0);
-    if (!mbColorWrite) return true;
-
-    if (blended) {
-        if (passes.TestPass(RenderPass(5)))
-            if (Q5RenderInst* c = add(5, movie ? movieEffect : effectOf(5), 5)) {
-                c->mRenderState.InternalSetRenderState(3, zWriteAlpha ? 1 : 0);
-                c->mRenderState.InternalSetRenderState(4, 4);
-            }
-        if ((zWriteAlpha || localPreZ) && dof)
-            if (Q5RenderInst* c = add(7, effectOf(7), 7)) {
-                c->mRenderState.InternalSetRenderState(3, zWriteAlpha ? 1 : 0);
-                c->mRenderState.InternalSetRenderState(4, 4);
-            }
-        if (set.mGlowIntensity > 0.0f && passes.TestPass(RenderPass(6)))
-            if (Q5RenderInst* c = add(6, effectOf(6), 6)) {
-                c->mRenderState.InternalSetRenderState(3, 0);
-                c->mRenderState.InternalSetRenderState(2, 1);
-            }
-    } else {
-        if (passes.TestPass(RenderPass(1))) add(1, movie ? movieEffect : effectOf(1), 1);
-        if (dof) add(3, effectOf(3), 3);
-        if (set.mGlowIntensity > 0.0f && passes.TestPass(RenderPass(2))) add(2, effectOf(2), 2);
-        for (int p : {14, 15, 16})
-            if (mbFXRenderCartoon && passes.TestPass(RenderPass(p))) add(p, effectOf(p), p);
-        if (shadow && passes.TestPass(RenderPass(11)))
-            if (Q5RenderInst* c = add(11, effectOf(11), 11)) {
-                const Color8 shadowColor(mpAgent && mpAgent->GetScene() ? mpAgent->GetScene()->GetShadowColor()
-                                                                        : Color::Black);
-                uint32_t packed = 0;
-                static_assert(sizeof(Color8) == sizeof(packed));
-                __builtin_memcpy(&packed, &shadowColor, sizeof packed);
-                c->mRenderState.InternalSetRenderState(15, packed);
-            }
-    }
-    if (set.mGlowIntensity > 0.0f && passes.TestPass(RenderPass(8))) add(8, effectOf(8), 8);
-    if (mbCastShadows && passes.TestPass(RenderPass(10))) add(10, effectOf(10), 10);
-    if (mbCast2DShadows && passes.TestPass(RenderPass(12))) add(12, effectOf(12), 12);
-    return true;
 }
 
 // ---- Selection box

@@ -211,7 +211,7 @@ void RenderObject_Text::Render(const RenderParameters& params) {
     Font* font = GetFont();
     if (!font) return;
     if (!(mColor.a >= 0.000001f) && !(mFlags & eBackground)) return;
-    if (!params.mPasses.TestPass(RenderPass(5))) return;
+    if (!params.mPasses.TestPass(eRenderPassAlpha)) return;
     if (!sServices.mGameWindowExists()) return;
     Agent* agent = mpAgent;
     if (!agent) return;

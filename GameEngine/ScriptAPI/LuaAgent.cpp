@@ -29,6 +29,8 @@
 #include "Script/LUAFunction.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
+#include "ScriptAPI/LuaRegistration.h"
 #include "ScriptAPI/LuaResourceName.h"
 
 static constexpr float kDegToRad = 0.017453292f;
@@ -75,21 +77,10 @@ static void PushAgent(lua_State* L, Agent* agent) {
         ->PushTable(L, false);
 }
 
-static int Done(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
-
 static int ReturnNil(lua_State* L) {
     lua_settop(L, 0);
     lua_pushnil(L);
     return 1;
-}
-
-static int ReturnVector(lua_State* L, const Vector3& v) {
-    lua_settop(L, 0);
-    ScriptManager::PushVector3(L, v);
-    return lua_gettop(L);
 }
 
 static int ReturnBoolean(lua_State* L, bool b) {
@@ -320,7 +311,7 @@ static int luaAgentAddOnDestroyCallback(lua_State* L) {
         if (main != L) lua_xmove(L, main, 1);
         agent->mDestroyCallbacks.AddCallbackBase(new LUAFunction(lua_gettop(main)));
     }
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 // ---- Visibility and selection
@@ -348,7 +339,7 @@ static int luaAgentSetSelectable(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     static const Symbol kGameSelectable("Game Selectable");
     if (agent) ScriptManager::SetPropertyValue(L, agent->GetProps(), kGameSelectable, 2);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 // ---- Hierarchy
@@ -486,7 +477,7 @@ static int luaAgentGetPos(lua_State* L) {
     if (!agent) return ReturnNil(L);
     Node* node = NodeArgument(L, agent, 2);
     if (!node) return ReturnNil(L);
-    return ReturnVector(L, node->mLocalTransform.mTrans);
+    return LuaReturnVector(L, node->mLocalTransform.mTrans);
 }
 
 static int luaAgentSetPos(lua_State* L) {
@@ -501,14 +492,14 @@ static int luaAgentGetRot(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     if (!agent) return ReturnNil(L);
     Node* node = NodeArgument(L, agent, 2);
-    return ReturnVector(L, node ? DegreesOf(node->mLocalTransform.mRot) : Vector3(0.0f, 0.0f, 0.0f));
+    return LuaReturnVector(L, node ? DegreesOf(node->mLocalTransform.mRot) : Vector3(0.0f, 0.0f, 0.0f));
 }
 
 static int SetLocalRotation(lua_State* L, const Quaternion& q) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
-    if (!agent) return Done(L);
+    if (!agent) return LuaReturnNothing(L);
     if (Node* node = NodeArgument(L, agent, 3)) node->SetLocalQuaternion(q);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaAgentSetRot(lua_State* L) { return SetLocalRotation(L, EulerDegrees(VectorArgument(L, 2))); }
@@ -542,7 +533,7 @@ static int DirectionOf(lua_State* L, const Vector3& axis) {
     const bool world = lua_gettop(L) == 2 && lua_toboolean(L, 2);
     if (!agent) return ReturnNil(L);
     Node* node = agent->GetNode();
-    return ReturnVector(L, axis * (world ? node->GetWorldQuaternion() : node->mLocalTransform.mRot));
+    return LuaReturnVector(L, axis * (world ? node->GetWorldQuaternion() : node->mLocalTransform.mRot));
 }
 
 static int luaAgentGetForwardVec(lua_State* L) { return DirectionOf(L, Vector3::Forward); }
@@ -555,7 +546,7 @@ static int luaAgentGetWorldPos(lua_State* L) {
     if (!agent) return ReturnNil(L);
     Node* node = NodeArgument(L, agent, 2);
     if (!node) return ReturnNil(L);
-    return ReturnVector(L, node->GetWorldPosition());
+    return LuaReturnVector(L, node->GetWorldPosition());
 }
 
 static int luaAgentSetWorldPos(lua_State* L) {
@@ -569,7 +560,7 @@ static int luaAgentSetWorldPos(lua_State* L) {
 static int luaAgentGetWorldRot(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     if (!agent) return ReturnNil(L);
-    return ReturnVector(L, DegreesOf(agent->GetNode()->GetWorldQuaternion()));
+    return LuaReturnVector(L, DegreesOf(agent->GetNode()->GetWorldQuaternion()));
 }
 
 static int luaAgentGetWorldRotQuat(lua_State* L) {
@@ -596,7 +587,7 @@ static int WorldConversion(lua_State* L, F convert) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     const Vector3 v = VectorArgument(L, 2);
     if (!agent) return ReturnNil(L);
-    return ReturnVector(L, convert(v, agent->GetNode()->GetGlobalTransform()));
+    return LuaReturnVector(L, convert(v, agent->GetNode()->GetGlobalTransform()));
 }
 
 static int luaAgentLocalToWorld(lua_State* L) {
@@ -685,7 +676,7 @@ static int luaAgentGetCorner(lua_State* L) {
     Vector3 corner(0.0f, 0.0f, 0.0f);
     // Only the three low bits choose a corner.
     if (const BoundingBox* box = SelectionBox(agent)) box->GetCorner(index & 7, &corner);
-    return ReturnVector(L, corner);
+    return LuaReturnVector(L, corner);
 }
 
 static int luaAgentGetSelectionCenter(lua_State* L) {
@@ -694,7 +685,7 @@ static int luaAgentGetSelectionCenter(lua_State* L) {
     const BoundingBox* box = SelectionBox(agent);
     if (!box) return ReturnNil(L);
     const Vector3 centre = box->Center();
-    return ReturnVector(L, world ? centre * agent->GetWorldTransform() : centre);
+    return LuaReturnVector(L, world ? centre * agent->GetWorldTransform() : centre);
 }
 
 // ---- Screen and cursor
@@ -738,7 +729,7 @@ static int luaAgentGetScreenPos(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     if (!agent) return ReturnNil(L);
     const Ptr<Camera> camera = agent->GetViewCamera();
-    return ReturnVector(L, camera ? camera->WorldPosToViewportPos(agent->GetWorldPosition())
+    return LuaReturnVector(L, camera ? camera->WorldPosToViewportPos(agent->GetWorldPosition())
                                   : Vector3(0.0f, 0.0f, 0.0f));
 }
 
@@ -746,10 +737,10 @@ static int luaAgentGetSelectionScreenPos(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     if (!agent) return ReturnNil(L);
     const Ptr<Camera> camera = agent->GetViewCamera();
-    if (!camera) return ReturnVector(L, Vector3(0.0f, 0.0f, 0.0f));
+    if (!camera) return LuaReturnVector(L, Vector3(0.0f, 0.0f, 0.0f));
     const BoundingBox* box = SelectionBox(agent);
     const Vector3 world = box ? box->Center() * agent->GetWorldTransform() : agent->GetWorldPosition();
-    return ReturnVector(L, camera->WorldPosToViewportPos(world));
+    return LuaReturnVector(L, camera->WorldPosToViewportPos(world));
 }
 
 static int luaAgentGetPixelScale(lua_State* L) {
@@ -792,7 +783,7 @@ static int luaAgentGetWorldPosFromScreenPos(lua_State* L) {
     Ptr<Agent> agent;
     Vector3 out;
     if (!WorldPosFromScreenArguments(L, agent, out)) return ReturnNil(L);
-    return ReturnVector(L, out);
+    return LuaReturnVector(L, out);
 }
 
 static int luaAgentSetWorldPosFromScreenPos(lua_State* L) {
@@ -814,7 +805,7 @@ static int luaAgentGetWorldPosFromCursorPos(lua_State* L) {
     Ptr<Agent> agent;
     Vector3 out;
     if (!WorldPosFromCursor(L, agent, out)) return ReturnNil(L);
-    return ReturnVector(L, out);
+    return LuaReturnVector(L, out);
 }
 
 static int luaAgentSetWorldPosFromCursorPos(lua_State* L) {
@@ -879,14 +870,14 @@ static int luaAgentSetProperty(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     const Symbol key(TextArgument(L, 2));
     if (agent) ScriptManager::SetPropertyValue(L, agent->GetProps(), key, 3);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaAgentSetSceneProperty(lua_State* L) {
     const Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1);
     const Symbol key(TextArgument(L, 2));
     if (agent) ScriptManager::SetPropertyValue(L, agent->GetSceneProperties(), key, 3);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaAgentIsParentProperty(lua_State* L) {
@@ -1021,7 +1012,7 @@ static int luaAgentEnableMover(lua_State* L) {
     return 0;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaAgent, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaAgent
 QV_REG(AgentFind);
 QV_REG(AgentExists);
 QV_REG(AgentIsValid);

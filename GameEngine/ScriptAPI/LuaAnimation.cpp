@@ -17,6 +17,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaControllerWait.h"
+#include "ScriptAPI/LuaRegistration.h"
 #include "ScriptAPI/LuaResourceName.h"
 
 using PC = PlaybackController;
@@ -130,7 +131,7 @@ static int luaPlayAnimation(lua_State* L) { return PlayOnAgent(L, Play::eOnce); 
 static int luaPlayAnimationLooping(lua_State* L) { return PlayOnAgent(L, Play::eLooping); }
 static int luaPlayAnimationAndWait(lua_State* L) { return PlayOnAgent(L, Play::eWait); }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaAnimation, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaAnimation
 QV_REG(AnimationCreate);
 QV_REG(AnimationGetName);
 QV_REG(AnimationGetLength);

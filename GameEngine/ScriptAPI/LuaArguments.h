@@ -3,6 +3,8 @@
 #pragma once
 
 #include "Foundation/String.h"
+#include "Foundation/Vector.h"
+#include "Script/ScriptManager.h"
 #include "lua.h"
 
 // The argument as text, zero bytes and all; empty when it is neither a
@@ -28,5 +30,11 @@ inline int LuaReturnText(lua_State* L, const String& text) {
 inline int LuaReturnBoolean(lua_State* L, bool b) {
     lua_settop(L, 0);
     lua_pushboolean(L, b);
+    return 1;
+}
+
+inline int LuaReturnVector(lua_State* L, const Vector3& v) {
+    lua_settop(L, 0);
+    ScriptManager::PushVector3(L, v);
     return 1;
 }

@@ -16,6 +16,7 @@
 #include "Scene/Scene.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 // The camera of a camera agent; null, after the message, when the agent has none.
 static Camera* CameraOf(const Ptr<Agent>& agent) {
@@ -151,7 +152,7 @@ static int luaCameraGetSettled(lua_State* L) {
     return 1;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaCamera, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaCamera
 QV_REG(CameraActivate);
 QV_REG(CameraPush);
 QV_REG(CameraPop);

@@ -21,6 +21,7 @@
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaArguments.h"
 #include "ScriptAPI/LuaControllerWait.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 using PC = PlaybackController;
 
@@ -265,7 +266,7 @@ static int luaChoreForceLookAtConstraint(lua_State* L) {
     return 0;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaChore, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaChore
 QV_REG(ChorePlay);
 QV_REG(ChorePlayAndWait);
 QV_REG(ChoreSetAgentRemap);

@@ -43,11 +43,6 @@ static void MarkOwningSet(lua_State* L, int index) {
         s->mPropertyFlags |= PropertySet::eChangedByScript;
 }
 
-static int Done(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
-
 // ---- Reading
 
 static int luaContainerGetNumElements(lua_State* L) {
@@ -167,29 +162,29 @@ static bool InRange(lua_State* L, ContainerInterface* c, int i) {
 static int luaContainerClear(lua_State* L) {
     if (ContainerInterface* c = ContainerArgument(L, 1))
         while (c->GetNumberOfElements() > 0) c->RemoveElement(0);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaContainerInsertElement(lua_State* L) {
     ContainerInterface* c = ContainerArgument(L, 1);
-    if (!c) return Done(L);
+    if (!c) return LuaReturnNothing(L);
     const bool keyed = lua_gettop(L) >= 3;
     const String key = keyed ? LuaTextArgument(L, 3) : String();
     ElementValue converter(L, 2, c->GetContainerDataClassDescription());
     const void* value = nullptr;
     MetaClassDescription* type = nullptr;
     if (converter.Convert(value, type)) c->AddElement(c->GetNumberOfElements(), keyed ? &key : nullptr, value, type);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaContainerSetElement(lua_State* L) {
     if (lua_gettop(L) >= 4) MarkOwningSet(L, 4);
     ContainerInterface* c = ContainerArgument(L, 1);
-    if (!c) return Done(L);
+    if (!c) return LuaReturnNothing(L);
     ElementValue converter(L, 3, c->GetContainerDataClassDescription());
     const void* value = nullptr;
     MetaClassDescription* type = nullptr;
-    if (!converter.Convert(value, type)) return Done(L);
+    if (!converter.Convert(value, type)) return LuaReturnNothing(L);
     if (lua_type(L, 2) == LUA_TSTRING && c->KeyedContainer()) {
         const String key = LuaTextArgument(L, 2);
         c->AddElement(c->GetNumberOfElements(), &key, value, type);
@@ -197,7 +192,7 @@ static int luaContainerSetElement(lua_State* L) {
         const String key = c->GetElementName(i);
         c->SetElement(i, c->KeyedContainer() ? &key : nullptr, value, type);
     }
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaContainerRemoveElement(lua_State* L) {
@@ -205,7 +200,7 @@ static int luaContainerRemoveElement(lua_State* L) {
     ContainerInterface* c = ContainerArgument(L, 1);
     const int i = c ? ElementIndex(L, c, 2) : -1;
     if (c && i >= 0 && i < c->GetNumberOfElements()) c->RemoveElement(i);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static LuaFunctionRegObject sContainerFunctions[] = {

@@ -19,13 +19,9 @@
 #include "Scene/Selectable.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
+#include "ScriptAPI/LuaRegistration.h"
 #include "ScriptAPI/LuaResourceName.h"
-
-static int ReturnVector(lua_State* L, const Vector3& v) {
-    lua_settop(L, 0);
-    ScriptManager::PushVector3(L, v);
-    return 1;
-}
 
 static int luaCursorEnable(lua_State* L) {
     const bool enable = lua_toboolean(L, 1) != 0;
@@ -132,12 +128,12 @@ static int luaCursorSetAtScreenCenter(lua_State* L) {
 
 static int luaCursorGetPos(lua_State* L) {
     const Vector2 rel = GameWindow::GetCursorPosRelative();
-    return ReturnVector(L, Vector3(rel.x, rel.y, 0.0f));
+    return LuaReturnVector(L, Vector3(rel.x, rel.y, 0.0f));
 }
 
 static int luaCursorGetDevicePos(lua_State* L) {
     const CPoint p = GameWindow::GetCursorPos();
-    return ReturnVector(L, Vector3((float)p.x, (float)p.y, 0.0f));
+    return LuaReturnVector(L, Vector3((float)p.x, (float)p.y, 0.0f));
 }
 
 static int luaCursorGetAgent(lua_State* L) {
@@ -184,7 +180,7 @@ static int luaCursorGet3DDirection(lua_State* L) {
         return 1;
     }
     const CPoint cursor = GameWindow::GetCursorPos();
-    return ReturnVector(L, camera->ViewportPosToDirVector(cursor.x, cursor.y));
+    return LuaReturnVector(L, camera->ViewportPosToDirVector(cursor.x, cursor.y));
 }
 
 static int luaCursorGet3DOrigin(lua_State* L) {
@@ -195,7 +191,7 @@ static int luaCursorGet3DOrigin(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    return ReturnVector(L, camera->GetAgent()->GetWorldPosition());
+    return LuaReturnVector(L, camera->GetAgent()->GetWorldPosition());
 }
 
 static int luaScreenPosToWorldDir(lua_State* L) {
@@ -205,15 +201,15 @@ static int luaScreenPosToWorldDir(lua_State* L) {
     lua_settop(L, 0);
     if (!scene) {
         ConsoleMessage(0, "ScriptError") << "Invalid Scene\n";
-        return ReturnVector(L, Vector3(0.0f, 0.0f, 0.0f));
+        return LuaReturnVector(L, Vector3(0.0f, 0.0f, 0.0f));
     }
     const Ptr<Camera> camera = scene->GetViewCamera();
     if (!camera) {
         ConsoleMessage(0, "ScriptError") << "Scene '" << scene->GetName() << "' has no view Camera\n";
-        return ReturnVector(L, Vector3(0.0f, 0.0f, 0.0f));
+        return LuaReturnVector(L, Vector3(0.0f, 0.0f, 0.0f));
     }
     const Vector2 pixel = camera->ViewportRelativeToAbsolute(rel);
-    return ReturnVector(L, camera->ViewportPosToDirVector(ScriptManager::NumberToInt(pixel.x),
+    return LuaReturnVector(L, camera->ViewportPosToDirVector(ScriptManager::NumberToInt(pixel.x),
                                                           ScriptManager::NumberToInt(pixel.y)));
 }
 
@@ -232,10 +228,10 @@ static int luaCursorGetPointOnAgent(lua_State* L) {
         Vector3 hit;
         if (sel->mBoundingBox.CollideWithLine(origin / world, end / world, &t, &hit)) result = hit * world;
     }
-    return ReturnVector(L, result);
+    return LuaReturnVector(L, result);
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaCursor, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaCursor
 QV_REG(CursorEnable);
 QV_REG(CursorIsEnabled);
 QV_REG(CursorHide);

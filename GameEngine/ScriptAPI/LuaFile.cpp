@@ -11,6 +11,7 @@
 #include "Game/UserSpaceScope.h"
 #include "Script/LuaFunctionCollection.h"
 #include "ScriptAPI/LuaArguments.h"
+#include "ScriptAPI/LuaRegistration.h"
 #include "ScriptAPI/LuaResourceName.h"
 
 namespace {
@@ -147,7 +148,7 @@ int luaFileClearLastErrorCorruptSaveFile(lua_State* L) { return LuaReturnNothing
 
 }  // namespace
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaFile, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaFile
 QV_REG(FileCompleteName);
 QV_REG(FileFindFirst);
 QV_REG(FileFindNext);

@@ -2,14 +2,12 @@
 // each drops its arguments and pushes one constant (or nothing).
 #pragma once
 
+#include "ScriptAPI/LuaArguments.h"
 #include "lua.h"
 
 namespace LuaFixedAnswer {
 
-inline int Nothing(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
+inline constexpr lua_CFunction Nothing = LuaReturnNothing;
 
 inline int True(lua_State* L) {
     lua_settop(L, 0);

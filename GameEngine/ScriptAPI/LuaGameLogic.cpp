@@ -5,24 +5,21 @@
 #include "Scene/Agent.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 namespace {
-
-int Done(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
 
 int luaGameLogicSet(lua_State* L) {
     const Handle<PropertySet> set =
         ScriptManager::GetResourceHandle<PropertySet>(L, 1, ScriptManager::kTypeExtension);
     GameLogic::SetProperties(set);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 int luaGameLogicSetAgent(lua_State* L) {
     if (Ptr<Agent> agent = ScriptManager::GetAgentObject(L, 1)) GameLogic::SetProperties(agent);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 int luaGameLogicGet(lua_State* L) {
@@ -34,18 +31,18 @@ int luaGameLogicGet(lua_State* L) {
 
 int luaGameLogicClear(lua_State* L) {
     GameLogic::ClearProperties();
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 int luaGameLogicSetChangedCallback(lua_State* L) {
     const char* name = lua_tostring(L, 1);
     GameLogic::SetPropertyChangedCallback(name ? String(name) : String());
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 }  // namespace
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaGameLogic, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaGameLogic
 QV_REG(GameLogicSet);
 QV_REG(GameLogicSetAgent);
 QV_REG(GameLogicGet);

@@ -12,6 +12,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
+#include "ScriptAPI/LuaArguments.h"
 #include "ScriptAPI/LuaFixedAnswers.h"
 
 static InputMapper* MapperArgument(lua_State* L, int index) {
@@ -25,21 +26,16 @@ static String Text(lua_State* L, int index) {
     return text ? String(text) : String();
 }
 
-static int Done(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
-
 static int luaInputMapperActivate(lua_State* L) {
     InputMapper* m = MapperArgument(L, 1);
     const bool on = lua_gettop(L) >= 2 ? lua_toboolean(L, 2) != 0 : true;
     if (m) m->SetActive(on);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaInputMapperDeactivate(lua_State* L) {
     if (InputMapper* m = MapperArgument(L, 1)) m->SetActive(false);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 // Mappers waiting to join the active list are active too.
@@ -80,33 +76,33 @@ static int luaInputMapperAddEvent(lua_State* L) {
         if (n == 5) controller = Int(L, 5);
     }
     if (m) m->AddEvent(code, (InputMapper::EventType)type, function, controller);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaInputMapperDeleteEvent(lua_State* L) {
     if (InputMapper* m = MapperArgument(L, 1)) m->DeleteEvent(Int(L, 2));
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaInputMapperClear(lua_State* L) {
     if (InputMapper* m = MapperArgument(L, 1))
         while (m->GetMappedEvents().GetSize() > 0) m->DeleteEvent(0);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaInputMapperSetInput(lua_State* L) {
     if (InputMapper* m = MapperArgument(L, 1)) m->SetInputCode(Int(L, 2), Int(L, 3));
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaInputMapperSetEvent(lua_State* L) {
     if (InputMapper* m = MapperArgument(L, 1)) m->SetEvent(Int(L, 2), (InputMapper::EventType)Int(L, 3));
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaInputMapperSetCallback(lua_State* L) {
     if (InputMapper* m = MapperArgument(L, 1)) m->SetCallback(Int(L, 2), Text(L, 3));
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaInputMapperSetControllerOverride(lua_State* L) {
@@ -114,7 +110,7 @@ static int luaInputMapperSetControllerOverride(lua_State* L) {
         const int controller = Int(L, 3);
         m->SetControllerOverride(Int(L, 2), controller < 0 ? -1 : controller);
     }
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 // Handler references live where the event delivery reads them: the globals table.
@@ -128,7 +124,7 @@ static int luaInputMapperAddHandler(lua_State* L) {
         if (ref != LUA_REFNIL && ref != LUA_NOREF) luaL_unref(L, LUA_GLOBALSINDEX, ref);
         ConsoleMessage(0, "ScriptError") << "Invalid table or input mapper\n";
     }
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaInputMapperRemoveHandler(lua_State* L) {
@@ -149,7 +145,7 @@ static int luaInputMapperRemoveHandler(lua_State* L) {
             luaL_unref(L, LUA_GLOBALSINDEX, found);
         }
     }
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaInputMapperQueueEvent(lua_State* L) {
@@ -181,12 +177,12 @@ static int luaInputSetVibration(lua_State* L) {
     (void)lua_tonumber(L, 1);
     if (n >= 2) (void)lua_toboolean(L, 2);
     if (n >= 3) (void)lua_tonumber(L, 3);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaInputEnableNunchuk(lua_State* L) {
     (void)lua_toboolean(L, 1);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static constexpr lua_CFunction False = LuaFixedAnswer::False;

@@ -8,6 +8,7 @@
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaFixedAnswers.h"
 #include "ScriptAPI/LuaPlatformCalls.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 // -1 for a name that is no mailbox.
 static int MailboxArg(lua_State* L, int index) {
@@ -65,11 +66,8 @@ static int luaMailGetMailboxEmailIDs(lua_State* L) {
     return 1;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaMail, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaMail
 // A fixed answer under the function's own name.
-#define QV_REG_AS(name, answer)                              \
-    static int lua##name(lua_State* L) { return answer(L); } \
-    QV_REG(name)
 QV_REG(MailInit);
 QV_REG_AS(MailBeginSession, LuaFixedAnswer::False);
 QV_REG_AS(MailEndSession, LuaFixedAnswer::False);
@@ -92,8 +90,7 @@ QV_REG_AS(MailGetMailboxEmailText, LuaFixedAnswer::EmptyText);
 QV_REG_AS(MailGetMailboxEmailNumAttachments, LuaFixedAnswer::Zero);
 QV_REG_AS(MailSaveMailboxEmailAttachmentAs, FileStepFalse);
 QV_REG_AS(MailDeleteMailboxEmail, FileStepFalse);
-#undef QV_REG_AS
-#undef QV_REG
+#undef QV_LUA_COLLECTION
 
 // Script reference (docs/script-api.md is made from these lines):
 // name | arguments | returns | waits | what it does

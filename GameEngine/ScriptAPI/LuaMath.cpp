@@ -10,6 +10,8 @@
 #include "Scene/Selectable.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 static constexpr float kDegToRad = 0.017453292f;
 static constexpr float kRadToDeg = 57.29578f;
@@ -28,12 +30,6 @@ static Quaternion Quat(lua_State* L, int index) {
 }
 
 static float Num(lua_State* L, int index) { return (float)lua_tonumber(L, index); }
-
-static int ReturnVector(lua_State* L, const Vector3& v) {
-    lua_settop(L, 0);
-    ScriptManager::PushVector3(L, v);
-    return lua_gettop(L);
-}
 
 static int ReturnNumber(lua_State* L, float n) {
     lua_settop(L, 0);
@@ -99,9 +95,9 @@ static float SignedDelta(lua_State* L, const Vector3& axis) {
 static int luaVector(lua_State* L) {
     const int n = lua_gettop(L);
     if (n > 3) return n;
-    if (n == 0) return ReturnVector(L, Vector3(0.0f, 0.0f, 0.0f));
-    if (n == 1) return ReturnVector(L, Vec(L, 1));
-    return ReturnVector(L, Vector3(Num(L, 1), Num(L, 2), n == 3 ? Num(L, 3) : 0.0f));
+    if (n == 0) return LuaReturnVector(L, Vector3(0.0f, 0.0f, 0.0f));
+    if (n == 1) return LuaReturnVector(L, Vec(L, 1));
+    return LuaReturnVector(L, Vector3(Num(L, 1), Num(L, 2), n == 3 ? Num(L, 3) : 0.0f));
 }
 
 static int luaVectorSet(lua_State* L) {
@@ -140,23 +136,23 @@ static int luaVectorIsFinite(lua_State* L) {
 
 // ---- Arithmetic
 
-static int luaVectorAdd(lua_State* L) { return ReturnVector(L, Vec(L, 1) + Vec(L, 2)); }
-static int luaVectorSubtract(lua_State* L) { return ReturnVector(L, Vec(L, 1) - Vec(L, 2)); }
-static int luaVectorCross(lua_State* L) { return ReturnVector(L, Vec(L, 1) ^ Vec(L, 2)); }
-static int luaVectorScale(lua_State* L) { return ReturnVector(L, Vec(L, 1) * Num(L, 2)); }
-static int luaVectorNegate(lua_State* L) { return ReturnVector(L, -Vec(L, 1)); }
+static int luaVectorAdd(lua_State* L) { return LuaReturnVector(L, Vec(L, 1) + Vec(L, 2)); }
+static int luaVectorSubtract(lua_State* L) { return LuaReturnVector(L, Vec(L, 1) - Vec(L, 2)); }
+static int luaVectorCross(lua_State* L) { return LuaReturnVector(L, Vec(L, 1) ^ Vec(L, 2)); }
+static int luaVectorScale(lua_State* L) { return LuaReturnVector(L, Vec(L, 1) * Num(L, 2)); }
+static int luaVectorNegate(lua_State* L) { return LuaReturnVector(L, -Vec(L, 1)); }
 
 static int luaVectorNormalize(lua_State* L) {
     const float length = lua_gettop(L) >= 2 ? Num(L, 2) : 1.0f;
-    return ReturnVector(L, WithLength(Vec(L, 1), length));
+    return LuaReturnVector(L, WithLength(Vec(L, 1), length));
 }
 
-static int luaVectorSetLength(lua_State* L) { return ReturnVector(L, WithLength(Vec(L, 1), Num(L, 2))); }
-static int luaVectorClamp(lua_State* L) { return ReturnVector(L, Clamped(L)); }
+static int luaVectorSetLength(lua_State* L) { return LuaReturnVector(L, WithLength(Vec(L, 1), Num(L, 2))); }
+static int luaVectorClamp(lua_State* L) { return LuaReturnVector(L, Clamped(L)); }
 
 static int luaVectorProject(lua_State* L) {
     const Vector3 a = Vec(L, 1), b = Vec(L, 2);
-    return ReturnVector(L, b * (Dot(a, b) / Dot(b, b)));
+    return LuaReturnVector(L, b * (Dot(a, b) / Dot(b, b)));
 }
 
 // ---- In place
@@ -184,12 +180,12 @@ static int luaVectorGetRollDelta(lua_State* L) { return ReturnNumber(L, SignedDe
 static int luaQuaternionGetEuler(lua_State* L) {
     Vector3 e;
     Quat(L, 1).GetEuler(e.x, e.y, e.z);
-    return ReturnVector(L, e);
+    return LuaReturnVector(L, e);
 }
 
 static int luaQuaternionGetForward(lua_State* L) {
     const Quaternion q = Quat(L, 1);
-    return ReturnVector(L, Vector3(2 * q.x * q.z + 2 * q.y * q.w, 2 * q.y * q.z - 2 * q.x * q.w,
+    return LuaReturnVector(L, Vector3(2 * q.x * q.z + 2 * q.y * q.w, 2 * q.y * q.z - 2 * q.x * q.w,
                                    1 - 2 * q.x * q.x - 2 * q.y * q.y));
 }
 
@@ -210,14 +206,14 @@ static int luaQuaternionComposite(lua_State* L) {
 
 static int luaMathGetEulars(lua_State* L) {
     const Polar p(WithLength(Vec(L, 1), 1.0f));
-    return ReturnVector(L, Vector3(p.pitch * kRadToDeg, p.yaw * kRadToDeg, 0.0f));
+    return LuaReturnVector(L, Vector3(p.pitch * kRadToDeg, p.yaw * kRadToDeg, 0.0f));
 }
 
 // The axis is used as given: only the quaternion is normalised.
 static int luaMathRotateAroundAxis(lua_State* L) {
     const Vector3 v = Vec(L, 1);
     const Quaternion q(Vec(L, 2), Num(L, 3) * kDegToRad);
-    return ReturnVector(L, Rotated(v, q));
+    return LuaReturnVector(L, Rotated(v, q));
 }
 
 // ---- Geometry
@@ -241,7 +237,7 @@ static bool RayPlane(lua_State* L, Vector3& point) {
 static int luaMathRayPlaneIntersect(lua_State* L) {
     Vector3 point(0.0f, 0.0f, 0.0f);
     RayPlane(L, point);
-    return ReturnVector(L, point);
+    return LuaReturnVector(L, point);
 }
 
 static int luaMathDoRayAndPlaneIntersect(lua_State* L) {
@@ -260,7 +256,7 @@ static int luaMathRayAgentIntersect(lua_State* L) {
     return lua_gettop(L);
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaMath, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaMath
 QV_REG(Vector);
 QV_REG(VectorSet);
 QV_REG(Quaternion);

@@ -7,6 +7,7 @@
 #include "Render/Q5Texture.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 static D3DMesh* MeshArg(lua_State* L) {
     Handle<D3DMesh> mesh = ScriptManager::GetResourceHandle<D3DMesh>(L, 1, ScriptManager::kTypeExtension);
@@ -61,7 +62,7 @@ static int luaMeshSetAlphaMode(lua_State* L) {
     return 0;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaMesh, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaMesh
 QV_REG(MeshGetVertCount);
 QV_REG(MeshGetDiffuseTexture);
 QV_REG(MeshSetDiffuseTexture);

@@ -22,6 +22,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptEnum.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
 #include "ScriptAPI/LuaResourceName.h"
 
 static String Text(lua_State* L, int index) {
@@ -33,11 +34,6 @@ static String Text(lua_State* L, int index) {
 static int PushText(lua_State* L, const String& text) {
     lua_pushlstring(L, text.data(), text.size());
     return 1;
-}
-
-static int Done(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
 }
 
 
@@ -99,10 +95,10 @@ static int luaSetTimeScale(lua_State* L) {
         ConsoleMessage(0, "ScriptError") << ScriptManager::GetCurrentLine(L) << ": SetTimeScale: the scale "
                                          << (lua_isnumber(L, 1) ? String("nan") : String(lua_typename(L, lua_type(L, 1))))
                                          << " is not a number; the time scale stays " << Metrics::mScale << "\n";
-        return Done(L);
+        return LuaReturnNothing(L);
     }
     Metrics::SetFrameScale((float)scale);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaGetHeapSizeMB(lua_State* L) {
@@ -124,12 +120,12 @@ static int luaGarbageCollect(lua_State* L) {
 
 static int luaSetDoPostUpdateScriptCall(lua_State* L) {
     GameEngine::SetDoPostUpdateScriptCall(lua_toboolean(L, 1) != 0);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaRegisterShutdownCallback(lua_State* L) {
     GameEngine::SetShutdownLuaCallback(Text(L, 1));
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaIsRunningFromCommandLine(lua_State* L) {
@@ -155,27 +151,27 @@ static int luaGameGetFriendlyName(lua_State* L) {
 // The engine's setters keep what fits their buffers.
 static int luaGameSetName(lua_State* L) {
     GameEngine::SetGameName(Text(L, 1).c_str());
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaGameSetFriendlyName(lua_State* L) {
     GameEngine::SetFriendlyGameName(Text(L, 1).c_str());
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaGameSetSaveDataGameName(lua_State* L) {
     GameEngine::SetSaveDataGameName(Text(L, 1).c_str());
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaGameSetSaveDataComment(lua_State* L) {
     GameEngine::SetSaveDataComment(Text(L, 1).c_str());
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaGameSetPermitsManualSaves(lua_State* L) {
     GameEngine::mbGamePermitsManualSaves = lua_toboolean(L, 1) != 0;
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaGetProjectName(lua_State* L) {
@@ -248,7 +244,7 @@ static int luaScriptManagerGetCurrentScriptName(lua_State* L) {
 
 static int luaScriptManagerSetCurrentScriptName(lua_State* L) {
     ScriptManager::sMostRecentFile = Text(L, 1);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 // The whole file, up to its first zero byte, without trailing line ends.
@@ -380,7 +376,7 @@ static LuaFunctionRegObject sMiscFunctions[] = {
     {gLuaCollectionLuaMisc, luaValidateQ5Object, "ValidateQ5Object"},
     {gLuaCollectionLuaMisc, luaSymbolToString, "SymbolToString"},
     {gLuaCollectionLuaMisc, luaExecute, "Execute"},
-    {gLuaCollectionLuaMisc, Done, "ConsoleSetVerbosity"},
+    {gLuaCollectionLuaMisc, LuaReturnNothing, "ConsoleSetVerbosity"},
     {gLuaCollectionLuaMisc, luaTypeName, "TypeName"},
 };
 

@@ -27,6 +27,7 @@
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaPlatformCalls.h"
 #include "ScriptAPI/LuaFixedAnswers.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 static constexpr lua_CFunction Nothing = LuaFixedAnswer::Nothing;
 
@@ -310,11 +311,8 @@ static int luaAgentGetLookAtPosition(lua_State* L) {
     return ScriptManager::PushVector3(L, node->mNode->GetWorldPosition());
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaMisc, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaMisc
 // A fixed answer under the function's own name.
-#define QV_REG_AS(name, answer)                              \
-    static int lua##name(lua_State* L) { return answer(L); } \
-    QV_REG(name)
 QV_REG_AS(VRMSendTracking, Nothing);
 QV_REG_AS(ToolModeSet, Arguments);
 QV_REG_AS(ToolModeGet, Zero);
@@ -373,8 +371,7 @@ QV_REG(DeviceToViewport);
 QV_REG(ViewportToDevice);
 QV_REG(GetViewportDimensions);
 QV_REG(GetDeviceDimensions);
-#undef QV_REG_AS
-#undef QV_REG
+#undef QV_LUA_COLLECTION
 
 // Script reference (docs/script-api.md is made from these lines):
 // name | arguments | returns | waits | what it does

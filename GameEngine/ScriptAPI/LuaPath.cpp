@@ -16,6 +16,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaControllerWait.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ static int luaPathAgentGetUsePosition(lua_State* L) {
     return 1;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaPath, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaPath
 QV_REG(PathAgentTo);
 QV_REG(PathAgentToAndWait);
 QV_REG(PathAgentWait);

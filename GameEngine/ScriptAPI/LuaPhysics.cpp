@@ -10,6 +10,7 @@
 #include "Scene/Agent.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ static int luaPhysicsSetDoneMovingCallback(lua_State* L) {
     return 0;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaPhysics, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaPhysics
 QV_REG(PhysicsMoveAgentToByTime);
 QV_REG(PhysicsMoveAgentToBySpeed);
 QV_REG(PhysicsMoveAgentThroughByTime);

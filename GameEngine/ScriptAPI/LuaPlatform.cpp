@@ -6,6 +6,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaPlatformCalls.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 static int luaPlatformGlobalData_Set(lua_State* L) {
     const String key = LuaPlatformText(L, 1), name = LuaPlatformText(L, 2);
@@ -77,7 +78,7 @@ static int luaPlatformIsUserSpaceAvailable(lua_State* L) {
     return 1;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaPlatform, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaPlatform
 QV_REG(PlatformGlobalData_Set);
 QV_REG(PlatformGlobalData_Get);
 QV_REG(PlatformSetUserContext);
@@ -88,7 +89,7 @@ QV_REG(PlatformOpenStore);
 QV_REG(IsRunningFromPack);
 QV_REG(PlatformRequestSignIn);
 QV_REG(PlatformIsUserSpaceAvailable);
-#undef QV_REG
+#undef QV_LUA_COLLECTION
 
 // Script reference (docs/script-api.md is made from these lines):
 // name | arguments | returns | waits | what it does

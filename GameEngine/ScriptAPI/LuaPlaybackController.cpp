@@ -13,6 +13,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaControllerWait.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 using PC = PlaybackController;
 
@@ -261,8 +262,7 @@ static int luaControllerGetParent(lua_State* L) {
     return 1;
 }
 
-#define QV_REG(name) \
-    static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaPlaybackController, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaPlaybackController
 QV_REG(ControllerPlay);
 QV_REG(ControllerPause);
 QV_REG(ControllerStop);

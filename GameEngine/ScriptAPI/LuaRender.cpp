@@ -14,6 +14,7 @@
 #include "Render/RenderUtility.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
 
 static int luaRenderEnable(lua_State* L) {
     RenderDevice::mbEnableRendering = lua_toboolean(L, 1) != 0;
@@ -172,11 +173,6 @@ static int luaRenderGetCurQualityLevel(lua_State* L) {
     return 1;
 }
 
-static int DoNothing(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
-
 static LuaFunctionRegObject sRenderFunctions[] = {
     {gLuaCollectionLuaRender, luaRenderEnable, "RenderEnable"},
     {gLuaCollectionLuaRender, luaRenderIsRendering, "RenderIsRendering"},
@@ -197,13 +193,13 @@ static LuaFunctionRegObject sRenderFunctions[] = {
     {gLuaCollectionLuaRender, luaRenderGetQualityLevels, "RenderGetQualityLevels"},
     {gLuaCollectionLuaRender, luaRenderSetCurQualityLevel, "RenderSetCurQualityLevel"},
     {gLuaCollectionLuaRender, luaRenderGetCurQualityLevel, "RenderGetCurQualityLevel"},
-    {gLuaCollectionLuaRender, DoNothing, "RenderSetSelectDimAmountAE"},
-    {gLuaCollectionLuaRender, DoNothing, "RenderSetAgentSelectableAE"},
-    {gLuaCollectionLuaRender, DoNothing, "RenderSetScreenSize"},
-    {gLuaCollectionLuaRender, DoNothing, "RenderSetIphoneEmulation"},
-    {gLuaCollectionLuaRender, DoNothing, "ResetShaderEmulation"},
-    {gLuaCollectionLuaRender, DoNothing, "RenderSetRebootTexture"},
-    {gLuaCollectionLuaRender, DoNothing, "ScreenShot"},
+    {gLuaCollectionLuaRender, LuaReturnNothing, "RenderSetSelectDimAmountAE"},
+    {gLuaCollectionLuaRender, LuaReturnNothing, "RenderSetAgentSelectableAE"},
+    {gLuaCollectionLuaRender, LuaReturnNothing, "RenderSetScreenSize"},
+    {gLuaCollectionLuaRender, LuaReturnNothing, "RenderSetIphoneEmulation"},
+    {gLuaCollectionLuaRender, LuaReturnNothing, "ResetShaderEmulation"},
+    {gLuaCollectionLuaRender, LuaReturnNothing, "RenderSetRebootTexture"},
+    {gLuaCollectionLuaRender, LuaReturnNothing, "ScreenShot"},
 };
 
 // Script reference (docs/script-api.md is made from these lines):

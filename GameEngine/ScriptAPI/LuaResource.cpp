@@ -19,6 +19,7 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
 #include "ScriptAPI/LuaResourceName.h"
 
 namespace {
@@ -49,11 +50,6 @@ static int Boolean(lua_State* L, bool value) {
     lua_settop(L, 0);
     lua_pushboolean(L, value);
     return 1;
-}
-
-static int Done(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
 }
 
 // The record behind a resource argument (a name typed by its extension, or a
@@ -179,17 +175,17 @@ static int luaPreLoad(lua_State* L) { return LoadResource(L, true); }
 
 static int luaUnloadAll(lua_State* L) {
     if (ObjCacheMgr::spGlobalObjCache) ObjCacheMgr::spGlobalObjCache->FlushAll();
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaUnload(lua_State* L) {
     if (HandleObjectInfo* info = RecordArgument(L, 1)) info->Unload();
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaResourceSetNonPurgable(lua_State* L) {
     if (HandleObjectInfo* info = RecordArgument(L, 1)) info->LockAsNotUnloadable(lua_toboolean(L, 2) != 0);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 // The reload's own result: a revert that did not load is no success.
@@ -218,7 +214,7 @@ static int luaSavePrefs(lua_State* L) {
 
 static int luaResourceSetLoadingCall(lua_State* L) {
     if (ObjCacheMgr::spGlobalObjCache) ObjCacheMgr::spGlobalObjCache->SetLoadingCallback(Text(L, 1));
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 static int luaResourceDelete(lua_State* L) {
@@ -310,9 +306,9 @@ static LuaFunctionRegObject sResourceFunctions[] = {
     {gLuaCollectionLuaResource, luaResourceGetName, "ResourceGetName"},
     {gLuaCollectionLuaResource, luaResourceSaveManifest, "ResourceSaveManifest"},
     {gLuaCollectionLuaResource, luaResourceLoadManifest, "ResourceLoadManifest"},
-    {gLuaCollectionLuaResource, Done, "ResourcePurge"},
+    {gLuaCollectionLuaResource, LuaReturnNothing, "ResourcePurge"},
     {gLuaCollectionLuaResource, luaResourcePurgeUnreferencedObjects, "ResourcePurgeUnreferencedObjects"},
-    {gLuaCollectionLuaResource, Done, "ResourcePurgeToCeiling"},
+    {gLuaCollectionLuaResource, LuaReturnNothing, "ResourcePurgeToCeiling"},
 };
 
 // Script reference (docs/script-api.md is made from these lines):

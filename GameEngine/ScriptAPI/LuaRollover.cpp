@@ -10,6 +10,7 @@
 #include "Scene/Agent.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 // With enable the rollover key of the runtime set, else the normal key of the
 // scene set; when found it becomes the runtime set's normal key.
@@ -83,7 +84,7 @@ static int luaRolloverResetStatus(lua_State* L) {
     return 0;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaRollover, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaRollover
 QV_REG(RolloverEnableRolloverMesh);
 QV_REG(RolloverEnableTextColor);
 QV_REG(RolloverEnableTextBackgroundColor);

@@ -3,13 +3,10 @@
 #include "GameRules/Rules.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 namespace {
-
-int Done(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
 
 Rule* RuleArgument(lua_State* L, int index) { return ScriptManager::GetScriptObject<Rule>(L, index, true); }
 
@@ -21,12 +18,12 @@ Rules* RulesArgument(lua_State* L, int index) {
 int luaRulesSetActive(lua_State* L) {
     const bool active = lua_toboolean(L, 2) != 0;
     if (Rules* rules = RulesArgument(L, 1)) rules->Activate(active);
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 int luaRulesExecute(lua_State* L) {
     if (Rules* rules = RulesArgument(L, 1)) rules->Execute();
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 int luaRuleExecute(lua_State* L) {
@@ -34,7 +31,7 @@ int luaRuleExecute(lua_State* L) {
         if (rule->TestConditions()) rule->PerformActions();
         else rule->PerformElse();
     }
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
 // Anything but a rule passes.
@@ -48,15 +45,15 @@ int luaRuleTestCondition(lua_State* L) {
 
 int luaRulePerformActions(lua_State* L) {
     if (Rule* rule = RuleArgument(L, 1)) rule->PerformActions();
-    return Done(L);
+    return LuaReturnNothing(L);
 }
 
-int luaRulesEdit(lua_State* L) { return Done(L); }
-int luaRulesAddAgentSelectionFilter(lua_State* L) { return Done(L); }
+int luaRulesEdit(lua_State* L) { return LuaReturnNothing(L); }
+int luaRulesAddAgentSelectionFilter(lua_State* L) { return LuaReturnNothing(L); }
 
 }  // namespace
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaRules, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaRules
 QV_REG(RulesSetActive);
 QV_REG(RulesExecute);
 QV_REG(RuleExecute);

@@ -1,6 +1,7 @@
 // The database functions of the script API (collection gLuaCollectionLuaSQL):
 // the game works locally, so no database is ever reached.
 #include "Script/LuaFunctionCollection.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 // Its arguments, then false: never connected.
 static int luaSQLConnect(lua_State* L) {
@@ -20,12 +21,12 @@ static int luaSQLSetLanguage(lua_State* L) {
     return 0;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaSQL, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaSQL
 QV_REG(SQLConnect);
 QV_REG(SQLDisconnect);
 QV_REG(SQLSetProjectName);
 QV_REG(SQLSetLanguage);
-#undef QV_REG
+#undef QV_LUA_COLLECTION
 
 // Script reference (docs/script-api.md is made from these lines):
 // name | arguments | returns | waits | what it does

@@ -17,6 +17,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaArguments.h"
+#include "ScriptAPI/LuaRegistration.h"
 #include "ScriptAPI/SaveGameNames.h"
 
 namespace {
@@ -136,7 +137,7 @@ int luaSaveLoadSetSaveDisplayName(lua_State* L) { return lua_gettop(L); }
 
 }  // namespace
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaSaveLoad, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaSaveLoad
 QV_REG(SaveLoadPreSave);
 QV_REG(SaveLoadPostSave);
 QV_REG(SaveLoadRemoveUserFiles);

@@ -12,6 +12,7 @@
 #include "Scene/Selectable.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaRegistration.h"
 #include "ScriptAPI/LuaResourceName.h"
 
 // A scene name argument: the text with the extension "scene" forced; empty when no text.
@@ -433,7 +434,7 @@ static int luaSceneAddOnCameraChangeCallback(lua_State* L) {
     return 0;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaScene, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaScene
 QV_REG(SceneOpen);
 QV_REG(SceneAdd);
 QV_REG(SceneRemove);

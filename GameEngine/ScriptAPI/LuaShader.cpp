@@ -21,6 +21,7 @@
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaArguments.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 using TextureInstance = RenderObject_Mesh::TextureInstance;
 
@@ -366,7 +367,7 @@ static int luaShaderAdjustAlphaBuffer(lua_State* L) {
     return 0;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaShader, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaShader
 QV_REG(ShaderSetMoveU);
 QV_REG(ShaderSetMoveV);
 QV_REG(ShaderSetScaleU);

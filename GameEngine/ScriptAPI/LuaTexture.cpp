@@ -4,6 +4,7 @@
 #include "Render/Q5Texture.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
 #include "ScriptAPI/LuaFixedAnswers.h"
 
 static Q5Texture* TextureArgument(lua_State* L) {
@@ -35,11 +36,6 @@ static int luaTextureSetFiltering(lua_State* L) {
     return 0;
 }
 
-static int DoNothing(lua_State* L) {
-    lua_settop(L, 0);
-    return 0;
-}
-
 static constexpr lua_CFunction False = LuaFixedAnswer::False;
 
 static constexpr lua_CFunction Nil = LuaFixedAnswer::Nil;
@@ -48,9 +44,9 @@ static LuaFunctionRegObject sTextureFunctions[] = {
     {gLuaCollectionLuaTexture, luaTextureGetMipMapping, "TextureGetMipMapping"},
     {gLuaCollectionLuaTexture, luaTextureSetMipMapping, "TextureSetMipMapping"},
     {gLuaCollectionLuaTexture, luaTextureSetFiltering, "TextureSetFiltering"},
-    {gLuaCollectionLuaTexture, DoNothing, "Photo_LoadPhotos"},
-    {gLuaCollectionLuaTexture, DoNothing, "Photo_SavePhotos"},
-    {gLuaCollectionLuaTexture, DoNothing, "Photo_CapturePhoto"},
+    {gLuaCollectionLuaTexture, LuaReturnNothing, "Photo_LoadPhotos"},
+    {gLuaCollectionLuaTexture, LuaReturnNothing, "Photo_SavePhotos"},
+    {gLuaCollectionLuaTexture, LuaReturnNothing, "Photo_CapturePhoto"},
     {gLuaCollectionLuaTexture, False, "Photo_IsPhotoReady"},
     {gLuaCollectionLuaTexture, False, "Photo_IsSlotUsed"},
     {gLuaCollectionLuaTexture, Nil, "Photo_GetPhotoTexture"},

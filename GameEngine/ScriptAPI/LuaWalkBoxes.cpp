@@ -15,6 +15,8 @@
 #include "Scene/Selectable.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "ScriptAPI/LuaArguments.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 static Handle<WalkBoxes> BoxesArgument(lua_State* L, int index) {
     return ScriptManager::GetResourceHandle<WalkBoxes>(L, index, ScriptManager::kTypeExtension);
@@ -34,12 +36,6 @@ static Vector3 VectorArgument(lua_State* L, int index) {
     Vector3 v;
     ScriptManager::PopVector3(L, index, v);
     return v;
-}
-
-static int ReturnVector(lua_State* L, const Vector3& v) {
-    lua_settop(L, 0);
-    ScriptManager::PushVector3(L, v);
-    return 1;
 }
 
 static const BoundingBox* SelectionBox(const Agent* agent) {
@@ -97,7 +93,7 @@ static int luaWalkBoxesPosOnWalkBoxes(lua_State* L) {
     const float height = argc >= 4 ? float(lua_tonumber(L, 4)) : -1.0f;
     Vector3 result(0.0f, 0.0f, 0.0f);
     if (WalkBoxes* w = boxes.GetObject()) w->GetPointOnWalkBoxes(pos, radius, &result, false, height);
-    return ReturnVector(L, result);
+    return LuaReturnVector(L, result);
 }
 
 static int luaWalkBoxesGetClickPos(lua_State* L) {
@@ -124,7 +120,7 @@ static int luaWalkBoxesGetClickPos(lua_State* L) {
     Vector3 hit(0.0f, 0.0f, 0.0f);
     w->IntersectsWalkBoxes(camera->GetAgent()->GetWorldPosition(), camera->DevicePosToDirVector(cursor.x, cursor.y),
                            0.0f, &hit, false, -1.0f);
-    return ReturnVector(L, hit);
+    return LuaReturnVector(L, hit);
 }
 
 static int luaWalkBoxesDisableAreaAroundAgent(lua_State* L) {
@@ -157,7 +153,7 @@ static int luaWalkBoxesEnableAreaAroundAgent(lua_State* L) {
     return 0;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaWalkBoxes, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaWalkBoxes
 QV_REG(WalkBoxesEnableAll);
 QV_REG(WalkBoxesDisableTri);
 QV_REG(WalkBoxesSetVertexPos);

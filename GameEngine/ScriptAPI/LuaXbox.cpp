@@ -9,6 +9,7 @@
 #include "Script/ScriptManager.h"
 #include "ScriptAPI/LuaPlatformCalls.h"
 #include "ScriptAPI/LuaFixedAnswers.h"
+#include "ScriptAPI/LuaRegistration.h"
 
 static constexpr lua_CFunction Nothing = LuaFixedAnswer::Nothing;
 
@@ -79,11 +80,8 @@ static int luaGetCurrentUserXUID(lua_State* L) {
     return 1;
 }
 
-#define QV_REG(name) static LuaFunctionRegObject lua##name##RegObject(gLuaCollectionLuaXbox, lua##name, #name)
+#define QV_LUA_COLLECTION gLuaCollectionLuaXbox
 // A fixed answer under the function's own name.
-#define QV_REG_AS(name, answer)                              \
-    static int lua##name(lua_State* L) { return answer(L); } \
-    QV_REG(name)
 QV_REG(StartPlayingGame);
 QV_REG(StopPlayingGame);
 QV_REG_AS(SetMessagesWhileLoading, Nothing);
@@ -123,8 +121,7 @@ QV_REG_AS(GetProfile, Nil);
 QV_REG_AS(UpdateFriendsAndWait, Nothing);
 QV_REG_AS(GetFriends, Nil);
 QV_REG_AS(ShowSystemMessageUI, False);
-#undef QV_REG_AS
-#undef QV_REG
+#undef QV_LUA_COLLECTION
 
 // Script reference (docs/script-api.md is made from these lines):
 // name | arguments | returns | waits | what it does

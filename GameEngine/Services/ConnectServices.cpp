@@ -281,11 +281,11 @@ static void ConnectText() {
         top->mFlags |= PlaybackController::eTimeSet;
     };
     text.mModifyControllerRefCount = [](PlaybackController* c, int delta) { PtrModifyRefCount(c, delta); };
-    // Each record joins pass 5 of the frame's render-instance manager, drawn with the scene's other pass-5 instances.
+    // Each record joins the frame's blended pass, drawn in order with the scene's other blended instances.
     text.mSubmit = [](const Q5OverlayDraw& d, const RenderParameters& params) {
         if (!params.mpRenderInstManager) return;
         if (Q5RenderInst* inst = Q5EffectOverlayRenderInst(d))
-            params.mpRenderInstManager->AddRenderInst(RenderPass(5), inst);
+            params.mpRenderInstManager->AddRenderInst(eRenderPassAlpha, inst);
     };
     text.mGameWindowExists = [] { return GameWindow::smpGameWin != nullptr; };
     RenderUtility::Services& utility = RenderUtility::sServices;

@@ -135,18 +135,57 @@ TEST(TlsPtr, OneRecordPerThreadDestroyedWithTheThread) {
 
 // ---- time
 
-TEST(TimeStamp, ElapsedAndResetAll) {
+namespace {
+unsigned long long gCycles = 0;
+unsigned long long FakeCycles() { return gCycles; }
+
+struct TimeStampFixture : ::testing::Test {
+    void SetUp() override {
+        gCycles = 1000000000ull;
+        TimeStamp::SetClock(&FakeCycles);
+        TimeStamp::ResetAll();
+    }
+    void TearDown() override {
+        TimeStamp::SetClock(nullptr);
+        TimeStamp::ResetAll();
+    }
+};
+}  // namespace
+
+TEST_F(TimeStampFixture, ElapsedCountsNanosecondCyclesFromTheStamp) {
     EXPECT_DOUBLE_EQ(TimeStamp::SecondsPerCycle(), 1e-9);
     TimeStamp t;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    const double e = t.Elapsed();
-    EXPECT_GE(e, 0.029);
-    EXPECT_LT(e, 5.0);
-    TimeStamp::ResetAll();  // older stamps restart
-    EXPECT_LT(t.Elapsed(), e);
-    TimeStamp later;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(later.Elapsed(), 0.004);
+    EXPECT_EQ(t.Elapsed(), 0.0);
+    gCycles += 30000000ull;
+    EXPECT_DOUBLE_EQ(t.Elapsed(), 0.03);
+    t.Reset();
+    gCycles += 5000ull;
+    EXPECT_DOUBLE_EQ(t.Elapsed(), 5e-6);
+}
+
+TEST_F(TimeStampFixture, ResetAllRestartsOlderStampsOnly) {
+    TimeStamp older;
+    gCycles += 2000000000ull;   // two seconds, say suspended
+    TimeStamp::ResetAll();
+    EXPECT_EQ(older.Elapsed(), 0.0);
+    gCycles += 1000000ull;
+    TimeStamp newer;
+    gCycles += 4000000ull;
+    EXPECT_DOUBLE_EQ(older.Elapsed(), 0.005);   // from the reset, not from its own start
+    EXPECT_DOUBLE_EQ(newer.Elapsed(), 0.004);
+}
+
+TEST_F(TimeStampFixture, AClockThatGoesBackGivesNoTime) {
+    TimeStamp t;
+    gCycles -= 1000ull;
+    EXPECT_EQ(t.Elapsed(), 0.0);
+}
+
+TEST(TimeStamp, TheMonotonicClockAdvances) {
+    const unsigned long long a = TimeStamp::GetCycles();
+    unsigned long long b = a;
+    while (b == a) b = TimeStamp::GetCycles();
+    EXPECT_GT(b, a);
 }
 
 TEST_F(MetricsFixture, FirstFrameIsOneAndTimesClamp) {

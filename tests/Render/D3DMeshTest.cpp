@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -1083,6 +1084,46 @@ protected:
 };
 INSTANTIATE_TEST_SUITE_P(Workers, MeshSharesTest, testing::Values(0, 1, 2, 8));
 
+namespace {
+
+// What a load makes, part by part: each part is pinned by a digest of its own,
+// so a failure names the buffer that changed.
+enum MeshPart {
+    kVertexBuffer, kSkinningSourceBuffer, kIndexBuffer, kIndexList, kPositions, kAnimatedPositions, kAnimatedNormals,
+    kScalesAndRange, kNumMeshParts
+};
+const char* const kMeshPartNames[kNumMeshParts] = {
+    "the vertex buffer", "the skinning source buffer", "the index buffer", "the index list", "the positions",
+    "the initial animated positions", "the initial animated normals", "the UV scales and the position range"};
+using MeshDigests = std::array<uint64_t, kNumMeshParts>;
+
+MeshDigests PartDigests(D3DMesh& mesh) {
+    Digest d[kNumMeshParts];
+    AddComponents(d[kVertexBuffer], mesh.mpVertexBuffer);
+    AddComponents(d[kSkinningSourceBuffer], mesh.mpSkinningSourceBuffer);
+    Q5IndexBuffer* indices = mesh.mpIndexBuffer;
+    if (indices && indices->Lock()) {
+        d[kIndexBuffer].Value(indices->GetIndexSize());
+        d[kIndexBuffer].Add(indices->GetData(), size_t(indices->mNumIndicies) * size_t(indices->GetIndexSize()));
+        indices->Unlock();
+    } else {
+        ADD_FAILURE() << "the index buffer does not lock";
+    }
+    d[kIndexList].Add(mesh.mIndices.data(), mesh.mIndices.size() * 4);
+    d[kPositions].Add(mesh.mPositions.data(), mesh.mPositions.size() * sizeof(Vector3));
+    d[kAnimatedPositions].Add(mesh.mInitialAnimatedPositions.data(),
+                              mesh.mInitialAnimatedPositions.size() * sizeof(Vector3));
+    d[kAnimatedNormals].Add(mesh.mInitialAnimatedNormals.data(), mesh.mInitialAnimatedNormals.size() * sizeof(Vector3));
+    for (float v : {mesh.mUV0ScaleU, mesh.mUV0ScaleV, mesh.mUV1ScaleU, mesh.mUV1ScaleV, mesh.mPositionRangeLo,
+                    mesh.mPositionRangeHi})
+        d[kScalesAndRange].Value(v);
+    MeshDigests out;
+    for (int k = 0; k < kNumMeshParts; ++k) out[size_t(k)] = d[k].h;
+    return out;
+}
+
+}  // namespace
+
 // The buffers a load makes, byte for byte, for each layout case, raw (with values outside every
 // conversion's range) and packed, on a mesh whose streams and indices cross many 64 KB chunks of
 // the memory file. The digests were taken from the reader as it was; a different digest means
@@ -1091,26 +1132,68 @@ INSTANTIATE_TEST_SUITE_P(Workers, MeshSharesTest, testing::Values(0, 1, 2, 8));
 TEST_P(MeshSharesTest, BuffersAreByteForByteAsBefore) {
     struct Case {
         const char* what;
-        bool gl2, toon, packed, tangents, alpha, uv1, weights, blendIndices, cpuSkinning;
-        bool packedTangents;
-        int animated;
-        uint64_t digest;
+        bool gl2 = false, toon = false, packed = false, tangents = false, alpha = false, uv1 = false, weights = false,
+             blendIndices = false, cpuSkinning = false, packedTangents = false;
+        int animated = 0;
+        MeshDigests digests{};
     };
     const Case cases[] = {
-        {"plain ES 2.0", true, false, false, true, true, true, false, false, false, false, 0, 0x5d0c286dd98d3884ull},
-        {"plain ES 2.0 packed", true, false, true, true, false, true, false, false, false, false, 0, 0x823eb5eaedaa4680ull},
-        {"plain ES 1.1, alpha as a colour", false, false, false, true, true, true, false, false, false, false, 0, 0xcb6d90d3de0d0f17ull},
-        {"toon ES 1.1, short positions", false, true, false, false, false, false, false, false, false, false, 0, 0x6436b3ef1b99d7dcull},
-        {"toon ES 1.1 packed", false, true, true, false, false, false, false, false, false, false, 0, 0x13ffab7b6228c2dull},
-        {"toon ES 2.0", true, true, false, false, false, false, false, false, false, false, 0, 0xeb3dc4c97cf91ec8ull},
-        {"GPU skinning", true, false, false, true, true, true, true, true, false, false, 0, 0x6aa22742cd2a5f5ull},
-        {"CPU skinning with tangents", true, false, false, true, false, true, true, false, true, false, 0, 0x7f1e5fd9c78c51ffull},
-        {"CPU skinning with tangents packed", true, false, true, true, false, true, true, false, true, false, 0, 0xf9cc2fd3946e73d1ull},
-        {"CPU skinning, no tangents", true, false, false, false, true, false, true, false, true, false, 0, 0x8d7c23ce5a4d849eull},
-        {"CPU skinning toon ES 2.0", true, true, false, false, false, false, true, false, true, false, 0, 0x17ffc15b6e9e9969ull},
-        {"animated vertices", true, false, false, true, false, false, false, false, false, false, 777, 0xe89d7355dd4f4288ull},
-        {"packed tangents over raw normals and UVs", true, false, false, true, false, true, false, false, false, true, 0, 0x56ad9e8b7e4e97b9ull},
-        {"animated vertices packed", true, false, true, true, false, false, false, false, false, false, 777, 0x8853b1b60b50441bull},
+        {.what = "plain ES 2.0",
+         .gl2 = true, .tangents = true, .alpha = true, .uv1 = true,
+         .digests = {0xadca8071264546fbull, 0x445918642857068full, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0x5039e548d46126eeull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0x9d4f7ad056762effull}},
+        {.what = "plain ES 2.0 packed",
+         .gl2 = true, .packed = true, .tangents = true, .uv1 = true,
+         .digests = {0x6e85b61816c4c9eull, 0x445918642857068full, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0xbd9adf0885ecb5b7ull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0x4106e3534e0b4433ull}},
+        {.what = "plain ES 1.1, alpha as a colour",
+         .tangents = true, .alpha = true, .uv1 = true,
+         .digests = {0xf37caac4e7219e88ull, 0x445918642857068full, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0x5039e548d46126eeull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0x9d4f7ad056762effull}},
+        {.what = "toon ES 1.1, short positions",
+         .toon = true,
+         .digests = {0x389ee830c1d40dceull, 0x445918642857068full, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0x5039e548d46126eeull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0x76942eef8498c24eull}},
+        {.what = "toon ES 1.1 packed",
+         .toon = true, .packed = true,
+         .digests = {0x551f53e5e17f3251ull, 0x445918642857068full, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0xbd9adf0885ecb5b7ull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0xb9b7626244447f25ull}},
+        {.what = "toon ES 2.0",
+         .gl2 = true, .toon = true,
+         .digests = {0x8c761dbb51ec928full, 0x445918642857068full, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0x5039e548d46126eeull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0x740739ef826d9cbfull}},
+        {.what = "GPU skinning",
+         .gl2 = true, .tangents = true, .alpha = true, .uv1 = true, .weights = true, .blendIndices = true,
+         .digests = {0x1b273e2ba6de83a2ull, 0x445918642857068full, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0x5039e548d46126eeull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0x9d4f7ad056762effull}},
+        {.what = "CPU skinning with tangents",
+         .gl2 = true, .tangents = true, .uv1 = true, .weights = true, .cpuSkinning = true,
+         .digests = {0x134fc2830ab42120ull, 0xffb60abe54b3c67bull, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0x5039e548d46126eeull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0x9d4f7ad056762effull}},
+        {.what = "CPU skinning with tangents packed",
+         .gl2 = true, .packed = true, .tangents = true, .uv1 = true, .weights = true, .cpuSkinning = true,
+         .digests = {0x2edb853f5d91d587ull, 0x2284b76a32a1b0abull, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0xbd9adf0885ecb5b7ull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0x4106e3534e0b4433ull}},
+        {.what = "CPU skinning, no tangents",
+         .gl2 = true, .alpha = true, .weights = true, .cpuSkinning = true,
+         .digests = {0xd43af984f940239dull, 0x5f494eeb278db5e3ull, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0x5039e548d46126eeull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0x740739ef826d9cbfull}},
+        {.what = "CPU skinning toon ES 2.0",
+         .gl2 = true, .toon = true, .weights = true, .cpuSkinning = true,
+         .digests = {0xe44cdd89bf8b383full, 0xe93e52cabdd1410eull, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0x5039e548d46126eeull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0x740739ef826d9cbfull}},
+        {.what = "animated vertices",
+         .gl2 = true, .tangents = true, .animated = 777,
+         .digests = {0xe0265e2f51e734eeull, 0x445918642857068full, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0x5039e548d46126eeull, 0xd4cfd55ccd82849ull, 0xf3b3b87797a8b634ull, 0x740739ef826d9cbfull}},
+        {.what = "packed tangents over raw normals and UVs",
+         .gl2 = true, .tangents = true, .uv1 = true, .packedTangents = true,
+         .digests = {0x9691ab349ccb57b9ull, 0x445918642857068full, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0x6e428efd8c47f765ull, 0x14650fb0739d0383ull, 0x14650fb0739d0383ull, 0x4106e3534e0b4433ull}},
+        {.what = "animated vertices packed",
+         .gl2 = true, .packed = true, .tangents = true, .animated = 777,
+         .digests = {0x2cd220b3f8a6ee10ull, 0x445918642857068full, 0xe66a409be44c019ull, 0x4eec9ac1a93136e3ull,
+                     0xbd9adf0885ecb5b7ull, 0x2e5591685f1a39c4ull, 0x5ae4386be6a5c0a1ull, 0x4106e3534e0b4433ull}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1146,22 +1229,11 @@ TEST_P(MeshSharesTest, BuffersAreByteForByteAsBefore) {
             SetSphericalBatchLibrary(false);
             ASSERT_TRUE(loaded) << (log.lines.empty() ? "" : log.lines.front());
         }
-        Digest d;
-        AddComponents(d, mesh.mpVertexBuffer);
-        AddComponents(d, mesh.mpSkinningSourceBuffer);
         ASSERT_NE(mesh.mpIndexBuffer, nullptr);
-        ASSERT_TRUE(mesh.mpIndexBuffer->Lock());
-        d.Value(mesh.mpIndexBuffer->GetIndexSize());
-        d.Add(mesh.mpIndexBuffer->GetData(), size_t(mesh.mpIndexBuffer->mNumIndicies) * size_t(mesh.mpIndexBuffer->GetIndexSize()));
-        mesh.mpIndexBuffer->Unlock();
-        d.Add(mesh.mIndices.data(), mesh.mIndices.size() * 4);
-        d.Add(mesh.mPositions.data(), mesh.mPositions.size() * sizeof(Vector3));
-        d.Add(mesh.mInitialAnimatedPositions.data(), mesh.mInitialAnimatedPositions.size() * sizeof(Vector3));
-        d.Add(mesh.mInitialAnimatedNormals.data(), mesh.mInitialAnimatedNormals.size() * sizeof(Vector3));
-        for (float v : {mesh.mUV0ScaleU, mesh.mUV0ScaleV, mesh.mUV1ScaleU, mesh.mUV1ScaleV, mesh.mPositionRangeLo,
-                        mesh.mPositionRangeHi})
-            d.Value(v);
-        EXPECT_EQ(d.h, c.digest) << std::hex << "0x" << d.h << "ull";
+        const MeshDigests got = PartDigests(mesh);
+        for (int k = 0; k < kNumMeshParts; ++k)
+            EXPECT_EQ(got[size_t(k)], c.digests[size_t(k)])
+                << kMeshPartNames[k] << " changed; now 0x" << std::hex << got[size_t(k)] << "ull";
         {
             // The conversions kept to SSE2 give the same bytes as their AVX2-encoded form.
             const bool avx2 = VertexConvert::SetAvx2(false);

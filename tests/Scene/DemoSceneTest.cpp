@@ -5,6 +5,8 @@
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,19 +185,42 @@ struct PerformanceRun {
     std::string log;
 };
 
+// The newest change to the program or the game data a run plays.
+long long BuildStamp() {
+    long long newest = fs::last_write_time(fs::path(QV_BINARY_DIR) / "qvengine").time_since_epoch().count();
+    for (const auto& e : fs::recursive_directory_iterator(kPack))
+        newest = std::max<long long>(newest, e.last_write_time().time_since_epoch().count());
+    return newest;
+}
+
+// One run serves every case, in each test process (CTest runs a case a
+// process): the first to come makes it, under a lock, in a folder named
+// after the build it ran, and the others read it.
 const PerformanceRun& Performance() {
     static const PerformanceRun run = [] {
+        const fs::path root = fs::path(QV_BINARY_DIR) / "test_tmp";
+        fs::create_directories(root);
         PerformanceRun r;
-        r.dir = fs::path(QV_BINARY_DIR) / "test_tmp" / ("demo-perform-" + std::to_string(getpid()));
-        fs::remove_all(r.dir);
-        fs::create_directories(r.dir);
-        r.code = RunProgram("qvengine",
-                            {"--data", (kPack.parent_path()).string(), "--user", (r.dir / "user").string(),
-                             "--headless", "--frames", "1500", "--size", "480x320", "--capture",
-                             (r.dir / "frames").string(), "--audio-out", (r.dir / "out.wav").string(), "--input",
-                             (kPack.parent_path() / "input-keys.txt").string()},
-                            r.dir / "log.txt");
+        r.dir = root / ("demo-perform-" + std::to_string(BuildStamp()));
+        const int lock = open((root / "demo-perform.lock").c_str(), O_CREAT | O_RDWR, 0644);
+        flock(lock, LOCK_EX);
+        if (!fs::exists(r.dir / "code.txt")) {
+            for (const auto& e : fs::directory_iterator(root))
+                if (e.path().filename().string().rfind("demo-perform-", 0) == 0 && e.is_directory())
+                    fs::remove_all(e.path());
+            fs::create_directories(r.dir);
+            const int code = RunProgram(
+                "qvengine",
+                {"--data", (kPack.parent_path()).string(), "--user", (r.dir / "user").string(), "--headless",
+                 "--frames", "1500", "--size", "480x320", "--capture", (r.dir / "frames").string(), "--audio-out",
+                 (r.dir / "out.wav").string(), "--input", (kPack.parent_path() / "input-keys.txt").string()},
+                r.dir / "log.txt");
+            WriteTestFile(r.dir / "code.txt", std::to_string(code));
+        }
+        r.code = std::stoi(ReadTestFile(r.dir / "code.txt"));
         r.log = ReadTestFile(r.dir / "log.txt");
+        flock(lock, LOCK_UN);
+        close(lock);
         return r;
     }();
     return run;
@@ -337,23 +362,31 @@ int CheckerPixelsIn(const fs::path& frames, int n) {
     return count;
 }
 
-// The whole demo game in one run, with the scripted H key, the WAV sink and
-// captures: its story in the console, in order, and its key frames. A new
-// game: the music fades in, the hero waves (bent in the captures), speaks
-// with lip sync and a gesture, walks round the crate (a step back to its
-// first gate, then nearer its goal every quarter of the walk, rocked by its
-// walk cycle), the rules move the story to
-// chapter 2, line 1 plays with its subtitle (the text band of its line in the
-// picture), the node dialog shows its two choices (two lines) and takes the
-// new one; the game saves, the hero is carried back, and the save loads: the
-// hero stands where it was saved, the chapter is kept, the crate shows the
-// save's picture, the line plays in German, the dialog remembers what was
-// played and takes the other choice; the music has faded to nothing.
-TEST(DemoScene, TheWholeGamePlaysInOneRun) {
+// The whole demo game, in one run with the scripted H key, the WAV sink and
+// captures, made once for the cases below: its story in the console, in order,
+// and its key frames. A new game: the music fades in, the hero waves (bent in
+// the captures), speaks with lip sync and a gesture, walks round the crate,
+// the rules move the story to chapter 2, line 1 plays with its subtitle, the
+// node dialog shows its two choices and takes the new one; the game saves, the
+// hero is carried back, and the save loads: the hero stands where it was
+// saved, the chapter is kept, the crate shows the save's picture, the line
+// plays in German, the dialog remembers what was played and takes the other
+// choice; the music has faded to nothing.
+class DemoGame : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(run.code, 0) << log; }
+    // The hero in the capture of a game frame (past the splash screen's).
+    Figure hero(int frame) const { return HeroIn(frames, frame + kSplashFrames); }
+    // The frames of the walk's two ends.
+    int WalkFrom() const { return FrameOf(log, "demo: the hero walks from"); }
+    int WalkTo() const { return FrameOf(log, "demo: the hero arrived at"); }
+
     const PerformanceRun& run = Performance();
     const std::string& log = run.log;
     const fs::path frames = run.dir / "frames";
-    ASSERT_EQ(run.code, 0) << log;
+};
+
+TEST_F(DemoGame, TellsItsStoryInOrderWithoutScriptErrors) {
     EXPECT_EQ(log.find("[ScriptError]"), std::string::npos) << log;
     EXPECT_EQ(log.find("non-existent language resource"), std::string::npos) << log;
     // A clean run: every console line names its channel, and none warns of a
@@ -388,17 +421,24 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
         ASSERT_NE(found, std::string::npos) << line << " after " << at << ":\n" << log;
         at = found;
     }
-    // The classic dialog ran (and ended) before the node dialog began.
+}
+
+TEST_F(DemoGame, EndsTheClassicDialogBeforeTheNodeDialogBegins) {
     const size_t classic = log.find("demo: the classic dialog is over at frame");
     EXPECT_NE(log.find("demo: classic dialog offers"), std::string::npos) << log;
     EXPECT_LT(classic, log.find("demo: dialog shows the choices")) << log;
-    // The save kept the walk's end and the chapter; it was written with its picture.
+}
+
+TEST_F(DemoGame, SavesTheWalksEndAndTheChapterWithItsPicture) {
     EXPECT_NE(log.find("with the hero at (1.8, 0.0, 0.2)"), std::string::npos) << log;
     EXPECT_NE(log.find(": chapter 2, the hero at (1.8, 0.0, 0.2)"), std::string::npos) << log;
     const std::string save = ReadTestFile(run.dir / "user" / "demo_game.save");
     ASSERT_GT(save.size(), 8u);
     EXPECT_EQ(save.substr(save.size() - 4), std::string("\x45\x56\x41\x53"));
 
+}
+
+TEST_F(DemoGame, FadesTheMusicInUnderTheVoiceAndOutToNothing) {
     // The mix, in quarter seconds: 44-byte header, 48 kHz mono 16-bit. It
     // starts with the splash's 2.5 s of silence, and ends with the tick of the
     // last capture (capture N is tick N, whose 800 samples end at 800 N).
@@ -428,6 +468,9 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     EXPECT_GT(loudest, rms[m + 5] * 1.5);     // the voice line rises above the music alone
     EXPECT_LT(rms.back(), rms[m + 5] * 0.25);   // and the music fades to nothing
 
+}
+
+TEST_F(DemoGame, BendsTheHeroWhileItWaves) {
     // The wave: the figure's top, the first row of its blue pixels right of the
     // crate, straight when the scene opens, bent a second and a half into the wave.
     auto topOfFigure = [&](int n) {
@@ -447,14 +490,16 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     ASSERT_GT(straight, 0);
     EXPECT_GT(bent, straight + 4);
 
+}
+
+TEST_F(DemoGame, WalksTheHeroRoundTheCrate) {
     // The walk, round the crate over the walk boxes: first towards the camera
     // beside the crate, then across in front of it. The hero's line to its
     // end point crosses the first gate's line just behind it, so the route
     // first steps back to that crossing: an eighth into the walk the hero is
     // farther from its end point than at the start, and from there nearer at
     // every quarter of the walk.
-    auto hero = [&](int frame) { return HeroIn(frames, frame + kSplashFrames); };
-    const int from = FrameOf(log, "demo: the hero walks from"), to = FrameOf(log, "demo: the hero arrived at");
+    const int from = WalkFrom(), to = WalkTo();
     ASSERT_GT(from, 0);
     ASSERT_GT(to, from + 60);   // a walk of some seconds, not a jump
     const Figure end = hero(to);
@@ -476,6 +521,11 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     for (int q = 2; q < 4; ++q) EXPECT_LT(quarters[q].x, quarters[q - 1].x - 30) << q;   // then across
     EXPECT_GT(hero(from).x, end.x + 100);             // from the right of the picture to its left
     EXPECT_GT(end.bottom, hero(from).bottom + 10);    // and nearer the camera
+}
+
+TEST_F(DemoGame, BendsTheWalkingHeroWithItsWalkCycle) {
+    const int from = WalkFrom(), to = WalkTo();
+    ASSERT_GT(to, from + 60);
     // Past the wave the H key started (two seconds from frame 200), the walk cycle alone bends the figure.
     double minLean = 1e9, maxLean = -1e9;
     for (int n = std::max(from, 330); n < to - 5; n += 3) {
@@ -485,11 +535,14 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     }
     EXPECT_GT(maxLean - minLean, 15.0);
 
+}
+
+TEST_F(DemoGame, VoicesLipSyncsAndSubtitlesLineOneInBothLanguages) {
     // Line 1, in English before the save and in German after the load: its
     // voice (440 Hz in English, 660 Hz in German) in the mix, its lip sync
     // bending the standing hero's top, its subtitle in the title: one line,
     // centred, in place of the title before it.
-    const std::vector<int16_t> mix = Samples(bytes);
+    const std::vector<int16_t> mix = Samples(ReadTestFile(run.dir / "out.wav"));
     struct Line { const char* language; double voice, other; } lines[] = {{"english", 440, 660}, {"german", 660, 440}};
     for (const Line& l : lines) {
         SCOPED_TRACE(l.language);
@@ -518,6 +571,9 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
         EXPECT_NEAR((subtitle.left + subtitle.right) / 2.0, 240.0, 6.0);
     }
 
+}
+
+TEST_F(DemoGame, ShowsTheDialogChoicesAsTwoCentredLines) {
     // The dialog's two choices, one a line, centred in the title.
     for (size_t shown = log.find("demo: dialog shows the choices"); shown != std::string::npos;
          shown = log.find("demo: dialog shows the choices", shown + 1)) {
@@ -531,6 +587,9 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
         EXPECT_NEAR((choices.left + choices.right) / 2.0, 240.0, 6.0);
     }
 
+}
+
+TEST_F(DemoGame, StandsTheLoadedHeroWhereItWasSaved) {
     // Saved, moved, loaded: the hero stands in the loaded scene where it stood
     // when the game saved (its feet: the save keeps where agents are, not the
     // pose of their skeletons), not where it was carried before the load.
@@ -538,7 +597,7 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     // by a few; the hero stands still there.)
     const int saved = FrameOf(log, "demo: saved as"), moved = FrameOf(log, "demo: loading the save at frame"),
               loaded = FrameOf(log, "demo: the save is loaded at frame");
-    ASSERT_GT(saved, to);
+    ASSERT_GT(saved, WalkTo());
     ASSERT_GT(loaded, moved);
     const Figure atSave = hero(saved - 3), beforeLoad = hero(moved - 2), afterLoad = hero(loaded + 15);
     ASSERT_GT(atSave.pixels, 100);
@@ -546,7 +605,12 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
     EXPECT_NEAR(afterLoad.feet, atSave.feet, 3.0);
     EXPECT_NEAR(afterLoad.bottom, atSave.bottom, 3.0);
     EXPECT_GT(beforeLoad.feet, atSave.feet + 100);
-    // The crate shows the save's picture in place of its checker.
+}
+
+TEST_F(DemoGame, ShowsTheSavesPictureOnTheCrateAfterTheLoad) {
+    const int saved = FrameOf(log, "demo: saved as"), loaded = FrameOf(log, "demo: the save is loaded at frame");
+    ASSERT_GT(saved, 0);
+    ASSERT_GT(loaded, saved);
     const int checkerAtSave = CheckerPixelsIn(frames, saved - 3 + kSplashFrames);
     ASSERT_GT(checkerAtSave, 1000);
     EXPECT_LT(CheckerPixelsIn(frames, loaded + 25 + kSplashFrames), checkerAtSave / 2);
