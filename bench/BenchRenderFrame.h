@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "BenchDevice.h"
+#include "BenchNullGL.h"
 #include "Effects/Q5Effect.h"
 #include "Platforms/GL/GLCallRecorder.h"
 
@@ -58,13 +60,19 @@ inline void CountTimePerItem(benchmark::State& state, int items, const char* per
 // Times `frame` over `items` items with GL behind the call recorder, after
 // counting the allocations of a frame after the first (the recorder keeps an
 // argument list per call, so it is left out of the count).
+// With `noDriver` the recorder forwards to a GL table with no driver work
+// behind it, so only the engine's share is timed.
 template <class Frame>
-void TimeFrames(benchmark::State& state, int items, const char* perItem, Frame frame) {
+void TimeFrames(benchmark::State& state, int items, const char* perItem, Frame frame, bool noDriver = false) {
     frame();   // the first frame takes the arena's pages
     const long before = gAllocations.load();
     frame();
     state.counters["heap_allocs_per_frame"] = double(gAllocations.load() - before);
+    std::optional<NullGLDevice> nullGL;
+    if (noDriver) nullGL.emplace();
     GLCallRecorder recorder(false);
+    frame();
+    state.counters["gl_calls_per_frame"] = double(recorder.GetNumCalls());
     for (auto _ : state) frame();
     CountTimePerItem(state, items, perItem);
 }
@@ -74,9 +82,11 @@ void TimeFrames(benchmark::State& state, int items, const char* perItem, Frame f
 // `mpEffect` ending the last effect and beginning the next; `send` sends one.
 template <class Draw, class Send>
 void TimeDrawList(benchmark::State& state, int items, const char* perItem, const std::vector<Draw>& draws,
-                  Send send) {
+                  Send send, bool noDriver = false) {
+    std::optional<NullGLDevice> nullGL;
+    if (noDriver) nullGL.emplace();
     GLCallRecorder recorder(false);
-    for (auto _ : state) {
+    auto list = [&] {
         Q5Effect* current = nullptr;
         for (const Draw& d : draws) {
             if (d.mpEffect != current) {
@@ -88,6 +98,9 @@ void TimeDrawList(benchmark::State& state, int items, const char* perItem, const
             send(d);
         }
         if (current) current->End();
-    }
+    };
+    list();
+    state.counters["gl_calls_per_frame"] = double(recorder.GetNumCalls());
+    for (auto _ : state) list();
     CountTimePerItem(state, items, perItem);
 }

@@ -2,7 +2,8 @@
 // mesh of three triangle sets (four effects and sixteen textures among all
 // sets), turned into render instances with their interfaces, sorted and
 // executed; against a minimal loop that sends the same states, textures and
-// draws in sorted order. At 100, 1,000 and 10,000 objects; the heap
+// draws in sorted order. At 100, 1,000 and 10,000 objects, and at 10, 100 and
+// 1,000 with no driver work behind the recorder; the heap
 // allocations of a frame after the first are counted (the recorder itself is
 // left out of that count: it keeps an argument list per call).
 #include <benchmark/benchmark.h>
@@ -153,16 +154,16 @@ void Frame(World& w, int objects) {
     Q5RenderInstManager::FreeRenderHeap();
 }
 
-void MeshObjectsFrame(benchmark::State& state) {
+void MeshObjectsFrame(benchmark::State& state, bool noDriver) {
     World* world = BenchWorld<World>(state);
     if (!world) return;
     World& w = *world;
     const int objects = int(state.range(0));
     w.Objects(objects);
-    TimeFrames(state, objects, "us_per_object", [&] { Frame(w, objects); });
+    TimeFrames(state, objects, "us_per_object", [&] { Frame(w, objects); }, noDriver);
 }
 
-void MinimalSortedDraws(benchmark::State& state) {
+void MinimalSortedDraws(benchmark::State& state, bool noDriver) {
     World* world = BenchWorld<World>(state);
     if (!world) return;
     World& w = *world;
@@ -187,10 +188,14 @@ void MinimalSortedDraws(benchmark::State& state) {
     }
     w.mManager.Clear();
     Q5RenderInstManager::FreeRenderHeap();
-    TimeDrawList(state, objects, "us_per_object", draws, [](const Draw& d) { SendDraw(d.mStates, d.mpTexture); });
+    TimeDrawList(state, objects, "us_per_object", draws, [](const Draw& d) { SendDraw(d.mStates, d.mpTexture); },
+                 noDriver);
 }
 
 }  // namespace
 
-BENCHMARK(MeshObjectsFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MinimalSortedDraws)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MeshObjectsFrame, , false)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MinimalSortedDraws, , false)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// The engine's own share: the same frames and draw lists with no driver work behind the recorder.
+BENCHMARK_CAPTURE(MeshObjectsFrame, NoDriver, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MinimalSortedDraws, NoDriver, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
