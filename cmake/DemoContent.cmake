@@ -1,8 +1,10 @@
 # The demo's game data that tools make: nothing in demo/Pack that a tool can
 # make is committed. Each block below makes its files at build time into
 # demo/Pack/ and appends them to QV_DEMO_CONTENT (list them in .gitignore);
-# the target demo_content, defined at the end, makes them all before qvengine
-# and every test program. A team's demo content is one block of its own here.
+# the target demo_content, defined at the end, makes them all: in a full build,
+# before the tests that read the demo, and before `run_demo` runs it. Linking
+# the program does not wait for it, so an engine edit relinks qvengine without
+# remaking the content first. A team's demo content is one block of its own here.
 set(QV_DEMO_TTF /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set(QV_DEMO_PACK ${CMAKE_CURRENT_SOURCE_DIR}/demo/Pack)
 set(QV_DEMO_CONTENT)
@@ -16,7 +18,7 @@ set(QV_DEMO_SCENE_FILES
   module_scene.prop module_camera.prop module_renderable.prop module_light.prop module_text.prop
   module_skeleton.prop module_lipsync.prop module_walk_animator.prop module_path_to.prop
   demo_crate.d3dmesh demo_crate.d3dtx demo_hero.d3dmesh demo_hero.d3dtx demo_hero.skl
-  demo_wave.anm demo_wave.chore demo_walk.anm demo_line.chore demo_line.anm demo_keys.imap
+  demo_wave.anm demo_wave.chore demo_walk.anm demo_line.chore demo_line.anm 2.anm demo_keys.imap
   demo_mouth.ptable demo_mouth_open.anm demo_mouth_shut.anm demo.wbox demo.rules)
 list(TRANSFORM QV_DEMO_SCENE_FILES PREPEND ${QV_DEMO_PACK}/)
 add_custom_command(
@@ -50,34 +52,49 @@ add_custom_command(
   DEPENDS qvfont ${QV_DEMO_TTF}
   COMMENT "Building the demo's font"
   VERBATIM)
+# Each step is a command of its own, so a relinked tool remakes only what it
+# makes: the speech, the chord and the splash picture depend on their inputs.
 add_custom_command(
-  OUTPUT ${QV_DEMO_PACK}/qvn_splash1.d3dtx
+  OUTPUT ${QV_DEMO_SPLASH_PNG}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/demo-content
   COMMAND $<TARGET_FILE:qvsplash> ${QV_DEMO_TTF} ${QV_DEMO_SPLASH_PNG} "QV Engine" --size 512x288
+  DEPENDS qvsplash ${QV_DEMO_TTF}
+  COMMENT "Drawing the demo's splash image"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/qvn_splash1.d3dtx
   COMMAND $<TARGET_FILE:qvtexture> ${QV_DEMO_SPLASH_PNG} ${QV_DEMO_PACK}/qvn_splash1.d3dtx --clamp
-  DEPENDS qvsplash qvtexture ${QV_DEMO_TTF}
+  DEPENDS qvtexture ${QV_DEMO_SPLASH_PNG}
   COMMENT "Building the demo's splash image"
   VERBATIM)
 # The hero's voice line (speech synthesis, Speex in a "vox") and six seconds
 # of music (a chord, Vorbis in an "aud").
 set(QV_DEMO_SOUNDS ${CMAKE_CURRENT_BINARY_DIR}/demo-content)
 add_custom_command(
-  OUTPUT ${QV_DEMO_PACK}/demo_hello.vox
+  OUTPUT ${QV_DEMO_SOUNDS}/hello.spx
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_DEMO_SOUNDS}
   COMMAND espeak-ng -v en -s 150 -w ${QV_DEMO_SOUNDS}/hello_raw.wav "Hello there, I am the hero."
   COMMAND sox -D ${QV_DEMO_SOUNDS}/hello_raw.wav -r 16000 -c 1 -b 16 ${QV_DEMO_SOUNDS}/hello.wav
   COMMAND speexenc -w ${QV_DEMO_SOUNDS}/hello.wav ${QV_DEMO_SOUNDS}/hello.spx
+  COMMENT "Speaking the demo's voice line"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_hello.vox
   COMMAND $<TARGET_FILE:audpack> vox ${QV_DEMO_SOUNDS}/hello.spx ${QV_DEMO_PACK}/demo_hello.vox
-  DEPENDS audpack
+  DEPENDS audpack ${QV_DEMO_SOUNDS}/hello.spx
   COMMENT "Building the demo's voice line"
   VERBATIM)
 add_custom_command(
-  OUTPUT ${QV_DEMO_PACK}/demo_music.aud
+  OUTPUT ${QV_DEMO_SOUNDS}/music.ogg
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_DEMO_SOUNDS}
   COMMAND sox -D -n -r 44100 -c 1 -b 16 ${QV_DEMO_SOUNDS}/music.wav synth 6 sine 220 sine 277.18 sine 329.63 channels 1 vol 0.3
   COMMAND oggenc -Q -o ${QV_DEMO_SOUNDS}/music.ogg ${QV_DEMO_SOUNDS}/music.wav
+  COMMENT "Playing the demo's music"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_music.aud
   COMMAND $<TARGET_FILE:audpack> aud ${QV_DEMO_SOUNDS}/music.ogg ${QV_DEMO_PACK}/demo_music.aud
-  DEPENDS audpack
+  DEPENDS audpack ${QV_DEMO_SOUNDS}/music.ogg
   COMMENT "Building the demo's music"
   VERBATIM)
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo.font ${QV_DEMO_PACK}/qvn_splash1.d3dtx
@@ -95,19 +112,23 @@ foreach(lang english german)
     VERBATIM)
   list(APPEND QV_DEMO_LANG_OUTPUTS ${QV_DEMO_PACK}/${lang}.langdb)
 endforeach()
+# Line 2 names no voice: the game plays the one under its id, "2.wav", as
+# long as the line's shortest text time (1 s), quietly under the music.
 add_custom_command(
-  OUTPUT ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav
+  OUTPUT ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav ${QV_DEMO_PACK}/2.wav
   COMMAND $<TARGET_FILE:qvtone> ${QV_DEMO_PACK}/demo_line_en.wav 440 1.5
   COMMAND $<TARGET_FILE:qvtone> ${QV_DEMO_PACK}/demo_line_de.wav 660 1.5
+  COMMAND $<TARGET_FILE:qvtone> ${QV_DEMO_PACK}/2.wav 550 1.0 48000 --volume 0.04
   DEPENDS qvtone
-  COMMENT "Building the demo line's voices"
+  COMMENT "Building the demo lines' voices"
   VERBATIM)
-list(APPEND QV_DEMO_CONTENT ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav
+                            ${QV_DEMO_PACK}/2.wav)
 
 # The node-based dialog of the demo and the chores of its exchanges, from the
 # dialog tool.
 set(QV_DEMO_DLG_OUTPUTS ${QV_DEMO_PACK}/demo_dlgrun.dlog ${QV_DEMO_PACK}/demo_dlg_greet.chore
-                        ${QV_DEMO_PACK}/demo_dlg_bye.chore)
+                        ${QV_DEMO_PACK}/demo_dlg_bye.chore ${QV_DEMO_PACK}/dialog_system_settings.dss)
 add_custom_command(
   OUTPUT ${QV_DEMO_DLG_OUTPUTS}
   COMMAND $<TARGET_FILE:qvdlog> ${QV_DEMO_PACK}
@@ -161,6 +182,19 @@ add_custom_command(
   VERBATIM)
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/module_dlg_choice_presentation.prop)
 
+# The render device's settings: alpha-tested drawing keeps its depth writes off.
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/rendering_system.prop
+  COMMAND $<TARGET_FILE:qvprop> ${QV_DEMO_PACK}/rendering_system.prop "Forced Alpha Enables Z Writes=bool:false"
+  DEPENDS qvprop
+  COMMENT "Building the demo's render settings"
+  VERBATIM)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/rendering_system.prop)
+
 # Teams' demo blocks go above this line.
 add_custom_target(demo_content ALL DEPENDS ${QV_DEMO_CONTENT})
-add_dependencies(qvengine demo_content)
+# Running the demo needs the program, its content and the effect binaries.
+add_custom_target(run_demo
+  COMMAND $<TARGET_FILE:qvengine> --data ${CMAKE_CURRENT_SOURCE_DIR}/demo
+  DEPENDS demo_content effects_archive qvengine
+  USES_TERMINAL VERBATIM)

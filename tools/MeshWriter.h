@@ -277,15 +277,28 @@ inline D3DMesh::TriangleSet& AddSet(Mesh& m, int firstTriangle, int triangles) {
     return set;
 }
 
-// The box of the positions, for mBoundingBox.
+// The box of the positions, for mBoundingBox; and each triangle set's box of
+// its triangles' corners with the sphere around it (centre the box's, radius
+// half its diagonal), so the loader need not make them.
 inline void SetBounds(Mesh& m) {
     if (m.positions.empty()) return;
-    Vector3 lo(m.positions[0].x, m.positions[0].y, m.positions[0].z), hi = lo;
-    for (const V3& p : m.positions) {
-        lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    auto at = [&](size_t i) { return Vector3(m.positions[i].x, m.positions[i].y, m.positions[i].z); };
+    BoundingBox all(at(0), at(0));
+    for (size_t i = 1; i < m.positions.size(); ++i) all.AddPoint(at(i));
+    m.members.mBoundingBox = all;
+    const size_t n = m.positions.size();
+    for (D3DMesh::TriangleSet& set : m.members.mTriangleSets) {
+        bool any = false;
+        for (int k = set.mStartIndex; k < set.mStartIndex + set.mNumPrimitives * 3; ++k) {
+            if (k < 0 || size_t(k) >= m.indices.size() || m.indices[size_t(k)] >= n) continue;
+            if (!any) set.mBoundingBox.Start(at(m.indices[size_t(k)]));
+            else set.mBoundingBox.AddPoint(at(m.indices[size_t(k)]));
+            any = true;
+        }
+        if (!any) continue;
+        const Vector3 half = set.mBoundingBox.Extents();
+        set.mBoundingSphere = Sphere(set.mBoundingBox.Center(), std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z));
     }
-    m.members.mBoundingBox = BoundingBox(lo, hi);
 }
 
 }  // namespace MeshWriter

@@ -4,7 +4,8 @@
 // cube textured with "demo_crate.d3dtx"; the figure ("Hero") draws
 // "demo_hero.d3dmesh" on the skeleton "demo_hero.skl", and the chore
 // "demo_wave.chore" waves its top joint with "demo_wave.anm", "demo_line.chore"
-// speaks line 1 of the language database ("demo_line.anm" its lips), "demo_walk.anm"
+// speaks line 1 of the language database ("demo_line.anm" its lips; "2.anm"
+// is line 2's), "demo_walk.anm"
 // carries it over the floor's walk boxes ("demo.wbox"); its lip sync
 // ("demo_mouth.ptable") nods the top joint for the phoneme AA
 // ("demo_mouth_open.anm") and straightens it for MM; the input mapper
@@ -314,17 +315,17 @@ static bool WriteFloor(const char* name) {
     return SaveWalkBoxes(boxes, name);
 }
 
-// The lip sync of the language databases' line 1: the top joint nods with
-// its syllables, five in a second and a half.
-static bool WriteLineLips(const char* name) {
+// The lip sync of a line of the language databases: the top joint nods with
+// its syllables, one in 0.3 s (line 1: five in a second and a half).
+static bool WriteLineLips(const char* name, int syllables) {
     Animation anim;
     anim.mName = Symbol(name);
-    anim.mLength = 1.5f;
+    anim.mLength = 0.3f * float(syllables);
     auto* v = new KeyframedValue<Quaternion>();
     v->mName = Symbol("top");
     v->mFlags = uint32_t(AnimationValueInterfaceBase::eTargetSkeleton) << AnimationValueInterfaceBase::eTargetTypeShift;
     const Quaternion open(Vector3(1, 0, 0), -0.52359878f);   // as the phoneme AA
-    for (int k = 0; k <= 10; ++k) {
+    for (int k = 0; k <= 2 * syllables; ++k) {
         auto& key = v->mSamples.Push_Back();
         key.mTime = 0.15f * float(k);
         key.mTangentMode = eTangentSmooth;
@@ -419,6 +420,9 @@ int main(int argc, char** argv) {
     WalkBoxes::RegisterTypes();
     Rules_RegisterTypes();
     ObjCacheMgr cache;
+    // The agents set up here look for every module's set; the style module's is
+    // made by the property tool, so an empty one stands in for it.
+    cache.AddCachedObject(StdGlobals::kStyleModuleFile, new PropertySet());
     bool ok = true;
     for (const String* module : {&StdGlobals::kSceneModuleFile, &StdGlobals::kCameraModuleFile,
                                  &StdGlobals::kRenderableModuleFile, &StdGlobals::kLightModuleFile,
@@ -509,7 +513,9 @@ int main(int argc, char** argv) {
     // Line 1 of the game language database, spoken by the hero: its voice, lip
     // sync and subtitle come from the line.
     ok &= WriteHeroChore("demo_line.chore", "1.langres", 1.5f);
-    ok &= WriteLineLips("demo_line.anm");
+    ok &= WriteLineLips("demo_line.anm", 5);
+    // Line 2 names no animation: the game looks for its lips under its id.
+    ok &= WriteLineLips("2.anm", 2);
     ok &= WriteFloor("demo.wbox");
     ok &= WriteKeys("demo_keys.imap");
     ok &= WriteRules("demo.rules");

@@ -5,6 +5,7 @@
 // the choice (a wait the jump into the taken choice ends). Each exchange plays
 // a chore (OUT_DIR/demo_dlg_<name>.chore) that holds one classic line of the
 // demo's language database, which brings the voice and the subtitle.
+// OUT_DIR/dialog_system_settings.dss: the dialog system's default settings.
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "DialogGraph/DlgNodeExchange.h"
 #include "DialogGraph/DlgActionNodes.h"
 #include "DialogGraph/DlgStructuralNodes.h"
+#include "DialogGraph/DlgSystemSettings.h"
 #include "Localization/LanguageDatabase.h"
 #include "Localization/LanguageRes.h"
 #include "ObjectModel/MetaStream.h"
@@ -81,6 +83,10 @@ int main(int argc, char** argv) {
     DialogGraph_RegisterTypes();
     DialogGraph_RegisterClasses();
     ObjCacheMgr names;   // the chores are named here, not loaded
+    // The dialog system's settings, which the choices look up as they are made
+    // and the game loads: the default ones, written beside the dialog.
+    Handle<DlgSystemSettings> settings(
+        names.AddCachedObject(String(DlgSystemSettings::msSysFilename), new DlgSystemSettings()));
     Dlg dlg;
     dlg.mName = "demo_dlgrun.dlog";
     auto* folder = new DlgFolder();
@@ -109,6 +115,7 @@ int main(int argc, char** argv) {
     Choice(choices, "leave", "Say goodbye", bye);
     dlg.UpdateChildLookupMap();
     const bool ok = WriteFile(dir + "/demo_dlgrun.dlog", dlg) && WriteChore(dir, "demo_dlg_greet.chore", 1, 1.0f) &&
-                    WriteChore(dir, "demo_dlg_bye.chore", 2, 0.5f);
+                    WriteChore(dir, "demo_dlg_bye.chore", 2, 0.5f) &&
+                    WriteFile(dir + "/" + DlgSystemSettings::msSysFilename, *settings.GetObject());
     return ok ? 0 : 1;
 }

@@ -1,14 +1,16 @@
 // Writes a sine tone as a 16-bit mono PCM WAV, a stand-in voice for the demo
-// and tests:  qvtone OUT.wav FREQUENCY SECONDS [RATE]
+// and tests:  qvtone OUT.wav FREQUENCY SECONDS [RATE] [--volume V]
+// V (above 0, at most 1) is the peak as a share of full scale; 0.366 by default.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ToolIO.h"
 
-static const char kUsage[] = "usage: qvtone OUT.wav FREQUENCY SECONDS [RATE]\n";
+static const char kUsage[] = "usage: qvtone OUT.wav FREQUENCY SECONDS [RATE] [--volume V]\n";
 
 static void U32(std::vector<uint8_t>& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
@@ -19,7 +21,13 @@ static void U16(std::vector<uint8_t>& b, uint16_t v) {
 }
 
 int main(int argc, char** argv) {
-    if (const int rc = ToolArguments(argc, argv, "qvtone", kUsage); rc >= 0) return rc;
+    if (const int rc = ToolArguments(argc, argv, "qvtone", kUsage, {"--volume"}); rc >= 0) return rc;
+    double volume = 12000.0 / 32767.0;
+    if (argc >= 3 && std::strcmp(argv[argc - 2], "--volume") == 0) {
+        volume = std::atof(argv[argc - 1]);
+        if (!(volume > 0.0) || volume > 1.0) return ToolUsage("qvtone", kUsage, "bad volume", argv[argc - 1]);
+        argc -= 2;
+    }
     if (argc < 4 || argc > 5) return ToolUsage("qvtone", kUsage);
     const double frequency = std::atof(argv[2]), seconds = std::atof(argv[3]);
     const uint32_t rate = argc == 5 ? uint32_t(std::atoi(argv[4])) : 48000u;
@@ -42,6 +50,6 @@ int main(int argc, char** argv) {
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     U32(b, frames * 2);
     for (uint32_t i = 0; i < frames; ++i)
-        U16(b, uint16_t(int16_t(std::lround(12000.0 * std::sin(2.0 * M_PI * frequency * i / rate)))));
+        U16(b, uint16_t(int16_t(std::lround(32767.0 * volume * std::sin(2.0 * M_PI * frequency * i / rate)))));
     return ToolWriteFile("qvtone", argv[1], b.data(), b.size()) ? 0 : 1;
 }

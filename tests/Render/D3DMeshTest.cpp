@@ -366,6 +366,34 @@ TEST_F(MeshTest, RawStreamsConvertIntoTheMainBuffer) {
     EXPECT_NEAR(mesh.mTriangleSets[0].mBoundingSphere.mRadius, std::sqrt(2.0f), 0.05f);
 }
 
+// The writer gives each triangle set its box and sphere, so the loader keeps
+// them without its warning; a set without a sphere gets one from its box, with
+// the warning.
+TEST_F(MeshTest, TriangleSetSpheresFromTheWriterNeedNoWarning) {
+    const struct { bool clearSpheres; bool warned; } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clearSpheres);
+        MeshWriter::Mesh m = Grid(3, 2);
+        MeshWriter::AddSet(m, 0, 1);   // one triangle: (-1,-1) (0,-1) (0,1)
+        MeshWriter::SetBounds(m);
+        EXPECT_EQ(m.members.mTriangleSets[1].mBoundingBox.mMax.x, 0.0f);
+        EXPECT_EQ(m.members.mTriangleSets[1].mBoundingBox.mMax.y, 1.0f);
+        if (c.clearSpheres)
+            for (D3DMesh::TriangleSet& set : m.members.mTriangleSets) set.mBoundingSphere = Sphere();
+        ConsoleCapture log;
+        D3DMesh mesh;
+        ASSERT_TRUE(Load(Bytes(m), mesh));
+        EXPECT_EQ(log.Contains("WARNING!!! Creating Bounding sphere in Non-Tool build"), c.warned);
+        ASSERT_EQ(mesh.mTriangleSets.GetSize(), 2);
+        EXPECT_NEAR(mesh.mTriangleSets[0].mBoundingSphere.mRadius, std::sqrt(2.0f), 0.05f);
+        const BoundingBox& box = mesh.mTriangleSets[1].mBoundingBox;
+        const Vector3 half = box.Extents();
+        EXPECT_NEAR(mesh.mTriangleSets[1].mBoundingSphere.mRadius, std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z),
+                    1e-5f);
+        EXPECT_GT(mesh.mTriangleSets[1].mBoundingSphere.mRadius, 1.0f);
+    }
+}
+
 // Packed and raw forms of the same mesh give the same buffers within a quantisation step.
 TEST_F(MeshTest, PackedAndRawGiveEqualBuffers) {
     enum Variant { ePlain, eSkinned, eUVsOutsideTheirRange, eFacelessVertices };

@@ -44,7 +44,7 @@ TEST(DemoScene, TheBuildMakesWhatTheToolWrites) {
         EXPECT_EQ(ReadTestFile(e.path()), ReadTestFile(kPack / e.path().filename()))
             << e.path().filename() << " is stale: build the target demo_content";
     }
-    EXPECT_EQ(files, 32);
+    EXPECT_EQ(files, 33);
 }
 
 TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {

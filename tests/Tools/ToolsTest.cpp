@@ -54,6 +54,7 @@ const std::vector<ToolRun>& Runs() {
         {"qvstyle", {"--actors", "{out}", "GUIDE=Hero"}, "actors.aam"},
         {"qvtexture", {"{in}/tex.png", "{out}", "--format", "4444", "--clamp"}, "tex.d3dtx"},
         {"qvtone", {"{out}", "440", "0.05"}, "tone.wav"},
+        {"qvtone", {"{out}", "440", "0.05", "8000", "--volume", "0.1"}, "quiet.wav"},
         {"qvwbox", {"{in}/floor.txt", "{out}"}, "floor.wbox"},
     };
     return runs;

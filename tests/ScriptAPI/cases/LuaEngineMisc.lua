@@ -71,6 +71,6 @@ function Cases()
         {call = "ValidateMemory(3, 4)", want = "3, 4"},
         {call = "TrackQ5Object({})", want = "", log = {"[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (no script object)"}},
         {call = "EngineAddOnAgentSetupCallback(function(a) Print('set up ' .. AgentGetName(a)) end) or AgentGetName(AgentCreate('Late', 'demo_prop_class'))",
-         want = "'Late'", log = {'SetupAgent: Setting up "Late"', "WARNING!!! Creating Bounding sphere in Non-Tool build", "[ScriptOutput] set up Late"}},
+         want = "'Late'", log = {'SetupAgent: Setting up "Late"', "[ScriptOutput] set up Late"}},
     })
 end
