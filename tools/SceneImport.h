@@ -64,6 +64,7 @@ constexpr int kMaxBonesPerVertex = 3;   // the skinning kernels' limit
 constexpr int kMaxVertices = 65536;     // 16-bit indices
 constexpr int kMaxTextureSize = 2048;
 constexpr int kMaxPaletteBones = 18;    // the skinning shader's bone matrices
+constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 26;   // a picture larger is refused, not decoded
 
 struct Options {
     std::string name;        // the base of the output names
@@ -149,6 +150,10 @@ inline bool DecodePNG(const unsigned char* data, size_t size, Picture& out) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+    if (uint64_t(image.width) * image.height > kMaxPicturePixels) {
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_RGBA;
     out.w = int(image.width);
     out.h = int(image.height);
@@ -178,6 +183,10 @@ inline bool DecodeJPEG(const unsigned char* data, size_t size, Picture& out) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, (unsigned long)size);
     jpeg_read_header(&info, TRUE);
+    if (uint64_t(info.image_width) * info.image_height > kMaxPicturePixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     out.w = int(info.output_width);
@@ -506,6 +515,8 @@ private:
                 return Refuse("material " + Quoted(label) + ": its embedded image " + Quoted(shown) +
                               " is neither a PNG nor a JPEG that can be read");
             }
+            if (uint64_t(embedded->mWidth) * embedded->mHeight > kMaxPicturePixels)
+                return Refuse("material " + Quoted(label) + ": its embedded image " + Quoted(shown) + " is too large");
             pic.w = int(embedded->mWidth);
             pic.h = int(embedded->mHeight);
             pic.rgba.resize(size_t(pic.w) * pic.h * 4);
@@ -852,6 +863,10 @@ private:
                 size_t points = 0, lines = 0;
                 for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
                     const aiFace& face = mesh->mFaces[f];
+                    for (unsigned k = 0; k < face.mNumIndices; ++k)
+                        if (face.mIndices[k] >= nv)
+                            return Refuse("mesh " + Quoted(label) + ": a face names vertex " +
+                                          std::to_string(face.mIndices[k]) + " of " + std::to_string(nv));
                     if (face.mNumIndices == 3) {
                         // Mirrored, so wound the other way.
                         tris.push_back({int(mesh->mMaterialIndex),
@@ -1177,12 +1192,10 @@ inline void Initialize() {
     (void)sCache;
 }
 
-// Reads a file with Assimp (the post-processing above) and converts it; false
-// with out.error when it is refused.
-inline bool Read(const std::string& path, const Options& options, Output& out) {
-    Assimp::Importer importer;
-    importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, kMaxBonesPerVertex);
-    const aiScene* raw = importer.ReadFile(path, 0);
+// Converts what an importer has just read (raw, before post-processing; path
+// names the file and its folder); false with out.error when it is refused.
+inline bool Convert(Assimp::Importer& importer, const aiScene* raw, const std::string& path, const Options& options,
+                    Output& out) {
     if (!raw) {
         out.error = std::string("cannot be read: ") + importer.GetErrorString();
         return false;
@@ -1200,6 +1213,13 @@ inline bool Read(const std::string& path, const Options& options, Output& out) {
         named.name = named.name.substr(0, named.name.find_last_of('.'));
     }
     return Importer(*scene, path, named, out).Run();
+}
+
+// Reads a file with Assimp (the post-processing above) and converts it.
+inline bool Read(const std::string& path, const Options& options, Output& out) {
+    Assimp::Importer importer;
+    importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, kMaxBonesPerVertex);
+    return Convert(importer, importer.ReadFile(path, 0), path, options, out);
 }
 
 // The clip in the newest animation layout with every keyframed rotation and
