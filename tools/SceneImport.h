@@ -406,10 +406,14 @@ private:
         std::map<std::string, int> byKey;   // the same picture, colour and alpha use share one texture
         std::set<std::string> names;
         // Only the materials of triangles get a texture.
+        if (mScene.mNumMaterials == 0) return Refuse("the file has no materials");
         std::vector<bool> used(mScene.mNumMaterials, false);
-        for (unsigned i = 0; i < mScene.mNumMeshes; ++i)
-            if (mScene.mMeshes[i]->mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON))
-                used[std::min(mScene.mMeshes[i]->mMaterialIndex, mScene.mNumMaterials - 1)] = true;
+        for (unsigned i = 0; i < mScene.mNumMeshes; ++i) {
+            const aiMesh* mesh = mScene.mMeshes[i];
+            bool triangles = false;
+            for (unsigned f = 0; f < mesh->mNumFaces && !triangles; ++f) triangles = mesh->mFaces[f].mNumIndices == 3;
+            if (triangles) used[std::min(mesh->mMaterialIndex, mScene.mNumMaterials - 1)] = true;
+        }
         for (unsigned i = 0; i < mScene.mNumMaterials; ++i) {
             const aiMaterial* mat = mScene.mMaterials[i];
             Material m;
