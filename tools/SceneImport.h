@@ -1219,10 +1219,43 @@ inline bool Convert(Assimp::Importer& importer, const aiScene* raw, const std::s
     return Importer(*scene, path, named, out).Run();
 }
 
+// glTF's stepped and cubic samplers reach the importer as their key values
+// only (Assimp keeps no interpolation): said, from the file's JSON.
+inline void NoteGltfInterpolation(const std::string& path, Output& out) {
+    std::ifstream in(path, std::ios::binary);
+    char head[20] = {};
+    in.read(head, sizeof head);
+    std::string json;
+    if (in.gcount() == 20 && std::memcmp(head, "glTF", 4) == 0 && std::memcmp(head + 16, "JSON", 4) == 0) {
+        uint32_t length = 0;
+        std::memcpy(&length, head + 12, 4);
+        json.resize(std::min<uint32_t>(length, 64u << 20));
+        in.read(json.data(), std::streamsize(json.size()));
+    } else {
+        const size_t dot = path.find_last_of('.');
+        if (dot == std::string::npos || (path.substr(dot) != ".gltf" && path.substr(dot) != ".GLTF")) return;
+        in.seekg(0);
+        json.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    for (const char* kind : {"STEP", "CUBICSPLINE"}) {
+        size_t count = 0;
+        for (size_t at = 0; (at = json.find("\"interpolation\"", at)) != std::string::npos; ++at) {
+            const size_t colon = json.find(':', at), quote = json.find('"', colon);
+            if (colon != std::string::npos && quote != std::string::npos &&
+                json.compare(quote + 1, std::strlen(kind) + 1, std::string(kind) + "\"") == 0)
+                ++count;
+        }
+        if (count)
+            out.notes.push_back(std::to_string(count) + " animation samplers are " + kind +
+                                "; their keys are joined by straight lines (the reader keeps their values only)");
+    }
+}
+
 // Reads a file with Assimp (the post-processing above) and converts it.
 inline bool Read(const std::string& path, const Options& options, Output& out) {
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, kMaxBonesPerVertex);
+    NoteGltfInterpolation(path, out);
     return Convert(importer, importer.ReadFile(path, 0), path, options, out);
 }
 
