@@ -1192,8 +1192,7 @@ inline void Initialize() {
     Animation_RegisterTypes();
     Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     // Handles are made by name through the object cache; without one they are empty.
-    static ObjCacheMgr* sCache = new ObjCacheMgr();
-    (void)sCache;
+    static ObjCacheMgr sCache;
 }
 
 // Converts what an importer has just read (raw, before post-processing; path
