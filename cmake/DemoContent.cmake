@@ -9,25 +9,51 @@ set(QV_DEMO_TTF /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set(QV_DEMO_PACK ${CMAKE_CURRENT_SOURCE_DIR}/demo/Pack)
 set(QV_DEMO_CONTENT)
 
-# The scene, the property sets and everything it draws and plays (meshes,
-# textures, skeleton, animations, chores, lip sync, input mapper, walk boxes),
-# written in one run of the demo content tool.
+# The scene and the property sets of its agents, the crate, the floor and
+# the chores, from their text sources in demo/Source by the text tools; the
+# art no text tool makes yet (the hero's mesh, skeleton and animations, the
+# textures, lip sync, input mapper and rules) from the demo art tool.
+set(QV_DEMO_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/demo/Source)
 set(QV_DEMO_SCENE_FILES
   demo.scene demo_scene_class.prop demo_camera_class.prop demo_prop_class.prop demo_light_class.prop
   demo_text_class.prop demo_hero_class.prop
   module_scene.prop module_camera.prop module_renderable.prop module_light.prop module_text.prop
-  module_skeleton.prop module_lipsync.prop module_walk_animator.prop module_path_to.prop
-  demo_crate.d3dmesh demo_crate.d3dtx demo_hero.d3dmesh demo_hero.d3dtx demo_hero.skl
-  demo_wave.anm demo_wave.chore demo_walk.anm demo_line.chore demo_line.anm 2.anm demo_keys.imap
-  demo_mouth.ptable demo_mouth_open.anm demo_mouth_shut.anm demo.wbox demo.rules)
+  module_skeleton.prop module_lipsync.prop module_walk_animator.prop module_path_to.prop)
 list(TRANSFORM QV_DEMO_SCENE_FILES PREPEND ${QV_DEMO_PACK}/)
 add_custom_command(
   OUTPUT ${QV_DEMO_SCENE_FILES}
-  COMMAND $<TARGET_FILE:demoscene> ${QV_DEMO_PACK}
-  DEPENDS demoscene
+  COMMAND $<TARGET_FILE:qvscene> ${QV_DEMO_SOURCE}/demo_scene.txt ${QV_DEMO_PACK}
+  DEPENDS qvscene ${QV_DEMO_SOURCE}/demo_scene.txt
   COMMENT "Building the demo's scene"
   VERBATIM)
-list(APPEND QV_DEMO_CONTENT ${QV_DEMO_SCENE_FILES})
+set(QV_DEMO_CHORE_FILES demo_wave.chore demo_line.chore demo_dlg_greet.chore demo_dlg_bye.chore)
+list(TRANSFORM QV_DEMO_CHORE_FILES PREPEND ${QV_DEMO_PACK}/)
+add_custom_command(
+  OUTPUT ${QV_DEMO_CHORE_FILES}
+  COMMAND $<TARGET_FILE:qvchore> ${QV_DEMO_SOURCE}/demo_chores.txt ${QV_DEMO_PACK}
+  DEPENDS qvchore ${QV_DEMO_SOURCE}/demo_chores.txt
+  COMMENT "Building the demo's chores"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_crate.d3dmesh ${QV_DEMO_PACK}/demo.wbox
+  COMMAND $<TARGET_FILE:qvmesh> ${QV_DEMO_SOURCE}/demo_crate.txt ${QV_DEMO_PACK}/demo_crate.d3dmesh
+  COMMAND $<TARGET_FILE:qvwbox> ${QV_DEMO_SOURCE}/demo_floor.txt ${QV_DEMO_PACK}/demo.wbox
+  DEPENDS qvmesh qvwbox ${QV_DEMO_SOURCE}/demo_crate.txt ${QV_DEMO_SOURCE}/demo_floor.txt
+  COMMENT "Building the demo's crate and floor"
+  VERBATIM)
+set(QV_DEMO_ART_FILES
+  demo_crate.d3dtx demo_hero.d3dmesh demo_hero.d3dtx demo_hero.skl
+  demo_wave.anm demo_walk.anm demo_line.anm 2.anm demo_keys.imap
+  demo_mouth.ptable demo_mouth_open.anm demo_mouth_shut.anm demo.rules)
+list(TRANSFORM QV_DEMO_ART_FILES PREPEND ${QV_DEMO_PACK}/)
+add_custom_command(
+  OUTPUT ${QV_DEMO_ART_FILES}
+  COMMAND $<TARGET_FILE:demoart> ${QV_DEMO_PACK}
+  DEPENDS demoart
+  COMMENT "Building the demo's art"
+  VERBATIM)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_SCENE_FILES} ${QV_DEMO_CHORE_FILES} ${QV_DEMO_PACK}/demo_crate.d3dmesh
+                            ${QV_DEMO_PACK}/demo.wbox ${QV_DEMO_ART_FILES})
 
 # The preference files.
 add_custom_command(
@@ -125,14 +151,13 @@ add_custom_command(
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav
                             ${QV_DEMO_PACK}/2.wav)
 
-# The node-based dialog of the demo and the chores of its exchanges, from the
-# dialog tool.
-set(QV_DEMO_DLG_OUTPUTS ${QV_DEMO_PACK}/demo_dlgrun.dlog ${QV_DEMO_PACK}/demo_dlg_greet.chore
-                        ${QV_DEMO_PACK}/demo_dlg_bye.chore ${QV_DEMO_PACK}/dialog_system_settings.dss)
+# The node-based dialog of the demo, from its text by the dialog tool (the
+# chores of its exchanges are among the demo's chores above).
+set(QV_DEMO_DLG_OUTPUTS ${QV_DEMO_PACK}/demo_dlgrun.dlog ${QV_DEMO_PACK}/dialog_system_settings.dss)
 add_custom_command(
   OUTPUT ${QV_DEMO_DLG_OUTPUTS}
-  COMMAND $<TARGET_FILE:qvdlog> ${QV_DEMO_PACK}
-  DEPENDS qvdlog
+  COMMAND $<TARGET_FILE:qvdlog> ${QV_DEMO_SOURCE}/demo_dlgrun.txt ${QV_DEMO_PACK}
+  DEPENDS qvdlog ${QV_DEMO_SOURCE}/demo_dlgrun.txt
   COMMENT "Building the demo's node-based dialog"
   VERBATIM)
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_DLG_OUTPUTS})
@@ -146,15 +171,15 @@ add_custom_command(
   VERBATIM)
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_talk.dlg)
 
-# The hero's style guide: a mood whose idle is a gesture from the hero's
-# palette, made by qvstyle; and the style module's property set.
+# The hero's style guide from its text by qvstyle: a mood whose idle is a
+# gesture from the hero's palette; and the style module's property set.
 add_custom_command(
   OUTPUT ${QV_DEMO_PACK}/demo_hero.style ${QV_DEMO_PACK}/module_style.prop
-  COMMAND $<TARGET_FILE:qvstyle> ${QV_DEMO_PACK}/demo_hero.style demo_wave.anm
+  COMMAND $<TARGET_FILE:qvstyle> ${QV_DEMO_SOURCE}/demo_hero_style.txt ${QV_DEMO_PACK}/demo_hero.style
   COMMAND $<TARGET_FILE:qvprop> ${QV_DEMO_PACK}/module_style.prop
           "Style Idles On=bool:false" "Style Idle=string:" "Style Guide=string:"
           "User Idle 1=string:" "User Idle 2=string:" "User Idle 3=string:" "User Idle 4=string:" "User Idle 5=string:"
-  DEPENDS qvstyle qvprop
+  DEPENDS qvstyle qvprop ${QV_DEMO_SOURCE}/demo_hero_style.txt
   COMMENT "Building the demo's style guide"
   VERBATIM)
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_hero.style ${QV_DEMO_PACK}/module_style.prop)

@@ -1,121 +1,308 @@
-// qvdlog: writes the demo's node-based dialog and the chores its exchanges play.
-//   qvdlog OUT_DIR
-// OUT_DIR/demo_dlgrun.dlog: Start -> Exchange "greet" -> Choices {"ask" ->
-// Exchange "answer", "leave" -> Exchange "bye"; each then Exit} -> Wait for
-// the choice (a wait the jump into the taken choice ends). Each exchange plays
-// a chore (OUT_DIR/demo_dlg_<name>.chore) that holds one classic line of the
-// demo's language database, which brings the voice and the subtitle.
-// OUT_DIR/dialog_system_settings.dss: the dialog system's default settings.
+// qvdlog: writes a node-based dialog ("*.dlog") from a text description.
+//   qvdlog IN.txt OUT_DIR
+// One statement a line ('#' starts a comment, "quotes" hold blanks). Nodes
+// follow each other in chains: each node statement links the node after the
+// one before it. A chain begins in a folder or at a choice and ends at an
+// exit or a jump.
+//   dlog FILE.dlog                 the dialog (once, first)
+//   folder NAME                    a folder; the chain after it begins there
+//   start ID                       a start node
+//   exchange ID [chore FILE.chore] an exchange, playing the chore
+//     line N                       a line of the game language database, by id
+//   text ID N                      a text node showing line N
+//   choices ID                     a choices node (its choices follow later)
+//   choice ID of CHOICES [DISPLAY] a choice of that choices node, showing
+//                                  DISPLAY; the chain after it is where it leads
+//   wait ID                        a wait node (its conditions below)
+//     if input                     ... ends when the game says so (a choice taken)
+//     if time SECONDS              ... ends after that long
+//     if logic KEY TYPE VALUE      ... ends once the game logic's KEY has that value
+//   logic ID                       a logic node: a rule that changes the game logic
+//     set KEY TYPE VALUE           ... sets KEY to VALUE (add or subtract: add, subtract)
+//   script ID TEXT [blocking]      runs the script text
+//   chore ID FILE.chore [looping] [priority N]   plays a chore
+//   notes ID TEXT                  a note
+//   jump ID TARGET [return]        goes on at the node TARGET (and comes back)
+//   jump ID parent                 goes back to the choices that led here
+//   exit ID                        the dialog ends
+// "if" lines also follow a choice: the conditions that offer it.
+// OUT_DIR/dialog_system_settings.dss, the dialog system's default settings,
+// is written beside the dialog. Every fault is reported with its line and
+// nothing is written.
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
-#include "Animation/Chore.h"
 #include "Animation/Animation.h"
-#include "DlgBuild.h"
+#include "Animation/Chore.h"
+#include "ContentText.h"
 #include "DialogGraph/Dlg.h"
+#include "DialogGraph/DlgActionNodes.h"
+#include "DialogGraph/DlgConstants.h"
 #include "DialogGraph/DlgNodeChoices.h"
 #include "DialogGraph/DlgNodeExchange.h"
-#include "DialogGraph/DlgActionNodes.h"
+#include "DialogGraph/DlgNodeJump.h"
 #include "DialogGraph/DlgStructuralNodes.h"
+#include "DlgBuild.h"
+#include "GameRules/Rule.h"
+#include "GameRules/Rules.h"
 #include "DialogGraph/DlgSystemSettings.h"
 #include "Localization/LanguageDatabase.h"
-#include "Localization/LanguageRes.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ToolMetaIO.h"
 
-static const char kUsage[] = "usage: qvdlog OUT_DIR\n";
-
 namespace {
 
-template <class T>
-bool WriteFile(const std::string& path, T& obj) {
-    return ToolWriteMeta("qvdlog", path, obj);
+const char kUsage[] = "usage: qvdlog IN.txt OUT_DIR\n";
+std::string sSource;
+
+int Bad(int line, const std::string& what) {
+    std::fprintf(stderr, "qvdlog: %s:%d: %s\n", sSource.c_str(), line, what.c_str());
+    return 1;
 }
 
-DlgNodeExchange* Exchange(Dlg& dlg, const char* id, int line, const std::string& chore) {
-    auto* x = AddDlgNode<DlgNodeExchange>(dlg, id);
-    x->mEntries.Push_Back({1, DlgNodeExchange::eLine});
-    x->GetLineCollection()->mLines[1].mLangResProxy.mID = (unsigned long)line;
-    x->mhChore = Handle<Chore>(String(chore));
-    return x;
+// The game-logic item of a rule's condition or action group.
+LogicGroup::LogicItem& GameLogicItem(LogicGroup& group) {
+    auto it = group.mItems.find(LogicGroup::msGameLogicName);
+    if (it == group.mItems.end()) it = group.mItems.emplace(LogicGroup::msGameLogicName, LogicGroup::LogicItem(LogicGroup::msGameLogicName)).first;
+    return it->second;
 }
 
-void Choice(DlgNodeChoices* c, const char* id, const char* display, DlgNode* target) {
-    auto* ch = new DlgChoice();
-    ch->GetID() = DlgObjID(String(id));
-    ch->mName = Symbol(id);
-    ch->mLink = DlgNodeLink(target->GetID(), 1);
-    ch->AddCondition(new DlgConditionInput());
-    ch->mDlgObjectProps.GetProps(DlgObjectProps::eUserProps)
-        ->SetKeyValue(Symbol(DlgConstants::strPropertyKeyDisplay), String(display));
-    ch->mDlgObjectProps.mFlags.mFlags |= DlgObjectProps::eUserProps;
-    target->mPrev = DlgNodeLink(ch->GetID(), 1);
-    target->mFlags.Set(DlgNode::eBeginsChain);
-    c->mChoices.AddChild(ch);
-}
-
-bool WriteChore(const std::string& dir, const std::string& name, int line, float seconds) {
-    Chore chore;
-    chore.mName = String(name);
-    // The line is the hero's: the agent's role plays the resource.
-    ChoreAgent* hero = chore.AddAgent(String("Hero"));
-    ChoreResource* r = chore.AddResource(String(std::to_string(line) + ".langres"));
-    hero->mResources.Push_Back(0);
-    r->mhObject = HandleBase(r->mResName, MetaClassDescription_Typed<LanguageResource>::GetMetaClassDescription());
-    r->mResLength = seconds;
-    ChoreResource::Block b;
-    b.mEndTime = seconds;
-    r->mBlocks.Push_Back(b);
-    chore.SetLength(seconds);
-    return WriteFile(dir + "/" + name, chore);
+bool WholeNumber(const std::string& w, int& out) {
+    float f;
+    if (!ContentText::Number(w, f) || f < 0 || f != float(int(f))) return false;
+    out = int(f);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (const int rc = ToolArguments(argc, argv, "qvdlog", kUsage); rc >= 0) return rc;
-    if (argc != 2) return ToolUsage("qvdlog", kUsage);
-    const std::string dir = argv[1];
+    if (argc != 3) return ToolUsage("qvdlog", kUsage);
+    sSource = argv[1];
+    std::string text, error;
+    if (!ContentText::ReadFile(argv[1], text)) {
+        std::fprintf(stderr, "qvdlog: cannot read \"%s\"\n", argv[1]);
+        return 1;
+    }
+    std::vector<ContentText::Line> lines;
+    if (!ContentText::Split(text, lines, error)) {
+        std::fprintf(stderr, "qvdlog: %s:%s\n", argv[1], error.substr(5).c_str());
+        return 1;
+    }
     Animation_RegisterTypes();
-    Localization_RegisterTypes();   // the chores name classic lines by type
+    Localization_RegisterTypes();
     DialogGraph_RegisterTypes();
     DialogGraph_RegisterClasses();
-    ObjCacheMgr names;   // the chores are named here, not loaded
+    Rules_RegisterTypes();   // rule conditions and logic nodes hold rules
+    ObjCacheMgr names;   // chores and dialogs are named here, not loaded
     // The dialog system's settings, which the choices look up as they are made
     // and the game loads: the default ones, written beside the dialog.
     Handle<DlgSystemSettings> settings(
         names.AddCachedObject(String(DlgSystemSettings::msSysFilename), new DlgSystemSettings()));
+
     Dlg dlg;
-    dlg.mName = "demo_dlgrun.dlog";
-    auto* folder = new DlgFolder();
-    folder->GetID() = DlgObjID(String("demo folder"));
-    folder->mName = Symbol("demo");
-    dlg.AddFolder(folder);
-    auto* start = AddDlgNode<DlgNodeStart>(dlg, "start");
-    auto* head = new DlgFolderChild();
-    head->GetID() = DlgObjID(String("demo head"));
-    head->mLink = DlgNodeLink(start->GetID(), 1);
-    folder->AddChild(head);
-    start->mPrev = DlgNodeLink(head->GetID(), 1);
-    start->mFlags.Set(DlgNode::eBeginsChain);
-    auto* greet = Exchange(dlg, "greet", 1, "demo_dlg_greet.chore");
-    auto* choices = AddDlgNode<DlgNodeChoices>(dlg, "choices");
-    auto* wait = AddDlgNode<DlgNodeWait>(dlg, "wait for a choice");
-    wait->AddCondition(new DlgConditionInput());
-    LinkDlgNodes(start, greet);
-    LinkDlgNodes(greet, choices);
-    LinkDlgNodes(choices, wait);
-    auto* answer = Exchange(dlg, "answer", 1, "demo_dlg_greet.chore");
-    auto* bye = Exchange(dlg, "bye", 2, "demo_dlg_bye.chore");
-    LinkDlgNodes(answer, AddDlgNode<DlgNodeExit>(dlg, "exit after answer"));
-    LinkDlgNodes(bye, AddDlgNode<DlgNodeExit>(dlg, "exit after bye"));
-    Choice(choices, "ask", "Ask again", answer);
-    Choice(choices, "leave", "Say goodbye", bye);
+    std::string file;
+    std::map<std::string, DlgNode*> nodes;
+    std::map<std::string, DlgNodeChoices*> choiceNodes;
+    std::vector<std::pair<DlgNodeJump*, std::pair<std::string, int>>> jumps;   // target id, line
+    DlgFolder* folder = nullptr;
+    std::vector<const DlgFolder*> folderList;
+    DlgChild* head = nullptr;          // the folder child or choice the next node begins
+    DlgNode* last = nullptr;           // the node the next one follows
+    DlgNodeExchange* exchange = nullptr;
+    DlgNodeLogic* logic = nullptr;            // where "set" lines go
+    DlgConditionSet* conditions = nullptr;   // where "if" lines go
+    for (const ContentText::Line& line : lines) {
+        const std::vector<std::string>& w = line.words;
+        const std::string& op = w[0];
+        const int n = line.number;
+        if (op == "dlog") {
+            if (!file.empty()) return Bad(n, "a second dlog statement");
+            if (w.size() != 2 || w[1].size() < 6 || w[1].compare(w[1].size() - 5, 5, ".dlog") != 0)
+                return Bad(n, "dlog FILE.dlog expected");
+            file = w[1];
+            dlg.mName = String(file.c_str());
+            continue;
+        }
+        if (file.empty()) return Bad(n, "the dlog statement comes first");
+        if (op == "line") {
+            int id;
+            if (!exchange) return Bad(n, "a line outside an exchange");
+            if (w.size() != 2 || !WholeNumber(w[1], id) || id == 0) return Bad(n, "line N expected (a line id above 0)");
+            const int entry = exchange->mEntries.GetSize() + 1;
+            exchange->mEntries.Push_Back({entry, DlgNodeExchange::eLine});
+            exchange->GetLineCollection()->mLines[entry].mLangResProxy.mID = (unsigned long)id;
+            continue;
+        }
+        if (op == "if") {
+            if (!conditions) return Bad(n, "an if outside a wait or a choice");
+            float s;
+            if (w.size() == 2 && w[1] == "input") conditions->AddCondition(new DlgConditionInput());
+            else if (w.size() == 3 && w[1] == "time" && ContentText::Number(w[2], s) && s >= 0) {
+                auto* t = new DlgConditionTime();
+                t->mSeconds = s;
+                conditions->AddCondition(t);
+            } else if (w.size() >= 5 && w[1] == "logic") {
+                auto* c = new DlgConditionRule();
+                Rule* rule = static_cast<Rule*>(c->mRule.Get(true));
+                if (!rule || !ContentText::SetKey(GameLogicItem(rule->mConditions), w[2], w[3],
+                                                  std::vector<std::string>(w.begin() + 4, w.end()), error)) {
+                    delete c;
+                    return Bad(n, rule ? "if logic " + w[2] + ": " + error : "rules are not available");
+                }
+                conditions->AddCondition(c);
+            } else {
+                return Bad(n, "if input, if time SECONDS or if logic KEY TYPE VALUE expected");
+            }
+            continue;
+        }
+        if (op == "set" || op == "add" || op == "subtract") {
+            if (!logic) return Bad(n, "\"" + op + "\" outside a logic node");
+            if (w.size() < 4) return Bad(n, op + " KEY TYPE VALUE expected");
+            Rule* rule = static_cast<Rule*>(logic->mRule.Get(true));
+            if (!rule) return Bad(n, "rules are not available");
+            LogicGroup::LogicItem& item = GameLogicItem(rule->mActions);
+            if (!ContentText::SetKey(item, w[1], w[2], std::vector<std::string>(w.begin() + 3, w.end()), error))
+                return Bad(n, op + " " + w[1] + ": " + error);
+            item.mKeyActionList[Symbol(String(w[1].c_str()))] =
+                op == "set" ? LogicGroup::eSet : op == "add" ? LogicGroup::eAdd : LogicGroup::eSubtract;
+            continue;
+        }
+        exchange = nullptr;
+        conditions = nullptr;
+        logic = nullptr;
+        if (op == "folder") {
+            if (w.size() != 2) return Bad(n, "folder NAME expected");
+            for (const DlgFolder* f : folderList)
+                if (f->mName == Symbol(String(w[1].c_str()))) return Bad(n, "the folder " + w[1] + " is described twice");
+            folder = new DlgFolder();
+            folder->GetID() = DlgObjID(String((w[1] + " folder").c_str()));
+            folder->mName = Symbol(String(w[1].c_str()));
+            dlg.AddFolder(folder);
+            folderList.push_back(folder);
+            auto* child = new DlgFolderChild();
+            child->GetID() = DlgObjID(String((w[1] + " head").c_str()));
+            folder->AddChild(child);
+            head = child;
+            last = nullptr;
+            continue;
+        }
+        if (op == "choice") {
+            if (w.size() < 4 || w.size() > 5 || w[2] != "of") return Bad(n, "choice ID of CHOICES [DISPLAY] expected");
+            const auto it = choiceNodes.find(w[3]);
+            if (it == choiceNodes.end()) return Bad(n, "no choices node " + w[3] + " above");
+            auto* ch = new DlgChoice();
+            ch->GetID() = DlgObjID(String(w[1].c_str()));
+            ch->mName = Symbol(String(w[1].c_str()));
+            if (w.size() == 5) {
+                ch->mDlgObjectProps.GetProps(DlgObjectProps::eUserProps)
+                    ->SetKeyValue(Symbol(DlgConstants::strPropertyKeyDisplay), String(w[4].c_str()));
+                ch->mDlgObjectProps.mFlags.mFlags |= DlgObjectProps::eUserProps;
+            }
+            it->second->mChoices.AddChild(ch);
+            head = ch;
+            last = nullptr;
+            conditions = ch;
+            continue;
+        }
+        // A node.
+        if (w.size() < 2) return Bad(n, "\"" + op + "\" needs an id");
+        if (nodes.count(w[1])) return Bad(n, "the id " + w[1] + " names two nodes");
+        if (!last && !head) return Bad(n, "a node outside a chain: begin one with folder or choice");
+        DlgNode* node = nullptr;
+        bool ends = false;
+        if (op == "start" || op == "exit" || op == "choices" || op == "wait") {
+            if (w.size() != 2) return Bad(n, op + " ID expected");
+            if (op == "start") node = AddDlgNode<DlgNodeStart>(dlg, w[1].c_str());
+            else if (op == "exit") node = AddDlgNode<DlgNodeExit>(dlg, w[1].c_str()), ends = true;
+            else if (op == "choices") node = choiceNodes[w[1]] = AddDlgNode<DlgNodeChoices>(dlg, w[1].c_str());
+            else {
+                auto* wait = AddDlgNode<DlgNodeWait>(dlg, w[1].c_str());
+                conditions = wait;
+                node = wait;
+            }
+        } else if (op == "exchange") {
+            if (w.size() != 2 && !(w.size() == 4 && w[2] == "chore")) return Bad(n, "exchange ID [chore FILE.chore] expected");
+            exchange = AddDlgNode<DlgNodeExchange>(dlg, w[1].c_str());
+            if (w.size() == 4) exchange->mhChore = Handle<Chore>(String(w[3].c_str()));
+            node = exchange;
+        } else if (op == "text") {
+            int id;
+            if (w.size() != 3 || !WholeNumber(w[2], id)) return Bad(n, "text ID N expected");
+            auto* t = AddDlgNode<DlgNodeText>(dlg, w[1].c_str());
+            t->mLangResProxy.mID = (unsigned long)id;
+            node = t;
+        } else if (op == "script") {
+            if (w.size() < 3 || w.size() > 4 || (w.size() == 4 && w[3] != "blocking"))
+                return Bad(n, "script ID TEXT [blocking] expected");
+            auto* s = AddDlgNode<DlgNodeScript>(dlg, w[1].c_str());
+            s->mScriptText = String(w[2].c_str());
+            s->mbBlocking = w.size() == 4;
+            node = s;
+        } else if (op == "chore") {
+            if (w.size() < 3) return Bad(n, "chore ID FILE.chore [looping] [priority N] expected");
+            auto* c = AddDlgNode<DlgNodeChore>(dlg, w[1].c_str());
+            c->mChore = Handle<Chore>(String(w[2].c_str()));
+            for (size_t i = 3; i < w.size(); ++i) {
+                int p;
+                if (w[i] == "looping") c->mLooping = true;
+                else if (w[i] == "priority" && i + 1 < w.size() && WholeNumber(w[i + 1], p)) c->mPriority = p, ++i;
+                else return Bad(n, "chore ID FILE.chore [looping] [priority N] expected");
+            }
+            node = c;
+        } else if (op == "logic") {
+            if (w.size() != 2) return Bad(n, "logic ID expected");
+            logic = AddDlgNode<DlgNodeLogic>(dlg, w[1].c_str());
+            node = logic;
+        } else if (op == "notes") {
+            if (w.size() != 3) return Bad(n, "notes ID TEXT expected");
+            auto* t = AddDlgNode<DlgNodeNotes>(dlg, w[1].c_str());
+            t->mNoteText = String(w[2].c_str());
+            node = t;
+        } else if (op == "jump") {
+            if (w.size() < 3 || w.size() > 4 || (w.size() == 4 && w[3] != "return"))
+                return Bad(n, "jump ID TARGET [return] or jump ID parent expected");
+            auto* j = AddDlgNode<DlgNodeJump>(dlg, w[1].c_str());
+            if (w[2] == "parent") {
+                j->mJumpTargetClass = DlgNodeJump::eToParent;
+            } else {
+                j->mJumpToName = Symbol(String(w[2].c_str()));
+                if (w.size() == 4) j->mJumpBehavior = DlgNodeJump::eJumpExecuteAndReturn;
+                jumps.push_back({j, {w[2], n}});
+            }
+            node = j;
+            ends = true;
+        } else {
+            return Bad(n, "unknown statement \"" + op + "\"");
+        }
+        nodes[w[1]] = node;
+        if (last) {
+            LinkDlgNodes(last, node);
+        } else {
+            head->mLink = DlgNodeLink(node->GetID(), 1);
+            node->mPrev = DlgNodeLink(head->GetID(), 1);
+            node->mFlags.Set(DlgNode::eBeginsChain);
+        }
+        head = nullptr;
+        last = ends ? nullptr : node;
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "qvdlog: %s: no dlog statement\n", argv[1]);
+        return 1;
+    }
+    for (const auto& [jump, target] : jumps) {
+        const auto it = nodes.find(target.first);
+        if (it == nodes.end()) return Bad(target.second, "the jump's target " + target.first + " is no node");
+        jump->mJumpToLink = DlgNodeLink(it->second->GetID(), 1);
+    }
     dlg.UpdateChildLookupMap();
-    const bool ok = WriteFile(dir + "/demo_dlgrun.dlog", dlg) && WriteChore(dir, "demo_dlg_greet.chore", 1, 1.0f) &&
-                    WriteChore(dir, "demo_dlg_bye.chore", 2, 0.5f) &&
-                    WriteFile(dir + "/" + DlgSystemSettings::msSysFilename, *settings.GetObject());
+    const std::string dir = argv[2];
+    const bool ok = ToolWriteMeta("qvdlog", dir + "/" + file, dlg) &&
+                    ToolWriteMeta("qvdlog", dir + "/" + DlgSystemSettings::msSysFilename, *settings.GetObject());
     return ok ? 0 : 1;
 }

@@ -7,8 +7,10 @@
 //   uv U V                     its first texture coordinates (one per vertex, or none)
 //   a ALPHA                    its vertex alpha (one per vertex, or none)
 //   f A B C                    a triangle of vertex numbers (from 0)
-//   set FIRST COUNT [diffuse TEXTURE] [alpha MODE] [group NAME]
-//                              a triangle set over triangles FIRST .. FIRST+COUNT-1
+//   set FIRST COUNT [diffuse TEXTURE] [alpha MODE] [group NAME] [lit self|lights]
+//                              a triangle set over triangles FIRST .. FIRST+COUNT-1,
+//                              lit by the scene's lights (the default) or drawn
+//                              at its own full brightness
 //   toon                       cartoon rendering
 //   packed                     every stream in its bit-packed form (also --packed)
 // Without a "set" line one set covers every triangle.
@@ -21,6 +23,7 @@
 #include "Foundation/Thread.h"
 #include "MeshWriter.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjCacheMgr.h"
 #include "ToolMetaIO.h"
 
 namespace {
@@ -33,6 +36,18 @@ int Usage() {
 int Bad(int line, const std::string& what) {
     std::fprintf(stderr, "qvmesh: line %d: %s\n", line, what.c_str());
     return 1;
+}
+
+// The renderer draws a set with the texture instance its index names (one per
+// distinct name, in the mesh's own list); the handle is the same texture for
+// the set's own queries.
+void UseDiffuse(D3DMesh& mesh, D3DMesh::TriangleSet& set, const std::string& texture) {
+    const String name(texture.c_str());
+    int index = 0;
+    while (index < mesh.mDiffuseTextureNames.GetSize() && !(mesh.mDiffuseTextureNames[index] == name)) ++index;
+    if (index == mesh.mDiffuseTextureNames.GetSize()) mesh.mDiffuseTextureNames.Push_Back(name);
+    set.mDiffuseTextureIndex = index;
+    set.mhDiffuseMap = Handle<Q5Texture>(name);
 }
 
 }  // namespace
@@ -51,6 +66,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Thread::InitMainThread();
+    ObjCacheMgr names;   // the texture handles name their files here
     MeshWriter::Mesh mesh;
     std::string text;
     int lineNo = 0;
@@ -90,9 +106,10 @@ int main(int argc, char** argv) {
             anySet = true;
             std::string key, value;
             while (line >> key >> value) {
-                if (key == "diffuse") set.mhDiffuseMap = Handle<Q5Texture>(String(value.c_str()));
+                if (key == "diffuse") UseDiffuse(mesh.members, set, value);
                 else if (key == "alpha") set.mAlphaMode = std::atoi(value.c_str());
                 else if (key == "group") set.mLightingGroup = Symbol(String(value.c_str()));
+                else if (key == "lit") set.mbSelfIlluminated = value == "self";
                 else return Bad(lineNo, "unknown set option " + key);
             }
         } else if (word == "toon") {

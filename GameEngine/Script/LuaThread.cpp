@@ -135,3 +135,19 @@ static LuaFunctionRegObject sThreadKill(gLuaCollectionLuaThread, luaThreadKill, 
 static LuaFunctionRegObject sThreadIsRunning(gLuaCollectionLuaThread, luaThreadIsRunning, "ThreadIsRunning");
 static LuaFunctionRegObject sThreadIsSleeping(gLuaCollectionLuaThread, luaThreadIsSleeping, "ThreadIsSleeping");
 static LuaFunctionRegObject sThreadAllowSleep(gLuaCollectionLuaThread, luaThreadAllowSleep, "ThreadAllowSleep");
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| Yield | none | nothing | yes | Lets the other script threads run until the next frame.
+//| Sleep | seconds | nothing | yes | Waits for some seconds.
+//| ThreadStart | function, then its arguments | the new thread, or nil | no | Starts a script thread running a function with arguments.
+//| GetNumExecutingThreads | none | number | no | The number of script threads.
+//| GetCurrentThread | none | the running thread, or nil | no | The script thread that is running.
+//| ThreadSleep | thread | nothing | no | Puts a script thread to sleep until woken.
+//| ThreadWake | thread | nothing | no | Wakes a sleeping script thread.
+//| ThreadSleepAll | none | nothing | no | Puts every script thread to sleep.
+//| ThreadWakeAll | none | nothing | no | Wakes every script thread.
+//| ThreadKill | thread, optional flag (clean up now) | nothing | no | Ends a script thread.
+//| ThreadIsRunning | one or more threads | boolean | no | Tells whether any of the threads is alive.
+//| ThreadIsSleeping | thread | boolean | no | Tells whether a script thread sleeps.
+//| ThreadAllowSleep | thread, flag | nothing | no | Sets whether a script thread may be put to sleep.

@@ -55,3 +55,10 @@ static LuaFunctionRegObject sActingFunctions[] = {
     {gLuaCollectionLuaActing, luaStyleIdleUsePersistentBehavior, "StyleIdleUsePersistentBehavior"},
     {gLuaCollectionLuaActing, luaStyleGuideSetMoodGroupIdle, "StyleGuideSetMoodGroupIdle"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| AgentToActor | any | its arguments, unchanged | no | Hands its arguments back unchanged: an agent's name is its actor's name.
+//| ActorToAgent | actor name | text | no | The agent name the game's actor-to-agent map gives an actor.
+//| StyleIdleUsePersistentBehavior | none | none | no | Turns on persistent behaviour for style idles (there is no way back).
+//| StyleGuideSetMoodGroupIdle | style guide, palette class name, group name, idle resource | boolean | no | Sets the idle of one group of a style guide's palette class.

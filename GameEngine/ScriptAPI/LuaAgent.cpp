@@ -1104,3 +1104,88 @@ QV_REG(AgentGetCamera);
 QV_REG(AgentHasAlphaBlendedTexture);
 QV_REG(AgentSetLightingForAllTextures);
 QV_REG(AgentResetSkeletonHomogenousInfo);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| AgentCreate | name (text), property set (resource, extension "prop"), [position], [orientation], [scene], [hidden], [transient] | agent table, or nil | no | Creates an agent from a property set at an optional position and orientation.
+//| AgentFind | name (text) | agent table, or nil | no | Looks up a live agent by name.
+//| AgentExists | name (text only: a table counts as no name) | boolean | no | Tells whether a live agent has this name.
+//| AgentIsValid | agent | true, or nil | no | Tells whether the argument names a live agent.
+//| AgentGetName | agent | text | no | The agent's name.
+//| AgentSetName | agent, new name (text) | none | no | Renames the agent in its scene, with its property sets and attachments.
+//| AgentGetScene | agent | scene handle table, or nil | no | The scene the agent belongs to.
+//| AgentIsReferenced | agent | boolean, or nil | no | The agent's referenced flag.
+//| AgentDuplicate | new name (text), source agent | agent table, or nil | no | Creates a new agent as a copy of another.
+//| AgentDestroy | agent | none | no | Deletes the agent at the next scene update.
+//| AgentPreLoad | agent | none | no | Gets the agent's mesh ready to draw ahead of time.
+//| AgentRestore | agent, [what] | none | no | Puts the agent back to its initial state in the scene, as the flags select.
+//| AgentInsert | agent A, agent B | none | no | Moves one agent's scene entry in front of another's.
+//| AgentAddOnDestroyCallback | agent, function | none | no | Calls a script function when the agent is destroyed.
+//| AgentHide | agent, hide (boolean), [children (boolean, default false)] | none | no | Hides or shows the agent, optionally with everything attached below it.
+//| AgentIsHidden | agent | boolean, or nil | no | Tells whether the agent is hidden.
+//| AgentSetSelectable | agent, value | none | no | Sets whether the agent can be selected.
+//| AgentEnableMover | agent, enable (boolean) | none | no | Turns the agent's mover on or off.
+//| AgentAttach | child agent, parent agent, [keep world transform (boolean, default true)] | none | no | Attaches one agent under another, optionally keeping its world placement.
+//| AgentAttachToNode | child agent, parent agent, node name (symbol: text or symbol table), [keep (default true)] | none | no | Attaches an agent under a named joint or node of another agent.
+//| AgentDetach | agent, [keep world transform (default true)] | none | no | Detaches the agent from its parent, optionally keeping its world placement.
+//| AgentGetParent | agent | agent table, or nil | no | The agent this agent is attached to.
+//| AgentGetParentNode | agent | symbol, or nil | no | The name of the node this agent is attached to.
+//| AgentIsAncestor | agent, other agent | boolean, or nil | no | Tells whether one agent is attached somewhere above another.
+//| AgentHasChild | agent | boolean, or nil | no | Tells whether anything is attached to the agent.
+//| AgentGetChild | agent | agent table, or nil | no | The first agent attached to this one.
+//| AgentGetChildren | agent | table, or nil | no | Every agent attached directly to this one.
+//| AgentGetAttachments | agent | table, or nil | no | Every agent attached below this one.
+//| AgentHasNode | agent, node name (text) | boolean | no | Tells whether the agent's skeleton has a joint of this name.
+//| AgentGetPos | agent, [node name] | Vector3, or nil | no | The agent's (or a joint's) position relative to its parent.
+//| AgentSetPos | agent, position | none | no | Sets the agent's position relative to its parent.
+//| AgentGetRot | agent, [node name] | Vector3 (degrees), or nil | no | The agent's (or a joint's) local orientation as angles in degrees.
+//| AgentSetRot | agent, angles (Vector3, degrees), [node name] | none | no | Sets the agent's (or a joint's) local orientation from angles.
+//| AgentSetRotFromQuat | agent, quaternion, [node name] | none | no | Sets the agent's (or a joint's) local orientation from a quaternion.
+//| AgentIncYRot | agent, degrees | none | no | Turns the agent about the up axis by some degrees.
+//| AgentIncRot | agent, axis (Vector3), degrees | none | no | Turns the agent about a given axis by some degrees.
+//| AgentGetForwardVec | agent, [world (boolean)] | Vector3, or nil | no | The direction the agent faces, local or in the world.
+//| AgentGetRightVec | agent, [world] | Vector3, or nil | no | The agent's right-hand direction, local or in the world.
+//| AgentGetWorldPos | agent, [node name] | Vector3, or nil | no | The agent's (or a joint's) position in the world.
+//| AgentSetWorldPos | agent, position | none | no | Places the agent at a world position.
+//| AgentGetWorldRot | agent | Vector3 (degrees), or nil | no | The agent's world orientation as angles in degrees.
+//| AgentGetWorldRotQuat | agent | quaternion, or nil | no | The agent's world orientation as a quaternion.
+//| AgentSetWorldRot | agent, angles (degrees) | none | no | Sets the agent's world orientation from angles.
+//| AgentSetWorldRotFromQuat | agent, quaternion | none | no | Sets the agent's world orientation from a quaternion.
+//| AgentLocalToWorld | agent, point | Vector3, or nil | no | Turns a point in the agent's space into a world point.
+//| AgentWorldToLocal | agent, point | Vector3, or nil | no | Turns a world point into the agent's space.
+//| AgentRotateToWorld | agent, direction | Vector3, or nil | no | Turns a direction in the agent's space into a world direction.
+//| AgentRotateToLocal | agent, direction | Vector3, or nil | no | Turns a world direction into the agent's space.
+//| AgentGetAnglesTo | agent, point, [offset (Vector3)] | two numbers: yaw, pitch (degrees) | no | The turn and tilt angles from the agent to a point or agent.
+//| AgentFacePos | agent, point | none | no | Turns the agent to look at a point.
+//| AgentTurnTowards | agent, speed (degrees per second), point | boolean | no | Turns the agent part of the way towards a point or agent.
+//| AgentDistanceToAgent | agent, other agent | number | no | The distance between two agents.
+//| AgentCollide | agent, other agent | boolean | no | Tells whether two agents' selection boxes overlap.
+//| AgentContaining | agent, other agent | boolean | no | Tells whether one agent's selection box holds the other's whole.
+//| AgentGetCorner | agent, corner index | Vector3 | no | One corner of the agent's selection box.
+//| AgentGetSelectionCenter | agent, [world] | Vector3, or nil | no | The centre of the agent's selection box, local or in the world.
+//| AgentAtCursorPos | none (passes through) | agent table, or nil | no | The selectable agent under the cursor.
+//| AgentAtScreenPos | position (Vector2, window-relative) | agent table, or nil | no | The selectable agent at a screen position.
+//| AgentIsUnderCursor | agent | boolean | no | Tells whether the agent is under the cursor.
+//| AgentIsOnScreen | agent | boolean | no | Tells whether the agent's selection box is in the camera's view.
+//| AgentGetScreenPos | agent | Vector3, or nil | no | Where the agent shows on screen.
+//| AgentGetSelectionScreenPos | agent | Vector3, or nil | no | Where the centre of the agent's selection box shows on screen.
+//| AgentGetPixelScale | agent | number | no | How many world units a pixel covers at the agent.
+//| AgentGetWorldPosFromScreenPos | agent, position (Vector2, window-relative), [depth] | Vector3, or nil | no | The world point under a screen position at the agent's depth.
+//| AgentSetWorldPosFromScreenPos | agent, position, [depth] | none | no | Moves the agent to the world point under a screen position.
+//| AgentGetWorldPosFromCursorPos | agent | Vector3, or nil | no | The world point under the cursor at the agent's depth.
+//| AgentSetWorldPosFromCursorPos | agent | none | no | Moves the agent to the world point under the cursor.
+//| AgentGetProperties | agent | property-set handle table, or nil | no | The agent's runtime property set.
+//| AgentGetSceneProperties | agent | handle table, or nil | no | The agent's property set in its scene.
+//| AgentGetClassProperties | agent | one handle table per class property set, or nil | no | The agent's class property sets.
+//| AgentGetProperty | agent, key (text) | the value, or nil | no | The value of a key of the agent's runtime properties.
+//| AgentHasProperty | agent, key (text) | boolean | no | Tells whether the agent's properties have a key.
+//| AgentSetProperty | agent, key (text), value | none | no | Sets a key of the agent's runtime properties.
+//| AgentSetSceneProperty | agent, key (text), value | none | no | Sets a key of the agent's scene properties.
+//| AgentIsParentProperty | agent, property set | boolean | no | Tells whether a property set is among the agent's sets or their parents.
+//| AgentImportPropertyKeyValues | agent, source set, [from set] | none | no | Copies the keys of a property set into the agent's properties.
+//| AgentRemovePropertyKeyValues | agent, source set, [from set] | none | no | Removes the keys of a property set from the agent's properties.
+//| AgentImportAgentPropertyKeyValues | destination agent, source agent, [key set] | none | no | Copies the keys of another agent's properties into this agent's.
+//| AgentGetCamera | agent | agent table, or nil | no | The agent carrying the view camera of this agent's scene.
+//| AgentHasAlphaBlendedTexture | agent | boolean | no | Tells whether the agent draws anything blended.
+//| AgentSetLightingForAllTextures | agent, light group name (text) | none | no | Puts every texture of the agent's mesh in its lighting groups.
+//| AgentResetSkeletonHomogenousInfo | agent, skeleton (resource, extension "skl") | none | no | Recomputes the agent's skeleton rest transforms from a skeleton.

@@ -138,3 +138,13 @@ QV_REG(AnimationClear);
 QV_REG(PlayAnimation);
 QV_REG(PlayAnimationLooping);
 QV_REG(PlayAnimationAndWait);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| AnimationCreate | file name | boolean | no | Writes a new, empty animation file.
+//| PlayAnimationAndWait | agent, animation, priority (optional) | none; nil when the agent or the animation is missing | yes | Plays an animation on an agent and waits for it to end.
+//| AnimationGetName | animation | the animation's mName as a symbol script object; nil if not loaded | no | The animation's name.
+//| AnimationGetLength | animation | number | no | The animation's length in seconds.
+//| AnimationClear | animation | boolean | no | Removes every value from a loaded animation.
+//| PlayAnimation | agent, animation, priority (optional), looping (optional) | the new controller's script table; nil when the agent or the animation is missing | no | Plays an animation on an agent.
+//| PlayAnimationLooping | agent, animation | as PlayAnimation | no | Plays an animation on an agent, looping.

@@ -83,3 +83,11 @@ static LuaFunctionRegObject luaVoicePlayRegObject(gLuaCollectionLuaAudio, luaVoi
 static LuaFunctionRegObject luaVoicePlayAndWaitRegObject(gLuaCollectionLuaAudio, luaVoicePlayAndWait,
                                                          "VoicePlayAndWait");
 static LuaFunctionRegObject luaGetVoiceLengthRegObject(gLuaCollectionLuaAudio, luaGetVoiceLength, "GetVoiceLength");
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| AudioPlayAndWait | as AudioPlay | none | yes | Plays a sound and waits for it to end.
+//| VoicePlayAndWait | as VoicePlay | none | yes | Plays a sound, optionally as a voice, and waits for it to end.
+//| AudioPlay | sound (extension "aud" forced), volume (optional, 1), fade-in seconds (optional, 0) | the new controller's script table; nil when the sound cannot be had | no | Plays a sound.
+//| VoicePlay | sound (extension "vox" forced), volume (optional, 1), voice flag (optional, false) | the new controller's script table; nil when the sound cannot be had | no | Plays a sound, optionally as a voice.
+//| GetVoiceLength | voice (a resource argument of type VoiceData, extension "vox") | number | no | The length of a voice file in seconds.

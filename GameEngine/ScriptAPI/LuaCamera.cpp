@@ -166,3 +166,20 @@ QV_REG(CameraSetNavMode);
 QV_REG(CameraSetNavChore);
 QV_REG(CameraSettle);
 QV_REG(CameraGetSettled);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| CameraActivate | camera agent | none | no | Makes the agent's camera the view camera of its scene.
+//| CameraPush | camera agent | none | no | Puts a camera on top of the scene's view cameras.
+//| CameraPop | camera agent | none | no | Takes a camera off the scene's view cameras.
+//| CameraSetFOV | camera agent, degrees (number) | none | no | Sets a camera's horizontal field of view.
+//| CameraGetFOV | camera agent | number | no | A camera's horizontal field of view in degrees.
+//| CameraGetScreenPosFromWorldPos | camera agent, position (Vector3) | Vector3, or nil | no | Where a world point shows through a camera.
+//| CameraSetNavHome | camera agent, x, y, z | none | no | Sets the home position of a navigating camera.
+//| CameraSetNavTarget | camera agent, target agent | none | no | Sets the agent a navigating camera follows.
+//| CameraSetNavTargetOffset | camera agent, x, y, z | none | no | Sets the offset from the followed agent.
+//| CameraSetNavResetOnActivate | camera agent, reset (boolean) | none | no | Sets whether a navigating camera resets when activated.
+//| CameraSetNavMode | camera agent, mode name (text) | none | no | Sets the navigation mode of a camera.
+//| CameraSetNavChore | camera agent, chore (resource, extension "chore") | none | no | Sets the chore that drives a navigating camera.
+//| CameraSettle | camera agent, [settle (boolean)] | none | no | Lets a navigating camera settle, or stops it settling.
+//| CameraGetSettled | camera agent | boolean | no | Tells whether a navigating camera has reached its goal.

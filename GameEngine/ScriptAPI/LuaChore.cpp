@@ -282,3 +282,22 @@ QV_REG(ChoreSetAttachmentLeaveAttached);
 QV_REG(ChoreResourceRemoveAnimatedValue);
 QV_REG(ChoreAgentEnableRandomSFX);
 QV_REG(ChoreForceLookAtConstraint);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| ChorePlayAndWait | as ChorePlay | none | yes | Plays a chore and waits for it to end.
+//| ChorePlay | chore, priority (optional), then pairs of texts (optional) | the new controller's script table; nil when the chore cannot be had | no | Plays a chore and gives its controller.
+//| ChoreSetAgentRemap | pairs of texts: chore-agent name, world-agent name, ... | none | no | Sets which agents play the roles of chores from now on.
+//| ChoreGetAgents | chore | a table of the chore's agent names, nil if not loaded | no | The names of a chore's agents.
+//| ChoreGetLength | chore | number | no | The chore's length in seconds.
+//| ChoreSetLength | chore, seconds | boolean | no | Sets the chore's length, or recomputes it from its resources.
+//| ChoreRemoveAgent | chore, chore-agent name | boolean | no | Removes an agent from a chore.
+//| ChoreSetAttachmentAgent | chore, chore-agent name, attach-to agent name, attach-to node name | none | no | Sets what a chore agent is attached to while the chore plays.
+//| ChoreSetAttachmentPosition | chore, chore-agent name, x, y, z | none | no | Sets the position of a chore agent's attachment.
+//| ChoreSetAttachmentRotation | chore, chore-agent name, x, y, z in degrees | none | no | Sets the orientation of a chore agent's attachment from angles.
+//| ChoreSetAttachmentQuaternion | chore, chore-agent name, x, y, z, w | none | no | Sets the orientation of a chore agent's attachment from a quaternion.
+//| ChoreSetAttachmentPreserveWorldPos | chore, chore-agent name, boolean | none | no | Sets whether the attached chore agent keeps its world position.
+//| ChoreSetAttachmentLeaveAttached | chore, chore-agent name, boolean | none | no | Sets whether the chore agent stays attached when the chore ends.
+//| ChoreResourceRemoveAnimatedValue | chore, resource index, value name | none | no | Removes one value from a chore resource's control animation.
+//| ChoreAgentEnableRandomSFX | chore, agent | none | no | Turns on one of a chore agent's sound resources at random.
+//| ChoreForceLookAtConstraint | agent, controller name, value name, constraint index | none | no | Forces the look-at values of a playing chore to one constraint.

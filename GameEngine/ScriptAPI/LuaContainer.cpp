@@ -217,3 +217,13 @@ static LuaFunctionRegObject sContainerFunctions[] = {
     {gLuaCollectionLuaContainer, luaContainerRemoveElement, "ContainerRemoveElement"},
     {gLuaCollectionLuaContainer, luaContainerSetElement, "ContainerSetElement"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| ContainerGetNumElements | container | number | no | The number of elements of a container.
+//| ContainerGetElement | container, index or key | the element, or nil | no | An element of a container by index or key.
+//| ContainerGetElementName | container, index | string | no | The key or name of a container's element.
+//| ContainerClear | container | nothing | no | Removes every element of a container.
+//| ContainerInsertElement | container, value, optional key | nothing | no | Appends an element to a container.
+//| ContainerRemoveElement | container, index or key, optional owning property set | nothing | no | Removes an element of a container.
+//| ContainerSetElement | container, index or key, value, optional owning property set | nothing | no | Sets an element of a container.

@@ -257,3 +257,27 @@ QV_REG(CursorGet3DDirection);
 QV_REG(CursorGet3DOrigin);
 QV_REG(ScreenPosToWorldDir);
 QV_REG(CursorGetPointOnAgent);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| CursorSet | property set (resource, extension "prop") | none | no | Makes a property set the cursor's look.
+//| CursorSetTexture | texture (resource, extension "d3dtx") | none | no | Sets the cursor's texture.
+//| CursorEnable | enable (boolean) | none | no | Turns the cursor on or off.
+//| CursorIsEnabled | none | boolean | no | Tells whether the cursor is on.
+//| CursorHide | hide (boolean) | none | no | Hides or shows the cursor.
+//| CursorHidden | none | boolean | no | Tells whether the cursor is hidden.
+//| CursorReset | none (passes through) | none | no | Reloads the cursor's look from its property set.
+//| CursorGetTexture | none (passes through) | texture handle table, or nil | no | The cursor's texture.
+//| CursorSetColor | r, g, b, a (numbers) | none | no | Sets the cursor's colour.
+//| CursorSetSize | size | none | no | Sets the cursor's size.
+//| CursorSetOffset | x, y | none | no | Sets the cursor's hot-spot offset.
+//| CursorSetPos | position (Vector2, window-relative) | none | no | Moves the cursor to a position relative to the screen.
+//| CursorSetAtScreenCenter | none | none | no | Moves the cursor to the middle of the screen.
+//| CursorGetPos | none | Vector3 | no | The cursor's position relative to the screen.
+//| CursorGetDevicePos | none | Vector3 | no | The cursor's position in pixels.
+//| CursorGetAgent | none (passes through) | agent table, or nil | no | The selectable agent under the cursor.
+//| CursorConfine | none; or confine (boolean); or top-left and bottom-right (two Vector2, window-relative) | none | no | Keeps the cursor inside a rectangle, or frees it.
+//| CursorGet3DDirection | [scene] | Vector3, or nil | no | The world direction of the camera ray through the cursor.
+//| CursorGet3DOrigin | [scene] | Vector3, or nil | no | The world origin of the camera ray through the cursor.
+//| ScreenPosToWorldDir | position (Vector2, viewport-relative), [scene] | Vector3 | no | The world direction of the camera ray through a screen position.
+//| CursorGetPointOnAgent | agent | Vector3 | no | The point of an agent's mesh under the cursor.

@@ -32,3 +32,11 @@ static LuaFunctionRegObject sDebugFunctions[] = {
     {gLuaCollectionLuaDebug, luaTrackQ5Object, "TrackQ5Object"},
     {gLuaCollectionLuaDebug, luaDisableStats, "DisableStats"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| Trace | name, flag | nothing | no | Script tracing switch (does nothing).
+//| BreakIntoDebugger | any | its arguments | no | Debugger break (does nothing).
+//| ValidateMemory | any | its arguments | no | Memory check (does nothing).
+//| TrackQ5Object | engine object | nothing | no | Object tracking switch (does nothing).
+//| DisableStats | flag | nothing | no | Statistics switch (does nothing).

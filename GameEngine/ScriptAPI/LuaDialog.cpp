@@ -661,3 +661,64 @@ static LuaFunctionRegObject sDialogFunctions[] = {
     {gLuaCollectionLuaDialog, luaDialogUISetDlgTestCallback, "DialogUISetDlgTestCallback"},
     {gLuaCollectionLuaDialog, luaDialogSetExchangeRepeatedCallback, "DialogSetExchangeRepeatedCallback"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| DialogRunAndWait | as DialogRun | none | yes | Starts a classic dialog and waits for it to end.
+//| DialogContinueAndWait | as DialogContinue | none | yes | Continues a dialog instance and waits for it to end.
+//| DialogWait | instance id | none | yes | Waits for a dialog instance to end.
+//| DialogRun | dialog resource (1), dialog or solo-item name (2), optional branch name (3, default empty) | instance id, or -1 | no | Starts a classic dialog and gives its instance id.
+//| DialogContinue | instance id (1), dialog name (2), optional branch name (3, default empty) | boolean | no | Continues a dialog instance with another dialog or branch.
+//| DialogStop | instance id | boolean | no | Stops a dialog instance.
+//| DialogStopAll | none | none | no | Stops every dialog instance.
+//| DialogIsRunning | optional instance id | boolean | no | Tells whether a dialog instance (or any) is running.
+//| DialogGetCurrentID | none | integer or nil | no | The id of the current dialog instance.
+//| DialogLineIsRunning | none | boolean | no | Tells whether the current dialog is playing a line.
+//| DialogIsSoloItemRunning | instance id | boolean | no | Tells whether a dialog instance runs a solo item.
+//| DialogIsSoloItemCutscene | instance id | boolean | no | Tells whether the running solo item is a cutscene.
+//| DialogGetInstanceActiveDlgName | instance id | string | no | The name of the dialog an instance runs.
+//| DialogGetCurPlaybackController | optional instance id | controller or nil | no | The controller of the line a dialog instance is playing.
+//| DialogGetPlaybackController | optional instance id | controller or nil | no | The controller of a dialog instance's active item.
+//| DialogGetSoloItemChore | instance id | chore handle or nil | no | The chore of the current exchange of a solo item.
+//| DialogItemExitsDialog | instance id | boolean or nil | no | Tells whether the active item ends the dialog.
+//| DialogExchangeExitsDialog | instance id | boolean or nil | no | Tells whether the current exchange ends the dialog.
+//| DialogSetBranch | instance id or nil (1), dialog name (2), branch name (3) | none | no | Sets the branch a dialog instance goes on with.
+//| DialogJumpToBranch | instance id or nil (1), branch name (2) | boolean | no | Jumps a running dialog to a branch.
+//| DialogAdvanceCurrentLine | optional instance id | none | no | Skips to the end of the current line of one or every dialog.
+//| DialogClearRuntimeState | none (passes through) | none | no | Forgets the saved state of classic dialogs.
+//| DialogGetNumChoices | instance id | integer | no | The number of choices a dialog instance offers.
+//| DialogSelectChoice | instance id, n | boolean | no | Picks one of the offered choices.
+//| DialogGetChoiceName | instance id, n | string | no | The name of an offered choice.
+//| DialogGetChoiceDispText | instance id, n | string | no | The text shown for an offered choice.
+//| DialogGetChoiceFirstLine | instance id, n | string | no | The first line of an offered choice.
+//| DialogGetChoiceUserdata | instance id, n | symbol or nil | no | The user data of an offered choice.
+//| DialogGetChoiceTexture | instance id, n | texture handle or nil | no | The texture of an offered choice.
+//| DialogSetBCEnterItemBehavior | none (passes through) | none | no | Turns on the older item-entry behaviour.
+//| DialogSetBCItemExecuteBehavior | none (passes through) | none | no | Turns on the older item-execution behaviour.
+//| DialogSetBGChoreBehaviorVersion2 | none (passes through) | none | no | Turns on the second background-chore behaviour.
+//| DialogSetAllowDispTextForEmptyExchangesBehavior | none (passes through) | none | no | Lets exchanges without lines show display text.
+//| TimedTextUseCreateChores | none (passes through) | none | no | Makes timed text create chores.
+//| DialogSetChoreAgentRemap | pairs of strings: from-agent (1), to-agent (2), from (3), to (4) ... | none | no | Sets which agents play the roles of dialog chores.
+//| DialogExists | resource (1), name (2), optional bool (3, default false) | boolean | no | Tells whether a dialog resource has a dialog or solo item of this name.
+//| DialogGetAllNames | resource (1), optional kind (2) | table or nil | no | Every dialog, solo item and text name of a dialog resource.
+//| DialogGetText | resource (1), text name (2) | string | no | The text of a dialog resource's text element.
+//| DialogGetSoloItemNotes | resource (1), solo-item name (2) | table or nothing | no | The notes inside a solo item.
+//| DialogGetSoloItemNumExchanges | resource (1), solo-item name (2) | integer or nil | no | The number of exchanges of a solo item.
+//| DialogGetSoloItemUserdata | resource (1), solo-item name (2) | symbol or nil | no | The user data of a solo item.
+//| DialogExchangeGetChore | resource (1), exchange id (2) | chore handle or nil | no | The chore of an exchange.
+//| DialogExchangeGetNumLines | resource (1), exchange id (2) | integer or nil | no | The number of lines of an exchange.
+//| DialogGetMissingChores | resource | table or nothing | no | A report of the exchanges whose chores are missing.
+//| DialogSanityCheck | none | none | no | Checks a dialog resource for faults.
+//| DialogSetDialogBackgroundChore | resource (1), dialog name (2), chore (3) | none | no | Sets the background chore of a dialog.
+//| DialogSetBranchBackgroundChore | resource (1), dialog name (2), branch name (3), chore (4) | none | no | Sets the background chore of a branch.
+//| DialogUISetNewChoiceCallback | function name | none | no | Sets the script function called when a choice is offered.
+//| DialogUISetDlgBeginCallback | function name | none | no | Sets the script function called when a dialog begins.
+//| DialogUISetDlgEndCallback | function name | none | no | Sets the script function called when a dialog ends.
+//| DialogUISetBranchBeginCallback | function name | none | no | Sets the script function called when a branch begins.
+//| DialogUISetBranchEndCallback | function name | none | no | Sets the script function called when a branch ends.
+//| DialogUISetItemBeginCallback | function name | none | no | Sets the script function called when an item begins.
+//| DialogUISetItemEndCallback | function name | none | no | Sets the script function called when an item ends.
+//| DialogUISetExchangeBeginCallback | function name | none | no | Sets the script function called when an exchange begins.
+//| DialogUISetExchangeEndCallback | function name | none | no | Sets the script function called when an exchange ends.
+//| DialogUISetDlgTestCallback | function name | none | no | Sets the script function a dialog's tests call.
+//| DialogSetExchangeRepeatedCallback | function name | none | no | Sets the script function called when an exchange repeats.

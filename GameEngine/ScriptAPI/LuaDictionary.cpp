@@ -83,3 +83,9 @@ static LuaFunctionRegObject sDictionaryFunctions[] = {
     {gLuaCollectionLuaDictionary, luaDictionaryMatch, "DictionaryMatch"},
     {gLuaCollectionLuaDictionary, luaDictionaryMatchSubString, "DictionaryMatchSubString"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| DictionaryLoad | file name | none | no | Loads the word list from a file.
+//| DictionaryMatch | word | boolean | no | Tells whether a word is in the word list.
+//| DictionaryMatchSubString | text, minimum length | string or nil | no | The longest listed word inside a text.

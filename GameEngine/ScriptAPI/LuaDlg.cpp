@@ -506,3 +506,39 @@ static LuaFunctionRegObject sDlgFunctions[] = {
     {gLuaCollectionLuaDlg, luaDlgAddNode, "DlgAddNode"},
     {gLuaCollectionLuaDlg, luaDlgTextNodeSetText, "DlgTextNodeSetText"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| DlgRun | dialog (1), object identifier (2) | instance id | no | Runs a node-based dialog and gives its instance id.
+//| DlgIsRunning | instance id | boolean | no | Tells whether a node-based dialog instance is running.
+//| DlgStop | instance id | none | no | Stops a node-based dialog instance.
+//| DlgStopAfterNodeCompletes | instance id | none | no | Stops a node-based dialog once its current node ends.
+//| DlgPause | instance id | none | no | Pauses a node-based dialog instance.
+//| DlgResume | instance id | none | no | Resumes a paused node-based dialog instance.
+//| DlgIs20SystemEnabled | none | boolean | no | Tells whether node-based dialogs are enabled.
+//| DlgEnable20System | none | none | no | Enables node-based dialogs.
+//| DlgSetScriptNodeBlockingDefault | bool | none | no | Sets whether script nodes block by default.
+//| DlgSetBehaviorAllowEndlessLangAliasChain | none | none | no | Allows endless chains of language aliases.
+//| DlgSetExchangeChoreAgentRemap | pairs of strings: from-agent, to-agent, ... | none | no | Sets which agents play the roles of exchange chores.
+//| DlgClearExchangeChoreAgentRemap | none | none | no | Forgets the exchange chore role map.
+//| DlgGetChoices | instance id | table | no | The choices a node-based dialog offers now.
+//| DlgSelectChoice | instance id, choice id | none | no | Picks one of the offered choices.
+//| DlgChoiceLeadsToUnplayedNode | node type name (1), instance id (2), choice id (3), depth (4) | boolean | no | Tells whether a choice leads to a node not yet played.
+//| DlgObjectLeadsToUnplayedNode | node type name (1), dialog (2), object identifier (3), depth (4) | boolean | no | Tells whether a node or child leads to a node not yet played.
+//| DlgEvaluateToNode | dialog (1), object identifier (2), node type name (3), bool (4) | node table or nil | no | The node a dialog would reach from a node.
+//| DlgCollectNodesOfType | dialog (1), object identifier (2), node type name (3), bool (4) | table (and nil) | no | The nodes of a kind reachable from a node.
+//| DlgNodeGetNextNode | dialog, object identifier | node table or nil | no | The node a node's next link names.
+//| DlgGetChainHeadNodes | dialog (1), optional folder name (2) | table | no | The first node of each chain of a dialog.
+//| DlgIsObjVisible | dialog, object identifier | boolean | no | Tells whether a node or child would show now.
+//| DlgGetTextNodeText | dialog, object identifier | string | no | The text of a text node.
+//| DlgGetExchangeNodeSpeakers | dialog, object identifier | table, nil, or nothing | no | The line ids of an exchange node.
+//| DlgGetExchangeNodeSpeakerNames | dialog, object identifier | table | no | The speakers of an exchange node.
+//| DlgGetObjUserPropsValue | dialog (1), object identifier (2), key (3) | value or nil | no | A user property of a node or child.
+//| DlgAddCallbackChoicesAvailable | function | none | no | Adds a script function called when choices are offered.
+//| DlgAddCallbackChoicesChanged | function | none | no | Adds a script function called when the offered choices change.
+//| DlgAddCallbackDialogBegin | function | none | no | Adds a script function called when a node-based dialog begins.
+//| DlgAddCallbackDialogEnd | function | none | no | Adds a script function called when a node-based dialog ends.
+//| DlgSetCallbackNodeBegin | function, node kind name or "all" | none | no | Sets the script function called when a node begins.
+//| DlgSetCallbackNodeEnd | function, node kind name or "all" | none | no | Sets the script function called when a node ends.
+//| DlgAddNode | dialog, three texts | nil | no | Node adding (does nothing).
+//| DlgTextNodeSetText | dialog, object id, text | nil | no | Text node editing (does nothing).

@@ -32,3 +32,9 @@ static LuaFunctionRegObject sEngineFunctions[] = {
     {gLuaCollectionLuaEngine, luaEngineGetFrameNumber, "EngineGetFrameNumber"},
     {gLuaCollectionLuaEngine, luaEngineFlushCache, "EngineFlushCache"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| EngineAddOnAgentSetupCallback | function | nothing | no | Calls a script function whenever an agent is set up.
+//| EngineGetFrameNumber | none | integer | no | The engine's frame counter.
+//| EngineFlushCache | any | its arguments | no | Unloads every resource that can be unloaded.

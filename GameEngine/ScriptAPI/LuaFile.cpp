@@ -166,3 +166,24 @@ QV_REG(FileCopy);
 QV_REG(FileMakeWriteable);
 QV_REG(FileMakeReadOnly);
 QV_REG(FileSetCWD);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| FileFindFirst | mask, directory name | first matching file name, or nil | no | Starts a search of a folder for files matching a mask; the first match.
+//| FileFindNext | mask | next matching file name, or nil | no | The next file of the search FileFindFirst began.
+//| FileDelete | name | nothing | no | Deletes a file from the user's space.
+//| FileCopy | source name, destination name | nothing | no | Copies a file in the user's space.
+//| FileMakeWriteable | name | nothing | no | Makes a file in the user's space writeable.
+//| FileMakeReadOnly | name | nothing | no | Makes a file in the user's space read-only.
+//| FileCompleteName | name | string | no | Completes a file name from the game's folders.
+//| FileExists | name | boolean | no | Tells whether a file exists in the game's folders.
+//| FileIsLastErrorCorruptSaveFile | none | false | no | Tells whether the last file error was a corrupt save (never here).
+//| FileClearLastErrorCorruptSaveFile | none | nothing | no | Forgets a corrupt-save error (nothing to forget here).
+//| FileGetHomeDirectory | none | string | no | The name of the game-data home folder.
+//| FileGetProjectDirectory | none | string | no | The name of the project home folder.
+//| FileGetUserDirectory | none | string | no | The name of the user's folder.
+//| FileGetWorkingDirectory | none | string | no | The name of the calling thread's working folder.
+//| FileGetFileName | name | string | no | A name with its path removed.
+//| FileSetExtention | name, extension | string | no | A name with its extension replaced or added.
+//| FileStripExtention | name | string | no | A name with its extension removed.
+//| FileSetCWD | path | nothing | no | Refused: the process's working folder is never changed by scripts.

@@ -51,3 +51,11 @@ QV_REG(GameLogicSetAgent);
 QV_REG(GameLogicGet);
 QV_REG(GameLogicClear);
 QV_REG(GameLogicSetChangedCallback);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| GameLogicSet | property set | nothing | no | Makes a property set the game-logic set's parent.
+//| GameLogicSetAgent | agent (name or agent table) | nothing | no | Makes an agent's properties the game-logic set.
+//| GameLogicGet | none | the game-logic property set | no | The game-logic property set.
+//| GameLogicClear | none | nothing | no | Removes every key and parent of the game-logic set.
+//| GameLogicSetChangedCallback | function name | nothing | no | Game-logic change callback (does nothing).

@@ -84,3 +84,11 @@ static LuaFunctionRegObject sIdleFunctions[] = {
     {gLuaCollectionLuaIdle, luaIdleSetSlotDefaultsTransitionTime, "IdleSetSlotDefaultsTransitionTime"},
     {gLuaCollectionLuaIdle, luaIdleSetSlotDefaultsTransitionStyle, "IdleSetSlotDefaultsTransitionStyle"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| IdleGetSlotDefaults | key name | the defaults as a script object, or nil | no | The default settings of an idle slot.
+//| IdleSetSlotDefaultsBasePriority | defaults, priority | none | no | Sets an idle slot's base priority.
+//| IdleSetSlotDefaultsFriendlyName | defaults, name | none | no | Sets an idle slot's display name.
+//| IdleSetSlotDefaultsTransitionTime | defaults, which, seconds | none | no | Sets an idle slot's transition time.
+//| IdleSetSlotDefaultsTransitionStyle | defaults, which, style name | none | no | Sets an idle slot's transition style.

@@ -214,3 +214,27 @@ static LuaFunctionRegObject sInputFunctions[] = {
     {gLuaCollectionLuaInput, False, "InputPCMouseButtonsAreSwapped"},
     {gLuaCollectionLuaInput, False, "IsJoystickXbox"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| InputMapperActivate | mapper, optional bool (default true) | none | no | Turns an input mapper on or off.
+//| InputMapperDeactivate | mapper | none | no | Turns an input mapper off.
+//| InputMapperDeactivateAll | none | none | no | Turns every active input mapper off.
+//| InputMapperIsActive | mapper | boolean | no | Tells whether an input mapper is on.
+//| InputMapperGetActiveMapperNames | none | table | no | The names of the active input mappers.
+//| InputMapperAddEvent | mapper (1), input code (2), event type (3), function name (4), controller override (5) | none | no | Adds a mapping of an input to a script function.
+//| InputMapperDeleteEvent | mapper, index | none | no | Removes one mapping of an input mapper.
+//| InputMapperClear | mapper | none | no | Removes every mapping of an input mapper.
+//| InputMapperSetInput | mapper, index, input code | none | no | Changes the input of one mapping.
+//| InputMapperSetEvent | mapper, index, event type | none | no | Changes the event kind of one mapping.
+//| InputMapperSetCallback | mapper, index, function name | none | no | Changes the script function of one mapping.
+//| InputMapperSetControllerOverride | mapper, index, controller | none | no | Ties one mapping to a single controller.
+//| InputMapperAddHandler | mapper, table | none | no | Adds a handler value to an input mapper.
+//| InputMapperRemoveHandler | mapper, table | none | no | Removes a handler value from an input mapper.
+//| InputMapperQueueEvent | input code (1), event type (2), optional agent (3) | none | no | Queues an input event as if it had happened.
+//| InputGetInputCodeName | input code | string | no | The display name of an input code.
+//| InputPCIsVKeyPressed | desktop virtual-key code | boolean | no | Tells whether a keyboard key is held down.
+//| InputSetVibration | a number; a bool when given; a number when a third is given | none; no effect | no | Controller vibration (no effect on this platform).
+//| InputEnableNunchuk | a bool | none; no effect | no | Nunchuk input (no effect on this platform).
+//| InputPCMouseButtonsAreSwapped | none | false | no | Tells whether the mouse buttons are swapped.
+//| IsJoystickXbox | none | false | no | Tells whether the joystick is a console pad.

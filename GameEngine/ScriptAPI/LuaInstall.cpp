@@ -18,3 +18,11 @@ QV_REG_AS(InstallGetManual, NoRecord);
 QV_REG_AS(InstallGetReadme, NoRecord);
 QV_REG_AS(InstallGetUninstaller, NoRecord);
 #undef QV_REG_AS
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| InstallGetPath | text | nil | no | The installation path (none here).
+//| InstallGetLanguage | text | nil | no | The installation language (none here).
+//| InstallGetManual | text | nil | no | The installed manual (none here).
+//| InstallGetReadme | text | nil | no | The installed readme (none here).
+//| InstallGetUninstaller | text | nil | no | The installed uninstaller (none here).

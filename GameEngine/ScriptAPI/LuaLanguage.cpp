@@ -197,3 +197,21 @@ static LuaFunctionRegObject sLanguage[] = {
     {gLuaCollectionLuaLanguage, luaLanguageDatabaseAdd, "LanguageDatabaseAdd"},
     {gLuaCollectionLuaLanguage, luaLanguageCreateDatabase, "LanguageCreateDatabase"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| LanguageCreateDatabase | name | boolean | no | Creates a new language database.
+//| LanguageSetDatabase | database | none | no | Makes a language database the game's.
+//| LanguageGetDatabase | none | handle or nil | no | The game's language database.
+//| LanguageGetCurLanguage | none | string | no | The name of the game's language database.
+//| LangGetCurLanguage | none | string | no | The language the game speaks.
+//| LangSetCurLanguage | name | none | no | Sets the language the game speaks.
+//| LangAdvanceCurrentLine | optional dialog instance id | none | no | Skips to the end of one or every spoken line.
+//| LanguageGetResource | database, id | line object or nil | no | A line of the language database by id.
+//| LanguageGetTextFromID | database, id, optional bool | string | no | The text of a line by id.
+//| LanguageGetTextFromFile | database, file name | string | no | The text of the line an animation file belongs to.
+//| LanguageGetPrefixFromFile | database, file name | string | no | The prefix of the line an animation file belongs to.
+//| LanguageGetIDFromFile | database, file name | integer | no | The id of the line an animation file belongs to.
+//| LanguageGetRecordLipSyncIgnoreText | database, id | boolean | no | Tells whether a line's lip sync ignores its text.
+//| LanguageSetAnimationFile | database, id, animation name | none | no | Sets the animation of a line.
+//| LanguageDatabaseAdd | database (1), text (2), animation (3), voice (4) | none | no | Adds a line to a language database.

@@ -66,3 +66,10 @@ static LuaFunctionRegObject sLocalization[] = {
     {gLuaCollectionLuaLocalization, luaLocalizationClearAll, "LocalizationClearAll"},
     {gLuaCollectionLuaLocalization, luaLocalizationGetEnabled, "LocalizationGetEnabled"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| LocalizationGetAll | none | table | no | The localizations that are open.
+//| LocalizationSetEnabled | name, bool | none | no | Enables or disables a localization.
+//| LocalizationClearAll | none | none | no | Closes every localization.
+//| LocalizationGetEnabled | name | boolean | no | Tells whether a localization is enabled.

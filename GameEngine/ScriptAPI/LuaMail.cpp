@@ -94,3 +94,28 @@ QV_REG_AS(MailSaveMailboxEmailAttachmentAs, FileStepFalse);
 QV_REG_AS(MailDeleteMailboxEmail, FileStepFalse);
 #undef QV_REG_AS
 #undef QV_REG
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| MailInit | any | its arguments | no | Sets up the mail service (none on this platform).
+//| MailBeginSession | none | false | no | Begins a mail session (none on this platform).
+//| MailEndSession | none | false | no | Ends a mail session (none on this platform).
+//| MailGetAllContactIDs | none | an empty array | no | The ids of the address book's contacts (none here).
+//| MailGetContactName | contact id | the empty string | no | A contact's name (none here).
+//| MailGetContactProps | contact id | nil | no | A contact's properties (none here).
+//| MailGetContactAddressType | contact id | nil | no | A contact's address type (none here).
+//| MailCreateEmail | target name | 0 (the new e-mail's id) when the name is a known target, else nil | no | Creates an e-mail to send (none here).
+//| MailSetEmailSubject | e-mail id, text | false | no | Sets an e-mail's subject (no effect here).
+//| MailSetEmailText | e-mail id, text | false | no | Sets an e-mail's text (no effect here).
+//| MailAddEmailRecipient | e-mail id, contact id | false | no | Adds a recipient to an e-mail (no effect here).
+//| MailAddEmailFileAttachment | e-mail id, file name or resource | false; the user space is switched on and off around the (empty) attachment step | no | Attaches a file to an e-mail (no effect here).
+//| MailCanBeSent | e-mail id | false | no | Tells whether e-mail can be sent (never here).
+//| MailSendAllEmails | none | 0 (the number of e-mails sent) | no | Sends the e-mails made (none here).
+//| MailCheckMailboxEmail | mailbox name | nothing | no | Checks the mailbox (none here).
+//| MailGetNumMailboxEmails | mailbox name, optional target name, optional flag | 0 | no | The number of e-mails in the mailbox (none here).
+//| MailGetMailboxEmailIDs | mailbox name, optional target name, optional flag | an empty array when the mailbox name is known, else nil | no | The ids of the mailbox's e-mails (none here).
+//| MailGetMailboxEmailSubject | mailbox name, e-mail id | the empty string | no | A mailbox e-mail's subject (none here).
+//| MailGetMailboxEmailText | mailbox name, e-mail id | the empty string | no | A mailbox e-mail's text (none here).
+//| MailGetMailboxEmailNumAttachments | mailbox name, e-mail id | 0 | no | The number of attachments of a mailbox e-mail (none here).
+//| MailSaveMailboxEmailAttachmentAs | mailbox name, e-mail id, attachment index, file name | false (user space switched on and off around the step) | no | Saves a mailbox e-mail's attachment (no effect here).
+//| MailDeleteMailboxEmail | mailbox name, e-mail id | false (user space switched on and off around the step) | no | Deletes a mailbox e-mail (no effect here).

@@ -301,3 +301,46 @@ QV_REG(MathPointLineDistance);
 QV_REG(MathRayPlaneIntersect);
 QV_REG(MathDoRayAndPlaneIntersect);
 QV_REG(MathRayAgentIntersect);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| Vector | none | a new (0, 0, 0) | no | A new zero vector.
+//| VectorSet | table, x, y, z | none; writes the numbers into the table's fields x, y and z | no | Writes x, y and z into a vector table.
+//| Quaternion | none | the identity (0, 0, 0, 1) | no | A new identity quaternion.
+//| VectorLength | v | √(x² + y² + z²) | no | The length of a vector.
+//| VectorLengthSq | v | x² + y² + z² | no | The squared length of a vector.
+//| VectorDistance | a, b | /a − b/ | no | The distance between two points.
+//| VectorDistanceSq | a, b | /a − b/² | no | The squared distance between two points.
+//| VectorDot | a, b | a.x·b.x + a.y·b.y + a.z·b.z | no | The dot product of two vectors.
+//| VectorCompare | a, b | boolean | no | Tells whether two vectors are (nearly) equal.
+//| VectorIsFinite | v | true when none of x, y, z is NaN (an infinite component still gives true) | no | Tells whether every part of a vector is finite.
+//| VectorAdd | a, b | a + b | no | The sum of two vectors.
+//| VectorSubtract | a, b | a − b | no | The difference of two vectors.
+//| VectorCross | a, b | a × b = (a.y·b.z − a.z·b.y, a.z·b.x − a.x·b.z, a.x·b.y − a.y·b.x) | no | The cross product of two vectors.
+//| VectorScale | v, s | v · s | no | A vector times a number.
+//| VectorNegate | v | −v (each component's sign flipped) | no | A vector pointing the other way.
+//| VectorNormalize | v, length (optional) | v scaled to the length (1 when there is no second argument) | no | A vector scaled to length 1.
+//| VectorSetLength | v, length | v scaled to the length | no | A vector scaled to a length.
+//| VectorClamp | v, max, min (optional) | v with its length clamped | no | A vector with its length kept within bounds.
+//| VectorProject | a, b | b · (a·b / b·b), the projection of a onto b | no | The projection of one vector onto another.
+//| VectorAddInPlace | a, b | a + b | no | Adds a vector to the first, changing it.
+//| VectorSubtractInPlace | a, b | a − b | no | Subtracts a vector from the first, changing it.
+//| VectorCrossInPlace | a, b | a × b | no | Crosses the first vector with another, changing it.
+//| VectorScaleInPlace | v, s | v · s | no | Scales a vector, changing it.
+//| VectorNegateInPlace | v | −v | no | Turns a vector round, changing it.
+//| VectorNormalizeInPlace | v | v scaled to length 1 | no | Scales a vector to length 1, changing it.
+//| VectorSetLengthInPlace | v, length | v scaled to the length | no | Scales a vector to a length, changing it.
+//| VectorClampInPlace | v, max, min (optional) | v with its length clamped | no | Keeps a vector's length within bounds, changing it.
+//| VectorGetYawDelta | a, b | signed angle about the up axis, in radians | no | The turn about the up axis from one direction to another.
+//| VectorGetPitchDelta | a, b | signed angle about the left axis, in radians | no | The tilt from one direction to another.
+//| VectorGetRollDelta | a, b | signed angle about the forward axis, in radians | no | The roll from one direction to another.
+//| QuaternionGetEuler | q | vector of the three angles, in radians | no | A quaternion as angles.
+//| QuaternionGetForward | q | the forward direction turned by q | no | The forward direction a quaternion turns to.
+//| QuaternionSlerp | q1, q2, t | quaternion on the shortest arc from q1 at t | no | A quaternion part of the way between two others.
+//| QuaternionComposite | q1, q2 | the product q1·q2 | no | The product of two quaternions.
+//| MathGetEulars | v | (pitch, yaw, 0) of the direction v in degrees | no | The tilt and turn of a direction in degrees.
+//| MathRotateAroundAxis | v, axis, degrees | v rotated about the axis | no | A vector turned about an axis.
+//| MathPointLineDistance | p, a, b | the distance of the point p from the infinite line through a and b | no | The distance of a point from a line.
+//| MathRayPlaneIntersect | origin, direction, plane point, plane normal | the point where the line meets the plane; (0, 0, 0) when the direction is parallel to the plane | no | Where a line meets a plane.
+//| MathDoRayAndPlaneIntersect | origin, direction, plane point, plane normal | true unless the direction is parallel to the plane | no | Tells whether a line meets a plane.
+//| MathRayAgentIntersect | origin, direction, agent | the fraction of the segment at which it enters the agent's selection box, or nil | no | Where a segment enters an agent's selection box.

@@ -67,3 +67,11 @@ QV_REG(MeshGetDiffuseTexture);
 QV_REG(MeshSetDiffuseTexture);
 QV_REG(MeshGetAlphaMode);
 QV_REG(MeshSetAlphaMode);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| MeshGetVertCount | mesh | integer | no | The number of vertices of a mesh.
+//| MeshGetDiffuseTexture | mesh | texture handle table, or nil | no | The diffuse texture of a mesh's first triangle set.
+//| MeshSetDiffuseTexture | mesh, texture | none | no | Sets the diffuse texture of every triangle set of a mesh.
+//| MeshGetAlphaMode | mesh, triangle-set index | integer, or nil | no | The alpha mode of one triangle set of a mesh.
+//| MeshSetAlphaMode | mesh, [mode] | none | no | Sets the alpha mode of every triangle set of a mesh.

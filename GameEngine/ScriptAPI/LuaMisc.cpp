@@ -383,3 +383,46 @@ static LuaFunctionRegObject sMiscFunctions[] = {
     {gLuaCollectionLuaMisc, Done, "ConsoleSetVerbosity"},
     {gLuaCollectionLuaMisc, luaTypeName, "TypeName"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| LoadScript | script name | nothing | no | Loads and runs a script file.
+//| GetTextFileContents | file name | string | no | The text of a file in the game's folders.
+//| GetFrameNumber | none | integer | no | The engine's frame counter.
+//| GetFrameTime | none | number | no | The last frame's time in seconds.
+//| GetAverageFrameTime | none | number | no | The average frame time in seconds.
+//| GetTotalTime | none | number | no | The engine's running time in seconds.
+//| PerfReset | any | its arguments | no | Starts the performance timer.
+//| PerfElapsed | none | number | no | Seconds since the performance timer started.
+//| PerfElapsedAndReset | none | number | no | Seconds since the performance timer started, then restarts it.
+//| RandomInt | low, high | integer | no | A random whole number in a range.
+//| RandomFloat | low, high | number | no | A random number in a range.
+//| SetTimeScale | number | nothing | no | Sets the game's time scale.
+//| GetHeapSizeMB | none | number | no | The size of the main heap in megabytes.
+//| EngineQuit | any | its arguments | no | Asks the engine to quit.
+//| GarbageCollect | any | its arguments | no | Runs a full script garbage collection.
+//| SetDoPostUpdateScriptCall | flag | nothing | no | Turns the per-frame post-update script call on or off.
+//| RegisterShutdownCallback | function name | nothing | no | Names the script function called at shutdown.
+//| IsRunningFromCommandLine | none | boolean | no | Tells whether the engine was started with a command line.
+//| GameGetName | none | string | no | The game's name.
+//| GameSetName | string | nothing | no | Sets the game's name.
+//| GameGetFriendlyName | none | string | no | The game's display name.
+//| GameSetFriendlyName | string | nothing | no | Sets the game's display name.
+//| GameSetSaveDataGameName | string | nothing | no | Sets the game name stored with saves.
+//| GameSetSaveDataComment | string | nothing | no | Sets the comment stored with saves.
+//| GameSetPermitsManualSaves | flag | nothing | no | Sets whether the player may save by hand.
+//| GetProjectName | none | string | no | The project's name.
+//| GetPreferences | none | the preference set's table | no | The engine's preference set.
+//| UpdateUsagePrefs | any | its arguments | no | Stores the running time into the preferences.
+//| NoteAddCategory | name, colour table | nothing | no | Adds a note category with its colour.
+//| Print | text, optional level, optional to-error flag | nothing | no | Writes text to the console.
+//| DoString | Lua command text | one string per result of the command | no | Runs a line of script and gives its results as text.
+//| ScriptManagerGetCurrentScriptName | any | the arguments, then a string | no | The name of the script file loaded last.
+//| ScriptManagerSetCurrentScriptName | string | nothing | no | Sets the script name a save remembers.
+//| ScriptEnumSetValues | enumeration name, value strings... | nothing | no | Sets the names of an enumeration's values.
+//| IsScriptObject | any | boolean | no | Tells whether the argument is an engine object.
+//| ValidateQ5Object | any | boolean | no | Tells whether the argument is an engine object.
+//| SymbolToString | symbol | string | no | The text of a symbol (symbols keep none).
+//| Execute | up to four strings | the number -1 | no | Runs an outside command (refused: runs nothing).
+//| ConsoleSetVerbosity | number | nothing | no | Console verbosity (does nothing).
+//| TypeName | any value | the value's type name as text | no | The engine type name of a value.

@@ -375,3 +375,64 @@ QV_REG(GetViewportDimensions);
 QV_REG(GetDeviceDimensions);
 #undef QV_REG_AS
 #undef QV_REG
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| VRMSendTracking | any | nothing | no | Tracking report (does nothing).
+//| ToolModeSet | any | its arguments | no | Tool mode (does nothing here).
+//| ToolModeGet | any | 0 | no | The tool mode (always 0 here).
+//| IsToolBuild | any | false | no | Tells whether this is a tool build (never).
+//| IsEnginePC | any | false | no | Tells whether the engine runs on a PC (no).
+//| IsEngineWii | any | false | no | Tells whether the engine runs on that console (no).
+//| IsEngineXbox360 | any | false | no | Tells whether the engine runs on that console (no).
+//| IsEnginePS3 | any | false | no | Tells whether the engine runs on that console (no).
+//| IsEngineMac | any | false | no | Tells whether the engine runs on a Mac (no).
+//| IsEngineIPhone | any | true | no | Tells whether the engine runs on a phone (yes).
+//| IsRunningFromMaya | any | false | no | Tells whether the engine runs inside a modelling tool (no).
+//| ResetSourceSafe | any | its arguments | no | Source control reset (does nothing).
+//| SetSourceSafeNoToAll | any | its arguments | no | Source control answer (does nothing).
+//| DeveloperKeyPressed | any | false | no | Tells whether the developer key is held (never).
+//| WalkAnimatorUseCurrentPriorities | any | its arguments | no | Makes walking use the current priority scheme.
+//| WalkAnimatorUsePrioritiesVer2 | any | its arguments | no | Makes walking use the second priority scheme.
+//| GetInstallPath | any | nil | no | The installation path (none here).
+//| RegistryKeyExists | any | false | no | Tells whether a stored setting key exists (never here).
+//| RegistryGetValue | key, value name | boolean, number or string | no | Reads a stored setting, as a boolean, number or text.
+//| RegistrySetValue | key, value name, value | nothing | no | Stores a setting as text.
+//| GameMode | any | its arguments | no | Game mode switch (does nothing).
+//| EditorMode | any | its arguments | no | Editor mode switch (does nothing).
+//| FullScreen | optional flag | nothing | no | Full-screen switch (does nothing).
+//| IsFullScreen | any | true | no | Tells whether the game is full screen (always).
+//| GetUserSystemLanguage | any | nil | no | The system's language (none here).
+//| ActivateSystemHUD | none | boolean | no | Shows the system's overlay (none here).
+//| CanActivateSystemHUD | none | boolean | no | Tells whether the system overlay can show (never here).
+//| SystemHUDSetBGTexture | texture resource | nothing | no | Sets the system overlay's background (no effect here).
+//| SuspendSystemExits | flag | nothing | no | Stops or allows the hardware exits.
+//| ResetSystemHardware | none | nothing | no | Asks for a reset of the game.
+//| GetResetCode | none | number | no | Why the game was last reset.
+//| SetResetUserBit | index, flag | nothing | no | Sets or clears a user bit of the reset code.
+//| GetResetUserBit | index | boolean | no | One user bit of the reset code.
+//| SetSubProject | sub-project name | nothing | no | Selects a sub-project.
+//| NetworkErrorOccurred | none | boolean | no | Tells whether a network error happened.
+//| NetworkGetLastErrorText | none | string | no | The text of the last network error.
+//| NetworkResetErrorStatus | none | nothing | no | Forgets the last network error.
+//| ScreenBurnInProtectionEnable | flag | nothing | no | Screen burn-in protection (does nothing).
+//| SystemInterruptionEnable | flag | nothing | no | Allows or stops system interruptions.
+//| SetSystemInterruptionDelayTime | seconds | nothing | no | Interruption delay (does nothing).
+//| SetSystemInterruptionDelayTimeToDefault | any | its arguments | no | Interruption delay reset (does nothing).
+//| PointerEnable | flag, optional number | nothing | no | Pointer switch (does nothing).
+//| GetDateTimeWii | any | the empty string | no | A console's date and time (empty here).
+//| OutlinerAddAgentScriptCommand | any | its arguments | no | Outliner command for agents (does nothing).
+//| OutlinerAddSceneScriptCommand | any | its arguments | no | Outliner command for scenes (does nothing).
+//| ProjectSetID | number | nothing | no | Sets the project's id.
+//| AgentSetWalkAnimatorPrevPos | agent, vector {x,y,z} | nothing | no | Sets the position the walk animator last saw.
+//| AgentGetWalkAnimatorIdleController | agent | the idle controller's table, or nil | no | The controller of the walk animator's idle.
+//| IsEditorMode | any | false | no | Tells whether the editor runs (never).
+//| RegionGetGeo | any | nil | no | The system's region (none here).
+//| RegionGetLocale | any | nil | no | The system's locale (none here).
+//| AgentGetForwardAnimVelocity | agent | number | no | The speed the agent is walking at.
+//| SendQueuedTaskNotifications | any | nothing | no | Task notifications (does nothing).
+//| AgentGetLookAtPosition | agent | vector, or nil | no | Where the agent is looking, in the world.
+//| DeviceToViewport | vector {x,y} of device-relative coordinates | vector {x, y, 0}, or nil | no | Turns a device position into a viewport position.
+//| ViewportToDevice | vector {x,y} of viewport-relative coordinates | vector {x, y, 0}, or nil | no | Turns a viewport position into a device position.
+//| GetViewportDimensions | none | vector {width, height, 0} | no | The size of the logical viewport.
+//| GetDeviceDimensions | none | vector {width, height, 0}, or nothing | no | The size of the game window.

@@ -231,3 +231,23 @@ QV_REG(PathAgentFaceAgent);
 QV_REG(PathAgentFaceCamera);
 QV_REG(PathAgentMatchAgent);
 QV_REG(PathAgentGetUsePosition);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| PathAgentToAndWait | agent, position | none | yes | Walks an agent to a point or agent and waits until it gets there.
+//| PathAgentWait | agent | none | yes | Waits until an agent's walk ends.
+//| PathAgentTo | agent, position | playback controller, or nil | no | Walks an agent to a point or agent along the walk boxes.
+//| PathAgentStop | agent | none | no | Stops an agent's walk.
+//| PathAgentIsPathing | agent | boolean | no | Tells whether an agent is walking a path.
+//| PathAgentIsBlocked | agent | boolean | no | Tells whether an agent's path is blocked.
+//| PathAgentDoesPathReachDestination | agent | boolean | no | Tells whether an agent's path reaches where it was asked to go.
+//| PathAgentGetPathDistanceRemaining | agent | number | no | How far an agent still has to walk.
+//| PathAgentSetSpeedScale | agent, scale | none | no | Sets how fast an agent walks its paths.
+//| PathAgentGetSpeedScale | agent | number | no | How fast an agent walks its paths.
+//| PathAgentSetMaxPathLength | agent, length | none | no | Sets the longest path an agent will walk.
+//| PathAgentGetWalkBoxes | agent | walk-boxes handle table, or nil | no | The walk boxes an agent walks on.
+//| PathAgentFacePos | agent, position | none | no | Turns an agent about its upright axis towards a point.
+//| PathAgentFaceAgent | agent, other agent | none | no | Turns an agent about its upright axis towards another agent.
+//| PathAgentFaceCamera | agent | none | no | Turns an agent about its upright axis towards the camera.
+//| PathAgentMatchAgent | agent, other agent | none | no | Places an agent exactly where another is, turned the same way.
+//| PathAgentGetUsePosition | user agent, target agent | Vector3 | no | Where an agent should stand to use another.

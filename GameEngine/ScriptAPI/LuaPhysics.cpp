@@ -123,3 +123,15 @@ QV_REG(PhysicsStopMovingAgent);
 QV_REG(PhysicsStopAllMovingAgents);
 QV_REG(PhysicsGetMovingAgentPos);
 QV_REG(PhysicsSetDoneMovingCallback);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| PhysicsMoveAgentToByTime | agent, position, time, apply, gravity | none | no | Moves an agent to a point in a given time.
+//| PhysicsMoveAgentToBySpeed | agent, position, speed, apply, gravity | none | no | Moves an agent to a point at a given speed.
+//| PhysicsMoveAgentThroughByTime | agent, position, time, apply, gravity, condition, parameter, [rebound], [absorb] | none | no | Throws an agent through a point in a given time.
+//| PhysicsMoveAgentThroughBySpeed | agent, position, speed, apply, gravity, condition, parameter, [rebound], [absorb] | none | no | Throws an agent through a point at a given speed.
+//| PhysicsMoveAgent | agent, velocity (Vector3), acceleration (Vector3), apply, condition, parameter, [rebound], [absorb] | none | no | Moves an agent with a velocity and an acceleration.
+//| PhysicsStopMovingAgent | agent, [callbacks (boolean, default false)] | none | no | Ends an agent's movement.
+//| PhysicsStopAllMovingAgents | [callbacks (boolean, default false)] | none | no | Ends every agent's movement.
+//| PhysicsGetMovingAgentPos | agent | Vector3 | no | Where an agent's movement has it now.
+//| PhysicsSetDoneMovingCallback | function name (text) | none | no | Names a script function called when a movement ends.

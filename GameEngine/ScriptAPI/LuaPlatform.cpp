@@ -89,3 +89,16 @@ QV_REG(IsRunningFromPack);
 QV_REG(PlatformRequestSignIn);
 QV_REG(PlatformIsUserSpaceAvailable);
 #undef QV_REG
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| PlatformGlobalData_Set | key, value name, value | boolean | no | Stores a value in the platform's data store.
+//| PlatformGlobalData_Get | key, value name | string | no | Reads a value from the platform's data store.
+//| PlatformSetUserContext | context name, value | nothing | no | Sets a user context value of the platform.
+//| PlatformUnlockAchievement | achievement name | nothing | no | Unlocks an achievement.
+//| PlatformGetAchievements | none | what the platform pushes (nil on this platform) | when the platform asks | The achievements, waiting for the platform if it asks.
+//| PlatformOpenAchivementUI | none | nothing | when the platform asks | Shows the achievements, waiting for the platform if it asks.
+//| PlatformOpenStore | store item name | nothing | no | Opens the platform's store.
+//| IsRunningFromPack | none | boolean | no | Tells whether the game runs from a pack.
+//| PlatformRequestSignIn | flag | see Data model | when the platform asks | Asks the player to sign in, waiting for the platform if it asks.
+//| PlatformIsUserSpaceAvailable | none | boolean | no | Tells whether the user's space is there (always here).

@@ -296,3 +296,39 @@ QV_REG(ControllerSetMusic);
 QV_REG(ControllerSetAmbient);
 QV_REG(ControllerDisableTimeSync);
 QV_REG(ControllerDrift);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| ControllerWait | controller | none | yes | Waits for a controller to end.
+//| ControllerPlay | controller | none | no | Plays a controller.
+//| ControllerPause | controller | none | no | Pauses a controller.
+//| ControllerStop | controller | none | no | Stops a controller.
+//| ControllerKill | controller | none | no | Ends a controller at once.
+//| ControllerFadeIn | controller, seconds | none | no | Fades a controller in over some seconds.
+//| ControllerFadeOut | controller, seconds | none | no | Fades a controller out over some seconds.
+//| ControllerFadeTo | controller, seconds, target contribution, pause at end (optional) | none | no | Fades a controller to a contribution over some seconds.
+//| ControllerGetTime | controller | number | no | A controller's time in seconds.
+//| ControllerSetTime | controller, seconds | none | no | Sets a controller's time in seconds.
+//| ControllerSetTimePercent | controller, fraction | none | no | Sets a controller's time as a fraction of its length.
+//| ControllerGetLength | controller | number | no | A controller's length in seconds.
+//| ControllerSetLength | controller, seconds | none | no | Sets a controller's length.
+//| ControllerSetTimeScale | controller, scale | none | no | Sets how fast a controller plays.
+//| ControllerGetContribution | controller | number | no | How much a controller contributes.
+//| ControllerSetContribution | controller, value | none | no | Sets how much a controller contributes.
+//| ControllerSetVolume | controller, value | none | no | Sets a sound controller's volume.
+//| ControllerSetName | controller, name | none | no | Names a controller.
+//| ControllerFind | name | a controller's script table, or nil | no | The newest controller of a name.
+//| ControllerSetPriority | controller, priority | none | no | Sets a controller's priority.
+//| ControllerSetScene | controller, scene | none | no | Ties a controller to a scene.
+//| ControllerIsPlaying | controller | boolean | no | Tells whether a controller is playing.
+//| ControllerIsPaused | controller | boolean | no | Tells whether a controller is paused.
+//| ControllerGetChore | controller | the chore's handle table, nil, or nothing | no | The chore a controller plays.
+//| ControllerGetParent | controller, top (optional) | a controller's script table, or nil | no | A controller's parent, or its top-most parent.
+//| ControllerSetLooping | controller, flag | nothing | no | Sets whether a controller loops.
+//| ControllerSetEndPause | controller, flag | nothing | no | Sets whether a controller pauses at its end.
+//| ControllerSetVoice | controller, flag | nothing | no | Marks a controller as a voice.
+//| ControllerSetLanguage | controller, flag | nothing | no | Marks a controller as a voice (the same mark).
+//| ControllerSetMusic | controller, flag | nothing | no | Marks a controller as music.
+//| ControllerSetAmbient | controller, flag | nothing | no | Marks a controller as ambient sound.
+//| ControllerDisableTimeSync | controller, flag | nothing | no | Sets whether a controller stays out of time sync.
+//| ControllerDrift | controller, flag | nothing | no | Sets whether a controller drifts.

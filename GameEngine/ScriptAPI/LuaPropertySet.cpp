@@ -451,3 +451,35 @@ QV_PROPERTY_FUNCTION(PropertyClearKeyCallbacks);
 QV_PROPERTY_FUNCTION(PropertyAddMultiKeyCallback);
 QV_PROPERTY_FUNCTION(PropertyRemoveMultiKeyCallback);
 QV_PROPERTY_FUNCTION(PropertySetModified);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| PropertyGetKeys | set | array of key symbols: the set's keys and those of all its ancestors, each key once | no | The keys of a property set.
+//| PropertyDontSaveInSaveGames | set | nothing | no | Keeps a property set out of saved games.
+//| PropertyCreate | set, key, type name (string), optional value | nothing | no | Adds a key of a type to a property set.
+//| PropertyClearKeys | set | nothing | no | Removes every key of a property set.
+//| PropertyClearGlobals | set | nothing | no | Removes every parent of a property set.
+//| PropertyRemove | set, key | nothing | no | Removes a key from a property set.
+//| PropertyExists | set, key, optional search-parents flag (default true) | boolean | no | Tells whether a property set has a key.
+//| PropertyGet | set, key | the key's value, searched through the parents; nil when missing | no | The value of a key of a property set.
+//| PropertyGetKeyType | set, key | the symbol of the registered name of the key's value type (the type's tool name), as a symbol value | no | The type name of a key.
+//| PropertyGetKeyPropertySet | set, key | the property set that brings the key in | no | The property set that holds a key.
+//| PropertyGetValuePropertySet | set, key | the property set the value is read from | no | The property set a key's value is read from.
+//| PropertySet | set, key, value | nothing | no | Sets a key of a property set.
+//| PropertyNumKeys | set, optional flag (default false) | number | no | The number of keys of a property set.
+//| PropertyKeys | set | the same array as PropertyGetKeys | no | The keys of a property set.
+//| PropertyAddGlobal | set, parent set | nothing | no | Adds a parent to a property set.
+//| PropertyHasGlobal | set, parent set, optional recursive flag (default true) | boolean: true when the parent is the set itself, a direct parent, or (recursive) any ancestor | no | Tells whether a property set has a parent.
+//| PropertyGetGlobals | set | array of the set's direct parents, each pushed as the script table of its property set, in no guaranteed order | no | The parents of a property set.
+//| PropertyRemoveGlobal | set, parent set, optional mode number | nothing | no | Removes a parent from a property set.
+//| PropertyIsLocal | set, key | boolean | no | Tells whether a key's value is the set's own.
+//| PropertyMakeLocal | set, key | boolean | no | Copies an inherited value into the set itself.
+//| PropertyImportKeyValues | destination set, source set, optional filter set | nothing | no | Copies every key and parent of one property set into another.
+//| PropertyImportLocalKeyValues | destination set, source set, optional filter set | nothing | no | Copies the own keys of one property set into another.
+//| PropertyAddKeyCallback | set, key, function or function name | nothing | no | Calls a script function when a key of a property set changes.
+//| PropertyHasKeyCallback | set, key, optional function or function name | boolean | no | Tells whether a key (or a function on it) has callbacks.
+//| PropertyRemoveKeyCallback | set, key, function or function name | nothing | no | Removes a script function from a key's callbacks.
+//| PropertyClearKeyCallbacks | any | nothing | no | Key callback reset (does nothing).
+//| PropertyAddMultiKeyCallback | set, key-source set or nil, function or function name, optional include-parents flag (default true) | nothing | no | Calls a script function when any of several keys changes.
+//| PropertyRemoveMultiKeyCallback | set, key-source set or nil, function or function name, optional include-parents flag (default true) | nothing | no | Removes a script function from several keys' callbacks.
+//| PropertySetModified | set, second argument (read, not used) | nothing | no | Marks a property set modified so its key callbacks run.

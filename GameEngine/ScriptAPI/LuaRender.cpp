@@ -205,3 +205,32 @@ static LuaFunctionRegObject sRenderFunctions[] = {
     {gLuaCollectionLuaRender, DoNothing, "RenderSetRebootTexture"},
     {gLuaCollectionLuaRender, DoNothing, "ScreenShot"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| RenderGetQualityLevels | none | notice, then an empty table | no | The quality levels there are.
+//| RenderSetCurQualityLevel | level | notice, then true | no | Sets the current quality level.
+//| RenderGetCurQualityLevel | none | notice, then the number 9 | no | The current quality level.
+//| RenderEnable | on | none | no | Turns drawing on or off.
+//| RenderIsRendering | none | boolean | no | Tells whether frames are drawn.
+//| RenderDelay | frames | none | no | Holds drawing back for some frames.
+//| Render | none | none | no | Draws and shows one frame at once.
+//| RenderReset | none | none | no | Device reset (nothing to reset here).
+//| RenderFullscreenTexture | texture, flag (optional) | none | no | Draws a texture over the whole screen at once.
+//| RenderSetAspectRatio | ratio | none | no | Sets the aspect ratio of the game's picture.
+//| RenderGetAspectRatio | none | number | no | The aspect ratio of the game's picture.
+//| RenderForce_16_by_9_AspectRatio | flag | none | no | Forces the wide aspect ratio.
+//| RenderGetScreenResolution | none | a table {x, y} | no | The size of the back buffer in pixels.
+//| RenderGetDisplayResolutions | none | a table, or nothing | no | The display resolutions there are.
+//| TestResolution | width, height | boolean | no | Tells whether a display resolution works (never here).
+//| RenderSetQualityLevel | level | none | no | Sets the antialiasing quality.
+//| RenderGetQualityLevel | none | number | no | The antialiasing quality.
+//| RenderUseLightsRadiusForDistances | on | none | no | Sets whether light distances use the light's radius.
+//| RenderLightmaps | on | none | no | Draws only the base textures or only the light maps.
+//| RenderSetSelectDimAmountAE | amount | none | no | Sets how much the selection effect dims.
+//| RenderSetAgentSelectableAE | agent, flag | none | no | Sets whether an agent takes part in the selection effect.
+//| RenderSetScreenSize | width, height | none | no | Sets the screen size.
+//| RenderSetIphoneEmulation | none | none | no | Sets phone emulation.
+//| ResetShaderEmulation | none | none | no | Resets shader emulation.
+//| RenderSetRebootTexture | none | none | no | Sets the texture shown while the game restarts.
+//| ScreenShot | file name | none | no | Takes a screenshot.

@@ -314,3 +314,24 @@ static LuaFunctionRegObject sResourceFunctions[] = {
     {gLuaCollectionLuaResource, luaResourcePurgeUnreferencedObjects, "ResourcePurgeUnreferencedObjects"},
     {gLuaCollectionLuaResource, Done, "ResourcePurgeToCeiling"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| Create | file name, optional in-user-folder flag, optional cache-only flag | boolean | no | Creates a new resource of the type its name's extension names.
+//| Revert | resource, optional file name | boolean | no | Loads a resource again from its file.
+//| ResourceDelete | resource, optional second argument (read, not used) | boolean | no | Deletes a resource's file.
+//| ResourceSaveManifest | file name | nothing | no | Writes the names of every loaded resource to a file.
+//| ResourceLoadManifest | file name | nothing | no | Loads every resource a manifest file names.
+//| ResourceExists | resource name or table | boolean | no | Tells whether a resource exists.
+//| Load | resource name or table | the resource's table, or nil | no | Loads a resource and gives it.
+//| PreLoad | resource name or table | the resource's table, or nil | no | Loads a resource ahead of its use.
+//| UnloadAll | none | nothing | no | Unloads every resource that can be unloaded.
+//| Unload | resource | nothing | no | Unloads a resource.
+//| ResourceSetNonPurgable | resource, flag | nothing | no | Keeps a resource from being unloaded, or lets it go.
+//| Save | resource | boolean | no | Writes a resource back to its file.
+//| SavePrefs | none | boolean | no | Writes the engine's preferences.
+//| ResourceSetLoadingCall | script function name (string) | nothing | no | Names a script function called while resources load.
+//| ResourceGetName | resource table | string | no | The name of a resource.
+//| ResourcePurge | name, optional flag | nothing | no | Resource purge (does nothing).
+//| ResourcePurgeUnreferencedObjects | any | its arguments, unchanged | no | Resource purge (does nothing).
+//| ResourcePurgeToCeiling | number | nothing | no | Resource purge (does nothing).

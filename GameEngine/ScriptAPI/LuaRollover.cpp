@@ -91,3 +91,13 @@ QV_REG(RolloverGetText);
 QV_REG(RolloverSetRolledOnCallback);
 QV_REG(RolloverSetRolledOffCallback);
 QV_REG(RolloverResetStatus);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| RolloverEnableRolloverMesh | agent, enable (boolean) | none | no | Shows the agent's rollover mesh, or its own mesh again.
+//| RolloverEnableTextColor | agent, enable | none | no | Gives the agent's text its rollover colour, or its own again.
+//| RolloverEnableTextBackgroundColor | agent, enable | none | no | Gives the agent's text background its rollover colour, or its own again.
+//| RolloverGetText | agent | text, or nil | no | The agent's rollover text.
+//| RolloverSetRolledOnCallback | function name (text) | none | no | Names the script function called when the cursor rolls onto an agent.
+//| RolloverSetRolledOffCallback | function name (text) | none | no | Names the script function called when the cursor rolls off an agent.
+//| RolloverResetStatus | none | none | no | Forgets which agent the cursor is over.

@@ -64,3 +64,13 @@ QV_REG(RuleTestCondition);
 QV_REG(RulePerformActions);
 QV_REG(RulesEdit);
 QV_REG(RulesAddAgentSelectionFilter);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| RulesSetActive | rule set, flag | nothing | no | Turns a rule set on or off.
+//| RulesExecute | rule set | nothing | no | Runs a rule set.
+//| RuleExecute | rule table | nothing | no | Tests one rule and runs its actions or its else part.
+//| RuleTestCondition | rule table | boolean | no | Tests one rule's conditions.
+//| RulePerformActions | rule table | nothing | no | Runs one rule's actions.
+//| RulesEdit | name | nothing | no | Rule editing (does nothing).
+//| RulesAddAgentSelectionFilter | two strings | nothing | no | Rule selection filter (does nothing).

@@ -26,3 +26,10 @@ QV_REG(SQLDisconnect);
 QV_REG(SQLSetProjectName);
 QV_REG(SQLSetLanguage);
 #undef QV_REG
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| SQLConnect | any | its arguments, then false | no | Database connection (none: always fails).
+//| SQLDisconnect | any | its arguments | no | Database disconnection (does nothing).
+//| SQLSetProjectName | name | nothing | no | Database project name (does nothing).
+//| SQLSetLanguage | language | nothing | no | Database language (does nothing).

@@ -152,3 +152,21 @@ QV_REG(SaveLoadClearRuntimeProperties);
 QV_REG(SaveLoadGetRuntimeProperties);
 QV_REG(SaveLoadSetSaveDisplayName);
 QV_REG(SaveLoadGetSystemWriteOpUnderwayMessage);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| SaveLoadPreSave | none | nothing | no | Before-save hook (does nothing).
+//| SaveLoadPostSave | none | nothing | no | After-save hook (does nothing).
+//| SaveLoadRemoveUserFiles | none | nothing | no | Deletes the user's files that match a mask.
+//| SaveLoadHasAvailableSpace | two numbers | boolean | no | Tells whether the user's space has room.
+//| SaveLoadCreateBanner | none | false | no | Save banner (never made here).
+//| SaveGame | save name, optional flag (read; it has no effect) | the file name written, or nil | no | Saves the game.
+//| SaveGameIncremental | base name, optional flag (as for SaveGame) | the new save file name; an empty string when the base name is empty | no | Saves the game under the next free numbered name.
+//| LoadGame | save name | nothing | no | Loads a saved game.
+//| NewGame | script or save name | nothing | no | Starts a new game from a script or save.
+//| CacheSaveGameImage | none | nothing | no | Keeps the current picture as the next save's thumbnail.
+//| GetSaveGameImage | save file name | the thumbnail texture's table, or nil | no | The thumbnail of a saved game.
+//| SaveLoadClearRuntimeProperties | none | nothing | no | Forgets the runtime properties kept for saves.
+//| SaveLoadGetRuntimeProperties | name | the runtime property set as a handle value, or nil | no | The runtime properties kept for a save.
+//| SaveLoadSetSaveDisplayName | any | its arguments, unchanged | no | Save display name (does nothing).
+//| SaveLoadGetSystemWriteOpUnderwayMessage | none | string | no | The system's saving message (empty here).

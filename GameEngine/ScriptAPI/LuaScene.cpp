@@ -464,3 +464,36 @@ QV_REG(SceneAddReference);
 QV_REG(SceneSetWalkBoxes);
 QV_REG(SceneSetRenderPriority);
 QV_REG(SceneAddOnCameraChangeCallback);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| SceneCreate | file name (text), [scene agent properties (property set)], [hidden (boolean)] | boolean | no | Creates a new, empty scene.
+//| SceneOpen | scene name, [entry function name], [entry argument (text)] | none | no | Opens a scene alone, running its entry script.
+//| SceneAdd | scene name, [entry function name], [entry argument] | none | no | Opens a scene beside the open ones.
+//| SceneRemove | scene name | none | no | Closes a scene at the next scene update.
+//| SceneRemoveAll | none (passes through) | none | no | Closes every scene at once.
+//| ScenePrepareToRender | scene name | none | no | Gets an open scene ready to draw.
+//| SceneFind | scene | scene handle table, or nil | no | The scene of a name.
+//| SceneIsActive | scene | boolean | no | Tells whether a scene is open.
+//| SceneIsHidden | scene | boolean, or nil | no | Tells whether a scene is hidden.
+//| SceneHide | scene, hide (boolean) | none | no | Hides or shows a scene.
+//| SceneGetBottomScene | none (passes through) | scene handle table, or nil | no | The bottom scene that shows.
+//| SceneGetActiveSceneNames | [own names (boolean)] | table | no | The names of the open scenes.
+//| SceneGetReferencedScene | scene, [index (default 0)] | scene table, or nil | no | A scene a scene references, by index.
+//| SceneGetCamera | scene | agent table, or nil | no | The agent of a scene's view camera.
+//| SceneGetSceneAgent | scene | agent table, or nil | no | The scene's own agent.
+//| SceneGetAgents | scene | table | no | The live agents of a scene.
+//| SceneGetAgentNames | scene | table, or no result | no | The names of every agent of a scene.
+//| SceneGetSelectableAgents | scene | table | no | The selectable agents.
+//| SceneGetSelectableAgentsInCamera | scene, camera agent | table | no | The selectable agents that show in the camera.
+//| SceneGetAgentSceneProps | scene, agent (name or agent table) | property-set handle table, or nil | no | An agent's property set in a scene.
+//| SceneGetAgentScenePropNames | scene, agent (name or agent table) | one text per parent, or nil | no | The parents of an agent's scene property set.
+//| SceneAddAgent | scene, agent name (text), property set | none | no | Adds an agent entry to a scene.
+//| SceneSetAgentStartPosition | scene, agent name (text), x, y, z | none | no | Sets where an agent starts in a scene.
+//| SceneSetAgentStartQuaternion | scene, agent name, x, y, z, w | none | no | Sets how an agent starts turned in a scene.
+//| SceneCaptureAgentInfo | scene, agent, [what] | none | no | Records an agent's current state as its initial state.
+//| SceneRestoreAllAgents | scene | none | no | Puts every agent of a scene back to its initial state.
+//| SceneAddReference | scene, referenced scene (scene resource) | none | no | Makes a scene reference another.
+//| SceneSetWalkBoxes | scene, walk boxes (resource, extension "wbox") | none | no | Sets a scene's walk boxes.
+//| SceneSetRenderPriority | scene, priority (number) | none | no | Sets a scene's render priority.
+//| SceneAddOnCameraChangeCallback | scene, function name (text) | none | no | Names a script function called when a scene's camera changes.

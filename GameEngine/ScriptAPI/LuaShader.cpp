@@ -390,3 +390,29 @@ QV_REG(ShaderOverrideLightMapTexturesInScene);
 QV_REG(ShaderSetAlphaBuffer);
 QV_REG(ShaderGetAverageAlphaBuffer);
 QV_REG(ShaderAdjustAlphaBuffer);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| ShaderSetMoveU | agent, texture, value | none | no | Moves an agent's texture across.
+//| ShaderSetMoveV | agent, texture, value | none | no | Moves an agent's texture up or down.
+//| ShaderSetScaleU | agent, texture, value | none | no | Scales an agent's texture across.
+//| ShaderSetScaleV | agent, texture, value | none | no | Scales an agent's texture up or down.
+//| ShaderSetRotate | agent, texture, value | none | no | Turns an agent's texture.
+//| ShaderSetRenderScale | agent, texture, vector | none | no | Sets the render scale of an agent's texture.
+//| ShaderHideTexture | agent, texture, hide | none | no | Hides or shows an agent's texture.
+//| ShaderSwapTexture | agent, old texture, new texture | none | no | Draws one texture of an agent in place of another.
+//| ShaderOverrideTexture | agent, texture, new texture | none | no | Replaces one texture of an agent.
+//| ShaderOverrideAllTextures | agent, texture | a table | no | Replaces every texture of an agent, keeping the old ones in a table.
+//| ShaderRestoreAllTexturesFromTable | (any) | none | no | Texture restore (does nothing).
+//| ShaderSetToonOutlineColor | agent, texture, colour | none | no | Sets the cartoon outline colour of the sets drawn with a texture.
+//| ShaderOverrideAllToonOutlineColors | agent, colour | a table | no | Sets every cartoon outline colour, keeping the old ones in a table.
+//| ShaderRestoreAllToonOutlineColorsFromTable | agent, table | none | no | Gives back the cartoon outline colours from a table.
+//| ShaderSetLightGroup | agent, group name, in-scene flag (optional) | none | no | Puts every texture of the agent's mesh in a lighting group.
+//| LightAddGroup | agent, group name | none | no | Adds a lighting group to the groups a light lights.
+//| LightRemoveGroup | agent, group name | none | no | Removes a lighting group from the groups a light lights.
+//| ShaderOverrideLightMapTexture | agent, light map, new texture | none | no | Replaces one light map of an agent.
+//| ShaderOverrideLightMapTextures | agent, old prefix, new prefix, store (optional) | none | no | Replaces a numbered series of light maps of an agent.
+//| ShaderOverrideLightMapTexturesInScene | scene, agent name, old prefix, new prefix | none | no | Replaces a numbered series of light maps in a scene.
+//| ShaderSetAlphaBuffer | agent, value | none | no | Sets an agent's constant alpha.
+//| ShaderGetAverageAlphaBuffer | agent | number | no | The mean of an agent's vertex alpha.
+//| ShaderAdjustAlphaBuffer | agent, point, radius, amount | none | no | Changes an agent's vertex alpha about a point.

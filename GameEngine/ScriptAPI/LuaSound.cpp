@@ -87,3 +87,10 @@ static LuaFunctionRegObject luaSoundPlayNoReturnRegObject(gLuaCollectionLuaSound
 static LuaFunctionRegObject luaSoundPlayAndWaitRegObject(gLuaCollectionLuaSound, luaSoundPlayAndWait,
                                                          "SoundPlayAndWait");
 static LuaFunctionRegObject luaSoundSetPitchRegObject(gLuaCollectionLuaSound, luaSoundSetPitch, "SoundSetPitch");
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| SoundPlayAndWait | as SoundPlay | none | yes | Plays a sound and waits for it to end.
+//| SoundPlay | sound (extension "dsp" forced), volume (optional, 1), fade-in seconds (optional, 0) | the new controller's script table; nil when the sound cannot be had | no | Plays a sound and gives its controller.
+//| SoundPlayNoReturn | as SoundPlay | none | no | Plays a sound.
+//| SoundSetPitch | controller, pitch | none | no | Sets the pitch of a playing sound.

@@ -33,3 +33,10 @@ static LuaFunctionRegObject sStringFunctions[] = {
     {gLuaCollectionLuaString, luaSymbolCompare, "SymbolCompare"},
     {gLuaCollectionLuaString, luaSymbolStringCompare, "SymbolStringCompare"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| StringPath | path | string | no | The folder part of a path.
+//| StringFilename | path | string | no | The file-name part of a path.
+//| SymbolCompare | symbol, symbol | boolean | no | Tells whether two symbols are the same.
+//| SymbolStringCompare | symbol, string | boolean | no | Tells whether a symbol is the symbol of a text.

@@ -145,3 +145,22 @@ static LuaFunctionRegObject sSubtitleFunctions[] = {
     {gLuaCollectionLuaSubtitle, luaSubtitleSetBeginSequenceCallback, "SubtitleSetBeginSequenceCallback"},
     {gLuaCollectionLuaSubtitle, luaSubtitleSetEndSequenceCallback, "SubtitleSetEndSequenceCallback"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| SubtitleGetText | subtitle id | string | no | The text of a subtitle's line.
+//| SubtitleGetTextComments | subtitle id | string | no | The director's comments of a subtitle's line.
+//| SubtitleGetPrefix | subtitle id | string | no | The prefix of a subtitle's line.
+//| SubtitleGetAgentName | subtitle id | string | no | The agent that speaks a subtitle's line.
+//| SubtitleGetController | subtitle id | controller or nil | no | A subtitle's controller.
+//| SubtitleGetContribution | subtitle id | number | no | How far a subtitle has faded in.
+//| SubtitleGetLength | subtitle id | number | no | A subtitle's length in seconds.
+//| SubtitleGetDlgInstanceID | subtitle id | integer or nil | no | The dialog instance a subtitle belongs to.
+//| SubtitleAdvanceToEnd | subtitle id | none | no | Skips the rest of a subtitle's line.
+//| AdvanceActiveSubtitles | none | none | no | Skips the active subtitle's line.
+//| SubtitleBindDisplayAgent | subtitle id (1), agent (2) | none | no | Shows a subtitle in an agent's text.
+//| SubtitleUnbindDisplayAgent | subtitle id (1), agent (2) | none | no | Stops showing a subtitle in an agent's text.
+//| SubtitleSetCreateCallback | function name | none | no | Names the script function called when a subtitle is made.
+//| SubtitleSetDestroyCallback | function name | none | no | Names the script function called when a subtitle goes.
+//| SubtitleSetBeginSequenceCallback | function name | none | no | Names the script function called when a run of subtitles begins.
+//| SubtitleSetEndSequenceCallback | function name | none | no | Names the script function called when a run of subtitles ends.

@@ -234,3 +234,29 @@ static LuaFunctionRegObject sTextFunctions[] = {
     {gLuaCollectionLuaText, luaTextCreatePlaybackController, "TextCreatePlaybackController"},
     {gLuaCollectionLuaText, luaTextRenderEmptyChars, "TextRenderEmptyChars"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| TextSet | agent, string | none | no | Sets an agent's text.
+//| TextGet | agent | string or nil | no | An agent's text.
+//| TextSetColor | agent, colour | none | no | Sets an agent's text colour.
+//| TextSetBackgroundColor | agent, colour | none | no | Sets an agent's text background colour.
+//| TextGetBackgroundColor | agent | colour or nil | no | An agent's text background colour.
+//| TextEnableBackground | agent, bool | none | no | Shows or hides an agent's text background.
+//| TextSetMinWidth | agent, number | none | no | Sets an agent's text minimum width.
+//| TextGetMinWidth | agent | number or nil | no | An agent's text minimum width.
+//| TextSetWidth | agent, number | none | no | Sets an agent's text width.
+//| TextSetKerning | agent, number | none | no | Sets an agent's text kerning.
+//| TextSetScale | agent, number | none | no | Sets an agent's text scale.
+//| TextSetFont | agent, font | none | no | Sets an agent's text font.
+//| TextGetLineHeight | agent | number | no | The height of a line of an agent's text.
+//| TextGetWidth | agent, optional string | number | no | The width of an agent's text, or of a string in its font.
+//| TextGetHeight | agent, optional string | number | no | The height of an agent's text, or of a string in its font.
+//| TextGetLines | agent, optional string (default empty) | table or nothing | no | The lines an agent's text (or a string) breaks into.
+//| TextGetNumLines | agent, optional string (default empty) | integer | no | The number of lines an agent's text (or a string) breaks into.
+//| TextGetNumPages | agent | integer or nil | no | The number of pages of an agent's text.
+//| TextGetCurPage | agent | integer or nil | no | The page of an agent's text that shows.
+//| TextSetCurPage | agent, page | none | no | Sets the page of an agent's text that shows.
+//| TextAdvancePage | agent | boolean | no | Shows the next page of an agent's text.
+//| TextCreatePlaybackController | agent | controller or nil | no | A controller that reveals an agent's text over time.
+//| TextRenderEmptyChars | bool | none | no | Sets whether empty characters are drawn.

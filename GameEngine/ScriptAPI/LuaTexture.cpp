@@ -55,3 +55,15 @@ static LuaFunctionRegObject sTextureFunctions[] = {
     {gLuaCollectionLuaTexture, False, "Photo_IsSlotUsed"},
     {gLuaCollectionLuaTexture, Nil, "Photo_GetPhotoTexture"},
 };
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| TextureGetMipMapping | texture | boolean, or nil | no | Tells whether a texture is marked mipmapped.
+//| TextureSetMipMapping | texture, on | none | no | Marks a texture mipmapped or not.
+//| TextureSetFiltering | texture, on | none | no | Turns a texture's filtering on or off.
+//| Photo_LoadPhotos | none | none | no | Photo loading (does nothing).
+//| Photo_SavePhotos | none | none | no | Photo saving (does nothing).
+//| Photo_CapturePhoto | none | none | no | Photo capture (does nothing).
+//| Photo_IsPhotoReady | none | false | no | Tells whether a photo is ready (never).
+//| Photo_IsSlotUsed | none | false | no | Tells whether a photo slot is used (never).
+//| Photo_GetPhotoTexture | none | nil | no | A photo's texture (none).

@@ -166,3 +166,14 @@ QV_REG(WalkBoxesPosOnWalkBoxes);
 QV_REG(WalkBoxesGetClickPos);
 QV_REG(WalkBoxesDisableAreaAroundAgent);
 QV_REG(WalkBoxesEnableAreaAroundAgent);
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| WalkBoxesEnableAll | walk boxes | none | no | Enables every triangle of some walk boxes.
+//| WalkBoxesDisableTri | walk boxes, triangle index, [disable (boolean, default true)] | none | no | Enables or disables one walk-box triangle.
+//| WalkBoxesSetVertexPos | walk boxes, vertex index, position | none | no | Moves one walk-box vertex.
+//| WalkBoxesValidatePosition | walk boxes, position | boolean | no | Tells whether a point lies on the walk boxes.
+//| WalkBoxesPosOnWalkBoxes | position, [radius], [walk boxes], [height tolerance] | Vector3 | no | The nearest point on the walk boxes to a point.
+//| WalkBoxesGetClickPos | [walk boxes] or [ignored, scene] | Vector3, or nil | no | The walk-box point under a screen position.
+//| WalkBoxesDisableAreaAroundAgent | walk boxes, agent, [margin (number or Vector3)] | none | no | Disables the walk-box triangles under an agent.
+//| WalkBoxesEnableAreaAroundAgent | walk boxes, agent | none | no | Enables the walk-box triangles under an agent.

@@ -125,3 +125,45 @@ QV_REG_AS(GetFriends, Nil);
 QV_REG_AS(ShowSystemMessageUI, False);
 #undef QV_REG_AS
 #undef QV_REG
+
+// Script reference (docs/script-api.md is made from these lines):
+// name | arguments | returns | waits | what it does
+//| StartPlayingGame | none | see Data model | when the platform asks | Asks the player to sign in, waiting for the platform if it asks.
+//| StopPlayingGame | none | see Data model | when the platform asks | Signs the player out, waiting for the platform if it asks.
+//| SetMessagesWhileLoading | any | nothing | no | Loading messages (does nothing).
+//| IsStorageSelected | none | boolean | no | Tells whether storage is chosen (always here).
+//| IsUserSignedIn | none | boolean | no | Tells whether the player is signed in (always here).
+//| IsUserOnline | any | true | no | Tells whether the player is online (always here).
+//| GetConnectionStatus | any | "Connected" | no | The network connection's status.
+//| SetContentName | any | nothing | no | Content name (does nothing).
+//| SetContentSize | any | nothing | no | Content size (does nothing).
+//| GetCurrentUserXUID | any | the empty string | no | The player's online id (empty here).
+//| StorageDeviceErrorOnRemoval | any | nothing | no | Storage removal handling (does nothing).
+//| IsSaveGameCorrupt | any | false | no | Tells whether a save is corrupt (never here).
+//| IsSystemUIShowing | any | false | no | Tells whether system screens show (never here).
+//| GetPrefsLoaded | none | boolean | no | Tells whether the preferences are loaded (always here).
+//| ShowStorageDeviceSelectionUI | any | nothing | no | Storage selection screen (does nothing).
+//| ShowAchievementsUI | none | nothing | when the platform asks | Shows the achievements, waiting for the platform if it asks.
+//| ShowMarketplaceUI | optional offer name, optional number (read, not used) | nothing | no | Opens the platform's store at an offer.
+//| ShowGamerCardUI | any | nothing | no | Player card screen (does nothing).
+//| ShowSignInUI | any | nothing | no | Sign-in screen (does nothing).
+//| GameRelaunched | any | false | no | Tells whether the game was relaunched (never here).
+//| SetRichPresenceGameState | state text | nothing | no | Sets the game state the platform shows.
+//| SetNotifyPositionUI | any | nothing | no | Notification position (does nothing).
+//| WriteAchievement | achievement name | nothing | no | Unlocks an achievement.
+//| WriteGamerPicture | any | nothing | no | Player picture (does nothing).
+//| InputEnableJoystick | flag | nothing | no | Joystick switch (does nothing).
+//| InputIsJoystickEnabled | any | true | no | Tells whether the joystick is on (always here).
+//| InputSetJoystickDeadzone | number | nothing | no | Joystick dead zone (does nothing).
+//| InputSetCursorLimits | four numbers | nothing | no | Cursor limits (does nothing).
+//| UpdateStatsAndWait | one or two numbers | nothing | no | Statistics update (does nothing; does not wait).
+//| GetStats | any | nil | no | The player's statistics (none here).
+//| GetStatsMeta | any | nil | no | The statistics' descriptions (none here).
+//| UpdateStatInt64 | two ids, stat name, number | nothing | no | Statistic update (does nothing).
+//| UpdateAchievementsAndWait | one or two numbers | nothing | no | Achievements update (does nothing; does not wait).
+//| GetAchievements | none | what the platform pushes (nil here) | when the platform asks | The achievements, waiting for the platform if it asks.
+//| UpdateProfileAndWait | one or two numbers | nothing | no | Profile update (does nothing; does not wait).
+//| GetProfile | any | nil | no | The player's profile (none here).
+//| UpdateFriendsAndWait | one or two numbers | nothing | no | Friends update (does nothing; does not wait).
+//| GetFriends | any | nil | no | The player's friends (none here).
+//| ShowSystemMessageUI | any | false | no | System message screen (never shows here).

@@ -1,5 +1,5 @@
-// The demo's scene: the build makes the files the demoscene tool writes,
-// and qvengine, run headless on the demo, opens the scene and logs its agents.
+// The demo's scene: the build makes the files the content tools write from
+// the demo's text sources (and the art tool), and qvengine, run headless on the demo, opens the scene and logs its agents.
 #include "TestFiles.h"
 #include "TestRunProgram.h"
 #include "TestTempDir.h"
@@ -34,17 +34,37 @@ fs::path Temp(const char* name) {
 
 const fs::path kPack = fs::path(QV_SOURCE_DIR) / "demo" / "Pack";
 
-TEST(DemoScene, TheBuildMakesWhatTheToolWrites) {
-    const fs::path dir = Temp("demoscene");
-    ASSERT_EQ(RunProgram("demoscene", {dir.string()}, dir / "log.txt"), 0) << ReadTestFile(dir / "log.txt");
-    int files = 0;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-        if (e.path().filename() == "log.txt") continue;
-        ++files;
-        EXPECT_EQ(ReadTestFile(e.path()), ReadTestFile(kPack / e.path().filename()))
-            << e.path().filename() << " is stale: build the target demo_content";
+// Each content tool run as the build runs it writes what the demo holds.
+TEST(DemoScene, TheBuildMakesWhatTheToolsWrite) {
+    const fs::path src = fs::path(QV_SOURCE_DIR) / "demo" / "Source";
+    const struct {
+        const char* tool;
+        std::vector<std::string> args;   // "@" is the output folder, "@/" a file in it
+        int files;
+    } runs[] = {
+        {"demoart", {"@"}, 13},
+        {"qvscene", {(src / "demo_scene.txt").string(), "@"}, 16},
+        {"qvchore", {(src / "demo_chores.txt").string(), "@"}, 4},
+        {"qvmesh", {(src / "demo_crate.txt").string(), "@/demo_crate.d3dmesh"}, 1},
+        {"qvwbox", {(src / "demo_floor.txt").string(), "@/demo.wbox"}, 1},
+        {"qvdlog", {(src / "demo_dlgrun.txt").string(), "@"}, 2},
+        {"qvstyle", {(src / "demo_hero_style.txt").string(), "@/demo_hero.style"}, 1},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.tool);
+        const fs::path dir = Temp(run.tool);
+        const fs::path log = Temp((std::string(run.tool) + "-log").c_str()) / "log.txt";
+        std::vector<std::string> args;
+        for (const std::string& a : run.args) args.push_back(a[0] == '@' ? dir.string() + a.substr(1) : a);
+        ASSERT_EQ(RunProgram(run.tool, args, log), 0) << ReadTestFile(log);
+        int files = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+            ++files;
+            EXPECT_EQ(ReadTestFile(e.path()), ReadTestFile(kPack / e.path().filename()))
+                << e.path().filename() << " is stale: build the target demo_content";
+        }
+        EXPECT_EQ(files, run.files);
     }
-    EXPECT_EQ(files, 33);
 }
 
 TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {

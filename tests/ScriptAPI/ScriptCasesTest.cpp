@@ -1,5 +1,5 @@
 // The script functions as a game sees them: each case file runs in qvengine,
-// headless, on a copy of the demo game (its scene made by the demoscene tool,
+// headless, on a copy of the demo game (its scene made by the content tools,
 // one more class set by qvprop), once the demo scene is open. The rows check their own results; this runner
 // checks that every row ran and that each wrote exactly the console lines
 // its row expects.

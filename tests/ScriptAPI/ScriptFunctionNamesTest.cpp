@@ -17,63 +17,14 @@
 #include "Foundation/Thread.h"
 #include "Script/LuaFunctionCollection.h"
 #include "Script/ScriptManager.h"
+#include "../../tools/ScriptDoc.h"
 
 namespace {
 
 const std::string kHere = std::string(QV_SOURCE_DIR) + "/tests/ScriptAPI/";
 
 // The collections in their registration order, by binding-file name.
-const std::vector<std::pair<std::string, const LuaFunctionCollection*>>& Collections() {
-    static const std::vector<std::pair<std::string, const LuaFunctionCollection*>> all = {
-        {"LuaActing", &gLuaCollectionLuaActing},
-        {"LuaAgent", &gLuaCollectionLuaAgent},
-        {"LuaAnimation", &gLuaCollectionLuaAnimation},
-        {"LuaAudio", &gLuaCollectionLuaAudio},
-        {"LuaSound", &gLuaCollectionLuaSound},
-        {"LuaCamera", &gLuaCollectionLuaCamera},
-        {"LuaChore", &gLuaCollectionLuaChore},
-        {"LuaCursor", &gLuaCollectionLuaCursor},
-        {"LuaDialog", &gLuaCollectionLuaDialog},
-        {"LuaFile", &gLuaCollectionLuaFile},
-        {"LuaInput", &gLuaCollectionLuaInput},
-        {"LuaMail", &gLuaCollectionLuaMail},
-        {"LuaMisc", &gLuaCollectionLuaMisc},
-        {"LuaPlaybackController", &gLuaCollectionLuaPlaybackController},
-        {"LuaPropertySet", &gLuaCollectionLuaPropertySet},
-        {"LuaResource", &gLuaCollectionLuaResource},
-        {"LuaRollover", &gLuaCollectionLuaRollover},
-        {"LuaScene", &gLuaCollectionLuaScene},
-        {"LuaShader", &gLuaCollectionLuaShader},
-        {"LuaSkeleton", &gLuaCollectionLuaSkeleton},
-        {"LuaLanguage", &gLuaCollectionLuaLanguage},
-        {"LuaText", &gLuaCollectionLuaText},
-        {"LuaThread", &gLuaCollectionLuaThread},
-        {"LuaWalkBoxes", &gLuaCollectionLuaWalkBoxes},
-        {"LuaRender", &gLuaCollectionLuaRender},
-        {"LuaSubtitle", &gLuaCollectionLuaSubtitle},
-        {"LuaContainer", &gLuaCollectionLuaContainer},
-        {"LuaMesh", &gLuaCollectionLuaMesh},
-        {"LuaGameLogic", &gLuaCollectionLuaGameLogic},
-        {"LuaRules", &gLuaCollectionLuaRules},
-        {"LuaPath", &gLuaCollectionLuaPath},
-        {"LuaTexture", &gLuaCollectionLuaTexture},
-        {"LuaDictionary", &gLuaCollectionLuaDictionary},
-        {"LuaDebug", &gLuaCollectionLuaDebug},
-        {"LuaSQL", &gLuaCollectionLuaSQL},
-        {"LuaMath", &gLuaCollectionLuaMath},
-        {"LuaInstall", &gLuaCollectionLuaInstall},
-        {"LuaEngine", &gLuaCollectionLuaEngine},
-        {"LuaPhysics", &gLuaCollectionLuaPhysics},
-        {"LuaPlatform", &gLuaCollectionLuaPlatform},
-        {"LuaLocalization", &gLuaCollectionLuaLocalization},
-        {"LuaSaveLoad", &gLuaCollectionLuaSaveLoad},
-        {"LuaDlg", &gLuaCollectionLuaDlg},
-        {"LuaIdle", &gLuaCollectionLuaIdle},
-        {"LuaString", &gLuaCollectionLuaString},
-        {"LuaXbox", &gLuaCollectionLuaXbox},
-    };
-    return all;
-}
+const std::vector<std::pair<std::string, const LuaFunctionCollection*>>& Collections() { return ScriptDoc::Collections(); }
 
 struct Listed {
     std::string collection, section, name;

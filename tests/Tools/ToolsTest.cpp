@@ -39,18 +39,21 @@ const std::vector<ToolRun>& Runs() {
     static const std::vector<ToolRun> runs = {
         {"audpack", {"aud", kContent + "/music.ogg", "{out}"}, "music.aud"},
         {"audpack", {"vox", kContent + "/hello.spx", "{out}", "--encrypt"}, "hello.vox"},
-        {"demoscene", {"{out}"}, "demo.scene", true},
+        {"demoart", {"{out}"}, "demo_hero.skl", true},
         {"q5fxb_pack", {std::string(QV_SOURCE_DIR) + "/GameEngine/Effects/Shaders", "{out}"}, "fx.qvarch"},
         {"qvarch_pack", {"-m", "1", "{in}/tree", "{out}"}, "tree.qvarch"},
         {"qvdlg", {std::string(QV_SOURCE_DIR) + "/tools/demodlg/demo_talk.txt", "{out}"}, "talk.dlg"},
-        {"qvdlog", {"{out}"}, "demo_dlgrun.dlog", true},
+        {"qvchore", {"{in}/chores.txt", "{out}"}, "wave.chore", true},
+        {"qvdlog", {"{in}/dialog.txt", "{out}"}, "talk.dlog", true},
         {"qvfont", {kFont, "{out}", "--size", "8", "--page", "128"}, "small.font"},
         {"qvimport", {"{in}/tri.obj", "{out}"}, "tri.d3dmesh", true},
         {"qvlang", {"{out}", std::string(QV_SOURCE_DIR) + "/tools/demolang/english.txt"}, "english.langdb"},
         {"qvmesh", {"{in}/mesh.txt", "{out}", "--packed"}, "tri.d3dmesh"},
         {"qvprop", {"{out}", "--parent", "module_scene.prop", "Count=int:3"}, "set.prop"},
         {"qvsplash", {kFont, "{out}", "T", "--size", "32x32"}, "splash.png"},
-        {"qvstyle", {"{out}", "demo_wave.anm"}, "hero.style"},
+        {"qvscene", {"{in}/scene.txt", "{out}"}, "room.scene", true},
+        {"qvscriptdoc", {QV_SOURCE_DIR, "{out}"}, "script-api.md"},
+        {"qvstyle", {"{in}/style.txt", "{out}"}, "hero.style"},
         {"qvstyle", {"--actors", "{out}", "GUIDE=Hero"}, "actors.aam"},
         {"qvtexture", {"{in}/tex.png", "{out}", "--format", "4444", "--clamp"}, "tex.d3dtx"},
         {"qvtone", {"{out}", "440", "0.05"}, "tone.wav"},
@@ -67,6 +70,10 @@ fs::path Inputs() {
     WriteTestFile(in / "mesh.txt", "name tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n");
     WriteTestFile(in / "tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     WriteTestFile(in / "floor.txt", "v 0 0 0\nv 1 0 0\nv 1 0 1\nt 0 1 2\n");
+    WriteTestFile(in / "chores.txt", "chore wave.chore 1\n  agent Hero\n    resource wave.anm\n      block 0 1\n");
+    WriteTestFile(in / "dialog.txt", "dlog talk.dlog\nfolder f\nstart s\nexit e\n");
+    WriteTestFile(in / "scene.txt", "set box.prop\nscene room.scene Room\nagent Box box.prop\n  pos 0 1 0\n");
+    WriteTestFile(in / "style.txt", "class talking default\n  idle wave.anm\n");
     EXPECT_EQ(RunProgram("qvsplash", {kFont, (in / "tex.png").string(), "T", "--size", "16x16"}, in / "log.txt"), 0);
     return in;
 }
@@ -90,9 +97,10 @@ std::vector<std::string> Leftovers(const fs::path& dir) {
     return left;
 }
 
-const char* const kTools[] = {"audpack", "demoscene", "q5fxb_pack", "qvarch_pack", "qvdlg", "qvdlog", "qvfont",
-                              "qvimport", "qvlang",  "qvmesh",    "qvprop",     "qvregistry",  "qvsplash", "qvstyle",
-                              "qvtexture", "qvtone",  "qvwbox"};
+const char* const kTools[] = {"audpack", "demoart",  "q5fxb_pack", "qvarch_pack", "qvchore",     "qvdlg",
+                              "qvdlog",  "qvfont",   "qvimport",   "qvlang",      "qvmesh",      "qvprop",
+                              "qvregistry", "qvscene", "qvscriptdoc", "qvsplash", "qvstyle",     "qvtexture",
+                              "qvtone",  "qvwbox"};
 
 }  // namespace
 

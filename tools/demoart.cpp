@@ -1,19 +1,16 @@
-// Writes the demo's scene into a folder, with the module and class property
-// sets it needs: "demo.scene" holds a scene agent, a camera, a prop, a light,
-// a line of text and a skinned figure; the prop draws "demo_crate.d3dmesh", a
-// cube textured with "demo_crate.d3dtx"; the figure ("Hero") draws
-// "demo_hero.d3dmesh" on the skeleton "demo_hero.skl", and the chore
-// "demo_wave.chore" waves its top joint with "demo_wave.anm", "demo_line.chore"
-// speaks line 1 of the language database ("demo_line.anm" its lips; "2.anm"
-// is line 2's), "demo_walk.anm"
-// carries it over the floor's walk boxes ("demo.wbox"); its lip sync
-// ("demo_mouth.ptable") nods the top joint for the phoneme AA
-// ("demo_mouth_open.anm") and straightens it for MM; the input mapper
-// "demo_keys.imap" calls the script function "DemoOnKeyH" when the H key goes
-// down; the rule set "demo.rules" moves the game logic's "Chapter" to 2 once
-// its "Hero Walked" is true. The text's font, "demo.font", and the sounds are
-// made at build time.
-// Usage: demoscene FOLDER
+// Writes the demo's art that no text tool makes yet into a folder: the
+// crate's and the hero's textures ("demo_crate.d3dtx", "demo_hero.d3dtx",
+// 64 x 64 checkers), the skinned figure "demo_hero.d3dmesh" on the skeleton
+// "demo_hero.skl", its wave ("demo_wave.anm") that sways its top joint, its
+// walk cycle ("demo_walk.anm"), the lips of line 1 ("demo_line.anm") and of
+// line 2 ("2.anm"), its lip sync ("demo_mouth.ptable": the phoneme AA nods the
+// top joint with "demo_mouth_open.anm", MM straightens it with
+// "demo_mouth_shut.anm"), the input mapper "demo_keys.imap" (the H key calls
+// "DemoOnKeyH") and the rule set "demo.rules" (the game logic's "Chapter"
+// becomes 2 once its "Hero Walked" is true). The scene, its property sets,
+// the crate, the floor and the chores are made from text in demo/Source by
+// the text tools.
+// Usage: demoart FOLDER
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,29 +24,20 @@
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
-#include "Render/Font.h"
-#include "Render/TextAlignmentType.h"
 #include "Animation/Animation.h"
-#include "Animation/Chore.h"
 #include "Animation/KeyframedValue.h"
 #include "Animation/PhonemeKey.h"
 #include "Animation/PhonemeTable.h"
 #include "Animation/SingleValue.h"
 #include "Game/InputMapper.h"
 #include "GameRules/Rules.h"
-#include "Movement/PathTo.h"
-#include "Movement/WalkAnimator.h"
-#include "Movement/WalkBoxes.h"
-#include "Scene/LightInstance.h"
 #include "Scene/Skeleton.h"
-#include "Scene/Scene.h"
 #include "MeshWriter.h"
 #include "ToolIO.h"
-#include "WalkBoxText.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"
 
-static const char kUsage[] = "usage: demoscene FOLDER\n";
+static const char kUsage[] = "usage: demoart FOLDER\n";
 static String sFolder;
 static std::map<FileInterface*, String> sWriting;   // streams written to memory, saved when closed
 
@@ -82,7 +70,7 @@ static bool CloseFile(FileInterface* file, bool keep) {
         std::string bytes((size_t)file->FileSize(), '\0');
         file->Seek(0, eSeek_Begin);
         file->Read(bytes.data(), (int)bytes.size());
-        ok = keep && ToolWriteFile("demoscene", (sFolder + "/" + it->second).c_str(), bytes);
+        ok = keep && ToolWriteFile("demoart", (sFolder + "/" + it->second).c_str(), bytes);
         sWriting.erase(it);
     }
     file->Close();
@@ -96,44 +84,6 @@ static bool Write(T& obj, const String& name) {
     if (!stream.Open(name, MetaStream::eMetaStream_Write)) return false;
     const bool ok = PerformMetaSerialize(&stream, &obj);
     return stream.Close() && ok;
-}
-
-// A unit cube on the floor: four vertices a face, each with the face's normal.
-static bool WriteCrate(const char* name, const char* texture) {
-    MeshWriter::Mesh mesh;
-    mesh.members.mName = String(name);
-    const float h = 0.75f;
-    const struct { MeshWriter::V3 n, u, v; } faces[] = {
-        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-    };
-    for (const auto& f : faces) {
-        const uint16_t base = uint16_t(mesh.positions.size());
-        for (int c = 0; c < 4; ++c) {
-            const float su = (c == 1 || c == 2) ? 1.0f : -1.0f, sv = c >= 2 ? 1.0f : -1.0f;
-            mesh.positions.push_back({h * (f.n.x + su * f.u.x + sv * f.v.x),
-                                      h + h * (f.n.y + su * f.u.y + sv * f.v.y),
-                                      h * (f.n.z + su * f.u.z + sv * f.v.z)});
-            mesh.normals.push_back(f.n);
-            // Texture u grows against the face's u: seen from outside, a picture on a face reads the right way round.
-            mesh.uv0.push_back(su > 0 ? 0.0f : 1.0f);
-            mesh.uv0.push_back(sv > 0 ? 0.0f : 1.0f);
-        }
-        // Counter-clockwise seen from outside the face: the engine's front faces.
-        mesh.indices.insert(mesh.indices.end(), {base, uint16_t(base + 2), uint16_t(base + 1), base,
-                                                 uint16_t(base + 3), uint16_t(base + 2)});
-    }
-    D3DMesh::TriangleSet& set = MeshWriter::AddSet(mesh, 0, int(mesh.indices.size() / 3));
-    set.mhDiffuseMap = Handle<Q5Texture>(String(texture));
-    // The object keeps one texture instance per name; it carries the set's lighting group.
-    mesh.members.mDiffuseTextureNames.Push_Back(String(texture));
-    set.mDiffuseTextureIndex = 0;
-    set.mAlphaMode = 0;
-    MeshWriter::SetBounds(mesh);
-    MetaStream out;
-    if (!out.Open(name, MetaStream::eMetaStream_Write)) return false;
-    MeshWriter::Write(out, mesh);
-    return out.Close();
 }
 
 struct Tones { int r, g, b; };
@@ -298,23 +248,6 @@ static bool WriteWalk(const char* name) {
     return Write(anim, name);
 }
 
-// The floor where the hero may walk, an L round the crate: a strip beside it
-// and one in front of it, across the stage.
-static bool WriteFloor(const char* name) {
-    const char* const kFloor =
-        "v -2.6 0 -0.5\nv -1.15 0 -0.5\nv 2.6 0 -0.5\n"
-        "v -2.6 0 0.9\nv -1.15 0 0.9\nv 2.6 0 0.9\n"
-        "v -2.6 0 3\nv -1.15 0 3\n"
-        "q 0 1 3 4\nq 1 2 4 5\nq 3 4 6 7\n";
-    WalkBoxes boxes;
-    std::string error;
-    if (!WalkBoxesFromText(kFloor, boxes, &error)) {
-        std::fprintf(stderr, "demoscene: %s\n", error.c_str());
-        return false;
-    }
-    return SaveWalkBoxes(boxes, name);
-}
-
 // The lip sync of a line of the language databases: the top joint nods with
 // its syllables, one in 0.3 s (line 1: five in a second and a half).
 static bool WriteLineLips(const char* name, int syllables) {
@@ -334,20 +267,6 @@ static bool WriteLineLips(const char* name, int syllables) {
     v->ComputeRecipTimes();
     anim.AddAnimatedValue(v);
     return Write(anim, name);
-}
-
-// A chore of one resource on the hero, for its whole length.
-static bool WriteHeroChore(const char* name, const char* resource, float length) {
-    Chore chore;
-    chore.mName = String(name);
-    chore.mLength = length;
-    ChoreResource* res = chore.AddResource(String(resource));
-    res->mResLength = length;
-    ChoreResource::Block& block = res->mBlocks.Push_Back();
-    block.mStartTime = 0.0f;
-    block.mEndTime = length;
-    chore.AddAgent(String("Hero"))->mResources.Push_Back(0);
-    return Write(chore, name);
 }
 
 // A pose of the figure's top joint, held.
@@ -404,11 +323,11 @@ static bool WriteRules(const char* name) {
 }
 
 int main(int argc, char** argv) {
-    if (const int rc = ToolArguments(argc, argv, "demoscene", kUsage); rc >= 0) return rc;
-    if (argc != 2) return ToolUsage("demoscene", kUsage);
+    if (const int rc = ToolArguments(argc, argv, "demoart", kUsage); rc >= 0) return rc;
+    if (argc != 2) return ToolUsage("demoart", kUsage);
     std::error_code ec;
     if (!std::filesystem::is_directory(argv[1], ec)) {
-        std::fprintf(stderr, "demoscene: no such folder \"%s\"\n", argv[1]);
+        std::fprintf(stderr, "demoart: no such folder \"%s\"\n", argv[1]);
         return 1;
     }
     sFolder = argv[1];
@@ -417,122 +336,21 @@ int main(int argc, char** argv) {
     Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     MetaStream::SetFileSystem(&OpenFile, &CloseFile);
     Animation_RegisterTypes();
-    WalkBoxes::RegisterTypes();
     Rules_RegisterTypes();
-    ObjCacheMgr cache;
-    // The agents set up here look for every module's set; the style module's is
-    // made by the property tool, so an empty one stands in for it.
-    cache.AddCachedObject(StdGlobals::kStyleModuleFile, new PropertySet());
+    ObjCacheMgr cache;   // handles name their files here
     bool ok = true;
-    for (const String* module : {&StdGlobals::kSceneModuleFile, &StdGlobals::kCameraModuleFile,
-                                 &StdGlobals::kRenderableModuleFile, &StdGlobals::kLightModuleFile,
-                                 &StdGlobals::kTextModuleFile, &StdGlobals::kSkeletonModuleFile,
-                                 &StdGlobals::kLipSyncModuleFile, &StdGlobals::kWalkAnimatorModuleFile,
-                                 &StdGlobals::kPathToModuleFile}) {
-        PropertySet set;
-        ok &= Write(set, *module);
-    }
-    const struct { const char* name; const String* module; } classes[] = {
-        {"demo_scene_class.prop", &StdGlobals::kSceneModuleFile},
-        {"demo_camera_class.prop", &StdGlobals::kCameraModuleFile},
-        {"demo_prop_class.prop", &StdGlobals::kRenderableModuleFile},
-        {"demo_light_class.prop", &StdGlobals::kLightModuleFile},
-        {"demo_text_class.prop", &StdGlobals::kTextModuleFile},
-        {"demo_hero_class.prop", &StdGlobals::kRenderableModuleFile},
-    };
-    for (const auto& c : classes) {
-        Handle<PropertySet> set(cache.AddCachedObject(c.name, new PropertySet()));
-        set->AddParent(Handle<PropertySet>(*c.module), false);
-        if (c.module == &StdGlobals::kCameraModuleFile) {
-            set->SetKeyValue(Symbol("Field of View"), 60.0f);
-            set->SetKeyValue(Symbol("Clip Plane - Near"), 0.1f);
-            set->SetKeyValue(Symbol("Clip Plane - Far"), 100.0f);
-        }
-        const bool hero = std::strcmp(c.name, "demo_hero_class.prop") == 0;
-        if (c.module == &StdGlobals::kRenderableModuleFile)
-            set->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String(hero ? "demo_hero.d3dmesh" : "demo_crate.d3dmesh")));
-        if (hero) {
-            set->AddParent(Handle<PropertySet>(StdGlobals::kSkeletonModuleFile), false);
-            set->AddParent(Handle<PropertySet>(StdGlobals::kStyleModuleFile), false);   // the hero acts while it speaks
-            set->SetKeyValue(Symbol("Skeleton File"), Handle<Skeleton>(String("demo_hero.skl")));
-            set->SetKeyValue(Symbol("Rollover Mesh"), Handle<D3DMesh>(String("demo_crate.d3dmesh")));
-            set->SetKeyValue(Symbol("Rollover Text"), String("The hero"));
-            set->AddParent(Handle<PropertySet>(StdGlobals::kLipSyncModuleFile), false);
-            set->SetKeyValue(Symbol("Phoneme Table"), Handle<PhonemeTable>(String("demo_mouth.ptable")));
-            set->SetKeyValue(Symbol("Phoneme"), PhonemeKey());
-            // It walks with its walk cycle, turning as it goes, where a script sends it.
-            set->AddParent(Handle<PropertySet>(StdGlobals::kWalkAnimatorModuleFile), false);
-            AnimOrChore walk;
-            walk.SetFileName(String("demo_walk.anm"));
-            set->SetKeyValue(WalkAnimator::kForwardKeyName, walk);
-            set->SetKeyValue(WalkAnimator::kTurnDampen, 8.0f);
-            set->AddParent(Handle<PropertySet>(StdGlobals::kPathToModuleFile), false);
-            set->SetKeyValue(PathTo::kEnablePathing, true);
-            set->SetKeyValue(PathTo::kMaxPathLength, 100.0f);
-        }
-        if (c.module == &StdGlobals::kSceneModuleFile)
-            set->SetKeyValue(Symbol("Walk Boxes"), Handle<WalkBoxes>(String("demo.wbox")));
-        if (c.module == &StdGlobals::kLightModuleFile) {
-            LightType point;
-            point.mLightType = LightType::ePointLight;
-            Set<String> groups;
-            groups.insert("default");
-            set->SetKeyValue(Symbol("Light Type"), point);
-            set->SetKeyValue(Symbol("Light Turned On"), true);
-            set->SetKeyValue(Symbol("Light Color"), Color(1.0f, 0.9f, 0.7f, 1.0f));
-            set->SetKeyValue(Symbol("Light Intensity"), 1.0f);
-            set->SetKeyValue(Symbol("Light Dimmer"), 1.0f);
-            set->SetKeyValue(Symbol("Light Max Distance"), 8.0f);
-            set->SetKeyValue(Symbol("Light Min Distance"), 2.0f);
-            set->SetKeyValue(Symbol("Light Groups"), groups);
-        }
-        if (c.module == &StdGlobals::kTextModuleFile) {
-            TextAlignmentType centred, middle;
-            centred.mAlignmentType = TextAlignmentType::eCentered;
-            middle.mAlignmentType = TextAlignmentType::eMiddle;
-            set->SetKeyValue(Symbol("Text Font"), Handle<Font>("demo.font"));
-            set->SetKeyValue(Symbol("Text String"), String("Hello from the QV Engine"));
-            set->SetKeyValue(Symbol("Text Color"), Color(1.0f, 0.9f, 0.3f, 1.0f));
-            set->SetKeyValue(Symbol("Text Alignment Horizontal"), centred);
-            set->SetKeyValue(Symbol("Text Alignment Vertical"), middle);
-            set->SetKeyValue(Symbol("Text Shadow Height"), 2.0f);
-            set->SetKeyValue(Symbol("Text Shadow Color"), Color(0.0f, 0.0f, 0.0f, 0.8f));
-            set->SetKeyValue(Symbol("Text Max Lines To Display"), 0);
-            set->SetKeyValue(Symbol("Rollover Text Color"), Color(1.0f, 1.0f, 1.0f, 1.0f));
-        }
-        ok &= Write(*set.GetObject(), c.name);
-    }
-    ok &= WriteCrate("demo_crate.d3dmesh", "demo_crate.d3dtx");
     ok &= WriteCheckerTexture("demo_crate.d3dtx", "demo_crate.png", {230, 170, 90}, {150, 90, 40});
     ok &= WriteCheckerTexture("demo_hero.d3dtx", "demo_hero.png", {90, 170, 230}, {40, 90, 160});
     ok &= WriteHero("demo_hero.d3dmesh", "demo_hero.d3dtx");
     ok &= WriteHeroSkeleton("demo_hero.skl");
     ok &= WriteWave("demo_wave.anm");
-    ok &= WriteHeroChore("demo_wave.chore", "demo_wave.anm", 2.0f);
     ok &= WriteWalk("demo_walk.anm");
-    // Line 1 of the game language database, spoken by the hero: its voice, lip
-    // sync and subtitle come from the line.
-    ok &= WriteHeroChore("demo_line.chore", "1.langres", 1.5f);
     ok &= WriteLineLips("demo_line.anm", 5);
     // Line 2 names no animation: the game looks for its lips under its id.
     ok &= WriteLineLips("2.anm", 2);
-    ok &= WriteFloor("demo.wbox");
     ok &= WriteKeys("demo_keys.imap");
     ok &= WriteRules("demo.rules");
     ok &= WriteMouth("demo_mouth.ptable", "demo_mouth_open.anm", "demo_mouth_shut.anm");
-    Scene scene;
-    scene.SetName("Demo");
-    Handle<PropertySet> sceneClass("demo_scene_class.prop"), cameraClass("demo_camera_class.prop"),
-        propClass("demo_prop_class.prop"), lightClass("demo_light_class.prop"), textClass("demo_text_class.prop"),
-        heroClass("demo_hero_class.prop");
-    Scene::AgentInfo* own = scene.AddAgent("Demo", sceneClass);
-    own->mAgentSceneProps.SetKeyValue(Symbol("Active Camera"), String("Demo:Camera"));
-    scene.AddAgent("Camera", cameraClass, Vector3(0, 1.5f, -5), Quaternion::kIdentity, false);
-    scene.AddAgent("Crate", propClass, Vector3(0, 0, 2), Quaternion(Vector3::Up, 0.4f), false);
-    scene.AddAgent("Lamp", lightClass, Vector3(0.8f, 2.6f, -0.8f), Quaternion::kIdentity, false);
-    scene.AddAgent("Title", textClass, Vector3(0, 2.5f, 2), Quaternion::kIdentity, false);
-    scene.AddAgent("Hero", heroClass, Vector3(-1.8f, 0, 2), Quaternion::kIdentity, false);
-    ok &= Write(scene, "demo.scene");
-    std::printf("demoscene: %s \"%s/demo.scene\"\n", ok ? "wrote" : "failed to write", sFolder.c_str());
+    std::printf("demoart: %s \"%s\"\n", ok ? "wrote" : "failed to write", sFolder.c_str());
     return ok ? 0 : 1;
 }

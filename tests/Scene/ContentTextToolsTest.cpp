@@ -1,0 +1,392 @@
+// The text content tools end to end: a text file run through the tool as a
+// game maker runs it, the files read back by the engine's own readers with
+// the values checked; and bad text refused with a message naming its line,
+// nothing written.
+#include "SceneFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "../MetaBytes.h"
+#include "../TestFiles.h"
+#include "../TestRunProgram.h"
+#include "../TestTempDir.h"
+#include "Acting/StyleGuide.h"
+#include "Animation/AnimOrChore.h"
+#include "Animation/Animation.h"
+#include "Animation/AnimationValueTypes.h"
+#include "Animation/Chore.h"
+#include "Animation/KeyframedValue.h"
+#include "DialogGraph/Dlg.h"
+#include "DialogGraph/DlgActionNodes.h"
+#include "DialogGraph/DlgConstants.h"
+#include "DialogGraph/DlgNodeChoices.h"
+#include "DialogGraph/DlgNodeExchange.h"
+#include "DialogGraph/DlgNodeJump.h"
+#include "DialogGraph/DlgSystemSettings.h"
+#include "GameRules/Rule.h"
+#include "GameRules/Rules.h"
+#include "Localization/LanguageDatabase.h"
+#include "Render/D3DMesh.h"
+#include "Scene/LightInstance.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ContentTextTools : public SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        // The readers know a key's or a resource's type only once it is described.
+        Animation_RegisterTypes();
+        AnimationValueTypes::RegisterAll();
+        MetaClassDescription_Typed<LightType>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Set<String>>::GetMetaClassDescription();
+        MetaClassDescription_Typed<Handle<D3DMesh>>::GetMetaClassDescription();
+        mDir = QVTestTempDir("content-text");
+        fs::remove_all(mDir);
+        fs::create_directories(mDir / "out");
+    }
+    void TearDown() override {
+        fs::remove_all(mDir);
+        SceneFixture::TearDown();
+    }
+    // Runs the tool on the text; its exit code, its messages in mMessages.
+    int Run(const char* tool, const std::string& text, std::vector<std::string> args = {"@in", "@out"}) {
+        std::ofstream(mDir / "in.txt") << text;
+        for (std::string& a : args) {
+            if (a == "@in") a = (mDir / "in.txt").string();
+            else if (a.rfind("@out", 0) == 0) a = (mDir / "out").string() + a.substr(4);
+        }
+        const int code = RunProgram(tool, args, mDir / "log.txt");
+        mMessages = ReadTestFile(mDir / "log.txt");
+        return code;
+    }
+    std::string Out(const char* name) const { return ReadTestFile(mDir / "out" / name); }
+    size_t Written() const {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(mDir / "out")) ++n;
+        return n;
+    }
+    // Each bad text refused with its line named, nothing written.
+    void ExpectRefused(const char* tool, const std::vector<std::pair<std::string, std::string>>& cases,
+                       std::vector<std::string> args = {"@in", "@out"}) {
+        for (const auto& [text, message] : cases) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(Run(tool, text, args), 1);
+            EXPECT_NE(mMessages.find(std::string("in.txt:") + message), std::string::npos) << mMessages;
+            EXPECT_EQ(Written(), 0u);
+        }
+    }
+
+    fs::path mDir;
+    std::string mMessages;
+};
+
+}  // namespace
+
+TEST_F(ContentTextTools, TheSceneToolWritesTheSetsAndTheScene) {
+    ASSERT_EQ(Run("qvscene", "set module_light.prop\n"
+                             "set lamp.prop   # a class\n"
+                             "  parent module_light.prop\n"
+                             "  key \"Light Type\" LightType \"Point Light\"\n"
+                             "  key \"Light Color\" Color 1 0.5 0.25 1\n"
+                             "  key \"Light Groups\" Set<String> default stage\n"
+                             "  key \"D3D Mesh\" Handle<D3DMesh> lamp.d3dmesh\n"
+                             "  key Count int 3\n"
+                             "scene room.scene Room\n"
+                             "agent Lamp lamp.prop\n"
+                             "  pos 1 2 3\n"
+                             "  axis 0 1 0 90\n"
+                             "agent Bulb lamp.prop\n"
+                             "  parent Lamp top\n"
+                             "  hidden\n"
+                             "  key Glow float 0.5\n"),
+              0)
+        << mMessages;
+    EXPECT_EQ(Written(), 3u);
+
+    PropertySet lamp;
+    ASSERT_TRUE(ReadMetaBytes(Out("lamp.prop"), "lamp.prop", lamp));
+    ASSERT_EQ(lamp.GetParentList().size(), 1u);
+    EXPECT_EQ(lamp.GetParentList()[0].GetObjectName(), String("module_light.prop"));
+    LightType type;
+    ASSERT_TRUE(lamp.GetKeyValue(Symbol("Light Type"), type, PropertySet::eSearchLocal));
+    EXPECT_EQ(type.mLightType, int(LightType::ePointLight));
+    Color color;
+    ASSERT_TRUE(lamp.GetKeyValue(Symbol("Light Color"), color, PropertySet::eSearchLocal));
+    EXPECT_FLOAT_EQ(color.g, 0.5f);
+    EXPECT_FLOAT_EQ(color.b, 0.25f);
+    Set<String> groups;
+    ASSERT_TRUE(lamp.GetKeyValue(Symbol("Light Groups"), groups, PropertySet::eSearchLocal));
+    EXPECT_EQ(groups.size(), 2u);
+    EXPECT_TRUE(groups.count(String("stage")));
+    Handle<D3DMesh> mesh;
+    ASSERT_TRUE(lamp.GetKeyValue(Symbol("D3D Mesh"), mesh, PropertySet::eSearchLocal));
+    EXPECT_EQ(mesh.GetObjectName(), String("lamp.d3dmesh"));
+    int count = 0;
+    ASSERT_TRUE(lamp.GetKeyValue(Symbol("Count"), count, PropertySet::eSearchLocal));
+    EXPECT_EQ(count, 3);
+    PropertySet module;
+    ASSERT_TRUE(ReadMetaBytes(Out("module_light.prop"), "module_light.prop", module));
+
+    Scene room;
+    ASSERT_TRUE(ReadMetaBytes(Out("room.scene"), "room.scene", room));
+    EXPECT_EQ(room.GetName(), String("Room"));
+    Scene::AgentInfo* first = room.FindAgentInfo(Symbol("Lamp"));
+    Scene::AgentInfo* bulb = room.FindAgentInfo(Symbol("Bulb"));
+    ASSERT_TRUE(first && bulb);
+    Vector3 pos;
+    Quaternion rot;
+    ASSERT_TRUE(first->mAgentSceneProps.GetKeyValue(Scene::kSceneStartPosKey, pos, PropertySet::eSearchLocal));
+    EXPECT_FLOAT_EQ(pos.y, 2.0f);
+    EXPECT_FLOAT_EQ(pos.z, 3.0f);
+    ASSERT_TRUE(first->mAgentSceneProps.GetKeyValue(Scene::kSceneStartRotKey, rot, PropertySet::eSearchLocal));
+    EXPECT_NEAR(rot.y, std::sqrt(0.5f), 1e-5f) << "a quarter turn about the up axis";
+    EXPECT_NEAR(rot.w, std::sqrt(0.5f), 1e-5f);
+    bool attached = false, visible = true;
+    String to;
+    Symbol node;
+    float glow = 0;
+    EXPECT_TRUE(bulb->mAgentSceneProps.GetKeyValue(Scene::kSceneAttachedKey, attached, PropertySet::eSearchLocal) && attached);
+    EXPECT_TRUE(bulb->mAgentSceneProps.GetKeyValue(Scene::kSceneAttachedAgentKey, to, PropertySet::eSearchLocal));
+    EXPECT_EQ(to, String("Lamp"));
+    EXPECT_TRUE(bulb->mAgentSceneProps.GetKeyValue(Scene::kSceneAttachedNodeKey, node, PropertySet::eSearchLocal));
+    EXPECT_EQ(node, Symbol("top"));
+    EXPECT_TRUE(bulb->mAgentSceneProps.GetKeyValue(Scene::kSceneStartVisibilityKey, visible, PropertySet::eSearchLocal));
+    EXPECT_FALSE(visible);
+    EXPECT_TRUE(bulb->mAgentSceneProps.GetKeyValue(Symbol("Glow"), glow, PropertySet::eSearchLocal));
+    EXPECT_FLOAT_EQ(glow, 0.5f);
+}
+
+TEST_F(ContentTextTools, TheSceneToolRefusesBadTextNamingTheLine) {
+    ExpectRefused("qvscene", {
+                                 {"set a.prop\n  key Speed float fast\n", "2: key Speed: \"fast\" is not a float"},
+                                 {"set a.prop\n  key Speed Velocity 3\n", "2: key Speed: unknown type \"Velocity\""},
+                                 {"set a.prop\nset a.prop\n", "2: the set a.prop is described twice"},
+                                 {"set a\n", "1: set FILE.prop expected"},
+                                 {"agent Box box.prop\n", "1: an agent before the scene statement"},
+                                 {"scene s.scene S\nagent Box box.prop\n  pos 1 2\n", "3: pos X Y Z expected"},
+                                 {"scene s.scene S\nagent Box box.prop\n  axis 0 0 0 90\n", "3: the axis has no length"},
+                                 {"scene s.scene S\nagent Box box.prop\n  spin 1\n", "3: \"spin\" is not a statement of an agent"},
+                                 {"key A int 1\n", "1: a key outside a set or agent"},
+                                 {"set a.prop\n  key \"A int 1\n", "2: a quote is not closed"},
+                             });
+}
+
+TEST_F(ContentTextTools, TheChoreToolWritesRolesResourcesBlocksAndCurves) {
+    ASSERT_EQ(Run("qvchore", "chore wave.chore\n"
+                             "  agent Hero\n"
+                             "    nomover\n"
+                             "    resource wave.anm\n"
+                             "      block 0 1.5 loop\n"
+                             "      block 2 3 scale 2\n"
+                             "      priority 5\n"
+                             "      contribution 0 0 1 1\n"
+                             "  agent Guide\n"
+                             "    attach Hero top\n"
+                             "    resource 1.langres\n"
+                             "      length 1.25\n"
+                             "      block 0 1.25\n"
+                             "      disabled\n"
+                             "chore short.chore 0.5\n"
+                             "  agent Hero\n"
+                             "    resource music.wav\n"
+                             "      music\n"),
+              0)
+        << mMessages;
+    EXPECT_EQ(Written(), 2u);
+    Chore wave;
+    ASSERT_TRUE(ReadMetaBytes(Out("wave.chore"), "wave.chore", wave)) << ::testing::PrintToString(mLog);
+    EXPECT_FLOAT_EQ(wave.mLength, 3.0f) << "without a length: the end of the last block";
+    ASSERT_EQ(wave.mNumAgents, 2);
+    ASSERT_EQ(wave.mNumResources, 2);
+    ChoreAgent* hero = wave.GetAgent(0);
+    ChoreAgent* guide = wave.GetAgent(1);
+    EXPECT_EQ(hero->GetAgentName(), String("Hero"));
+    EXPECT_TRUE(hero->mFlags.mFlags & ChoreAgent::eNoMover);
+    ASSERT_EQ(guide->GetNumResources(), 1);
+    EXPECT_EQ(guide->GetResourceID(0), 1);
+    EXPECT_TRUE(guide->mAttachment.mbDoAttach);
+    EXPECT_EQ(guide->mAttachment.mAttachToNode, String("top"));
+    ChoreResource* anim = wave.GetResource(0);
+    EXPECT_EQ(anim->mResName, String("wave.anm"));
+    EXPECT_FLOAT_EQ(anim->mResLength, 3.0f) << "a resource without a length lasts the chore";
+    EXPECT_EQ(anim->mPriority, 5);
+    ASSERT_EQ(anim->mBlocks.GetSize(), 2);
+    EXPECT_TRUE(anim->mBlocks[0].mbLoopingBlock);
+    EXPECT_FLOAT_EQ(anim->mBlocks[1].mScale, 2.0f);
+    AnimationValueInterfaceBase* weight = anim->GetControlAnimation().FindAnimatedValue(Symbol("contribution"), nullptr, 0, false);
+    ASSERT_NE(weight, nullptr);
+    EXPECT_FLOAT_EQ(weight->GetComputedValue<float>(0.5f), 0.5f) << "straight between the keys";
+    ChoreResource* line = wave.GetResource(1);
+    EXPECT_FLOAT_EQ(line->mResLength, 1.25f);
+    EXPECT_FALSE(line->mbEnabled);
+    Chore shortOne;
+    ASSERT_TRUE(ReadMetaBytes(Out("short.chore"), "short.chore", shortOne));
+    EXPECT_FLOAT_EQ(shortOne.mLength, 0.5f);
+    EXPECT_TRUE(shortOne.GetResource(0)->mFlags.mFlags & ChoreResource::eMusic);
+}
+
+TEST_F(ContentTextTools, TheChoreToolRefusesBadTextNamingTheLine) {
+    ExpectRefused("qvchore", {
+                                 {"agent Hero\n", "1: \"agent\" before any chore statement"},
+                                 {"chore a.chore\n  resource x.anm\n", "2: a resource before any agent of the chore"},
+                                 {"chore a.chore\n  agent Hero\n    resource x.anm\n      block 2 1\n",
+                                  "4: block START END [loop] [scale S] expected, START <= END"},
+                                 {"chore a.chore\n  agent Hero\n    resource x.anm\n      contribution 1 0 0 1\n",
+                                  "4: contribution T V [T V...] expected, times in order"},
+                                 {"chore a.chore\n  agent Hero\n    resource x.anm\n      priority high\n",
+                                  "4: priority N expected"},
+                                 {"chore a.chore -1\n", "1: chore FILE.chore [LENGTH] expected"},
+                                 {"chore a.chore\n  agent Hero\n    jump\n", "3: \"jump\" is not a statement of a role"},
+                             });
+}
+
+TEST_F(ContentTextTools, TheDialogToolWritesNodesChainsChoicesAndJumps) {
+    DialogGraph_RegisterTypes();
+    DialogGraph_RegisterClasses();
+    Rules_RegisterTypes();
+    ASSERT_EQ(Run("qvdlog", "dlog talk.dlog\n"
+                            "folder main\n"
+                            "start begin\n"
+                            "exchange hello chore hello.chore\n"
+                            "  line 7\n"
+                            "  line 8\n"
+                            "choices pick\n"
+                            "wait hold\n"
+                            "  if input\n"
+                            "  if logic Chapter float 2\n"
+                            "choice again of pick \"Once more\"\n"
+                            "  if time 2\n"
+                            "script say \"print('hi')\" blocking\n"
+                            "logic bump\n"
+                            "  add Visits int 1\n"
+                            "jump back begin return\n"
+                            "choice out of pick\n"
+                            "exit done\n"),
+              0)
+        << mMessages;
+    EXPECT_EQ(Written(), 2u) << "the dialog and the dialog system's settings";
+    EXPECT_TRUE(fs::exists(mDir / "out" / DlgSystemSettings::msSysFilename));
+    Dlg dlg;
+    ASSERT_TRUE(ReadMetaBytes(Out("talk.dlog"), "talk.dlog", dlg));
+    EXPECT_EQ(dlg.GetNumNodes(), 8);
+    auto* hello = dynamic_cast<DlgNodeExchange*>(dlg.FindNode(Symbol("hello")));
+    ASSERT_NE(hello, nullptr);
+    EXPECT_EQ(hello->mhChore.GetObjectName(), String("hello.chore"));
+    ASSERT_EQ(hello->mEntries.GetSize(), 2);
+    EXPECT_EQ(hello->GetLineCollection()->mLines[2].mLangResProxy.mID, 8ul);
+    DlgNode* begin = dlg.FindNode(Symbol("begin"));
+    ASSERT_NE(begin, nullptr);
+    EXPECT_EQ(begin->mNext.GetID(), hello->GetID()) << "the chain links the nodes in order";
+    auto* pick = dynamic_cast<DlgNodeChoices*>(dlg.FindNode(Symbol("pick")));
+    ASSERT_NE(pick, nullptr);
+    ASSERT_EQ(pick->mChoices.GetChildren().size(), 2u);
+    auto* again = dynamic_cast<DlgChoice*>(pick->mChoices.GetChildren()[0]);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->GetConditions().size(), 1u);
+    auto* time = dynamic_cast<DlgConditionTime*>(again->GetConditions()[0]);
+    ASSERT_NE(time, nullptr);
+    EXPECT_FLOAT_EQ(time->mSeconds, 2.0f);
+    String display;
+    ASSERT_TRUE(again->mDlgObjectProps.GetProps(DlgObjectProps::eUserProps)
+                    ->GetKeyValue(Symbol(DlgConstants::strPropertyKeyDisplay), display, PropertySet::eSearchLocal));
+    EXPECT_EQ(display, String("Once more"));
+    auto* say = dynamic_cast<DlgNodeScript*>(dlg.FindNode(Symbol("say")));
+    ASSERT_NE(say, nullptr);
+    EXPECT_EQ(again->mLink.GetID(), say->GetID()) << "a choice leads to the chain after it";
+    EXPECT_TRUE(say->mbBlocking);
+    EXPECT_EQ(say->mScriptText, String("print('hi')"));
+    auto* back = dynamic_cast<DlgNodeJump*>(dlg.FindNode(Symbol("back")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->mJumpToLink.GetID(), begin->GetID());
+    EXPECT_EQ(back->mJumpBehavior, int(DlgNodeJump::eJumpExecuteAndReturn));
+    auto* hold = dynamic_cast<DlgNodeWait*>(dlg.FindNode(Symbol("hold")));
+    ASSERT_NE(hold, nullptr);
+    ASSERT_EQ(hold->GetConditions().size(), 2u);
+    auto* rule = dynamic_cast<DlgConditionRule*>(hold->GetConditions()[1]);
+    ASSERT_NE(rule, nullptr);
+    const Rule* holds = static_cast<const Rule*>(rule->mRule.Get());
+    ASSERT_NE(holds, nullptr);
+    ASSERT_EQ(holds->mConditions.mItems.count(LogicGroup::msGameLogicName), 1u);
+    float chapter = 0;
+    EXPECT_TRUE(holds->mConditions.mItems.find(LogicGroup::msGameLogicName)
+                    ->second.GetKeyValue(Symbol("Chapter"), chapter, PropertySet::eSearchLocal));
+    EXPECT_FLOAT_EQ(chapter, 2.0f);
+    auto* bump = dynamic_cast<DlgNodeLogic*>(dlg.FindNode(Symbol("bump")));
+    ASSERT_NE(bump, nullptr);
+    const Rule* action = static_cast<const Rule*>(bump->mRule.Get());
+    ASSERT_NE(action, nullptr);
+    const LogicGroup::LogicItem& item = action->mActions.mItems.find(LogicGroup::msGameLogicName)->second;
+    int visits = 0;
+    EXPECT_TRUE(item.GetKeyValue(Symbol("Visits"), visits, PropertySet::eSearchLocal));
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(item.mKeyActionList.find(Symbol("Visits"))->second, int(LogicGroup::eAdd));
+}
+
+TEST_F(ContentTextTools, TheDialogToolRefusesBadTextNamingTheLine) {
+    DialogGraph_RegisterTypes();
+    DialogGraph_RegisterClasses();
+    ExpectRefused("qvdlog", {
+                                {"folder f\n", "1: the dlog statement comes first"},
+                                {"dlog a.dlog\nstart s\n", "2: a node outside a chain: begin one with folder or choice"},
+                                {"dlog a.dlog\nfolder f\nstart s\nexit e\nstart t\n",
+                                 "5: a node outside a chain: begin one with folder or choice"},
+                                {"dlog a.dlog\nfolder f\nstart s\nstart s\n", "4: the id s names two nodes"},
+                                {"dlog a.dlog\nfolder f\nstart s\njump j nowhere\n", "4: the jump's target nowhere is no node"},
+                                {"dlog a.dlog\nfolder f\nstart s\nchoice c of menu\n", "4: no choices node menu above"},
+                                {"dlog a.dlog\nfolder f\nstart s\n  line 3\n", "4: a line outside an exchange"},
+                                {"dlog a.dlog\nfolder f\nwait w\n  if soon\n",
+                                 "4: if input, if time SECONDS or if logic KEY TYPE VALUE expected"},
+                                {"dlog a.dlog\nfolder f\nwait w\n  if logic Chapter float two\n",
+                                 "4: if logic Chapter: \"two\" is not a float"},
+                                {"dlog a.dlog\nfolder f\nstart s\n  set Chapter float 2\n", "4: \"set\" outside a logic node"},
+                                {"dlog a.dlog\nfolder f\ndance d\n", "3: unknown statement \"dance\""},
+                            });
+}
+
+TEST_F(ContentTextTools, TheStyleToolWritesClassesMoodsAndPalettes) {
+    ASSERT_EQ(Run("qvstyle", "class talking default\n"
+                             "  alias speaking\n"
+                             "  idle wave.anm\n"
+                             "  idle-transition 0.4\n"
+                             "  palette hands\n"
+                             "    between 1 3\n"
+                             "    action wave.anm\n"
+                             "    action point.anm\n"
+                             "class calm\n"
+                             "  mood sleepy\n"
+                             "    idle yawn.chore\n",
+                  {"@in", "@out/hero.style"}),
+              0)
+        << mMessages;
+    StyleGuide guide;
+    ASSERT_TRUE(ReadMetaBytes(Out("hero.style"), "hero.style", guide));
+    ASSERT_EQ(guide.mPaletteClassPtrs.size(), 2u);
+    ActingPaletteClass* talking = guide.mPaletteClassPtrs[0].get();
+    EXPECT_EQ(talking->mName, String("talking"));
+    ASSERT_EQ(talking->mAlternateNames.GetSize(), 1);
+    ActingPaletteGroup* mood = talking->GetDefaultActingPaletteGroup();
+    ASSERT_NE(mood, nullptr);
+    EXPECT_FLOAT_EQ(mood->mIdleTransitionTimeOverride, 0.4f);
+    ASSERT_EQ(talking->mPalettePtrs.size(), 1u);
+    EXPECT_EQ(talking->mPalettePtrs[0]->mResourcePtrs.size(), 2u);
+    EXPECT_FLOAT_EQ(talking->mPalettePtrs[0]->mTimeBetweenActions.max, 3.0f);
+    EXPECT_EQ(guide.GetDefaultPaletteClass(), talking);
+    ActingPaletteClass* calm = guide.mPaletteClassPtrs[1].get();
+    EXPECT_EQ(calm->mPaletteGroupPtrs.size(), 2u) << "its default mood and sleepy";
+}
+
+TEST_F(ContentTextTools, TheStyleToolRefusesBadTextNamingTheLine) {
+    ExpectRefused("qvstyle",
+                  {
+                      {"idle wave.anm\n", "1: \"idle\" before any class"},
+                      {"class a default\nclass b default\n", "2: a second default class"},
+                      {"class a\n  action x.anm\n", "2: \"action\" outside a palette"},
+                      {"class a\n  palette p\n    between 3 1\n", "3: between MIN MAX expected, MIN <= MAX"},
+                      {"class a\n  idle picture.png\n", "2: \"picture.png\" is neither an animation nor a chore"},
+                  },
+                  {"@in", "@out/x.style"});
+}
