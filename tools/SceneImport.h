@@ -64,6 +64,7 @@ constexpr int kMaxBonesPerVertex = 3;   // the skinning kernels' limit
 constexpr int kMaxVertices = 65536;     // 16-bit indices
 constexpr int kMaxTextureSize = 2048;
 constexpr int kMaxPaletteBones = 18;    // the skinning shader's bone matrices
+constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 26;   // a picture larger is refused, not decoded
 
 struct Options {
     std::string name;        // the base of the output names
@@ -149,6 +150,10 @@ inline bool DecodePNG(const unsigned char* data, size_t size, Picture& out) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+    if (uint64_t(image.width) * image.height > kMaxPicturePixels) {
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_RGBA;
     out.w = int(image.width);
     out.h = int(image.height);
@@ -178,6 +183,10 @@ inline bool DecodeJPEG(const unsigned char* data, size_t size, Picture& out) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, (unsigned long)size);
     jpeg_read_header(&info, TRUE);
+    if (uint64_t(info.image_width) * info.image_height > kMaxPicturePixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     out.w = int(info.output_width);
@@ -397,10 +406,14 @@ private:
         std::map<std::string, int> byKey;   // the same picture, colour and alpha use share one texture
         std::set<std::string> names;
         // Only the materials of triangles get a texture.
+        if (mScene.mNumMaterials == 0) return Refuse("the file has no materials");
         std::vector<bool> used(mScene.mNumMaterials, false);
-        for (unsigned i = 0; i < mScene.mNumMeshes; ++i)
-            if (mScene.mMeshes[i]->mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON))
-                used[std::min(mScene.mMeshes[i]->mMaterialIndex, mScene.mNumMaterials - 1)] = true;
+        for (unsigned i = 0; i < mScene.mNumMeshes; ++i) {
+            const aiMesh* mesh = mScene.mMeshes[i];
+            bool triangles = false;
+            for (unsigned f = 0; f < mesh->mNumFaces && !triangles; ++f) triangles = mesh->mFaces[f].mNumIndices == 3;
+            if (triangles) used[std::min(mesh->mMaterialIndex, mScene.mNumMaterials - 1)] = true;
+        }
         for (unsigned i = 0; i < mScene.mNumMaterials; ++i) {
             const aiMaterial* mat = mScene.mMaterials[i];
             Material m;
@@ -506,6 +519,8 @@ private:
                 return Refuse("material " + Quoted(label) + ": its embedded image " + Quoted(shown) +
                               " is neither a PNG nor a JPEG that can be read");
             }
+            if (uint64_t(embedded->mWidth) * embedded->mHeight > kMaxPicturePixels)
+                return Refuse("material " + Quoted(label) + ": its embedded image " + Quoted(shown) + " is too large");
             pic.w = int(embedded->mWidth);
             pic.h = int(embedded->mHeight);
             pic.rgba.resize(size_t(pic.w) * pic.h * 4);
@@ -852,6 +867,10 @@ private:
                 size_t points = 0, lines = 0;
                 for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
                     const aiFace& face = mesh->mFaces[f];
+                    for (unsigned k = 0; k < face.mNumIndices; ++k)
+                        if (face.mIndices[k] >= nv)
+                            return Refuse("mesh " + Quoted(label) + ": a face names vertex " +
+                                          std::to_string(face.mIndices[k]) + " of " + std::to_string(nv));
                     if (face.mNumIndices == 3) {
                         // Mirrored, so wound the other way.
                         tris.push_back({int(mesh->mMaterialIndex),
@@ -1173,16 +1192,13 @@ inline void Initialize() {
     Animation_RegisterTypes();
     Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     // Handles are made by name through the object cache; without one they are empty.
-    static ObjCacheMgr* sCache = new ObjCacheMgr();
-    (void)sCache;
+    static ObjCacheMgr sCache;
 }
 
-// Reads a file with Assimp (the post-processing above) and converts it; false
-// with out.error when it is refused.
-inline bool Read(const std::string& path, const Options& options, Output& out) {
-    Assimp::Importer importer;
-    importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, kMaxBonesPerVertex);
-    const aiScene* raw = importer.ReadFile(path, 0);
+// Converts what an importer has just read (raw, before post-processing; path
+// names the file and its folder); false with out.error when it is refused.
+inline bool Convert(Assimp::Importer& importer, const aiScene* raw, const std::string& path, const Options& options,
+                    Output& out) {
     if (!raw) {
         out.error = std::string("cannot be read: ") + importer.GetErrorString();
         return false;
@@ -1200,6 +1216,46 @@ inline bool Read(const std::string& path, const Options& options, Output& out) {
         named.name = named.name.substr(0, named.name.find_last_of('.'));
     }
     return Importer(*scene, path, named, out).Run();
+}
+
+// glTF's stepped and cubic samplers reach the importer as their key values
+// only (Assimp keeps no interpolation): said, from the file's JSON.
+inline void NoteGltfInterpolation(const std::string& path, Output& out) {
+    std::ifstream in(path, std::ios::binary);
+    char head[20] = {};
+    in.read(head, sizeof head);
+    std::string json;
+    if (in.gcount() == 20 && std::memcmp(head, "glTF", 4) == 0 && std::memcmp(head + 16, "JSON", 4) == 0) {
+        uint32_t length = 0;
+        std::memcpy(&length, head + 12, 4);
+        json.resize(std::min<uint32_t>(length, 64u << 20));
+        in.read(json.data(), std::streamsize(json.size()));
+    } else {
+        const size_t dot = path.find_last_of('.');
+        if (dot == std::string::npos || (path.substr(dot) != ".gltf" && path.substr(dot) != ".GLTF")) return;
+        in.seekg(0);
+        json.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    for (const char* kind : {"STEP", "CUBICSPLINE"}) {
+        size_t count = 0;
+        for (size_t at = 0; (at = json.find("\"interpolation\"", at)) != std::string::npos; ++at) {
+            const size_t colon = json.find(':', at), quote = json.find('"', colon);
+            if (colon != std::string::npos && quote != std::string::npos &&
+                json.compare(quote + 1, std::strlen(kind) + 1, std::string(kind) + "\"") == 0)
+                ++count;
+        }
+        if (count)
+            out.notes.push_back(std::to_string(count) + " animation samplers are " + kind +
+                                "; their keys are joined by straight lines (the reader keeps their values only)");
+    }
+}
+
+// Reads a file with Assimp (the post-processing above) and converts it.
+inline bool Read(const std::string& path, const Options& options, Output& out) {
+    Assimp::Importer importer;
+    importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, kMaxBonesPerVertex);
+    NoteGltfInterpolation(path, out);
+    return Convert(importer, importer.ReadFile(path, 0), path, options, out);
 }
 
 // The clip in the newest animation layout with every keyframed rotation and

@@ -395,6 +395,7 @@ TEST_F(ImportTest, FaultyInputIsSaidAndMendedOrRefused) {
         {"quads-obj", "model.obj", 0, "\"Panel\": 1 polygons are cut into triangles", true},
         {"broken", "model.gltf", 1, "cannot be read", false},
         {"jpeg", "model.gltf", 0, "qvimport: wrote", true},
+        {"step", "model.gltf", 0, "1 animation samplers are STEP; their keys are joined by straight lines", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variant);

@@ -21,7 +21,7 @@ import sys
 import zlib
 
 CASES = ("plain", "glb", "jpeg", "missing-image", "too-many-bones", "points", "lines-only", "npot", "not-a-picture",
-         "quads-obj", "broken", "many-joints")
+         "quads-obj", "broken", "many-joints", "step")
 
 
 def png(width, height, rgba_rows):
@@ -294,7 +294,8 @@ def build(out_dir, case):
             "channels": [{"sampler": 0, "target": {"node": 2, "path": "rotation"}},
                          {"sampler": 1, "target": {"node": 1, "path": "translation"}}],
             "samplers": [{"input": acc["t"], "output": acc["rot"], "interpolation": "LINEAR"},
-                         {"input": acc["t"], "output": acc["mov"], "interpolation": "LINEAR"}],
+                         {"input": acc["t"], "output": acc["mov"],
+                          "interpolation": "STEP" if case == "step" else "LINEAR"}],
         }]
     else:
         del doc["materials"], doc["textures"], doc["samplers"], doc["images"], doc["extensionsUsed"]
