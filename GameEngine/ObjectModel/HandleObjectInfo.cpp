@@ -172,8 +172,10 @@ bool HandleObjectInfo::Revert(const String& fileName) {
 
 bool HandleObjectInfo::QuickSave() {
     if (mpObjectDescription && (mpObjectDescription->mFlags & MetaFlag_NotSavable)) {
+        // Named by the file's own extension: one type may load several kinds.
+        const String ext = mObjectName.Extention();
         ConsoleMessage(0, "FileSystem") << "QuickSave: \"" << mObjectName << "\" is not saved: a loaded "
-                                        << (mpObjectDescription->mpExt ? mpObjectDescription->mpExt : "resource") << " keeps no copy of its file\n";
+                                        << (ext.empty() ? String("resource") : ext) << " keeps no copy of its file\n";
         return false;
     }
     if (!GetHandleObjectPointer()) return false;
