@@ -41,6 +41,8 @@ const std::set<std::string> kLeftOut = {
 const char* const kVocabulary = R"lua(
 local v = {}
 local function add(x) v[#v + 1] = x end
+-- The engine's error() only logs: these raise for real.
+local function raise(text) assert(false, text) end
 add(true) add(false)
 add(0) add(1) add(-1) add(0.5) add(-0.5) add(2147483647) add(-2147483648) add(2147483648) add(4294967296)
 add(9007199254740993) add(-9223372036854775808) add(1e308) add(-1e308) add(4.9e-324)
@@ -57,17 +59,17 @@ for _, name in ipairs({"demo.scene", "demo_hero.d3dmesh", "demo_crate.d3dtx", "q
     add(name)
 end
 add({}) add({1, 2, 3}) add({x = 1, y = 2, z = 3}) add({r = 1, g = 0.5, b = 0, a = 1}) add({x = 0 / 0, y = 1 / 0, z = -1 / 0})
-add(setmetatable({}, {__index = function() error("index raises") end, __newindex = function() error("newindex raises") end}))
-add(setmetatable({}, {__tostring = function() return {} end, __len = function() error("len raises") end,
-                      __eq = function() error("eq raises") end, __call = function() error("call raises") end}))
+add(setmetatable({}, {__index = function() raise("index raises") end, __newindex = function() raise("newindex raises") end}))
+add(setmetatable({}, {__tostring = function() return {} end, __len = function() raise("len raises") end,
+                      __eq = function() raise("eq raises") end, __call = function() raise("call raises") end}))
 add(setmetatable({}, {__metatable = "locked"}))
 local loop = {} loop.self = loop loop[1] = loop add(loop)
-add(print) add(function() error("function raises") end) add(function() return 1, 2, 3 end)
+add(print) add(function() raise("function raises") end) add(function() return 1, 2, 3 end)
 add(function() while true do end end)
 add(coroutine.create(function() coroutine.yield() end))
 local dead = coroutine.create(function() end) coroutine.resume(dead) add(dead)
 -- A finalizer that raises whenever the collector runs it.
-local raising = newproxy(true) getmetatable(raising).__gc = function() error("finalizer raises") end add(raising)
+local raising = newproxy(true) getmetatable(raising).__gc = function() raise("finalizer raises") end add(raising)
 add(newproxy(false))
 -- Native objects: real ones, of every kind at hand; forged ones; destroyed ones.
 for _, name in ipairs({"Crate", "Lamp", "Hero", "Title"}) do local a = AgentFind(name) if a then add(a) end end
@@ -96,6 +98,13 @@ __qv_fuzz_threads = {}
 function __qv_fuzz_in_thread(f, ...)
     local n, a = select("#", ...), {...}
     __qv_fuzz_threads[#__qv_fuzz_threads + 1] = ThreadStart(function() f(unpack(a, 1, n)) end)
+end
+-- Garbage whose finalizers raise, left before each input: the collector runs
+-- them inside whichever allocation it steps next, engine calls included.
+function __qv_fuzz_litter()
+    for i = 1, 4 do
+        local p = newproxy(true) getmetatable(p).__gc = function() raise("litter raises") end
+    end
 end
 function __qv_fuzz_end_threads()
     for _, t in ipairs(__qv_fuzz_threads) do ThreadKill(t) end
@@ -214,6 +223,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lua_State* L = ScriptManager::GetState();
     if (!L || !BuildVocabulary(sDriver, L)) return 0;
     Reader in{data, size};
+    {
+        const int top = lua_gettop(L);
+        LuaInterrupt::Call guard;
+        lua_getglobal(L, "__qv_fuzz_litter");
+        lua_pcall(L, 0, 0, 0);
+        lua_settop(L, top);
+    }
     for (int call = 0; call < 6 && !in.Done(); ++call) {
         const std::string& name = sDriver.mFunctions[in.Word() % sDriver.mFunctions.size()];
         const unsigned how = in.Byte();
