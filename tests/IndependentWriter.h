@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 
 #include "FileSystem/FileMemory.h"
 #include "Foundation/String.h"
+#include "Foundation/Symbol.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
@@ -58,6 +60,64 @@ inline ::testing::AssertionResult SameFile(const std::string& engine, const std:
     return ::testing::AssertionFailure() << "the files differ from byte " << at << " on (sizes " << engine.size()
                                          << " and " << independent.size() << "): engine " << hex(engine)
                                          << "| independent " << hex(independent);
+}
+
+// The same as SameFile, but for the one difference the registry keeps on
+// purpose: a pointer member (never in a body) stands in the engine's layout
+// records under the shared type "PtrBase", in the layout's under "Ptr<T>", so
+// those records' type symbols and CRCs differ. Everything else, the body
+// included, is the same byte for byte.
+inline ::testing::AssertionResult SameFileButPointerRecords(const std::string& engine, const std::string& independent) {
+    struct Member { std::string name; uint64_t type; uint32_t flags; };
+    struct Record { uint64_t type; uint32_t crc; std::vector<Member> members; };
+    const auto parse = [](const std::string& b, std::vector<Record>& records, size_t& body) {
+        size_t at = 12;
+        const auto take = [&](void* out, size_t n) {
+            if (at + n > b.size()) return false;
+            std::memcpy(out, b.data() + at, n);
+            at += n;
+            return true;
+        };
+        uint32_t count = 0;
+        if (!take(&count, 4)) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            Record r{};
+            uint32_t members = 0;
+            if (!take(&r.type, 8) || !take(&r.crc, 4) || !take(&members, 4)) return false;
+            for (uint32_t j = 0; j < members; ++j) {
+                Member m{};
+                uint32_t len = 0;
+                if (!take(&len, 4) || at + len > b.size()) return false;
+                m.name.assign(b, at, len);
+                at += len;
+                if (!take(&m.type, 8) || !take(&m.flags, 4)) return false;
+                r.members.push_back(m);
+            }
+            records.push_back(r);
+        }
+        body = at;
+        return true;
+    };
+    std::vector<Record> e, i;
+    size_t eBody = 0, iBody = 0;
+    if (!parse(engine, e, eBody) || !parse(independent, i, iBody)) return SameFile(engine, independent);
+    if (engine.compare(0, 12, independent, 0, 12) != 0 || e.size() != i.size()) return SameFile(engine, independent);
+    const uint64_t pointer = Symbol("PtrBase").GetCRC();
+    for (size_t r = 0; r < e.size(); ++r) {
+        bool pointers = false;
+        if (e[r].type != i[r].type || e[r].members.size() != i[r].members.size())
+            return ::testing::AssertionFailure() << "layout record " << r << " differs";
+        for (size_t m = 0; m < e[r].members.size(); ++m) {
+            const Member &a = e[r].members[m], &b = i[r].members[m];
+            if (a.name != b.name || a.flags != b.flags)
+                return ::testing::AssertionFailure() << "layout record " << r << " member " << a.name << " differs";
+            if (a.type == b.type) continue;
+            if (a.type != pointer) return ::testing::AssertionFailure() << "member " << a.name << " has another type";
+            pointers = true;
+        }
+        if (!pointers && e[r].crc != i[r].crc) return ::testing::AssertionFailure() << "layout record " << r << " CRC differs";
+    }
+    return SameFile(engine.substr(eBody), independent.substr(iBody));
 }
 
 // The console lines that name a file: a load that drops or refuses anything

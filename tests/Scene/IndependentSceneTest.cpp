@@ -70,9 +70,11 @@ TEST_F(IndependentScene, LoadsWholeAndIsWrittenBackAsWritten) {
     EXPECT_EQ(LinesNaming(mConsole, "room.scene"), std::vector<std::string>());
     ExpectWrittenScene(*s);
 
-    // The engine keeps no texts of the symbols it reads, so it writes none.
+    // The engine keeps no texts of the symbols it reads, so it writes none; its
+    // agent record lists the pointer member under the shared pointer type.
     ASSERT_TRUE(Save(*s, "again.scene"));
-    EXPECT_TRUE(SameFile(mFiles.mFiles["again.scene"], RunIndependentWriter("scene.py", "scene kept --no-symbol-text")))
+    EXPECT_TRUE(SameFileButPointerRecords(mFiles.mFiles["again.scene"],
+                                          RunIndependentWriter("scene.py", "scene kept --no-symbol-text")))
         << "the engine writes the scene in another form";
 }
 

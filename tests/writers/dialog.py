@@ -283,7 +283,8 @@ DLG_CLASSES = [
                            ('mEnterItemID', 'int'), ('mExitItemID', 'int'), ('mEnterItems', 'DArray<int>'),
                            ('mExitItems', 'DArray<int>'), ('mEnterScript', 'String'), ('mExitScript', 'String'),
                            ('mPersistBGChore', 'bool')]),
-    Class('DialogItem::EnumPlaybackMode', [('mVal', 'int')]),
+    # An enumeration: its int and the shared enum base, which stores nothing.
+    Class('DialogItem::EnumPlaybackMode', [('mVal', 'int'), ('Baseclass_EnumBase', 'EnumBase', B | 0x1)]),
     Class('DialogItem', [('Baseclass_DialogBase', 'DialogBase', B), ('mExchanges', 'DArray<int>'), ('mName', 'String'),
                          ('mDispTextProxy', 'LanguageResourceProxy'),
                          ('mPlaybackMode', 'DialogItem::EnumPlaybackMode'), ('mEnterScript', 'String'),
@@ -314,8 +315,9 @@ DLG_CLASSES = [
                                                   'miNextChoreID')] +
           [('mDialogs', 'DArray<int>'), ('mSoloItems', 'DArray<int>'), ('mTexts', 'DArray<int>'),
            ('mProjectID', 'int'), ('mResourcePath', 'String'), ('mTaskID', 'unsigned long')] +
-          [('mRes' + k + 's', 'Map<int, Ptr<Dialog' + k + '>>', 0x1)
-           for k in ('Dialog', 'Branch', 'Item', 'Exchange', 'Line', 'Text')],
+          [('mRes' + plural, 'Map<int, Ptr<Dialog' + k + '>>', 0x1)
+           for k, plural in (('Dialog', 'Dialogs'), ('Branch', 'Branches'), ('Item', 'Items'),
+                             ('Exchange', 'Exchanges'), ('Line', 'Lines'), ('Text', 'Texts'))],
           after=resource_tail),
 ]
 
