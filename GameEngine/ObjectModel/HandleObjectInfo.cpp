@@ -144,6 +144,23 @@ void HandleObjectInfo::ModifyHandleCount(int delta) {
     if (mHandleCount == 0 && !mpCache) delete this;
 }
 
+void HandleObjectInfo::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    pDesc->InstallSpecializedMetaOperation(
+        eMetaOpScriptLock, [](void* obj, const MetaClassDescription*, const MetaMemberDescription*, void*) {
+            HandleObjectInfo* info = static_cast<HandleObjectInfo*>(obj);
+            ++info->mScriptLocks;
+            info->ModifyHandleCount(1);
+            return eMetaOp_Succeed;
+        });
+    pDesc->InstallSpecializedMetaOperation(
+        eMetaOpScriptUnlock, [](void* obj, const MetaClassDescription*, const MetaMemberDescription*, void*) {
+            HandleObjectInfo* info = static_cast<HandleObjectInfo*>(obj);
+            --info->mScriptLocks;
+            info->ModifyHandleCount(-1);   // may free the record
+            return eMetaOp_Succeed;
+        });
+}
+
 void HandleObjectInfo::LockAsNotUnloadable(bool lock) {
     if (lock) mFlags |= eLockedNotUnloadable;
     else mFlags &= ~eLockedNotUnloadable;
