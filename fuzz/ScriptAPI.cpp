@@ -158,10 +158,13 @@ bool Start(Driver& d) {
     ConsoleBase::Get().SetEchoToStdErr(getenv("QV_FUZZ_CONSOLE") != nullptr);
     static const fs::path root = fs::temp_directory_path() / ("qv-fuzz-script-" + std::to_string(getpid()));
     fs::remove_all(root);
-    // The copy of the game goes with a run that ends normally (the time limit).
+    // A run that ends normally (the time limit) takes its copy of the game with
+    // it and ends there: the engine is never stopped in this harness, so the
+    // statics must not be destroyed under it (the program stops it first).
     std::atexit([] {
         std::error_code ec;
         fs::remove_all(root, ec);
+        _exit(0);
     });
     fs::create_directories(root / "game" / "Pack");
     for (const fs::directory_entry& e : fs::directory_iterator(SourceFolder() / "demo" / "Pack"))
