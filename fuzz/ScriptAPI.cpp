@@ -1,8 +1,9 @@
 // Drives the script API as a hostile game would: each input is a short run of
 // calls, each picking a registered script function and its arguments from a
 // fixed vocabulary of awkward values, made in the demo scene (on a copy of the
-// demo game) with the instruction limit on; a frame runs after each input so
-// that threads, callbacks and finalizers the calls left behind run too.
+// demo game) with the instruction limit on, from the main state or from a
+// script thread of its own; a frame runs after each input so that threads,
+// callbacks and finalizers the calls left behind run too.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ const std::set<std::string> kLeftOut = {
 const char* const kVocabulary = R"lua(
 local v = {}
 local function add(x) v[#v + 1] = x end
+-- The engine's error() only logs: these raise for real.
+local function raise(text) assert(false, text) end
 add(true) add(false)
 add(0) add(1) add(-1) add(0.5) add(-0.5) add(2147483647) add(-2147483648) add(2147483648) add(4294967296)
 add(9007199254740993) add(-9223372036854775808) add(1e308) add(-1e308) add(4.9e-324)
@@ -56,17 +59,17 @@ for _, name in ipairs({"demo.scene", "demo_hero.d3dmesh", "demo_crate.d3dtx", "q
     add(name)
 end
 add({}) add({1, 2, 3}) add({x = 1, y = 2, z = 3}) add({r = 1, g = 0.5, b = 0, a = 1}) add({x = 0 / 0, y = 1 / 0, z = -1 / 0})
-add(setmetatable({}, {__index = function() error("index raises") end, __newindex = function() error("newindex raises") end}))
-add(setmetatable({}, {__tostring = function() return {} end, __len = function() error("len raises") end,
-                      __eq = function() error("eq raises") end, __call = function() error("call raises") end}))
+add(setmetatable({}, {__index = function() raise("index raises") end, __newindex = function() raise("newindex raises") end}))
+add(setmetatable({}, {__tostring = function() return {} end, __len = function() raise("len raises") end,
+                      __eq = function() raise("eq raises") end, __call = function() raise("call raises") end}))
 add(setmetatable({}, {__metatable = "locked"}))
 local loop = {} loop.self = loop loop[1] = loop add(loop)
-add(print) add(function() error("function raises") end) add(function() return 1, 2, 3 end)
+add(print) add(function() raise("function raises") end) add(function() return 1, 2, 3 end)
 add(function() while true do end end)
 add(coroutine.create(function() coroutine.yield() end))
 local dead = coroutine.create(function() end) coroutine.resume(dead) add(dead)
 -- A finalizer that raises whenever the collector runs it.
-local raising = newproxy(true) getmetatable(raising).__gc = function() error("finalizer raises") end add(raising)
+local raising = newproxy(true) getmetatable(raising).__gc = function() raise("finalizer raises") end add(raising)
 add(newproxy(false))
 -- Native objects: real ones, of every kind at hand; forged ones; destroyed ones.
 for _, name in ipairs({"Crate", "Lamp", "Hero", "Title"}) do local a = AgentFind(name) if a then add(a) end end
@@ -82,7 +85,31 @@ if real then
 end
 local gone = AgentCreate and AgentCreate("FuzzGone", "demo_prop_class.prop")
 if gone then AgentDestroy(gone) add(gone) end
+-- Foreign objects: native values of another kind than a function wants.
+if io and io.stdout then add(io.stdout) end
+add(GetPreferences()) add(string) add(_G)
+local playing = ChorePlay("demo_wave") if playing then add(playing) end
+local killed = ChorePlay("demo_wave") if killed then ControllerKill(killed) add(killed) end
+add(ThreadStart(function() end)) add(ThreadStart(function() while true do Yield() end end))
 __qv_fuzz_vocabulary = v
+-- A call made from a script thread of its own (waits suspend it there); the
+-- harness kills these threads after the frame that follows.
+__qv_fuzz_threads = {}
+function __qv_fuzz_in_thread(f, ...)
+    local n, a = select("#", ...), {...}
+    __qv_fuzz_threads[#__qv_fuzz_threads + 1] = ThreadStart(function() f(unpack(a, 1, n)) end)
+end
+-- Garbage whose finalizers raise, left before each input: the collector runs
+-- them inside whichever allocation it steps next, engine calls included.
+function __qv_fuzz_litter()
+    for i = 1, 4 do
+        local p = newproxy(true) getmetatable(p).__gc = function() raise("litter raises") end
+    end
+end
+function __qv_fuzz_end_threads()
+    for _, t in ipairs(__qv_fuzz_threads) do ThreadKill(t) end
+    __qv_fuzz_threads = {}
+end
 return #v
 )lua";
 
@@ -105,11 +132,40 @@ void Tick(Driver& d, int frames) {
     for (int i = 0; i < frames; ++i) d.mpView->drawView();
 }
 
+// Builds the vocabulary in the state unless it is there already (a script may
+// have had the engine start a fresh state, LoadScript).
+bool BuildVocabulary(Driver& d, lua_State* L) {
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "__qv_fuzz_vocabulary");
+    const bool there = lua_istable(L, -1);
+    lua_settop(L, top);
+    if (there) return true;
+    LuaInterrupt::Call call;
+    if (luaL_loadstring(L, kVocabulary) || lua_pcall(L, 0, 1, 0)) {
+        fprintf(stderr, "fuzz_ScriptAPI: the vocabulary does not build: %s\n", lua_tostring(L, -1));
+        lua_settop(L, top);
+        return false;
+    }
+    const int n = (int)lua_tointeger(L, -1);
+    lua_settop(L, top);
+    // The picks index the first build's count; a later build may hold fewer.
+    if (d.mVocabulary == 0) d.mVocabulary = n;
+    return n > 0;
+}
+
 bool Start(Driver& d) {
     d.mStartFolder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ConsoleBase::Get().SetEchoToStdErr(getenv("QV_FUZZ_CONSOLE") != nullptr);
-    const fs::path root = fs::temp_directory_path() / ("qv-fuzz-script-" + std::to_string(getpid()));
+    static const fs::path root = fs::temp_directory_path() / ("qv-fuzz-script-" + std::to_string(getpid()));
     fs::remove_all(root);
+    // A run that ends normally (the time limit) takes its copy of the game with
+    // it and ends there: the engine is never stopped in this harness, so the
+    // statics must not be destroyed under it (the program stops it first).
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        _exit(0);
+    });
     fs::create_directories(root / "game" / "Pack");
     for (const fs::directory_entry& e : fs::directory_iterator(SourceFolder() / "demo" / "Pack"))
         if (e.path().filename() != "_boot.lua") fs::copy_file(e.path(), root / "game" / "Pack" / e.path().filename());
@@ -144,15 +200,7 @@ bool Start(Driver& d) {
     // One call into Lua stops after this many instructions: an endless loop
     // among the arguments costs a moment, not the run.
     LuaInterrupt::SetInstructionLimit(200000);
-    {
-        LuaInterrupt::Call call;
-        if (luaL_loadstring(L, kVocabulary) || lua_pcall(L, 0, 1, 0)) {
-            fprintf(stderr, "fuzz_ScriptAPI: the vocabulary does not build: %s\n", lua_tostring(L, -1));
-            return false;
-        }
-    }
-    d.mVocabulary = (int)lua_tointeger(L, -1);
-    lua_pop(L, 1);
+    if (!BuildVocabulary(d, L)) return false;
     for (LuaFunctionCollection* c : gLuaCollectionRegisterOrder)
         for (const LuaFunctionRegObject* f = c ? c->mpFirst : nullptr; f; f = f->mpNext)
             if (!kLeftOut.count(f->mpName)) d.mFunctions.push_back(f->mpName);
@@ -176,32 +224,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool sReady = Start(sDriver);
     if (!sReady) abort();
     lua_State* L = ScriptManager::GetState();
-    if (!L) return 0;
+    if (!L || !BuildVocabulary(sDriver, L)) return 0;
     Reader in{data, size};
+    {
+        const int top = lua_gettop(L);
+        LuaInterrupt::Call guard;
+        lua_getglobal(L, "__qv_fuzz_litter");
+        lua_pcall(L, 0, 0, 0);
+        lua_settop(L, top);
+    }
     for (int call = 0; call < 6 && !in.Done(); ++call) {
         const std::string& name = sDriver.mFunctions[in.Word() % sDriver.mFunctions.size()];
-        const int args = (int)(in.Byte() % 6);
+        const unsigned how = in.Byte();
+        const int args = (int)(how % 6);
+        const bool inThread = (how & 0x80) != 0;
         const int top = lua_gettop(L);
+        if (inThread) lua_getglobal(L, "__qv_fuzz_in_thread");
         lua_getglobal(L, name.c_str());
         if (!lua_isfunction(L, -1)) {
             lua_settop(L, top);
             continue;
         }
-        lua_getglobal(L, "__qv_fuzz_vocabulary");
-        const int vocabulary = lua_gettop(L);
-        lua_pushvalue(L, vocabulary - 1);
         for (int i = 0; i < args; ++i) {
             const int pick = (int)(in.Byte() % (unsigned)(sDriver.mVocabulary + 1));
-            if (pick == 0) lua_pushnil(L);
-            else lua_rawgeti(L, vocabulary, pick);
+            lua_getglobal(L, "__qv_fuzz_vocabulary");
+            if (pick == 0 || !lua_istable(L, -1)) lua_pushnil(L);
+            else lua_rawgeti(L, -1, pick);
+            lua_remove(L, -2);
         }
         {
             LuaInterrupt::Call guard;
-            lua_pcall(L, args, 0, 0);
+            lua_pcall(L, args + (inThread ? 1 : 0), 0, 0);
         }
         lua_settop(L, top);
     }
     Tick(sDriver, 1);
+    // The frame may have replaced the state.
+    if ((L = ScriptManager::GetState())) {
+        const int top = lua_gettop(L);
+        LuaInterrupt::Call guard;
+        lua_getglobal(L, "__qv_fuzz_end_threads");
+        lua_pcall(L, 0, 0, 0);
+        lua_settop(L, top);
+    }
     if (fchdir(sDriver.mStartFolder) != 0) abort();
     return 0;
 }

@@ -428,7 +428,9 @@ void SoundData::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     static const char* const kOtherExtensions[] = {"vox", "aud", "mp3", "ogg", "aif", "wma", "wmv", "mid", nullptr};
     pDesc->mpExt = "wav";
     pDesc->mpExtAliases = kOtherExtensions;
-    pDesc->mFlags |= MetaFlag_NotSerialized;
+    // The samples stay with the sound system: written back, a sound would be a
+    // header alone.
+    pDesc->mFlags |= MetaFlag_NotSerialized | MetaFlag_NotSavable;
     pDesc->InstallSpecializedMetaOperation(eMetaOpLoad, &SoundData::MetaOperation_Load);
     pDesc->InstallSpecializedMetaOperation(
         eMetaOpExistsResource, [](void*, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {

@@ -126,6 +126,7 @@ MetaOpResult VoiceData::MetaOperation_Serialize(void* pObj, const MetaClassDescr
 }
 
 void VoiceData::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    pDesc->mFlags |= MetaFlag_NotSavable;   // the packets are read from the file, never kept
     pDesc->InstallSpecializedMetaOperation(eMetaOpSerialize, &VoiceData::MetaOperation_Serialize);
     pDesc->InstallSpecializedMetaOperation(
         eMetaOpGetLength, [](void* obj, const MetaClassDescription*, const MetaMemberDescription*, void* ud) {

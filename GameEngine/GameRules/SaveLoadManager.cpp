@@ -616,7 +616,7 @@ void ClearRuntimeSets(bool unlock, bool park) {
         if (RuntimeSetOf(info)) records.push_back(info);
     for (HandleObjectInfo* info : records) {
         // Only the cache's own handle: nobody uses the set.
-        if (info->mHandleCount <= 1) {
+        if (info->HandlesBesideScripts() <= 1) {
             info->LockAsNotUnloadable(false);
             cache->FlushCachedObject(info);
             continue;

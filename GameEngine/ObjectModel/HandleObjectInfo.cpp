@@ -144,6 +144,23 @@ void HandleObjectInfo::ModifyHandleCount(int delta) {
     if (mHandleCount == 0 && !mpCache) delete this;
 }
 
+void HandleObjectInfo::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
+    pDesc->InstallSpecializedMetaOperation(
+        eMetaOpScriptLock, [](void* obj, const MetaClassDescription*, const MetaMemberDescription*, void*) {
+            HandleObjectInfo* info = static_cast<HandleObjectInfo*>(obj);
+            ++info->mScriptLocks;
+            info->ModifyHandleCount(1);
+            return eMetaOp_Succeed;
+        });
+    pDesc->InstallSpecializedMetaOperation(
+        eMetaOpScriptUnlock, [](void* obj, const MetaClassDescription*, const MetaMemberDescription*, void*) {
+            HandleObjectInfo* info = static_cast<HandleObjectInfo*>(obj);
+            --info->mScriptLocks;
+            info->ModifyHandleCount(-1);   // may free the record
+            return eMetaOp_Succeed;
+        });
+}
+
 void HandleObjectInfo::LockAsNotUnloadable(bool lock) {
     if (lock) mFlags |= eLockedNotUnloadable;
     else mFlags &= ~eLockedNotUnloadable;
@@ -172,8 +189,10 @@ bool HandleObjectInfo::Revert(const String& fileName) {
 
 bool HandleObjectInfo::QuickSave() {
     if (mpObjectDescription && (mpObjectDescription->mFlags & MetaFlag_NotSavable)) {
+        // Named by the file's own extension: one type may load several kinds.
+        const String ext = mObjectName.Extention();
         ConsoleMessage(0, "FileSystem") << "QuickSave: \"" << mObjectName << "\" is not saved: a loaded "
-                                        << (mpObjectDescription->mpExt ? mpObjectDescription->mpExt : "resource") << " keeps no copy of its file\n";
+                                        << (ext.empty() ? String("resource") : ext) << " keeps no copy of its file\n";
         return false;
     }
     if (!GetHandleObjectPointer()) return false;

@@ -76,6 +76,11 @@ public:
     // Lock transitions 0→1 and 1→0 run ResourceLock (27) and ResourceUnlock (26).
     void ModifyLockCount(int delta);
     void ModifyHandleCount(int delta);
+    // A script's table of a record holds it as a handle does (ScriptLock and
+    // ScriptUnlock): the record outlives no wrapper that still points at it.
+    // Flushes look past those tables, as if they held nothing.
+    static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+    int HandlesBesideScripts() const { return mHandleCount - mScriptLocks; }
     void LockAsNotUnloadable(bool lock);
     bool IsUnloadable() const;
 
@@ -97,6 +102,7 @@ public:
     MetaClassDescription* mpObjectDescription = nullptr;
     uint32_t              mFlags = 0;
     int                   mHandleCount = 0;
+    int                   mScriptLocks = 0;   // the script tables among the handles
     int                   mLockCount = 0;
     uint32_t              mLastUseFrame = 0;
     uint32_t              mLockFrame = 0;

@@ -186,7 +186,7 @@ void ObjCacheMgr::FlushAll() {
     }
     for (HandleObjectInfo* r = mpFirst; r;) {
         HandleObjectInfo* next = r->mpCacheNext;
-        if (!r->mpObject && r->mHandleCount <= 1) FlushCachedObject(r);
+        if (!r->mpObject && r->HandlesBesideScripts() <= 1) FlushCachedObject(r);
         r = next;
     }
 }
@@ -201,7 +201,7 @@ int ObjCacheMgr::UnloadAllOfType(MetaClassDescription* desc) {
         HandleObjectInfo* next = r->mpCacheNext;
         if (r->mpObjectDescription == desc && r->IsUnloadable()) {
             const bool hadObject = r->mpObject != nullptr;
-            if (r->mHandleCount <= 1) FlushCachedObject(r);
+            if (r->HandlesBesideScripts() <= 1) FlushCachedObject(r);
             else r->Unload();
             if (hadObject) ++count;
         }
@@ -296,7 +296,7 @@ bool ObjCacheMgr::ReclaimVram(unsigned long bytes, bool flushAfter) {
     if (flushAfter) {
         for (HandleObjectInfo* r = mpFirst; r;) {
             HandleObjectInfo* next = r->mpCacheNext;
-            if (!r->mpObject && r->mHandleCount <= 1) FlushCachedObject(r);
+            if (!r->mpObject && r->HandlesBesideScripts() <= 1) FlushCachedObject(r);
             r = next;
         }
         if (sServices.mGarbageCollect) sServices.mGarbageCollect(1);

@@ -3,6 +3,8 @@
 #include "Render/RenderDevice.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -68,6 +70,13 @@ void RenderDevice::Compute_ForcedAspectRatio_Viewport(int width, int height, int
     const float r = GetGameContentAspectRatio();
     const bool landscape = IsLandscape(mCurrentDeviceOrientation);
     const int a = landscape ? height : width, b = landscape ? width : height;
+    if (!(r >= 0.0f && r <= FLT_MAX)) {
+        // A negative, infinite or NaN ratio (a script's) shapes no viewport: the whole target.
+        x = y = 0;
+        outWidth = width;
+        outHeight = height;
+        return;
+    }
     if (b != 0 && r < float(a) / float(b)) {
         outHeight = b;
         outWidth = int(r * float(b));
@@ -75,7 +84,9 @@ void RenderDevice::Compute_ForcedAspectRatio_Viewport(int width, int height, int
         x = (a - outWidth) / 2;
     } else {
         outWidth = a;
-        outHeight = r != 0.0f ? int(float(a) * (1.0f / r)) : b;
+        // Held to the int range: a ratio near 0 with no height to fit.
+        const float h = r != 0.0f ? float(a) * (1.0f / r) : float(b);
+        outHeight = h < 2147483647.0f ? int(h) : INT_MAX;
         x = 0;
         y = (b - outHeight) / 2;
     }

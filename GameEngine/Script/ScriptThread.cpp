@@ -102,12 +102,12 @@ Ptr<ScriptObject> ScriptManager::CreateThread(const String& text) {
     return thread;
 }
 
-// Resumes the coroutine directly (as qvResumeCoroutine would through
-// coroutine.resume); what the step returns or yields is dropped.
 bool ScriptManager::sbStopping = false;
 
 void ScriptManager::BeginStop() { sbStopping = true; }
 
+// Resumes the coroutine directly (as qvResumeCoroutine would through
+// coroutine.resume); what the step returns or yields is dropped.
 void ScriptManager::RunThread(ScriptObject* thread, int nargs) {
     lua_State* L = spGlobalState;
     lua_State* co = CoroutineOf(thread);

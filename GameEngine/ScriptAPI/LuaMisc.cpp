@@ -92,8 +92,8 @@ static int luaRandomFloat(lua_State* L) {
 static int luaSetTimeScale(lua_State* L) {
     const lua_Number scale = lua_tonumber(L, 1);
     if (!lua_isnumber(L, 1) || scale != scale) {
-        ConsoleMessage(0, "ScriptError") << ScriptManager::GetCurrentLine(L) << ": SetTimeScale: the scale "
-                                         << (lua_isnumber(L, 1) ? String("nan") : String(lua_typename(L, lua_type(L, 1))))
+        const char* what = lua_isnumber(L, 1) ? "nan" : lua_typename(L, lua_type(L, 1));
+        ConsoleMessage(0, "ScriptError") << ScriptManager::GetCurrentLine(L) << ": SetTimeScale: the scale " << what
                                          << " is not a number; the time scale stays " << Metrics::mScale << "\n";
         return LuaReturnNothing(L);
     }

@@ -20,7 +20,9 @@ static Handle<PropertySet> SetArgument(lua_State* L, int index) {
     return ScriptManager::GetResourceHandle<PropertySet>(L, index, ScriptManager::kTypeExtension);
 }
 
-static bool Missing(const Handle<PropertySet>& set) { return !set; }
+// A record can promise a set whose load then fails (its file gone since an
+// unload): only a set that is there counts.
+static bool Missing(const Handle<PropertySet>& set) { return !set || !set.GetObject(); }
 
 static bool OptionalFlag(lua_State* L, int index, bool absent) {
     return lua_gettop(L) >= index ? lua_toboolean(L, index) != 0 : absent;

@@ -194,6 +194,12 @@ static int luaRevert(lua_State* L) {
     HandleObjectInfo* info = RecordArgument(L, 1);
     const String file = lua_gettop(L) >= 2 ? Text(L, 2) : String();
     if (!info || !LuaResourceNameIsConfined("Revert", file)) return Boolean(L, false);
+    // Its users (a playing chore, a drawn mesh) hold a locked object directly:
+    // reloading would free it under them.
+    if (info->mLockCount > 0) {
+        ConsoleMessage(0) << "Revert: \"" << info->GetObjectName() << "\" is in use; it is not reloaded\n";
+        return Boolean(L, false);
+    }
     return Boolean(L, info->Revert(file));
 }
 

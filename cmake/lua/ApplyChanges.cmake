@@ -127,8 +127,12 @@ function(change_loslib var)
   qv_replace(t "difftime((time_t)(luaL_checknumber(L, 1)),\n                             (time_t)(luaL_optnumber(L, 2, 0)))"
                "difftime((time_t)(luaL_checkinteger(L, 1)),\n                             (time_t)(luaL_optinteger(L, 2, 0)))")
   # Commands run with the caller's SIGINT handling in place (lsystem.cpp).
-  qv_replace(t "static int os_execute (lua_State *L) {\n  lua_pushinteger(L, system("
-               "int luaqv_system (const char *command);\n\nstatic int os_execute (lua_State *L) {\n  lua_pushinteger(L, luaqv_system(")
+  qv_replace(t [=[static int os_execute (lua_State *L) {
+  lua_pushinteger(L, system(]=]
+               [=[int luaqv_system (const char *command);
+
+static int os_execute (lua_State *L) {
+  lua_pushinteger(L, luaqv_system(]=])
   set(${var} "${t}" PARENT_SCOPE)
 endfunction()
 

@@ -145,6 +145,7 @@ TEST_F(IndependentLanguageFiles, ClassicDatabaseLoadsWholeAndIsWrittenBackAsWrit
     EXPECT_EQ(LinesNaming(console, "game.langdb"), std::vector<std::string>());
 
     const std::string again = WriteMetaBytes(db, "game.langdb");
+    // The line's record lists its lip-sync pointer under the shared pointer type.
     EXPECT_TRUE(SameFile(again, file)) << "the engine writes the classic database in another form";
     LanguageDatabase reread;
     ASSERT_TRUE(ReadMetaBytes(again, "game.langdb", reread));

@@ -3,6 +3,8 @@
 // pressure, the dynamic-buffer trim, letter-boxing and the logical rectangles.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <random>
 
@@ -309,6 +311,11 @@ TEST(Letterbox, ForcedAspectViewportsByOrientationAndRatio) {
         {320, 480, 2, 4.0f / 3.0f, 0, 27, 320, 426},    // turned: the logical screen is 480 x 320
         {320, 480, 3, 16.0f / 9.0f, 25, 0, 270, 480},
         {480, 320, 1, 1.5f, 0, 0, 480, 320},            // exact fit
+        // A ratio that shapes nothing (a script's) leaves the whole target.
+        {480, 320, 0, -1.0f, 0, 0, 480, 320},
+        {320, 480, 2, -INFINITY, 0, 0, 320, 480},
+        {480, 320, 0, INFINITY, 0, 0, 480, 320},
+        {480, 320, 0, NAN, 0, 0, 480, 320},
     };
     for (const auto& c : cases) {
         RenderDevice::mCurrentDeviceOrientation = c.o;

@@ -70,9 +70,12 @@ TEST_F(IndependentScene, LoadsWholeAndIsWrittenBackAsWritten) {
     EXPECT_EQ(LinesNaming(mConsole, "room.scene"), std::vector<std::string>());
     ExpectWrittenScene(*s);
 
-    // The engine keeps no texts of the symbols it reads, so it writes none.
+    // The engine keeps no texts of the symbols it reads, so it writes none; its
+    // agent record lists the pointer member under the shared pointer type, as
+    // the independent writer does.
     ASSERT_TRUE(Save(*s, "again.scene"));
-    EXPECT_TRUE(SameFile(mFiles.mFiles["again.scene"], RunIndependentWriter("scene.py", "scene kept --no-symbol-text")))
+    EXPECT_TRUE(SameFile(mFiles.mFiles["again.scene"],
+                         RunIndependentWriter("scene.py", "scene kept --no-symbol-text")))
         << "the engine writes the scene in another form";
 }
 

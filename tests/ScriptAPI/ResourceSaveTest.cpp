@@ -1,7 +1,7 @@
 // Saving a loaded resource from a script: a type that keeps no copy of what it
-// loaded (meshes, textures, fonts) is refused with a message and answers
-// false, leaving its file as it was; a type that can be saved writes a file
-// that loads again to the same values.
+// loaded (meshes, textures, fonts, sounds) is refused with a message and
+// answers false, leaving its file as it was; a type that can be saved writes a
+// file that loads again, also in a process of its own.
 #include "TestFiles.h"
 #include "TestRunProgram.h"
 #include "TestTempDir.h"
@@ -15,50 +15,97 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kBoot = R"lua(
-function demo() end
-function EngineOnSceneOpenFinished(scene)
-    ThreadStart(function()
-        for _, name in ipairs({"demo_hero.d3dmesh", "demo_crate.d3dtx", "qvn_splash1.d3dtx", "demo.font"}) do
-            print("game: " .. name .. " saved " .. tostring(Save(Load(name))))
-        end
-        local set = Load("demo_light_class.prop")
-        PropertyCreate(set, "Saved Number", "int", 17)
-        print("game: prop saved " .. tostring(Save(set)))
-        Unload(set)
-        UnloadAll()
-        print("game: prop reads " .. tostring(PropertyGet(Load("demo_light_class.prop"), "Saved Number")))
-        EngineQuit()
-    end)
-end
-SceneOpen("demo")
-)lua";
+// The demo's files that the engine cannot write back.
+const char* const kRefused[] = {"demo_hero.d3dmesh", "demo_crate.d3dtx", "qvn_splash1.d3dtx", "demo.font",
+                                "demo_line_en.wav",  "demo_music.aud",   "demo_hello.vox"};
 
-TEST(ResourceSave, LoadedMeshesTexturesAndFontsAreNotSavedAndSavableTypesRoundTrip) {
-    const fs::path dir = QVTestTempDir("resource-save");
-    fs::remove_all(dir);
-    fs::create_directories(dir / "Pack");
-    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "demo" / "Pack"))
-        if (e.path().filename() != "_boot.lua") fs::copy_file(e.path(), dir / "Pack" / e.path().filename());
-    std::ofstream(dir / "Pack" / "_boot.lua", std::ios::binary) << kBoot;
-    const char* const refused[] = {"demo_hero.d3dmesh", "demo_crate.d3dtx", "qvn_splash1.d3dtx", "demo.font"};
+// One of each type of the demo that can be saved.
+const char* const kSavable[] = {"demo.rules",     "demo.scene",          "demo.wbox",       "demo_actors.aam",
+                                "demo_line.chore", "demo_dlgrun.dlog",   "demo_hero.skl",   "demo_hero.style",
+                                "demo_walk.anm",  "demo_mouth.ptable",   "demo_talk.dlg",   "english.langdb",
+                                "demo_light_class.prop"};
+
+std::string LuaList(const char* const* names, size_t n) {
+    std::string list;
+    for (size_t i = 0; i < n; ++i) list += std::string(i ? ", " : "") + "\"" + names[i] + "\"";
+    return "{" + list + "}";
+}
+
+// A boot script that runs `body` in a thread once the demo scene is open, then quits.
+std::string Boot(const std::string& body) {
+    return "function demo() end\n"
+           "function EngineOnSceneOpenFinished(scene)\n"
+           "    ThreadStart(function()\n" + body + "        EngineQuit()\n    end)\nend\nSceneOpen(\"demo\")\n";
+}
+
+class ResourceSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mDir = QVTestTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mDir);
+        fs::create_directories(mDir / "Pack");
+        for (const fs::directory_entry& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "demo" / "Pack"))
+            if (e.path().filename() != "_boot.lua") fs::copy_file(e.path(), mDir / "Pack" / e.path().filename());
+    }
+    // Runs the game with that boot script; gives its console.
+    std::string Run(const std::string& boot, const char* log) {
+        std::ofstream(mDir / "Pack" / "_boot.lua", std::ios::binary) << boot;
+        const int code = RunProgram("qvengine",
+                                    {"--data", mDir.string(), "--user", (mDir / "user").string(), "--headless",
+                                     "--frames", "600"},
+                                    mDir / log);
+        const std::string out = ReadTestFile(mDir / log);
+        EXPECT_EQ(code, 0) << out;
+        return out;
+    }
+    fs::path mDir;
+};
+
+TEST_F(ResourceSave, LoadedMeshesTexturesFontsAndSoundsAreNotSaved) {
     std::vector<std::string> before;
-    for (const char* name : refused) before.push_back(ReadTestFile(dir / "Pack" / name));
-    const int code = RunProgram("qvengine",
-                                {"--data", dir.string(), "--user", (dir / "user").string(), "--headless",
-                                 "--frames", "600"},
-                                dir / "log.txt");
-    const std::string log = ReadTestFile(dir / "log.txt");
-    EXPECT_EQ(code, 0) << log;
-    for (size_t i = 0; i < std::size(refused); ++i) {
-        const std::string name = refused[i];
+    for (const char* name : kRefused) before.push_back(ReadTestFile(mDir / "Pack" / name));
+    const std::string log = Run(Boot("for _, name in ipairs(" + LuaList(kRefused, std::size(kRefused)) + ") do\n"
+                                     "    print('game: ' .. name .. ' saved ' .. tostring(Save(Load(name))))\n"
+                                     "end\n"),
+                                "log.txt");
+    for (size_t i = 0; i < std::size(kRefused); ++i) {
+        const std::string name = kRefused[i];
         SCOPED_TRACE(name);
         EXPECT_NE(log.find("[ScriptOutput] game: " + name + " saved false\n"), std::string::npos) << log;
-        EXPECT_NE(log.find("QuickSave: \"" + name + "\" is not saved"), std::string::npos) << log;
-        EXPECT_TRUE(ReadTestFile(dir / "Pack" / name) == before[i]) << "the file changed";
+        const std::string ext = name.substr(name.rfind('.') + 1);
+        EXPECT_NE(log.find("QuickSave: \"" + name + "\" is not saved: a loaded " + ext + " keeps no copy of its file"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(ReadTestFile(mDir / "Pack" / name) == before[i]) << "the file changed";
     }
-    EXPECT_NE(log.find("[ScriptOutput] game: prop saved true\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("[ScriptOutput] game: prop reads 17\n"), std::string::npos) << log;
+}
+
+// Saved, every savable type loads again in a new process, with nothing of it
+// reported damaged; a changed value comes back.
+TEST_F(ResourceSave, EverySavableTypeLoadsAgainInANewProcess) {
+    const std::string list = LuaList(kSavable, std::size(kSavable));
+    const std::string saved =
+        Run(Boot("local set = Load('demo_light_class.prop')\n"
+                 "PropertyCreate(set, 'Saved Number', 'int', 17)\n"
+                 "for _, name in ipairs(" + list + ") do\n"
+                 "    print('game: ' .. name .. ' saved ' .. tostring(Save(Load(name))))\n"
+                 "end\n"),
+            "save.txt");
+    const std::string loaded =
+        Run(Boot("for _, name in ipairs(" + list + ") do\n"
+                 "    print('game: ' .. name .. ' loads ' .. tostring(Load(name) ~= nil))\n"
+                 "end\n"
+                 "print('game: prop reads ' .. tostring(PropertyGet(Load('demo_light_class.prop'), 'Saved Number')))\n"),
+            "load.txt");
+    for (const char* name : kSavable) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(saved.find(std::string("[ScriptOutput] game: ") + name + " saved true\n"), std::string::npos) << saved;
+        EXPECT_NE(loaded.find(std::string("[ScriptOutput] game: ") + name + " loads true\n"), std::string::npos) << loaded;
+        EXPECT_EQ(loaded.find(std::string("Unable to load \"") + name), std::string::npos) << loaded;
+    }
+    EXPECT_NE(loaded.find("[ScriptOutput] game: prop reads 17\n"), std::string::npos) << loaded;
+    for (const char* damage : {"damaged", "cut short", "cannot be read", "[ScriptError]"})
+        EXPECT_EQ(loaded.find(damage), std::string::npos) << damage << "\n" << loaded;
 }
 
 }  // namespace

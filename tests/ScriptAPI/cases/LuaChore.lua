@@ -13,6 +13,9 @@ function Cases()
         {call = "ControllerGetLength(ChorePlay('demo_wave')), ControllerIsPlaying(ChorePlay('demo_wave', 5.9))", want = "2, true"},
         {call = "ChoreGetLength(ControllerGetChore(ChorePlay('demo_wave', 1, 'Hero', 'Crate', 'Odd')))", want = "2",
          log = {'[Animation] Remapping chore agent "Hero" to world agent "Crate"'}},
+        -- A playing chore is in use: a revert would free it under its instance.
+        {call = "local c = ChorePlay('demo_wave') return Revert('demo_wave.chore'), ControllerIsPlaying(c), Revert('demo_line.chore')",
+         ["do"] = true, want = "false, true, true", log = {'Revert: "demo_wave.chore" is in use; it is not reloaded'}},
         -- A chore's controller stops at its end: the time clamps instead of wrapping.
         {call = "local c = ChorePlay('demo_wave') ControllerSetTime(c, 5) return ControllerGetTime(c)", ["do"] = true, want = "2"},
         {call = "ChoreSetLength('demo_wave', 3), ChoreGetLength('demo_wave')", want = "true, 3"},

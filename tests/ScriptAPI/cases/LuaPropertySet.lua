@@ -95,6 +95,10 @@ function Cases()
         {call = "PropertySet('missing', 'Size', 1), PropertyIsLocal('missing', 'Size'), PropertyHasKeyCallback('missing', 'Size'), PropertyHasGlobal('c', 'missing')",
          want = "nil, false, false, false"},
         {call = "select('#', PropertyGetGlobals('missing'))", want = "0", log = {"[ScriptError] Property object is nil."}},
+        -- A set whose record is there but whose file went after an unload: no set either.
+        {call = "Create('vanish.prop', true) local h = Load('vanish.prop') Unload('vanish.prop') FileDelete('vanish.prop') " ..
+                "return PropertyIsLocal(h, 'Size'), PropertyMakeLocal(h, 'Size'), PropertyGet(h, 'Size'), PropertyExists(h, 'Size'), PropertyHasGlobal(h, 'a')",
+         ["do"] = true, want = "false, false, nil, false, false", log = {"*"}},
         {call = "Create('many.prop', false, true), ManyKeysReadBack()", want = "true, true"},
         {call = "PropertyGet({}, 'Size')", want = "nil", log = {"[ScriptError] case:1: Parameter at index 1 is not a valid Q5 object! (no script object)"}},
     })

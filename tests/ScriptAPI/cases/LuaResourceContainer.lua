@@ -28,6 +28,11 @@ function Cases()
         {call = "Revert('nowhere.nosuchtype'), Save('nowhere.nosuchtype')", want = "false, false", log = {"[ScriptAPI] Save - can't find "}},
         -- A revert that cannot read its file says so.
         {call = "Revert('cached.prop'), Revert('made.prop', '../made.prop')", want = "false, false", log = {"*"}},
+        -- A script's table of a record holds it: unloading everything frees no
+        -- record under it (a record made next takes another place).
+        {call = "Create('held.prop', true) local h = Load('held.prop') UnloadAll() Create('after.prop', false, true) " ..
+                "return ResourceGetName(h), ResourceGetName(Load('after.prop'))",
+         ["do"] = true, want = "'held.prop', 'after.prop'", log = {"*"}},
         {call = "SavePrefs()", want = "true"},
         {call = "ResourceSetNonPurgable('made.prop', true) or Unload('made.prop') or PropertyGet('made', 'Score')", want = "3"},
         {call = "ResourceSetNonPurgable('made.prop', false) or ResourceSetLoadingCall('NoSuchFunction')", want = "nil"},
