@@ -15,7 +15,7 @@ function Cases()
          log = {'[Animation] Remapping chore agent "Hero" to world agent "Crate"'}},
         -- A playing chore is in use: a revert would free it under its instance.
         {call = "local c = ChorePlay('demo_wave') return Revert('demo_wave.chore'), ControllerIsPlaying(c), Revert('demo_line.chore')",
-         ["do"] = true, want = "false, true, true", log = {'Revert: "demo_wave.chore" is in use; it is not reloaded'}},
+         ["do"] = true, want = "false, true, true", log = {'[ScriptAPI] Revert: "demo_wave.chore" is in use; it is not reloaded'}},
         -- A chore's controller stops at its end: the time clamps instead of wrapping.
         {call = "local c = ChorePlay('demo_wave') ControllerSetTime(c, 5) return ControllerGetTime(c)", ["do"] = true, want = "2"},
         {call = "ChoreSetLength('demo_wave', 3), ChoreGetLength('demo_wave')", want = "true, 3"},
