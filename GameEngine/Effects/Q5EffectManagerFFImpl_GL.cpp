@@ -52,6 +52,7 @@ bool Q5EffectManagerFFImpl_GL::Initialize() {
     gGL.Materialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, black);
     gGL.Materialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
     gGL.Materialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+    Q5FFState::ResetColour();
     GLint lights = 0;
     gGL.GetIntegerv(GL_MAX_LIGHTS, &lights);
     for (GLint i = 0; i < lights; ++i) gGL.Disable(GL_LIGHT0 + unsigned(i));

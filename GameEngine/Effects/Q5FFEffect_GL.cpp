@@ -128,7 +128,7 @@ void Q5FFEffect_GL::_SetStream(Q5VertexStream stream, unsigned int count, unsign
             gGL.ColorPointer(4, GL_UNSIGNED_BYTE, stride, pointer);
         } else {
             gGL.DisableClientState(GL_COLOR_ARRAY);
-            gGL.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+            Q5FFState::Colour(1.0f, 1.0f, 1.0f, 1.0f);
         }
         break;
     default: break;
@@ -166,8 +166,8 @@ void Q5FFEffect_GL::_SetConstantStream(Q5VertexStream stream, unsigned int count
         break;
     case eVertexStream_Color:
         gGL.DisableClientState(GL_COLOR_ARRAY);
-        if (count == 1) gGL.Color4f(1.0f, 1.0f, 1.0f, v[0]);
-        else gGL.Color4f(v[0], v[1], count > 2 ? v[2] : 0.0f, count > 3 ? v[3] : 1.0f);
+        if (count == 1) Q5FFState::Colour(1.0f, 1.0f, 1.0f, v[0]);
+        else Q5FFState::Colour(v[0], v[1], count > 2 ? v[2] : 0.0f, count > 3 ? v[3] : 1.0f);
         break;
     default: break;
     }
@@ -237,6 +237,37 @@ void DisableUnit(unsigned int unit) {
     gGL.Disable(GL_TEXTURE_2D);
     gGL.BindTexture(GL_TEXTURE_2D, 0);
     if (unit < 16) RenderDevice::mpCurTex[unit] = nullptr;
+}
+
+namespace {
+// The current colour as last sent (GL starts at white) and whether colour material is on.
+float sColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+bool  sbColourMaterial = false;
+}  // namespace
+
+// Some drivers (Mesa's among them) load the tracked material from the current
+// colour only when that colour changes while colour material is on, not when it
+// is switched on: the material is given the colour here as well, so a lit draw
+// never keeps the black material of start-up.
+void Colour(float r, float g, float b, float a) {
+    sColour[0] = r, sColour[1] = g, sColour[2] = b, sColour[3] = a;
+    gGL.Color4f(r, g, b, a);
+    if (!sbColourMaterial) return;
+    gGL.Disable(GL_COLOR_MATERIAL);
+    gGL.Materialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, sColour);
+    gGL.Enable(GL_COLOR_MATERIAL);
+}
+
+void ColourMaterial(bool on) {
+    if (on && !sbColourMaterial) gGL.Materialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, sColour);
+    sbColourMaterial = on;
+    if (on) gGL.Enable(GL_COLOR_MATERIAL);
+    else gGL.Disable(GL_COLOR_MATERIAL);
+}
+
+void ResetColour() {
+    sColour[0] = sColour[1] = sColour[2] = sColour[3] = 1.0f;
+    sbColourMaterial = false;
 }
 
 }  // namespace Q5FFState

@@ -86,4 +86,10 @@ void Unit(unsigned int unit);
 void SetTextureMatrix(unsigned int unit, const float* m);
 void BindTexture(unsigned int unit, Q5Texture* texture);
 void DisableUnit(unsigned int unit);
+// The current colour; while colour material is on, the ambient and diffuse material too.
+void Colour(float r, float g, float b, float a);
+// Colour material on (the material taking the current colour) or off.
+void ColourMaterial(bool on);
+// A new context: white, colour material off.
+void ResetColour();
 }  // namespace Q5FFState

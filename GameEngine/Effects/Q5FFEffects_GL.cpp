@@ -61,7 +61,7 @@ void ClearUnits() {
     Q5FFState::DisableUnit(0);
 }
 
-void SetColor(const Color& c) { gGL.Color4f(c.r, c.g, c.b, c.a); }
+void SetColor(const Color& c) { Q5FFState::Colour(c.r, c.g, c.b, c.a); }
 
 // Rows (1/255, 0, 0, 0), (0, 1/255, 0, 0), 0, (0.5, 0.5, 0, 1): a signed lighting byte into the ramp.
 const float kRampMatrix[16] = {1.0f / 255.0f, 0, 0, 0, 0, 1.0f / 255.0f, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0, 1};
@@ -109,7 +109,7 @@ void Q5FFEffectMesh_GL::InternalGetNeededParameters(Q5EffectParameters& out) {
 
 void Q5FFEffectMesh_GL::InternalSetTexEnv(unsigned int) {
     // Also when the buffers bring no colours: the last effect's colour must not tint this one.
-    gGL.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    Q5FFState::Colour(1.0f, 1.0f, 1.0f, 1.0f);
     if (LightMapped()) {
         EnableUnit(0, GL_COMBINE);
         Combine(GL_ADD, GL_PRIMARY_COLOR, false);
@@ -124,7 +124,7 @@ void Q5FFEffectMesh_GL::InternalSetTexEnv(unsigned int) {
 void Q5FFEffectMesh_GL::InternalClearTexEnv() {
     ClearUnits();
     gGL.Disable(GL_LIGHTING);
-    gGL.Disable(GL_COLOR_MATERIAL);
+    Q5FFState::ColourMaterial(false);
 }
 
 void Q5FFEffectMesh_GL::InternalApplyInterface(Q5EffectTexturesInterface* in, const Q5EffectParameterInterface*) {
@@ -218,13 +218,13 @@ void Q5FFEffectMesh_GL::InternalApplyInterface(Q5EffectLightsInterface* in, cons
     const float ambient[4] = {in->mAmbient.r, in->mAmbient.g, in->mAmbient.b, in->mAmbient.a};
     if (set == 0) {
         gGL.Disable(GL_LIGHTING);
-        gGL.Disable(GL_COLOR_MATERIAL);
+        Q5FFState::ColourMaterial(false);
         Q5FFState::Unit(0);
         gGL.TexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_CONSTANT);
         gGL.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, ambient);
     } else {
         gGL.Enable(GL_LIGHTING);
-        gGL.Enable(GL_COLOR_MATERIAL);
+        Q5FFState::ColourMaterial(true);
         for (int i = next; i < kMaxLights; ++i) gGL.Disable(GL_LIGHT0 + unsigned(i));
         gGL.LightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
         SetUnit0Source1(GL_PRIMARY_COLOR);
@@ -263,7 +263,7 @@ void Q5FFEffectCartoon_GL::InternalSetTexEnv(unsigned int pass) {
     EnableUnit(1, GL_MODULATE);
     EnableUnit(0, GL_REPLACE);
     Q5FFState::SetTextureMatrix(0, kRampMatrix);
-    gGL.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    Q5FFState::Colour(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void Q5FFEffectCartoon_GL::InternalClearTexEnv() { ClearUnits(); }
@@ -316,7 +316,7 @@ void Q5FFEffectCartoonNoOutline_GL::InternalGetNeededParameters(Q5EffectParamete
 void Q5FFEffectCartoonNoOutline_GL::InternalSetTexEnv(unsigned int) {
     Q5FFState::Unit(0);
     gGL.Disable(GL_TEXTURE_2D);
-    gGL.Color4f(1.0f, 0.0f, 1.0f, 1.0f);
+    Q5FFState::Colour(1.0f, 0.0f, 1.0f, 1.0f);
 }
 
 void Q5FFEffectCartoonNoOutline_GL::InternalClearTexEnv() { Q5FFState::DisableUnit(0); }

@@ -329,7 +329,10 @@ void RenderObject_Mesh::SetAlphaStream(float alpha) {
     if (alpha == mAlphaStreamValue || !GetMesh()) return;
     if (!IsOpenGL2()) {
         if (!mpAlphaStream) CreateDynamicAlphaValueStream();
-        if (mpAlphaStream) mpAlphaStream->SetConstantValue(&alpha);
+        if (mpAlphaStream) {
+            mpAlphaStream->SetConstantValue(&alpha);
+            std::fill(mAlphaValues.begin(), mAlphaValues.end(), alpha);
+        }
     }
     mAlphaStreamValue = alpha;
     mbZWrite = true;

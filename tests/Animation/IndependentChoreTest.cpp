@@ -132,8 +132,7 @@ TEST_F(IndependentChoreTest, TheChoreItsResourcesAndRolesLoadFieldForField) {
     ExpectGreet(c);
 }
 
-// Pointer members stand in the engine's layout records as "PtrBase", so the
-// files differ in their records; what the engine writes reads back the same.
+// What the engine writes of a loaded chore reads back the same.
 TEST_F(IndependentChoreTest, TheEngineWritesALoadedChoreBackAsItWasWritten) {
     Chore c;
     ASSERT_TRUE(ReadMetaStreamBytes(Write(false), "greet.chore", c));

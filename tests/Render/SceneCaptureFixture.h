@@ -25,6 +25,8 @@
 #include "Render/GameRender.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderObject_Mesh.h"
+#include "../../tools/MeshWriter.h"
 #include "D3DTXWriter.h"
 #include "RenderFixture.h"
 
@@ -100,6 +102,34 @@ protected:
         ASSERT_TRUE(out.Open((std::string(name) + ".d3dtx").c_str(), MetaStream::eMetaStream_Write));
         D3DTXWriter::Write(out, t);
         ASSERT_TRUE(out.Close());
+    }
+    // A triangle set over the mesh's first triangles, textured "white.d3dtx".
+    static D3DMesh::TriangleSet& WhiteSet(MeshWriter::Mesh& m, int triangles) {
+        D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, 0, triangles);
+        m.members.mDiffuseTextureNames.Push_Back(String("white.d3dtx"));
+        set.mDiffuseTextureIndex = 0;
+        set.mhDiffuseMap = Handle<Q5Texture>(String("white.d3dtx"));
+        return set;
+    }
+    // The mesh, with the box of its positions, saved under its name.
+    void SaveMesh(MeshWriter::Mesh& m) {
+        MeshWriter::SetBounds(m);
+        MetaStream out;
+        ASSERT_TRUE(out.Open(m.members.mName.c_str(), MetaStream::eMetaStream_Write));
+        MeshWriter::Write(out, m);
+        ASSERT_TRUE(out.Close());
+    }
+    // A renderable agent drawing the mesh file at pos, prepared to draw (null when it is not).
+    RenderObject_Mesh* MeshAgent(Scene* scene, const std::string& name, const char* mesh, const Vector3& pos) {
+        Handle<PropertySet> cls = ClassSet(String(name + "_class.prop"), {"module_renderable.prop"});
+        cls->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String(mesh)));
+        Agent* agent = scene->CreateAgent(name.c_str(), cls, pos, Quaternion::kIdentity, false);
+        RenderObject_Mesh* obj = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
+        return obj && obj->PrepareToDraw() ? obj : nullptr;
+    }
+    int Brightness(int x, int y) const {
+        const auto p = RenderContext::PixelAt(mPixels, kW, x, y);
+        return (p[0] + p[1] + p[2]) / 3;
     }
     // One frame drawn and read back; the covered pixels' bounds.
     Box Capture(Scene* scene, const std::string& png) {

@@ -448,6 +448,89 @@ TEST_F(TextLayoutTest, GlyphQuadsAndTheirTextureCoordinates) {
     EXPECT_EQ(g.mMaxY, 0.0f);
 }
 
+// Where each drawn quad sits: its left and right x, its lower y and its top, in
+// text order. Lines step down by h x leading, CR and LF each a step; the pen
+// advances by width x kerning, a tab by two space widths; a wrap at a tab takes
+// the tab; the first line starts at the alignments' offsets; a quad is as tall
+// as its glyph.
+TEST_F(TextLayoutTest, GlyphQuadPlaces) {
+    struct Quad {
+        float left, right, bottom, top;
+        bool operator==(const Quad& o) const {
+            return left == o.left && right == o.right && bottom == o.bottom && top == o.top;
+        }
+    };
+    struct Case {
+        const char* what;
+        const char* text;
+        int h, v;
+        float leading, kerning, width;
+        std::vector<Quad> quads;
+    };
+    const int L = TextAlignmentType::eLeftJustified, C = TextAlignmentType::eCentered,
+              T = TextAlignmentType::eTop, M = TextAlignmentType::eMiddle, B = TextAlignmentType::eBottom;
+    const Case cases[] = {
+        {"leading 1.5", "AB\nC", L, T, 1.5f, 1.0f, 0.0f, {{0, 10, -20, 0}, {10, 20, -20, 0}, {0, 10, -50, -30}}},
+        {"CR LF two steps", "A\r\nB", L, T, 1.0f, 1.0f, 0.0f, {{0, 10, -20, 0}, {0, 10, -60, -40}}},
+        {"kerning 2", "AB", L, T, 1.0f, 2.0f, 0.0f, {{0, 10, -20, 0}, {20, 30, -20, 0}}},
+        {"a tab", "A\tB", L, T, 1.0f, 1.0f, 0.0f, {{0, 10, -20, 0}, {30, 40, -20, 0}}},
+        {"a wrap takes the tab", "AAAA\tB", L, T, 1.0f, 1.0f, 0.3f,
+         {{0, 10, -20, 0}, {10, 20, -20, 0}, {20, 30, -20, 0}, {30, 40, -20, 0}, {0, 10, -40, -20}}},
+        // The vertical extent is (lines - 2) x h: 0 for two lines, so Middle starts at 0; -h for
+        // one, so Bottom (extent + h) puts the line's lower edge on the anchor.
+        {"centred, middle", "AB\nCDEF", C, M, 1.0f, 1.0f, 0.0f,
+         {{-10, 0, 0, 20}, {0, 10, 0, 20}, {-20, -10, -20, 0}, {-10, 0, -20, 0}, {0, 10, -20, 0}, {10, 20, -20, 0}}},
+        {"centred, bottom", "AB", C, B, 1.0f, 1.0f, 0.0f, {{-10, 0, 0, 20}, {0, 10, 0, 20}}},
+        {"a tall glyph", "AZ", L, T, 1.0f, 1.0f, 0.0f, {{0, 10, -20, 0}, {10, 20, -20, 15}}},
+    };
+    mFont->mGlyphInfo['Z'].mHeight = 35.0f;
+    mpText->SetMaxLinesToDisplay(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Align(c.h, c.v);
+        mpText->SetLeading(c.leading);
+        mpText->SetKerning(c.kerning);
+        mpText->SetWidth(c.width);
+        mpText->SetText(c.text);
+        mpText->CreateText();
+        const RenderObject_Text::Geometry& g = mpText->GetGeometry();
+        std::vector<Quad> quads;
+        for (int q = 0; q < g.mTexturePageIndexEnd[0] / 6; ++q) {
+            const float* p = &g.mPositions[size_t(q) * 12];
+            // Vertices: (left, top), (left, bottom), (right, bottom), (right, top).
+            EXPECT_TRUE(p[0] == p[3] && p[6] == p[9] && p[4] == p[7] && p[1] == p[10]) << q;
+            quads.push_back({p[0], p[6], p[4], p[1]});
+        }
+        EXPECT_EQ(quads.size(), c.quads.size());
+        for (size_t q = 0; q < std::min(quads.size(), c.quads.size()); ++q)
+            EXPECT_TRUE(quads[q] == c.quads[q]) << "quad " << q << ": " << quads[q].left << " " << quads[q].right
+                                                << " " << quads[q].bottom << " " << quads[q].top;
+    }
+}
+
+// Each font texture page is laid out from the start of the page: a glyph of a
+// later texture page sits where it would in one pass.
+TEST_F(TextLayoutTest, QuadsOfALaterTexturePageSitWhereTheTextPutsThem) {
+    Handle<Font> two(mpCache->AddCachedObject("pages.font", MonospaceFont(256, 2)));
+    two->mGlyphInfo['B'].mTexturePage = 1;
+    mpText->SetFont(two);
+    Align(TextAlignmentType::eLeftJustified, TextAlignmentType::eTop);
+    mpText->SetMaxLinesToDisplay(0);
+    mpText->SetText("AB\nBA");
+    mpText->CreateText();
+    const RenderObject_Text::Geometry& g = mpText->GetGeometry();
+    ASSERT_EQ(g.mTexturePageIndexEnd[0], 12);
+    ASSERT_EQ(g.mTexturePageIndexEnd[1], 24);
+    // Page 0: A (0, -20), A (10, -40); page 1: B (10, -20), B (0, -40).
+    const float expected[4][2] = {{0, -20}, {10, -40}, {10, -20}, {0, -40}};
+    for (int q = 0; q < 4; ++q) {
+        EXPECT_EQ(g.mPositions[size_t(q) * 12], expected[q][0]) << q;
+        EXPECT_EQ(g.mPositions[size_t(q) * 12 + 4], expected[q][1]) << q;
+        // Its indices are its own four vertices.
+        EXPECT_EQ(g.mIndices[size_t(q) * 6], 4 * q) << q;
+    }
+}
+
 TEST_F(TextLayoutTest, GlyphsOfLaterTexturePagesRunAfterTheFirst) {
     Handle<Font> two(mpCache->AddCachedObject("two.font", MonospaceFont(256, 5)));
     two->mGlyphInfo['B'].mTexturePage = 1;

@@ -7,8 +7,6 @@
 
 #include <cmath>
 
-#include "../../tools/MeshWriter.h"
-#include "Render/RenderObject_Mesh.h"
 
 namespace {
 
@@ -28,21 +26,10 @@ protected:
         m.uv0 = {0, 1, 1, 1, 0, 0.5f, 1, 0.5f, 0, 0, 1, 0};
         m.indices = {0, 3, 1, 0, 2, 3, 2, 5, 3, 2, 4, 5};
         if (fileAlpha) m.alpha = {0, 0, 0.5f, 0.5f, 1, 1};
-        D3DMesh::TriangleSet& set = MeshWriter::AddSet(m, 0, 4);
-        m.members.mDiffuseTextureNames.Push_Back(String("white.d3dtx"));
-        set.mDiffuseTextureIndex = 0;
-        set.mhDiffuseMap = Handle<Q5Texture>(String("white.d3dtx"));
+        D3DMesh::TriangleSet& set = WhiteSet(m, 4);
         set.mbSelfIlluminated = true;
         set.mAlphaMode = D3DMesh::TriangleSet::kBlendAlpha;
-        MeshWriter::SetBounds(m);
-        MetaStream out;
-        ASSERT_TRUE(out.Open(name, MetaStream::eMetaStream_Write));
-        MeshWriter::Write(out, m);
-        ASSERT_TRUE(out.Close());
-    }
-    int Brightness(int x, int y) const {
-        const auto p = RenderContext::PixelAt(mPixels, kW, x, y);
-        return (p[0] + p[1] + p[2]) / 3;
+        SaveMesh(m);
     }
 
     void ExpectFade(bool gl2, Alpha alpha, const char* tag) {
@@ -50,12 +37,8 @@ protected:
         WriteSquare("square.d3dmesh", alpha == Alpha::eFile);
         WriteWhiteTexture("white");
         Scene* scene = SceneNamed("fade");
-        Handle<PropertySet> cls = ClassSet("square_class.prop", {"module_renderable.prop"});
-        cls->SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>(String("square.d3dmesh")));
-        Agent* square = scene->CreateAgent("square", cls, Vector3(0, 0, 6), Quaternion::kIdentity, false);
-        RenderObject_Mesh* obj = square->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
+        RenderObject_Mesh* obj = MeshAgent(scene, "square", "square.d3dmesh", Vector3(0, 0, 6));
         ASSERT_NE(obj, nullptr);
-        ASSERT_TRUE(obj->PrepareToDraw());
         if (alpha == Alpha::eScript) {
             // What the script's alpha edit does: the object's own stream, then alpha
             // taken away round the lower edge (to 0 at its corners, to 0.91 on the middle row).
@@ -92,3 +75,21 @@ TEST_F(VertexAlphaCaptureTest, FileAlphaFadesOnES20) { ExpectFade(true, Alpha::e
 TEST_F(VertexAlphaCaptureTest, ScriptAlphaFadesOnES20) { ExpectFade(true, Alpha::eScript, "es2_script"); }
 TEST_F(VertexAlphaCaptureTest, WithoutAlphaEvenOnES11) { ExpectFade(false, Alpha::eNone, "es1_none"); }
 TEST_F(VertexAlphaCaptureTest, FileAlphaFadesOnES11) { ExpectFade(false, Alpha::eFile, "es1_file"); }
+
+// A constant alpha on ES 1.1 is every vertex of the object's own stream: the
+// square draws at half brightness and the stream's average says 0.5.
+TEST_F(VertexAlphaCaptureTest, ConstantAlphaOnES11IsTheStreamsAverage) {
+    Start(false);
+    WriteSquare("square.d3dmesh", false);
+    WriteWhiteTexture("white");
+    Scene* scene = SceneNamed("constant");
+    RenderObject_Mesh* obj = MeshAgent(scene, "square", "square.d3dmesh", Vector3(0, 0, 6));
+    ASSERT_NE(obj, nullptr);
+    obj->SetAlphaStream(0.5f);
+    EXPECT_FLOAT_EQ(obj->GetAverageAlphaStreamValue(), 0.5f);
+    const Box box = Capture(scene, "vertex_alpha_es1_constant");
+    ASSERT_FALSE(box.Empty());
+    const int b = Brightness((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    EXPECT_NEAR(b, 128, 10);
+    EXPECT_NO_GL_ERRORS(*mpCtx);
+}

@@ -6,7 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from metastream import Class, F_BASE_CLASS, Props, Sym, main, write_props, writer  # noqa: E402
+from metastream import Class, F_BASE_CLASS, F_NOT_SERIALIZED, Props, Sym, main, write_props, writer  # noqa: E402
 from localization import LOCALIZATION_CLASSES, UID_CLASSES, line_id, variant  # noqa: E402
 
 B = F_BASE_CLASS
@@ -283,7 +283,8 @@ DLG_CLASSES = [
                            ('mEnterItemID', 'int'), ('mExitItemID', 'int'), ('mEnterItems', 'DArray<int>'),
                            ('mExitItems', 'DArray<int>'), ('mEnterScript', 'String'), ('mExitScript', 'String'),
                            ('mPersistBGChore', 'bool')]),
-    Class('DialogItem::EnumPlaybackMode', [('mVal', 'int')]),
+    # The enum base stands as a member the stream never holds.
+    Class('DialogItem::EnumPlaybackMode', [('mVal', 'int'), ('Baseclass_EnumBase', 'EnumBase', B | F_NOT_SERIALIZED)]),
     Class('DialogItem', [('Baseclass_DialogBase', 'DialogBase', B), ('mExchanges', 'DArray<int>'), ('mName', 'String'),
                          ('mDispTextProxy', 'LanguageResourceProxy'),
                          ('mPlaybackMode', 'DialogItem::EnumPlaybackMode'), ('mEnterScript', 'String'),
@@ -314,8 +315,9 @@ DLG_CLASSES = [
                                                   'miNextChoreID')] +
           [('mDialogs', 'DArray<int>'), ('mSoloItems', 'DArray<int>'), ('mTexts', 'DArray<int>'),
            ('mProjectID', 'int'), ('mResourcePath', 'String'), ('mTaskID', 'unsigned long')] +
-          [('mRes' + k + 's', 'Map<int, Ptr<Dialog' + k + '>>', 0x1)
-           for k in ('Dialog', 'Branch', 'Item', 'Exchange', 'Line', 'Text')],
+          [('mRes' + k, 'Map<int, Ptr<Dialog' + t + '>>', 0x1)
+           for k, t in (('Dialogs', 'Dialog'), ('Branches', 'Branch'), ('Items', 'Item'),
+                        ('Exchanges', 'Exchange'), ('Lines', 'Line'), ('Texts', 'Text'))],
           after=resource_tail),
 ]
 

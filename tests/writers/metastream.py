@@ -72,6 +72,14 @@ def normalise(type_name):
     return t.strip()
 
 
+def layout_name(type_name):
+    """A member's type as layout records name it: a Ptr<T> member has the
+    description every Ptr<T> shares, that of PtrBase (inside a container the
+    container's own name keeps the pointer's)."""
+    t = normalise(type_name)
+    return 'PtrBase' if t.startswith('Ptr<') else t
+
+
 def split_args(inner):
     """Template arguments at the top level of "A,B<C,D>,E"."""
     out, depth, cur = [], 0, ''
@@ -171,7 +179,8 @@ class MetaStreamWriter:
     def layout_crc(self, c):
         crc = 0
         for m in c.members:
-            crc = crc32(m.name.encode() + b'\0' + m.type.encode() + b'\0' + bytes([self.member_flags(m)]), crc)
+            entry = m.name.encode() + b'\0' + layout_name(m.type).encode() + b'\0' + bytes([self.member_flags(m)])
+            crc = crc32(entry, crc)
         return crc
 
     # --- primitives --------------------------------------------------------
@@ -290,7 +299,7 @@ class MetaStreamWriter:
             h += struct.pack('<QII', symbol_crc(c.name), self.layout_crc(c), len(c.members))
             for m in c.members:
                 h += struct.pack('<I', len(m.name)) + m.name.encode()
-                h += struct.pack('<QI', symbol_crc(m.type), self.member_flags(m))
+                h += struct.pack('<QI', symbol_crc(layout_name(m.type)), self.member_flags(m))
         return h
 
     def bytes(self):

@@ -32,7 +32,7 @@ function Cases()
         {call = "ShaderGetAverageAlphaBuffer('Nobody'), ShaderGetAverageAlphaBuffer('Lamp')", want = "0.9, 0.9"},
         {call = "ShaderSetAlphaBuffer('Hero', 0.5) or AgentGetProperty('Hero', 'Render Constant Alpha')", want = "0.5"},
         {call = "ShaderSetAlphaBuffer('Lamp', 0.5) or AgentGetProperty('Lamp', 'Render Constant Alpha')", want = "nil"},
-        -- The object's own stream, made on demand, starts opaque.
+        -- The object's own alpha stream, made by the first query, starts opaque.
         {call = "ShaderSetAlphaBuffer('Hero', 1) or ShaderGetAverageAlphaBuffer('Hero')", want = "1"},
         {call = "ShaderAdjustAlphaBuffer('Hero', AgentGetWorldPos('Hero'), 1, 1) or ShaderAdjustAlphaBuffer('Nobody', {x=0}, 1, 1)", want = "nil"},
     })
