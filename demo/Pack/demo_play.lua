@@ -3,9 +3,11 @@
 -- ends after it. The left button (or a touch) walks the hero where it points,
 -- over the walk boxes: on the floor to that point, outside it to the nearest
 -- point it can reach. The cursor names what it is over. The crate, the guide
--- and the hero are hotspots: the hero walks to the crate, faces it and says a
--- line; walks to the guide and talks with it (the node-based dialog); asked
--- itself, it runs the classic dialog. Offered choices show at the foot of the
+-- and the hero are hotspots (the hero's name only: a click on it is one on
+-- the floor below): the hero walks to the crate, faces it and says a line;
+-- walks to the guide and talks with it (the node-based dialog; the classic
+-- dialog ran in the opening, and the node-based system, once on, stands the
+-- classic one down for good). Offered choices show at the foot of the
 -- view, taken by a click on one or by its number key. L switches the
 -- language, F5 saves, F9 loads, Escape ends the game.
 DemoPlaying = false
@@ -87,12 +89,16 @@ local function Hover()
     end
 end
 
--- The floor point under the cursor, or the nearest one the hero can reach.
+-- The floor point under the cursor (the walk boxes' own pick), or off the
+-- floor the nearest one the hero can reach from where the cursor's ray meets
+-- the ground.
 local function FloorPoint()
+    local hit = WalkBoxesGetClickPos()
+    if hit and WalkBoxesValidatePosition("demo.wbox", hit) then return hit end
     local o, d = CursorGet3DOrigin(), CursorGet3DDirection()
     if not o or not d or d.y > -0.001 then return nil end
     local t = -o.y / d.y
-    return WalkBoxesPosOnWalkBoxes(Vector(o.x + t * d.x, 0, o.z + t * d.z))
+    return WalkBoxesPosOnWalkBoxes(Vector(o.x + t * d.x, 0, o.z + t * d.z), 0)
 end
 
 -- Each walk has a number: a later click takes over, and only the last arrives.
@@ -110,7 +116,7 @@ end
 
 -- Walks up to a hotspot (the nearest floor point to it) and faces it.
 local function Approach(name)
-    if not WalkTo(WalkBoxesPosOnWalkBoxes(AgentGetWorldPos(name))) then return false end
+    if not WalkTo(WalkBoxesPosOnWalkBoxes(AgentGetWorldPos(name), 0)) then return false end
     AgentFacePos("Hero", AgentGetWorldPos(name))
     return true
 end
@@ -146,24 +152,6 @@ local function Guide()
     busy = false
 end
 
--- The classic dialog: the interface callback offers its choices to the player.
-function DemoPlayClassicChoices(id)
-    local list = {}
-    for n = 1, DialogGetNumChoices(id) do
-        list[n] = {text = DialogGetChoiceName(id, n), take = function() DialogSelectChoice(id, n) end}
-    end
-    Offer(list)
-end
-
-local function Classic()
-    busy = true
-    DialogUISetNewChoiceCallback("DemoPlayClassicChoices")
-    DialogRunAndWait("demo_talk", "talk")
-    offered = nil
-    print("demo: the classic dialog is over at frame " .. GetFrameNumber())
-    busy = false
-end
-
 -- A click on an offered choice: the lines stand one under the other at the
 -- caption, so the line is the one nearest the cursor's height.
 local function ChoiceAtCursor()
@@ -191,8 +179,6 @@ function DemoOnClick(event)
         ThreadStart(Crate)
     elseif name == "Guide" then
         ThreadStart(Guide)
-    elseif name == "Hero" then
-        ThreadStart(Classic)
     else
         local p = FloorPoint()
         if p then ThreadStart(function() WalkTo(p) end) end
@@ -215,7 +201,7 @@ function DemoOnSaveKey(event)
     MarkPlayer()
     if not DemoPlaying or busy then return end
     PropertyCreate(GameLogicGet(), "Player Save", "bool", true)
-    Title("")
+    AgentSetProperty("Title", "Text String", "")
     Yield()
     CacheSaveGameImage()
     local saved = SaveGame(kSave)
@@ -246,7 +232,10 @@ function DemoPlayerStays() return PlayerHere() end
 -- The player's turn: from the end of the opening, or from the player's save.
 function DemoPlay(fromSave)
     DemoPlaying = true
+    DemoPerformance = "over"
     AgentHide("Guide", false)
+    -- The guide wears the crate's checker: the hero stays the only blue figure.
+    ShaderSwapTexture("Guide", "demo_hero", "demo_crate")
     CursorSet("demo_cursor")
     PropertySet(GetPreferences(), "Enable Subtitles", true)
     SubtitleSetCreateCallback("DemoOnSubtitle")
