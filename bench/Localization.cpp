@@ -1,9 +1,11 @@
 // Finding a line by id in language databases of 1,000 to 100,000 lines, with
 // the most-recently-used list and one alias step, beside a linear scan of the
-// same lines as the baseline; and switching the game language with many
+// same lines and a plain ordered-map find of the same lines as baselines (the
+// find's growth is the tree's: log n steps, each a likely cache miss); and switching the game language with many
 // proxies alive (they re-resolve lazily, so the switch does not grow).
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -93,6 +95,19 @@ void BM_LinearScanBaseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LinearScanBaseline)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Baseline: one find in an ordered map holding copies of the same lines.
+void BM_OrderedMapFindBaseline(benchmark::State& state) {
+    World w(int(state.range(0)));
+    std::map<unsigned long, LanguageRes> lines(w.dbs.back()->mLanguageResources.begin(),
+                                               w.dbs.back()->mLanguageResources.end());
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lines.find(w.ids[i]));
+        i = (i * 7919 + 1) % w.ids.size();
+    }
+}
+BENCHMARK(BM_OrderedMapFindBaseline)->Arg(1000)->Arg(10000)->Arg(100000);
 
 // Switching the language with that many proxies alive, then reading one.
 void BM_SwitchLanguage(benchmark::State& state) {

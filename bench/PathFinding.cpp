@@ -1,10 +1,10 @@
-// Path finding on square grids of about 1,000, 10,000 and 100,000 triangles
-// (moved inner vertices, a wall of disabled cells across the middle with a
-// gap at one end, the route from one corner to the opposite one) against a
-// plain Dijkstra over the same triangle adjacency with centroid distances and
-// a binary heap, the textbook O(n log n) search. Side by side the ratio should
-// stay flat as the mesh grows; "visited" counts the triangles the search
-// expanded.
+// Path finding on square grids of about 100 to 100,000 triangles (moved
+// inner vertices, a wall of disabled cells across the middle with a gap at
+// one end, the route from one corner to the opposite one) against a plain
+// Dijkstra and a plain A* over the same triangle adjacency with centroid
+// distances and a binary heap, the textbook searches. Side by side the ratio
+// should stay flat as the mesh grows; "visited" counts the triangles the
+// search expanded.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -84,51 +84,75 @@ void BM_FindPath(benchmark::State& state) {
     state.counters["length"] = path.GetLength();
 }
 
-// Dijkstra from the start's triangle to the destination's over open triangles.
-void BM_DijkstraBaseline(benchmark::State& state) {
-    Mesh& m = MeshOf(state.range(0));
-    const WalkBoxes& w = m.boxes;
-    const int n = w.mTris.GetSize();
-    std::vector<Vector3> centre(static_cast<size_t>(n));
-    for (int t = 0; t < n; ++t)
+std::vector<Vector3> Centres(const WalkBoxes& w) {
+    std::vector<Vector3> centre(static_cast<size_t>(w.mTris.GetSize()));
+    for (int t = 0; t < w.mTris.GetSize(); ++t)
         centre[size_t(t)] = (w.mVerts[w.mTris[t].mVerts[0]].mPos + w.mVerts[w.mTris[t].mVerts[1]].mPos +
                              w.mVerts[w.mTris[t].mVerts[2]].mPos) / 3.0f;
-    const int from = w.GetTriangleContainingPoint(m.start), to = w.GetTriangleContainingPoint(m.dest);
+    return centre;
+}
+
+// The textbook search from one triangle to another over open triangles with
+// centroid distances and a binary heap: with a goal, A* (the straight
+// distance to it as the estimate), without, Dijkstra. Gives the number of
+// triangles expanded; the parents lead back from the destination. Not
+// inlined, so that instruction counts can be taken of it alone.
+__attribute__((noinline)) int Search(const WalkBoxes& w, const std::vector<Vector3>& centre, int from, int to,
+                                     const Vector3* goal, std::vector<int>& parent) {
+    const size_t n = centre.size();
+    std::vector<float> dist(n, 1e30f);
+    std::vector<char> done(n, 0);
+    parent.assign(n, -1);
+    auto estimate = [&](int t) { return goal ? centre[size_t(t)].Distance(*goal) : 0.0f; };
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    dist[size_t(from)] = 0;
+    open.push({estimate(from), from});
+    int visited = 0;
+    while (!open.empty()) {
+        const int t = open.top().second;
+        open.pop();
+        if (done[size_t(t)]) continue;
+        done[size_t(t)] = 1;
+        ++visited;
+        if (t == to) break;
+        for (int k = 0; k < 3; ++k) {
+            const int u = w.mTris[t].mEdgeInfo[k].mEdgeDest;
+            if (u < 0 || done[size_t(u)] || w.mTris[u].mFlags.Test(WalkBoxes::eTriClosed)) continue;
+            const float nd = dist[size_t(t)] + centre[size_t(t)].Distance(centre[size_t(u)]);
+            if (nd < dist[size_t(u)]) {
+                dist[size_t(u)] = nd;
+                parent[size_t(u)] = t;
+                open.push({nd + estimate(u), u});
+            }
+        }
+    }
+    return visited;
+}
+
+void RunBaseline(benchmark::State& state, bool aStar) {
+    Mesh& m = MeshOf(state.range(0));
+    const WalkBoxes& w = m.boxes;
+    const std::vector<Vector3> centre = Centres(w);
+    std::vector<int> parent, route;
     int visited = 0;
     for (auto _ : state) {
         // The containment scans the search starts with, as FindPath's do.
-        benchmark::DoNotOptimize(w.GetTriangleContainingPoint(m.start) + w.GetTriangleContainingPoint(m.dest));
-        std::vector<float> dist(static_cast<size_t>(n), 1e30f);
-        std::vector<char> done(static_cast<size_t>(n), 0);
-        using Item = std::pair<float, int>;
-        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-        dist[size_t(from)] = 0;
-        open.push({0.0f, from});
-        visited = 0;
-        while (!open.empty()) {
-            const auto [d, t] = open.top();
-            open.pop();
-            if (done[size_t(t)]) continue;
-            done[size_t(t)] = 1;
-            ++visited;
-            if (t == to) break;
-            for (int k = 0; k < 3; ++k) {
-                const WalkBoxes::Edge& e = w.mTris[t].mEdgeInfo[k];
-                if (e.mEdgeDest < 0 || w.mTris[e.mEdgeDest].mFlags.Test(WalkBoxes::eTriClosed)) continue;
-                const float nd = d + centre[size_t(t)].Distance(centre[size_t(e.mEdgeDest)]);
-                if (nd < dist[size_t(e.mEdgeDest)]) {
-                    dist[size_t(e.mEdgeDest)] = nd;
-                    open.push({nd, e.mEdgeDest});
-                }
-            }
-        }
-        benchmark::DoNotOptimize(dist.data());
+        const int from = w.GetTriangleContainingPoint(m.start), to = w.GetTriangleContainingPoint(m.dest);
+        visited = Search(w, centre, from, to, aStar ? &m.dest : nullptr, parent);
+        route.clear();
+        for (int t = to; t >= 0; t = parent[size_t(t)]) route.push_back(t);
+        benchmark::DoNotOptimize(route.data());
     }
-    state.counters["triangles"] = double(n);
+    state.counters["triangles"] = double(w.mTris.GetSize());
     state.counters["visited"] = double(visited);
 }
 
+void BM_DijkstraBaseline(benchmark::State& state) { RunBaseline(state, false); }
+void BM_AStarBaseline(benchmark::State& state) { RunBaseline(state, true); }
+
 }  // namespace
 
-BENCHMARK(BM_FindPath)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DijkstraBaseline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPath)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AStarBaseline)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DijkstraBaseline)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -111,7 +111,7 @@ static void BM_MergeAndSendIfChanged(benchmark::State& state) {
     const MergeInput in(size_t(state.range(0)));
     RenderDevice::SetRenderStateBlock(Q5RenderStateBlock::kDefault);
     for (auto _ : state) {
-        for (const Q5RenderStateBlock& b : in.mInstances) RenderDevice::SetRenderStateBlock(b.Merge(in.mPass, in.mMask));
+        for (const Q5RenderStateBlock& b : in.mInstances) RenderDevice::SetMergedRenderStateBlock(b, in.mPass, in.mMask);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));

@@ -73,6 +73,7 @@ MetaClassDescription* Dlg::GetMetaClassDescription() const {
 void Dlg::Clear(bool clearLangDB) {
     mNameMap.clear();
     mIDMap.clear();
+    mIDTable.Clear();
     mChildMap.clear();
     for (DlgNode* n : mNodes) delete n;
     mNodes.clear();
@@ -143,8 +144,7 @@ DlgFolder* Dlg::FindFolder(const DlgObjID& id, int* position) const {
 }
 
 DlgNode* Dlg::FindNode(const DlgObjID& id) const {
-    const Ptr<DlgNode>* n = mIDMap.ValueAtKey(id);
-    return n ? n->get() : nullptr;
+    return mIDTable.Find(id.GetCRC());
 }
 
 DlgNode* Dlg::FindNode(const Symbol& name) const {
@@ -195,6 +195,7 @@ DlgObjID Dlg::FindIDParentObj(const DlgObjID& id) const {
 void Dlg::AddNodeToLookupMaps(DlgNode* node) {
     if (!node) return;
     mIDMap[node->GetID()] = node;
+    mIDTable.Set(node->GetID().GetCRC(), node);
     mNameMap[node->mName].Push_Back(node);
 }
 
@@ -328,8 +329,12 @@ bool Dlg::Serialize(MetaStream* stream) {
     }
     // The maps are filled in one pass after the nodes, so their entries lie together.
     mIDMap.reserve(mNodes.size());
+    mIDTable.Reserve(mNodes.size());
     mNameMap.reserve(mNodes.size());
-    for (DlgNode* node : mNodes) mIDMap[node->GetID()] = node;
+    for (DlgNode* node : mNodes) {
+        mIDMap[node->GetID()] = node;
+        mIDTable.Set(node->GetID().GetCRC(), node);
+    }
     for (DlgNode* node : mNodes) mNameMap[node->mName].Push_Back(node);
     UpdateChildLookupMap();
     // With per-language databases the embedded one is no line's source any

@@ -8,6 +8,7 @@
 #include "Containers/Callbacks.h"
 #include "Containers/DCArray.h"
 #include "Containers/DependencyLoader.h"
+#include "Containers/FlatKeyTable.h"
 #include "Containers/HashMap.h"
 #include "Containers/LinkedListBase.h"
 #include "DialogGraph/DlgNode.h"
@@ -117,6 +118,9 @@ private:
     std::vector<DlgNode*> mNodes;
     NameMap mNameMap;
     IDMap mIDMap;
+    // The id map again as one flat table for FindNode: its lookups stay flat
+    // as dialogs grow to many thousands of nodes.
+    FlatKeyTable<DlgNode> mIDTable;
     ChildMap mChildMap;
     Handle<LanguageDB> mhLangDB;
     int mCCTypeScratch = DlgConstants::eCCUnspecified;

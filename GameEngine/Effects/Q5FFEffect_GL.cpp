@@ -177,7 +177,7 @@ void Q5FFEffect_GL::InternalDrawPrimitives(const Q5RenderInst& inst, int) {
     if (!mpCurrentPass) return;
     SetPrarametersForRenderingFixed(inst);
     Pass& pass = *mpCurrentPass;
-    RenderDevice::SetRenderStateBlock(inst.mRenderState.Merge(pass.mStateBlock, pass.mStateMask));
+    RenderDevice::SetMergedRenderStateBlock(inst.mRenderState, pass.mStateBlock, pass.mStateMask);
     bool bound[eVertexStream_Count] = {};
     // Newest stream first: a stream added later overrides the components of earlier ones.
     for (const Q5RenderStream* stream = inst.mpStreams; stream; stream = stream->mpNext) {

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <vector>
 
+#include "FileSystem/QVFileFunctions.h"
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/Q5Zlib.h"
 
 FileZip::~FileZip() { Close(); }
 
@@ -46,10 +49,48 @@ void FileZip::Fail(const String& why) {
 
 int FileZip::Tell() { return (int)std::min<uint64_t>(mPosition, INT_MAX); }
 
+bool FileZip::ReadWhole(char* buffer) {
+    unzFile handle = mpPool->mHandles[mSlot];
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    // Deflated and not encrypted: the raw data inflates in one call.
+    if (info.compression_method != Z_DEFLATED || (info.flag & 1) || info.uncompressed_size != mSize ||
+        info.compressed_size > (uint64_t)INT_MAX)
+        return false;
+    thread_local std::vector<unsigned char> tRaw;
+    tRaw.resize((size_t)info.compressed_size);
+    int method = 0, level = 0;
+    unzCloseCurrentFile(handle);
+    // Opened raw only to find where the data starts; it is read in one piece
+    // past minizip, which would copy it in small blocks and sum it again.
+    bool done = unzOpenCurrentFile2(handle, &method, &level, 1) == UNZ_OK;
+    const ZPOS64_T at = done ? unzGetCurrentFileZStreamPos64(handle) : 0;
+    unzCloseCurrentFile(handle);
+    if (done) {
+        FileInterface* zip = qv_fopen(mpPool->mZipPath.c_str(), "rb");
+        done = zip && at <= (ZPOS64_T)LONG_MAX && qv_fseek(zip, (long)at, SEEK_SET) == 0 &&
+               qv_fread(tRaw.data(), 1, tRaw.size(), zip) == tRaw.size();
+        if (zip) qv_fclose(zip);
+    }
+    done = done && Q5InflateWhole(reinterpret_cast<unsigned char*>(buffer), (unsigned long)mSize, tRaw.data(),
+                                  (unsigned long)tRaw.size()) == 0;
+    if (done && Q5Crc32(0, reinterpret_cast<unsigned char*>(buffer), (unsigned long)mSize) != info.crc) {
+        Fail("its CRC does not match");
+        return true;
+    }
+    if (done) mPosition = mSize;
+    // Anything else reads again as a stream, which names what is wrong.
+    else if (!OpenMember()) Fail("its data does not inflate");
+    return done;
+}
+
 int FileZip::Read(char* buffer, int count) {
     if (mSlot < 0 || count <= 0 || mbFailed || mPosition >= mSize) return 0;
     unzFile handle = mpPool->mHandles[mSlot];
     const unsigned want = (unsigned)std::min<uint64_t>((uint64_t)count, mSize - mPosition);
+    // The whole member in one read: inflated in one call, not as a stream.
+    if (mPosition == 0 && want == mSize && ReadWhole(buffer)) return mbFailed ? 0 : (int)want;
+    if (mbFailed) return 0;
     const int got = unzReadCurrentFile(handle, buffer, want);
     if (got < 0) return Fail("its data does not inflate"), 0;
     // minizip fills the whole request unless the member's data has ended.

@@ -1,4 +1,5 @@
-// A member of a zip file, inflated while it is read. Seeking forward reads
+// A member of a zip file, inflated while it is read (a read of the whole
+// member at once inflates in one call). Seeking forward reads
 // and discards; seeking backward reopens the member. Data that does not
 // inflate, ends before the member's size or fails its CRC fails the read.
 #pragma once
@@ -28,6 +29,10 @@ public:
 
 private:
     bool OpenMember();
+    // Reads a deflated member whole through one inflate call; false (and the
+    // member open again as a stream) when it cannot, true when it has read it
+    // or found its CRC wrong.
+    bool ReadWhole(char* buffer);
     void Fail(const String& why);
 
     std::shared_ptr<DirectoryZip::ReaderPool> mpPool;

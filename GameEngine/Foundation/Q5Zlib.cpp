@@ -64,3 +64,7 @@ int Q5InflateWhole(unsigned char* dest, unsigned long destLen, const unsigned ch
         libdeflate_deflate_decompress(tDecompressor.get(), source, sourceLen, dest, destLen, nullptr);
     return r == LIBDEFLATE_SUCCESS ? Z_OK : Z_DATA_ERROR;
 }
+
+unsigned int Q5Crc32(unsigned int crc, const unsigned char* data, unsigned long length) {
+    return libdeflate_crc32(crc, data, length);
+}

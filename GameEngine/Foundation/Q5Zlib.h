@@ -18,3 +18,7 @@ int Q5ZlibUncompress(unsigned char* dest, unsigned long* destLen, const unsigned
 // when no decompressor could be made.
 int Q5InflateWhole(unsigned char* dest, unsigned long destLen, const unsigned char* source,
                    unsigned long sourceLen);
+
+// The zip and gzip CRC-32 of a buffer, continuing from `crc` (0 to start),
+// through libdeflate's vectorised CRC.
+unsigned int Q5Crc32(unsigned int crc, const unsigned char* data, unsigned long length);

@@ -2,7 +2,10 @@
 // adjacency in which every step crosses one gate edge at one point, so the
 // route is the polyline through the gate points.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <set>
+#include <typeinfo>
 #include <vector>
 
 #include "Foundation/ConsoleBase.h"
@@ -12,41 +15,171 @@
 namespace {
 
 struct SearchElement {
-    int            mFromTri = -1;
-    int            mToTri = -1;
-    int            mEdge = -1;
-    float          mCost = 0.0f;
-    float          mEstimate = 0.0f;
-    SearchElement* mpParent = nullptr;
-    Vector3        mGatePoint;
-
-    // Ordered by cost + estimate alone: the open list keeps one element per
-    // value, and a later element of an equal value is not entered.
-    struct Compare {
-        bool operator()(const SearchElement* a, const SearchElement* b) const {
-            return a->mCost + a->mEstimate < b->mCost + b->mEstimate;
-        }
-    };
+    int     mFromTri;
+    int     mToTri;
+    int     mEdge;
+    int     mParent;     // index of the element before, -1 at the start
+    float   mCost;
+    float   mEstimate;
+    Vector3 mGatePoint;
 };
 
-// Owns every element of one search.
-class SearchElements {
+// The cost + estimate values of the open elements. The open list keeps one
+// element per value and a later element of an equal value is not entered, so
+// membership is by value: linear probing over the float's bits.
+class OpenValues {
 public:
-    SearchElements() = default;
-    SearchElements(const SearchElements&) = delete;
-    SearchElements& operator=(const SearchElements&) = delete;
-    ~SearchElements() { Free(); }
-    SearchElement* New() {
-        mAll.push_back(new SearchElement());
-        return mAll.back();
+    static uint32_t Key(float f) {
+        f += 0.0f;   // -0 and +0 are one value
+        uint32_t k;
+        std::memcpy(&k, &f, sizeof k);
+        return k;
     }
-    void Free() {
-        for (SearchElement* e : mAll) delete e;
-        mAll.clear();
+    // False when the value is already open.
+    bool Insert(uint32_t k) {
+        if ((mCount + 1) * 2 > mSlots.size()) Grow();
+        size_t i = Home(k);
+        while (mSlots[i] != kEmpty) {
+            if (mSlots[i] == k) return false;
+            i = (i + 1) & mMask;
+        }
+        mSlots[i] = k;
+        ++mCount;
+        return true;
+    }
+    void Erase(uint32_t k) {
+        size_t i = Home(k);
+        while (mSlots[i] != k) i = (i + 1) & mMask;
+        // Backward shift: later keys of the run move into the hole when
+        // their home allows it.
+        size_t hole = i;
+        for (size_t j = (i + 1) & mMask; mSlots[j] != kEmpty; j = (j + 1) & mMask) {
+            const size_t home = Home(mSlots[j]);
+            if (((j - home) & mMask) >= ((j - hole) & mMask)) {
+                mSlots[hole] = mSlots[j];
+                hole = j;
+            }
+        }
+        mSlots[hole] = kEmpty;
+        --mCount;
     }
 
 private:
-    std::vector<SearchElement*> mAll;
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;   // a NaN: never a finite value
+    size_t Home(uint32_t k) const { return size_t((k * 0x9E3779B1u) >> mShift); }
+    void Grow() {
+        std::vector<uint32_t> old;
+        old.swap(mSlots);
+        const size_t n = old.empty() ? 256 : old.size() * 2;
+        mSlots.assign(n, kEmpty);
+        mMask = n - 1;
+        mShift = 32;
+        for (size_t s = n; s > 1; s >>= 1) --mShift;
+        mCount = 0;
+        for (uint32_t k : old)
+            if (k != kEmpty) Insert(k);
+    }
+    std::vector<uint32_t> mSlots;
+    size_t                mMask = 0;
+    unsigned              mShift = 32;
+    size_t                mCount = 0;
+};
+
+// The buffers of a search, kept between searches so that one costs no
+// allocation once they have grown.
+struct SearchScratch {
+    std::vector<SearchElement> mElements;
+    // Open elements as (cost + estimate, element), a binary min-heap; the
+    // values are distinct, so the order is total.
+    std::vector<std::pair<float, int>> mHeap;
+    OpenValues mOpenValues;
+    std::vector<int> mRoute;
+
+    void Push(float f, int e) {
+        size_t i = mHeap.size();
+        mHeap.emplace_back();
+        while (i > 0) {
+            const size_t up = (i - 1) / 2;
+            if (!(f < mHeap[up].first)) break;
+            mHeap[i] = mHeap[up];
+            i = up;
+        }
+        mHeap[i] = {f, e};
+    }
+    std::pair<float, int> Pop() {
+        const std::pair<float, int> top = mHeap[0];
+        const std::pair<float, int> last = mHeap.back();
+        mHeap.pop_back();
+        const size_t n = mHeap.size();
+        if (n > 0) {
+            size_t i = 0;
+            for (;;) {
+                size_t c = 2 * i + 1;
+                if (c >= n) break;
+                if (c + 1 < n && mHeap[c + 1].first < mHeap[c].first) ++c;
+                if (!(mHeap[c].first < last.first)) break;
+                mHeap[i] = mHeap[c];
+                i = c;
+            }
+            mHeap[i] = last;
+        }
+        return top;
+    }
+    void Reset() {
+        for (const auto& h : mHeap) mOpenValues.Erase(OpenValues::Key(h.first));
+        mHeap.clear();
+        mElements.clear();
+    }
+};
+
+// One per thread: a search never runs inside another on the same thread.
+SearchScratch& Scratch() {
+    static thread_local SearchScratch sScratch;
+    return sScratch;
+}
+
+// The pieces and triangle-set nodes of a path's previous route, reused for the
+// new one so that a walker searching again allocates only what its route
+// grows by; what is left over is freed with this.
+class RouteParts {
+public:
+    explicit RouteParts(WalkPath& path) : mPath(path) {
+        while (PathBase* p = path.mPath.pop_front()) {
+            if (typeid(*p) == typeid(PathSegment)) mSegments.push_back(static_cast<PathSegment*>(p));
+            else delete p;
+        }
+        while (!path.mTriangles.empty()) mNodes.push_back(path.mTriangles.extract(path.mTriangles.begin()));
+    }
+    RouteParts(const RouteParts&) = delete;
+    RouteParts& operator=(const RouteParts&) = delete;
+    ~RouteParts() {
+        for (PathSegment* seg : mSegments) delete seg;
+    }
+    PathSegment* Segment(const Vector3& start, const Vector3& end, int tri) {
+        if (mSegments.empty()) return new PathSegment(start, end, tri);
+        PathSegment* seg = mSegments.back();
+        mSegments.pop_back();
+        seg->mTriangle = tri;
+        seg->mLength = start.Distance(end);
+        seg->mStart = start;
+        seg->mEnd = end;
+        return seg;
+    }
+    void Triangle(int tri) {
+        if (mNodes.empty()) {
+            mPath.mTriangles.insert(tri);
+            return;
+        }
+        mNodes.back().value() = tri;
+        auto done = mPath.mTriangles.insert(std::move(mNodes.back()));
+        if (done.inserted) mNodes.pop_back();
+        else mNodes.back() = std::move(done.node);
+    }
+
+private:
+    WalkPath& mPath;
+    std::vector<PathSegment*> mSegments;
+    std::vector<std::set<int>::node_type> mNodes;
 };
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -54,7 +187,7 @@ bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 }  // namespace
 
 bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, WalkPath& path, bool retry) {
-    path.Clear();
+    RouteParts parts(path);
     for (Tri& t : mTris) t.mFlags.Clear(eTriVisited);
     path.mRequestedStart = start;
     path.mRequestedEnd = dest;
@@ -79,63 +212,69 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
     path.mStart = S;
     path.mEnd = D;
     if (st == dt) {
-        path.mPath.push_back(new PathSegment(S, D, st));
-        path.mTriangles.insert(st);
+        path.mPath.push_back(parts.Segment(S, D, st));
+        parts.Triangle(st);
         return true;
     }
 
-    SearchElements elements;
-    std::set<SearchElement*, SearchElement::Compare> open;
-    auto add = [&](int from, int edge, const Vector3& prev, SearchElement* parent) {
-        SearchElement* e = elements.New();
-        e->mFromTri = from;
-        e->mToTri = mTris[from].mEdgeInfo[edge].mEdgeDest;
-        e->mEdge = edge;
-        e->mGatePoint = GetGatePoint(from, edge, r, prev, D);
-        e->mCost = (parent ? parent->mCost : 0.0f) + e->mGatePoint.Distance(prev);
-        e->mEstimate = D.Distance(e->mGatePoint);
-        e->mpParent = parent;
+    SearchScratch& s = Scratch();
+    s.Reset();
+    std::vector<SearchElement>& elements = s.mElements;
+    auto add = [&](int from, int edge, const Vector3& prev, int parent) {
+        SearchElement e;
+        e.mFromTri = from;
+        e.mToTri = mTris[from].mEdgeInfo[edge].mEdgeDest;
+        e.mEdge = edge;
+        e.mParent = parent;
+        e.mGatePoint = GetGatePoint(from, edge, r, prev, D);
+        e.mCost = (parent >= 0 ? elements[size_t(parent)].mCost : 0.0f) + e.mGatePoint.Distance(prev);
+        e.mEstimate = D.Distance(e.mGatePoint);
+        const float f = e.mCost + e.mEstimate;
         // Vertices moved by scripts are not checked: a gate whose cost is not
         // a number would break the ordering of the open list.
-        if (std::isfinite(e->mCost + e->mEstimate)) open.insert(e);
+        if (!std::isfinite(f) || !s.mOpenValues.Insert(OpenValues::Key(f))) return;
+        elements.push_back(e);
+        s.Push(f, int(elements.size()) - 1);
     };
     for (int j = 0; j < 3; ++j) {
         const Edge& g = mTris[st].mEdgeInfo[j];
         if (g.mEdgeFlags.Test(eEdgeHasNeighbour) && !mTris[g.mEdgeDest].mFlags.Test(eTriClosed))
-            add(st, j, S, nullptr);
+            add(st, j, S, -1);
     }
 
     int bestTri = -1;
     float bestEstimate = 1e8f;
-    while (!open.empty()) {
-        SearchElement* e = *open.begin();
-        open.erase(open.begin());
-        mTris[e->mFromTri].mFlags.Set(eTriVisited);
-        if (e->mEstimate <= bestEstimate) {
-            bestEstimate = e->mEstimate;
-            bestTri = e->mToTri;
+    while (!s.mHeap.empty()) {
+        const auto [f, ei] = s.Pop();
+        s.mOpenValues.Erase(OpenValues::Key(f));
+        const SearchElement& e = elements[size_t(ei)];
+        mTris[e.mFromTri].mFlags.Set(eTriVisited);
+        if (e.mEstimate <= bestEstimate) {
+            bestEstimate = e.mEstimate;
+            bestTri = e.mToTri;
         }
-        const int t = mTris[e->mFromTri].mEdgeInfo[e->mEdge].mEdgeDest;
+        const int t = mTris[e.mFromTri].mEdgeInfo[e.mEdge].mEdgeDest;
         if (t == dt) {
-            path.mPath.push_front(new PathSegment(e->mGatePoint, D, e->mToTri));
-            path.mTriangles.insert(e->mToTri);
-            for (SearchElement* x = e; x; x = x->mpParent) {
-                path.mPath.push_front(new PathSegment(x->mpParent ? x->mpParent->mGatePoint : S, x->mGatePoint,
-                                                      x->mFromTri));
-                path.mTriangles.insert(x->mFromTri);
+            path.mPath.push_front(parts.Segment(e.mGatePoint, D, e.mToTri));
+            parts.Triangle(e.mToTri);
+            for (int x = ei; x >= 0; x = elements[size_t(x)].mParent) {
+                const SearchElement& xe = elements[size_t(x)];
+                path.mPath.push_front(parts.Segment(
+                    xe.mParent >= 0 ? elements[size_t(xe.mParent)].mGatePoint : S, xe.mGatePoint, xe.mFromTri));
+                parts.Triangle(xe.mFromTri);
             }
             return true;
         }
         if (mTris[t].mFlags.Test(eTriClosed)) continue;
+        const Vector3 gate = e.mGatePoint;   // add() may move the elements
         for (int j = 0; j < 3; ++j) {
             const Edge& g = mTris[t].mEdgeInfo[j];
             if (g.mEdgeFlags.Test(eEdgeHasNeighbour) &&
                 !mTris[g.mEdgeDest].mFlags.Test(eTriVisited | eTriClosed))
-                add(t, j, e->mGatePoint, e);
+                add(t, j, gate, ei);
         }
     }
 
-    elements.Free();
     Vector3 Q;
     if (bestTri >= 0 && retry && GetPointOnTri(bestTri, D, r, &Q)) return FindPath(S, Q, r, path, false);
     return false;

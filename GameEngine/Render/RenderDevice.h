@@ -145,14 +145,31 @@ public:
     // Sends the groups that differ from the current block; the check that nothing
     // differs (outside the excluded states) is inline, since most sends end there.
     static void SetRenderStateBlock(const Q5RenderStateBlock& block) {
-        const uint32_t* cur = mCurrentRenderState.mData;
-        const uint32_t* ex = kExcludedRenderState.mData;
-        const bool same = (((block.mData[0] ^ cur[0]) & ~ex[0]) | ((block.mData[1] ^ cur[1]) & ~ex[1]) |
-                           ((block.mData[2] ^ cur[2]) & ~ex[2])) == 0;
-        if (same && !(cur[0] == 0xFFFFFFFFu && mCurrentRenderState == Q5RenderStateBlock::kInvalid)) return;
+        if (IsCurrentRenderState(block.mData[0], block.mData[1], block.mData[2])) return;
         SendRenderStateBlock(block);
     }
+    // The same for an instance's block with a pass's forced states merged in
+    // (Q5RenderStateBlock::Merge): the merged words stay in registers for the
+    // check, and the block is made in memory only when something is sent.
+    static void SetMergedRenderStateBlock(const Q5RenderStateBlock& instance, const Q5RenderStateBlock& pass,
+                                          const Q5RenderStateBlock& mask) {
+        const uint32_t* i = instance.mData;
+        const uint32_t* p = pass.mData;
+        const uint32_t* m = mask.mData;
+        if (IsCurrentRenderState((i[0] & ~m[0]) | (p[0] & m[0]), (i[1] & ~m[1]) | (p[1] & m[1]),
+                                 (i[2] & ~m[2]) | (p[2] & m[2])))
+            return;
+        SendRenderStateBlock(instance.Merge(pass, mask));
+    }
     static void SendRenderStateBlock(const Q5RenderStateBlock& block);
+    // Nothing outside the excluded states differs from the current block,
+    // and the current block is not the invalid one that forces a resend.
+    static bool IsCurrentRenderState(uint32_t w0, uint32_t w1, uint32_t w2) {
+        const uint32_t* cur = mCurrentRenderState.mData;
+        const uint32_t* ex = kExcludedRenderState.mData;
+        const bool same = (((w0 ^ cur[0]) & ~ex[0]) | ((w1 ^ cur[1]) & ~ex[1]) | ((w2 ^ cur[2]) & ~ex[2])) == 0;
+        return same && !(cur[0] == 0xFFFFFFFFu && mCurrentRenderState == Q5RenderStateBlock::kInvalid);
+    }
     static void InternalSetRenderState(int state, int value);
     static void SetBlendMode(eBlendMode mode);
     static void SetDepthMode(const ZTestFunction& function);

@@ -73,6 +73,15 @@ TEST_F(DirectoryZipTest, ZipsFromInfoZipAndPythonListAndReadExactly) {
             String upper = name;
             upper.ToUpper();
             EXPECT_EQ(Member(zip, upper, 1 << 20), bytes);
+            // A whole read, then back to the start and on in pieces: the
+            // member reads again as a stream after being inflated at once.
+            FileInterface* f = zip->OpenFile(name, eFileMode_Read);
+            ASSERT_NE(f, nullptr);
+            std::vector<char> whole(bytes.size() + 1);
+            EXPECT_EQ(f->Read(whole.data(), (int)whole.size()), (int)bytes.size()) << name;
+            EXPECT_EQ(f->Seek(0, eSeek_Begin), 0);
+            EXPECT_EQ(ReadAll(f, 1000), bytes) << name;
+            zip->CloseFile(f);
         }
         EXPECT_EQ(zip->FindDirectory("SUB/DEEPER/").get(), zip);
         EXPECT_EQ(zip->FindDirectory("sub/"), zip);

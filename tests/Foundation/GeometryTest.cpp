@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "Foundation/BoundingBox.h"
 #include "Foundation/Color.h"
@@ -87,6 +89,38 @@ TEST(Vector3, NormalizeGivesUnitLengthAtTheExtremes) {
         if (len <= kMax && len >= std::numeric_limits<float>::min()) {   // denormal lengths round
             EXPECT_NEAR(old / len, 1.0, 1e-6) << v.x << " " << v.y << " " << v.z;
         }
+    }
+}
+
+// The direction is the vector scaled by the power of two that brings its
+// largest component into [1, 2), then divided by its length: bit for bit what
+// the scaling by ldexp gives, whatever the exponent (routes compare points
+// exactly, so a last-bit change would move them).
+TEST(Vector3, NormalizedMatchesTheScalingByLdexpExactly) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> mant(-2.0f, 2.0f);
+    std::uniform_int_distribution<int> expo(-150, 127);
+    const float kMax = std::numeric_limits<float>::max();
+    std::vector<Vector3> cases = {{kMax, 1, 0}, {1e-40f, -3e-39f, 0}, {1.17549435e-38f, 1e-45f, 0},
+                                  {1.7e38f, 1.7e38f, -1}, {0.3f, -0.7f, 0.2f}, {-0.0f, 5, 0}};
+    for (int i = 0; i < 2000; ++i) {
+        const int e = expo(rng);
+        cases.push_back({std::ldexp(mant(rng), e), std::ldexp(mant(rng), e - int(rng() % 30)),
+                         std::ldexp(mant(rng), e - int(rng() % 60))});
+    }
+    for (const Vector3& v : cases) {
+        const float big = std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+        if (!(big > 0) || !std::isfinite(big)) continue;
+        const int e = std::ilogb(big);
+        const Vector3 s(std::ldexp(v.x, -e), std::ldexp(v.y, -e), std::ldexp(v.z, -e));
+        const float scaled = s.Length();
+        const Vector3 want = s * (1.0f / scaled) * 3.0f;
+        const Vector3 got = v.Normalized(3.0f);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << v.x << " " << v.y << " " << v.z;
+        Vector3 inPlace = v;
+        const float old = inPlace.Normalize(3.0f);
+        const float wantOld = std::ldexp(scaled, e);
+        EXPECT_EQ(std::memcmp(&old, &wantOld, sizeof old), 0) << v.x << " " << v.y << " " << v.z;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <queue>
 
 namespace {
@@ -463,6 +464,152 @@ TEST_F(PathFinding, OfTwoEqualGatesOnlyTheFirstIsKept) {
         EXPECT_TRUE(w.FindPath(s, d, 0, path, true));
         ExpectNear(path.mEnd, lowerFirst ? d : a);
     }
+}
+
+// The search stated plainly: elements owned one by one, an ordered set by
+// cost + estimate that refuses a value already open, parents by pointer.
+// The engine's search must give the same route, point for point, and expand
+// the same triangles.
+struct PlainElement {
+    int from, to, edge;
+    float cost, estimate;
+    const PlainElement* parent;
+    Vector3 gate;
+};
+struct PlainOrder {
+    bool operator()(const PlainElement* a, const PlainElement* b) const {
+        return a->cost + a->estimate < b->cost + b->estimate;
+    }
+};
+struct PlainRoute {
+    bool ok = false;
+    std::vector<Vector3> points;
+    std::vector<int> tris;     // the triangle of each piece
+    std::vector<int> visited;
+};
+
+PlainRoute PlainSearch(WalkBoxes& w, const Vector3& start, const Vector3& dest, float r, bool retry) {
+    PlainRoute out;
+    for (WalkBoxes::Tri& t : w.mTris) t.mFlags.Clear(WalkBoxes::eTriVisited);
+    auto resolve = [&](const Vector3& p, Vector3& at) {
+        at = p;
+        int t = w.GetTriangleContainingPoint(at);
+        if (t < 0) {
+            w.GetPointOnWalkBoxes(p, r, &at, false, -1.0f);
+            t = w.GetTriangleContainingPoint(at);
+        }
+        return t;
+    };
+    Vector3 S, D;
+    const int st = resolve(start, S), dt = resolve(dest, D);
+    if (st < 0 || dt < 0) return out;
+    if (st == dt) {
+        out.ok = true;
+        out.points = {S, D};
+        out.tris = {st};
+        return out;
+    }
+    std::vector<std::unique_ptr<PlainElement>> all;
+    std::set<PlainElement*, PlainOrder> open;
+    auto add = [&](int from, int edge, const Vector3& prev, const PlainElement* parent) {
+        all.push_back(std::make_unique<PlainElement>());
+        PlainElement* e = all.back().get();
+        e->from = from;
+        e->to = w.mTris[from].mEdgeInfo[edge].mEdgeDest;
+        e->edge = edge;
+        e->gate = w.GetGatePoint(from, edge, r, prev, D);
+        e->cost = (parent ? parent->cost : 0.0f) + e->gate.Distance(prev);
+        e->estimate = D.Distance(e->gate);
+        e->parent = parent;
+        if (std::isfinite(e->cost + e->estimate)) open.insert(e);
+    };
+    auto usable = [&](int t, int j, int closed) {
+        const WalkBoxes::Edge& g = w.mTris[t].mEdgeInfo[j];
+        return g.mEdgeFlags.Test(WalkBoxes::eEdgeHasNeighbour) && !w.mTris[g.mEdgeDest].mFlags.Test(closed);
+    };
+    for (int j = 0; j < 3; ++j)
+        if (usable(st, j, WalkBoxes::eTriClosed)) add(st, j, S, nullptr);
+    int bestTri = -1;
+    float bestEstimate = 1e8f;
+    while (!open.empty()) {
+        PlainElement* e = *open.begin();
+        open.erase(open.begin());
+        w.mTris[e->from].mFlags.Set(WalkBoxes::eTriVisited);
+        if (e->estimate <= bestEstimate) {
+            bestEstimate = e->estimate;
+            bestTri = e->to;
+        }
+        if (e->to == dt) {
+            out.ok = true;
+            out.points = {D};
+            out.tris = {e->to};
+            for (const PlainElement* x = e; x; x = x->parent) {
+                out.points.insert(out.points.begin(), x->gate);
+                out.tris.insert(out.tris.begin(), x->from);
+            }
+            out.points.insert(out.points.begin(), S);
+            break;
+        }
+        if (w.mTris[e->to].mFlags.Test(WalkBoxes::eTriClosed)) continue;
+        for (int j = 0; j < 3; ++j)
+            if (usable(e->to, j, WalkBoxes::eTriVisited | WalkBoxes::eTriClosed)) add(e->to, j, e->gate, e);
+    }
+    Vector3 Q;
+    if (!out.ok && bestTri >= 0 && retry && w.GetPointOnTri(bestTri, D, r, &Q)) return PlainSearch(w, S, Q, r, false);
+    for (int t = 0; t < w.mTris.GetSize(); ++t)
+        if (w.mTris[t].mFlags.Test(WalkBoxes::eTriVisited)) out.visited.push_back(t);
+    return out;
+}
+
+// Random grids up to 14x14 cells, some with moved vertices and some exactly
+// regular (where equal cost + estimate values are common), with switched-off
+// triangles, two radii and both retry settings; several searches per mesh
+// run one after another as a walker's would.
+TEST_F(PathFinding, RoutesMatchTheSearchStatedPlainly) {
+    int compared = 0, reached = 0;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937 rng(seed * 7919u);
+        const int side = 3 + int(rng() % 12);
+        GridMesh mesh;
+        for (int x = 0; x < side; ++x)
+            for (int z = 0; z < side; ++z)
+                if (rng() % 100 < 75) mesh.Add(x, z);
+        if (mesh.mCells.size() < 2) continue;
+        WalkBoxes w;
+        mesh.Build(w, seed % 2 ? 0.3f : 0.0f, seed);
+        for (int t = 0; t < w.mTris.GetSize(); ++t)
+            if (rng() % 100 < 8) w.DisableTri(t, true);
+        std::uniform_real_distribution<float> at(-0.5f, float(side) + 0.5f);
+        for (int q = 0; q < 6; ++q) {
+            const Vector3 s(at(rng), 0, at(rng)), d(at(rng), 0, at(rng));
+            const float r = q % 3 == 2 ? 0.15f : 0.0f;
+            const bool retry = q % 2 == 1;
+            SCOPED_TRACE("seed " + std::to_string(seed) + " search " + std::to_string(q));
+            const PlainRoute want = PlainSearch(w, s, d, r, retry);
+            WalkPath path;
+            const bool ok = w.FindPath(s, d, r, path, retry);
+            ASSERT_EQ(ok, want.ok);
+            std::vector<int> visited;
+            for (int t = 0; t < w.mTris.GetSize(); ++t)
+                if (w.mTris[t].mFlags.Test(WalkBoxes::eTriVisited)) visited.push_back(t);
+            EXPECT_EQ(visited, want.visited);
+            ++compared;
+            if (!ok) continue;
+            ++reached;
+            std::vector<Vector3> points;
+            std::vector<int> tris;
+            for (PathBase* p : path.mPath) {
+                if (points.empty()) points.push_back(p->GetStart());
+                points.push_back(p->GetEnd());
+                tris.push_back(static_cast<const PathSegment*>(p)->mTriangle);
+            }
+            EXPECT_EQ(points, want.points);
+            EXPECT_EQ(tris, want.tris);
+        }
+    }
+    // Both outcomes must be exercised for the comparison to mean anything.
+    EXPECT_GT(reached, compared / 3);
+    EXPECT_LT(reached, compared);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "ConsoleCapture.h"
 #include "Foundation/Metrics.h"
@@ -124,6 +125,45 @@ TEST_P(DeviceTest, AlphaTestFieldsAreExcludedOnES2AndSentOnES1) {
     RenderDevice::SetRenderStateBlock(b);
     if (ES2()) EXPECT_EQ(ToStrings(rec.GetCalls()), ToStrings({{"glBlendColor", {0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1.0f}}}));
     else EXPECT_TRUE(rec.GetCalls().empty());
+}
+
+// Merging a pass's forced states while sending gives the calls and the
+// current block of merging first and sending the result, whatever the
+// instance, pass, mask and current block (the invalid one among them).
+TEST_P(DeviceTest, MergedSendsMatchMergingThenSending) {
+    std::mt19937 rng(9);
+    // Fields and values GL takes (the ones the tests above send).
+    const struct { int field; std::vector<unsigned> values; } fields[] = {
+        {1, {3}}, {2, {0, 1}}, {3, {0, 1}}, {4, {2, 4, 7, 8}}, {5, {1, 3}}, {6, {0, 1}},
+        {10, {0, 1}}, {11, {3}}, {13, {6}}, {14, {7, 15}},
+    };
+    auto block = [&] {
+        Q5RenderStateBlock b = Q5RenderStateBlock::kDefault;
+        for (int k = 0; k < 3; ++k) {
+            const auto& f = fields[rng() % std::size(fields)];
+            b.InternalSetRenderState(f.field, f.values[rng() % f.values.size()]);
+        }
+        return b;
+    };
+    for (int i = 0; i < 300; ++i) {
+        const Q5RenderStateBlock instance = block(), pass = block();
+        Q5RenderStateBlock mask;
+        for (int f = 0; f < Q5RenderStateBlock::kNumStates; ++f)
+            if (rng() % 3 == 0) mask.SetStateMask(f);
+        const Q5RenderStateBlock current = block();   // every tenth replaced by the invalid one
+        auto record = [&](bool fused) {
+            RenderDevice::SetRenderStateBlock(current);
+            if (i % 10 == 0) RenderDevice::mCurrentRenderState = Q5RenderStateBlock::kInvalid;
+            GLCallRecorder rec;
+            if (fused) RenderDevice::SetMergedRenderStateBlock(instance, pass, mask);
+            else RenderDevice::SetRenderStateBlock(instance.Merge(pass, mask));
+            return ToStrings(rec.GetCalls());
+        };
+        const std::vector<std::string> wantCalls = record(false);
+        const Q5RenderStateBlock wantState = RenderDevice::mCurrentRenderState;
+        ASSERT_EQ(record(true), wantCalls) << "case " << i;
+        ASSERT_EQ(RenderDevice::mCurrentRenderState, wantState) << "case " << i;
+    }
 }
 
 TEST_P(DeviceTest, BlendModeAndDepthModeGoThroughTheCurrentBlock) {
