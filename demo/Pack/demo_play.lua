@@ -20,6 +20,7 @@ local kTitleSeconds = 2
 local kPlayerKey = "Demo Player"
 if not loaded then
     PropertyCreate(GetPreferences(), kPlayerKey, "bool", false)
+    PropertySet(GetPreferences(), kPlayerKey, false)
 end
 
 local function PlayerHere() return PropertyGet(GetPreferences(), kPlayerKey) == true end
