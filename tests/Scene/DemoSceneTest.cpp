@@ -602,7 +602,7 @@ TEST(DemoPlay, ThePlayerWalksWhereTheyClick) {
     const fs::path frames = run.dir / "frames";
     EXPECT_EQ(run.log.find("[ScriptError]"), std::string::npos) << run.log;
     ASSERT_NE(run.log.find("demo: the player's turn at frame"), std::string::npos) << run.log;
-    // The first walk: to the floor point under the click at (346, 240); the
+    // The first walk: to the floor point under the click at (407, 271); the
     // hero's feet stand at that pixel once it has arrived, far from where it started.
     const size_t sentAt = run.log.find("demo: the hero walks to");
     ASSERT_NE(sentAt, std::string::npos) << run.log;
@@ -614,11 +614,11 @@ TEST(DemoPlay, ThePlayerWalksWhereTheyClick) {
     // where the hero stands still.)
     const Figure before = HeroIn(frames, sent + kSplashFrames), after = HeroIn(frames, there + 20 + kSplashFrames);
     ASSERT_GT(after.pixels, 100);
-    EXPECT_NEAR(after.feet, 346.0, 15.0);
-    EXPECT_NEAR(after.bottom, 240.0, 15.0);
+    EXPECT_NEAR(after.feet, 407.0, 15.0);
+    EXPECT_NEAR(after.bottom, 271.0, 15.0);
     EXPECT_GT(std::abs(before.feet - after.feet), 60.0);
     // A click behind the floor walks to the nearest point of its back edge (z = 0.9).
-    const size_t edge = run.log.find("demo: click on the floor", run.log.find("demo: the hero arrived at"));
+    const size_t edge = run.log.find("demo: click on the floor", run.log.find("demo: the hero arrived at", sentAt));
     ASSERT_NE(edge, std::string::npos) << run.log;
     const size_t walk = run.log.find("demo: the hero walks to (", edge);
     ASSERT_NE(walk, std::string::npos) << run.log;
