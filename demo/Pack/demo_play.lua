@@ -71,7 +71,7 @@ local function Take(n)
     list[n].take()
 end
 
--- The cursor names the hotspot under it (the engine swaps the cursor itself).
+-- The cursor names the hotspot under it and takes the hotspot look.
 local function Hover()
     local shown
     while true do
@@ -80,6 +80,7 @@ local function Hover()
             local text = agent and RolloverGetText(agent) or ""
             if text ~= shown then
                 Caption(text)
+                CursorSet(text ~= "" and "demo_rollover_cursor" or "demo_cursor")
                 if text ~= "" then print("demo: rollover \"" .. text .. "\" at frame " .. GetFrameNumber()) end
                 shown = text
             end
