@@ -527,9 +527,9 @@ TEST(DemoScene, TheWholeGamePlaysInOneRun) {
 // The game played after the opening by scripted input (demo/input-play.txt):
 // a click during the opening keeps the game for the player; then a walk, a
 // click off the floor, the crate (its rollover text, the hero's line), the
-// hero (the classic dialog, its choice clicked), the guide (the node-based
-// dialog, its choice taken by number key), the language, a save, a walk, a
-// load and Escape. Captures count the splash's frames before the script's.
+// guide twice (the node-based dialog, its choice taken by number key, then by
+// a click), the language, the crate again, a save, a walk, a load and Escape.
+// Captures count the splash's frames before the script's.
 struct PlayRun {
     fs::path dir;
     int code = -1;
