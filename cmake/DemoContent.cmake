@@ -18,7 +18,9 @@ set(QV_DEMO_SCENE_FILES
   demo.scene demo_scene_class.prop demo_camera_class.prop demo_prop_class.prop demo_light_class.prop
   demo_text_class.prop demo_hero_class.prop
   module_scene.prop module_camera.prop module_renderable.prop module_light.prop module_text.prop
-  module_skeleton.prop module_lipsync.prop module_walk_animator.prop module_path_to.prop)
+  module_skeleton.prop module_lipsync.prop module_walk_animator.prop module_path_to.prop
+  module_selectable.prop module_rollover.prop demo_cursor.prop demo_rollover_cursor.prop demo_crate_class.prop
+  demo_guide_class.prop)
 list(TRANSFORM QV_DEMO_SCENE_FILES PREPEND ${QV_DEMO_PACK}/)
 add_custom_command(
   OUTPUT ${QV_DEMO_SCENE_FILES}
@@ -26,7 +28,7 @@ add_custom_command(
   DEPENDS qvscene ${QV_DEMO_SOURCE}/demo_scene.txt
   COMMENT "Building the demo's scene"
   VERBATIM)
-set(QV_DEMO_CHORE_FILES demo_wave.chore demo_line.chore demo_dlg_greet.chore demo_dlg_bye.chore)
+set(QV_DEMO_CHORE_FILES demo_wave.chore demo_line.chore demo_dlg_greet.chore demo_dlg_bye.chore demo_crate_line.chore)
 list(TRANSFORM QV_DEMO_CHORE_FILES PREPEND ${QV_DEMO_PACK}/)
 add_custom_command(
   OUTPUT ${QV_DEMO_CHORE_FILES}
@@ -127,7 +129,7 @@ list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo.font ${QV_DEMO_PACK}/qvn_splash
                             ${QV_DEMO_PACK}/demo_hello.vox ${QV_DEMO_PACK}/demo_music.aud)
 
 # The demo's language databases (English and German) and their voices, from
-# the plain tables in tools/demolang by the language and tone tools.
+# the plain tables in tools/demolang by the language tool.
 set(QV_DEMO_LANG_OUTPUTS)
 foreach(lang english german)
   add_custom_command(
@@ -138,18 +140,35 @@ foreach(lang english german)
     VERBATIM)
   list(APPEND QV_DEMO_LANG_OUTPUTS ${QV_DEMO_PACK}/${lang}.langdb)
 endforeach()
-# Line 2 names no voice: the game plays the one under its id, "2.wav", as
-# long as the line's shortest text time (1 s), quietly under the music.
-add_custom_command(
-  OUTPUT ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav ${QV_DEMO_PACK}/2.wav
-  COMMAND $<TARGET_FILE:qvtone> ${QV_DEMO_PACK}/demo_line_en.wav 440 1.5
-  COMMAND $<TARGET_FILE:qvtone> ${QV_DEMO_PACK}/demo_line_de.wav 660 1.5
-  COMMAND $<TARGET_FILE:qvtone> ${QV_DEMO_PACK}/2.wav 550 1.0 48000 --volume 0.04
-  DEPENDS qvtone
-  COMMENT "Building the demo lines' voices"
-  VERBATIM)
-list(APPEND QV_DEMO_CONTENT ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_PACK}/demo_line_en.wav ${QV_DEMO_PACK}/demo_line_de.wav
-                            ${QV_DEMO_PACK}/2.wav)
+# The lines' voices, spoken by speech synthesis in each language and encoded
+# to Speex in a "vox": the language tables name them ".wav", which finds the
+# "vox" of the same name.
+set(QV_DEMO_VOICES
+  "demo_line_en|en|Welcome to the demo."
+  "demo_line_de|de|Willkommen in der Demo."
+  "demo_bye_en|en|Goodbye."
+  "demo_bye_de|de|Auf Wiedersehen."
+  "demo_crate_en|en|A sturdy wooden crate."
+  "demo_crate_de|de|Eine stabile Holzkiste.")
+set(QV_DEMO_VOICE_FILES)
+foreach(voice ${QV_DEMO_VOICES})
+  string(REPLACE "|" ";" parts "${voice}")
+  list(GET parts 0 name)
+  list(GET parts 1 lang)
+  list(GET parts 2 words)
+  add_custom_command(
+    OUTPUT ${QV_DEMO_PACK}/${name}.vox
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_DEMO_SOUNDS}
+    COMMAND espeak-ng -v ${lang} -s 150 -w ${QV_DEMO_SOUNDS}/${name}_raw.wav ${words}
+    COMMAND sox -D ${QV_DEMO_SOUNDS}/${name}_raw.wav -r 16000 -c 1 -b 16 ${QV_DEMO_SOUNDS}/${name}.wav
+    COMMAND speexenc -w ${QV_DEMO_SOUNDS}/${name}.wav ${QV_DEMO_SOUNDS}/${name}.spx
+    COMMAND $<TARGET_FILE:audpack> vox ${QV_DEMO_SOUNDS}/${name}.spx ${QV_DEMO_PACK}/${name}.vox
+    DEPENDS audpack
+    COMMENT "Speaking the demo's voice ${name}"
+    VERBATIM)
+  list(APPEND QV_DEMO_VOICE_FILES ${QV_DEMO_PACK}/${name}.vox)
+endforeach()
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_VOICE_FILES})
 
 # The node-based dialog of the demo, from its text by the dialog tool (the
 # chores of its exchanges are among the demo's chores above).

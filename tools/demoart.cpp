@@ -5,7 +5,7 @@
 // walk cycle ("demo_walk.anm"), the lips of line 1 ("demo_line.anm") and of
 // line 2 ("2.anm"), its lip sync ("demo_mouth.ptable": the phoneme AA nods the
 // top joint with "demo_mouth_open.anm", MM straightens it with
-// "demo_mouth_shut.anm"), the input mapper "demo_keys.imap" (the H key calls
+// "demo_mouth_shut.anm"), the input mapper "demo_keys.imap" (the player's controls; the H key calls
 // "DemoOnKeyH") and the rule set "demo.rules" (the game logic's "Chapter"
 // becomes 2 once its "Hero Walked" is true). The scene, its property sets,
 // the crate, the floor and the chores are made from text in demo/Source by
@@ -29,6 +29,7 @@
 #include "Animation/PhonemeKey.h"
 #include "Animation/PhonemeTable.h"
 #include "Animation/SingleValue.h"
+#include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
 #include "GameRules/Rules.h"
 #include "Scene/Skeleton.h"
@@ -300,6 +301,18 @@ static bool WriteKeys(const char* name) {
     h.mInputCode = 'H';
     h.mEvent = InputMapper::eEventType_Begin;
     h.mScriptFunction = String("DemoOnKeyH");
+    // The player's controls (demo_play.lua): the left button, the choice
+    // numbers, the language, save, load and Escape (F5 and F9 are 116, 120).
+    const struct { int mCode; const char* mFunction; } kControls[] = {
+        {eInputCode_MouseLeftButton, "DemoOnClick"}, {'1', "DemoOnChoiceKey"}, {'2', "DemoOnChoiceKey"},
+        {'L', "DemoOnLanguageKey"}, {116, "DemoOnSaveKey"}, {120, "DemoOnLoadKey"}, {27, "DemoOnEscape"},
+    };
+    for (const auto& c : kControls) {
+        InputMapper::EventMapping& m = keys.mMappedEvents.Push_Back();
+        m.mInputCode = c.mCode;
+        m.mEvent = InputMapper::eEventType_Begin;
+        m.mScriptFunction = String(c.mFunction);
+    }
     return Write(keys, name);
 }
 

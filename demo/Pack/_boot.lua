@@ -3,7 +3,8 @@
 -- the demo's scene, builds on it and lists its agents once it is open, lets
 -- the game and its keys run (demo_perform.lua, demo_keys.lua), then asks the
 -- engine to quit a few frames after the performance (and a wave the H key
--- started), and says so when the game ends. A save names this script: a load starts it again in a fresh
+-- started) unless a player used a control during it, in which case the
+-- player's turn begins (demo_play.lua), and says so when the game ends. A save names this script: a load starts it again in a fresh
 -- state with the global "loaded" true, and the game goes on from the save.
 print("demo: booting in a fresh state: ", DemoProjectLoaded == nil)
 
@@ -31,13 +32,18 @@ end
 
 dofile("demo_perform.lua")
 dofile("demo_keys.lua")
+dofile("demo_play.lua")
 
 function EngineOnSceneOpenFinished(scene)
     for _, name in ipairs(SceneGetAgentNames(scene)) do
         print("demo: agent " .. name)
     end
     DemoStartKeys()
-    ThreadStart(loaded and DemoResume or DemoPerform)
+    if loaded and DemoIsPlayerSave() then
+        DemoPlay(true)
+    else
+        ThreadStart(loaded and DemoResume or DemoPerform)
+    end
 end
 
 SceneOpen("demo")
@@ -50,8 +56,13 @@ end
 RegisterShutdownCallback("DemoOnShutdown")
 
 ThreadStart(function()
-    while DemoPerformance ~= "over" or DemoKeyWaves > 0 do
+    while not DemoPlaying and (DemoPerformance ~= "over" or DemoKeyWaves > 0) do
         Yield()
+    end
+    if DemoPlaying then return end
+    if DemoPlayerStays() then
+        DemoPlay(false)
+        return
     end
     for frame = 1, DemoFramesBeforeQuit do
         Yield()

@@ -45,8 +45,8 @@ TEST(DemoScene, TheBuildMakesWhatTheToolsWrite) {
         int files;
     } runs[] = {
         {"demoart", {"@"}, 13},
-        {"qvscene", {(src / "demo_scene.txt").string(), "@"}, 16},
-        {"qvchore", {(src / "demo_chores.txt").string(), "@"}, 4},
+        {"qvscene", {(src / "demo_scene.txt").string(), "@"}, 22},
+        {"qvchore", {(src / "demo_chores.txt").string(), "@"}, 5},
         {"qvmesh", {(src / "demo_crate.txt").string(), "@/demo_crate.d3dmesh"}, 1},
         {"qvwbox", {(src / "demo_floor.txt").string(), "@/demo.wbox"}, 1},
         {"qvdlog", {(src / "demo_dlgrun.txt").string(), "@"}, 2},
@@ -83,9 +83,11 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
                                "[Scene] SetupAgent: Setting up \"CrateOnTop\"\n"
                                "[ScriptOutput] demo: CrateOnTop at (0.0, 1.0, 1.0) on Crate\n"
                                "[ScriptOutput] demo: agent Camera\n"
+                               "[ScriptOutput] demo: agent Caption\n"
                                "[ScriptOutput] demo: agent Crate\n"
                                "[ScriptOutput] demo: agent CrateOnTop\n"
                                "[ScriptOutput] demo: agent Demo\n"
+                               "[ScriptOutput] demo: agent Guide\n"
                                "[ScriptOutput] demo: agent Hero\n"
                                "[ScriptOutput] demo: agent Lamp\n"
                                "[ScriptOutput] demo: agent Title\n";
@@ -292,16 +294,12 @@ std::vector<int16_t> Samples(const std::string& bytes) {
     return out;
 }
 
-// The power of one frequency in samples [from, to) (Goertzel).
-double PowerAt(const std::vector<int16_t>& s, size_t from, size_t to, double hz) {
-    const double k = 2.0 * std::cos(2.0 * M_PI * hz / 48000.0);
-    double a = 0, b = 0;
-    for (size_t i = from; i < to && i < s.size(); ++i) {
-        const double c = s[i] + k * a - b;
-        b = a;
-        a = c;
-    }
-    return a * a + b * b - k * a * b;
+// The mix's loudness (root mean square) over frames [from, to) of the script's clock.
+double Loudness(const std::vector<int16_t>& mix, int from, int to) {
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = size_t(from) * 800; i < size_t(to) * 800 && i < mix.size(); ++i, ++n) sum += double(mix[i]) * mix[i];
+    return n ? std::sqrt(sum / n) : 0;
 }
 
 // The line of text above the crate in a capture (glyph pixels: the text
@@ -464,9 +462,10 @@ TEST_F(DemoGame, FadesTheMusicInUnderTheVoiceAndOutToNothing) {
     }
     const double loudest = *std::max_element(rms.begin(), rms.end());
     const size_t m = kSplashFrames * 800 / window;   // the game's first quarter second
-    EXPECT_LT(rms[m], rms[m + 4] * 0.6);      // the music fades in over its first second
-    EXPECT_GT(loudest, rms[m + 5] * 1.5);     // the voice line rises above the music alone
-    EXPECT_LT(rms.back(), rms[m + 5] * 0.25);   // and the music fades to nothing
+    // The classic dialog's spoken line opens the game over the music fading in.
+    EXPECT_GT(*std::max_element(rms.begin() + m, rms.begin() + m + 4), 300.0);
+    EXPECT_GT(loudest, rms.back() * 4);
+    EXPECT_LT(rms.back(), rms[m + 5] * 0.25);     // and the music fades to nothing
 
 }
 
@@ -539,21 +538,17 @@ TEST_F(DemoGame, BendsTheWalkingHeroWithItsWalkCycle) {
 
 TEST_F(DemoGame, VoicesLipSyncsAndSubtitlesLineOneInBothLanguages) {
     // Line 1, in English before the save and in German after the load: its
-    // voice (440 Hz in English, 660 Hz in German) in the mix, its lip sync
+    // spoken voice in the mix (louder than the quiet before it), its lip sync
     // bending the standing hero's top, its subtitle in the title: one line,
     // centred, in place of the title before it.
     const std::vector<int16_t> mix = Samples(ReadTestFile(run.dir / "out.wav"));
-    struct Line { const char* language; double voice, other; } lines[] = {{"english", 440, 660}, {"german", 660, 440}};
-    for (const Line& l : lines) {
-        SCOPED_TRACE(l.language);
-        const int frame = FrameOf(log, std::string("demo: line 1 in ") + l.language);
+    for (const char* language : {"english", "german"}) {
+        SCOPED_TRACE(language);
+        const int frame = FrameOf(log, std::string("demo: line 1 in ") + language);
         ASSERT_GT(frame, 0);
-        // The display ticks clock the sink: 800 samples a tick; the middle second
-        // of the line, which begins with the capture of its frame.
-        const size_t begins = size_t(frame + kSplashFrames) * 800, start = begins + 12000, stop = start + 48000;
-        ASSERT_LT(stop, mix.size());
-        EXPECT_GT(PowerAt(mix, start, stop, l.voice), 20.0 * PowerAt(mix, start, stop, l.other));
-        EXPECT_GT(PowerAt(mix, start, stop, l.voice), 20.0 * PowerAt(mix, begins - 24000, begins - 2400, l.voice));
+        // The display ticks clock the sink: 800 samples a tick; the line's first second, past the splash's ticks.
+        ASSERT_LT(size_t(frame + kSplashFrames + 66) * 800, mix.size());
+        EXPECT_GT(Loudness(mix, frame + kSplashFrames + 6, frame + kSplashFrames + 66), 4.0 * Loudness(mix, frame + kSplashFrames - 30, frame + kSplashFrames - 2) + 50);
         double leanLow = 1e9, leanHigh = -1e9;
         for (int n = frame + 3; n < frame + 90; n += 2) {
             const Figure f = HeroIn(frames, n + kSplashFrames);
@@ -666,6 +661,187 @@ TEST(DemoScene, AnAlertHoldsTheGameAndItsSound) {
         diff += d * d;
     }
     EXPECT_LT(std::sqrt(diff / double(span)), 0.1 * rms(plain.mix, (suspend - 1) * tick, span));
+}
+
+// The game played after the opening by scripted input (demo/input-play.txt):
+// a click during the opening keeps the game for the player; then a walk, a
+// click off the floor, the crate (its rollover text, the hero's line), the
+// guide twice (the node-based dialog, its choice taken by number key, then by
+// a click), the language, the crate again, a save, a walk, a load and Escape.
+// Captures count the splash's frames before the script's.
+struct PlayRun {
+    fs::path dir;
+    int code = -1;
+    std::string log;
+    std::vector<int16_t> mix;
+};
+
+const PlayRun& Play() {
+    static const PlayRun run = [] {
+        PlayRun r;
+        r.dir = fs::path(QV_BINARY_DIR) / "test_tmp" / ("demo-play-" + std::to_string(getpid()));
+        fs::remove_all(r.dir);
+        fs::create_directories(r.dir);
+        r.code = RunProgram("qvengine",
+                            {"--data", (kPack.parent_path()).string(), "--user", (r.dir / "user").string(),
+                             "--headless", "--frames", "4150", "--size", "480x320", "--capture",
+                             (r.dir / "frames").string(), "--audio-out", (r.dir / "out.wav").string(), "--input",
+                             (kPack.parent_path() / "input-play.txt").string()},
+                            r.dir / "log.txt");
+        r.log = ReadTestFile(r.dir / "log.txt");
+        r.mix = Samples(ReadTestFile(r.dir / "out.wav"));
+        return r;
+    }();
+    return run;
+}
+
+// The frame of the n-th (from 0) log line that starts with `line`.
+int NthFrameOf(const std::string& log, const std::string& line, int n) {
+    size_t at = log.find(line);
+    for (; at != std::string::npos && n > 0; --n) at = log.find(line, at + 1);
+    return at == std::string::npos ? -1 : FrameOf(log.substr(at), line);
+}
+
+// Text pixels (the text colour over the scene) in the lower third of a capture:
+// the caption's, with how many lines they make.
+TextBand CaptionIn(const fs::path& frames, int n) {
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%06d.png", n);
+    TextBand b;
+    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return b;
+    b.left = w;
+    b.top = h;
+    int lastRow = -100;
+    for (int y = h * 2 / 3; y < h; ++y) {
+        bool row = false;
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
+            if (p[0] > 220 && p[1] > 200 && p[2] < 120) {   // brighter than the crate's checker
+                ++b.pixels;
+                row = true;
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+        }
+        if (row) {
+            if (y - lastRow > 4) ++b.lines;
+            lastRow = y;
+        }
+    }
+    return b;
+}
+
+TEST(DemoPlay, ThePlayerWalksWhereTheyClick) {
+    const PlayRun& run = Play();
+    ASSERT_EQ(run.code, 0) << run.log;
+    const fs::path frames = run.dir / "frames";
+    EXPECT_EQ(run.log.find("[ScriptError]"), std::string::npos) << run.log;
+    ASSERT_NE(run.log.find("demo: the player's turn at frame"), std::string::npos) << run.log;
+    // The first walk: to the floor point under the click at (407, 271); the
+    // hero's feet stand at that pixel once it has arrived, far from where it started.
+    const size_t sentAt = run.log.find("demo: the hero walks to");
+    ASSERT_NE(sentAt, std::string::npos) << run.log;
+    const int sent = FrameOf(run.log.substr(sentAt), "demo: the hero walks to"),
+              there = FrameOf(run.log.substr(sentAt), "demo: the hero arrived at");
+    ASSERT_GT(sent, 0) << run.log;
+    ASSERT_GT(there, sent + 30) << run.log;
+    // (Each load holds a few frames back from the screen: the captures are read
+    // where the hero stands still.)
+    const Figure before = HeroIn(frames, sent + kSplashFrames), after = HeroIn(frames, there + 20 + kSplashFrames);
+    ASSERT_GT(after.pixels, 100);
+    EXPECT_NEAR(after.feet, 407.0, 15.0);
+    EXPECT_NEAR(after.bottom, 271.0, 15.0);
+    EXPECT_GT(std::abs(before.feet - after.feet), 60.0);
+    // A click behind the floor walks to the nearest point of its back edge (z = 0.9).
+    const size_t edge = run.log.find("demo: click on the floor", run.log.find("demo: the hero arrived at", sentAt));
+    ASSERT_NE(edge, std::string::npos) << run.log;
+    const size_t walk = run.log.find("demo: the hero walks to (", edge);
+    ASSERT_NE(walk, std::string::npos) << run.log;
+    EXPECT_EQ(run.log.substr(run.log.find(", 0.0, ", walk), 12), ", 0.0, 0.9) ") << run.log.substr(walk, 60);
+}
+
+TEST(DemoPlay, HotspotsNameThemselvesAndAct) {
+    const PlayRun& run = Play();
+    ASSERT_EQ(run.code, 0) << run.log;
+    const fs::path frames = run.dir / "frames";
+    // Over the crate the caption names it: one line at the foot of the view, centred.
+    const int hover = FrameOf(run.log, "demo: rollover \"A wooden crate\"");
+    ASSERT_GT(hover, 0) << run.log;
+    const TextBand name = CaptionIn(frames, hover + 15 + kSplashFrames);
+    EXPECT_GT(name.pixels, 100);
+    EXPECT_EQ(name.lines, 1);
+    EXPECT_NEAR((name.left + name.right) / 2.0, 240.0, 8.0);
+    // The hero's line about the crate: heard (the mix louder than the quiet
+    // before it) and shown as its subtitle, in each language.
+    for (const char* subtitle : {"demo: subtitle \"A sturdy wooden crate.\"", "demo: subtitle \"Eine stabile Holzkiste.\""}) {
+        SCOPED_TRACE(subtitle);
+        const size_t at = run.log.find(subtitle);
+        ASSERT_NE(at, std::string::npos) << run.log;
+        const int spoken = FrameOf(run.log.substr(run.log.rfind("demo: the hero speaks", at)), "demo: the hero speaks");
+        ASSERT_GT(spoken, 0);
+        EXPECT_GT(Loudness(run.mix, spoken + kSplashFrames + 6, spoken + kSplashFrames + 60), 4.0 * Loudness(run.mix, spoken + kSplashFrames - 40, spoken + kSplashFrames - 5) + 50);
+        const TextBand title = TextIn(frames, spoken + 30 + kSplashFrames);
+        EXPECT_GT(title.pixels, 200);
+        EXPECT_EQ(title.lines, 1);
+    }
+}
+
+TEST(DemoPlay, DialogChoicesShowAndArePicked) {
+    const PlayRun& run = Play();
+    ASSERT_EQ(run.code, 0) << run.log;
+    const fs::path frames = run.dir / "frames";
+    // The node-based dialog's two choices, one a line, taken by key 1 and then, the
+    // second time, by a click on the second line; the choices go once one is taken.
+    struct Offer { int nth; const char* taken; } offers[] = {
+        {0, "demo: choice 1 \"Ask again\" taken"},
+        {1, "demo: choice 2 \"Say goodbye\" taken"},
+    };
+    for (const Offer& o : offers) {
+        SCOPED_TRACE(o.taken);
+        const int shown = NthFrameOf(run.log, "demo: choices shown \"1. Ask again | 2. Say goodbye\"", o.nth),
+                  taken = FrameOf(run.log, o.taken);
+        ASSERT_GT(shown, 0) << run.log;
+        ASSERT_GT(taken, shown) << run.log;
+        const TextBand choices = CaptionIn(frames, shown + 15 + kSplashFrames);
+        EXPECT_EQ(choices.lines, 2);
+        EXPECT_NEAR((choices.left + choices.right) / 2.0, 240.0, 8.0);
+        EXPECT_LT(CaptionIn(frames, taken + 15 + kSplashFrames).lines, 2);   // at most the name under the cursor
+        EXPECT_NE(run.log.find("demo: the talk with the guide is over", run.log.find(o.taken)), std::string::npos);
+    }
+}
+
+TEST(DemoPlay, SaveAndLoadKeysRestoreWhereTheHeroStood) {
+    const PlayRun& run = Play();
+    ASSERT_EQ(run.code, 0) << run.log;
+    const fs::path frames = run.dir / "frames";
+    const int saved = FrameOf(run.log, "demo: the player saved as demo_player.save"),
+              loading = FrameOf(run.log, "demo: the player loads at frame"),
+              loaded = FrameOf(run.log, "demo: the player's save is loaded at frame");
+    ASSERT_GT(saved, 0) << run.log;
+    ASSERT_GT(loading, saved) << run.log;
+    ASSERT_GT(loaded, loading) << run.log;
+    EXPECT_NE(run.log.find("demo: title \"Game saved\""), std::string::npos);
+    EXPECT_NE(run.log.find("demo: title \"Game loaded\""), std::string::npos);
+    const Figure atSave = HeroIn(frames, saved - 10 + kSplashFrames), beforeLoad = HeroIn(frames, loading - 30 + kSplashFrames),
+                 afterLoad = HeroIn(frames, loaded + 30 + kSplashFrames);
+    ASSERT_GT(atSave.pixels, 100);
+    ASSERT_GT(beforeLoad.pixels, 100);
+    ASSERT_GT(afterLoad.pixels, 100);
+    EXPECT_NEAR(afterLoad.feet, atSave.feet, 4.0);
+    EXPECT_NEAR(afterLoad.bottom, atSave.bottom, 4.0);
+    EXPECT_GT(std::abs(beforeLoad.feet - atSave.feet), 40.0);
+    // The title says what happened for two seconds, then clears.
+    const TextBand shortly = TextIn(frames, loaded + 60 + kSplashFrames), later = TextIn(frames, loaded + 150 + kSplashFrames);
+    EXPECT_GT(shortly.pixels, 200);
+    EXPECT_EQ(later.pixels, 0);
+    // Escape ends the game in order.
+    const size_t escape = run.log.find("demo: Escape at frame");
+    ASSERT_NE(escape, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("demo: the game ends at frame", escape), std::string::npos);
 }
 
 }  // namespace

@@ -55,12 +55,12 @@ function Cases()
         {call = "AgentDistanceToAgent('Crate', 'Nobody')", want = "0"},
         -- The demo's agents have no selection boxes.
         {call = "AgentCollide('Crate', 'Lamp'), AgentContaining('Crate', 'Lamp')", want = "false, false"},
-        {call = "AgentGetCorner('Crate', 3), AgentGetCorner('Nobody', 0)", want = "(0, 0, 0), (0, 0, 0)"},
-        {call = "AgentGetSelectionCenter('Crate')", want = "nil"},
-        {call = "AgentIsOnScreen('Crate'), AgentIsOnScreen('Nobody')", want = "false, false"},
+        {call = "AgentGetCorner('Crate', 3), AgentGetCorner('Nobody', 0)", want = "(-0.75, 0, 0.75), (0, 0, 0)"},
+        {call = "AgentGetSelectionCenter('Crate')", want = "(0, 0.75, 0)"},
+        {call = "AgentIsOnScreen('Crate'), AgentIsOnScreen('Nobody')", want = "true, false"},
         {call = "AgentAtCursorPos()", want = "nil"},
         {call = "AgentAtCursorPos(5)", want = "5, nil"},
-        {call = "AgentAtScreenPos({x=0.5, y=0.5})", want = "nil"},
+        {call = "AgentAtScreenPos({x=0.5, y=0.5})", want = "object"},
         {call = "AgentIsUnderCursor('Crate'), AgentIsUnderCursor('Nobody')", want = "false, false"},
         -- The screen through the view camera: straight ahead is the middle.
         {call = "AgentSetWorldPos('T', {x=0, y=1.5, z=5}) or AgentGetScreenPos('T')", want = "(0.5, 0.5, 10)"},

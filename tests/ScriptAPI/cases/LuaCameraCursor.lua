@@ -52,8 +52,8 @@ function Cases()
         {call = "CursorGetDevicePos()", want = "(1024, 0, 0)"},
         {call = "CursorSetAtScreenCenter() or CursorGetDevicePos()", want = "(512, 384, 0)"},
         {call = "CursorGetPos()", want = "(0.5, 0.5, 0)"},
-        {call = "CursorGetAgent()", want = "nil"},
-        {call = "CursorGetAgent(3)", want = "3, nil"},
+        {call = "CursorGetAgent()", want = "object"},
+        {call = "CursorGetAgent(3)", want = "3, object"},
         {call = "CursorConfine(1, 2, 3)", want = "", log = {"[ScriptAPI] Too many arguments:  3"}},
         {call = "CursorConfine() or CursorConfine(true) or CursorConfine({x=0, y=0}, {x=1, y=1}) or CursorConfine(5)", want = "nil"},
         -- Rays from the view camera through the middle of the screen look straight ahead.
@@ -66,6 +66,6 @@ function Cases()
         {call = "ScreenPosToWorldDir({x=0.5, y=0.5}, nil)", want = "(0, 0, 0)", log = {"[ScriptError] Invalid Scene"}},
         {call = "SceneCreate('nocam.scene') and ScreenPosToWorldDir({x=0.5, y=0.5}, 'nocam')", want = "(0, 0, 0)",
          log = {'[FileSystem] Created "nocam.scene".', "[ScriptError] Scene 'nocam.scene' has no view Camera"}},
-        {call = "CursorGetPointOnAgent('Crate'), CursorGetPointOnAgent('Nobody')", want = "(0, 0, 0), (0, 0, 0)"},
+        {call = "CursorGetPointOnAgent('Crate'), CursorGetPointOnAgent('Nobody')", want = "(0, 1.5, 1.1857), (0, 0, 0)"},
     })
 end

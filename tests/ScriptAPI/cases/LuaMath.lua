@@ -80,7 +80,7 @@ function Cases()
         {call = "MathDoRayAndPlaneIntersect({x=1, y=5, z=0}, {x=1, y=0, z=0}, {x=0, y=0, z=0}, {x=0, y=1, z=0})", want = "false"},
         {call = "MathDoRayAndPlaneIntersect({x=0, y=5, z=0}, {x=0, y=1, z=0}, {x=0, y=0, z=0}, {x=0, y=1, z=0})", want = "true"},
         -- The demo's crate has no selection module: nothing to hit.
-        {call = "MathRayAgentIntersect({x=0, y=0, z=0}, {x=0, y=0, z=5}, 'Crate')", want = "nil"},
+        {call = "MathRayAgentIntersect({x=0, y=0, z=0}, {x=0, y=0, z=5}, 'Crate')", want = "0"},
         {call = "MathRayAgentIntersect({x=0, y=0, z=0}, {x=0, y=0, z=5}, 'Nobody')", want = "nil"},
     })
 end

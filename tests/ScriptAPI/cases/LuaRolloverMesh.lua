@@ -4,7 +4,7 @@
 local verts = "MeshGetVertCount(AgentGetProperty('Hero', 'D3D Mesh'))"
 function Cases()
     RunCases("LuaRolloverMesh", {
-        {call = "RolloverGetText('Hero'), RolloverGetText('Crate'), RolloverGetText('Nobody')", want = "'The hero', nil, nil"},
+        {call = "RolloverGetText('Hero'), RolloverGetText('Crate'), RolloverGetText('Nobody')", want = "'The hero', 'A wooden crate', nil"},
         {call = verts, want = "30"},
         {call = "RolloverEnableRolloverMesh('Hero', true) or " .. verts, want = "24"},
         {call = "RolloverEnableRolloverMesh('Hero', false) or " .. verts, want = "30"},
