@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Foundation/Symbol.h"
@@ -313,7 +314,10 @@ struct TextBand {
     int Height() const { return bottom - top; }
 };
 
-TextBand TextIn(const fs::path& frames, int n) {
+// Glyph pixels in rows [first(h), last(h)) of a capture, as a band of lines
+// (runs of glyph rows apart by more than a few empty rows).
+template <class Rows, class Glyph>
+TextBand GlyphBandIn(const fs::path& frames, int n, Rows rows, Glyph glyph) {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
     char name[32];
@@ -323,11 +327,11 @@ TextBand TextIn(const fs::path& frames, int n) {
     b.left = w;
     b.top = h;
     int lastRow = -100;
-    for (int y = 0; y < h * 9 / 20; ++y) {
+    const auto [first, last] = rows(h);
+    for (int y = first; y < last; ++y) {
         bool row = false;
         for (int x = 0; x < w; ++x) {
-            const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
-            if (p[0] > 128 && p[1] > 100 && p[2] < 128) {
+            if (glyph(&rgba[(size_t(y) * w + x) * 4])) {
                 ++b.pixels;
                 row = true;
                 b.left = std::min(b.left, x);
@@ -341,6 +345,12 @@ TextBand TextIn(const fs::path& frames, int n) {
         b.bottom = y;
     }
     return b;
+}
+
+TextBand TextIn(const fs::path& frames, int n) {
+    return GlyphBandIn(
+        frames, n, [](int h) { return std::pair(0, h * 9 / 20); },
+        [](const unsigned char* p) { return p[0] > 128 && p[1] > 100 && p[2] < 128; });
 }
 
 // The crate's checker in a capture (orange, much more red than blue, below
@@ -705,34 +715,9 @@ int NthFrameOf(const std::string& log, const std::string& line, int n) {
 // Text pixels (the text colour over the scene) in the lower third of a capture:
 // the caption's, with how many lines they make.
 TextBand CaptionIn(const fs::path& frames, int n) {
-    std::vector<unsigned char> rgba;
-    int w = 0, h = 0;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame%06d.png", n);
-    TextBand b;
-    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return b;
-    b.left = w;
-    b.top = h;
-    int lastRow = -100;
-    for (int y = h * 2 / 3; y < h; ++y) {
-        bool row = false;
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
-            if (p[0] > 220 && p[1] > 200 && p[2] < 120) {   // brighter than the crate's checker
-                ++b.pixels;
-                row = true;
-                b.left = std::min(b.left, x);
-                b.right = std::max(b.right, x);
-                b.top = std::min(b.top, y);
-                b.bottom = std::max(b.bottom, y);
-            }
-        }
-        if (row) {
-            if (y - lastRow > 4) ++b.lines;
-            lastRow = y;
-        }
-    }
-    return b;
+    return GlyphBandIn(frames, n, [](int h) { return std::pair(h * 2 / 3, h); },
+                       // brighter than the crate's checker
+                       [](const unsigned char* p) { return p[0] > 220 && p[1] > 200 && p[2] < 120; });
 }
 
 TEST(DemoPlay, ThePlayerWalksWhereTheyClick) {
