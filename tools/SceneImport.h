@@ -839,7 +839,9 @@ private:
                         std::sort(in.begin(), in.end(), [](auto& a, auto& b) { return a.second > b.second; });
                         // Assimp has already left three at most; a joint named twice counts once.
                         std::vector<std::pair<int, float>> merged;
-                        for (const auto& [j, w] : in) {
+                        for (const auto& jw : in) {
+                            const auto j = jw.first;
+                            const auto w = jw.second;
                             auto same = std::find_if(merged.begin(), merged.end(), [&](auto& m) { return m.first == j; });
                             if (same != merged.end()) same->second += w;
                             else merged.push_back({j, w});

@@ -85,7 +85,7 @@ void ConsoleBase::Append(const char* text, size_t len) {
     }
 }
 
-void ConsoleBase::WriteLine(int level, std::string_view head, std::string_view text, std::source_location where) {
+void ConsoleBase::WriteLine(int level, std::string_view head, std::string_view text, const char* where) {
     PendingLine& pl = tlLine;
     pl.level = level;
     pl.channel.clear();
@@ -104,7 +104,7 @@ void ConsoleBase::WriteLine(int level, std::string_view head, std::string_view t
 }
 
 void ConsoleBase::WriteLines(int level, std::string_view head, std::span<const std::string_view> texts,
-                             std::source_location where) {
+                             const char* where) {
     // No lines: the pending line keeps its level and channel, as writing none one at a time would.
     if (texts.empty()) return;
     PendingLine& pl = tlLine;
@@ -218,7 +218,7 @@ QV_CONSOLE_NUMBER(double, "%g")
 QV_CONSOLE_NUMBER(const void*, "%p")
 #undef QV_CONSOLE_NUMBER
 
-ConsoleBase& ConsoleMessage(int level, const char* channel, std::source_location where) {
+ConsoleBase& ConsoleMessage(int level, const char* channel, const char* where) {
     ConsoleBase& con = ConsoleBase::Get();
     con.SetLevel(level);
     if (channel) {
@@ -229,8 +229,8 @@ ConsoleBase& ConsoleMessage(int level, const char* channel, std::source_location
     return con;
 }
 
-std::string_view ConsoleBase::DefaultChannel(const std::source_location& where) {
-    const std::string_view path = where.file_name();
+std::string_view ConsoleBase::DefaultChannel(const char* where) {
+    const std::string_view path = where;
     // Below the last "GameEngine/" folder of the path, the first folder is the subsystem.
     for (const std::string_view root : {std::string_view("GameEngine/"), std::string_view("Shell/")}) {
         const size_t at = path.rfind(root);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,8 +46,10 @@ public:
     static void SetQuietEcho(bool quiet);
     // The channel standard error shows for a message that names none (its
     // listeners see none): the engine subsystem of the source file that sends
-    // it (the folder below "GameEngine/", or "Shell"), else none.
-    static std::string_view DefaultChannel(const std::source_location& where);
+    // it (the folder below "GameEngine/", or "Shell"), else none. Senders are
+    // named by __builtin_FILE(): the fuzz build's clang has no
+    // std::source_location with this standard library.
+    static std::string_view DefaultChannel(const char* where);
     // Returns an id for RemoveListener.
     int  AddListener(Listener l);
     void RemoveListener(int id);
@@ -56,11 +57,11 @@ public:
     // ConsoleMessage(level) << head << text << "\n" in one write: for
     // messages sent many times in a row.
     void WriteLine(int level, std::string_view head, std::string_view text,
-                   std::source_location where = std::source_location::current());
+                   const char* where = __builtin_FILE());
     // WriteLine(level, head, text) for each text in turn, the lines handed
     // out together: for a run of such messages at once.
     void WriteLines(int level, std::string_view head, std::span<const std::string_view> texts,
-                    std::source_location where = std::source_location::current());
+                    const char* where = __builtin_FILE());
 
     ConsoleBase& operator<<(const char* text);
     ConsoleBase& operator<<(const std::string& text);
@@ -95,4 +96,4 @@ private:
 // Shorthand for the common form: ConsoleMessage(0, "FileSystem") << "..." << "\n";
 // Without a channel, standard error shows the message on its sender's subsystem channel.
 ConsoleBase& ConsoleMessage(int level, const char* channel = nullptr,
-                            std::source_location where = std::source_location::current());
+                            const char* where = __builtin_FILE());
