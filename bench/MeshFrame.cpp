@@ -2,8 +2,10 @@
 // mesh of three triangle sets (four effects and sixteen textures among all
 // sets), turned into render instances with their interfaces, sorted and
 // executed; against a minimal loop that sends the same states, textures and
-// draws in sorted order. At 100, 1,000 and 10,000 objects, and at 10, 100 and
-// 1,000 with no driver work behind the recorder; the heap
+// draws in sorted order, and against a minimal engine's frame that gathers,
+// sorts and sends the same draws from the objects every frame. At 100, 1,000
+// and 10,000 objects, and at 10, 100 and 1,000 with no driver work behind the
+// recorder; the heap
 // allocations of a frame after the first are counted (the recorder itself is
 // left out of that count: it keeps an argument list per call).
 #include <benchmark/benchmark.h>
@@ -192,6 +194,71 @@ void MinimalSortedDraws(benchmark::State& state, bool noDriver) {
                  noDriver);
 }
 
+// A minimal engine's frame over the same meshes: each object keeps its sets'
+// effects, states and textures (taken from the engine's instances once); per
+// frame the loop gathers every set's draw from the objects, sorts them by
+// effect, states and texture, and sends them.
+void MinimalFrameLoop(benchmark::State& state, bool noDriver) {
+    World* world = BenchWorld<World>(state);
+    if (!world) return;
+    World& w = *world;
+    const int objects = int(state.range(0));
+    struct Draw {
+        Q5Effect* mpEffect;
+        Q5RenderStateBlock mStates;
+        const Q5Texture* mpTexture;
+    };
+    struct Mesh {
+        std::vector<Draw> mSets;
+    };
+    w.Objects(objects);
+    std::vector<Mesh> meshes(static_cast<size_t>(objects));
+    {
+        RenderParameters params;
+        params.mpRenderInstManager = &w.mManager;
+        params.mPasses.SetPass(RenderPass(1));
+        for (int i = 0; i < objects; ++i) w.mObjects[size_t(i)]->Render(params);
+        // The pass list is newest first: walk it back to front for each object's sets in order.
+        std::vector<Q5RenderInst*> added;
+        for (Q5RenderInst* inst = w.mManager.GetPassList(RenderPass(1)); inst; inst = inst->mpNext) added.push_back(inst);
+        for (auto it = added.rbegin(); it != added.rend(); ++it) {
+            Q5RenderInst* inst = *it;
+            for (int i = 0; i < objects; ++i)
+                if (inst->mpRenderObject == w.mObjects[size_t(i)].get()) {
+                    auto* t = static_cast<const Q5EffectTexturesInterface*>(inst->mpInterfaces[eEffectInterface_Textures]);
+                    meshes[size_t(i)].mSets.push_back({inst->mpEffect, inst->mRenderState, t ? t->mpDiffuse : nullptr});
+                    break;
+                }
+        }
+        w.mManager.Clear();
+        Q5RenderInstManager::FreeRenderHeap();
+    }
+    std::vector<const Draw*> draws;
+    auto less = [](const Draw* a, const Draw* b) {
+        if (a->mpEffect != b->mpEffect) return a->mpEffect < b->mpEffect;
+        for (int k = 0; k < Q5RenderStateBlock::kNumWords; ++k)
+            if (a->mStates.mData[k] != b->mStates.mData[k]) return a->mStates.mData[k] < b->mStates.mData[k];
+        return a->mpTexture < b->mpTexture;
+    };
+    TimeFrames(state, objects, "us_per_object", [&] {
+        draws.clear();
+        for (const Mesh& m : meshes)
+            for (const Draw& d : m.mSets) draws.push_back(&d);
+        std::sort(draws.begin(), draws.end(), less);
+        Q5Effect* current = nullptr;
+        for (const Draw* d : draws) {
+            if (d->mpEffect != current) {
+                if (current) current->End();
+                current = d->mpEffect;
+                current->Begin();
+                current->BeginPass(0);
+            }
+            SendDraw(d->mStates, d->mpTexture);
+        }
+        if (current) current->End();
+    }, noDriver);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(MeshObjectsFrame, , false)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -199,3 +266,4 @@ BENCHMARK_CAPTURE(MinimalSortedDraws, , false)->Arg(100)->Arg(1000)->Arg(10000)-
 // The engine's own share: the same frames and draw lists with no driver work behind the recorder.
 BENCHMARK_CAPTURE(MeshObjectsFrame, NoDriver, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(MinimalSortedDraws, NoDriver, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MinimalFrameLoop, NoDriver, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
