@@ -165,16 +165,22 @@ void MeshObjectsFrame(benchmark::State& state, bool noDriver) {
     TimeFrames(state, objects, "us_per_object", [&] { Frame(w, objects); }, noDriver);
 }
 
+// What a minimal loop sends for one instance: its effect, states and texture.
+struct Draw {
+    Q5Effect* mpEffect;
+    Q5RenderStateBlock mStates;
+    const Q5Texture* mpTexture;
+};
+Draw DrawOf(const Q5RenderInst& inst) {
+    auto* t = static_cast<const Q5EffectTexturesInterface*>(inst.mpInterfaces[eEffectInterface_Textures]);
+    return {inst.mpEffect, inst.mRenderState, t ? t->mpDiffuse : nullptr};
+}
+
 void MinimalSortedDraws(benchmark::State& state, bool noDriver) {
     World* world = BenchWorld<World>(state);
     if (!world) return;
     World& w = *world;
     const int objects = int(state.range(0));
-    struct Draw {
-        Q5Effect* mpEffect;
-        Q5RenderStateBlock mStates;
-        const Q5Texture* mpTexture;
-    };
     // The draws the frame above sends, in its sorted order.
     w.Objects(objects);
     RenderParameters params;
@@ -184,10 +190,7 @@ void MinimalSortedDraws(benchmark::State& state, bool noDriver) {
     w.mManager.SortPasses(params.mPasses);
     std::vector<Draw> draws;
     Q5RenderInst* const* sorted = w.mManager.GetSorted(RenderPass(1));
-    for (int i = 0; i < w.mManager.GetCount(RenderPass(1)); ++i) {
-        auto* t = static_cast<const Q5EffectTexturesInterface*>(sorted[i]->mpInterfaces[eEffectInterface_Textures]);
-        draws.push_back({sorted[i]->mpEffect, sorted[i]->mRenderState, t ? t->mpDiffuse : nullptr});
-    }
+    for (int i = 0; i < w.mManager.GetCount(RenderPass(1)); ++i) draws.push_back(DrawOf(*sorted[i]));
     w.mManager.Clear();
     Q5RenderInstManager::FreeRenderHeap();
     TimeDrawList(state, objects, "us_per_object", draws, [](const Draw& d) { SendDraw(d.mStates, d.mpTexture); },
@@ -203,11 +206,6 @@ void MinimalFrameLoop(benchmark::State& state, bool noDriver) {
     if (!world) return;
     World& w = *world;
     const int objects = int(state.range(0));
-    struct Draw {
-        Q5Effect* mpEffect;
-        Q5RenderStateBlock mStates;
-        const Q5Texture* mpTexture;
-    };
     struct Mesh {
         std::vector<Draw> mSets;
     };
@@ -225,8 +223,7 @@ void MinimalFrameLoop(benchmark::State& state, bool noDriver) {
             Q5RenderInst* inst = *it;
             for (int i = 0; i < objects; ++i)
                 if (inst->mpRenderObject == w.mObjects[size_t(i)].get()) {
-                    auto* t = static_cast<const Q5EffectTexturesInterface*>(inst->mpInterfaces[eEffectInterface_Textures]);
-                    meshes[size_t(i)].mSets.push_back({inst->mpEffect, inst->mRenderState, t ? t->mpDiffuse : nullptr});
+                    meshes[size_t(i)].mSets.push_back(DrawOf(*inst));
                     break;
                 }
         }
