@@ -884,6 +884,31 @@ String PositionHeaderFault(MetaStream& s, Q5VertexBuffer& h) {
     return String();
 }
 
+// What every read of the streams works with.
+struct StreamReadBase {
+    StreamReadBase(MetaStream& stream, D3DMesh& mesh, StreamBuffers& buffers, Scratch& scratchMemory)
+        : s(stream), m(mesh), b(buffers), layout(buffers.layout), scratch(scratchMemory), n(buffers.n),
+          f(mesh.mFlags.mFlags), keepForTangents(f & D3DMesh::eHasTangents) {}
+
+    // The first animated vertices' positions and normals, as loaded.
+    void KeepAnimatedPositions() {
+        m.mInitialAnimatedPositions.assign(m.mPositions.begin(), m.mPositions.begin() + m.mAnimatedVertexCount);
+    }
+    void KeepAnimatedNormals(const float* normals) {
+        const Vector3* v = reinterpret_cast<const Vector3*>(normals);
+        m.mInitialAnimatedNormals.assign(v, v + m.mAnimatedVertexCount);
+    }
+
+    MetaStream& s;
+    D3DMesh& m;
+    StreamBuffers& b;
+    const Layout& layout;
+    Scratch& scratch;
+    const int n;
+    const uint32_t f;
+    const bool keepForTangents;   // normals and UV0 kept for the tangent prediction
+};
+
 // ---------------------------------------------------------------- in shares, the read
 
 // The packed streams of a mesh decoded side by side on the job workers: the
@@ -893,15 +918,14 @@ String PositionHeaderFault(MetaStream& s, Q5VertexBuffer& h) {
 // prediction, the tangents), with every stream's bits read in the first.
 // Results are the bits of the one-thread read, and so is the message of a
 // refused mesh.
-class SharedRead {
+class SharedRead : StreamReadBase {
 public:
-    SharedRead(MetaStream& s, D3DMesh& m, StreamBuffers& buffers, Q5VertexBuffer& posHeader, Scratch& scratch,
-               JobShares& shares)
-        : s(s), m(m), b(buffers), layout(buffers.layout), posHeader(posHeader), scratch(scratch), shares(shares),
-          n(posHeader.mNumVerts), f(m.mFlags.mFlags), keepForTangents(f & D3DMesh::eHasTangents),
-          animated(m.mAnimatedVertexCount > 0),
-          sumFloats(MeshPrediction::ScratchFloats(n, MeshPrediction::Triangles(m), &shares)) {
-        assert(posHeader.StoreCompressed() && n > 0 && n <= kMaxVertices);
+    SharedRead(MetaStream& stream, D3DMesh& mesh, StreamBuffers& buffers, Q5VertexBuffer& positions,
+               Scratch& scratchMemory, JobShares& jobShares)
+        : StreamReadBase(stream, mesh, buffers, scratchMemory), posHeader(positions), shares(jobShares),
+          animated(mesh.mAnimatedVertexCount > 0),
+          sumFloats(MeshPrediction::ScratchFloats(n, MeshPrediction::Triangles(mesh), &jobShares)) {
+        assert(posHeader.StoreCompressed() && posHeader.mNumVerts == n && n > 0 && n <= kMaxVertices);
         normalPrediction.kind = Task::eNormalPrediction;
         tangentSums.kind = Task::eTangentFaceSums;
         tangentPrediction.kind = Task::eTangentPrediction;
@@ -1257,24 +1281,14 @@ private:
             m.mPositionRangeHi = reads[0].mHi;
         }
         if (animated) {
-            m.mInitialAnimatedPositions.assign(m.mPositions.begin(), m.mPositions.begin() + m.mAnimatedVertexCount);
-            if (animatedNormals)
-                m.mInitialAnimatedNormals.assign(reinterpret_cast<const Vector3*>(animatedNormals),
-                                                 reinterpret_cast<const Vector3*>(animatedNormals) + m.mAnimatedVertexCount);
+            KeepAnimatedPositions();
+            if (animatedNormals) KeepAnimatedNormals(animatedNormals);
         }
         return true;
     }
 
-    MetaStream& s;
-    D3DMesh& m;
-    StreamBuffers& b;
-    const Layout& layout;
     Q5VertexBuffer& posHeader;
-    Scratch& scratch;
     JobShares& shares;
-    const int n;
-    const uint32_t f;
-    const bool keepForTangents;
     const bool animated;
     const size_t sumFloats;
 
@@ -1309,12 +1323,11 @@ private:
 // The read of every stream in file order on this thread, each decoded
 // straight into its component; packed normals and tangents wait for their
 // predictions, made when first needed.
-class OneByOneRead {
+class OneByOneRead : StreamReadBase {
 public:
-    OneByOneRead(MetaStream& s, D3DMesh& m, StreamBuffers& buffers, Scratch& scratch)
-        : s(s), m(m), b(buffers), layout(buffers.layout), scratch(scratch), n(buffers.n), f(m.mFlags.mFlags),
-          keepForTangents(f & D3DMesh::eHasTangents),
-          sumFloats(MeshPrediction::ScratchFloats(n, MeshPrediction::Triangles(m), nullptr)) {}
+    OneByOneRead(MetaStream& stream, D3DMesh& mesh, StreamBuffers& buffers, Scratch& scratchMemory)
+        : StreamReadBase(stream, mesh, buffers, scratchMemory),
+          sumFloats(MeshPrediction::ScratchFloats(n, MeshPrediction::Triangles(mesh), nullptr)) {}
 
     // False when refused (the reader that refused said why).
     bool Run(Q5VertexBuffer& posHeader) {
@@ -1344,8 +1357,7 @@ private:
             ok = h.SerializePositionToBufferFixed(s, &m, b.BufferOf(slot), slot.mOffset, b.StrideOf(slot),
                                                   &m.mPositionRangeLo, &m.mPositionRangeHi, pos);
         if (!ok) return false;
-        if (m.mAnimatedVertexCount > 0)
-            m.mInitialAnimatedPositions.assign(m.mPositions.begin(), m.mPositions.begin() + m.mAnimatedVertexCount);
+        if (m.mAnimatedVertexCount > 0) KeepAnimatedPositions();
         return true;
     }
 
@@ -1446,9 +1458,7 @@ private:
                             ? h.SerializeNormalToBufferFloat(s, &m, dst, slot.mOffset, b.StrideOf(slot), predicted, out)
                             : h.SerializeNormalToBufferFixed(s, &m, dst, slot.mOffset, b.StrideOf(slot), predicted, out);
         if (!ok) return false;
-        if (out && m.mAnimatedVertexCount > 0)
-            m.mInitialAnimatedNormals.assign(reinterpret_cast<const Vector3*>(out),
-                                             reinterpret_cast<const Vector3*>(out) + m.mAnimatedVertexCount);
+        if (out && m.mAnimatedVertexCount > 0) KeepAnimatedNormals(out);
         return true;
     }
 
@@ -1476,14 +1486,6 @@ private:
         return ok;
     }
 
-    MetaStream& s;
-    D3DMesh& m;
-    StreamBuffers& b;
-    const Layout& layout;
-    Scratch& scratch;
-    const int n;
-    const uint32_t f;
-    const bool keepForTangents;
     const size_t sumFloats;
 
     float* pos = nullptr;

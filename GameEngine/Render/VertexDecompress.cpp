@@ -716,6 +716,16 @@ void PairRun(const uint32_t* flag, const float* d, const float* predicted, int m
                     k += 3;
                     continue;
                 }
+            } else if constexpr (kKind == PackedStream::eWeights) {
+                // Four that each move on from the one before: the additions alone.
+                if (k + 4 <= m && !(flag[k] | flag[k + 1] | flag[k + 2] | flag[k + 3])) {
+                    for (int j = 0; j < 4; ++j) {
+                        run = _mm_add_ps(run, LoadPair(d + 2 * (k + j)));
+                        StorePair(values + 2 * (k + j), run);
+                    }
+                    k += 3;
+                    continue;
+                }
             }
             const __m128 repeat = _mm_castsi128_ps(_mm_set1_epi32(-int(flag[k])));
             if constexpr (kKind == PackedStream::eWeights) {
