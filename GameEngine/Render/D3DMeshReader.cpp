@@ -6,7 +6,7 @@
 // The streams are decoded straight into the main GL buffer where GL's locks
 // write in place, else into a plain-memory copy that goes to GL in one upload
 // at the end. With job workers, a large packed mesh decodes its streams side
-// by side on them (ReadInShares); every GL call stays on the reading thread.
+// by side on them (SharedRead); every GL call stays on the reading thread.
 #include <algorithm>
 #include <cassert>
 #include <climits>
