@@ -404,7 +404,13 @@ bool HasAvx2() {
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+// AVX-512 brings fused multiply-adds: contraction is turned off on the
+// functions themselves, whatever a precompiled header carries.
+#if defined(__clang__)
 #define QV_AVX512 __attribute__((target("avx512f")))
+#else
+#define QV_AVX512 __attribute__((target("avx512f"), optimize("fp-contract=off")))
+#endif
 
 QV_AVX512 inline __m512 Splat16(float v) { return _mm512_set1_ps(v); }
 QV_AVX512 inline __m512 Xor16(__m512 a, __m512i b) {
