@@ -73,6 +73,8 @@ struct Options {
     float sampleRate = 0.0f; // keys a second for the animations; 0: key for key
     bool compressed = false; // the joints' keys as compressed keys instead of keyframed values
     bool gpuPalettes = false; // the GPU form: one bone a vertex from per-set palettes, instead of CPU skinning
+    bool ownNames = false;   // clips and textures named as the file names them, without the NAME_ prefix
+    std::string rootMotion;  // the joint whose travel moves the agent (its "relativeNode" speed), not the joint
 };
 
 struct Output {
@@ -259,6 +261,9 @@ public:
         Globals(mScene.mRootNode, aiMatrix4x4());
         NameNodes();
         if (!BuildSkeleton()) return false;
+        if (!mOptions.rootMotion.empty() &&
+            std::none_of(mJoints.begin(), mJoints.end(), [&](const aiNode* j) { return mNodeName[j] == mOptions.rootMotion; }))
+            return Refuse("the root-motion joint " + Quoted(mOptions.rootMotion) + " is none of the skeleton's joints");
         if (!BuildMaterials()) return false;
         if (!BuildMesh()) return false;
         BuildAnimations();
@@ -490,7 +495,7 @@ private:
                 m.textureName = mOut.textures[size_t(found->second)].name;
             } else {
                 TextureWriter::Texture t;
-                std::string base = mOptions.name + "_" + Clean(label);
+                const std::string base = Prefix() + Clean(label);
                 t.name = base + ".d3dtx";
                 for (int k = 2; names.count(t.name); ++k) t.name = base + "_" + std::to_string(k) + ".d3dtx";
                 names.insert(t.name);
@@ -504,6 +509,9 @@ private:
         }
         return true;
     }
+
+    // What clips' and textures' file names start with.
+    std::string Prefix() const { return mOptions.ownNames ? std::string() : mOptions.name + "_"; }
 
     static std::string Clean(const std::string& s) {
         std::string out;
@@ -1034,8 +1042,8 @@ private:
             const std::string label = anim->mName.length ? anim->mName.C_Str() : "animation" + std::to_string(a);
             const double tps = anim->mTicksPerSecond > 0 ? anim->mTicksPerSecond : 25.0;
             auto clip = std::make_unique<Animation>();
-            std::string file = mOptions.name + "_" + Clean(label);
-            for (int k = 2; files.count(file); ++k) file = mOptions.name + "_" + Clean(label) + "_" + std::to_string(k);
+            std::string file = Prefix() + Clean(label);
+            for (int k = 2; files.count(file); ++k) file = Prefix() + Clean(label) + "_" + std::to_string(k);
             files.insert(file);
             file += ".anm";
             clip->mName = Symbol(file.c_str());
@@ -1105,13 +1113,41 @@ private:
                         s.mValue = Point(LocalPose(node, m).pos, mUnit);
                     });
                     v->ComputeRecipTimes();
-                    clip->AddAnimatedValue(v);
+                    if (mNodeName[node] == mOptions.rootMotion) {
+                        clip->AddAnimatedValue(RootMotion(*v));
+                        delete v;
+                    } else {
+                        clip->AddAnimatedValue(v);
+                    }
                 }
             }
             if (anim->mNumMorphMeshChannels || anim->mNumMeshChannels)
                 Note("animation " + Quoted(label) + ": its morph and mesh channels are not kept");
             mOut.animations.push_back({file, std::move(clip), mOptions.compressed});
         }
+    }
+
+    // The root-motion joint's travel as the agent's: its speed in its own
+    // frame ("relativeNode", the mover's value the walk animator and path
+    // mover read), held from each key to the next; the joint stays at rest.
+    static AnimationValueInterfaceBase* RootMotion(const KeyframedValue<Vector3>& travel) {
+        auto* speed = new KeyframedValue<Vector3>();
+        speed->mName = Symbol("relativeNode");
+        speed->mFlags = uint32_t(AnimationValueInterfaceBase::eTargetMover) << AnimationValueInterfaceBase::eTargetTypeShift;
+        const int n = travel.mSamples.GetSize();
+        Vector3 last(0, 0, 0);
+        for (int k = 0; k < n; ++k) {
+            if (k + 1 < n) {
+                const float gap = travel.mSamples[k + 1].mTime - travel.mSamples[k].mTime;
+                if (gap > 1e-6f) last = (travel.mSamples[k + 1].mValue - travel.mSamples[k].mValue) * (1.0f / gap);
+            }
+            auto& s = speed->mSamples.Push_Back();
+            s.mTime = travel.mSamples[k].mTime;
+            s.mTangentMode = eTangentStepped;
+            s.mValue = last;
+        }
+        speed->ComputeRecipTimes();
+        return speed;
     }
 
     // Keys as they are, or sampled at the asked rate (straight between keys,
