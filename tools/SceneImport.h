@@ -1114,7 +1114,11 @@ private:
                     });
                     v->ComputeRecipTimes();
                     if (mNodeName[node] == mOptions.rootMotion) {
-                        clip->AddAnimatedValue(RootMotion(*v));
+                        // Its travel is in its parent joint's frame; the agent's is the skeleton's.
+                        const int parent = mOut.skeleton.mEntries[mJointOf[node]].mParentIndex;
+                        const Quaternion turn =
+                            parent >= 0 ? Rotation(Split(mRest[size_t(parent)]).rot) : Quaternion::kIdentity;
+                        clip->AddAnimatedValue(RootMotion(*v, turn));
                         delete v;
                     } else {
                         clip->AddAnimatedValue(v);
@@ -1127,10 +1131,11 @@ private:
         }
     }
 
-    // The root-motion joint's travel as the agent's: its speed in its own
-    // frame ("relativeNode", the mover's value the walk animator and path
-    // mover read), held from each key to the next; the joint stays at rest.
-    static AnimationValueInterfaceBase* RootMotion(const KeyframedValue<Vector3>& travel) {
+    // The root-motion joint's travel (in its parent's frame, turned by turn
+    // into the skeleton's) as the agent's: its speed in its own frame
+    // ("relativeNode", the mover's value the walk animator and path mover
+    // read), held from each key to the next; the joint stays at rest.
+    static AnimationValueInterfaceBase* RootMotion(const KeyframedValue<Vector3>& travel, const Quaternion& turn) {
         auto* speed = new KeyframedValue<Vector3>();
         speed->mName = Symbol("relativeNode");
         speed->mFlags = uint32_t(AnimationValueInterfaceBase::eTargetMover) << AnimationValueInterfaceBase::eTargetTypeShift;
@@ -1139,7 +1144,8 @@ private:
         for (int k = 0; k < n; ++k) {
             if (k + 1 < n) {
                 const float gap = travel.mSamples[k + 1].mTime - travel.mSamples[k].mTime;
-                if (gap > 1e-6f) last = (travel.mSamples[k + 1].mValue - travel.mSamples[k].mValue) * (1.0f / gap);
+                if (gap > 1e-6f)
+                    last = ((travel.mSamples[k + 1].mValue - travel.mSamples[k].mValue) * (1.0f / gap)) * turn;
             }
             auto& s = speed->mSamples.Push_Back();
             s.mTime = travel.mSamples[k].mTime;

@@ -90,12 +90,15 @@ TEST_F(GameText, WritesWhatTheTextSaysAndTheRulesRunAsWritten) {
     const LogicGroup::LogicItem& lives = lost->mConditions.mItems.begin()->second;
     EXPECT_TRUE(lives.mKeyNegateList.at(Symbol("Lives")));
 
+    rules.SetLogicProps(GameLogic::GetProperties());   // as the game does when it loads them
     // Not yet: Lost's else-action; then the conditions hold and the actions run, Walked's once.
     Logic()->SetKeyValue(Symbol("Walked"), false);
     Logic()->SetKeyValue(Symbol("Steps"), 3);
     Logic()->SetKeyValue(Symbol("Score"), 1);
     Logic()->SetKeyValue(Symbol("Lives"), 0);
     Logic()->SetKeyValue(Symbol("Over"), 4);
+    Logic()->SetKeyValue(Symbol("Waiting"), false);   // actions change keys the target has
+    Logic()->SetKeyValue(Symbol("Chapter"), 1.0f);
     rules.Execute();
     bool waiting = false;
     EXPECT_TRUE(Logic()->GetKeyValue(Symbol("Waiting"), waiting, PropertySet::eSearchLocal) && waiting);

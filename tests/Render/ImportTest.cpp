@@ -376,6 +376,47 @@ TEST_P(ImportModelTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ImportModelTest, testing::Values("plain", "glb"));
 
+// --own-names keeps the file's names for clips and textures; --root-motion
+// turns a joint's travel into its agent's speed ("relativeNode", held from key
+// to key) and leaves the joint at rest. The model's root travels (0.5, 0,
+// -0.25) in its first second and back in its second, under an armature turned
+// 30 degrees about y.
+TEST_F(ImportTest, OwnNamesAndRootMotion) {
+    const fs::path dir = Make("motion");
+    const fs::path out = mDir / "motion_out";
+    std::string log;
+    ASSERT_EQ(Import(dir / "model.gltf", out, {"--own-names", "--root-motion", "root"}, &log), 0) << log;
+    for (const char* file : {"model.d3dmesh", "model.skl", "Wave.anm", "Skin.d3dtx", "Paint.d3dtx"})
+        EXPECT_TRUE(fs::exists(out / file)) << file << "\n" << log;
+    Animation wave;
+    ASSERT_TRUE(LoadFile(out / "Wave.anm", wave));
+    EXPECT_EQ(wave.mName, Symbol("Wave.anm"));
+    AnimationValueInterfaceBase* speed = nullptr;
+    for (int k = 0; k < wave.GetNumValues(); ++k) {
+        AnimationValueInterfaceBase* v = wave.GetValue(k);
+        EXPECT_NE(v->mName, Symbol("root")) << "the root joint stays at rest";
+        if (v->mName == Symbol("relativeNode")) speed = v;
+    }
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->GetTargetType(), AnimationValueInterfaceBase::eTargetMover);
+    ASSERT_EQ(speed->GetValueClassDescription(), MetaClassDescription_Typed<Vector3>::GetMetaClassDescription());
+    const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
+    const Vector3 first(0.5f * c - 0.25f * s, 0, -(-0.5f * s - 0.25f * c));   // turned, then z mirrored
+    for (const auto& [t, want] : {std::pair<float, Vector3>{0.1f, first}, {0.9f, first}, {1.5f, first * -1.0f}}) {
+        Vector3 v;
+        float contribution[2] = {0, 0};
+        speed->ComputeValue(&v, contribution, t, 1.0f);
+        EXPECT_LT(Distance(v, want), 1e-4f) << t << ": " << v.x << " " << v.y << " " << v.z;
+    }
+    // A root-motion joint the skeleton lacks is refused.
+    const fs::path none = mDir / "motion_none";
+    EXPECT_EQ(Import(dir / "model.gltf", none, {"--root-motion", "hips"}, &log), 1);
+    EXPECT_NE(log.find("the root-motion joint \"hips\" is none of the skeleton's joints; nothing is written"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(fs::exists(none / "model.d3dmesh"));
+}
+
 // Bad or unusual input: each is said, naming what it is about, and either
 // mended (exit 0) or refused with nothing written (exit 1).
 TEST_F(ImportTest, FaultyInputIsSaidAndMendedOrRefused) {
