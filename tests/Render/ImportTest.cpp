@@ -376,6 +376,14 @@ TEST_P(ImportModelTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ImportModelTest, testing::Values("plain", "glb"));
 
+// The demo's hero, as demo/Source/demo_art.py exports it for the build, is a
+// model the glTF validator accepts whole.
+TEST_F(ImportTest, TheDemoHeroIsAValidModel) {
+    std::string report;
+    EXPECT_EQ(Validate(std::string(QV_BINARY_DIR) + "/demo-content/art/demo_hero.gltf", &report), 0) << report;
+    EXPECT_NE(report.find("errors 0 warnings 0"), std::string::npos) << report;
+}
+
 // --own-names keeps the file's names for clips and textures; --root-motion
 // turns a joint's travel into its agent's speed ("relativeNode", held from key
 // to key) and leaves the joint at rest. The model's root travels (0.5, 0,
