@@ -1048,6 +1048,14 @@ private:
             file += ".anm";
             clip->mName = Symbol(file.c_str());
             clip->mLength = float(anim->mDuration / tps);
+            bool heldRest = true;
+            for (unsigned c = 0; c < anim->mNumChannels && heldRest; ++c) {
+                const aiNode* node = FindNode(anim->mChannels[c]->mNodeName);
+                if (node && mJointOf.count(node)) {
+                    const auto [turns, moves] = Moving(anim->mChannels[c], node);
+                    heldRest = !turns && !moves;
+                }
+            }
             for (unsigned c = 0; c < anim->mNumChannels; ++c) {
                 const aiNodeAnim* ch = anim->mChannels[c];
                 const aiNode* node = FindNode(ch->mNodeName);
@@ -1067,16 +1075,11 @@ private:
                 if (scaled)
                     Note("animation " + Quoted(label) + ": the scale keys of " + Quoted(mNodeName[node]) +
                          " are not kept; joints carry no scale");
-                // A component keyed at its rest value throughout says nothing: it is left out.
-                const Rigid rest = Split(node->mTransformation);
-                bool turns = false, moves = false;
-                for (unsigned k = 0; k < ch->mNumRotationKeys; ++k) {
-                    const aiQuaternion& q = ch->mRotationKeys[k].mValue;
-                    turns |= std::fabs(q.x * rest.rot.x + q.y * rest.rot.y + q.z * rest.rot.z + q.w * rest.rot.w) < 1 - 1e-7f;
-                }
-                for (unsigned k = 0; k < ch->mNumPositionKeys; ++k)
-                    moves |= (ch->mPositionKeys[k].mValue - rest.pos).Length() > 1e-6f * std::max(1.0f, rest.pos.Length());
-                if (turns) {
+                // A component keyed at its rest value throughout says nothing: it is left out;
+                // but a clip that only holds the rest pose keeps its joints' turns, which it
+                // sets over other animations.
+                const auto [turns, moves] = Moving(ch, node);
+                if (turns || (heldRest && ch->mNumRotationKeys > 0)) {
                     auto* v = new KeyframedValue<Quaternion>();
                     v->mName = joint;
                     v->mFlags = flags;
@@ -1129,6 +1132,19 @@ private:
                 Note("animation " + Quoted(label) + ": its morph and mesh channels are not kept");
             mOut.animations.push_back({file, std::move(clip), mOptions.compressed});
         }
+    }
+
+    // Whether a channel turns its joint, and moves it, away from its rest pose at some key.
+    static std::pair<bool, bool> Moving(const aiNodeAnim* ch, const aiNode* node) {
+        const Rigid rest = Split(node->mTransformation);
+        bool turns = false, moves = false;
+        for (unsigned k = 0; k < ch->mNumRotationKeys; ++k) {
+            const aiQuaternion& q = ch->mRotationKeys[k].mValue;
+            turns |= std::fabs(q.x * rest.rot.x + q.y * rest.rot.y + q.z * rest.rot.z + q.w * rest.rot.w) < 1 - 1e-7f;
+        }
+        for (unsigned k = 0; k < ch->mNumPositionKeys; ++k)
+            moves |= (ch->mPositionKeys[k].mValue - rest.pos).Length() > 1e-6f * std::max(1.0f, rest.pos.Length());
+        return {turns, moves};
     }
 
     // The root-motion joint's travel (in its parent's frame, turned by turn

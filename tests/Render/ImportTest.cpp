@@ -376,6 +376,35 @@ TEST_P(ImportModelTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ImportModelTest, testing::Values("plain", "glb"));
 
+// A clip that only holds the rest pose keeps the turns of the joints it names
+// (it sets them over other animations); a clip that moves leaves out what
+// stays at rest.
+TEST_F(ImportTest, AHeldRestPoseKeepsItsTurns) {
+    const fs::path dir = Make("hold", "held-rest");
+    std::string report;
+    ASSERT_EQ(Validate(dir / "model.gltf", &report), 0) << report;
+    const fs::path out = mDir / "hold_out";
+    std::string log;
+    ASSERT_EQ(Import(dir / "model.gltf", out, {}, &log), 0) << log;
+    Animation hold, wave;
+    ASSERT_TRUE(LoadFile(out / "model_Hold.anm", hold));
+    ASSERT_TRUE(LoadFile(out / "model_Wave.anm", wave));
+    EXPECT_NEAR(hold.mLength, 0.5f, 1e-5f);
+    ASSERT_EQ(hold.GetNumValues(), 2) << "the turns of mid and tip; not tip's place";
+    std::set<Symbol> joints;
+    for (int k = 0; k < 2; ++k) {
+        AnimationValueInterfaceBase* v = hold.GetValue(k);
+        joints.insert(v->mName);
+        ASSERT_EQ(v->GetValueClassDescription(), MetaClassDescription_Typed<Quaternion>::GetMetaClassDescription());
+        Quaternion q;
+        float contribution[2] = {0, 0};
+        v->ComputeValue(&q, contribution, 0.25f, 1.0f);
+        EXPECT_NEAR(std::fabs(q.w), 1.0f, 1e-5f);
+    }
+    EXPECT_EQ(joints, (std::set<Symbol>{Symbol("mid"), Symbol("tip")}));
+    EXPECT_EQ(wave.GetNumValues(), 2) << "the wave's joints that stay at rest are left out";
+}
+
 // The demo's hero, as demo/Source/demo_art.py exports it for the build, is a
 // model the glTF validator accepts whole.
 TEST_F(ImportTest, TheDemoHeroIsAValidModel) {

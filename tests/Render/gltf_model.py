@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from gltf_write import (ARRAY, ELEMENTS, FLOAT, UBYTE, USHORT, Buffer, axis_angle, f32, png)  # noqa: E402
 
 CASES = ("plain", "glb", "jpeg", "missing-image", "too-many-bones", "points", "lines-only", "npot", "not-a-picture",
-         "quads-obj", "broken", "many-joints", "step")
+         "quads-obj", "broken", "many-joints", "step", "held-rest")
 
 
 def checker(width, height):
@@ -187,6 +187,11 @@ def build(out_dir, case):
     acc["t"] = buf.add("f", times, "SCALAR", FLOAT, minmax=True)
     acc["rot"] = buf.add("f", rots, "VEC4", FLOAT)
     acc["mov"] = buf.add("f", moves, "VEC3", FLOAT)
+    if case == "held-rest":
+        # A second clip that holds mid turned and tip placed as they rest.
+        acc["hold_t"] = buf.add("f", [0.0, 0.5], "SCALAR", FLOAT, minmax=True)
+        acc["hold_rot"] = buf.add("f", [(0.0, 0.0, 0.0, 1.0)] * 2, "VEC4", FLOAT)
+        acc["hold_mov"] = buf.add("f", [(0.0, 1.0, 0.0)] * 2, "VEC3", FLOAT)
 
     prims = [{"attributes": {"POSITION": acc["pos"], "NORMAL": acc["nrm"], "TEXCOORD_0": acc["uv"],
                              "COLOR_0": acc["col"], "JOINTS_0": acc["jnt"], "WEIGHTS_0": acc["wgt"]},
@@ -247,6 +252,14 @@ def build(out_dir, case):
                          {"input": acc["t"], "output": acc["mov"],
                           "interpolation": "STEP" if case == "step" else "LINEAR"}],
         }]
+        if case == "held-rest":
+            doc["animations"].append({
+                "name": "Hold",
+                "channels": [{"sampler": 0, "target": {"node": 2, "path": "rotation"}},
+                             {"sampler": 1, "target": {"node": 3, "path": "translation"}}],
+                "samplers": [{"input": acc["hold_t"], "output": acc["hold_rot"], "interpolation": "LINEAR"},
+                             {"input": acc["hold_t"], "output": acc["hold_mov"], "interpolation": "LINEAR"}],
+            })
     else:
         del doc["materials"], doc["textures"], doc["samplers"], doc["images"], doc["extensionsUsed"]
     os.makedirs(out_dir, exist_ok=True)
