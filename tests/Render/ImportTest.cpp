@@ -131,6 +131,18 @@ protected:
         if (report) *report = ReadAll(log);
         return rc;
     }
+    // The script's model case made, checked by the validator and imported with
+    // extra into mDir/NAME_out; that folder, or an empty path on a failure.
+    fs::path ImportValid(const std::string& which, const std::string& variant, std::vector<std::string> extra,
+                         std::string& log) {
+        const fs::path dir = Make(which, variant);
+        std::string report;
+        EXPECT_EQ(Validate(dir / "model.gltf", &report), 0) << report;
+        const fs::path out = mDir / (which + "_out");
+        const int rc = Import(dir / "model.gltf", out, std::move(extra), &log);
+        EXPECT_EQ(rc, 0) << log;
+        return rc == 0 && !HasFailure() ? out : fs::path();
+    }
     int Import(const fs::path& in, const fs::path& out, std::vector<std::string> extra, std::string* log) {
         fs::create_directories(out);
         std::vector<std::string> args{in.string(), out.string()};
@@ -380,12 +392,9 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportModelTest, testing::Values("plain", "glb")
 // (it sets them over other animations); a clip that moves leaves out what
 // stays at rest.
 TEST_F(ImportTest, AHeldRestPoseKeepsItsTurns) {
-    const fs::path dir = Make("hold", "held-rest");
-    std::string report;
-    ASSERT_EQ(Validate(dir / "model.gltf", &report), 0) << report;
-    const fs::path out = mDir / "hold_out";
     std::string log;
-    ASSERT_EQ(Import(dir / "model.gltf", out, {}, &log), 0) << log;
+    const fs::path out = ImportValid("hold", "held-rest", {}, log);
+    ASSERT_FALSE(out.empty());
     Animation hold, wave;
     ASSERT_TRUE(LoadFile(out / "model_Hold.anm", hold));
     ASSERT_TRUE(LoadFile(out / "model_Wave.anm", wave));
@@ -526,16 +535,13 @@ namespace {
 // is split into sets of at most 18 bones, each vertex names its own bone by
 // its slot in its set's palette, and every triangle is kept.
 TEST_F(ImportTest, GPUPalettesSplitASetThatUsesTooManyBones) {
-    const fs::path dir = Make("chain", "many-joints");
-    std::string report;
-    ASSERT_EQ(Validate(dir / "model.gltf", &report), 0) << report;
-    const fs::path out = mDir / "chain_out";
     std::string log;
-    ASSERT_EQ(Import(dir / "model.gltf", out, {"--gpu-palettes"}, &log), 0) << log;
+    const fs::path out = ImportValid("chain", "many-joints", {"--gpu-palettes"}, log);
+    ASSERT_FALSE(out.empty());
     EXPECT_NE(log.find("its triangles use 25 bones; they are split into 2 sets of at most 18"), std::string::npos) << log;
     std::map<float, Symbol> ringJoint;
     {
-        std::ifstream in(dir / "expect.txt");
+        std::ifstream in(mDir / "chain" / "expect.txt");   // where Make wrote the model
         std::string word, joint;
         float y;
         while (in >> word >> y >> joint) ringJoint[y] = Symbol(joint.c_str());
