@@ -1,17 +1,23 @@
-// Chunked archive reads against bare single-threaded inflate loops (zlib and
-// libdeflate) over the same stored chunks: a 64 MB mode-2 archive with 64 KB
-// chunks, read member by member in 4 KB pieces and whole, with one job worker
-// and with eight. Then random 40-byte reads of archives of 1,000, 10,000 and
+// Chunked archive reads against bare inflate loops (zlib, and libdeflate on
+// one to four threads) over the same stored chunks: a 64 MB mode-2 archive
+// with 64 KB chunks, read member by member in 4 KB pieces and whole, by one
+// reader or several at once (each its share of the members), with one job
+// worker or more. A read's threads are its readers plus the workers it keeps
+// busy: 4 KB reads inflate on their reader, whole reads on reader and workers.
+// Then random 40-byte reads of archives of 1,000, 10,000 and
 // 100,000 small members, and name completion in tables of 10 to 100,000 names.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <libdeflate.h>
@@ -94,19 +100,37 @@ struct Workers {
     ~Workers() { QVArchive::SetJobManager(nullptr); }
 };
 
+// Runs share(0) … share(n - 1) on n threads, the calling one among them.
+template <class F>
+void OnThreads(int n, F&& share) {
+    std::vector<std::thread> others;
+    for (int t = 1; t < n; ++t) others.emplace_back([&share, t] { share(t); });
+    share(0);
+    for (std::thread& t : others) t.join();
+}
+
+// Args: readers, job workers.
 void ReadMembers(benchmark::State& state, int piece) {
     Fixture& f = Get();
-    Workers workers((int)state.range(0));
-    std::vector<char> buffer((size_t)piece);
+    const int readers = (int)state.range(0);
+    Workers workers((int)state.range(1));
+    std::vector<std::vector<char>> buffers((size_t)readers, std::vector<char>((size_t)piece));
+    std::vector<long long> totals((size_t)readers);
     for (auto _ : state) {
+        OnThreads(readers, [&](int t) {
+            long long total = 0;
+            std::vector<char>& buffer = buffers[(size_t)t];
+            for (int i = t; i < kMembers; i += readers) {
+                FileInterface* file = f.archive->OpenFile("member" + std::to_string(i) + ".txt", eFileMode_Read);
+                for (int n; (n = file->Read(buffer.data(), piece)) > 0;) total += n;
+                f.archive->CloseFile(file);
+            }
+            totals[(size_t)t] = total;
+            benchmark::DoNotOptimize(buffer.data());
+        });
         long long total = 0;
-        for (int i = 0; i < kMembers; ++i) {
-            FileInterface* file = f.archive->OpenFile("member" + std::to_string(i) + ".txt", eFileMode_Read);
-            for (int n; (n = file->Read(buffer.data(), piece)) > 0;) total += n;
-            f.archive->CloseFile(file);
-        }
+        for (long long n : totals) total += n;
         if (total != (long long)kMembers * kMemberSize) state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(state.iterations() * (long long)kMembers * kMemberSize);
 }
@@ -130,23 +154,37 @@ void BM_BareInflateLoop(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (long long)kMembers * kMemberSize);
 }
 
+// Arg: threads, each reading (pread) and inflating every n-th chunk.
 void BM_BareLibdeflateLoop(benchmark::State& state) {
     Fixture& f = Get();
+    const int threads = (int)state.range(0);
     const std::vector<int>& sizes = f.archive->GetChunkSizes();
-    std::vector<unsigned char> stored(1 << 20), out(kChunk);
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    FILE* in = fopen(f.path.c_str(), "rb");
+    std::vector<long long> starts;
+    for (long long at = f.archive->GetDataStart(); int s : sizes) starts.push_back(at), at += s;
+    const int in = open(f.path.c_str(), O_RDONLY);
+    struct Share {
+        std::vector<unsigned char> stored = std::vector<unsigned char>(1 << 20), out = std::vector<unsigned char>(kChunk);
+        libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        bool failed = false;
+    };
+    std::vector<Share> shares((size_t)threads);
     for (auto _ : state) {
-        fseek(in, f.archive->GetDataStart(), SEEK_SET);
-        for (int s : sizes) {
-            if (fread(stored.data(), 1, (size_t)s, in) != (size_t)s) state.SkipWithError("short read");
-            if (s >= kChunk) memcpy(out.data(), stored.data(), kChunk);
-            else libdeflate_deflate_decompress(d, stored.data(), (size_t)s, out.data(), kChunk, nullptr);
-            benchmark::DoNotOptimize(out.data());
-        }
+        OnThreads(threads, [&](int t) {
+            Share& share = shares[(size_t)t];
+            for (size_t i = (size_t)t; i < sizes.size(); i += (size_t)threads) {
+                const int s = sizes[i];
+                if (pread(in, share.stored.data(), (size_t)s, (off_t)starts[i]) != (ssize_t)s) share.failed = true;
+                if (s >= kChunk) memcpy(share.out.data(), share.stored.data(), kChunk);
+                else libdeflate_deflate_decompress(share.d, share.stored.data(), (size_t)s, share.out.data(), kChunk, nullptr);
+                benchmark::DoNotOptimize(share.out.data());
+            }
+        });
     }
-    fclose(in);
-    libdeflate_free_decompressor(d);
+    for (Share& share : shares) {
+        if (share.failed) state.SkipWithError("short read");
+        libdeflate_free_decompressor(share.d);
+    }
+    close(in);
     state.SetBytesProcessed(state.iterations() * (long long)kMembers * kMemberSize);
 }
 
@@ -226,9 +264,12 @@ void BM_CompleteFileName(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BareInflateLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_BareLibdeflateLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_ArchiveRead4KB)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_ArchiveReadWhole)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BareLibdeflateLoop)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// Readers, workers: threads 1 and 4 for 4 KB pieces; 2 and 4 for whole members.
+BENCHMARK(BM_ArchiveRead4KB)->Args({1, 1})->Args({4, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ArchiveReadWhole)
+    ->Args({1, 1})->Args({1, 3})->Args({4, 1})->Args({2, 2})
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SmallMemberSequentialRead)->Arg(1000)->Arg(10000)->Arg(100000)->UseRealTime();
 BENCHMARK(BM_SmallMemberRandomRead)->Arg(1000)->Arg(10000)->Arg(100000)->UseRealTime();
 BENCHMARK(BM_CompleteFileName)->Arg(10)->Arg(100)->Arg(1000)->Arg(100000)->UseRealTime();
