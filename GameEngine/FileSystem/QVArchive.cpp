@@ -675,24 +675,24 @@ struct QVArchive::ChunkedRead {
         bool mFillsEntry;             // mpInflated is mEntry's buffer, pinned by this read
         CacheList::iterator mEntry;
         ZlibJobResult mResult;
-        // Set by whichever inflates it: a worker, or the reader once its jobs are queued.
-        std::atomic<bool>* mpClaimed = nullptr;
-        const char* mpSource = nullptr;
-        int mSourceSize = 0;
-        int mInflatedSize = 0;
-
-        void Inflate() {
-            mResult.mCode = Q5InflateWhole(reinterpret_cast<unsigned char*>(mpInflated), (unsigned long)mInflatedSize,
-                                           reinterpret_cast<const unsigned char*>(mpSource), (unsigned long)mSourceSize);
-        }
+    };
+    // A run of the stored chunks, read and inflated by one thread: a worker,
+    // or the reader, which takes the runs no worker has started yet.
+    struct Run {
+        ChunkedRead* mpRead;
+        size_t mFirst, mEnd;
+        std::atomic<bool> mClaimed{false};
+        bool mReadAll = true;
     };
     std::vector<Stored> mStored;
     std::vector<std::unique_ptr<char[]>> mScratch;  // chunks another read is filling
     bool mOnWorkers = false;                        // more than one inflation: they go to the job set
+    QVArchive* mpArchive = nullptr;
 };
 
 int QVArchive::ReadChunked(long long position, char* buffer, int count) {
     ChunkedRead read;
+    read.mpArchive = this;
     int length = 0;
     {
         std::lock_guard<std::recursive_mutex> hold(mLock);
@@ -786,65 +786,63 @@ bool QVArchive::ReadStoredBytes(int chunk, char* dest) {
     return false;
 }
 
-bool QVArchive::ReadStoredChunks(ChunkedRead& read) {
-    JobSet_Async* jobs = read.mOnWorkers ? &ThreadJobSet() : nullptr;
-    std::unique_ptr<std::atomic<bool>[]> claims;
-    if (jobs) {
-        jobs->Reset((int)read.mStored.size());
-        claims.reset(new std::atomic<bool>[read.mStored.size()]);
-    }
-    // The reader does not wait idle: it inflates, last first, what no worker has taken yet.
-    auto inflateRestAndWait = [&](size_t first, size_t end) {
-        if (!jobs) return;
-        for (size_t i = end; i-- > first;) {
-            ChunkedRead::Stored& s = read.mStored[i];
-            if (s.mpClaimed && !s.mpClaimed->exchange(true)) s.Inflate();
-        }
-        jobs->Wait();
-    };
+// Reads, deciphers and inflates stored chunks [first, end) on this thread,
+// each whole before the next, so the thread's buffer is reused at once.
+bool QVArchive::ReadStoredRun(ChunkedRead& read, size_t first, size_t end) {
     char* buffer = ThreadCompressedBuffer();
     int fill = 0;
-    size_t batch = 0, i = 0;
-    bool readAll = true;
-    for (; i < read.mStored.size(); ++i) {
+    for (size_t i = first; i < end; ++i) {
         ChunkedRead::Stored& s = read.mStored[i];
         const int packedSize = mChunkSizes[(size_t)s.mChunk];
-        if (fill + packedSize > kCompressedBufferSize) {
-            inflateRestAndWait(batch, i);
-            batch = i;
-            fill = 0;
-        }
         // The chunk table's check keeps every stored chunk within the buffer.
+        if (fill + packedSize > kCompressedBufferSize) fill = 0;
         char* src = buffer + fill;
-        if (!ReadStoredBytes(s.mChunk, src)) {
-            readAll = false;
-            break;
-        }
+        if (!ReadStoredBytes(s.mChunk, src)) return false;
         fill += packedSize;
         if (mbEnciphered) Decipher(src, packedSize);
-        s.mpSource = src;
-        s.mSourceSize = packedSize;
-        s.mInflatedSize = InflatedChunkSize(s.mChunk);
         if (!s.mpInflated) {
             std::memcpy(s.mpOut, src + s.mFrom, (size_t)s.mCount);
             s.mResult.mCode = Z_OK;
-        } else if (jobs) {
-            s.mpClaimed = &claims[i];
-            s.mpClaimed->store(false, std::memory_order_relaxed);
-            jobs->AddJob_Call(
-                [](void* arg) {
-                    auto& job = *static_cast<ChunkedRead::Stored*>(arg);
-                    if (!job.mpClaimed->exchange(true)) job.Inflate();
-                },
-                &s);
-        } else {
-            s.Inflate();
+            continue;
         }
-    }
-    inflateRestAndWait(batch, i);
-    for (const ChunkedRead::Stored& s : read.mStored)
-        if (s.mResult.mCode == Z_OK && s.mpInflated && s.mpInflated != s.mpOut)
+        s.mResult.mCode = Q5InflateWhole(reinterpret_cast<unsigned char*>(s.mpInflated),
+                                         (unsigned long)InflatedChunkSize(s.mChunk),
+                                         reinterpret_cast<const unsigned char*>(src), (unsigned long)packedSize);
+        if (s.mResult.mCode == Z_OK && s.mpInflated != s.mpOut)
             std::memcpy(s.mpOut, s.mpInflated + s.mFrom, (size_t)s.mCount);
+    }
+    return true;
+}
+
+bool QVArchive::ReadStoredChunks(ChunkedRead& read) {
+    const size_t n = read.mStored.size();
+    if (!read.mOnWorkers) return ReadStoredRun(read, 0, n);
+    // One job per chunk, each reading its own stored bytes, so the reads of
+    // the file run side by side too.
+    JobSet_Async& jobs = ThreadJobSet();
+    const size_t runs = n;
+    std::unique_ptr<ChunkedRead::Run[]> run(new ChunkedRead::Run[runs]);
+    jobs.Reset((int)runs);
+    for (size_t r = 0; r < runs; ++r) {
+        run[r].mpRead = &read;
+        run[r].mFirst = n * r / runs;
+        run[r].mEnd = n * (r + 1) / runs;
+    }
+    for (size_t r = 0; r < runs; ++r) {
+        jobs.AddJob_Call(
+            [](void* arg) {
+                auto& job = *static_cast<ChunkedRead::Run*>(arg);
+                if (!job.mClaimed.exchange(true))
+                    job.mReadAll = job.mpRead->mpArchive->ReadStoredRun(*job.mpRead, job.mFirst, job.mEnd);
+            },
+            &run[r]);
+    }
+    // The reader does not wait idle: it takes, last first, the runs no worker has started.
+    for (size_t r = runs; r-- > 0;)
+        if (!run[r].mClaimed.exchange(true)) run[r].mReadAll = ReadStoredRun(read, run[r].mFirst, run[r].mEnd);
+    jobs.Wait();
+    bool readAll = true;
+    for (size_t r = 0; r < runs; ++r) readAll = readAll && run[r].mReadAll;
     return readAll;
 }
 

@@ -192,6 +192,7 @@ private:
     bool InflatesMoreThanOnce(int firstChunk, int lastChunk) const;
     int InflatedChunkSize(int chunk) const;
     bool ReadStoredChunks(ChunkedRead& read);
+    bool ReadStoredRun(ChunkedRead& read, size_t first, size_t end);
     bool ReadStoredBytes(int chunk, char* dest);
     bool KeepInflatedChunks(ChunkedRead& read);
     // Name completion with the lower-cased mask, this archive only.
