@@ -46,8 +46,8 @@ TEST(DemoScene, TheBuildMakesWhatTheToolsWrite) {
         int files;
     } runs[] = {
         {"demoart", {"@"}, 13},
-        {"qvscene", {(src / "demo_scene.txt").string(), "@"}, 22},
-        {"qvchore", {(src / "demo_chores.txt").string(), "@"}, 5},
+        {"qvscene", {(src / "demo_scene.txt").string(), "@"}, 24},
+        {"qvchore", {(src / "demo_chores.txt").string(), "@", "--voices", (fs::path(QV_BINARY_DIR) / "demo-content").string()}, 11},
         {"qvmesh", {(src / "demo_crate.txt").string(), "@/demo_crate.d3dmesh"}, 1},
         {"qvwbox", {(src / "demo_floor.txt").string(), "@/demo.wbox"}, 1},
         {"qvdlog", {(src / "demo_dlgrun.txt").string(), "@"}, 2},
