@@ -175,11 +175,11 @@ endforeach()
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_VOICE_FILES})
 
 # The hero's footsteps: two soft thuds a second (filtered noise), the walk
-# cycle's two steps, Vorbis in an "aud" that the walk chore plays.
+# cycle's two steps, Vorbis in an "aud" that the footsteps chore plays.
 add_custom_command(
   OUTPUT ${QV_DEMO_PACK}/demo_steps.aud
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_DEMO_SOUNDS}
-  COMMAND sox -D -n -r 44100 -c 1 -b 16 ${QV_DEMO_SOUNDS}/step.wav synth 0.08 brownnoise fade q 0.005 0.08 0.07 lowpass 900 vol 0.9 pad 0 0.42
+  COMMAND sox -D -n -r 44100 -c 1 -b 16 ${QV_DEMO_SOUNDS}/step.wav synth 0.08 brownnoise fade q 0.005 0.08 0.07 lowpass 900 vol 0.3 pad 0 0.42
   COMMAND sox -D ${QV_DEMO_SOUNDS}/step.wav ${QV_DEMO_SOUNDS}/steps.wav repeat 1
   COMMAND oggenc -Q -o ${QV_DEMO_SOUNDS}/steps.ogg ${QV_DEMO_SOUNDS}/steps.wav
   COMMAND $<TARGET_FILE:audpack> aud ${QV_DEMO_SOUNDS}/steps.ogg ${QV_DEMO_PACK}/demo_steps.aud
@@ -191,7 +191,7 @@ list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_steps.aud)
 # The chores, from their text by qvchore: a line's stretch lasts as long as
 # its longest voice, so the chores wait for the voices.
 set(QV_DEMO_CHORE_FILES
-  demo_wave.chore demo_walk.chore demo_line.chore demo_dlg_greet.chore demo_dlg_bye.chore demo_dlg_ask.chore
+  demo_wave.chore demo_steps.chore demo_line.chore demo_dlg_greet.chore demo_dlg_bye.chore demo_dlg_ask.chore
   demo_dlg_leave.chore demo_crate_line.chore demo_talk_greet.chore demo_talk_ask.chore demo_talk_answer.chore)
 list(TRANSFORM QV_DEMO_CHORE_FILES PREPEND ${QV_DEMO_PACK}/)
 add_custom_command(

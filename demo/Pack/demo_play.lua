@@ -144,11 +144,15 @@ end
 -- Each walk has a number: a later click takes over, and only the last arrives.
 local walks = 0
 
+-- The footsteps sound while the hero walks (demo_steps.chore, looping).
 local function WalkTo(p)
     walks = walks + 1
     local mine = walks
     print("demo: the hero walks to " .. Where(p) .. " at frame " .. GetFrameNumber())
+    local steps = ChorePlay("demo_steps")
+    if steps then ControllerSetLooping(steps, true) end
     PathAgentToAndWait("Hero", p)
+    if steps then ControllerStop(steps) end
     if mine ~= walks then return false end
     print("demo: the hero arrived at " .. Where(AgentGetWorldPos("Hero")) .. " at frame " .. GetFrameNumber())
     return true

@@ -271,6 +271,53 @@ TEST_F(ContentTextTools, TheChoreToolTimesLinesByTheLongestOfTheirVoices) {
     EXPECT_NEAR(talk.mLength, 2.75f, 1e-4) << "the chore lasts to the end of its last line";
 }
 
+// The seconds of a PCM WAV file, read from its layout: the "data" chunk over
+// the "fmt " byte rate; -1 when it is no such file.
+static double WavSecondsOf(const fs::path& path) {
+    const std::string b = ReadTestFile(path);
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+               uint32_t(uint8_t(b[at + 3])) << 24;
+    };
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") || b.compare(8, 4, "WAVE")) return -1;
+    uint32_t rate = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint32_t size = u32(at + 4);
+        if (!b.compare(at, 4, "fmt ") && at + 20 <= b.size()) rate = u32(at + 16);
+        if (!b.compare(at, 4, "data")) return rate ? double(size) / rate : -1;
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+// The demo's spoken lines: each line's stretch of its chore lasts as long as
+// the longer of its two voices, so the chore ends no voice early.
+TEST_F(ContentTextTools, TheDemosLinesLastAsLongAsTheirLongerVoice) {
+    const fs::path pack = fs::path(QV_SOURCE_DIR) / "demo" / "Pack";
+    const fs::path voices = fs::path(QV_BINARY_DIR) / "demo-content";
+    const struct { const char* chore; const char* voice; } lines[] = {
+        {"demo_line.chore", "demo_line"},         {"demo_dlg_greet.chore", "demo_line"},
+        {"demo_dlg_bye.chore", "demo_bye"},       {"demo_dlg_ask.chore", "demo_ask"},
+        {"demo_dlg_leave.chore", "demo_leave"},   {"demo_crate_line.chore", "demo_crate"},
+        {"demo_talk_greet.chore", "demo_elder"},  {"demo_talk_ask.chore", "demo_where"},
+        {"demo_talk_answer.chore", "demo_stage"},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.chore);
+        const double en = WavSecondsOf(voices / (std::string(line.voice) + "_en.wav")),
+                     de = WavSecondsOf(voices / (std::string(line.voice) + "_de.wav"));
+        ASSERT_GT(en, 0.5);
+        ASSERT_GT(de, 0.5);
+        Chore chore;
+        ASSERT_TRUE(ReadMetaBytes(ReadTestFile(pack / line.chore), line.chore, chore));
+        ASSERT_EQ(chore.mNumResources, 1);
+        ASSERT_EQ(chore.GetResource(0)->mBlocks.GetSize(), 1);
+        const ChoreResource::Block& b = chore.GetResource(0)->mBlocks[0];
+        EXPECT_NEAR(b.mEndTime - b.mStartTime, std::max(en, de), 1e-3);
+        EXPECT_GE(chore.mLength + 1e-4, b.mEndTime);
+    }
+}
+
 TEST_F(ContentTextTools, TheChoreToolRefusesBadTextNamingTheLine) {
     ExpectRefused("qvchore", {
                                  {"agent Hero\n", "1: \"agent\" before any chore statement"},
