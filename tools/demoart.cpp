@@ -32,6 +32,7 @@
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
 #include "GameRules/Rules.h"
+#include "Render/RenderServices.h"
 #include "Scene/Skeleton.h"
 #include "MeshWriter.h"
 #include "ToolIO.h"
@@ -346,7 +347,7 @@ int main(int argc, char** argv) {
     sFolder = argv[1];
     StdGlobals::Initialize();
     MetaStream::Initialize();
-    Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
+    GetRenderServices().mTexture.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     MetaStream::SetFileSystem(&OpenFile, &CloseFile);
     Animation_RegisterTypes();
     Rules_RegisterTypes();

@@ -53,7 +53,6 @@ public:
     struct Services {
         Service<int()> mSaveGameSize;   // the platform's save-game size in bytes
     };
-    static Services sServices;
 
     // The compressed-data buffer shared by all chunked archives and its lock
     // (always taken after an archive's own lock).
