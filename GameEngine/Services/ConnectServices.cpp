@@ -20,12 +20,14 @@
 #include "Animation/ChoreInst.h"
 #include "Animation/LipSync.h"
 #include "Animation/MeshAnimatedValues.h"
+#include "Animation/MeshVertexAnimation.h"
 #include "Animation/PlaybackController.h"
 #include "Audio/Sound.h"
 #include "Audio/SoundData.h"
 #include "Audio/SoundSystem.h"
 #include "ClassicDialog/ClassicDialogServices.h"
 #include "ClassicDialog/DialogDialogInstance.h"
+#include "ClassicDialog/DialogLineText.h"
 #include "ClassicDialog/DialogManager.h"
 #include "ClassicDialog/DialogUtils.h"
 #include "Containers/Callbacks.h"
@@ -35,6 +37,7 @@
 #include "FileSystem/FileSystemServices.h"
 #include "Localization/LocalizationServices.h"
 #include "DialogExecution/DlgManager.h"
+#include "DialogExecution/DlgNodeText.h"
 #include "DialogExecution/DlgContext.h"
 #include "DialogExecution/DlgContextVisitor.h"
 #include "DialogGraph/DlgStructuralNodes.h"
@@ -87,6 +90,7 @@
 #include "Platforms/iPhone/iPhoneServices.h"
 #include "Render/D3DMesh.h"
 #include "Render/Font.h"
+#include "Render/MeshMovieTexture.h"
 #include "Render/MeshSkeletonPose.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Render/GameRender.h"
@@ -152,24 +156,7 @@ static void ConnectObjectModelAndFiles() {
 static void ConnectSkinning() {
     GetRenderServices().mEffectSkinning.mBonePalette = &MeshSkeletonPose::BonePalette;
     GetRenderServices().mSkinning.mGetJointTransforms = &MeshSkeletonPose::JointTransforms;
-    GetRenderServices().mSkinning.mGetVertexAnimationSample = [](RenderObject_Mesh* o, int k, bool normals,
-                                                                        std::vector<Vector3>& samples, float& c) {
-        if (!o || k < 0 || k >= (int)o->mVertexAnimationInstances.size()) return false;
-        const auto& mixers = o->mVertexAnimationInstances[(size_t)k].mpMixers;
-        AnimationMixerBase* mixer = !mixers ? nullptr : normals ? mixers->mpNormals.get() : mixers->mpPositions.get();
-        if (!mixer) return false;
-        auto take = [&](auto sample) {
-            float contributions[2] = {0.0f, 0.0f};
-            mixer->ComputeValue(&sample, contributions, 0.0f, 1.0f);
-            const auto* data = sample.GetSharedData();
-            if (!data) return false;
-            samples.resize((size_t)std::max(0, data->GetNumVerts()));
-            for (size_t i = 0; i < samples.size(); ++i) samples[i] = *data->GetData((int)i);
-            c = contributions[0];
-            return true;
-        };
-        return normals ? take(Q5NormalSample()) : take(Q5PositionSample());
-    };
+    GetRenderServices().mSkinning.mGetVertexAnimationSample = &MeshVertexAnimationSample;
 }
 
 // The render device reads the game window's device rectangle.
@@ -318,22 +305,8 @@ static void ConnectScenes() {
     };
     MoviePlayer::Services& movie = GetSceneServices().mMoviePlayer;
     movie.mModifyControllerRefCount = [](PlaybackController* c, int delta) { PtrModifyRefCount(c, delta); };
-    movie.mLinkTexture = [](Agent* agent, MoviePlayer* player, const String& texture) {
-        RenderObject_Mesh* mesh = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
-        if (!mesh) return;
-        for (RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
-            if (t.mpMoviePlayer == player) t.mpMoviePlayer = nullptr;
-        if (RenderObject_Mesh::TextureInstance* t =
-                texture.empty() ? nullptr : mesh->GetTextureInstance(Symbol(texture)))
-            t->mpMoviePlayer = player;
-    };
-    movie.mIsLinkedToTexture = [](Agent* agent, const MoviePlayer* player) {
-        RenderObject_Mesh* mesh = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
-        if (!mesh) return false;
-        for (const RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
-            if (t.mpMoviePlayer == player) return true;
-        return false;
-    };
+    movie.mLinkTexture = &LinkMovieTexture;
+    movie.mIsLinkedToTexture = &IsMovieLinkedToTexture;
 }
 
 // The game layer's preferences and localized folders reach localization and
@@ -443,24 +416,7 @@ static void ConnectDialogExecution() {
     };
     // A text object naming a Text node shows that node's line, found by an
     // evaluation in text mode from the named node.
-    GetRenderServices().mText.mGetDlgNodeText = [](const HandleBase& file, const String& name, String& out) {
-        DlgManager* manager = DlgManager::GetManager();
-        HandleLock<Dlg> dlg(file);
-        if (!manager || !dlg.GetObject()) return false;
-        Ptr<DlgContext> context = new DlgContext(dlg, DlgContext::eModeTextRender);
-        DlgNodeCriteria criteria;
-        criteria.mTestType.mVal = DlgNodeCriteria::eRequired;
-        criteria.mFlagsThreshold.mVal = DlgNodeCriteria::eAny;
-        criteria.mCriteriaThreshold.mVal = DlgNodeCriteria::eAny;
-        criteria.mDefaultResult.mVal = DlgNodeCriteria::eDefaultToNotPass;
-        criteria.AddClassID(DlgConstants::eDlgNodeText);
-        const NodeAndDlg found = manager->EvaluateDlg(context, Handle<Dlg>(), criteria, Symbol(name), true);
-        const auto* text = dynamic_cast<const DlgNodeText*>(found.mpNode);
-        if (!text) return false;
-        out = text->mLangResProxy.GetText(true, false);
-        DlgUtils::RemoveAllComments(out);
-        return true;
-    };
+    GetRenderServices().mText.mGetDlgNodeText = &DlgNodeTextOf;
 }
 
 // Classic dialogs hold rules by their type's name and keep their state in a
@@ -512,15 +468,7 @@ static void ConnectClassicDialog() {
         show = inst->GetShowSubtitles();
         return true;
     };
-    GetRenderServices().mText.mGetDialogLineText = [](const HandleBase& dialog, const String& name, String& out) {
-        Handle<DialogResource> h(dialog);
-        DialogResource* res = h ? h.GetObject() : nullptr;
-        DialogText* text = res ? res->GetText(name) : nullptr;
-        if (!text) return false;
-        out = text->GetLangResProxy()->GetText(true);
-        DialogUtils::RemoveAllComments(out);
-        return true;
-    };
+    GetRenderServices().mText.mGetDialogLineText = &DialogLineTextOf;
     // Acting: style-guide names, palette classes ended with their instance, actors of lines.
     s.StyleGuideRefName = [](const void* ref) -> String {
         Handle<StyleGuide> guide = const_cast<StyleGuideRef*>(static_cast<const StyleGuideRef*>(ref))->GetStyleGuide();
