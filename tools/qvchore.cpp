@@ -34,7 +34,7 @@
 #include "Animation/KeyframedValue.h"
 #include "ContentText.h"
 #include "Containers/MetaInitialize.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"

@@ -31,7 +31,7 @@
 
 #include "ContentText.h"
 #include "Containers/MetaInitialize.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"

@@ -17,12 +17,14 @@
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileMemory.h"
 #include "FileSystem/FileSysBase.h"
+#include "FileSystem/FileSystemServices.h"
 #include "Foundation/Q5Zlib.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/JobManager_Async.h"
 #include "Foundation/SymbolTable.h"
 
-QVArchive::Services QVArchive::sServices;
+// What this file needs of the layers above it.
+static QVArchive::Services& Above() { return GetFileSystemServices().mArchive; }
 std::list<QVArchive*> QVArchive::sQVArchliveList;
 JobManager* QVArchive::spJobManager = nullptr;
 
@@ -1057,7 +1059,7 @@ bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float))
 
 // A user folder kept as an archive is padded to the save-game size.
 bool QVArchive::PadSaveArchive(FileInterface& out) const {
-    const int padTo = sServices.mSaveGameSize ? sServices.mSaveGameSize() : 0;
+    const int padTo = Above().mSaveGameSize ? Above().mSaveGameSize() : 0;
     if (mName.FileName() != "user.qvarch" || padTo <= 0) return true;
     const int size = out.Tell();
     if (size > padTo) {

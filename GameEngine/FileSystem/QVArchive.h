@@ -56,7 +56,6 @@ public:
     struct Services {
         Service<int()> mSaveGameSize;   // the platform's save-game size in bytes
     };
-    static Services sServices;
 
     // All archives, in creation order.
     static std::list<QVArchive*> sQVArchliveList;

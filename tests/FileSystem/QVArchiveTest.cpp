@@ -10,6 +10,7 @@
 #include <numeric>
 #include <thread>
 
+#include "FileSystem/FileSystemServices.h"
 #include "FileSystem/QVArchiveBuilder.h"
 #include "Foundation/JobManager_Async.h"
 #include "Foundation/SymbolTable.h"
@@ -463,7 +464,7 @@ TEST_F(QVArchiveTest, RewritesKeepTheArchiveEnabled) {
 TEST_F(QVArchiveTest, UserArchiveIsPaddedToTheSaveGameSize) {
     AddFolder(Game(), true, eFileType_Ordinary, false);
     int padTo = 0;
-    ScopedValue<Service<int()>> saveGameSize(QVArchive::sServices.mSaveGameSize, [&padTo] { return padTo; });
+    ScopedValue<Service<int()>> saveGameSize(GetFileSystemServices().mArchive.mSaveGameSize, [&padTo] { return padTo; });
     QVArchiveBuilder::Options options;
     options.mMode = 1;
     QVArchiveBuilder builder(options);
