@@ -11,7 +11,7 @@
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
-GPool ScriptObject::smMyGPool(false, "ScriptObject", sizeof(ScriptObject), 1024, 512);
+GPool& ScriptObject::smMyGPool = *new GPool(false, "ScriptObject", sizeof(ScriptObject), 1024, 512);
 ScriptObject::List ScriptObject::msObjectList;
 ScriptObject::List ScriptObject::msThreadList;
 ScriptObject::List ScriptObject::msGarbageCollectedObjectList;
