@@ -4,15 +4,13 @@
 // scene is up, then each iteration is one display refresh of its story (150 a
 // repetition: five repetitions cover its walk, dialogs, save and load, and end
 // before the game quits at about frame 900). The recorder's call count per
-// frame shows the frame sends its draws.
+// frame shows the frame sends its draws. The program then exits with the
+// engine still running.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include <unistd.h>
 
 #include "BenchNullGL.h"
 #include "Foundation/ConsoleBase.h"
@@ -61,12 +59,6 @@ struct Demo {
         mpView->startAnimation();
         // The scene loads and its scripts settle over the first frames.
         for (int i = 0; i < 120 && mbStarted; ++i) Refresh();
-        // The engine is left running: the program ends before the static
-        // objects the running engine still uses are destroyed.
-        std::atexit([] {
-            std::fflush(nullptr);
-            _exit(0);
-        });
     }
     void Refresh() {
         ++sTicks;
@@ -75,7 +67,7 @@ struct Demo {
 };
 
 void DemoFrame(benchmark::State& state) {
-    static Demo& demo = *new Demo;   // left to the exit: the engine is never shut down here
+    static Demo& demo = *new Demo;   // left running to the exit, which ends the process normally
     if (!demo.mpView || !demo.mbStarted) {
         state.SkipWithError("the demo did not start");
         return;

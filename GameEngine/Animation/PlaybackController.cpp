@@ -11,7 +11,7 @@
 #include "Scene/Scene.h"
 #include "Script/ScriptManager.h"
 
-GPool PlaybackController::smMyGPool(false, "PlaybackController", sizeof(PlaybackController), 1024, 128);
+GPool& PlaybackController::smMyGPool = *new GPool(false, "PlaybackController", sizeof(PlaybackController), 1024, 128);
 PlaybackController::List PlaybackController::msPlaybackControllerList;
 int PlaybackController::smWalkDepth = 0;
 unsigned PlaybackController::smReleasedCount = 0;

@@ -56,7 +56,7 @@ public:
     static void  operator delete(void* block);
     static void* operator new(size_t, void* place) { return place; }
     static void  operator delete(void*, void*) {}
-    static GPool smMyGPool;
+    static GPool& smMyGPool;   // never destroyed: blocks may be freed by objects outliving the statics
 
     using List = LinkedListBase<PlaybackController, 0>;
     static List msPlaybackControllerList;

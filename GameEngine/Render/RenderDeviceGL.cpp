@@ -2,6 +2,7 @@
 // viewports, deferred render-target binding, draws, state sends, GL buffer
 // storage and presenting.
 #include "Render/RenderDevice.h"
+#include "Render/RenderUtility.h"
 
 #include <algorithm>
 
@@ -257,6 +258,10 @@ bool RenderDevice::BeginScene() {
 void RenderDevice::EndScene() { mbInScene = false; }
 
 void RenderDevice::Present() {
+    // A frame that drew nothing (the game's first, before its scene opens)
+    // would put an empty screen between the splash and the scene.
+    if (mNumPrimitiveDrawCalls == 0) RenderUtility::DrawHeldSplash();
+    else RenderUtility::ReleaseHeldSplash();
     sView.mPresent();
     if (mbReInitializeDevice) Initialize(msRenderHwnd);
     while (!smDynamicBuffers.empty() && Metrics::mFrameNum - smDynamicBuffers.back().mLastUsedFrame >= 121) {

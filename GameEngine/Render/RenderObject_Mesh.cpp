@@ -22,7 +22,7 @@
 // What this file needs of the layers above it.
 static D3DMesh::Services& Above() { return GetRenderServices().mMesh; }
 
-GPool RenderObject_Mesh::smMyGPool(false, "RenderObject_Mesh", sizeof(RenderObject_Mesh), 1024, 64);
+GPool& RenderObject_Mesh::smMyGPool = *new GPool(false, "RenderObject_Mesh", sizeof(RenderObject_Mesh), 1024, 64);
 
 void* RenderObject_Mesh::operator new(size_t size) { return smMyGPool.Alloc((int)size, "RenderObject_Mesh"); }
 void RenderObject_Mesh::operator delete(void* block) {

@@ -90,7 +90,7 @@ public:
     static void  operator delete(void* block);
     static void* operator new(size_t, void* place) { return place; }
     static void  operator delete(void*, void*) {}
-    static GPool smMyGPool;
+    static GPool& smMyGPool;   // never destroyed: blocks may be freed by objects outliving the statics
 
     // The members the generic operations walk, in the registered order.
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);

@@ -1,12 +1,14 @@
 // The render utilities: one unit quad in two GL buffers, drawn as a triangle
 // fan through the text effect with a projection that places it in pixel or
-// screen space; and the splash screens, each held for 2.5 s of its clock.
+// screen space; and the splash screens, each held for 2.5 s of its clock, the
+// last one kept on screen until the game draws.
 #include "Render/RenderUtility.h"
 
 #include <algorithm>
 #include <chrono>
 
 #include "Foundation/Matrix.h"
+#include "Foundation/Metrics.h"
 #include "Platforms/GL/GLApi.h"
 #include "ObjectModel/Handle.h"
 #include "Render/Q5Texture.h"
@@ -45,6 +47,7 @@ void RenderUtility::Initialize() {
 }
 
 void RenderUtility::Shutdown() {
+    ReleaseHeldSplash();
     delete mData.mpPositions;
     delete mData.mpUVs;
     mData = Data();
@@ -133,5 +136,25 @@ void RenderUtility::DisplaySlashScreens() {
             Above().mPresent();
             Above().mProcessExitRequests(false);
         } while (Now() - start < kSplashSeconds);
+        ReleaseHeldSplash();
+        mData.mpHeldSplash = new Handle<Q5Texture>(splash);
+        mData.mHeldUntilFrame = Metrics::mFrameNum + kSplashHoldFrames;
     }
+}
+
+bool RenderUtility::DrawHeldSplash() {
+    if (!mData.mpHeldSplash) return false;
+    Q5Texture* texture = Metrics::mFrameNum <= mData.mHeldUntilFrame ? mData.mpHeldSplash->GetObject() : nullptr;
+    if (!texture || !sServices.mBeginScene()) {
+        ReleaseHeldSplash();
+        return false;
+    }
+    DrawRectFullScreen(texture, Color(1.0f, 1.0f, 1.0f, 1.0f), true);
+    sServices.mEndScene();
+    return true;
+}
+
+void RenderUtility::ReleaseHeldSplash() {
+    delete mData.mpHeldSplash;
+    mData.mpHeldSplash = nullptr;
 }

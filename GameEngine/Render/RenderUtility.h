@@ -15,6 +15,7 @@
 #include "Render/Q5OverlayDraw.h"
 
 class HandleBase;
+template <class T> class Handle;
 class Q5Texture;
 class Q5VertexBuffer;
 
@@ -47,10 +48,20 @@ public:
     static void DrawRectFullScreen(Q5Texture* texture, const Color& color, bool keepAspect);
     static void DrawFullScreenEffect(const HandleBase& effect, int pass);
     static void DisplaySlashScreens();
+    // After the splash, a frame in which the game drew nothing yet (its scene
+    // opens a frame or two later) shows the last splash image instead of an
+    // empty screen; the first frame with draws of its own, or kSplashHoldFrames
+    // game frames, end the hold. True when the splash was drawn.
+    static constexpr int kSplashHoldFrames = 60;
+    static bool DrawHeldSplash();
+    static void ReleaseHeldSplash();
 
     struct Data {
         Q5VertexBuffer* mpPositions = nullptr;
         Q5VertexBuffer* mpUVs = nullptr;
+        // The splash image held on screen (on the heap: no handle is left to the exit's destructors).
+        Handle<Q5Texture>* mpHeldSplash = nullptr;
+        int                mHeldUntilFrame = 0;
     };
     static Data mData;
 

@@ -11,8 +11,8 @@
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
 
-GPool LUAFunction::smMyGPool(false, "LUAFunction", sizeof(LUAFunction), 1024, 1024);
-GPool LUAPropertyKeyCallback::smMyGPool(false, "LUAPropertyKeyCallback", sizeof(LUAPropertyKeyCallback), 1024, 1024);
+GPool& LUAFunction::smMyGPool = *new GPool(false, "LUAFunction", sizeof(LUAFunction), 1024, 1024);
+GPool& LUAPropertyKeyCallback::smMyGPool = *new GPool(false, "LUAPropertyKeyCallback", sizeof(LUAPropertyKeyCallback), 1024, 1024);
 LinkedListBase<LUAFunction, 0> LUAFunction::sLuaFunctionList;
 unsigned LUAFunction::sDestroyed = 0;
 

@@ -47,7 +47,7 @@ public:
     static void  operator delete(void* block);
     static void* operator new(size_t, void* where) { return where; }
     static void  operator delete(void*, void*) {}
-    static GPool smMyGPool;
+    static GPool& smMyGPool;   // never destroyed: blocks may be freed by objects outliving the statics
     static LinkedListBase<LUAFunction, 0> sLuaFunctionList;
 
 protected:
@@ -90,7 +90,7 @@ public:
     static void  operator delete(void* block);
     static void* operator new(size_t, void* where) { return where; }
     static void  operator delete(void*, void*) {}
-    static GPool smMyGPool;
+    static GPool& smMyGPool;   // never destroyed: blocks may be freed by objects outliving the statics
 
 private:
     Symbol                mKey;

@@ -15,7 +15,7 @@
 // What this file needs of the layers above it.
 static ScriptManager::Services& Above() { return GetScriptServices().mManager; }
 
-GPool ScriptObject::smMyGPool(false, "ScriptObject", sizeof(ScriptObject), 1024, 512);
+GPool& ScriptObject::smMyGPool = *new GPool(false, "ScriptObject", sizeof(ScriptObject), 1024, 512);
 ScriptObject::List ScriptObject::msObjectList;
 ScriptObject::List ScriptObject::msThreadList;
 ScriptObject::List ScriptObject::msGarbageCollectedObjectList;

@@ -41,7 +41,7 @@ public:
     // Wrappers come from the pool "ScriptObject".
     static void* operator new(size_t size);
     static void  operator delete(void* block);
-    static GPool smMyGPool;
+    static GPool& smMyGPool;   // never destroyed: blocks may be freed by objects outliving the statics
 
     // Attaches to another object (or to none).
     void SetObjectPtr(void* obj, MetaClassDescription* type);

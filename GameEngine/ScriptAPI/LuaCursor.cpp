@@ -179,8 +179,10 @@ static int luaCursorGet3DDirection(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
+    // The cursor is a device pixel: taken into the letter-boxed viewport first, as
+    // the walk boxes' pick does, or the ray misses the picture by the bars' width.
     const CPoint cursor = GameWindow::GetCursorPos();
-    return LuaReturnVector(L, camera->ViewportPosToDirVector(cursor.x, cursor.y));
+    return LuaReturnVector(L, camera->DevicePosToDirVector(cursor.x, cursor.y));
 }
 
 static int luaCursorGet3DOrigin(lua_State* L) {

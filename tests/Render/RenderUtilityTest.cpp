@@ -1,12 +1,14 @@
 // The render utilities without a screen: the splash loop over its images in
 // name order, 2.5 s of an injected clock each, a missing image taking no time;
-// the full-screen rectangle's 16:9 fit; billboards in their pixel space.
+// the last image held for frames that draw nothing; the full-screen
+// rectangle's 16:9 fit; billboards in their pixel space.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "Foundation/Metrics.h"
 #include "Foundation/Thread.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "Render/Q5SamplerStateBlock.h"
@@ -85,6 +87,35 @@ TEST_F(RenderUtilityTest, SplashImagesShowInNameOrderForTheirTimeEach) {
     // Full-screen, white, keeping the aspect, no depth test.
     EXPECT_EQ(mDraws[0].mDraw.mColor, Color(1, 1, 1, 1));
     EXPECT_FALSE(mDraws[0].mDraw.mbDepthTest);
+}
+
+// The last splash image stands in for frames that draw nothing until the game
+// draws one of its own, and for a limited number of frames at most.
+TEST_F(RenderUtilityTest, TheLastSplashImageIsHeldUntilTheGameDraws) {
+    Q5Texture* image = new Q5Texture();
+    mpCache->AddCachedObject("qvn_splash1.d3dtx", image);
+    RenderUtility::sServices.mGetResourceNames = [](std::set<String>& names, const StringMask&) {
+        names.insert("qvn_splash1.d3dtx");
+    };
+    ScopedValue<int> frame(Metrics::mFrameNum, 1);
+    EXPECT_FALSE(RenderUtility::DrawHeldSplash());   // no splash yet
+    RenderUtility::DisplaySlashScreens();
+    const size_t shown = mDraws.size();
+    Metrics::mFrameNum = 2;
+    EXPECT_TRUE(RenderUtility::DrawHeldSplash());
+    ASSERT_EQ(mDraws.size(), shown + 1);
+    EXPECT_EQ(mDraws.back().mDraw.mpTexture, image);
+    RenderUtility::ReleaseHeldSplash();               // a frame with draws of its own
+    EXPECT_FALSE(RenderUtility::DrawHeldSplash());
+
+    Metrics::mFrameNum = 1;
+    RenderUtility::DisplaySlashScreens();
+    Metrics::mFrameNum = 1 + RenderUtility::kSplashHoldFrames;
+    EXPECT_TRUE(RenderUtility::DrawHeldSplash());
+    Metrics::mFrameNum = 2 + RenderUtility::kSplashHoldFrames;
+    EXPECT_FALSE(RenderUtility::DrawHeldSplash());    // held long enough
+    Metrics::mFrameNum = 3;
+    EXPECT_FALSE(RenderUtility::DrawHeldSplash());    // and let go
 }
 
 TEST_F(RenderUtilityTest, NoSplashImagesTakeNoTime) {

@@ -1,9 +1,14 @@
 // The walk-box functions of the script API on a floor of 4x2 unit cells at
 // y = -1 (z from 2 to 4): indices from scripts checked at the boundary, the
-// snap and the touch ray, and areas switched off and on around an agent.
+// snap and the touch ray, a floor point's round trip through the screen at
+// window shapes that letter-box the picture, and areas switched off and on
+// around an agent.
 #include "ModuleFixture.h"
 
+#include <cmath>
+
 #include "../../tools/WalkBoxText.h"
+#include "Foundation/Metrics.h"
 #include "Game/GameWindow.h"
 
 namespace {
@@ -115,6 +120,74 @@ TEST_F(LuaWalkBoxes, ClickPositionFollowsTheCursorRay) {
     mConsole.lines.clear();
     EXPECT_EQ(Run("return WalkBoxesGetClickPos('nowhere')"), "nil");
     EXPECT_TRUE(mConsole.Contains(" failed execution."));
+}
+
+// A floor point drawn at a pixel and picked back from that pixel: the point the
+// scripts' projection names, the pixel the drawing's own matrices put it at,
+// and the points the walk boxes' pick and the cursor's ray find there all
+// agree, whether the window is the picture's shape or wider or narrower (bars
+// at the sides or above and below).
+TEST_F(LuaWalkBoxes, FloorPointsRoundTripThroughTheScreenAtEveryWindowShape) {
+    const int orientation = RenderDevice::mCurrentDeviceOrientation;
+    const Q5RenderViewport viewport = RenderDevice::mViewport;
+    const int backW = RenderDevice::sBackbufferWidth, backH = RenderDevice::sBackbufferHeight;
+    const float content = RenderDevice::sfGameContentAspectRatio;
+    const struct { int w, h; float aspect; } shapes[] = {
+        {640, 480, 4.0f / 3.0f}, {480, 320, 4.0f / 3.0f}, {320, 480, 4.0f / 3.0f}, {1280, 540, 4.0f / 3.0f},
+        {480, 320, 16.0f / 9.0f}, {1024, 768, 16.0f / 9.0f}, {700, 300, 16.0f / 9.0f},
+    };
+    const Vector3 points[] = {Vector3(0.3f, -1, 2.6f), Vector3(1.2f, -1, 3.5f), Vector3(0.05f, -1, 3.9f),
+                              Vector3(0.9f, -1, 3.0f)};   // all in view: the floor leaves the view below z = 2.41
+    const Ptr<Camera> cam = mScene->GetViewCamera();
+    RenderDevice::sbForceAspectRatio = true;
+    RenderDevice::mCurrentDeviceOrientation = 0;
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " aspect " + std::to_string(shape.aspect));
+        SetDeviceRect(CRect{0, 0, shape.w, shape.h});
+        RenderDevice::sBackbufferWidth = shape.w;
+        RenderDevice::sBackbufferHeight = shape.h;
+        RenderDevice::sfGameContentAspectRatio = shape.aspect;
+        int x = 0, y = 0, w = 0, h = 0;
+        RenderDevice::Compute_ForcedAspectRatio_Viewport(shape.w, shape.h, x, y, w, h);
+        RenderDevice::mViewport = Q5RenderViewport(w, h, x, y, 0.0f, 1.0f);
+        ++Metrics::mFrameNum;   // the projection follows the new shape
+        cam->ResetAllCamerasFOV();
+        const CRect vp = RenderDevice::GetCurrentLogicalViewport();
+        for (const Vector3& p : points) {
+            SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.z));
+            float sx = 0, sy = 0, sz = 0;
+            const std::string screen =
+                Vec("CameraGetScreenPosFromWorldPos('room_eye', {x=" + std::to_string(p.x) + ", y=-1, z=" + std::to_string(p.z) + "})");
+            ASSERT_EQ(std::sscanf(screen.c_str(), "%f %f %f", &sx, &sy, &sz), 3) << screen;
+            // Where the drawing puts it: view and projection, then the GL viewport (rows counted from the bottom).
+            const Vector4 clip = Vector4(p, 1.0f) * cam->GetViewMatrix() * cam->GetProjectionMatrix();
+            const float drawnX = float(x) + (clip.x / clip.w + 1.0f) * 0.5f * float(w);
+            const float drawnY = float(shape.h) - (float(y) + (clip.y / clip.w + 1.0f) * 0.5f * float(h));
+            const float px = float(vp.left) + sx * float(vp.Width()), py = float(vp.top) + sy * float(vp.Height());
+            EXPECT_NEAR(px, drawnX, 1.0f);
+            EXPECT_NEAR(py, drawnY, 1.0f);
+
+            GameWindow::SetCursorPos(CPoint(int(std::lround(drawnX)), int(std::lround(drawnY))));
+            float hx = 0, hy = 0, hz = 0;
+            const std::string hit = Vec("WalkBoxesGetClickPos()");
+            ASSERT_EQ(std::sscanf(hit.c_str(), "%f %f %f", &hx, &hy, &hz), 3) << hit;
+            EXPECT_NEAR(hx, p.x, 0.05f);
+            EXPECT_NEAR(hz, p.z, 0.05f);
+            const std::string ray = Run(
+                "local o, d = CursorGet3DOrigin(), CursorGet3DDirection() local t = (-1 - o.y) / d.y "
+                "return string.format('%.3f %.3f', o.x + t * d.x, o.z + t * d.z)");
+            float rx = 0, rz = 0;
+            ASSERT_EQ(std::sscanf(ray.c_str(), "%f %f", &rx, &rz), 2) << ray;
+            EXPECT_NEAR(rx, p.x, 0.05f);
+            EXPECT_NEAR(rz, p.z, 0.05f);
+        }
+    }
+    RenderDevice::mCurrentDeviceOrientation = orientation;
+    RenderDevice::mViewport = viewport;
+    RenderDevice::sBackbufferWidth = backW;
+    RenderDevice::sBackbufferHeight = backH;
+    RenderDevice::sfGameContentAspectRatio = content;
+    ++Metrics::mFrameNum;
 }
 
 TEST_F(LuaWalkBoxes, AreasAroundAnAgentGoOffAndOn) {
