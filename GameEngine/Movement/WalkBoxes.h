@@ -3,6 +3,9 @@
 // borders. Loads rebuild everything derived; path finding walks the adjacency.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "Containers/DCArray.h"
 #include "Containers/SArray.h"
 #include "Foundation/String.h"
@@ -122,6 +125,19 @@ public:
 
 private:
     struct BorderIndex;
+    // A directed gate edge shrunk by a radius, the part of a gate point that
+    // does not depend on the search: kept per (triangle, edge) and used while
+    // the corners and the radius it was made from are still the same bits
+    // (scripts move vertices without a rebuild).
+    struct GateEdge {
+        Vector3  mStart, mEnd;    // the corners it was made from
+        Vector3  mOrigin;         // mStart moved in by the radius
+        Vector3  mSpan;           // to the end moved in by the radius
+        float    mSpanSquared = 0.0f;
+        uint32_t mRadiusBits = 0xFFFFFFFFu;   // a NaN: no radius yet
+    };
+    const GateEdge& GetGateEdge(int tri, int edge, float radius);
+    std::vector<GateEdge> mGateEdges;
     const Vector3& Pos(int tri, int slot) const { return mVerts[mTris[tri].mVerts[slot]].mPos; }
     int  AddTriWithoutUpdate(const Vector3& a, const Vector3& b, const Vector3& c, bool noReuse);
     void BuildAdjacency();
