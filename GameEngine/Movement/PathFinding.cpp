@@ -232,7 +232,15 @@ Vector3 GatePoint(const Vector3& a0, const Vector3& d1, float a, const Leg& leg)
     const float c = Dot(d1, r), f = Dot(leg.mDir, r);
     const float denom = a * e - b * b;
     float s = 0.0f;
-    if (denom > 1e-12f * a * e && denom != 0.0f) s = (b * f - c * e) / denom;
+    if (denom > 1e-12f * a * e && denom != 0.0f) {
+        // Clamped quotients need no division: with a positive divisor the
+        // quotient is at most 0 exactly when the dividend is, and at least 1
+        // exactly when the dividend is at least a finite divisor.
+        const float n = b * f - c * e;
+        if (n <= 0.0f) s = 0.0f;
+        else if (n >= denom && denom < HUGE_VALF) s = 1.0f;
+        else s = n / denom;
+    }
     s = Clamp(s, 0.0f, 1.0f);
     return a0 + d1 * s;
 }
@@ -309,7 +317,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
             bestEstimate = e.mEstimate;
             bestTri = e.mToTri;
         }
-        const int t = mTris[e.mFromTri].mEdgeInfo[e.mEdge].mEdgeDest;
+        const int t = e.mToTri;
         if (t == dt) {
             path.mPath.push_front(parts.Segment(e.mGatePoint, D, e.mToTri));
             parts.Triangle(e.mToTri);
