@@ -203,22 +203,14 @@ struct Leg {
 
 }  // namespace
 
-const WalkBoxes::GateEdge& WalkBoxes::GetGateEdge(int tri, int edge, float radius) {
+const Vector3& WalkBoxes::GetGateInset(int tri, int edge, const Vector3& vector, float radius) {
     GateEdge& g = mGateEdges[size_t(tri) * 3 + size_t(edge)];
-    const Vector3& s = Pos(tri, edge);
-    const Vector3& e = Pos(tri, (edge + 1) % 3);
-    if (g.mRadiusBits != Bits(radius) || !SameBits(g.mStart, s) || !SameBits(g.mEnd, e)) {
-        // As GetGatePoint shrinks the edge.
-        const Vector3 u = (e - s).Normalized(radius);
-        const Vector3 a0 = s + u, a1 = e - u;
-        g.mStart = s;
-        g.mEnd = e;
-        g.mOrigin = a0;
-        g.mSpan = a1 - a0;
-        g.mSpanSquared = Dot(g.mSpan, g.mSpan);
+    if (g.mRadiusBits != Bits(radius) || !SameBits(g.mEdge, vector)) {
+        g.mEdge = vector;
+        g.mInset = vector.Normalized(radius);   // as GetGatePoint shrinks the edge
         g.mRadiusBits = Bits(radius);
     }
-    return g;
+    return g.mInset;
 }
 
 namespace {
@@ -283,13 +275,17 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
     if (mGateEdges.size() != size_t(mTris.GetSize()) * 3) mGateEdges.assign(size_t(mTris.GetSize()) * 3, GateEdge());
     std::vector<SearchElement>& elements = s.mElements;
     auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) {
-        const GateEdge& g = GetGateEdge(from, edge, r);
+        const Vector3& vs = Pos(from, edge);
+        const Vector3& ve = Pos(from, (edge + 1) % 3);
+        const Vector3& u = GetGateInset(from, edge, ve - vs, r);
+        const Vector3 a0 = vs + u, a1 = ve - u;
+        const Vector3 d1 = a1 - a0;
         SearchElement e;
         e.mFromTri = from;
         e.mToTri = mTris[from].mEdgeInfo[edge].mEdgeDest;
         e.mEdge = edge;
         e.mParent = parent;
-        e.mGatePoint = GatePoint(g.mOrigin, g.mSpan, g.mSpanSquared, leg);
+        e.mGatePoint = GatePoint(a0, d1, Dot(d1, d1), leg);
         e.mCost = cost + e.mGatePoint.Distance(leg.mFrom);
         e.mEstimate = D.Distance(e.mGatePoint);
         const float f = e.mCost + e.mEstimate;

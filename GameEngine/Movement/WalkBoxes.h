@@ -125,18 +125,16 @@ public:
 
 private:
     struct BorderIndex;
-    // A directed gate edge shrunk by a radius, the part of a gate point that
-    // does not depend on the search: kept per (triangle, edge) and used while
-    // the corners and the radius it was made from are still the same bits
-    // (scripts move vertices without a rebuild).
-    struct GateEdge {
-        Vector3  mStart, mEnd;    // the corners it was made from
-        Vector3  mOrigin;         // mStart moved in by the radius
-        Vector3  mSpan;           // to the end moved in by the radius
-        float    mSpanSquared = 0.0f;
+    // How far a radius moves the ends of a directed gate edge in along it,
+    // the part of a gate point that does not depend on the search: kept per
+    // (triangle, edge) and used while the edge's vector and the radius are
+    // still the same bits (scripts move vertices without a rebuild).
+    struct alignas(16) GateEdge {
+        Vector3  mEdge;                       // end - start it was made from
+        Vector3  mInset;                      // the edge's direction scaled to the radius
         uint32_t mRadiusBits = 0xFFFFFFFFu;   // a NaN: no radius yet
     };
-    const GateEdge& GetGateEdge(int tri, int edge, float radius);
+    const Vector3& GetGateInset(int tri, int edge, const Vector3& vector, float radius);
     std::vector<GateEdge> mGateEdges;
     const Vector3& Pos(int tri, int slot) const { return mVerts[mTris[tri].mVerts[slot]].mPos; }
     int  AddTriWithoutUpdate(const Vector3& a, const Vector3& b, const Vector3& c, bool noReuse);
