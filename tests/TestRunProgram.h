@@ -36,6 +36,8 @@ inline int RunProgramAt(const std::string& path, const std::vector<std::string>&
 // Runs a program of the build by name.
 inline int RunProgram(const char* program, const std::vector<std::string>& args, const std::filesystem::path& log,
                       const std::filesystem::path& errLog = {}) {
-    return RunProgramAt(std::string(QV_BINARY_DIR) + "/" + program, args, log, errLog);
+    std::string path = QV_BINARY_DIR "/";
+    path += program;
+    return RunProgramAt(path, args, log, errLog);
 }
 #endif

@@ -56,7 +56,7 @@ std::vector<std::string> PythonParse(const std::vector<char>& bytes, int version
         snprintf(h, sizeof h, "%02x", (unsigned char)c);
         hex += h;
     }
-    const std::string script = std::string(QV_BINARY_DIR) + "/anm_reader_check.py";
+    const std::string script = QV_BINARY_DIR "/anm_reader_check.py";
     if (FILE* f = fopen(script.c_str(), "w")) {
         fputs(kReader, f);
         fclose(f);

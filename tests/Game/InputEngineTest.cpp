@@ -92,7 +92,7 @@ TEST_F(InputEngine, ImapResourcesLoadFromTheGameFolderAndFromArchives) {
     WriteImap(pack / "menu.imap", "menu.imap", {{768, 0, "Press"}, {768, 1, "Release"}, {65, 0, "Key()"}});
     const fs::path loose = mFixture.mRoot / "tobepacked";
     WriteImap(loose / "Packed.imap", "packed.imap", {{1304, 0, "Packed"}});
-    const std::string pack_cmd = std::string(QV_BINARY_DIR) + "/qvarch_pack " + loose.string() + " " +
+    const std::string pack_cmd = QV_BINARY_DIR "/qvarch_pack " + loose.string() + " " +
                                  (pack / "inputs.qvarch").string();
     ASSERT_EQ(std::system(pack_cmd.c_str()), 0);
     Start();

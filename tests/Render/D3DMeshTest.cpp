@@ -579,7 +579,9 @@ TEST_F(MeshTest, TextureIndicesPastTheNamesAreReported) {
         int named = 0;
         for (const std::string& l : log.lines) named += l.find("odd.d3dmesh: triangle set") != std::string::npos;
         EXPECT_EQ(named, c.message ? 1 : 0);
-        if (c.message) EXPECT_TRUE(log.Contains(c.message));
+        if (c.message) {
+            EXPECT_TRUE(log.Contains(c.message));
+        }
     }
 }
 

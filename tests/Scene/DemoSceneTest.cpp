@@ -188,44 +188,50 @@ struct PerformanceRun {
     std::string log;
 };
 
-// The newest change to the program or the game data a run plays.
-long long BuildStamp() {
+// The newest change to the program, the game data or the input a run plays.
+long long BuildStamp(const fs::path& input) {
     long long newest = fs::last_write_time(fs::path(QV_BINARY_DIR) / "qvengine").time_since_epoch().count();
+    newest = std::max<long long>(newest, fs::last_write_time(input).time_since_epoch().count());
     for (const auto& e : fs::recursive_directory_iterator(kPack))
         newest = std::max<long long>(newest, e.last_write_time().time_since_epoch().count());
     return newest;
 }
 
-// One run serves every case, in each test process (CTest runs a case a
-// process): the first to come makes it, under a lock, in a folder named
-// after the build it ran, and the others read it.
+// A headless run of the demo at 480x320 with captures, the WAV sink and
+// scripted input. One run serves every case that reads it, in each test
+// process (CTest runs a case a process): the first to come makes it, under a
+// lock, in a folder named after the build and input it ran, and the others
+// wait for it and read it.
+PerformanceRun SharedDemoRun(const std::string& name, int frames, const std::string& input) {
+    const fs::path root = fs::path(QV_BINARY_DIR) / "test_tmp";
+    fs::create_directories(root);
+    const fs::path inputFile = kPack.parent_path() / input;
+    PerformanceRun r;
+    r.dir = root / (name + "-" + std::to_string(BuildStamp(inputFile)));
+    const int lock = open((root / (name + ".lock")).c_str(), O_CREAT | O_RDWR, 0644);
+    flock(lock, LOCK_EX);
+    if (!fs::exists(r.dir / "code.txt")) {
+        for (const auto& e : fs::directory_iterator(root))
+            if (e.path().filename().string().rfind(name + "-", 0) == 0 && e.is_directory())
+                fs::remove_all(e.path());
+        fs::create_directories(r.dir);
+        const int code = RunProgram(
+            "qvengine",
+            {"--data", (kPack.parent_path()).string(), "--user", (r.dir / "user").string(), "--headless",
+             "--frames", std::to_string(frames), "--size", "480x320", "--capture", (r.dir / "frames").string(),
+             "--audio-out", (r.dir / "out.wav").string(), "--input", inputFile.string()},
+            r.dir / "log.txt");
+        WriteTestFile(r.dir / "code.txt", std::to_string(code));
+    }
+    r.code = std::stoi(ReadTestFile(r.dir / "code.txt"));
+    r.log = ReadTestFile(r.dir / "log.txt");
+    flock(lock, LOCK_UN);
+    close(lock);
+    return r;
+}
+
 const PerformanceRun& Performance() {
-    static const PerformanceRun run = [] {
-        const fs::path root = fs::path(QV_BINARY_DIR) / "test_tmp";
-        fs::create_directories(root);
-        PerformanceRun r;
-        r.dir = root / ("demo-perform-" + std::to_string(BuildStamp()));
-        const int lock = open((root / "demo-perform.lock").c_str(), O_CREAT | O_RDWR, 0644);
-        flock(lock, LOCK_EX);
-        if (!fs::exists(r.dir / "code.txt")) {
-            for (const auto& e : fs::directory_iterator(root))
-                if (e.path().filename().string().rfind("demo-perform-", 0) == 0 && e.is_directory())
-                    fs::remove_all(e.path());
-            fs::create_directories(r.dir);
-            const int code = RunProgram(
-                "qvengine",
-                {"--data", (kPack.parent_path()).string(), "--user", (r.dir / "user").string(), "--headless",
-                 "--frames", "1500", "--size", "480x320", "--capture", (r.dir / "frames").string(), "--audio-out",
-                 (r.dir / "out.wav").string(), "--input", (kPack.parent_path() / "input-keys.txt").string()},
-                r.dir / "log.txt");
-            WriteTestFile(r.dir / "code.txt", std::to_string(code));
-        }
-        r.code = std::stoi(ReadTestFile(r.dir / "code.txt"));
-        r.log = ReadTestFile(r.dir / "log.txt");
-        flock(lock, LOCK_UN);
-        close(lock);
-        return r;
-    }();
+    static const PerformanceRun run = SharedDemoRun("demo-perform", 1500, "input-keys.txt");
     return run;
 }
 
@@ -688,17 +694,11 @@ struct PlayRun {
 
 const PlayRun& Play() {
     static const PlayRun run = [] {
+        const PerformanceRun shared = SharedDemoRun("demo-play", 4150, "input-play.txt");
         PlayRun r;
-        r.dir = fs::path(QV_BINARY_DIR) / "test_tmp" / ("demo-play-" + std::to_string(getpid()));
-        fs::remove_all(r.dir);
-        fs::create_directories(r.dir);
-        r.code = RunProgram("qvengine",
-                            {"--data", (kPack.parent_path()).string(), "--user", (r.dir / "user").string(),
-                             "--headless", "--frames", "4150", "--size", "480x320", "--capture",
-                             (r.dir / "frames").string(), "--audio-out", (r.dir / "out.wav").string(), "--input",
-                             (kPack.parent_path() / "input-play.txt").string()},
-                            r.dir / "log.txt");
-        r.log = ReadTestFile(r.dir / "log.txt");
+        r.dir = shared.dir;
+        r.code = shared.code;
+        r.log = shared.log;
         r.mix = Samples(ReadTestFile(r.dir / "out.wav"));
         return r;
     }();
