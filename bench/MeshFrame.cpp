@@ -2,8 +2,10 @@
 // mesh of three triangle sets (four effects and sixteen textures among all
 // sets), turned into render instances with their interfaces, sorted and
 // executed; against a minimal loop that sends the same states, textures and
-// draws in sorted order. At 100, 1,000 and 10,000 objects, and at 10, 100 and
-// 1,000 with no driver work behind the recorder; the heap
+// draws in sorted order, and against a minimal engine's frame that gathers,
+// sorts and sends the same draws from the objects every frame. At 100, 1,000
+// and 10,000 objects, and at 10, 100 and 1,000 with no driver work behind the
+// recorder; the heap
 // allocations of a frame after the first are counted (the recorder itself is
 // left out of that count: it keeps an argument list per call).
 #include <benchmark/benchmark.h>
@@ -163,16 +165,22 @@ void MeshObjectsFrame(benchmark::State& state, bool noDriver) {
     TimeFrames(state, objects, "us_per_object", [&] { Frame(w, objects); }, noDriver);
 }
 
+// What a minimal loop sends for one instance: its effect, states and texture.
+struct Draw {
+    Q5Effect* mpEffect;
+    Q5RenderStateBlock mStates;
+    const Q5Texture* mpTexture;
+};
+Draw DrawOf(const Q5RenderInst& inst) {
+    auto* t = static_cast<const Q5EffectTexturesInterface*>(inst.mpInterfaces[eEffectInterface_Textures]);
+    return {inst.mpEffect, inst.mRenderState, t ? t->mpDiffuse : nullptr};
+}
+
 void MinimalSortedDraws(benchmark::State& state, bool noDriver) {
     World* world = BenchWorld<World>(state);
     if (!world) return;
     World& w = *world;
     const int objects = int(state.range(0));
-    struct Draw {
-        Q5Effect* mpEffect;
-        Q5RenderStateBlock mStates;
-        const Q5Texture* mpTexture;
-    };
     // The draws the frame above sends, in its sorted order.
     w.Objects(objects);
     RenderParameters params;
@@ -182,14 +190,70 @@ void MinimalSortedDraws(benchmark::State& state, bool noDriver) {
     w.mManager.SortPasses(params.mPasses);
     std::vector<Draw> draws;
     Q5RenderInst* const* sorted = w.mManager.GetSorted(RenderPass(1));
-    for (int i = 0; i < w.mManager.GetCount(RenderPass(1)); ++i) {
-        auto* t = static_cast<const Q5EffectTexturesInterface*>(sorted[i]->mpInterfaces[eEffectInterface_Textures]);
-        draws.push_back({sorted[i]->mpEffect, sorted[i]->mRenderState, t ? t->mpDiffuse : nullptr});
-    }
+    for (int i = 0; i < w.mManager.GetCount(RenderPass(1)); ++i) draws.push_back(DrawOf(*sorted[i]));
     w.mManager.Clear();
     Q5RenderInstManager::FreeRenderHeap();
     TimeDrawList(state, objects, "us_per_object", draws, [](const Draw& d) { SendDraw(d.mStates, d.mpTexture); },
                  noDriver);
+}
+
+// A minimal engine's frame over the same meshes: each object keeps its sets'
+// effects, states and textures (taken from the engine's instances once); per
+// frame the loop gathers every set's draw from the objects, sorts them by
+// effect, states and texture, and sends them.
+void MinimalFrameLoop(benchmark::State& state, bool noDriver) {
+    World* world = BenchWorld<World>(state);
+    if (!world) return;
+    World& w = *world;
+    const int objects = int(state.range(0));
+    struct Mesh {
+        std::vector<Draw> mSets;
+    };
+    w.Objects(objects);
+    std::vector<Mesh> meshes(static_cast<size_t>(objects));
+    {
+        RenderParameters params;
+        params.mpRenderInstManager = &w.mManager;
+        params.mPasses.SetPass(RenderPass(1));
+        for (int i = 0; i < objects; ++i) w.mObjects[size_t(i)]->Render(params);
+        // The pass list is newest first: walk it back to front for each object's sets in order.
+        std::vector<Q5RenderInst*> added;
+        for (Q5RenderInst* inst = w.mManager.GetPassList(RenderPass(1)); inst; inst = inst->mpNext) added.push_back(inst);
+        for (auto it = added.rbegin(); it != added.rend(); ++it) {
+            Q5RenderInst* inst = *it;
+            for (int i = 0; i < objects; ++i)
+                if (inst->mpRenderObject == w.mObjects[size_t(i)].get()) {
+                    meshes[size_t(i)].mSets.push_back(DrawOf(*inst));
+                    break;
+                }
+        }
+        w.mManager.Clear();
+        Q5RenderInstManager::FreeRenderHeap();
+    }
+    std::vector<const Draw*> draws;
+    auto less = [](const Draw* a, const Draw* b) {
+        if (a->mpEffect != b->mpEffect) return a->mpEffect < b->mpEffect;
+        for (int k = 0; k < Q5RenderStateBlock::kNumWords; ++k)
+            if (a->mStates.mData[k] != b->mStates.mData[k]) return a->mStates.mData[k] < b->mStates.mData[k];
+        return a->mpTexture < b->mpTexture;
+    };
+    TimeFrames(state, objects, "us_per_object", [&] {
+        draws.clear();
+        for (const Mesh& m : meshes)
+            for (const Draw& d : m.mSets) draws.push_back(&d);
+        std::sort(draws.begin(), draws.end(), less);
+        Q5Effect* current = nullptr;
+        for (const Draw* d : draws) {
+            if (d->mpEffect != current) {
+                if (current) current->End();
+                current = d->mpEffect;
+                current->Begin();
+                current->BeginPass(0);
+            }
+            SendDraw(d->mStates, d->mpTexture);
+        }
+        if (current) current->End();
+    }, noDriver);
 }
 
 }  // namespace
@@ -199,3 +263,4 @@ BENCHMARK_CAPTURE(MinimalSortedDraws, , false)->Arg(100)->Arg(1000)->Arg(10000)-
 // The engine's own share: the same frames and draw lists with no driver work behind the recorder.
 BENCHMARK_CAPTURE(MeshObjectsFrame, NoDriver, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(MinimalSortedDraws, NoDriver, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MinimalFrameLoop, NoDriver, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

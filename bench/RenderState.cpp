@@ -2,7 +2,8 @@
 // (neighbours differ in one state) and 4 textures, counted by the GL call
 // recorder: state calls per draw and redundant sends. And the cost of merging a
 // pass's forced states and sending only on change, against the bare compare of
-// the three packed words, at 1x, 10x and 100x the count.
+// the three packed words (of the instances, and of the merged blocks the check
+// sees), at 1x, 10x and 100x the count.
 #include <benchmark/benchmark.h>
 
 #include "BenchDevice.h"
@@ -131,6 +132,23 @@ static void BM_PlainCompareOfThreeWords(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_PlainCompareOfThreeWords)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// The same compare over the merged blocks, which all equal the current one as
+// the merge's check finds them: all three words are compared every time.
+static void BM_PlainCompareOfEqualWords(benchmark::State& state) {
+    const MergeInput in(size_t(state.range(0)));
+    std::vector<Q5RenderStateBlock> merged;
+    for (const Q5RenderStateBlock& b : in.mInstances) merged.push_back(b.Merge(in.mPass, in.mMask));
+    const Q5RenderStateBlock current = Q5RenderStateBlock::kDefault;
+    for (auto _ : state) {
+        int equal = 0;
+        for (const Q5RenderStateBlock& b : merged)
+            equal += b.mData[0] == current.mData[0] && b.mData[1] == current.mData[1] && b.mData[2] == current.mData[2];
+        benchmark::DoNotOptimize(equal);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_PlainCompareOfEqualWords)->Arg(1000)->Arg(10000)->Arg(100000);
 
 namespace {
 __attribute__((noinline)) void Resend(const Q5RenderStateBlock& b) { benchmark::DoNotOptimize(b); }

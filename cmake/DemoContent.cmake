@@ -9,10 +9,11 @@ set(QV_DEMO_TTF /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set(QV_DEMO_PACK ${CMAKE_CURRENT_SOURCE_DIR}/demo/Pack)
 set(QV_DEMO_CONTENT)
 
-# The scene and the property sets of its agents, the crate, the floor and
-# the chores, from their text sources in demo/Source by the text tools; the
-# art no text tool makes yet (the hero's mesh, skeleton and animations, the
-# textures, lip sync, input mapper and rules) from the demo art tool.
+# The scene and the property sets of its agents, the crate, the floor, the
+# chores, the input mapper, rules and lip sync, from their text sources in
+# demo/Source by the text tools; the hero's art from its glTF model by the
+# importer (the model and the pictures written by demo/Source/demo_art.py, as
+# a 3D tool would export them).
 set(QV_DEMO_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/demo/Source)
 set(QV_DEMO_SCENE_FILES
   demo.scene demo_scene_class.prop demo_camera_class.prop demo_prop_class.prop demo_light_class.prop
@@ -43,17 +44,45 @@ add_custom_command(
   DEPENDS qvmesh qvwbox ${QV_DEMO_SOURCE}/demo_crate.txt ${QV_DEMO_SOURCE}/demo_floor.txt
   COMMENT "Building the demo's crate and floor"
   VERBATIM)
-set(QV_DEMO_ART_FILES
-  demo_crate.d3dtx demo_hero.d3dmesh demo_hero.d3dtx demo_hero.skl
-  demo_wave.anm demo_walk.anm demo_line.anm 2.anm demo_keys.imap
-  demo_mouth.ptable demo_mouth_open.anm demo_mouth_shut.anm demo.rules)
-list(TRANSFORM QV_DEMO_ART_FILES PREPEND ${QV_DEMO_PACK}/)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(QV_DEMO_ART ${CMAKE_CURRENT_BINARY_DIR}/demo-content/art)
+set(QV_DEMO_ART_SOURCES demo_hero.gltf demo_hero.bin demo_hero.png demo_crate.png)
+list(TRANSFORM QV_DEMO_ART_SOURCES PREPEND ${QV_DEMO_ART}/)
 add_custom_command(
-  OUTPUT ${QV_DEMO_ART_FILES}
-  COMMAND $<TARGET_FILE:demoart> ${QV_DEMO_PACK}
-  DEPENDS demoart
-  COMMENT "Building the demo's art"
+  OUTPUT ${QV_DEMO_ART_SOURCES}
+  COMMAND ${Python3_EXECUTABLE} ${QV_DEMO_SOURCE}/demo_art.py ${QV_DEMO_ART}
+  DEPENDS ${QV_DEMO_SOURCE}/demo_art.py ${CMAKE_CURRENT_SOURCE_DIR}/tools/gltf_write.py
+  COMMENT "Exporting the demo's hero and pictures"
   VERBATIM)
+# The clips and the texture keep the model's own names (the chores, scripts
+# and scene use them); the root joint's travel in the walk cycle is the
+# hero's own, the speed it walks at.
+set(QV_DEMO_HERO_FILES
+  demo_hero.d3dmesh demo_hero.skl demo_hero.d3dtx demo_wave.anm demo_walk.anm demo_line.anm 2.anm
+  demo_mouth_open.anm demo_mouth_shut.anm)
+list(TRANSFORM QV_DEMO_HERO_FILES PREPEND ${QV_DEMO_PACK}/)
+add_custom_command(
+  OUTPUT ${QV_DEMO_HERO_FILES}
+  COMMAND $<TARGET_FILE:qvimport> ${QV_DEMO_ART}/demo_hero.gltf ${QV_DEMO_PACK} --name demo_hero --own-names
+          --root-motion root
+  DEPENDS qvimport ${QV_DEMO_ART_SOURCES}
+  COMMENT "Importing the demo's hero"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_crate.d3dtx
+  COMMAND $<TARGET_FILE:qvtexture> ${QV_DEMO_ART}/demo_crate.png ${QV_DEMO_PACK}/demo_crate.d3dtx
+  DEPENDS qvtexture ${QV_DEMO_ART}/demo_crate.png
+  COMMENT "Building the crate's texture"
+  VERBATIM)
+set(QV_DEMO_GAME_FILES demo_keys.imap demo.rules demo_mouth.ptable)
+list(TRANSFORM QV_DEMO_GAME_FILES PREPEND ${QV_DEMO_PACK}/)
+add_custom_command(
+  OUTPUT ${QV_DEMO_GAME_FILES}
+  COMMAND $<TARGET_FILE:qvgame> ${QV_DEMO_SOURCE}/demo_game.txt ${QV_DEMO_PACK}
+  DEPENDS qvgame ${QV_DEMO_SOURCE}/demo_game.txt
+  COMMENT "Building the demo's input mapper, rules and lip sync"
+  VERBATIM)
+set(QV_DEMO_ART_FILES ${QV_DEMO_HERO_FILES} ${QV_DEMO_PACK}/demo_crate.d3dtx ${QV_DEMO_GAME_FILES})
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_SCENE_FILES} ${QV_DEMO_CHORE_FILES} ${QV_DEMO_PACK}/demo_crate.d3dmesh
                             ${QV_DEMO_PACK}/demo.wbox ${QV_DEMO_ART_FILES})
 

@@ -73,6 +73,8 @@ struct Options {
     float sampleRate = 0.0f; // keys a second for the animations; 0: key for key
     bool compressed = false; // the joints' keys as compressed keys instead of keyframed values
     bool gpuPalettes = false; // the GPU form: one bone a vertex from per-set palettes, instead of CPU skinning
+    bool ownNames = false;   // clips and textures named as the file names them, without the NAME_ prefix
+    std::string rootMotion;  // the joint whose travel moves the agent (its "relativeNode" speed), not the joint
 };
 
 struct Output {
@@ -259,6 +261,9 @@ public:
         Globals(mScene.mRootNode, aiMatrix4x4());
         NameNodes();
         if (!BuildSkeleton()) return false;
+        if (!mOptions.rootMotion.empty() &&
+            std::none_of(mJoints.begin(), mJoints.end(), [&](const aiNode* j) { return mNodeName[j] == mOptions.rootMotion; }))
+            return Refuse("the root-motion joint " + Quoted(mOptions.rootMotion) + " is none of the skeleton's joints");
         if (!BuildMaterials()) return false;
         if (!BuildMesh()) return false;
         BuildAnimations();
@@ -490,7 +495,7 @@ private:
                 m.textureName = mOut.textures[size_t(found->second)].name;
             } else {
                 TextureWriter::Texture t;
-                std::string base = mOptions.name + "_" + Clean(label);
+                const std::string base = Prefix() + Clean(label);
                 t.name = base + ".d3dtx";
                 for (int k = 2; names.count(t.name); ++k) t.name = base + "_" + std::to_string(k) + ".d3dtx";
                 names.insert(t.name);
@@ -504,6 +509,9 @@ private:
         }
         return true;
     }
+
+    // What clips' and textures' file names start with.
+    std::string Prefix() const { return mOptions.ownNames ? std::string() : mOptions.name + "_"; }
 
     static std::string Clean(const std::string& s) {
         std::string out;
@@ -1034,12 +1042,20 @@ private:
             const std::string label = anim->mName.length ? anim->mName.C_Str() : "animation" + std::to_string(a);
             const double tps = anim->mTicksPerSecond > 0 ? anim->mTicksPerSecond : 25.0;
             auto clip = std::make_unique<Animation>();
-            std::string file = mOptions.name + "_" + Clean(label);
-            for (int k = 2; files.count(file); ++k) file = mOptions.name + "_" + Clean(label) + "_" + std::to_string(k);
+            std::string file = Prefix() + Clean(label);
+            for (int k = 2; files.count(file); ++k) file = Prefix() + Clean(label) + "_" + std::to_string(k);
             files.insert(file);
             file += ".anm";
             clip->mName = Symbol(file.c_str());
             clip->mLength = float(anim->mDuration / tps);
+            bool heldRest = true;
+            for (unsigned c = 0; c < anim->mNumChannels && heldRest; ++c) {
+                const aiNode* node = FindNode(anim->mChannels[c]->mNodeName);
+                if (node && mJointOf.count(node)) {
+                    const auto [turns, moves] = Moving(anim->mChannels[c], node);
+                    heldRest = !turns && !moves;
+                }
+            }
             for (unsigned c = 0; c < anim->mNumChannels; ++c) {
                 const aiNodeAnim* ch = anim->mChannels[c];
                 const aiNode* node = FindNode(ch->mNodeName);
@@ -1059,16 +1075,11 @@ private:
                 if (scaled)
                     Note("animation " + Quoted(label) + ": the scale keys of " + Quoted(mNodeName[node]) +
                          " are not kept; joints carry no scale");
-                // A component keyed at its rest value throughout says nothing: it is left out.
-                const Rigid rest = Split(node->mTransformation);
-                bool turns = false, moves = false;
-                for (unsigned k = 0; k < ch->mNumRotationKeys; ++k) {
-                    const aiQuaternion& q = ch->mRotationKeys[k].mValue;
-                    turns |= std::fabs(q.x * rest.rot.x + q.y * rest.rot.y + q.z * rest.rot.z + q.w * rest.rot.w) < 1 - 1e-7f;
-                }
-                for (unsigned k = 0; k < ch->mNumPositionKeys; ++k)
-                    moves |= (ch->mPositionKeys[k].mValue - rest.pos).Length() > 1e-6f * std::max(1.0f, rest.pos.Length());
-                if (turns) {
+                // A component keyed at its rest value throughout says nothing: it is left out;
+                // but a clip that only holds the rest pose keeps its joints' turns, which it
+                // sets over other animations.
+                const auto [turns, moves] = Moving(ch, node);
+                if (turns || (heldRest && ch->mNumRotationKeys > 0)) {
                     auto* v = new KeyframedValue<Quaternion>();
                     v->mName = joint;
                     v->mFlags = flags;
@@ -1105,13 +1116,60 @@ private:
                         s.mValue = Point(LocalPose(node, m).pos, mUnit);
                     });
                     v->ComputeRecipTimes();
-                    clip->AddAnimatedValue(v);
+                    if (mNodeName[node] == mOptions.rootMotion) {
+                        // Its travel is in its parent joint's frame; the agent's is the skeleton's.
+                        const int parent = mOut.skeleton.mEntries[mJointOf[node]].mParentIndex;
+                        const Quaternion turn =
+                            parent >= 0 ? Rotation(Split(mRest[size_t(parent)]).rot) : Quaternion::kIdentity;
+                        clip->AddAnimatedValue(RootMotion(*v, turn));
+                        delete v;
+                    } else {
+                        clip->AddAnimatedValue(v);
+                    }
                 }
             }
             if (anim->mNumMorphMeshChannels || anim->mNumMeshChannels)
                 Note("animation " + Quoted(label) + ": its morph and mesh channels are not kept");
             mOut.animations.push_back({file, std::move(clip), mOptions.compressed});
         }
+    }
+
+    // Whether a channel turns its joint, and moves it, away from its rest pose at some key.
+    static std::pair<bool, bool> Moving(const aiNodeAnim* ch, const aiNode* node) {
+        const Rigid rest = Split(node->mTransformation);
+        bool turns = false, moves = false;
+        for (unsigned k = 0; k < ch->mNumRotationKeys; ++k) {
+            const aiQuaternion& q = ch->mRotationKeys[k].mValue;
+            turns |= std::fabs(q.x * rest.rot.x + q.y * rest.rot.y + q.z * rest.rot.z + q.w * rest.rot.w) < 1 - 1e-7f;
+        }
+        for (unsigned k = 0; k < ch->mNumPositionKeys; ++k)
+            moves |= (ch->mPositionKeys[k].mValue - rest.pos).Length() > 1e-6f * std::max(1.0f, rest.pos.Length());
+        return {turns, moves};
+    }
+
+    // The root-motion joint's travel (in its parent's frame, turned by turn
+    // into the skeleton's) as the agent's: its speed in its own frame
+    // ("relativeNode", the mover's value the walk animator and path mover
+    // read), held from each key to the next; the joint stays at rest.
+    static AnimationValueInterfaceBase* RootMotion(const KeyframedValue<Vector3>& travel, const Quaternion& turn) {
+        auto* speed = new KeyframedValue<Vector3>();
+        speed->mName = Symbol("relativeNode");
+        speed->mFlags = uint32_t(AnimationValueInterfaceBase::eTargetMover) << AnimationValueInterfaceBase::eTargetTypeShift;
+        const int n = travel.mSamples.GetSize();
+        Vector3 last(0, 0, 0);
+        for (int k = 0; k < n; ++k) {
+            if (k + 1 < n) {
+                const float gap = travel.mSamples[k + 1].mTime - travel.mSamples[k].mTime;
+                if (gap > 1e-6f)
+                    last = ((travel.mSamples[k + 1].mValue - travel.mSamples[k].mValue) * (1.0f / gap)) * turn;
+            }
+            auto& s = speed->mSamples.Push_Back();
+            s.mTime = travel.mSamples[k].mTime;
+            s.mTangentMode = eTangentStepped;
+            s.mValue = last;
+        }
+        speed->ComputeRecipTimes();
+        return speed;
     }
 
     // Keys as they are, or sampled at the asked rate (straight between keys,

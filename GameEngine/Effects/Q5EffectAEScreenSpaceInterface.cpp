@@ -41,7 +41,9 @@ void Q5EffectAEScreenSpaceInterface::SetParameters() {
 }
 
 void Q5EffectAEScreenSpaceInterface::Commit() {
-    Q5Hash32 h;
+    // Every object of a frame commits the same after-effect state as a rule.
+    static Q5HashMemo<28> sLast;
+    Q5HashWords<28> h;
     for (float f : {mDimSelection, mDeltaU, mDeltaV, mBackgroundStrength, mContourStrength}) h.Float(f);
     for (int slot : {kGauss1, kGauss2, kGauss3, kGauss4, kRenderTarget, kGlow, k2DShadow, k2DShadowMask, kCurrent})
         h.Pointer(mpTextures[slot]);
@@ -49,7 +51,7 @@ void Q5EffectAEScreenSpaceInterface::Commit() {
         h.Float(f);
     for (int slot : {kDepth, kNormal, kOutline}) h.Pointer(mpTextures[slot]);
     for (float f : {mOutlineMaxZ, mOutlineMinZ, mOutlineDistanceFader}) h.Float(f);
-    mHash = h.mValue;
+    mHash = sLast.Hash(h.mWords, h.mCount);
     mVariance = 0;
 }
 

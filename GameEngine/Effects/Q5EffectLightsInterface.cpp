@@ -103,7 +103,7 @@ void Q5EffectLightsInterface::SetLightsForAgent(Agent* agent, const Params& para
 }
 
 void Q5EffectLightsInterface::Commit() {
-    Q5Hash32 h;
+    Q5HashWords<9> h;
     h.Pointer(mpAgent);
     h.Pointer(mpLightGroup);
     h.Float(mAmbient.r);
@@ -111,7 +111,7 @@ void Q5EffectLightsInterface::Commit() {
     h.Float(mAmbient.b);
     h.Float(mAmbient.a);
     for (LightInstance* l : mpHashLights) h.Pointer(l);
-    mHash = h.mValue;
+    mHash = mHashMemo.Hash(h.mWords, h.mCount);
     int points = 0;
     bool dynamic = mpDirectional && mpDirectional->mbDynamicOnLightMap;
     for (LightInstance* l : mpPointLights)

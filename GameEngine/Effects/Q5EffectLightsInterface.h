@@ -50,4 +50,6 @@ public:
     // Whether lights were chosen from the current group: a fresh group of change
     // count 0 and an object at the origin must still be searched once.
     bool                    mbChosen = false;
+    // A set's lights change seldom: its commits are mostly the words of the last one.
+    Q5HashMemo<9>           mHashMemo;
 };

@@ -3,6 +3,7 @@
 // content asks for, both computed by Commit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Effects/Q5EffectParameters.h"
@@ -37,5 +38,43 @@ public:
         Word(w);
     }
     // Pointers enter as their low 32 bits.
+    void Pointer(const void* p) { Word(uint32_t(reinterpret_cast<uintptr_t>(p))); }
+};
+
+// The hash of up to N words, remembered with them: committing the same words
+// again costs one compare instead of the hash's chain of multiplies. Kept
+// where it stays in cache (a memo in each object's own record misses more
+// than the hash costs).
+template <int N>
+class Q5HashMemo {
+public:
+    uint32_t Hash(const uint32_t* words, int count) {
+        if (count != mCount || __builtin_memcmp(words, mWords, sizeof(uint32_t) * size_t(count)) != 0) {
+            Q5Hash32 h;
+            for (int i = 0; i < count; ++i) h.Word(words[i]);
+            __builtin_memcpy(mWords, words, sizeof(uint32_t) * size_t(count));
+            mCount = count;
+            mHash = h.mValue;
+        }
+        return mHash;
+    }
+
+private:
+    uint32_t mWords[N] = {};
+    int      mCount = -1;   // nothing remembered yet
+    uint32_t mHash = 0;
+};
+
+// The 32-bit words a commit folds, gathered first so a memo can compare them.
+template <int N>
+struct Q5HashWords {
+    uint32_t mWords[N];
+    int      mCount = 0;
+    void Word(uint32_t w) { mWords[mCount++] = w; }
+    void Float(float f) {
+        uint32_t w;
+        __builtin_memcpy(&w, &f, 4);
+        Word(w);
+    }
     void Pointer(const void* p) { Word(uint32_t(reinterpret_cast<uintptr_t>(p))); }
 };

@@ -23,6 +23,8 @@ void EnterCriticalSection(CRITICAL_SECTION* cs) {
     (void)rc;
 }
 
+bool TryEnterCriticalSection(CRITICAL_SECTION* cs) { return pthread_mutex_trylock(cs) == 0; }
+
 void LeaveCriticalSection(CRITICAL_SECTION* cs) {
     const int rc = pthread_mutex_unlock(cs);
     assert(rc == 0);

@@ -11,6 +11,8 @@ void InitializeCriticalSection(CRITICAL_SECTION* cs);
 // The spin count has no meaning for a pthread mutex and is ignored.
 void InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION* cs, int spinCount);
 void EnterCriticalSection(CRITICAL_SECTION* cs);
+// Enters without waiting when no other thread holds it; false when one does.
+bool TryEnterCriticalSection(CRITICAL_SECTION* cs);
 void LeaveCriticalSection(CRITICAL_SECTION* cs);
 void DeleteCriticalSection(CRITICAL_SECTION* cs);
 

@@ -396,6 +396,81 @@ bool HasAvx2() {
     static const bool sHas = __builtin_cpu_supports("avx2");
     return sHas;
 }
+
+// Sixteen lanes: the sines and cosines of eight normals' two angles in one go.
+// (GCC 12's AVX-512 header passes placeholder registers it warns about.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// AVX-512 brings fused multiply-adds: contraction is turned off on the
+// functions themselves, whatever a precompiled header carries.
+#if defined(__clang__)
+#define QV_AVX512 __attribute__((target("avx512f")))
+#else
+#define QV_AVX512 __attribute__((target("avx512f"), optimize("fp-contract=off")))
+#endif
+
+QV_AVX512 inline __m512 Splat16(float v) { return _mm512_set1_ps(v); }
+QV_AVX512 inline __m512 Xor16(__m512 a, __m512i b) {
+    return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(a), b));
+}
+
+QV_AVX512 inline void SinCos16(__m512 x, __m512& outSin, __m512& outCos) {
+    const __m512i q = _mm512_cvtps_epi32(_mm512_mul_ps(x, Splat16(0.636619772367581f)));
+    const __m512 j = _mm512_cvtepi32_ps(q);
+    __m512 r = _mm512_sub_ps(x, _mm512_mul_ps(j, Splat16(1.5703125f)));
+    r = _mm512_sub_ps(r, _mm512_mul_ps(j, Splat16(4.837512969970703125e-4f)));
+    r = _mm512_sub_ps(r, _mm512_mul_ps(j, Splat16(7.54978995489188216e-8f)));
+    const __m512 z = _mm512_mul_ps(r, r);
+    __m512 s = _mm512_add_ps(_mm512_mul_ps(Splat16(-1.9515295891e-4f), z), Splat16(8.3321608736e-3f));
+    s = _mm512_add_ps(_mm512_mul_ps(s, z), Splat16(-1.6666654611e-1f));
+    s = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(s, z), r), r);
+    __m512 c = _mm512_add_ps(_mm512_mul_ps(Splat16(2.443315711809948e-5f), z), Splat16(-1.388731625493765e-3f));
+    c = _mm512_add_ps(_mm512_mul_ps(c, z), Splat16(4.166664568298827e-2f));
+    c = _mm512_add_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_mul_ps(c, z), z), _mm512_mul_ps(Splat16(0.5f), z)),
+                      Splat16(1.0f));
+    const __m512i one = _mm512_set1_epi32(1), two = _mm512_set1_epi32(2);
+    const __mmask16 swap = _mm512_cmpeq_epi32_mask(_mm512_and_si512(q, one), one);
+    const __m512i sinSign = _mm512_slli_epi32(_mm512_and_si512(q, two), 30);
+    const __m512i cosSign = _mm512_slli_epi32(_mm512_and_si512(_mm512_add_epi32(q, one), two), 30);
+    outSin = Xor16(_mm512_mask_blend_ps(swap, s, c), sinSign);
+    outCos = Xor16(_mm512_mask_blend_ps(swap, c, s), cosSign);
+}
+
+// Eight (theta, phi) pairs to eight normals, by the operations of Normals4.
+QV_AVX512 void Normals8Avx512(const float* angles, float* out) {
+    const __m512 a = _mm512_loadu_ps(angles);
+    // t0..t7 in the low half, p0..p7 in the high one.
+    const __m512 tp = _mm512_permutexvar_ps(_mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15), a);
+    __m512 sines, cosines;
+    SinCos16(tp, sines, cosines);
+    const __m512 sp = _mm512_shuffle_f32x4(sines, sines, _MM_SHUFFLE(3, 2, 3, 2));   // in both halves
+    const __m512 cp = _mm512_shuffle_f32x4(cosines, cosines, _MM_SHUFFLE(3, 2, 3, 2));
+    // x in lanes 0-7 and y in 8-15; z in 0-7 of the other.
+    const __m512 xy = _mm512_mul_ps(_mm512_shuffle_f32x4(cosines, sines, _MM_SHUFFLE(1, 0, 1, 0)), sp);
+    const __m512i first = _mm512_setr_epi32(0, 8, 16, 1, 9, 17, 2, 10, 18, 3, 11, 19, 4, 12, 20, 5);
+    const __m512i rest = _mm512_setr_epi32(13, 21, 6, 14, 22, 7, 15, 23, 0, 0, 0, 0, 0, 0, 0, 0);
+    _mm512_storeu_ps(out, _mm512_permutex2var_ps(xy, first, cp));
+    _mm256_storeu_ps(out + 16, _mm512_castps512_ps256(_mm512_permutex2var_ps(xy, rest, cp)));
+    const __m512i magnitude = _mm512_set1_epi32(0x7FFFFFFF);
+    const __mmask16 in = _mm512_cmp_ps_mask(_mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(tp), magnitude)),
+                                            Splat16(kSinCosLimit), _CMP_LE_OQ);
+    const int ok = int(in) & int(in >> 8) & 0xFF;
+    if (ok != 255)
+        for (int k = 0; k < 8; ++k)
+            if (!(ok & (1 << k))) Put3(out + 3 * k, SphericalToNormal(Vector2(angles[2 * k], angles[2 * k + 1])));
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool HasAvx512() {
+    static const bool sHas = __builtin_cpu_supports("avx512f");
+    return sHas;
+}
 #endif
 
 }  // namespace
@@ -407,6 +482,8 @@ void SphericalToNormals(const float* angles, int count, float* normals) {
     }
     int i = 0;
 #if defined(QV_GEOMETRY_AVX2)
+    if (HasAvx512())
+        for (; i + 8 <= count; i += 8) Normals8Avx512(angles + 2 * i, normals + 3 * i);
     if (HasAvx2())
         for (; i + 4 <= count; i += 4) Normals4Avx2(angles + 2 * i, normals + 3 * i);
 #endif

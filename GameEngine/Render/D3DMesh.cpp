@@ -178,12 +178,15 @@ float D3DMesh::TriangleSet::GetLightGroupRaius() {
 Q5Effect* D3DMesh::TriangleSet::GetEffect(RenderPass pass, unsigned long variance) {
     const int p = int(pass);
     if (p < 0 || p >= kNumRenderPasses) return nullptr;
-    Handle<Q5EffectBinary> h = mhEffects[p];
-    if (h.IsEmpty() || !h.HasObject()) return nullptr;
-    if (variance != 0) {
-        h = sServices.mGetVariance(h, variance);
-        if (h.IsEmpty() || !h.HasObject()) return nullptr;
+    // Read in place: only a variance makes a handle of its own.
+    const Handle<Q5EffectBinary>& base = mhEffects[p];
+    if (base.IsEmpty() || !base.HasObject()) return nullptr;
+    if (variance == 0) {
+        base.GetHandleObjectInfo()->mLockFrame = HandleObjectInfo::smCurrentLockFrame;
+        return sServices.mGetEffect(base);
     }
+    const Handle<Q5EffectBinary> h = sServices.mGetVariance(base, variance);
+    if (h.IsEmpty() || !h.HasObject()) return nullptr;
     h.GetHandleObjectInfo()->mLockFrame = HandleObjectInfo::smCurrentLockFrame;
     return sServices.mGetEffect(h);
 }

@@ -6,8 +6,9 @@
 // The streams are decoded straight into the main GL buffer where GL's locks
 // write in place, else into a plain-memory copy that goes to GL in one upload
 // at the end. With job workers, a large packed mesh decodes its streams side
-// by side on them (ReadInShares); every GL call stays on the reading thread.
+// by side on them (SharedRead); every GL call stays on the reading thread.
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -765,330 +766,453 @@ void FormNormals(Task* const* tasks, int count, int refusedAt, int vertices, Job
     }, &w);
 }
 
+// ---------------------------------------------------------------- the buffers
+
+// The buffers the streams are read into: the main one is written where GL
+// keeps it when locks write there in place, else staged in plain memory that
+// goes to GL in one upload; the skinning source is plain memory.
+struct StreamBuffers {
+    StreamBuffers(const Layout& l, int vertices)
+        : layout(l), mainStride((l.mMainSize + 3) & ~3),
+          mainInPlace(l.mMainUsage == eVBUsage_Static && Q5VertexBuffer::LocksWriteInPlace()), n(vertices) {}
+
+    Q5VertexBuffer* BufferOf(const Slot& slot) { return slot.mBuffer == 1 ? &source : &main; }
+    int StrideOf(const Slot& slot) const { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; }
+
+    // Both buffers made; false when either has no memory.
+    bool Create() {
+        main.CreateStream(n, mainStride, 0, mainInPlace ? layout.mMainUsage : eVBUsage_Memory);
+        if (layout.mSourceSize) source.CreateStream(n, layout.mSourceSize, 0, eVBUsage_Memory);
+        const bool ok = n == 0 || ((mainStride == 0 || main.Lock()) && (!layout.mSourceSize || source.Lock()));
+        main.Unlock();
+        source.Unlock();
+        return ok;
+    }
+
+    // The mesh's real buffers, once every stream is read: the main one as
+    // written, or filled from its staging copy in one upload.
+    bool Publish(MetaStream& s, D3DMesh& m) {
+        if (s.GetErrorBits()) return Fail(s, "the stream section is cut short");
+        if (mainInPlace && main.WriteLost()) return Fail(s, "the vertex buffer could not be written");
+        m.mpVertexBuffer = PublishOne(main, 0, mainStride, layout.mMainUsage);
+        if (layout.mSourceSize) m.mpSkinningSourceBuffer = PublishOne(source, 1, layout.mSourceSize, eVBUsage_Memory);
+        return true;
+    }
+
+    const Layout& layout;
+    std::unique_ptr<Q5VertexBuffer> mainOwned{new Q5VertexBuffer()};
+    Q5VertexBuffer& main = *mainOwned;
+    Q5VertexBuffer source;
+    const int mainStride;
+    const bool mainInPlace;
+    const int n;
+
+private:
+    Q5VertexBuffer* PublishOne(Q5VertexBuffer& staging, int buffer, int stride, int usage) {
+        Q5VertexBuffer* out = nullptr;
+        if (&staging == &main && (mainInPlace || usage == eVBUsage_Memory)) {
+            out = mainOwned.release();
+        } else if (usage == eVBUsage_Memory) {
+            out = new Q5VertexBuffer();
+            out->AdoptMemory(staging);
+        } else {
+            out = new Q5VertexBuffer();
+            const bool locked = n > 0 && stride > 0 && staging.Lock();
+            out->CreateStream(n, stride, 0, usage, locked ? staging.GetData() : nullptr);
+            if (locked) staging.Unlock();
+        }
+        for (int c = 0; c < eVertexStream_Count; ++c) {
+            const Slot& slot = layout.mSlots[c];
+            if (slot.mBuffer == buffer) out->AddVertexComponent(c, unsigned(slot.mOffset), unsigned(slot.mCount), slot.mType);
+        }
+        return out;
+    }
+};
+
+// ---------------------------------------------------------------- the index buffer
+
+// With job workers, packed indices are only located (the buffer left locked):
+// whether their decode runs beside the other streams is known after the
+// position header.
+struct IndexRead {
+    PackedStream::Block block;
+    bool pending = false;   // located, the buffer locked, not decoded
+    int64_t largest = -1;   // the largest index when the read found it
+};
+
+// The index buffer's header, then its indices read, or located when
+// locateOnly and packed. The index buffer names what it refuses.
+bool ReadIndexBuffer(MetaStream& s, D3DMesh& m, bool locateOnly, IndexRead& r) {
+    m.mpIndexBuffer = new Q5IndexBuffer();
+    if (!PerformMetaSerialize(&s, m.mpIndexBuffer) || s.GetErrorBits()) return Fail(s, "the index buffer header cannot be read");
+    // No indices: nothing to decode, and no packed block to look for.
+    if (locateOnly && (m.mpIndexBuffer->mFlags.mFlags & 1u) && m.mpIndexBuffer->mNumIndicies > 0) {
+        if (!m.mpIndexBuffer->LocatePacked(s, r.block)) return false;
+        r.pending = true;
+        return true;
+    }
+    return m.mpIndexBuffer->Serialize(s, nullptr, &m.mIndices, &r.largest);
+}
+
+// Pending indices decoded here, as the one-thread read does.
+bool SettleIndices(MetaStream& s, D3DMesh& m, IndexRead& r) {
+    if (!r.pending) return true;
+    r.pending = false;
+    m.mIndices.resize(size_t(r.block.GetCount()));
+    const char* fault =
+        PackedStream::DecodeIndices(r.block, static_cast<uint16_t*>(m.mpIndexBuffer->GetData()), m.mIndices.data());
+    const bool unlocked = m.mpIndexBuffer->Unlock();
+    if (fault) PackedStream::Report(s, "Q5IndexBuffer::Decompress", fault);
+    if (fault || !unlocked) {
+        m.mpIndexBuffer->Free();
+        m.mIndices.clear();
+        return false;
+    }
+    return true;
+}
+
+// What is wrong with the position header just read (an empty text when nothing).
+String PositionHeaderFault(MetaStream& s, Q5VertexBuffer& h) {
+    const String fault = HeaderFault(s, h, "position", -1);
+    if (!fault.empty()) return fault;
+    const int n = h.mNumVerts;
+    if (n < 0 || n > kMaxVertices) return String::Format("%d vertices, more than a mesh may have (%d)", n, kMaxVertices);
+    if (!h.StoreCompressed() && n > 0 && h.mVertSize < 12)
+        return String::Format("positions of %d bytes hold no three floats", h.mVertSize);
+    const int64_t need = h.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * h.mVertSize;
+    if (need > s.GetBytesRemaining()) return String::Format("%d positions do not fit the file", n);
+    return String();
+}
+
+// What every read of the streams works with.
+struct StreamReadBase {
+    StreamReadBase(MetaStream& stream, D3DMesh& mesh, StreamBuffers& buffers, Scratch& scratchMemory)
+        : s(stream), m(mesh), b(buffers), layout(buffers.layout), scratch(scratchMemory), n(buffers.n),
+          f(mesh.mFlags.mFlags), keepForTangents(f & D3DMesh::eHasTangents) {}
+
+    // The first animated vertices' positions and normals, as loaded.
+    void KeepAnimatedPositions() {
+        m.mInitialAnimatedPositions.assign(m.mPositions.begin(), m.mPositions.begin() + m.mAnimatedVertexCount);
+    }
+    void KeepAnimatedNormals(const float* normals) {
+        const Vector3* v = reinterpret_cast<const Vector3*>(normals);
+        m.mInitialAnimatedNormals.assign(v, v + m.mAnimatedVertexCount);
+    }
+
+    MetaStream& s;
+    D3DMesh& m;
+    StreamBuffers& b;
+    const Layout& layout;
+    Scratch& scratch;
+    const int n;
+    const uint32_t f;
+    const bool keepForTangents;   // normals and UV0 kept for the tangent prediction
+};
+
+// ---------------------------------------------------------------- in shares, the read
+
 // The packed streams of a mesh decoded side by side on the job workers: the
 // headers are read, raw streams converted and packed ones located on this
 // thread first; then the decodes run in rounds, each after what it needs
 // (positions and indices, then the normal prediction, the normals, the tangent
 // prediction, the tangents), with every stream's bits read in the first.
 // Results are the bits of the one-thread read, and so is the message of a
-// refused mesh. indices: packed indices located and left to decode (the
-// buffer locked), else null (read, and the ranges checked).
-bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffer& posHeader, Q5VertexBuffer& main,
-                  Q5VertexBuffer& source, int mainStride, Scratch& scratch, const PackedStream::Block* indices,
-                  JobShares& shares) {
-    const int n = posHeader.mNumVerts;
-    const uint32_t f = m.mFlags.mFlags;
-    auto bufferOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? &source : &main; };
-    auto strideOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; };
-    constexpr int kSteps = int(std::size(kOrder));
-    Refusal refusal;
-    Q5VertexBuffer headers[kSteps];
-    Q5VertexBuffer::PackedRead reads[1 + kSteps];   // the positions, then by step
-    const Slot* slots[1 + kSteps] = {};
-    Task tasks[4 + kSteps];
-    int taskCount = 0;
+// refused mesh.
+class SharedRead : StreamReadBase {
+public:
+    SharedRead(MetaStream& stream, D3DMesh& mesh, StreamBuffers& buffers, Q5VertexBuffer& positions,
+               Scratch& scratchMemory, JobShares& jobShares)
+        : StreamReadBase(stream, mesh, buffers, scratchMemory), posHeader(positions), shares(jobShares),
+          animated(mesh.mAnimatedVertexCount > 0),
+          sumFloats(MeshPrediction::ScratchFloats(n, MeshPrediction::Triangles(mesh), &jobShares)) {
+        assert(posHeader.StoreCompressed() && posHeader.mNumVerts == n && n > 0 && n <= kMaxVertices);
+        normalPrediction.kind = Task::eNormalPrediction;
+        tangentSums.kind = Task::eTangentFaceSums;
+        tangentPrediction.kind = Task::eTangentPrediction;
+        interleaving.kind = Task::eInterleave;
+        interleaving.at = kAtPositions;
+        interleaving.interleave = &interleave;
+        interleaving.shares = &shares;
+    }
+    SharedRead(const SharedRead&) = delete;
+    SharedRead& operator=(const SharedRead&) = delete;
+
+    // indices: packed indices located and left to decode (the buffer locked),
+    // else null (read, and the ranges checked). False when refused, said once.
+    bool Run(const PackedStream::Block* indices) {
+        LocatePositions();
+        if (indices) ScheduleIndices(*indices);
+        for (int step = 0; step < kSteps && refusal.at == INT_MAX; ++step)
+            if ((f & kOrder[step].bit) && !ReadStep(step)) break;
+        tangentPrediction.normals = normalFloats;
+        LockAndAim();
+        for (int r = 0; r < kRounds; ++r) RunRound(r);
+        sumsBatch.Finish();
+        interleaveBatch.Finish();
+        FinishUVs();
+        if (mainLocked) b.main.Unlock();
+        if (sourceLocked) b.source.Unlock();
+        return Conclude();
+    }
+
+private:
+    static constexpr int kSteps = int(std::size(kOrder));
     // Rounds: 0 every decode and the normals and tangents unpacked, 1 the
     // normal prediction, 2 the normals formed and converted, 3 the tangent
     // prediction, 4 the tangents formed and converted. From round 1 to 3 the
     // tangent face sums run beside them, and from round 1 on what round 0
     // decoded to floats goes into the buffers.
-    constexpr int kRounds = 5;
-    Task* rounds[kRounds][2 + kSteps];
-    int roundSize[kRounds] = {};
-    Task* formed[2][kSteps];   // the normal-like streams of rounds 2 and 4
-    int formedCount[2] = {};
-    auto schedule = [&](int round, Task& t) { rounds[round][roundSize[round]++] = &t; };
-    auto packed = [&](int index, int round, int at) {
+    static constexpr int kRounds = 5;
+
+    // ---- scheduling
+    void Schedule(int round, Task& t) {
+        assert(round >= 0 && round < kRounds && roundSize[round] < 2 + kSteps);
+        rounds[round][roundSize[round]++] = &t;
+    }
+    // The decode of reads[index] in a round; at: where its failure lies.
+    Task& Packed(int index, int round, int at) {
+        assert(taskCount < int(std::size(tasks)));
         Task& t = tasks[taskCount++];
         t.kind = Task::ePacked;
         t.read = &reads[index];
         t.at = at;
-        schedule(round, t);
-        return &t;
-    };
+        Schedule(round, t);
+        return t;
+    }
 
-    float* pos = nullptr;   // the positions' floats once decoded
-    const Slot& posSlot = layout.mSlots[eVertexStream_Position];
-    {
+    void LocatePositions() {
+        const Slot& slot = layout.mSlots[eVertexStream_Position];
         const String fault = posHeader.LocatePacked(
-            s, posSlot.mType == eVCT_Float ? Q5VertexBuffer::ePackedPositionFloat : Q5VertexBuffer::ePackedPositionFixed,
-            bufferOf(posSlot), posSlot.mOffset, strideOf(posSlot), reads[0]);
+            s, slot.mType == eVCT_Float ? Q5VertexBuffer::ePackedPositionFloat : Q5VertexBuffer::ePackedPositionFixed,
+            b.BufferOf(slot), slot.mOffset, b.StrideOf(slot), reads[0]);
         if (!fault.empty()) refusal.Note(kAtPositionsLocated, reads[0].mpWho, fault);
         reads[0].mbLater = reads[0].mReader == Q5VertexBuffer::ePackedPositionFloat;
-        slots[0] = &posSlot;
-        Task* t = packed(0, 0, kAtPositions);
-        t->positionsTo = &m.mPositions;
-        t->count = n;
+        slots[0] = &slot;
+        Task& t = Packed(0, 0, kAtPositions);
+        t.positionsTo = &m.mPositions;
+        t.count = n;
     }
-    Task* indexTask = nullptr;
-    if (indices) {
+
+    void ScheduleIndices(const PackedStream::Block& indices) {
+        assert(taskCount < int(std::size(tasks)) && m.mpIndexBuffer);
         indexTask = &tasks[taskCount++];
         indexTask->kind = Task::eIndices;
         indexTask->at = kAtIndices;
-        indexTask->block = indices;
+        indexTask->block = &indices;
         indexTask->out16 = static_cast<uint16_t*>(m.mpIndexBuffer->GetData());
         indexTask->indicesTo = &m.mIndices;
-        schedule(0, *indexTask);
+        Schedule(0, *indexTask);
     }
 
-    const bool keepForTangents = f & D3DMesh::eHasTangents;
-    const bool animated = m.mAnimatedVertexCount > 0;
-    float* normalFloats = nullptr;   // decoded normals, for the tangent prediction
-    float* uvFloats = nullptr;       // decoded UV0, the same
-    float* animatedNormals = nullptr;   // of the last normal-like stream, as one at a time keeps
-    float* predictedNormals = nullptr;
-    // The tangent face sums need no normals: they run beside the normal prediction.
-    Task normalPrediction, tangentSums, tangentPrediction;
-    normalPrediction.kind = Task::eNormalPrediction;
-    tangentSums.kind = Task::eTangentFaceSums;
-    tangentPrediction.kind = Task::eTangentPrediction;
-    const size_t sumFloats = MeshPrediction::ScratchFloats(n, MeshPrediction::Triangles(m), &shares);
-    int uvSteps[2] = {-1, -1};
-
-    for (int step = 0; step < kSteps && refusal.at == INT_MAX; ++step) {
-        const StreamStep& st = kOrder[step];
-        if (!(f & st.bit)) continue;
-        Q5VertexBuffer& h = headers[step];
-        Q5VertexBuffer::PackedRead& read = reads[1 + step];
-        const int located = AtLocated(step), decoded = AtDecoded(step);
-        String fault = HeaderFault(s, h, st.name, n);
-        if (!fault.empty()) {
-            refusal.Note(located, nullptr, fault);
-            break;
-        }
-        auto refuse = [&](const char* who, String what) { refusal.Note(located, who, std::move(what)); };
-        // A packed stream located for a round; false when refused.
-        auto locate = [&](int reader, const Slot* slot, int round) {
-            const String why = slot ? h.LocatePacked(s, reader, bufferOf(*slot), slot->mOffset, strideOf(*slot), read)
-                                    : h.LocatePacked(s, reader, nullptr, 0, 0, read);
-            if (!why.empty()) {
-                refuse(read.mpWho, why);
-                return false;
-            }
-            slots[1 + step] = slot;
-            packed(1 + step, round, decoded);
-            return true;
-        };
-        // A raw stream: the reader's checks here, without a message, then the reader itself.
-        auto raw = [&](int reader, const Slot& slot, auto&& readIt) {
-            const char* who = nullptr;
-            const String why = h.RawFault(s, reader, bufferOf(slot), slot.mOffset, strideOf(slot), &who);
-            if (!why.empty()) return refuse(who, why), false;
-            if (!readIt()) return refuse(kWho, String()), false;   // the reader said why
-            return true;
-        };
-        auto drop = [&](int reader) {
-            if (h.StoreCompressed()) {
-                if (reader < 0) return refuse(nullptr, String("the ") + st.name + " stream cannot be packed"), false;
-                return locate(reader, nullptr, 0);
-            }
-            const int64_t bytes = int64_t(n) * h.mVertSize;
-            if (bytes > s.GetBytesRemaining()) return refuse(nullptr, String("the ") + st.name + " stream is cut short"), false;
-            s.Advance(int(bytes));
-            return true;
-        };
-        auto floats = [&](int perVertex) {
-            float* p = scratch.Floats(n, perVertex);
-            if (!p) refuse(nullptr, "no memory to decode the mesh");
-            return p;
-        };
-
-        bool ok = true;
-        switch (st.bit) {
+    // ---- one stream's header and checks, on this thread; false when refused
+    bool ReadStep(int step) {
+        const String fault = HeaderFault(s, headers[step], kOrder[step].name, n);
+        if (!fault.empty()) return Refuse(step, nullptr, fault);
+        switch (kOrder[step].bit) {
         case D3DMesh::eHasNormals:
         case D3DMesh::eHasNormals2:
-        case D3DMesh::eHasTangents: {
-            const bool normals = st.bit == D3DMesh::eHasNormals, tangents = st.bit == D3DMesh::eHasTangents;
-            const int stream = normals ? eVertexStream_Normal : tangents ? eVertexStream_Tangent : eVertexStream_Normal2;
-            const Slot& slot = layout.mSlots[stream];
-            if (slot.mBuffer < 0) {
-                ok = drop(Q5VertexBuffer::ePackedDropNormals);
-                break;
-            }
-            const bool isFloat = slot.mType == eVCT_Float;
-            if (h.StoreCompressed()) {
-                if (tangents && (!normalFloats || !uvFloats)) {
-                    ok = (refuse(nullptr, "packed tangents need the normals and UV0 of the mesh"), false);
-                    break;
-                }
-                float** prediction = tangents ? &tangentPrediction.out : &predictedNormals;
-                Task& predict = tangents ? tangentPrediction : normalPrediction;
-                if (!*prediction) {
-                    *prediction = scratch.Floats(n, 2);
-                    predict.sums = *prediction ? scratch.Floats(sumFloats) : nullptr;
-                    if (!predict.sums) {
-                        ok = (refuse(nullptr, "no memory to predict the normals"), false);
-                        break;
-                    }
-                    predict.mesh = &m;
-                    predict.positions = pos;
-                    predict.count = n;
-                    predict.out = *prediction;
-                    predict.at = decoded;   // the first stream that needs it
-                    predict.normals = normalFloats;
-                    predict.uv = uvFloats;
-                    predict.shares = &shares;
-                    schedule(tangents ? 3 : 1, predict);
-                    if (tangents) {
-                        tangentSums = predict;
-                        tangentSums.kind = Task::eTangentFaceSums;
-                    }
-                }
-                float* out = nullptr;
-                if ((normals && keepForTangents) || animated) {
-                    if (!(out = floats(3))) {
-                        ok = false;
-                        break;
-                    }
-                }
-                // Unpacked beside the positions, formed once predicted.
-                float* const unpacked = scratch.Floats(PackedStream::UnpackedFloats(n));
-                if (!unpacked) {
-                    ok = (refuse(nullptr, "no memory to decode the mesh"), false);
-                    break;
-                }
-                if (!locate(isFloat ? Q5VertexBuffer::ePackedNormalFloat : Q5VertexBuffer::ePackedNormalFixed, &slot, 0)) {
-                    ok = false;
-                    break;
-                }
-                formed[tangents][formedCount[tangents]++] = &tasks[taskCount - 1];
-                PackedStream::SetUnpackedStorage(read.mUnpacked, unpacked, n);
-                read.mpKeep = out;
-                read.mpPredicted = *prediction;
-                if (normals) normalFloats = out;
-                if (animated) animatedNormals = out;
-                break;
-            }
-            float* out = nullptr;
-            if ((normals && keepForTangents) || animated) {
-                if (!(out = floats(3))) {
-                    ok = false;
-                    break;
-                }
-            }
-            ok = raw(isFloat ? Q5VertexBuffer::eRawNormalFloat : Q5VertexBuffer::eRawNormalFixed, slot, [&] {
-                return isFloat ? h.SerializeNormalToBufferFloat(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), nullptr, out)
-                               : h.SerializeNormalToBufferFixed(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), nullptr, out);
-            });
-            if (normals) normalFloats = out;
-            if (animated) animatedNormals = out;
-            break;
-        }
-        case D3DMesh::eHasBlendWeights: {
-            const Slot& slot = layout.mSlots[eVertexStream_BlendWeight];
-            if (slot.mBuffer < 0) ok = drop(Q5VertexBuffer::ePackedDropWeights);
-            else if (h.StoreCompressed()) {
-                ok = locate(Q5VertexBuffer::ePackedWeight, &slot, 0) && (read.mpKeep = floats(2)) != nullptr;
-                read.mbLater = true;
-            }
-            else
-                ok = raw(Q5VertexBuffer::eRawWeight, slot, [&] {
-                    return h.SerializeWeightToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
-                });
-            break;
-        }
-        case D3DMesh::eHasBlendIndices: {
-            const Slot& slot = layout.mSlots[eVertexStream_BlendIndex];
-            if (h.StoreCompressed()) ok = (refuse(nullptr, "the blend index stream cannot be packed"), false);
-            else if (slot.mBuffer < 0) ok = drop(-1);
-            else
-                ok = raw(Q5VertexBuffer::eRawSingleIndex, slot, [&] {
-                    return h.SerializeSingleIndexToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
-                });
-            break;
-        }
+        case D3DMesh::eHasTangents: return ReadNormalLike(step);
+        case D3DMesh::eHasBlendWeights: return ReadWeights(step);
+        case D3DMesh::eHasBlendIndices:
+            return ReadRawOnly(step, eVertexStream_BlendIndex, Q5VertexBuffer::eRawSingleIndex, "the blend index stream cannot be packed");
         case D3DMesh::eHasUV0:
-        case D3DMesh::eHasUV1: {
-            const bool uv0 = st.bit == D3DMesh::eHasUV0;
-            const Slot& slot = layout.mSlots[uv0 ? eVertexStream_UV0 : eVertexStream_UV1];
-            if (slot.mBuffer < 0) {
-                ok = drop(Q5VertexBuffer::ePackedDropUVs);
-                break;
-            }
-            float* out = nullptr;
-            if (uv0 && keepForTangents && !(out = uvFloats = floats(2))) {
-                ok = false;
-                break;
-            }
-            const bool isFloat = slot.mType == eVCT_Float;
-            const float range = uv0 ? 64.0f : 2.0f;
-            uvSteps[uv0 ? 0 : 1] = step;
-            if (h.StoreCompressed()) {
-                ok = locate(isFloat ? Q5VertexBuffer::ePackedUVFloat : Q5VertexBuffer::ePackedUVFixed, &slot, 0) &&
-                     (out || (out = floats(2)));
-                read.mpKeep = out;
-                read.mRange = range;
-                read.mbLater = true;
-                break;
-            }
-            ok = raw(isFloat ? Q5VertexBuffer::eRawUVFloat : Q5VertexBuffer::eRawUVFixed, slot, [&] {
-                return isFloat ? h.SerializeUVToBufferFloat(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), out)
-                               : h.SerializeUVToBufferFixed(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot), range, out);
-            });
-            if (isFloat) h.mUVScaleU = h.mUVScaleV = 1.0f;
-            break;
-        }
+        case D3DMesh::eHasUV1: return ReadUV(step);
         case D3DMesh::eHasStream100:
-        case D3DMesh::eHasStream200: ok = drop(-1); break;
+        case D3DMesh::eHasStream200: return Drop(step, -1);
         case D3DMesh::eHasVertexAlpha: {
-            const Slot& slot = layout.mSlots[eVertexStream_Color];
-            if (h.StoreCompressed()) ok = (refuse(nullptr, "the vertex alpha stream cannot be packed"), false);
-            else if (slot.mBuffer < 0) ok = drop(-1);
-            else if (slot.mType == eVCT_Float)
-                ok = raw(Q5VertexBuffer::eRawAlpha, slot, [&] {
-                    return h.SerializeAlphaToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
-                });
-            else
-                ok = raw(Q5VertexBuffer::eRawAlphaAsColor, slot, [&] {
-                    return h.SerializeAlphaAsColorToBuffer(s, &m, bufferOf(slot), slot.mOffset, strideOf(slot));
-                });
-            break;
+            const bool isFloat = layout.mSlots[eVertexStream_Color].mType == eVCT_Float;
+            return ReadRawOnly(step, eVertexStream_Color,
+                               isFloat ? Q5VertexBuffer::eRawAlpha : Q5VertexBuffer::eRawAlphaAsColor,
+                               "the vertex alpha stream cannot be packed");
         }
-        default: break;
+        default: return true;
         }
-        if (!ok) break;
     }
-    tangentPrediction.normals = normalFloats;
 
-    // Every decode writes through plain pointers into buffers locked once, here.
-    const bool mainLocked = mainStride > 0 && main.Lock(), sourceLocked = layout.mSourceSize > 0 && source.Lock();
-    for (int i = 0; i <= kSteps; ++i) {
-        if (!slots[i]) continue;
-        const bool locked = slots[i]->mBuffer == 1 ? sourceLocked : mainLocked;
-        reads[i].mpDst = locked ? static_cast<char*>(bufferOf(*slots[i])->GetData()) + slots[i]->mOffset : nullptr;
-        reads[i].mDstStride = strideOf(*slots[i]);
+    // The step's refusal, noted where the one-thread read meets it; false.
+    bool Refuse(int step, const char* who, String what) {
+        refusal.Note(AtLocated(step), who, std::move(what));
+        return false;
     }
-    Interleave interleave;
-    Task interleaving;
-    Task* background[2] = {&interleaving, &tangentSums};
-    JobShares::Batch interleaveBatch, sumsBatch;
-    interleaving.kind = Task::eInterleave;
-    interleaving.at = kAtPositions;
-    interleaving.interleave = &interleave;
-    interleaving.shares = &shares;
-    for (int r = 0; r < kRounds; ++r) {
+    // A packed stream located for a round (slot null: decoded for its checks only).
+    bool Locate(int step, int reader, const Slot* slot, int round) {
+        Q5VertexBuffer& h = headers[step];
+        Q5VertexBuffer::PackedRead& read = reads[1 + step];
+        const String why = slot ? h.LocatePacked(s, reader, b.BufferOf(*slot), slot->mOffset, b.StrideOf(*slot), read)
+                                : h.LocatePacked(s, reader, nullptr, 0, 0, read);
+        if (!why.empty()) return Refuse(step, read.mpWho, why);
+        slots[1 + step] = slot;
+        Packed(1 + step, round, AtDecoded(step));
+        return true;
+    }
+    // A raw stream: the reader's checks here, without a message, then the reader itself.
+    template <class ReadIt>
+    bool Raw(int step, int reader, const Slot& slot, ReadIt&& readIt) {
+        const char* who = nullptr;
+        const String why = headers[step].RawFault(s, reader, b.BufferOf(slot), slot.mOffset, b.StrideOf(slot), &who);
+        if (!why.empty()) return Refuse(step, who, why);
+        if (!readIt(headers[step], b.BufferOf(slot), slot.mOffset, b.StrideOf(slot)))
+            return Refuse(step, kWho, String());   // the reader said why
+        return true;
+    }
+    // A stream with no place in the layout: a packed one decoded by `reader`
+    // for its checks (-1: it may not be packed), a raw one passed over.
+    bool Drop(int step, int reader) {
+        Q5VertexBuffer& h = headers[step];
+        if (h.StoreCompressed()) {
+            if (reader < 0) return Refuse(step, nullptr, String("the ") + kOrder[step].name + " stream cannot be packed");
+            return Locate(step, reader, nullptr, 0);
+        }
+        const int64_t bytes = int64_t(n) * h.mVertSize;
+        if (bytes > s.GetBytesRemaining()) return Refuse(step, nullptr, String("the ") + kOrder[step].name + " stream is cut short");
+        s.Advance(int(bytes));
+        return true;
+    }
+    float* Floats(int step, int perVertex) {
+        float* p = scratch.Floats(n, perVertex);
+        if (!p) Refuse(step, nullptr, "no memory to decode the mesh");
+        return p;
+    }
+
+    // Normals, second normals, tangents: packed ones unpacked in round 0 and
+    // formed once their prediction is made; raw ones read here.
+    bool ReadNormalLike(int step) {
+        const uint32_t bit = kOrder[step].bit;
+        const bool normals = bit == D3DMesh::eHasNormals, tangents = bit == D3DMesh::eHasTangents;
+        const Slot& slot =
+            layout.mSlots[normals ? eVertexStream_Normal : tangents ? eVertexStream_Tangent : eVertexStream_Normal2];
+        if (slot.mBuffer < 0) return Drop(step, Q5VertexBuffer::ePackedDropNormals);
+        Q5VertexBuffer& h = headers[step];
+        const bool isFloat = slot.mType == eVCT_Float;
+        if (h.StoreCompressed() && tangents && (!normalFloats || !uvFloats))
+            return Refuse(step, nullptr, "packed tangents need the normals and UV0 of the mesh");
+        if (h.StoreCompressed() && !SchedulePrediction(step, tangents)) return false;
+        // The floats kept for the tangent prediction and the animated normals.
+        float* out = nullptr;
+        if (((normals && keepForTangents) || animated) && !(out = Floats(step, 3))) return false;
+        if (h.StoreCompressed()) {
+            float* const unpacked = scratch.Floats(PackedStream::UnpackedFloats(n));
+            if (!unpacked) return Refuse(step, nullptr, "no memory to decode the mesh");
+            if (!Locate(step, isFloat ? Q5VertexBuffer::ePackedNormalFloat : Q5VertexBuffer::ePackedNormalFixed, &slot, 0))
+                return false;
+            assert(formedCount[tangents] < kSteps);
+            formed[tangents][formedCount[tangents]++] = &tasks[taskCount - 1];
+            Q5VertexBuffer::PackedRead& read = reads[1 + step];
+            PackedStream::SetUnpackedStorage(read.mUnpacked, unpacked, n);
+            read.mpKeep = out;
+            read.mpPredicted = tangents ? tangentPrediction.out : predictedNormals;
+        } else if (!Raw(step, isFloat ? Q5VertexBuffer::eRawNormalFloat : Q5VertexBuffer::eRawNormalFixed, slot,
+                        [&](Q5VertexBuffer& raw, Q5VertexBuffer* dst, int offset, int stride) {
+                            return isFloat ? raw.SerializeNormalToBufferFloat(s, &m, dst, offset, stride, nullptr, out)
+                                           : raw.SerializeNormalToBufferFixed(s, &m, dst, offset, stride, nullptr, out);
+                        })) {
+            return false;
+        }
+        if (normals) normalFloats = out;
+        if (animated) animatedNormals = out;
+        return true;
+    }
+
+    // The normal (or tangent) prediction, scheduled for its round by the first
+    // packed stream that needs it; the tangents' face sums run beside.
+    bool SchedulePrediction(int step, bool tangents) {
+        Task& predict = tangents ? tangentPrediction : normalPrediction;
+        float*& prediction = tangents ? tangentPrediction.out : predictedNormals;
+        if (prediction) return true;
+        prediction = scratch.Floats(n, 2);
+        predict.sums = prediction ? scratch.Floats(sumFloats) : nullptr;
+        if (!predict.sums) return Refuse(step, nullptr, "no memory to predict the normals");
+        predict.mesh = &m;
+        predict.positions = nullptr;   // decoded in round 0
+        predict.count = n;
+        predict.out = prediction;
+        predict.at = AtDecoded(step);   // the first stream that needs it
+        predict.normals = normalFloats;
+        predict.uv = uvFloats;
+        predict.shares = &shares;
+        Schedule(tangents ? 3 : 1, predict);
+        if (tangents) {
+            tangentSums = predict;
+            tangentSums.kind = Task::eTangentFaceSums;
+        }
+        return true;
+    }
+
+    bool ReadWeights(int step) {
+        const Slot& slot = layout.mSlots[eVertexStream_BlendWeight];
+        if (slot.mBuffer < 0) return Drop(step, Q5VertexBuffer::ePackedDropWeights);
+        if (headers[step].StoreCompressed()) {
+            Q5VertexBuffer::PackedRead& read = reads[1 + step];
+            const bool ok = Locate(step, Q5VertexBuffer::ePackedWeight, &slot, 0) && (read.mpKeep = Floats(step, 2)) != nullptr;
+            read.mbLater = true;
+            return ok;
+        }
+        return Raw(step, Q5VertexBuffer::eRawWeight, slot, [&](Q5VertexBuffer& raw, Q5VertexBuffer* dst, int offset, int stride) {
+            return raw.SerializeWeightToBuffer(s, &m, dst, offset, stride);
+        });
+    }
+
+    // Blend indices and vertex alpha, which the files never pack.
+    bool ReadRawOnly(int step, int stream, int reader, const char* packedFault) {
+        const Slot& slot = layout.mSlots[stream];
+        if (headers[step].StoreCompressed()) return Refuse(step, nullptr, packedFault);
+        if (slot.mBuffer < 0) return Drop(step, -1);
+        return Raw(step, reader, slot, [&](Q5VertexBuffer& raw, Q5VertexBuffer* dst, int offset, int stride) {
+            switch (reader) {
+            case Q5VertexBuffer::eRawSingleIndex: return raw.SerializeSingleIndexToBuffer(s, &m, dst, offset, stride);
+            case Q5VertexBuffer::eRawAlpha: return raw.SerializeAlphaToBuffer(s, &m, dst, offset, stride);
+            default: return raw.SerializeAlphaAsColorToBuffer(s, &m, dst, offset, stride);
+            }
+        });
+    }
+
+    bool ReadUV(int step) {
+        const bool uv0 = kOrder[step].bit == D3DMesh::eHasUV0;
+        const Slot& slot = layout.mSlots[uv0 ? eVertexStream_UV0 : eVertexStream_UV1];
+        if (slot.mBuffer < 0) return Drop(step, Q5VertexBuffer::ePackedDropUVs);
+        float* out = nullptr;
+        if (uv0 && keepForTangents && !(out = uvFloats = Floats(step, 2))) return false;
+        Q5VertexBuffer& h = headers[step];
+        const bool isFloat = slot.mType == eVCT_Float;
+        const float range = uv0 ? 64.0f : 2.0f;
+        uvSteps[uv0 ? 0 : 1] = step;
+        if (h.StoreCompressed()) {
+            Q5VertexBuffer::PackedRead& read = reads[1 + step];
+            const bool ok = Locate(step, isFloat ? Q5VertexBuffer::ePackedUVFloat : Q5VertexBuffer::ePackedUVFixed, &slot, 0) &&
+                            (out || (out = Floats(step, 2)));
+            read.mpKeep = out;
+            read.mRange = range;
+            read.mbLater = true;
+            return ok;
+        }
+        const bool ok = Raw(step, isFloat ? Q5VertexBuffer::eRawUVFloat : Q5VertexBuffer::eRawUVFixed, slot,
+                            [&](Q5VertexBuffer& raw, Q5VertexBuffer* dst, int offset, int stride) {
+                                return isFloat ? raw.SerializeUVToBufferFloat(s, &m, dst, offset, stride, out)
+                                               : raw.SerializeUVToBufferFixed(s, &m, dst, offset, stride, range, out);
+                            });
+        if (isFloat) h.mUVScaleU = h.mUVScaleV = 1.0f;
+        return ok;
+    }
+
+    // ---- the decodes
+    // Every decode writes through plain pointers into buffers locked once, here.
+    void LockAndAim() {
+        mainLocked = b.mainStride > 0 && b.main.Lock();
+        sourceLocked = layout.mSourceSize > 0 && b.source.Lock();
+        for (int i = 0; i <= kSteps; ++i) {
+            if (!slots[i]) continue;
+            const bool locked = slots[i]->mBuffer == 1 ? sourceLocked : mainLocked;
+            reads[i].mpDst = locked ? static_cast<char*>(b.BufferOf(*slots[i])->GetData()) + slots[i]->mOffset : nullptr;
+            reads[i].mDstStride = b.StrideOf(*slots[i]);
+        }
+    }
+
+    void RunRound(int r) {
         if (r == 2 || r == 4) {
             FormNormals(formed[r == 4], formedCount[r == 4], refusal.at, n, shares);
-            continue;
+            return;
         }
-        if (r == 1) {
-            pos = reinterpret_cast<float*>(m.mPositions.data());
-            for (Task* t : {&normalPrediction, &tangentSums, &tangentPrediction}) t->positions = pos;
-            // What round 0 decoded to floats goes into the buffers beside the
-            // normal prediction, a run of vertices a share: decoders writing
-            // the same lines side by side would slow one another.
-            interleave.vertices = n;
-            interleave.runs = (n + kConvertRun - 1) / kConvertRun;
-            for (int k = 0; k < roundSize[0]; ++k) {
-                Task& t = *rounds[0][k];
-                if (t.kind == Task::ePacked && t.at < refusal.at && !t.fault && t.read->mbLater && interleave.streams < 16)
-                    interleave.tasks[interleave.streams++] = &t;
-            }
-            // Work needed only later runs in the background of the rounds,
-            // on helpers (or on this thread when it comes to wait for it).
-            if (interleave.streams > 0) interleaveBatch.Start(&shares, 1, RunTask, background, -1, true);
-            if (tangentSums.mesh && tangentSums.at < refusal.at) sumsBatch.Start(&shares, 1, RunTask, background + 1, -1, true);
-        }
+        if (r == 1) StartBackground();
         if (r == 3) sumsBatch.Finish();
         // Work past the first refusal found so far cannot change the message.
         Task* run[2 + kSteps];
@@ -1098,45 +1222,279 @@ bool ReadInShares(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffe
         if (count == 1) run[0]->Run();
         else if (count > 1) shares.Run(count, RunTask, run);
         for (int k = 0; k < count; ++k)
-            if (run[k]->fault) refusal.Note(run[k]->at, run[k]->kind == Task::eIndices ? "Q5IndexBuffer::Decompress" : run[k]->read->mpWho, run[k]->fault);
+            if (run[k]->fault)
+                refusal.Note(run[k]->at, run[k]->kind == Task::eIndices ? "Q5IndexBuffer::Decompress" : run[k]->read->mpWho,
+                             run[k]->fault);
         if (r == 0 && indexTask) {
             if (!m.mpIndexBuffer->Unlock()) refusal.Note(kAtIndices, kWho, String());
             if (refusal.at > kAtRanges && !CheckRanges(s, m, n, indexTask->largest)) refusal.Note(kAtRanges, kWho, String());
         }
     }
-    sumsBatch.Finish();
-    interleaveBatch.Finish();
-    // What needs a whole stream, on this thread.
-    for (int u = 0; u < 2; ++u) {
-        const int step = uvSteps[u];
-        if (step < 0 || AtDecoded(step) >= refusal.at) continue;
-        Q5VertexBuffer& h = headers[step];
-        if (h.StoreCompressed() && !h.FinishPacked(reads[1 + step])) refusal.Note(AtDecoded(step), kWho, String());
-        (u == 0 ? m.mUV0ScaleU : m.mUV1ScaleU) = h.mUVScaleU;
-        (u == 0 ? m.mUV0ScaleV : m.mUV1ScaleV) = h.mUVScaleV;
-    }
-    if (mainLocked) main.Unlock();
-    if (sourceLocked) source.Unlock();
-    if (refusal.at != INT_MAX) {
-        if (indexTask && refusal.at <= kAtIndices) m.mpIndexBuffer->Free();
-        if (!refusal.what.empty()) {
-            if (refusal.who) PackedStream::Report(s, refusal.who, refusal.what.c_str());
-            else Fail(s, refusal.what);
+
+    // After round 0: the predictions get the decoded positions, and work
+    // needed only later starts in the background of the rounds, on helpers
+    // (or on this thread when it comes to wait for it).
+    void StartBackground() {
+        float* const pos = reinterpret_cast<float*>(m.mPositions.data());
+        for (Task* t : {&normalPrediction, &tangentSums, &tangentPrediction}) t->positions = pos;
+        // What round 0 decoded to floats goes into the buffers beside the
+        // normal prediction, a run of vertices a share: decoders writing the
+        // same lines side by side would slow one another.
+        interleave.vertices = n;
+        interleave.runs = (n + kConvertRun - 1) / kConvertRun;
+        assert(interleave.runs <= int(std::size(interleave.outside[0])));
+        for (int k = 0; k < roundSize[0]; ++k) {
+            Task& t = *rounds[0][k];
+            if (t.kind == Task::ePacked && t.at < refusal.at && !t.fault && t.read->mbLater &&
+                interleave.streams < int(std::size(interleave.tasks)))
+                interleave.tasks[interleave.streams++] = &t;
         }
-        return false;
+        if (interleave.streams > 0) interleaveBatch.Start(&shares, 1, RunTask, background, -1, true);
+        if (tangentSums.mesh && tangentSums.at < refusal.at) sumsBatch.Start(&shares, 1, RunTask, background + 1, -1, true);
     }
-    if (reads[0].mReader == Q5VertexBuffer::ePackedPositionFixed) {
-        m.mPositionRangeLo = reads[0].mLo;
-        m.mPositionRangeHi = reads[0].mHi;
+
+    // What needs a whole stream, on this thread: the UVs' scales.
+    void FinishUVs() {
+        for (int u = 0; u < 2; ++u) {
+            const int step = uvSteps[u];
+            if (step < 0 || AtDecoded(step) >= refusal.at) continue;
+            Q5VertexBuffer& h = headers[step];
+            if (h.StoreCompressed() && !h.FinishPacked(reads[1 + step])) refusal.Note(AtDecoded(step), kWho, String());
+            (u == 0 ? m.mUV0ScaleU : m.mUV1ScaleU) = h.mUVScaleU;
+            (u == 0 ? m.mUV0ScaleV : m.mUV1ScaleV) = h.mUVScaleV;
+        }
     }
-    if (animated) {
-        m.mInitialAnimatedPositions.assign(m.mPositions.begin(), m.mPositions.begin() + m.mAnimatedVertexCount);
-        if (animatedNormals)
-            m.mInitialAnimatedNormals.assign(reinterpret_cast<const Vector3*>(animatedNormals),
-                                             reinterpret_cast<const Vector3*>(animatedNormals) + m.mAnimatedVertexCount);
+
+    // The first refusal said, else what the mesh keeps from the decodes.
+    bool Conclude() {
+        if (refusal.at != INT_MAX) {
+            if (indexTask && refusal.at <= kAtIndices) m.mpIndexBuffer->Free();
+            if (!refusal.what.empty()) {
+                if (refusal.who) PackedStream::Report(s, refusal.who, refusal.what.c_str());
+                else Fail(s, refusal.what);
+            }
+            return false;
+        }
+        assert(m.mPositions.size() == size_t(n));
+        if (reads[0].mReader == Q5VertexBuffer::ePackedPositionFixed) {
+            m.mPositionRangeLo = reads[0].mLo;
+            m.mPositionRangeHi = reads[0].mHi;
+        }
+        if (animated) {
+            KeepAnimatedPositions();
+            if (animatedNormals) KeepAnimatedNormals(animatedNormals);
+        }
+        return true;
     }
-    return true;
-}
+
+    Q5VertexBuffer& posHeader;
+    JobShares& shares;
+    const bool animated;
+    const size_t sumFloats;
+
+    Refusal refusal;
+    Q5VertexBuffer headers[kSteps];
+    Q5VertexBuffer::PackedRead reads[1 + kSteps];   // the positions, then by step
+    const Slot* slots[1 + kSteps] = {};
+    Task tasks[4 + kSteps];
+    int taskCount = 0;
+    Task* rounds[kRounds][2 + kSteps];
+    int roundSize[kRounds] = {};
+    Task* formed[2][kSteps];   // the normal-like streams of rounds 2 and 4
+    int formedCount[2] = {};
+    Task* indexTask = nullptr;
+    int uvSteps[2] = {-1, -1};
+
+    float* normalFloats = nullptr;      // decoded normals, for the tangent prediction
+    float* uvFloats = nullptr;          // decoded UV0, the same
+    float* animatedNormals = nullptr;   // of the last normal-like stream, as one at a time keeps
+    float* predictedNormals = nullptr;
+    Task normalPrediction, tangentSums, tangentPrediction;
+
+    bool mainLocked = false, sourceLocked = false;
+    Interleave interleave;
+    Task interleaving;
+    Task* background[2] = {&interleaving, &tangentSums};
+    JobShares::Batch interleaveBatch, sumsBatch;
+};
+
+// ---------------------------------------------------------------- one stream at a time
+
+// The read of every stream in file order on this thread, each decoded
+// straight into its component; packed normals and tangents wait for their
+// predictions, made when first needed.
+class OneByOneRead : StreamReadBase {
+public:
+    OneByOneRead(MetaStream& stream, D3DMesh& mesh, StreamBuffers& buffers, Scratch& scratchMemory)
+        : StreamReadBase(stream, mesh, buffers, scratchMemory),
+          sumFloats(MeshPrediction::ScratchFloats(n, MeshPrediction::Triangles(mesh), nullptr)) {}
+
+    // False when refused (the reader that refused said why).
+    bool Run(Q5VertexBuffer& posHeader) {
+        if (!ReadPositions(posHeader)) return false;
+        for (const StreamStep& step : kOrder)
+            if ((f & step.bit) && !ReadStep(step)) return false;
+        return true;
+    }
+
+private:
+    // Where a raw stream lies in the file, to read it again for the tangents.
+    struct RawAt {
+        int position = -1;
+        int vertSize = 0;
+    };
+
+    // Positions: always read, also kept on the CPU.
+    bool ReadPositions(Q5VertexBuffer& h) {
+        m.mPositions.resize(size_t(n));
+        pos = reinterpret_cast<float*>(m.mPositions.data());
+        const Slot& slot = layout.mSlots[eVertexStream_Position];
+        bool ok = true;
+        if (n == 0) ok = DropStream(s, h, "position", eDropPositions, scratch);
+        else if (slot.mType == eVCT_Float)
+            ok = h.SerializePositionToBufferFloat(s, &m, b.BufferOf(slot), slot.mOffset, b.StrideOf(slot), pos);
+        else
+            ok = h.SerializePositionToBufferFixed(s, &m, b.BufferOf(slot), slot.mOffset, b.StrideOf(slot),
+                                                  &m.mPositionRangeLo, &m.mPositionRangeHi, pos);
+        if (!ok) return false;
+        if (m.mAnimatedVertexCount > 0) KeepAnimatedPositions();
+        return true;
+    }
+
+    bool ReadStep(const StreamStep& step) {
+        Q5VertexBuffer h;
+        if (!ReadHeader(s, h, step.name, n)) return false;
+        switch (step.bit) {
+        case D3DMesh::eHasNormals:
+            return ReadNormalLike(h, eVertexStream_Normal, step.name, [&] { return NormalPrediction(); }, &normalFloats);
+        case D3DMesh::eHasNormals2:
+            return ReadNormalLike(h, eVertexStream_Normal2, step.name, [&] { return NormalPrediction(); }, nullptr);
+        case D3DMesh::eHasTangents:
+            if (h.StoreCompressed() && layout.mSlots[eVertexStream_Tangent].mBuffer >= 0 && n > 0 &&
+                ((!normalFloats && rawNormals.position < 0) || (!uvFloats && rawUV0.position < 0)))
+                return Fail(s, "packed tangents need the normals and UV0 of the mesh");
+            return ReadNormalLike(h, eVertexStream_Tangent, step.name, [&] { return TangentPrediction(); }, nullptr);
+        case D3DMesh::eHasBlendWeights: {
+            const Slot& slot = layout.mSlots[eVertexStream_BlendWeight];
+            if (slot.mBuffer < 0 || n == 0) return DropStream(s, h, step.name, eDropWeights, scratch);
+            return h.SerializeWeightToBuffer(s, &m, b.BufferOf(slot), slot.mOffset, b.StrideOf(slot));
+        }
+        case D3DMesh::eHasBlendIndices: {
+            const Slot& slot = layout.mSlots[eVertexStream_BlendIndex];
+            if (h.StoreCompressed()) return Fail(s, "the blend index stream cannot be packed");
+            if (slot.mBuffer < 0 || n == 0) return DropStream(s, h, step.name, eDropRaw, scratch);
+            return h.SerializeSingleIndexToBuffer(s, &m, b.BufferOf(slot), slot.mOffset, b.StrideOf(slot));
+        }
+        case D3DMesh::eHasUV0:
+        case D3DMesh::eHasUV1: return ReadUV(h, step);
+        case D3DMesh::eHasStream100:
+        case D3DMesh::eHasStream200: return DropStream(s, h, step.name, eDropRaw, scratch);
+        case D3DMesh::eHasVertexAlpha: {
+            const Slot& slot = layout.mSlots[eVertexStream_Color];
+            if (h.StoreCompressed()) return Fail(s, "the vertex alpha stream cannot be packed");
+            if (slot.mBuffer < 0 || n == 0) return DropStream(s, h, step.name, eDropRaw, scratch);
+            if (slot.mType == eVCT_Float) return h.SerializeAlphaToBuffer(s, &m, b.BufferOf(slot), slot.mOffset, b.StrideOf(slot));
+            return h.SerializeAlphaAsColorToBuffer(s, &m, b.BufferOf(slot), slot.mOffset, b.StrideOf(slot));
+        }
+        default: return true;
+        }
+    }
+
+    // (theta, phi) per vertex, made once; null when there is no memory.
+    const float* NormalPrediction() {
+        if (!predictedNormals && n > 0) {
+            predictedNormals = scratch.Floats(n, 2);
+            if (predictedNormals && !sums) sums = scratch.Floats(sumFloats);
+            if (!sums) predictedNormals = nullptr;
+            else MeshPrediction::PredictNormals(m, pos, n, predictedNormals, sums, nullptr);
+        }
+        return predictedNormals;
+    }
+
+    // From the decoded normals and UV0: packed streams were kept as they were
+    // decoded; raw ones are read again from the file.
+    const float* TangentPrediction() {
+        if (!normalFloats) normalFloats = Reread(rawNormals, 3);
+        if (!uvFloats) uvFloats = Reread(rawUV0, 2);
+        if (!normalFloats || !uvFloats) return nullptr;
+        float* out = scratch.Floats(n, 2);
+        if (out && !sums) sums = scratch.Floats(sumFloats);
+        if (!out || !sums) return nullptr;
+        MeshPrediction::TangentFaceSums(m, pos, uvFloats, n, sums, nullptr);
+        MeshPrediction::PredictTangents(normalFloats, n, sums, out, nullptr);
+        return out;
+    }
+
+    float* Reread(const RawAt& at, int floats) {
+        float* out = at.position >= 0 ? scratch.Floats(n, floats) : nullptr;
+        if (!out) return nullptr;
+        const int back = s.Tell();
+        Q5VertexBuffer raw;
+        raw.mNumVerts = n;
+        raw.mVertSize = at.vertSize;
+        s.Seek(at.position);
+        const bool ok = raw.ReadFloats(s, floats, out);
+        s.Seek(back);
+        return ok ? out : nullptr;
+    }
+
+    // A normal-like stream into its component (or dropped), decoded with a
+    // prediction; keep: where its floats go for the tangent prediction.
+    template <class Predict>
+    bool ReadNormalLike(Q5VertexBuffer& h, int stream, const char* name, Predict&& predict, float** keep) {
+        const Slot& slot = layout.mSlots[stream];
+        if (slot.mBuffer < 0 || n == 0) return DropStream(s, h, name, eDropNormals, scratch);
+        const float* predicted = h.StoreCompressed() ? predict() : nullptr;
+        if (h.StoreCompressed() && !predicted) return Fail(s, "no memory to predict the normals");
+        float* out = nullptr;
+        if (keep && keepForTangents && !h.StoreCompressed()) rawNormals = {s.Tell(), h.mVertSize};
+        if ((keep && keepForTangents && h.StoreCompressed()) || m.mAnimatedVertexCount > 0) {
+            out = scratch.Floats(n, 3);
+            if (!out) return Fail(s, "no memory to decode the mesh");
+            if (keep) *keep = out;
+        }
+        Q5VertexBuffer* const dst = b.BufferOf(slot);
+        const bool ok = slot.mType == eVCT_Float
+                            ? h.SerializeNormalToBufferFloat(s, &m, dst, slot.mOffset, b.StrideOf(slot), predicted, out)
+                            : h.SerializeNormalToBufferFixed(s, &m, dst, slot.mOffset, b.StrideOf(slot), predicted, out);
+        if (!ok) return false;
+        if (out && m.mAnimatedVertexCount > 0) KeepAnimatedNormals(out);
+        return true;
+    }
+
+    bool ReadUV(Q5VertexBuffer& h, const StreamStep& step) {
+        const bool uv0 = step.bit == D3DMesh::eHasUV0;
+        const Slot& slot = layout.mSlots[uv0 ? eVertexStream_UV0 : eVertexStream_UV1];
+        if (slot.mBuffer < 0 || n == 0) return DropStream(s, h, step.name, eDropUVs, scratch);
+        float* out = nullptr;
+        if (uv0 && keepForTangents && !h.StoreCompressed()) rawUV0 = {s.Tell(), h.mVertSize};
+        if (uv0 && keepForTangents && h.StoreCompressed()) {
+            out = uvFloats = scratch.Floats(n, 2);
+            if (!out) return Fail(s, "no memory to decode the mesh");
+        }
+        float& su = uv0 ? m.mUV0ScaleU : m.mUV1ScaleU;
+        float& sv = uv0 ? m.mUV0ScaleV : m.mUV1ScaleV;
+        Q5VertexBuffer* const dst = b.BufferOf(slot);
+        if (slot.mType == eVCT_Float) {
+            const bool ok = h.SerializeUVToBufferFloat(s, &m, dst, slot.mOffset, b.StrideOf(slot), out);
+            su = sv = 1.0f;
+            return ok;
+        }
+        const bool ok = h.SerializeUVToBufferFixed(s, &m, dst, slot.mOffset, b.StrideOf(slot), uv0 ? 64.0f : 2.0f, out);
+        su = h.mUVScaleU;
+        sv = h.mUVScaleV;
+        return ok;
+    }
+
+    const size_t sumFloats;
+
+    float* pos = nullptr;
+    float* predictedNormals = nullptr;
+    float* sums = nullptr;   // the predictors' scratch, taken once
+    float* normalFloats = nullptr;
+    float* uvFloats = nullptr;
+    RawAt rawNormals, rawUV0;
+};
 
 }  // namespace
 
@@ -1151,295 +1509,41 @@ void D3DMesh::SetJobManager(JobManager_Async* jobs, int minVertices) {
 
 bool D3DMesh::ReadStreams(MetaStream& s) {
     const bool gl2 = sServices.mIsOpenGL2 ? sServices.mIsOpenGL2() : true;
-    const uint32_t f = mFlags.mFlags;
     Scratch scratch;
-
-    // With job workers, packed indices are only located here: whether their
-    // decode runs beside the other streams is known after the position header.
     JobShares* const shares = gShares;
-    int64_t largestIndex = -1;
-    PackedStream::Block indexBlock;
-    bool indicesPending = false;   // located, the buffer locked, not decoded
-    if (f & eHasIndexBuffer) {
-        mpIndexBuffer = new Q5IndexBuffer();
-        if (!PerformMetaSerialize(&s, mpIndexBuffer) || s.GetErrorBits()) return Fail(s, "the index buffer header cannot be read");
-        // The index buffer names what it refuses.
-        // No indices: nothing to decode, and no packed block to look for.
-        if (shares && (mpIndexBuffer->mFlags.mFlags & 1u) && mpIndexBuffer->mNumIndicies > 0) {
-            if (!mpIndexBuffer->LocatePacked(s, indexBlock)) return false;
-            indicesPending = true;
-        } else if (!mpIndexBuffer->Serialize(s, nullptr, &mIndices, &largestIndex)) {
-            return false;
-        }
-    }
-    // The pending indices decoded here, as the one-thread read does.
-    auto settleIndices = [&]() -> bool {
-        if (!indicesPending) return true;
-        indicesPending = false;
-        mIndices.resize(size_t(indexBlock.GetCount()));
-        const char* fault = PackedStream::DecodeIndices(indexBlock, static_cast<uint16_t*>(mpIndexBuffer->GetData()),
-                                                        mIndices.data());
-        const bool unlocked = mpIndexBuffer->Unlock();
-        if (fault) PackedStream::Report(s, "Q5IndexBuffer::Decompress", fault);
-        if (fault || !unlocked) {
-            mpIndexBuffer->Free();
-            mIndices.clear();
-            return false;
-        }
-        return true;
-    };
+    IndexRead indices;
+    if ((mFlags.mFlags & eHasIndexBuffer) && !ReadIndexBuffer(s, *this, shares != nullptr, indices)) return false;
 
     mbToonLightingES11 = !gl2 && mbToonLighting;
     mbSimpleLights = mbToonLightingES11;
     const Layout layout = BuildLayout(*this, gl2);
 
     Q5VertexBuffer posHeader;
-    String posFault = HeaderFault(s, posHeader, "position", -1);
+    const String posFault = PositionHeaderFault(s, posHeader);
     const int n = posHeader.mNumVerts;
-    if (!posFault.empty()) {
-    } else if (n < 0 || n > kMaxVertices) {
-        posFault = String::Format("%d vertices, more than a mesh may have (%d)", n, kMaxVertices);
-    } else if (!posHeader.StoreCompressed() && n > 0 && posHeader.mVertSize < 12) {
-        posFault = String::Format("positions of %d bytes hold no three floats", posHeader.mVertSize);
-    } else {
-        const int64_t need = posHeader.StoreCompressed() ? (int64_t(n) + 7) / 8 : int64_t(n) * posHeader.mVertSize;
-        if (need > s.GetBytesRemaining()) posFault = String::Format("%d positions do not fit the file", n);
-    }
     // Shared among the workers: packed positions of a mesh large enough to pay for the hand-over.
     const bool inShares = shares && posFault.empty() && posHeader.StoreCompressed() && n > 0 && n >= gMinSharedVertices;
-    if (!inShares && !settleIndices()) return false;
+    if (!inShares && !SettleIndices(s, *this, indices)) return false;
     if (!posFault.empty()) return Fail(s, posFault);
-    if (!indicesPending && !CheckRanges(s, *this, n, largestIndex)) return false;
+    if (!indices.pending && !CheckRanges(s, *this, n, indices.largest)) return false;
 
-    // The main buffer is written where GL keeps it when locks write there in
-    // place; else it is staged in plain memory and goes to GL in one upload.
-    // The skinning source is plain memory.
-    const int mainStride = (layout.mMainSize + 3) & ~3;
-    const bool mainInPlace = layout.mMainUsage == eVBUsage_Static && Q5VertexBuffer::LocksWriteInPlace();
-    std::unique_ptr<Q5VertexBuffer> mainOwned(new Q5VertexBuffer());
-    Q5VertexBuffer& main = *mainOwned;
-    Q5VertexBuffer source;
-    main.CreateStream(n, mainStride, 0, mainInPlace ? layout.mMainUsage : eVBUsage_Memory);
-    if (layout.mSourceSize) source.CreateStream(n, layout.mSourceSize, 0, eVBUsage_Memory);
-    if (n > 0 && ((mainStride > 0 && !main.Lock()) || (layout.mSourceSize && !source.Lock()))) {
+    StreamBuffers buffers(layout, n);
+    if (!buffers.Create()) {
         // What the one-thread read would have refused first.
-        if (!settleIndices() || !CheckRanges(s, *this, n, -1)) return false;
+        if (!SettleIndices(s, *this, indices) || !CheckRanges(s, *this, n, -1)) return false;
         return Fail(s, "no memory for the vertices");
     }
-    main.Unlock();
-    source.Unlock();
-    auto bufferOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? &source : &main; };
-    auto strideOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; };
-
-    auto finish = [&]() -> bool {
-        if (s.GetErrorBits()) return Fail(s, "the stream section is cut short");
-        if (mainInPlace && main.WriteLost()) return Fail(s, "the vertex buffer could not be written");
-        // The real buffers: the main one as written, or filled from its staging copy in one upload.
-        auto publish = [&](Q5VertexBuffer& staging, int buffer, int stride, int usage) -> Q5VertexBuffer* {
-            Q5VertexBuffer* out = nullptr;
-            if (&staging == &main && (mainInPlace || usage == eVBUsage_Memory)) {
-                out = mainOwned.release();
-            } else if (usage == eVBUsage_Memory) {
-                out = new Q5VertexBuffer();
-                out->AdoptMemory(staging);
-            } else {
-                out = new Q5VertexBuffer();
-                const bool locked = n > 0 && stride > 0 && staging.Lock();
-                out->CreateStream(n, stride, 0, usage, locked ? staging.GetData() : nullptr);
-                if (locked) staging.Unlock();
-            }
-            for (int c = 0; c < eVertexStream_Count; ++c) {
-                const Slot& slot = layout.mSlots[c];
-                if (slot.mBuffer == buffer) out->AddVertexComponent(c, unsigned(slot.mOffset), unsigned(slot.mCount), slot.mType);
-            }
-            return out;
-        };
-        mpVertexBuffer = publish(main, 0, mainStride, layout.mMainUsage);
-        if (layout.mSourceSize) mpSkinningSourceBuffer = publish(source, 1, layout.mSourceSize, eVBUsage_Memory);
-        return true;
-    };
     if (inShares) {
-        if (!ReadInShares(s, *this, layout, posHeader, main, source, mainStride, scratch,
-                          indicesPending ? &indexBlock : nullptr, *shares))
-            return false;   // it said why
-        return finish();
+        SharedRead read(s, *this, buffers, posHeader, scratch, *shares);
+        if (!read.Run(indices.pending ? &indices.block : nullptr)) return false;   // it said why
+        return buffers.Publish(s, *this);
     }
-    const RawRead raw = ReadRawStreams(s, *this, layout, posHeader, main, source, mainStride);
+    assert(!indices.pending);
+    const RawRead raw = ReadRawStreams(s, *this, layout, posHeader, buffers.main, buffers.source, buffers.mainStride);
     if (raw == eRawRefused) return false;   // the check said why
-    if (raw == eRawRead) return finish();
-
-    // Positions: always read, also kept on the CPU.
-    mPositions.resize(size_t(n));
-    float* pos = reinterpret_cast<float*>(mPositions.data());
-    {
-        const Slot& slot = layout.mSlots[eVertexStream_Position];
-        bool ok = true;
-        if (n == 0) {
-            ok = DropStream(s, posHeader, "position", eDropPositions, scratch);
-        } else {
-            if (slot.mType == eVCT_Float)
-                ok = posHeader.SerializePositionToBufferFloat(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), pos);
-            else
-                ok = posHeader.SerializePositionToBufferFixed(s, this, bufferOf(slot), slot.mOffset, strideOf(slot),
-                                                               &mPositionRangeLo, &mPositionRangeHi, pos);
-        }
-        if (!ok) return false;   // the stream reader said why
-        if (mAnimatedVertexCount > 0)
-            mInitialAnimatedPositions.assign(mPositions.begin(), mPositions.begin() + mAnimatedVertexCount);
-    }
-
-    float* predictedNormals = nullptr;   // (theta, phi) per vertex, made once
-    float* sums = nullptr;               // the predictors' scratch, taken once
-    const size_t sumFloats = MeshPrediction::ScratchFloats(n, MeshPrediction::Triangles(*this), nullptr);
-    auto normalPrediction = [&]() -> const float* {
-        if (!predictedNormals && n > 0) {
-            predictedNormals = scratch.Floats(n, 2);
-            if (predictedNormals && !sums) sums = scratch.Floats(sumFloats);
-            if (!sums) predictedNormals = nullptr;
-            else MeshPrediction::PredictNormals(*this, pos, n, predictedNormals, sums, nullptr);
-        }
-        return predictedNormals;
-    };
-    // Decoded normals and UV0, for tangent prediction: packed streams are kept
-    // as they are decoded; raw ones are read again from the file when packed
-    // tangents ask for them.
-    float* normalFloats = nullptr;
-    float* uvFloats = nullptr;
-    struct RawAt {
-        int position = -1;
-        int vertSize = 0;
-    } rawNormals, rawUV0;
-    const bool keepForTangents = f & eHasTangents;
-    auto reread = [&](const RawAt& at, int floats) -> float* {
-        float* out = at.position >= 0 ? scratch.Floats(n, floats) : nullptr;
-        if (!out) return nullptr;
-        const int back = s.Tell();
-        Q5VertexBuffer raw;
-        raw.mNumVerts = n;
-        raw.mVertSize = at.vertSize;
-        s.Seek(at.position);
-        const bool ok = raw.ReadFloats(s, floats, out);
-        s.Seek(back);
-        return ok ? out : nullptr;
-    };
-
-    // A normal-like stream into its component (or dropped), decoded with a prediction.
-    auto readNormalLike = [&](Q5VertexBuffer& h, int stream, const char* name,
-                              auto&& predict, float** keep) -> bool {
-        const Slot& slot = layout.mSlots[stream];
-        if (slot.mBuffer < 0 || n == 0) return DropStream(s, h, name, eDropNormals, scratch);
-        const float* predicted = h.StoreCompressed() ? predict() : nullptr;
-        if (h.StoreCompressed() && !predicted) return Fail(s, "no memory to predict the normals");
-        float* out = nullptr;
-        if (keep && keepForTangents && !h.StoreCompressed()) rawNormals = {s.Tell(), h.mVertSize};
-        if ((keep && keepForTangents && h.StoreCompressed()) || mAnimatedVertexCount > 0) {
-            out = scratch.Floats(n, 3);
-            if (!out) return Fail(s, "no memory to decode the mesh");
-            if (keep) *keep = out;
-        }
-        const bool ok = slot.mType == eVCT_Float
-                            ? h.SerializeNormalToBufferFloat(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), predicted, out)
-                            : h.SerializeNormalToBufferFixed(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), predicted, out);
-        if (!ok) return false;
-        if (out && mAnimatedVertexCount > 0)
-            mInitialAnimatedNormals.assign(reinterpret_cast<const Vector3*>(out),
-                                           reinterpret_cast<const Vector3*>(out) + mAnimatedVertexCount);
-        return true;
-    };
-
-    for (const StreamStep& step : kOrder) {
-        if (!(f & step.bit)) continue;
-        Q5VertexBuffer h;
-        if (!ReadHeader(s, h, step.name, n)) return false;
-        bool ok = true;
-        switch (step.bit) {
-        case eHasNormals:
-            ok = readNormalLike(h, eVertexStream_Normal, step.name, normalPrediction, &normalFloats);
-            break;
-        case eHasNormals2:
-            ok = readNormalLike(h, eVertexStream_Normal2, step.name, normalPrediction, nullptr);
-            break;
-        case eHasTangents: {
-            auto predictTangents = [&]() -> const float* {
-                if (!normalFloats) normalFloats = reread(rawNormals, 3);
-                if (!uvFloats) uvFloats = reread(rawUV0, 2);
-                if (!normalFloats || !uvFloats) return nullptr;
-                float* out = scratch.Floats(n, 2);
-                if (out && !sums) sums = scratch.Floats(sumFloats);
-                if (!out || !sums) return nullptr;
-                MeshPrediction::TangentFaceSums(*this, pos, uvFloats, n, sums, nullptr);
-                MeshPrediction::PredictTangents(normalFloats, n, sums, out, nullptr);
-                return out;
-            };
-            if (h.StoreCompressed() && layout.mSlots[eVertexStream_Tangent].mBuffer >= 0 && n > 0 &&
-                ((!normalFloats && rawNormals.position < 0) || (!uvFloats && rawUV0.position < 0))) {
-                ok = Fail(s, "packed tangents need the normals and UV0 of the mesh");
-                break;
-            }
-            ok = readNormalLike(h, eVertexStream_Tangent, step.name, predictTangents, nullptr);
-            break;
-        }
-        case eHasBlendWeights: {
-            const Slot& slot = layout.mSlots[eVertexStream_BlendWeight];
-            if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropWeights, scratch);
-            else ok = h.SerializeWeightToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
-            break;
-        }
-        case eHasBlendIndices: {
-            const Slot& slot = layout.mSlots[eVertexStream_BlendIndex];
-            if (h.StoreCompressed()) ok = Fail(s, "the blend index stream cannot be packed");
-            else if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
-            else ok = h.SerializeSingleIndexToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
-            break;
-        }
-        case eHasUV0:
-        case eHasUV1: {
-            const bool uv0 = step.bit == eHasUV0;
-            const Slot& slot = layout.mSlots[uv0 ? eVertexStream_UV0 : eVertexStream_UV1];
-            if (slot.mBuffer < 0 || n == 0) {
-                ok = DropStream(s, h, step.name, eDropUVs, scratch);
-                break;
-            }
-            float* out = nullptr;
-            if (uv0 && keepForTangents && !h.StoreCompressed()) rawUV0 = {s.Tell(), h.mVertSize};
-            if (uv0 && keepForTangents && h.StoreCompressed()) {
-                out = uvFloats = scratch.Floats(n, 2);
-                if (!out) {
-                    ok = Fail(s, "no memory to decode the mesh");
-                    break;
-                }
-            }
-            float& su = uv0 ? mUV0ScaleU : mUV1ScaleU;
-            float& sv = uv0 ? mUV0ScaleV : mUV1ScaleV;
-            if (slot.mType == eVCT_Float) {
-                ok = h.SerializeUVToBufferFloat(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), out);
-                su = sv = 1.0f;
-            } else {
-                ok = h.SerializeUVToBufferFixed(s, this, bufferOf(slot), slot.mOffset, strideOf(slot), uv0 ? 64.0f : 2.0f, out);
-                su = h.mUVScaleU;
-                sv = h.mUVScaleV;
-            }
-            break;
-        }
-        case eHasStream100:
-        case eHasStream200:
-            ok = DropStream(s, h, step.name, eDropRaw, scratch);
-            break;
-        case eHasVertexAlpha: {
-            const Slot& slot = layout.mSlots[eVertexStream_Color];
-            if (h.StoreCompressed()) ok = Fail(s, "the vertex alpha stream cannot be packed");
-            else if (slot.mBuffer < 0 || n == 0) ok = DropStream(s, h, step.name, eDropRaw, scratch);
-            else if (slot.mType == eVCT_Float)
-                ok = h.SerializeAlphaToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
-            else
-                ok = h.SerializeAlphaAsColorToBuffer(s, this, bufferOf(slot), slot.mOffset, strideOf(slot));
-            break;
-        }
-        default: break;
-        }
-        if (!ok) return false;   // the reader, or the check above, said why
-    }
-    return finish();
+    if (raw == eRawRead) return buffers.Publish(s, *this);
+    OneByOneRead read(s, *this, buffers, scratch);
+    return read.Run(posHeader) && buffers.Publish(s, *this);
 }
 
 MetaOpResult D3DMesh::MetaOperation_Serialize(void* pObj, const MetaClassDescription* pDesc,

@@ -66,7 +66,8 @@ bool Q5IndexBuffer::Decompress(MetaStream& stream, uint16_t* out) {
     return PackedStream::ReadIndices(stream, "Q5IndexBuffer::Decompress", mNumIndicies, out);
 }
 
-bool Q5IndexBuffer::CheckRead(MetaStream& stream) const {
+bool Q5IndexBuffer::CheckRead(MetaStream& stream) {
+    mbLocked = mpLocked != nullptr;
     const int count = mNumIndicies;
     const bool packed = mFlags.mFlags & 1u;
     if (mFormat != kFormatIndex16 && mFormat != kFormatIndex32) {

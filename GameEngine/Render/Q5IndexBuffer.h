@@ -82,7 +82,8 @@ public:
 
 private:
     // The header's format and count against the file; false with a message.
-    bool CheckRead(MetaStream& stream) const;
+    // The lock flag the header brings is the writer's: this buffer's own is kept.
+    bool CheckRead(MetaStream& stream);
     // Raw indices of `bytes` bytes as the buffer keeps them, read straight from the file's bytes.
     bool ReadRaw(MetaStream& stream, int count, int bytes, std::vector<uint32_t>* outCopy, int64_t* outLargest);
 

@@ -157,8 +157,17 @@ void Q5RenderInstManager::SortByKeys(Q5RenderInst** sorted, int n) {
         }
         keys[i] = MakeKey(sorted[i]);
     }
-    std::sort(keys, keys + n, KeyLess);
-    for (int i = 0; i < n; ++i) sorted[i] = keys[i].mpInst;
+    // Sorting indices moves 4 bytes where a key is 56; the comparisons, and so
+    // the order (equal keys included), are the same as sorting the keys.
+    auto* order = static_cast<uint32_t*>(smRenderHeap.Alloc(int(sizeof(uint32_t)) * n, alignof(uint32_t)));
+    if (!order) {
+        std::sort(keys, keys + n, KeyLess);
+        for (int i = 0; i < n; ++i) sorted[i] = keys[i].mpInst;
+        return;
+    }
+    for (int i = 0; i < n; ++i) order[i] = uint32_t(i);
+    std::sort(order, order + n, [keys](uint32_t a, uint32_t b) { return KeyLess(keys[a], keys[b]); });
+    for (int i = 0; i < n; ++i) sorted[i] = keys[order[i]].mpInst;
 }
 
 void Q5RenderInstManager::SortPasses(const Q5RenderPasses& passes) {

@@ -5,6 +5,7 @@
 // re-initialisation, and the static textures the other rendering parts use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -142,34 +143,31 @@ public:
     static void ResetStats();
 
     // State.
-    // Sends the groups that differ from the current block; the check that nothing
-    // differs (outside the excluded states) is inline, since most sends end there.
+    // Sends the groups that differ from the current block. Most sends find the
+    // very block that is current: that check is inline, two compares; the
+    // compare outside the excluded states and the send are out of line.
     static void SetRenderStateBlock(const Q5RenderStateBlock& block) {
-        if (IsCurrentRenderState(block.mData[0], block.mData[1], block.mData[2])) return;
-        SendRenderStateBlock(block);
+        if (IsTheCurrentBlock(LowWords(block), block.mData[2])) [[likely]]
+            return;
+        SendRenderStateBlockIfChanged(block);
     }
     // The same for an instance's block with a pass's forced states merged in
     // (Q5RenderStateBlock::Merge): the merged words stay in registers for the
-    // check, and the block is made in memory only when something is sent.
+    // check, and the block is made in memory only past it.
     static void SetMergedRenderStateBlock(const Q5RenderStateBlock& instance, const Q5RenderStateBlock& pass,
                                           const Q5RenderStateBlock& mask) {
-        const uint32_t* i = instance.mData;
-        const uint32_t* p = pass.mData;
-        const uint32_t* m = mask.mData;
-        if (IsCurrentRenderState((i[0] & ~m[0]) | (p[0] & m[0]), (i[1] & ~m[1]) | (p[1] & m[1]),
-                                 (i[2] & ~m[2]) | (p[2] & m[2])))
+        const uint64_t m01 = LowWords(mask);
+        const uint32_t m2 = mask.mData[2];
+        if (IsTheCurrentBlock((LowWords(instance) & ~m01) | (LowWords(pass) & m01),
+                              (instance.mData[2] & ~m2) | (pass.mData[2] & m2))) [[likely]]
             return;
-        SendRenderStateBlock(instance.Merge(pass, mask));
+        SendMergedRenderStateBlock(instance, pass, mask);
     }
     static void SendRenderStateBlock(const Q5RenderStateBlock& block);
-    // Nothing outside the excluded states differs from the current block,
-    // and the current block is not the invalid one that forces a resend.
-    static bool IsCurrentRenderState(uint32_t w0, uint32_t w1, uint32_t w2) {
-        const uint32_t* cur = mCurrentRenderState.mData;
-        const uint32_t* ex = kExcludedRenderState.mData;
-        const bool same = (((w0 ^ cur[0]) & ~ex[0]) | ((w1 ^ cur[1]) & ~ex[1]) | ((w2 ^ cur[2]) & ~ex[2])) == 0;
-        return same && !(cur[0] == 0xFFFFFFFFu && mCurrentRenderState == Q5RenderStateBlock::kInvalid);
-    }
+    // The next block is sent whole, whatever the current block says.
+    static void InvalidateRenderState();
+    // Nothing outside the excluded states differs from the current block, and no resend is pending.
+    static bool IsCurrentRenderState(const Q5RenderStateBlock& block);
     static void InternalSetRenderState(int state, int value);
     static void SetBlendMode(eBlendMode mode);
     static void SetDepthMode(const ZTestFunction& function);
@@ -228,8 +226,14 @@ public:
     static std::vector<DefaultZBuffer> smDefaultZBuffers;
     static std::list<DynamicBuffer>    smDynamicBuffers;   // most recently used first
 
-    // State caches.
-    static Q5RenderStateBlock mCurrentRenderState;
+    // State caches. The current block is the first member of a record whose
+    // last word is non-zero while a whole resend is pending.
+    struct CurrentRenderState {
+        Q5RenderStateBlock mBlock;
+        uint32_t           mResendAll = 1;
+    };
+    static CurrentRenderState  smCurrentRenderState;
+    static Q5RenderStateBlock& mCurrentRenderState;
     static Q5Texture*         mpCurTex[16];
     static Q5IndexBuffer*     mpIndexBuffer;
     static Q5VertexBuffer*    mStreamSources[12];
@@ -292,8 +296,28 @@ public:
     static void CreateCartoonShadesTextures();
 
 private:
+    static void SendMergedRenderStateBlock(const Q5RenderStateBlock& instance, const Q5RenderStateBlock& pass,
+                                           const Q5RenderStateBlock& mask);
+    static void SendRenderStateBlockIfChanged(const Q5RenderStateBlock& block);
+    // The words of the current block, word 2 with the pending-resend flag
+    // above it, so that one 64-bit compare covers both.
+    static bool IsTheCurrentBlock(uint64_t w01, uint32_t w2) {
+        uint64_t cur2;
+        __builtin_memcpy(&cur2, reinterpret_cast<const char*>(&smCurrentRenderState) + 8, sizeof cur2);
+        return w01 == LowWords(smCurrentRenderState.mBlock) && uint64_t(w2) == cur2;
+    }
+    static uint64_t LowWords(const Q5RenderStateBlock& block) {
+        uint64_t w;
+        __builtin_memcpy(&w, block.mData, sizeof w);
+        return w;
+    }
     static void FillGLTables();
     static void ReadPreferences(PropertySet* prefs);
     static void AddPreferenceCallbacks(PropertySet* prefs);
     static void ClearWithMask(uint32_t mask, const Color& color, bool wholeDevice);
 };
+
+inline Q5RenderStateBlock& RenderDevice::mCurrentRenderState = RenderDevice::smCurrentRenderState.mBlock;
+static_assert(sizeof(RenderDevice::CurrentRenderState) == 16 &&
+              offsetof(RenderDevice::CurrentRenderState, mResendAll) == 8 + sizeof(uint32_t));
+

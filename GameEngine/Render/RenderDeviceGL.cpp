@@ -49,7 +49,7 @@ unsigned int                              RenderDevice::mRenderTargetFBO = 0;
 std::vector<RenderDevice::DefaultZBuffer> RenderDevice::smDefaultZBuffers;
 std::list<RenderDevice::DynamicBuffer>    RenderDevice::smDynamicBuffers;
 
-Q5RenderStateBlock RenderDevice::mCurrentRenderState;
+RenderDevice::CurrentRenderState RenderDevice::smCurrentRenderState;
 Q5Texture*         RenderDevice::mpCurTex[16] = {};
 Q5IndexBuffer*     RenderDevice::mpIndexBuffer = nullptr;
 Q5VertexBuffer*    RenderDevice::mStreamSources[12] = {};
@@ -163,7 +163,6 @@ bool RenderDevice::Initialize(unsigned long window) {
                                PropertySet::eSearchParents);
     }
     FillGLTables();
-    kExcludedRenderState = Q5RenderStateBlock::kEmpty;
     if (window != 0) msRenderHwnd = uint32_t(window);
     if (sbInitializedBefore) {
         // The old targets go: nothing may still point at them, and the next draw rebinds.
@@ -179,6 +178,7 @@ bool RenderDevice::Initialize(unsigned long window) {
     mPixelShaderVersion = 1;
     mVertexShaderVersion = 3;
     sDefaultFramebuffer = sView.mGetDefaultRenderTarget();
+    kExcludedRenderState = Q5RenderStateBlock::kEmpty;
     if (openGL2) {
         kExcludedRenderState.SetStateMask(eRSAlphaRef);
         kExcludedRenderState.SetStateMask(eRSAlphaFunc);
@@ -192,7 +192,7 @@ bool RenderDevice::Initialize(unsigned long window) {
     InitStaticResources();
     gGL.Enable(GL_SCISSOR_TEST);
     gGL.CullFace(GL_BACK);
-    mCurrentRenderState = Q5RenderStateBlock::kInvalid;
+    InvalidateRenderState();
     SetRenderStateBlock(Q5RenderStateBlock::kDefault);
     if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->GoHome(2);
     Camera::ResetAllCamerasFOV();
@@ -468,9 +468,33 @@ void RenderDevice::ResetStats() { mNumPrimitiveDrawCalls = mNumPrimitivesDrawn =
 
 // ---- state
 
+void RenderDevice::InvalidateRenderState() {
+    mCurrentRenderState = Q5RenderStateBlock::kInvalid;
+    smCurrentRenderState.mResendAll = 1;
+}
+
+bool RenderDevice::IsCurrentRenderState(const Q5RenderStateBlock& block) {
+    const uint32_t* cur = mCurrentRenderState.mData;
+    const uint32_t* ex = kExcludedRenderState.mData;
+    for (int w = 0; w < Q5RenderStateBlock::kNumWords; ++w)
+        if ((block.mData[w] ^ cur[w]) & ~ex[w]) return false;
+    return !smCurrentRenderState.mResendAll;
+}
+
+// Out of line, so that the inline check stays small where it is repeated.
+__attribute__((noinline)) void RenderDevice::SendRenderStateBlockIfChanged(const Q5RenderStateBlock& block) {
+    if (!IsCurrentRenderState(block)) SendRenderStateBlock(block);
+}
+
+__attribute__((noinline)) void RenderDevice::SendMergedRenderStateBlock(const Q5RenderStateBlock& instance,
+                                                                       const Q5RenderStateBlock& pass,
+                                                                       const Q5RenderStateBlock& mask) {
+    SendRenderStateBlockIfChanged(instance.Merge(pass, mask));
+}
+
 void RenderDevice::SendRenderStateBlock(const Q5RenderStateBlock& block) {
     Q5RenderStateBlock& cur = mCurrentRenderState;
-    const bool force = cur == Q5RenderStateBlock::kInvalid;
+    const bool force = smCurrentRenderState.mResendAll || cur == Q5RenderStateBlock::kInvalid;
     auto changed = [&](unsigned int field) {
         return force || block.InternalGetRenderState(field) != cur.InternalGetRenderState(field);
     };
@@ -518,6 +542,7 @@ void RenderDevice::SendRenderStateBlock(const Q5RenderStateBlock& block) {
                           float(block.InternalGetRenderState(eRSAlphaRef)) / 255.0f);
     }
     cur = block;
+    smCurrentRenderState.mResendAll = 0;
 }
 
 void RenderDevice::InternalSetRenderState(int state, int value) {

@@ -5,6 +5,7 @@
 #include "Render/VertexDecompress.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -307,20 +308,48 @@ bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
                 uint64_t pos = in.Position() - in.ViewBit();
                 __m128 at = _mm_setr_ps(p[0], p[1], p[2], 0.0f);
                 auto decode = [&](auto oneLoad) {
-                    for (int k = 0; k < m; ++k) {
-                        const uint64_t head = Bits::Load(view, pos);
-                        const uint32_t f = uint32_t(head & 1);
+                    // The delta of the vertex whose fields follow the flag at bit p.
+                    auto delta = [&](uint64_t head, uint64_t p) {
                         uint64_t y, z;
                         if constexpr (decltype(oneLoad)::value) {
                             y = head >> toY;
                             z = head >> toZ;
                         } else {
-                            y = Bits::Load(view, pos + toY);
-                            z = Bits::Load(view, pos + toZ);
+                            y = Bits::Load(view, p + toY);
+                            z = Bits::Load(view, p + toZ);
                         }
                         const __m128i c = _mm_setr_epi32(int((head >> 1) & mx), int(y & my), int(z & mz), 0);
-                        const __m128 d = _mm_and_ps(
+                        return _mm_and_ps(
                             _mm_add_ps(_mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(c), steps), twice), minus), keep);
+                    };
+                    int k = 0;
+                    // Four flags at a time, placed as if none repeated: the vertices
+                    // before the first repeat among them are where they were read, so
+                    // they decode side by side (a vertex's place waits only on the
+                    // previous flag), and the repeat keeps the position.
+                    for (; k + 4 <= m;) {
+                        const uint64_t h[4] = {Bits::Load(view, pos), Bits::Load(view, pos + perVertex),
+                                               Bits::Load(view, pos + 2 * perVertex),
+                                               Bits::Load(view, pos + 3 * perVertex)};
+                        const unsigned flags =
+                            unsigned((h[0] & 1) | (h[1] & 1) << 1 | (h[2] & 1) << 2 | (h[3] & 1) << 3);
+                        const int before = std::countr_zero(flags | 16u);
+                        for (int j = 0; j < before; ++j) {
+                            at = _mm_add_ps(at, delta(h[j], pos + uint64_t(j) * perVertex));
+                            _mm_storeu_ps(values + 3 * (k + j), at);
+                        }
+                        pos += uint64_t(before) * perVertex;
+                        k += before;
+                        if (before < 4) {
+                            _mm_storeu_ps(values + 3 * k, at);
+                            pos += 1;
+                            ++k;
+                        }
+                    }
+                    for (; k < m; ++k) {
+                        const uint64_t head = Bits::Load(view, pos);
+                        const uint32_t f = uint32_t(head & 1);
+                        const __m128 d = delta(head, pos);
                         const __m128 repeat = _mm_castsi128_ps(_mm_set1_epi32(-int(f)));
                         at = _mm_or_ps(_mm_and_ps(repeat, at), _mm_andnot_ps(repeat, _mm_add_ps(at, d)));
                         _mm_storeu_ps(values + 3 * k, at);
@@ -676,6 +705,28 @@ void PairRun(const uint32_t* flag, const float* d, const float* predicted, int m
         }
     } else {
         for (int k = 0; k < m; ++k) {
+            if constexpr (kKind == PackedStream::eNormals) {
+                // Four that each start from their predicted pair need no running one.
+                if (k + 4 <= m && !(flag[k] | flag[k + 1] | flag[k + 2] | flag[k + 3])) {
+                    const __m128 a = _mm_add_ps(_mm_loadu_ps(predicted + 2 * k), _mm_loadu_ps(d + 2 * k));
+                    const __m128 b = _mm_add_ps(_mm_loadu_ps(predicted + 2 * k + 4), _mm_loadu_ps(d + 2 * k + 4));
+                    _mm_storeu_ps(values + 2 * k, a);
+                    _mm_storeu_ps(values + 2 * k + 4, b);
+                    run = _mm_movehl_ps(b, b);
+                    k += 3;
+                    continue;
+                }
+            } else if constexpr (kKind == PackedStream::eWeights) {
+                // Four that each move on from the one before: the additions alone.
+                if (k + 4 <= m && !(flag[k] | flag[k + 1] | flag[k + 2] | flag[k + 3])) {
+                    for (int j = 0; j < 4; ++j) {
+                        run = _mm_add_ps(run, LoadPair(d + 2 * (k + j)));
+                        StorePair(values + 2 * (k + j), run);
+                    }
+                    k += 3;
+                    continue;
+                }
+            }
             const __m128 repeat = _mm_castsi128_ps(_mm_set1_epi32(-int(flag[k])));
             if constexpr (kKind == PackedStream::eWeights) {
                 // A repeated pair keeps the running one.

@@ -21,7 +21,7 @@ TEST(Ptr, CountsAndDeletesAtZero) {
         Ptr<Counted> a(new Counted());
         Ptr<Counted> b = a;
         EXPECT_EQ(a->GetRefCount(), 2);
-        a = a;  // self-assignment keeps the object
+        a = *&a;  // self-assignment keeps the object
         EXPECT_EQ(Counted::sAlive, 1);
         a = nullptr;
         EXPECT_EQ(Counted::sAlive, 1);

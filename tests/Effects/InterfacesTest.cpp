@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "CaptureEffect.h"
+#include "Effects/Q5EffectAEScreenSpaceInterface.h"
+#include "Effects/Q5EffectLightsInterface.h"
 #include "Effects/Q5EffectMaterialInterface.h"
 #include "Effects/Q5EffectMatricesInterface.h"
 #include "Effects/Q5EffectSkinningInterface.h"
@@ -205,3 +207,43 @@ TEST(TexturesInterface, TakesTheMaterialMapsAndTheToonRampByShades) {
     RenderDevice::mpWhiteTx = saved[1];
     for (int i = 0; i < 6; ++i) RenderDevice::mpToonTexture[i] = savedRamps[i];
 }
+
+// A remembered hash is the plain hash of the words committed, row after row,
+// whatever changed since the last: a word at either end, the count, nothing.
+TEST(HashMemo, GivesThePlainHashOfEveryRow) {
+    const std::vector<std::vector<uint32_t>> rows = {
+        {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 5}, {9, 2, 3, 5}, {9, 2, 3}, {9, 2, 3, 0}, {}, {9, 2, 3, 0}, {7},
+    };
+    Q5HashMemo<4> memo;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Q5Hash32 plain;
+        for (uint32_t w : rows[r]) plain.Word(w);
+        EXPECT_EQ(memo.Hash(rows[r].data(), int(rows[r].size())), plain.mValue) << "row " << r;
+    }
+}
+
+// Interfaces that remember their last commit still hash what they hold now.
+TEST(HashMemo, RecommittedInterfacesHashWhatTheyHoldNow) {
+    Q5EffectLightsInterface lights, fresh;
+    lights.Commit();
+    const uint32_t black = lights.GetHash();
+    lights.mAmbient.a = 0.5f;   // the last word of the row
+    lights.Commit();
+    fresh.mAmbient.a = 0.5f;
+    fresh.Commit();
+    EXPECT_EQ(lights.GetHash(), fresh.GetHash());
+    EXPECT_NE(lights.GetHash(), black);
+
+    Q5EffectAEScreenSpaceInterface a, b;
+    a.Commit();
+    b.mOutlineDistanceFader = 2.0f;   // the last word of the row
+    b.Commit();
+    EXPECT_NE(a.GetHash(), b.GetHash());
+    const uint32_t first = a.GetHash();
+    a.Commit();
+    EXPECT_EQ(a.GetHash(), first);
+    a.mDimSelection = 1.0f;   // the first word
+    a.Commit();
+    EXPECT_NE(a.GetHash(), first);
+}
+

@@ -128,7 +128,7 @@ TEST(BinaryBuffer, CopiesOwnBytes) {
     EXPECT_NE(b, a);
     b = a;
     EXPECT_EQ(b, a);
-    b = b;  // self-assignment keeps the bytes
+    b = *&b;  // self-assignment keeps the bytes
     EXPECT_STREQ(b.GetData(), text);
 
     a.SetData(-5, text);

@@ -60,49 +60,93 @@ struct MetricsFixture : ::testing::Test {
 
 // ---- locks, events, semaphores, per-thread slots
 
-TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
+namespace {
+// Whether another thread could enter the section now, without waiting for it.
+bool OtherThreadCanEnter(CRITICAL_SECTION* cs) {
+    bool entered = false;
+    std::thread([&] {
+        entered = TryEnterCriticalSection(cs);
+        if (entered) LeaveCriticalSection(cs);
+    }).join();
+    return entered;
+}
+}  // namespace
+
+TEST(CriticalSection, TheOwnerMayEnterAgain) {
     CRITICAL_SECTION cs;
     InitializeCriticalSectionAndSpinCount(&cs, 4000);
     EnterCriticalSection(&cs);
-    EnterCriticalSection(&cs);  // the owner may enter again
+    EnterCriticalSection(&cs);
+    EXPECT_TRUE(TryEnterCriticalSection(&cs));
+    for (int i = 0; i < 3; ++i) LeaveCriticalSection(&cs);
+    EXPECT_TRUE(OtherThreadCanEnter(&cs));
+    DeleteCriticalSection(&cs);
+}
+
+TEST(CriticalSection, StaysClosedToOtherThreadsUntilLeftAsOftenAsEntered) {
+    CRITICAL_SECTION cs;
+    InitializeCriticalSectionAndSpinCount(&cs, 4000);
+    EnterCriticalSection(&cs);
+    EnterCriticalSection(&cs);
+    EXPECT_FALSE(OtherThreadCanEnter(&cs));
+    LeaveCriticalSection(&cs);
+    EXPECT_FALSE(OtherThreadCanEnter(&cs));   // still held once
+    LeaveCriticalSection(&cs);
+    EXPECT_TRUE(OtherThreadCanEnter(&cs));
+    DeleteCriticalSection(&cs);
+}
+
+TEST(CriticalSection, AThreadWaitingToEnterGetsInOnceItIsLeft) {
+    CRITICAL_SECTION cs;
+    InitializeCriticalSectionAndSpinCount(&cs, 4000);
+    EnterCriticalSection(&cs);
     std::atomic<bool> entered{false};
     std::thread other([&] {
-        EnterCriticalSection(&cs);
+        EnterCriticalSection(&cs);   // waits for the leave below, however late it comes
         entered = true;
         LeaveCriticalSection(&cs);
     });
-    LeaveCriticalSection(&cs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(entered);  // still held once
+    EXPECT_FALSE(entered);
     LeaveCriticalSection(&cs);
     other.join();
     EXPECT_TRUE(entered);
     DeleteCriticalSection(&cs);
 }
 
-TEST(Event, ManualResetAndSemaphoreCounts) {
+TEST(Event, WaitReturnsOnceSetAndAgainUntilReset) {
     Event_Apple event;
     EXPECT_FALSE(event.IsSet());
     std::thread setter([&] { event.Set(); });
     event.Wait();
     setter.join();
+    EXPECT_TRUE(event.IsSet());
     event.Wait();  // stays signalled
     event.Reset();
     EXPECT_FALSE(event.IsSet());
+}
 
+TEST(Semaphore, TakesItsCountThenNoMoreUntilPosted) {
     Semaphore_Apple sem(2);
     sem.Wait();
-    sem.Wait();
+    EXPECT_TRUE(sem.TryWait());
+    EXPECT_FALSE(sem.TryWait());
+    sem.Post();
+    EXPECT_TRUE(sem.TryWait());
+    EXPECT_FALSE(sem.TryWait());
+}
+
+TEST(Semaphore, APostWakesAThreadWaitingAtZero) {
+    Semaphore_Apple sem(0);
     std::atomic<int> got{0};
     std::thread waiter([&] {
-        sem.Wait();
+        sem.Wait();   // returns only after the post, however late it comes
         got = 1;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(got, 0);
     sem.Post();
     waiter.join();
     EXPECT_EQ(got, 1);
+    EXPECT_FALSE(sem.TryWait());   // the waiter took the one posted
 }
 
 namespace {

@@ -168,6 +168,10 @@ GLuint CompileBlendingProgram() {
 TEST(HostDisplay, HeadlessFramesDoNotPileUpWhenDrawingIsSlow) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory resident";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory resident";
+#endif
 #endif
     auto display = MakeHeadless(512, 384);
     ASSERT_TRUE(display);

@@ -67,6 +67,26 @@ RunResult RunEngine(const char* name, std::vector<std::string> args) {
     return Finish(Spawn(args, err), err);
 }
 
+// Reads the file written so far.
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Waits until the running program has written `text` to its standard error
+// (at most `limit`): a step another process takes, so the file is looked at
+// again every few milliseconds. False when it never came.
+bool WaitForOutput(const fs::path& errFile, const char* text, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (ReadAll(errFile).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // A game folder with an empty "Pack" and a user folder beside it.
 std::vector<std::string> GameArgs(const fs::path& dir) {
     fs::create_directories(dir / "game" / "Pack");
@@ -236,15 +256,8 @@ TEST(Program, ScriptedQuitAndSignalsEndTheRunCleanly) {
 
     const fs::path err = dir / "signal.txt";
     const pid_t pid = Spawn(GameArgs(dir), err);
-    // Signal only once the shell has its handlers (it logs the data folder after installing them);
-    // a fixed delay loses the race on a loaded machine or under the sanitizers.
-    for (int i = 0; i < 400; ++i) {
-        std::ifstream in(err);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        if (ss.str().find("Game Data directory is") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // Signal only once the shell has its handlers (it logs the data folder after installing them).
+    EXPECT_TRUE(WaitForOutput(err, "Game Data directory is", std::chrono::seconds(20)));
     kill(pid, SIGTERM);
     const RunResult s = Finish(pid, err);
     EXPECT_EQ(s.mExitCode, 0) << s.mStdErr;
@@ -322,14 +335,6 @@ TEST(Program, WithoutAProjectScriptOnlyTheBootStateRunsTheSystemScript) {
     EXPECT_EQ(r.mStdErr.find("[ScriptOutput] system\n"), first);   // once: no start-up state was built
 }
 
-// Reads the file written so far.
-static std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Waits for the program to end, at most `limit` (then kills it, and the result says -1).
 static RunResult FinishWithin(pid_t pid, const fs::path& errFile, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -348,55 +353,66 @@ static RunResult FinishWithin(pid_t pid, const fs::path& errFile, std::chrono::m
 // A boot script that never yields: SIGINT, SIGTERM interrupt it at its next
 // count hook and the engine stops in order; a script stuck in a native call
 // cannot answer, so the signal ends the program after a few seconds, and a
-// second signal ends it at once.
-TEST(Program, SignalsInterruptScriptsThatDoNotYield) {
-    const char* kLoop = "print('ready')\nwhile true do end\n";
-    const char* kPcallLoop = "print('ready')\nwhile true do pcall(function() while true do end end) end\n";
-    const char* kNative = "print('ready')\nstring.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')\n";
+// second signal ends it at once. `within` only bounds the wait for the
+// program's end (it is killed past it); the few seconds are the program's own
+// alarm, in its own process.
+namespace {
+struct SignalCase {
+    const char* name;
+    const char* boot;
+    std::vector<int> signals;
+    int exitCode;   // -2: either signal's code, the second one's message
+    std::vector<std::string> logged;
+    std::chrono::milliseconds within;
+};
+const char* const kInterrupted = "[ScriptError] ScriptManager::DoLoad( _boot.lua ) Error: [string \"_boot.lua\"]:2: "
+                                 "script interrupted\n";
+const char* const kNotAnswered = "HostSignals: SIGINT not answered in time (a long native call?), ending at once\n";
+const char* const kLoop = "print('ready')\nwhile true do end\n";
+const char* const kNative = "print('ready')\nstring.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')\n";
+const SignalCase kSignalCases[] = {
+    {"SigintStopsALoopAtItsNextCountHook", kLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"},
+     std::chrono::milliseconds(2500)},
+    {"SigintStopsALoopInsidePcall", "print('ready')\nwhile true do pcall(function() while true do end end) end\n",
+     {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(2500)},
+    {"SigtermStopsALoopAsSigintDoes", kLoop, {SIGTERM}, 0, {kInterrupted, "[Shell] App will terminate\n"},
+     std::chrono::milliseconds(2500)},
+    {"ALongNativeCallEndsTheProgramWhenUnanswered", kNative, {SIGINT}, 130, {kNotAnswered},
+     std::chrono::milliseconds(6000)},
     // A child command holds the script as a native call does; SIGINT still reaches the engine.
-    const char* kCommand = "print('ready')\nos.execute('sleep 8')\n";
-    const char* kInterrupted = "[ScriptError] ScriptManager::DoLoad( _boot.lua ) Error: [string \"_boot.lua\"]:2: "
-                               "script interrupted\n";
-    const struct {
-        const char* boot;
-        std::vector<int> signals;
-        int exitCode;
-        std::vector<std::string> logged;
-        std::chrono::milliseconds within;
-    } cases[] = {
-        {kLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(2500)},
-        {kPcallLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(2500)},
-        {kLoop, {SIGTERM}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(2500)},
-        {kNative, {SIGINT}, 130, {"HostSignals: SIGINT not answered in time (a long native call?), ending at once\n"},
-         std::chrono::milliseconds(6000)},
-        {kCommand, {SIGINT}, 130, {"HostSignals: SIGINT not answered in time (a long native call?), ending at once\n"},
-         std::chrono::milliseconds(6000)},
-        // Threads may take the two in either order: the one taken second gives the code.
-        {kNative, {SIGINT, SIGTERM}, -2, {" a second time, ending at once\n"}, std::chrono::milliseconds(2500)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.boot) + " signals " + std::to_string(c.signals.size()) + " first " +
-                     std::to_string(c.signals[0]));
-        const fs::path dir = Temp("interrupt");
-        const std::vector<std::string> args = GameArgs(dir);
-        std::ofstream(dir / "game" / "Pack" / "_boot.lua") << c.boot;
-        const fs::path err = dir / "stderr.txt";
-        const pid_t pid = Spawn(args, err);
-        // The script runs once its first line is out.
-        for (int i = 0; i < 1000 && ReadAll(err).find("[ScriptOutput] ready\n") == std::string::npos; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        for (int sig : c.signals) kill(pid, sig);
-        const RunResult r = FinishWithin(pid, err, c.within);
-        if (c.exitCode == -2) {
-            EXPECT_TRUE(r.mExitCode == 130 || r.mExitCode == 143) << r.mStdErr;
-            const char* second = r.mExitCode == 130 ? "HostSignals: SIGINT a second" : "HostSignals: SIGTERM a second";
-            EXPECT_NE(r.mStdErr.find(second), std::string::npos) << r.mStdErr;
-        } else {
-            EXPECT_EQ(c.exitCode, r.mExitCode) << r.mStdErr;
-        }
-        for (const std::string& line : c.logged) EXPECT_NE(r.mStdErr.find(line), std::string::npos) << line << r.mStdErr;
+    {"AChildCommandEndsTheProgramWhenUnanswered", "print('ready')\nos.execute('sleep 8')\n", {SIGINT}, 130,
+     {kNotAnswered}, std::chrono::milliseconds(6000)},
+    // Threads may take the two in either order: the one taken second gives the code.
+    {"ASecondSignalEndsTheProgramAtOnce", kNative, {SIGINT, SIGTERM}, -2, {" a second time, ending at once\n"},
+     std::chrono::milliseconds(2500)},
+};
+
+class ProgramSignals : public ::testing::TestWithParam<SignalCase> {};
+}  // namespace
+
+TEST_P(ProgramSignals, InterruptScriptsThatDoNotYield) {
+    const SignalCase& c = GetParam();
+    const fs::path dir = Temp((std::string("interrupt-") + c.name).c_str());
+    const std::vector<std::string> args = GameArgs(dir);
+    std::ofstream(dir / "game" / "Pack" / "_boot.lua") << c.boot;
+    const fs::path err = dir / "stderr.txt";
+    const pid_t pid = Spawn(args, err);
+    // The script runs once its first line is out.
+    EXPECT_TRUE(WaitForOutput(err, "[ScriptOutput] ready\n", std::chrono::seconds(10)));
+    for (int sig : c.signals) kill(pid, sig);
+    const RunResult r = FinishWithin(pid, err, c.within);
+    if (c.exitCode == -2) {
+        EXPECT_TRUE(r.mExitCode == 130 || r.mExitCode == 143) << r.mStdErr;
+        const char* second = r.mExitCode == 130 ? "HostSignals: SIGINT a second" : "HostSignals: SIGTERM a second";
+        EXPECT_NE(r.mStdErr.find(second), std::string::npos) << r.mStdErr;
+    } else {
+        EXPECT_EQ(c.exitCode, r.mExitCode) << r.mStdErr;
     }
+    for (const std::string& line : c.logged) EXPECT_NE(r.mStdErr.find(line), std::string::npos) << line << r.mStdErr;
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramSignals, ::testing::ValuesIn(kSignalCases),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 // A boot script that makes every read of a missing global raise: the host's
 // reads are protected, so the engine runs on and stops in order.

@@ -131,6 +131,18 @@ protected:
         if (report) *report = ReadAll(log);
         return rc;
     }
+    // The script's model case made, checked by the validator and imported with
+    // extra into mDir/NAME_out; that folder, or an empty path on a failure.
+    fs::path ImportValid(const std::string& which, const std::string& variant, std::vector<std::string> extra,
+                         std::string& log) {
+        const fs::path dir = Make(which, variant);
+        std::string report;
+        EXPECT_EQ(Validate(dir / "model.gltf", &report), 0) << report;
+        const fs::path out = mDir / (which + "_out");
+        const int rc = Import(dir / "model.gltf", out, std::move(extra), &log);
+        EXPECT_EQ(rc, 0) << log;
+        return rc == 0 && !HasFailure() ? out : fs::path();
+    }
     int Import(const fs::path& in, const fs::path& out, std::vector<std::string> extra, std::string* log) {
         fs::create_directories(out);
         std::vector<std::string> args{in.string(), out.string()};
@@ -376,6 +388,81 @@ TEST_P(ImportModelTest, ASkinnedAnimatedTexturedModelKeepsItsNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ImportModelTest, testing::Values("plain", "glb"));
 
+// A clip that only holds the rest pose keeps the turns of the joints it names
+// (it sets them over other animations); a clip that moves leaves out what
+// stays at rest.
+TEST_F(ImportTest, AHeldRestPoseKeepsItsTurns) {
+    std::string log;
+    const fs::path out = ImportValid("hold", "held-rest", {}, log);
+    ASSERT_FALSE(out.empty());
+    Animation hold, wave;
+    ASSERT_TRUE(LoadFile(out / "model_Hold.anm", hold));
+    ASSERT_TRUE(LoadFile(out / "model_Wave.anm", wave));
+    EXPECT_NEAR(hold.mLength, 0.5f, 1e-5f);
+    ASSERT_EQ(hold.GetNumValues(), 2) << "the turns of mid and tip; not tip's place";
+    std::set<Symbol> joints;
+    for (int k = 0; k < 2; ++k) {
+        AnimationValueInterfaceBase* v = hold.GetValue(k);
+        joints.insert(v->mName);
+        ASSERT_EQ(v->GetValueClassDescription(), MetaClassDescription_Typed<Quaternion>::GetMetaClassDescription());
+        Quaternion q;
+        float contribution[2] = {0, 0};
+        v->ComputeValue(&q, contribution, 0.25f, 1.0f);
+        EXPECT_NEAR(std::fabs(q.w), 1.0f, 1e-5f);
+    }
+    EXPECT_EQ(joints, (std::set<Symbol>{Symbol("mid"), Symbol("tip")}));
+    EXPECT_EQ(wave.GetNumValues(), 2) << "the wave's joints that stay at rest are left out";
+}
+
+// The demo's hero, as demo/Source/demo_art.py exports it for the build, is a
+// model the glTF validator accepts whole.
+TEST_F(ImportTest, TheDemoHeroIsAValidModel) {
+    std::string report;
+    EXPECT_EQ(Validate(std::string(QV_BINARY_DIR) + "/demo-content/art/demo_hero.gltf", &report), 0) << report;
+    EXPECT_NE(report.find("errors 0 warnings 0"), std::string::npos) << report;
+}
+
+// --own-names keeps the file's names for clips and textures; --root-motion
+// turns a joint's travel into its agent's speed ("relativeNode", held from key
+// to key) and leaves the joint at rest. The model's root travels (0.5, 0,
+// -0.25) in its first second and back in its second, under an armature turned
+// 30 degrees about y.
+TEST_F(ImportTest, OwnNamesAndRootMotion) {
+    const fs::path dir = Make("motion");
+    const fs::path out = mDir / "motion_out";
+    std::string log;
+    ASSERT_EQ(Import(dir / "model.gltf", out, {"--own-names", "--root-motion", "root"}, &log), 0) << log;
+    for (const char* file : {"model.d3dmesh", "model.skl", "Wave.anm", "Skin.d3dtx", "Paint.d3dtx"})
+        EXPECT_TRUE(fs::exists(out / file)) << file << "\n" << log;
+    Animation wave;
+    ASSERT_TRUE(LoadFile(out / "Wave.anm", wave));
+    EXPECT_EQ(wave.mName, Symbol("Wave.anm"));
+    AnimationValueInterfaceBase* speed = nullptr;
+    for (int k = 0; k < wave.GetNumValues(); ++k) {
+        AnimationValueInterfaceBase* v = wave.GetValue(k);
+        EXPECT_NE(v->mName, Symbol("root")) << "the root joint stays at rest";
+        if (v->mName == Symbol("relativeNode")) speed = v;
+    }
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->GetTargetType(), AnimationValueInterfaceBase::eTargetMover);
+    ASSERT_EQ(speed->GetValueClassDescription(), MetaClassDescription_Typed<Vector3>::GetMetaClassDescription());
+    const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
+    const Vector3 first(0.5f * c - 0.25f * s, 0, -(-0.5f * s - 0.25f * c));   // turned, then z mirrored
+    for (const auto& [t, want] : {std::pair<float, Vector3>{0.1f, first}, {0.9f, first}, {1.5f, first * -1.0f}}) {
+        Vector3 v;
+        float contribution[2] = {0, 0};
+        speed->ComputeValue(&v, contribution, t, 1.0f);
+        EXPECT_LT(Distance(v, want), 1e-4f) << t << ": " << v.x << " " << v.y << " " << v.z;
+    }
+    // A root-motion joint the skeleton lacks is refused.
+    const fs::path none = mDir / "motion_none";
+    EXPECT_EQ(Import(dir / "model.gltf", none, {"--root-motion", "hips"}, &log), 1);
+    EXPECT_NE(log.find("the root-motion joint \"hips\" is none of the skeleton's joints; nothing is written"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(fs::exists(none / "model.d3dmesh"));
+}
+
 // Bad or unusual input: each is said, naming what it is about, and either
 // mended (exit 0) or refused with nothing written (exit 1).
 TEST_F(ImportTest, FaultyInputIsSaidAndMendedOrRefused) {
@@ -448,16 +535,13 @@ namespace {
 // is split into sets of at most 18 bones, each vertex names its own bone by
 // its slot in its set's palette, and every triangle is kept.
 TEST_F(ImportTest, GPUPalettesSplitASetThatUsesTooManyBones) {
-    const fs::path dir = Make("chain", "many-joints");
-    std::string report;
-    ASSERT_EQ(Validate(dir / "model.gltf", &report), 0) << report;
-    const fs::path out = mDir / "chain_out";
     std::string log;
-    ASSERT_EQ(Import(dir / "model.gltf", out, {"--gpu-palettes"}, &log), 0) << log;
+    const fs::path out = ImportValid("chain", "many-joints", {"--gpu-palettes"}, log);
+    ASSERT_FALSE(out.empty());
     EXPECT_NE(log.find("its triangles use 25 bones; they are split into 2 sets of at most 18"), std::string::npos) << log;
     std::map<float, Symbol> ringJoint;
     {
-        std::ifstream in(dir / "expect.txt");
+        std::ifstream in(mDir / "chain" / "expect.txt");   // where Make wrote the model
         std::string word, joint;
         float y;
         while (in >> word >> y >> joint) ringJoint[y] = Symbol(joint.c_str());

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(GL, DeviceTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "ES2" : "ES1"; });
 
 TEST_P(DeviceTest, DefaultBlockAfterTheInvalidOneSendsEveryGroupAndAResendSendsNone) {
-    RenderDevice::mCurrentRenderState = Q5RenderStateBlock::kInvalid;
+    RenderDevice::InvalidateRenderState();
     GLCallRecorder rec;
     RenderDevice::SetRenderStateBlock(Q5RenderStateBlock::kDefault);
     std::vector<Call> want = {
@@ -71,6 +71,33 @@ TEST_P(DeviceTest, DefaultBlockAfterTheInvalidOneSendsEveryGroupAndAResendSendsN
     RenderDevice::SetRenderStateBlock(Q5RenderStateBlock::kDefault);
     EXPECT_TRUE(rec.GetCalls().empty());
     EXPECT_EQ(RenderDevice::mCurrentRenderState, Q5RenderStateBlock::kDefault);
+}
+
+// The pending resend is its own flag: a block whose words equal the invalid
+// one's (every bit set) is still sent whole, plain or merged, and once only.
+TEST_P(DeviceTest, ABlockOfEveryBitAfterInvalidatingIsSentWhole) {
+    // Its codes are out of GL's range: the recorder counts the calls and GL never sees them.
+    const GLApi saved = gGL;
+    gGL.Enable = gGL.Disable = [](GLenum) {};
+    gGL.DepthFunc = gGL.BlendEquation = [](GLenum) {};
+    gGL.BlendFunc = [](GLenum, GLenum) {};
+    gGL.AlphaFunc = [](GLenum, GLfloat) {};
+    for (bool merged : {false, true}) {
+        RenderDevice::InvalidateRenderState();
+        GLCallRecorder rec;
+        if (merged) RenderDevice::SetMergedRenderStateBlock(Q5RenderStateBlock::kDefault, Q5RenderStateBlock::kInvalid,
+                                                            Q5RenderStateBlock::kInvalid);
+        else RenderDevice::SetRenderStateBlock(Q5RenderStateBlock::kInvalid);
+        EXPECT_GE(rec.GetNumStateCalls(), 10) << "merged " << merged;
+        EXPECT_EQ(RenderDevice::mCurrentRenderState, Q5RenderStateBlock::kInvalid);
+        rec.Clear();
+        RenderDevice::SetRenderStateBlock(Q5RenderStateBlock::kInvalid);
+        EXPECT_EQ(rec.GetNumCalls(), 0) << "merged " << merged;
+    }
+    gGL = saved;
+    // Back to a block GL takes, for the checks that follow.
+    RenderDevice::InvalidateRenderState();
+    RenderDevice::SetRenderStateBlock(Q5RenderStateBlock::kDefault);
 }
 
 TEST_P(DeviceTest, OnlyTheGroupsThatChangedAreSent) {
@@ -155,7 +182,7 @@ TEST_P(DeviceTest, MergedSendsMatchMergingThenSending) {
         const Q5RenderStateBlock current = block();   // every tenth replaced by the invalid one
         auto record = [&](bool fused) {
             RenderDevice::SetRenderStateBlock(current);
-            if (i % 10 == 0) RenderDevice::mCurrentRenderState = Q5RenderStateBlock::kInvalid;
+            if (i % 10 == 0) RenderDevice::InvalidateRenderState();
             GLCallRecorder rec;
             if (fused) RenderDevice::SetMergedRenderStateBlock(instance, pass, mask);
             else RenderDevice::SetRenderStateBlock(instance.Merge(pass, mask));

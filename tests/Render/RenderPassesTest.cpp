@@ -228,4 +228,32 @@ TEST_F(RenderPassesTest, PassOrderIsAStrictWeakOrderingOverRandomInstances) {
     }
 }
 
+// The draw order of a pass is the order std::sort gives the instances in the
+// order they were added, ties between equal keys included: the frame's GL
+// calls follow it, so a faster sort must not reorder instances that tie.
+TEST_F(RenderPassesTest, SortedPassKeepsTheTieOrderOfSortingTheInstancesAsAdded) {
+    RecordingEffect e1("1", 1), e2("2", 1);
+    Q5Effect* effects[] = {nullptr, &e1, &e2};
+    Self layers[] = {Self(0), Self(1)};
+    HashOnly hashes[] = {HashOnly(0), HashOnly(5)};
+    std::mt19937 rng(56);
+    for (int n : {5, 17, 300, 2000}) {
+        mManager.Clear();
+        std::vector<Q5RenderInst*> added;
+        for (int i = 0; i < n; ++i) {
+            Q5RenderInst* inst = Inst(i, effects[rng() % 3], &layers[rng() % 2]);
+            inst->mRenderState.mData[rng() % 3] = rng() % 2;
+            if (rng() % 2) inst->mpInterfaces[rng() % 5] = &hashes[rng() % 2];
+            added.push_back(inst);
+            mManager.AddRenderInst(RenderPass(1), inst);
+        }
+        mManager.SortPass(RenderPass(1));
+        std::vector<Q5RenderInst*> want = added;
+        std::sort(want.begin(), want.end(), Q5RenderInstManager::RenderInstSort);
+        Q5RenderInst* const* got = mManager.GetSorted(RenderPass(1));
+        ASSERT_TRUE(got);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(got[i]->mMinIndex, want[size_t(i)]->mMinIndex) << n << " at " << i;
+    }
+}
+
 }  // namespace

@@ -101,3 +101,6 @@ protected:
 TEST_F(ToolMeshCaptureTest, TheLitQuadIsTexturedOnES20) { ExpectChecker(true, "lights", "es2_lit"); }
 TEST_F(ToolMeshCaptureTest, TheSelfLitQuadIsTexturedOnES20) { ExpectChecker(true, "self", "es2_self"); }
 TEST_F(ToolMeshCaptureTest, TheSelfLitQuadIsTexturedOnES11) { ExpectChecker(false, "self", "es1_self"); }
+// ES 1.1 lights per vertex: the quad's four corners get the lamp's light at
+// their distance and angle, evenly across it (ES 2.0 brightens its middle).
+TEST_F(ToolMeshCaptureTest, TheLitQuadIsTexturedOnES11) { ExpectChecker(false, "lights", "es1_lit"); }

@@ -281,6 +281,26 @@ TEST_F(BufferTest, ThirtyTwoBitIndexFiles) {
     }
 }
 
+// The header's lock flag is the writer's: a file that has it set reads as any other.
+TEST_F(BufferTest, AnIndexHeaderMarkedLockedReadsAsAnyOther) {
+    StreamFile file("locked.d3dmesh");
+    const uint16_t idx[3] = {2, 0, 1};
+    file.Write([&](MetaStream& s) { s.serialize_bytes(const_cast<uint16_t*>(idx), 6); });
+    MetaStream in;
+    file.OpenRead(in);
+    Q5IndexBuffer ib;
+    ib.mbLocked = true;   // as the header's meta read leaves it
+    ib.mFormat = Q5IndexBuffer::kFormatIndex16;
+    ib.mNumIndicies = 3;
+    std::vector<uint32_t> copy;
+    ASSERT_TRUE(ib.Serialize(in, nullptr, &copy));
+    EXPECT_EQ(copy, (std::vector<uint32_t>{2, 0, 1}));
+    EXPECT_FALSE(ib.IsLocked());
+    ASSERT_TRUE(ib.Lock());
+    EXPECT_EQ(ib.GetIndexValue(0), 2u);
+    ib.Unlock();
+}
+
 namespace {
 
 struct ColouredVertex {

@@ -18,20 +18,12 @@ import os
 import struct
 import subprocess
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from gltf_write import (ARRAY, ELEMENTS, FLOAT, UBYTE, USHORT, Buffer, axis_angle, f32, png)  # noqa: E402
 
 CASES = ("plain", "glb", "jpeg", "missing-image", "too-many-bones", "points", "lines-only", "npot", "not-a-picture",
-         "quads-obj", "broken", "many-joints", "step")
-
-
-def png(width, height, rgba_rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rgba_rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+         "quads-obj", "broken", "many-joints", "step", "held-rest")
 
 
 def checker(width, height):
@@ -80,12 +72,6 @@ def apply(m, p):
     return [sum(m[c * 4 + k] * v for c, v in enumerate((p[0], p[1], p[2], 1.0))) for k in range(3)]
 
 
-def axis_angle(axis, angle):
-    n = math.sqrt(sum(a * a for a in axis))
-    s = math.sin(angle / 2)
-    return (axis[0] / n * s, axis[1] / n * s, axis[2] / n * s, math.cos(angle / 2))
-
-
 def slerp(a, b, s):
     d = sum(x * y for x, y in zip(a, b))
     if d < 0:
@@ -110,42 +96,6 @@ def sample(times, values, t, rotation):
             if rotation:
                 return slerp(values[i], values[i + 1], s)
             return tuple(x + (y - x) * s for x, y in zip(values[i], values[i + 1]))
-
-
-class Buffer:
-    def __init__(self):
-        self.data = bytearray()
-        self.views = []
-        self.accessors = []
-
-    def add(self, fmt, rows, kind, component, target=None, minmax=False, normalized=False):
-        while len(self.data) % 4:
-            self.data += b"\x00"
-        start = len(self.data)
-        for row in rows:
-            self.data += struct.pack("<" + fmt * (len(row) if isinstance(row, (list, tuple)) else 1),
-                                     *(row if isinstance(row, (list, tuple)) else [row]))
-        view = {"buffer": 0, "byteOffset": start, "byteLength": len(self.data) - start}
-        if target:
-            view["target"] = target
-        self.views.append(view)
-        acc = {"bufferView": len(self.views) - 1, "componentType": component, "count": len(rows), "type": kind}
-        if normalized:
-            acc["normalized"] = True
-        if minmax:
-            cols = list(zip(*[r if isinstance(r, (list, tuple)) else [r] for r in rows]))
-            acc["min"] = [min(c) for c in cols]
-            acc["max"] = [max(c) for c in cols]
-        self.accessors.append(acc)
-        return len(self.accessors) - 1
-
-
-FLOAT, USHORT, UBYTE = 5126, 5123, 5121
-ARRAY, ELEMENTS = 34962, 34963
-
-
-def f32(x):
-    return struct.unpack("<f", struct.pack("<f", x))[0]
 
 
 def build(out_dir, case):
@@ -237,6 +187,11 @@ def build(out_dir, case):
     acc["t"] = buf.add("f", times, "SCALAR", FLOAT, minmax=True)
     acc["rot"] = buf.add("f", rots, "VEC4", FLOAT)
     acc["mov"] = buf.add("f", moves, "VEC3", FLOAT)
+    if case == "held-rest":
+        # A second clip that holds mid turned and tip placed as they rest.
+        acc["hold_t"] = buf.add("f", [0.0, 0.5], "SCALAR", FLOAT, minmax=True)
+        acc["hold_rot"] = buf.add("f", [(0.0, 0.0, 0.0, 1.0)] * 2, "VEC4", FLOAT)
+        acc["hold_mov"] = buf.add("f", [(0.0, 1.0, 0.0)] * 2, "VEC3", FLOAT)
 
     prims = [{"attributes": {"POSITION": acc["pos"], "NORMAL": acc["nrm"], "TEXCOORD_0": acc["uv"],
                              "COLOR_0": acc["col"], "JOINTS_0": acc["jnt"], "WEIGHTS_0": acc["wgt"]},
@@ -297,6 +252,14 @@ def build(out_dir, case):
                          {"input": acc["t"], "output": acc["mov"],
                           "interpolation": "STEP" if case == "step" else "LINEAR"}],
         }]
+        if case == "held-rest":
+            doc["animations"].append({
+                "name": "Hold",
+                "channels": [{"sampler": 0, "target": {"node": 2, "path": "rotation"}},
+                             {"sampler": 1, "target": {"node": 3, "path": "translation"}}],
+                "samplers": [{"input": acc["hold_t"], "output": acc["hold_rot"], "interpolation": "LINEAR"},
+                             {"input": acc["hold_t"], "output": acc["hold_mov"], "interpolation": "LINEAR"}],
+            })
     else:
         del doc["materials"], doc["textures"], doc["samplers"], doc["images"], doc["extensionsUsed"]
     os.makedirs(out_dir, exist_ok=True)

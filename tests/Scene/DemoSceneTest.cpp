@@ -1,5 +1,5 @@
 // The demo's scene: the build makes the files the content tools write from
-// the demo's text sources (and the art tool), and qvengine, run headless on the demo, opens the scene and logs its agents.
+// the demo's text sources and its hero's model, and qvengine, run headless on the demo, opens the scene and logs its agents.
 #include "TestFiles.h"
 #include "TestRunProgram.h"
 #include "TestTempDir.h"
@@ -40,12 +40,15 @@ const fs::path kPack = fs::path(QV_SOURCE_DIR) / "demo" / "Pack";
 // Each content tool run as the build runs it writes what the demo holds.
 TEST(DemoScene, TheBuildMakesWhatTheToolsWrite) {
     const fs::path src = fs::path(QV_SOURCE_DIR) / "demo" / "Source";
+    const fs::path art = fs::path(QV_BINARY_DIR) / "demo-content" / "art";   // what demo_art.py exports
     const struct {
         const char* tool;
         std::vector<std::string> args;   // "@" is the output folder, "@/" a file in it
         int files;
     } runs[] = {
-        {"demoart", {"@"}, 13},
+        {"qvimport", {(art / "demo_hero.gltf").string(), "@", "--name", "demo_hero", "--own-names", "--root-motion", "root"}, 9},
+        {"qvtexture", {(art / "demo_crate.png").string(), "@/demo_crate.d3dtx"}, 1},
+        {"qvgame", {(src / "demo_game.txt").string(), "@"}, 3},
         {"qvscene", {(src / "demo_scene.txt").string(), "@"}, 22},
         {"qvchore", {(src / "demo_chores.txt").string(), "@"}, 5},
         {"qvmesh", {(src / "demo_crate.txt").string(), "@/demo_crate.d3dmesh"}, 1},

@@ -39,12 +39,12 @@ const std::vector<ToolRun>& Runs() {
     static const std::vector<ToolRun> runs = {
         {"audpack", {"aud", kContent + "/music.ogg", "{out}"}, "music.aud"},
         {"audpack", {"vox", kContent + "/hello.spx", "{out}", "--encrypt"}, "hello.vox"},
-        {"demoart", {"{out}"}, "demo_hero.skl", true},
         {"q5fxb_pack", {std::string(QV_SOURCE_DIR) + "/GameEngine/Effects/Shaders", "{out}"}, "fx.qvarch"},
         {"qvarch_pack", {"-m", "1", "{in}/tree", "{out}"}, "tree.qvarch"},
         {"qvdlg", {std::string(QV_SOURCE_DIR) + "/tools/demodlg/demo_talk.txt", "{out}"}, "talk.dlg"},
         {"qvchore", {"{in}/chores.txt", "{out}"}, "wave.chore", true},
         {"qvdlog", {"{in}/dialog.txt", "{out}"}, "talk.dlog", true},
+        {"qvgame", {"{in}/game.txt", "{out}"}, "keys.imap", true},
         {"qvfont", {kFont, "{out}", "--size", "8", "--page", "128"}, "small.font"},
         {"qvimport", {"{in}/tri.obj", "{out}"}, "tri.d3dmesh", true},
         {"qvlang", {"{out}", std::string(QV_SOURCE_DIR) + "/tools/demolang/english.txt"}, "english.langdb"},
@@ -73,6 +73,7 @@ fs::path Inputs() {
     WriteTestFile(in / "chores.txt", "chore wave.chore 1\n  agent Hero\n    resource wave.anm\n      block 0 1\n");
     WriteTestFile(in / "dialog.txt", "dlog talk.dlog\nfolder f\nstart s\nexit e\n");
     WriteTestFile(in / "scene.txt", "set box.prop\nscene room.scene Room\nagent Box box.prop\n  pos 0 1 0\n");
+    WriteTestFile(in / "game.txt", "inputs keys.imap\n  on H begin OnH\n");
     WriteTestFile(in / "style.txt", "class talking default\n  idle wave.anm\n");
     EXPECT_EQ(RunProgram("qvsplash", {kFont, (in / "tex.png").string(), "T", "--size", "16x16"}, in / "log.txt"), 0);
     return in;
@@ -97,8 +98,8 @@ std::vector<std::string> Leftovers(const fs::path& dir) {
     return left;
 }
 
-const char* const kTools[] = {"audpack", "demoart",  "q5fxb_pack", "qvarch_pack", "qvchore",     "qvdlg",
-                              "qvdlog",  "qvfont",   "qvimport",   "qvlang",      "qvmesh",      "qvprop",
+const char* const kTools[] = {"audpack", "q5fxb_pack", "qvarch_pack", "qvchore",     "qvdlg",
+                              "qvdlog",  "qvfont",   "qvgame",     "qvimport",   "qvlang",      "qvmesh",      "qvprop",
                               "qvregistry", "qvscene", "qvscriptdoc", "qvsplash", "qvstyle",     "qvtexture",
                               "qvtone",  "qvwbox"};
 

@@ -17,3 +17,9 @@ void Semaphore_Apple::Post() { sem_post(&mSem); }
 void Semaphore_Apple::Wait() {
     while (sem_wait(&mSem) != 0 && errno == EINTR) {}
 }
+
+bool Semaphore_Apple::TryWait() {
+    int rc;
+    while ((rc = sem_trywait(&mSem)) != 0 && errno == EINTR) {}
+    return rc == 0;
+}

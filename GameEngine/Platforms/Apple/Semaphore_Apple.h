@@ -13,6 +13,8 @@ public:
     void Post();
     // Blocks until the count is above zero, then takes one.
     void Wait();
+    // Takes one when the count is above zero, without waiting; false when it is zero.
+    bool TryWait();
 
 private:
     sem_t mSem;
