@@ -76,8 +76,15 @@ void* GPool::AllocOverflow(int size) {
 }
 
 int GPool::FindPage(const void* block) const {
-    // The first page ending after the block is the only one that can hold it.
     const char* at = static_cast<const char*>(block);
+    // Blocks go back mostly in the order they came: the page of the last
+    // free first.
+    if (mLastFreedPage < mPages.size()) {
+        const Page& last = mPages[mLastFreedPage];
+        if (!std::less<const char*>()(at, last.begin) && std::less<const char*>()(at, last.end))
+            return int(mLastFreedPage);
+    }
+    // The first page ending after the block is the only one that can hold it.
     const auto it = std::upper_bound(mPageEnds.begin(), mPageEnds.end(), at,
                                      [](const char* p, const std::pair<const char*, size_t>& e) { return std::less<const char*>()(p, e.first); });
     if (it == mPageEnds.end()) return -1;
@@ -95,6 +102,7 @@ void GPool::Free(void* block) {
         iPhoneHeap::Free(block);
         return;
     }
+    mLastFreedPage = size_t(i);
     Page& page = mPages[size_t(i)];
     assert((size_t((char*)block - page.begin) % size_t(mBlockSize)) == 0);
     *(void**)block = page.freeList;
@@ -113,6 +121,7 @@ int GPool::GetNumFreeBytes() const {
 void GPool::ReleaseEmptyPages() {
     // The first page was sized for the pool's steady use and stays.
     const size_t keep = mInitialCount ? 1 : 0;
+    const size_t before = mPages.size();
     for (size_t i = mPages.size(); i-- > keep;) {
         if (mPages[i].numFree != mPages[i].numBlocks) continue;
         iPhoneHeap::Free(mPages[i].begin);
@@ -120,6 +129,14 @@ void GPool::ReleaseEmptyPages() {
         mPages.erase(mPages.begin() + long(i));
     }
     mFirstWithFree = 0;
+    mLastFreedPage = 0;
+    if (mPages.size() == before) return;
+    // The pages after a released one moved down: their ends name them anew.
+    mPageEnds.clear();
+    for (size_t i = 0; i < mPages.size(); ++i) mPageEnds.emplace_back(mPages[i].end, i);
+    std::sort(mPageEnds.begin(), mPageEnds.end(), [](const auto& a, const auto& b) {
+        return std::less<const char*>()(a.first, b.first);
+    });
 }
 
 void GPool::ManageMemory() {

@@ -61,6 +61,7 @@ private:
     // Page ends in address order with their page: frees find their page by a binary search.
     std::vector<std::pair<const char*, size_t>> mPageEnds;
     size_t            mFirstWithFree = 0;   // no page before this one has a free block
+    size_t            mLastFreedPage = 0;   // where the last free went
     int               mNumPooledBlocks = 0;
     int               mNumAllocatedBlocks = 0;
     int               mNumOverflowBlocks = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Foundation/ConsoleBase.h"
+#include "Foundation/Geometry.h"
 #include "Movement/WalkBoxes.h"
 #include "Movement/WalkPath.h"
 
@@ -184,6 +185,58 @@ private:
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+
+uint32_t Bits(float f) {
+    uint32_t k;
+    std::memcpy(&k, &f, sizeof k);
+    return k;
+}
+
+// The route from one point towards the destination, the half of the nearest
+// points of two segments that is the same for every gate of an expansion.
+struct Leg {
+    Vector3 mFrom, mDir;
+    float   mDirSquared;
+    Leg(const Vector3& from, const Vector3& to) : mFrom(from), mDir(to - from), mDirSquared(Dot(mDir, mDir)) {}
+};
+
+}  // namespace
+
+const Vector3& WalkBoxes::GetGateInset(int tri, int edge, const Vector3& vector, float radius) {
+    GateEdge& g = mGateEdges[size_t(tri) * 3 + size_t(edge)];
+    if (g.mRadiusBits != Bits(radius) || !SameBits(g.mEdge, vector)) {
+        g.mEdge = vector;
+        g.mInset = vector.Normalized(radius);   // as GetGatePoint shrinks the edge
+        g.mRadiusBits = Bits(radius);
+    }
+    return g.mInset;
+}
+
+namespace {
+
+// GetGatePoint's point, SegSegNearestPoints' first half step for step (same
+// operations in the same order, so the same bits) with the edge's part made
+// once and the leg's part once per expansion.
+Vector3 GatePoint(const Vector3& a0, const Vector3& d1, float a, const Leg& leg) {
+    const Vector3 r = a0 - leg.mFrom;
+    const float e = leg.mDirSquared, b = Dot(d1, leg.mDir);
+    const float c = Dot(d1, r), f = Dot(leg.mDir, r);
+    const float denom = a * e - b * b;
+    float s = 0.0f;
+    if (denom > 1e-12f * a * e && denom != 0.0f) {
+        // Clamped quotients need no division: with a positive divisor the
+        // quotient is at most 0 exactly when the dividend is, and at least 1
+        // exactly when the dividend is at least a finite divisor.
+        const float n = b * f - c * e;
+        if (n <= 0.0f) s = 0.0f;
+        else if (n >= denom && denom < HUGE_VALF) s = 1.0f;
+        else s = n / denom;
+    }
+    s = Clamp(s, 0.0f, 1.0f);
+    return a0 + d1 * s;
+}
+
 }  // namespace
 
 bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, WalkPath& path, bool retry) {
@@ -219,15 +272,21 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
 
     SearchScratch& s = Scratch();
     s.Reset();
+    if (mGateEdges.size() != size_t(mTris.GetSize()) * 3) mGateEdges.assign(size_t(mTris.GetSize()) * 3, GateEdge());
     std::vector<SearchElement>& elements = s.mElements;
-    auto add = [&](int from, int edge, const Vector3& prev, int parent) {
+    auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) {
+        const Vector3& vs = Pos(from, edge);
+        const Vector3& ve = Pos(from, (edge + 1) % 3);
+        const Vector3& u = GetGateInset(from, edge, ve - vs, r);
+        const Vector3 a0 = vs + u, a1 = ve - u;
+        const Vector3 d1 = a1 - a0;
         SearchElement e;
         e.mFromTri = from;
         e.mToTri = mTris[from].mEdgeInfo[edge].mEdgeDest;
         e.mEdge = edge;
         e.mParent = parent;
-        e.mGatePoint = GetGatePoint(from, edge, r, prev, D);
-        e.mCost = (parent >= 0 ? elements[size_t(parent)].mCost : 0.0f) + e.mGatePoint.Distance(prev);
+        e.mGatePoint = GatePoint(a0, d1, Dot(d1, d1), leg);
+        e.mCost = cost + e.mGatePoint.Distance(leg.mFrom);
         e.mEstimate = D.Distance(e.mGatePoint);
         const float f = e.mCost + e.mEstimate;
         // Vertices moved by scripts are not checked: a gate whose cost is not
@@ -236,10 +295,11 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
         elements.push_back(e);
         s.Push(f, int(elements.size()) - 1);
     };
+    const Leg first(S, D);
     for (int j = 0; j < 3; ++j) {
         const Edge& g = mTris[st].mEdgeInfo[j];
         if (g.mEdgeFlags.Test(eEdgeHasNeighbour) && !mTris[g.mEdgeDest].mFlags.Test(eTriClosed))
-            add(st, j, S, -1);
+            add(st, j, first, 0.0f, -1);
     }
 
     int bestTri = -1;
@@ -253,7 +313,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
             bestEstimate = e.mEstimate;
             bestTri = e.mToTri;
         }
-        const int t = mTris[e.mFromTri].mEdgeInfo[e.mEdge].mEdgeDest;
+        const int t = e.mToTri;
         if (t == dt) {
             path.mPath.push_front(parts.Segment(e.mGatePoint, D, e.mToTri));
             parts.Triangle(e.mToTri);
@@ -266,12 +326,14 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
             return true;
         }
         if (mTris[t].mFlags.Test(eTriClosed)) continue;
-        const Vector3 gate = e.mGatePoint;   // add() may move the elements
+        // Copied: add() may move the elements.
+        const Leg leg(e.mGatePoint, D);
+        const float cost = e.mCost;
         for (int j = 0; j < 3; ++j) {
             const Edge& g = mTris[t].mEdgeInfo[j];
             if (g.mEdgeFlags.Test(eEdgeHasNeighbour) &&
                 !mTris[g.mEdgeDest].mFlags.Test(eTriVisited | eTriClosed))
-                add(t, j, gate, ei);
+                add(t, j, leg, cost, ei);
         }
     }
 

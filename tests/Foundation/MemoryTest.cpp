@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <set>
 #include <vector>
 #include <algorithm>
 
@@ -133,6 +134,27 @@ TEST(GPool, ManageMemoryReleasesEmptyGrownPages) {
     for (int i = 0; i < 5; ++i) again.push_back(pool.Alloc(40));
     EXPECT_EQ(pool.GetNumPooledBytes(), 6 * 40);
     for (void* p : again) pool.Free(p);
+}
+
+// A released page in the middle moves the later ones down: their blocks
+// must still go back to their own page, not to the main heap.
+TEST(GPool, FreesAfterAMiddlePageIsReleasedFindTheirPage) {
+    GPool pool(false, "TestPool", 16, 2, 2);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 8; ++i) blocks.push_back(pool.Alloc(16));   // four pages
+    pool.Free(blocks[2]);
+    pool.Free(blocks[3]);   // the second page empty
+    GPool::ManageMemory();
+    EXPECT_EQ(pool.GetNumPooledBytes(), 6 * 16);
+    // Out of order, so the lookup cannot lean on the page before.
+    for (int i : {7, 4, 6, 0, 5, 1}) pool.Free(blocks[size_t(i)]);
+    EXPECT_EQ(pool.GetNumAllocatedBytes(), 0);
+    EXPECT_EQ(pool.GetNumFreeBytes(), pool.GetNumPooledBytes());
+    // Every block served again comes from the pages kept.
+    std::set<void*> kept = {blocks[0], blocks[1], blocks[4], blocks[5], blocks[6], blocks[7]};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(kept.erase(pool.Alloc(16)), 1u) << i;
+    EXPECT_EQ(pool.GetNumPooledBytes(), 6 * 16);
+    for (void* b : {blocks[0], blocks[1], blocks[4], blocks[5], blocks[6], blocks[7]}) pool.Free(b);
 }
 
 TEST(GPool, OverflowsToTheMainHeapWithoutGrowCount) {

@@ -612,4 +612,33 @@ TEST_F(PathFinding, RoutesMatchTheSearchStatedPlainly) {
     EXPECT_LT(reached, compared);
 }
 
+// Scripts move vertices without a rebuild: a search after the move must use
+// the corners where they are now, not what an earlier search worked out.
+TEST_F(PathFinding, SearchesAfterAVertexMovesUseItsNewPlace) {
+    WalkBoxes w;
+    GridMesh::Rect(6, 6).Build(w);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> nudge(-0.1f, 0.1f);
+    const Vector3 s(0.2f, 0, 0.3f), d(5.7f, 0, 5.4f);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (float r : {0.0f, 0.1f}) {
+            const PlainRoute want = PlainSearch(w, s, d, r, false);
+            WalkPath path;
+            ASSERT_EQ(w.FindPath(s, d, r, path, false), want.ok);
+            std::vector<Vector3> points;
+            for (PathBase* p : path.mPath) {
+                if (points.empty()) points.push_back(p->GetStart());
+                points.push_back(p->GetEnd());
+            }
+            EXPECT_EQ(points, want.points);
+        }
+        // As the script setter moves them.
+        for (int v = 0; v < w.mVerts.GetSize(); ++v) {
+            w.mVerts[v].mPos.x += nudge(rng);
+            w.mVerts[v].mPos.z += nudge(rng);
+        }
+    }
+}
+
 }  // namespace
