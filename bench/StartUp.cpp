@@ -18,6 +18,7 @@
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/HostSystem.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 #include "Render/RenderUtility.h"
 #include "Shell/EAGLView.h"
 #include "Shell/HostAudio.h"
@@ -95,8 +96,8 @@ bool StartToFirstFrame(benchmark::State& state, const Game& game, bool scene) {
     int width = 0, height = 0;
     bool windowed = false;
     const bool started = GameEngine_Start("", &width, &height, &windowed) != 0;
-    RenderUtility::sServices.mSeconds = &SplashSeconds;
-    RenderUtility::sServices.mPresent = &SplashPresent;
+    GetRenderServices().mUtility.mSeconds = &SplashSeconds;
+    GetRenderServices().mUtility.mPresent = &SplashPresent;
     view->animationInterval = 1.0 / 60.0;
     view->startAnimation();
     bool drawn = false;

@@ -145,12 +145,12 @@ void RenderUtility::DisplaySlashScreens() {
 bool RenderUtility::DrawHeldSplash() {
     if (!mData.mpHeldSplash) return false;
     Q5Texture* texture = Metrics::mFrameNum <= mData.mHeldUntilFrame ? mData.mpHeldSplash->GetObject() : nullptr;
-    if (!texture || !sServices.mBeginScene()) {
+    if (!texture || !Above().mBeginScene()) {
         ReleaseHeldSplash();
         return false;
     }
     DrawRectFullScreen(texture, Color(1.0f, 1.0f, 1.0f, 1.0f), true);
-    sServices.mEndScene();
+    Above().mEndScene();
     return true;
 }
 

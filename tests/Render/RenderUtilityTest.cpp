@@ -94,7 +94,7 @@ TEST_F(RenderUtilityTest, SplashImagesShowInNameOrderForTheirTimeEach) {
 TEST_F(RenderUtilityTest, TheLastSplashImageIsHeldUntilTheGameDraws) {
     Q5Texture* image = new Q5Texture();
     mpCache->AddCachedObject("qvn_splash1.d3dtx", image);
-    RenderUtility::sServices.mGetResourceNames = [](std::set<String>& names, const StringMask&) {
+    GetRenderServices().mUtility.mGetResourceNames = [](std::set<String>& names, const StringMask&) {
         names.insert("qvn_splash1.d3dtx");
     };
     ScopedValue<int> frame(Metrics::mFrameNum, 1);
