@@ -35,6 +35,7 @@ def two_resources_chore():
     its animation) shared by two roles, one of them attached."""
     return {
         'name': 'walk.chore', 'flags': 0x14, 'length': 3.0, 'render_delay': 2, 'scene': 'street.scene',
+        'synchronized_to': 'line7', 'dependencies': ['walk.anm'], 'editor_props': {'Note': ['String', 'draft']},
         'resources': [
             {'name': 'walk.anm', 'object': 'walk.anm', 'length': 4.0, 'priority': 5, 'flags': 1, 'group': 'body',
              'blocks': [[0, 1.5, False, 1], [1.5, 3.0, True, 2]], 'group_include': {'upper': 0.5},
@@ -168,16 +169,13 @@ def three_phoneme_keys():
 def scene_referencing_itself():
     """The fuzz target serves its input as "fuzz.scene": a scene naming
     itself among its referenced scenes."""
-    w = ms.writer(scene.SCENE_CLASSES)
-    w.write('Scene', {'mName': 'fuzz.scene', 'mReferencedScenes': ['fuzz.scene'],
-                      'records': [scene.record('Fuzz', {'Scene: Start Visibility': ('bool', True)})]})
-    return w.bytes()
+    return scene.scene('', referenced=['fuzz.scene', 'other.scene'])
 
 
 # --- symbol tables ----------------------------------------------------------
 def symbol_table():
     """Three entries (symbol CRC, weight), then Huffman-coded bits."""
-    entries = [('b', 5), ('walk', 3), ('run', 1)]
+    entries = [('a', 5), ('walk', 3), ('run', 1)]
     out = struct.pack('<i', len(entries))
     for text, weight in entries:
         out += struct.pack('<Qi', ms.symbol_crc(text), weight)
@@ -210,7 +208,8 @@ def seeds():
         'Containers': {'plain': containers(False, [(3, 'line')]),
                        'blocked': containers(True, [(3, 'line'), (3, 'again')])},
         'DirectoryZip': {
-            'default.zip': zip_bytes([('a.txt', HELLO, S, UNIX_EXTRA), ('b.txt', WORDS, D, UNIX_EXTRA)]),
+            'default.zip': zip_bytes([('a.txt', HELLO, S, UNIX_EXTRA), ('b.txt', WORDS, D, UNIX_EXTRA),
+                                      ('s/a.txt', HELLO, S, UNIX_EXTRA)]),
             'python.zip': zip_bytes([('d/e.txt', b'x' * 500, D, b''), ('f.txt', b'hi', D, b'')]),
             'stored.zip': zip_bytes([('a.txt', HELLO, S, b''), ('c.bin', NOISE, S, b'')])},
         'PhonemeKeys': {'three-keys': three_phoneme_keys()},
@@ -218,8 +217,7 @@ def seeds():
         'QVArchive': {
             'v1.qvarch': make_qvarch.build(1, 1, False, 64, [], [('a.txt', HELLO), ('b.txt', WORDS)], []),
             'v5m2.qvarch': make_qvarch.build(5, 2, False, 64, [], [('a.txt', HELLO), ('c.bin', NOISE)], []),
-            'v7dup.qvarch': make_qvarch.build(7, 1, True, 64, [],
-                                              [('a.txt', HELLO), ('b.txt', WORDS), ('a.txt', b'again\n')], []),
+            'v7dup.qvarch': make_qvarch.build(7, 1, True, 64, ['x'], [('a.txt', HELLO), ('a.txt', WORDS)], []),
             'v8m2enc.qvarch': make_qvarch.build(8, 2, True, 1, ['sub'], [('a.txt', HELLO), ('sub/b.txt', WORDS),
                                                                          ('c.bin', NOISE)],
                                                 [(0x1234567890ABCDEF, 5), (42, 1)])},
