@@ -25,4 +25,11 @@ function(qv_precompile target kind)
   endif()
   # CMake wraps them for C++ sources only.
   target_precompile_headers(${target} PRIVATE ${headers})
+  # Through a precompiled header, GCC 12 reports the string library's own
+  # inlined copies in the tests' string concatenations as out of bounds or
+  # overflowing (they are not: the same code without the header draws no
+  # warning).
+  if(kind STREQUAL "test" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
 endfunction()
