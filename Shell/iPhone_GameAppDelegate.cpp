@@ -7,9 +7,11 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
 #include "Game/Application.h"
+#include "Game/GameServices.h"
 #include "Game/GameEngine.h"
 #include "Game/GameWindowMessages.h"
 #include "Platforms/Host/AppleLayer.h"
+#include "Script/ScriptServices.h"
 #include "Shell/EAGLView.h"
 #include "Shell/HostAudio.h"
 #include "Platforms/Host/HostInputScript.h"
@@ -137,9 +139,9 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     sRun.mInterval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(app.glView->animationInterval));
     sRun.mNextTick = Clock::now();
     app.glView->GetDisplay()->SetFrameNumbering(PresentTick);
-    Application::sServices.mHostTickBegin = BeginTick;
-    Application::sServices.mHostTickEnd = EndTick;
-    LuaInterrupt::sServices.mHostPoll = WindowClosing;
+    GetGameServices().mHostTickBegin = BeginTick;
+    GetGameServices().mHostTickEnd = EndTick;
+    GetScriptServices().mInterrupt.mHostPoll = WindowClosing;
     // The WAV output's clock is the run's tick count: the same ticks give the same mix.
     const double tick = std::chrono::duration<double>(sRun.mInterval).count();
     sRun.mTickSeconds = tick > 0 ? tick : 1.0 / 60.0;
@@ -152,9 +154,9 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
         if (app.glView->IsAnimating()) app.glView->drawView();
         if (!EndTick()) break;
     }
-    Application::sServices.mHostTickBegin = nullptr;
-    Application::sServices.mHostTickEnd = nullptr;
-    LuaInterrupt::sServices.mHostPoll = nullptr;
+    GetGameServices().mHostTickBegin = nullptr;
+    GetGameServices().mHostTickEnd = nullptr;
+    GetScriptServices().mInterrupt.mHostPoll = nullptr;
     Metrics::SetClock(nullptr);
     // The quit is taken: what runs of the scripts while the engine stops runs normally.
     LuaInterrupt::Clear();

@@ -36,6 +36,7 @@
 #include "Render/Q5Texture.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_Mesh.h"
+#include "Render/RenderServices.h"
 #include "Shell/EAGLView.h"
 
 namespace {
@@ -80,9 +81,9 @@ struct World {
         Q5RenderPasses::Initialize();
         mpWindow = std::make_unique<GameWindow>();
         for (Q5Texture& t : mTextures) gGL.GenTextures(1, &t.mGLTexture);
-        D3DMesh::sServices.mIsOpenGL2 = [] { return true; };
-        D3DMesh::sServices.mGetVariance = [](const Handle<Q5EffectBinary>& h, unsigned long) { return h; };
-        D3DMesh::sServices.mGetEffect = [this](const Handle<Q5EffectBinary>& h) -> Q5Effect* {
+        GetRenderServices().mMesh.mIsOpenGL2 = [] { return true; };
+        GetRenderServices().mMesh.mGetVariance = [](const Handle<Q5EffectBinary>& h, unsigned long) { return h; };
+        GetRenderServices().mMesh.mGetEffect = [this](const Handle<Q5EffectBinary>& h) -> Q5Effect* {
             for (int i = 0; i < kEffects; ++i)
                 if (h.GetObject() == &mBinaries[i]) return &mEffects[i];
             return nullptr;

@@ -1,17 +1,26 @@
-// Chunked archive reads against bare single-threaded inflate loops (zlib and
-// libdeflate) over the same stored chunks: a 64 MB mode-2 archive with 64 KB
-// chunks, read member by member in 4 KB pieces and whole, with one job worker
-// and with eight. Then random 40-byte reads of archives of 1,000, 10,000 and
+// Chunked archive reads against bare inflate loops (zlib, and libdeflate on
+// one to four threads) over the same stored chunks: a 64 MB mode-2 archive
+// with 64 KB chunks, read member by member in 4 KB pieces and whole, by one
+// reader or several at once (each its share of the members), with one job
+// worker or more. A read's threads are its readers plus the workers it keeps
+// busy: 4 KB reads inflate on their reader, whole reads on reader and workers.
+// BM_ArchiveBesideLibdeflate runs each pair in turns for a ratio that a
+// shared machine's load does not tilt.
+// Then random 40-byte reads of archives of 1,000, 10,000 and
 // 100,000 small members, and name completion in tables of 10 to 100,000 names.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <libdeflate.h>
@@ -94,20 +103,48 @@ struct Workers {
     ~Workers() { QVArchive::SetJobManager(nullptr); }
 };
 
-void ReadMembers(benchmark::State& state, int piece) {
-    Fixture& f = Get();
-    Workers workers((int)state.range(0));
-    std::vector<char> buffer((size_t)piece);
-    for (auto _ : state) {
+// Runs share(0) … share(n - 1) on n threads, the calling one among them.
+template <class F>
+void OnThreads(int n, F&& share) {
+    std::vector<std::thread> others;
+    for (int t = 1; t < n; ++t) others.emplace_back([&share, t] { share(t); });
+    share(0);
+    for (std::thread& t : others) t.join();
+}
+
+// Every member read in pieces by `readers` threads, each its share.
+struct ArchivePass {
+    int piece, readers;
+    std::vector<std::vector<char>> buffers;
+    std::vector<long long> totals;
+
+    ArchivePass(int p, int r)
+        : piece(p), readers(r), buffers((size_t)r, std::vector<char>((size_t)p)), totals((size_t)r) {}
+    bool operator()() {
+        Fixture& f = Get();
+        OnThreads(readers, [&](int t) {
+            long long total = 0;
+            std::vector<char>& buffer = buffers[(size_t)t];
+            for (int i = t; i < kMembers; i += readers) {
+                FileInterface* file = f.archive->OpenFile("member" + std::to_string(i) + ".txt", eFileMode_Read);
+                for (int n; (n = file->Read(buffer.data(), piece)) > 0;) total += n;
+                f.archive->CloseFile(file);
+            }
+            totals[(size_t)t] = total;
+            benchmark::DoNotOptimize(buffer.data());
+        });
         long long total = 0;
-        for (int i = 0; i < kMembers; ++i) {
-            FileInterface* file = f.archive->OpenFile("member" + std::to_string(i) + ".txt", eFileMode_Read);
-            for (int n; (n = file->Read(buffer.data(), piece)) > 0;) total += n;
-            f.archive->CloseFile(file);
-        }
-        if (total != (long long)kMembers * kMemberSize) state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.data());
+        for (long long n : totals) total += n;
+        return total == (long long)kMembers * kMemberSize;
     }
+};
+
+// Args: readers, job workers.
+void ReadMembers(benchmark::State& state, int piece) {
+    Workers workers((int)state.range(1));
+    ArchivePass pass(piece, (int)state.range(0));
+    for (auto _ : state)
+        if (!pass()) state.SkipWithError("short read");
     state.SetBytesProcessed(state.iterations() * (long long)kMembers * kMemberSize);
 }
 
@@ -130,23 +167,85 @@ void BM_BareInflateLoop(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (long long)kMembers * kMemberSize);
 }
 
-void BM_BareLibdeflateLoop(benchmark::State& state) {
-    Fixture& f = Get();
-    const std::vector<int>& sizes = f.archive->GetChunkSizes();
-    std::vector<unsigned char> stored(1 << 20), out(kChunk);
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    FILE* in = fopen(f.path.c_str(), "rb");
-    for (auto _ : state) {
-        fseek(in, f.archive->GetDataStart(), SEEK_SET);
-        for (int s : sizes) {
-            if (fread(stored.data(), 1, (size_t)s, in) != (size_t)s) state.SkipWithError("short read");
-            if (s >= kChunk) memcpy(out.data(), stored.data(), kChunk);
-            else libdeflate_deflate_decompress(d, stored.data(), (size_t)s, out.data(), kChunk, nullptr);
-            benchmark::DoNotOptimize(out.data());
-        }
+// Every stored chunk read (pread) and inflated by libdeflate on `threads`
+// threads, each taking every n-th chunk.
+class LibdeflatePass {
+public:
+    explicit LibdeflatePass(int threads) : mThreads(threads), mShares((size_t)threads) {
+        Fixture& f = Get();
+        mSizes = f.archive->GetChunkSizes();
+        for (long long at = f.archive->GetDataStart(); int s : mSizes) mStarts.push_back(at), at += s;
+        mIn = open(f.path.c_str(), O_RDONLY);
     }
-    fclose(in);
-    libdeflate_free_decompressor(d);
+    ~LibdeflatePass() {
+        for (Share& share : mShares) libdeflate_free_decompressor(share.d);
+        close(mIn);
+    }
+    bool operator()() {
+        OnThreads(mThreads, [&](int t) {
+            Share& share = mShares[(size_t)t];
+            for (size_t i = (size_t)t; i < mSizes.size(); i += (size_t)mThreads) {
+                const int s = mSizes[i];
+                if (pread(mIn, share.stored.data(), (size_t)s, (off_t)mStarts[i]) != (ssize_t)s) share.failed = true;
+                if (s >= kChunk) memcpy(share.out.data(), share.stored.data(), kChunk);
+                else libdeflate_deflate_decompress(share.d, share.stored.data(), (size_t)s, share.out.data(), kChunk, nullptr);
+                benchmark::DoNotOptimize(share.out.data());
+            }
+        });
+        bool ok = true;
+        for (const Share& share : mShares) ok = ok && !share.failed;
+        return ok;
+    }
+
+private:
+    struct Share {
+        std::vector<unsigned char> stored = std::vector<unsigned char>(1 << 20), out = std::vector<unsigned char>(kChunk);
+        libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        bool failed = false;
+    };
+    int mThreads;
+    std::vector<Share> mShares;
+    std::vector<int> mSizes;
+    std::vector<long long> mStarts;
+    int mIn = -1;
+};
+
+// Arg: threads.
+void BM_BareLibdeflateLoop(benchmark::State& state) {
+    LibdeflatePass pass((int)state.range(0));
+    for (auto _ : state)
+        if (!pass()) state.SkipWithError("short read");
+    state.SetBytesProcessed(state.iterations() * (long long)kMembers * kMemberSize);
+}
+
+// The archive's read and libdeflate's on as many threads, in turns, the
+// order swapped every pass, so the load of a shared machine falls on both
+// alike. Args: piece (0: whole members), readers, workers, libdeflate's
+// threads. The time is the archive's; "ratio" is libdeflate's time over it
+// (above 1: the archive is faster).
+void BM_ArchiveBesideLibdeflate(benchmark::State& state) {
+    const int piece = state.range(0) > 0 ? (int)state.range(0) : kMemberSize;
+    Workers workers((int)state.range(2));
+    ArchivePass archive(piece, (int)state.range(1));
+    LibdeflatePass bare((int)state.range(3));
+    using Clock = std::chrono::steady_clock;
+    double a = 0, b = 0;
+    bool swap = false;
+    auto timed = [&](auto& pass) {
+        const auto t0 = Clock::now();
+        if (!pass()) state.SkipWithError("short read");
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        const double tb0 = swap ? timed(bare) : 0;
+        const double ta = timed(archive);
+        const double tb = swap ? tb0 : timed(bare);
+        a += ta;
+        b += tb;
+        state.SetIterationTime(ta);
+        swap = !swap;
+    }
+    state.counters["ratio"] = a > 0 ? b / a : 0;
     state.SetBytesProcessed(state.iterations() * (long long)kMembers * kMemberSize);
 }
 
@@ -226,9 +325,16 @@ void BM_CompleteFileName(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BareInflateLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_BareLibdeflateLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_ArchiveRead4KB)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_ArchiveReadWhole)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BareLibdeflateLoop)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// Readers, workers: threads 1 and 4 for 4 KB pieces; 2 and 4 for whole members.
+BENCHMARK(BM_ArchiveRead4KB)->Args({1, 1})->Args({4, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ArchiveReadWhole)
+    ->Args({1, 1})->Args({1, 3})->Args({4, 1})->Args({2, 2})
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// Piece, readers, workers, libdeflate's threads.
+BENCHMARK(BM_ArchiveBesideLibdeflate)
+    ->Args({4096, 1, 1, 1})->Args({4096, 4, 1, 4})->Args({0, 1, 1, 2})->Args({0, 1, 3, 4})->Args({0, 4, 1, 4})
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 BENCHMARK(BM_SmallMemberSequentialRead)->Arg(1000)->Arg(10000)->Arg(100000)->UseRealTime();
 BENCHMARK(BM_SmallMemberRandomRead)->Arg(1000)->Arg(10000)->Arg(100000)->UseRealTime();
 BENCHMARK(BM_CompleteFileName)->Arg(10)->Arg(100)->Arg(1000)->Arg(100000)->UseRealTime();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -131,26 +132,78 @@ BENCHMARK(BM_Save)->Apply(Sizes);
 
 // The same bytes, durably: one write, fsync, close, rename over the old file and
 // fsync of the folder that records the rename.
+bool WriteDurably(const std::string& bytes, const std::string& temp, const std::string& path, const std::string& folder) {
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size() && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return ok;
+}
+
 void BM_WriteOnceDurable(benchmark::State& state) {
     Game game(int(state.range(0)), int(state.range(1)));
     SaveLoadManager::Save("bench");
     const std::string bytes = game.Bytes("bench.save");
     const std::string temp = game.Path("copy.tmp"), path = game.Path("copy.save"), folder = game.Path(".");
-    for (auto _ : state) {
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != (ssize_t)bytes.size() || fsync(fd) != 0)
-            state.SkipWithError("write failed");
-        close(fd);
-        rename(temp.c_str(), path.c_str());
-        const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
-        }
-    }
+    for (auto _ : state)
+        if (!WriteDurably(bytes, temp, path, folder)) state.SkipWithError("write failed");
     Report(state, bytes.size());
 }
 BENCHMARK(BM_WriteOnceDurable)->Apply(Sizes);
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+// Two ways to do one piece of work, timed in turns on the same disk and
+// core, the order swapped every pass, so a drift of the disk's latency over
+// the minutes falls on both alike; `between` runs untimed after each. The
+// time is the first's; the counters give each one's mean time in
+// microseconds and their ratio.
+template <class First, class Second, class Between>
+void InTurns(benchmark::State& state, First&& first, Second&& second, Between&& between, const char* firstName,
+             const char* secondName) {
+    double a = 0, b = 0;
+    bool swap = false;
+    auto timed = [&](auto& work) {
+        const auto t0 = Clock::now();
+        if (!work()) state.SkipWithError("failed");
+        const auto t1 = Clock::now();
+        between();
+        return Seconds(t0, t1);
+    };
+    for (auto _ : state) {
+        const double ta = swap ? 0 : timed(first);
+        const double tb = timed(second);
+        const double ta2 = swap ? timed(first) : ta;
+        a += ta2;
+        b += tb;
+        state.SetIterationTime(ta2);
+        swap = !swap;
+    }
+    const double n = double(state.iterations());
+    state.counters[firstName] = 1e6 * a / n;
+    state.counters[secondName] = 1e6 * b / n;
+    state.counters["ratio"] = b > 0 ? a / b : 0;
+}
+
+// A save and the durable write of its bytes, in turns.
+void BM_SaveBesideDurableWrite(benchmark::State& state) {
+    Game game(int(state.range(0)), int(state.range(1)));
+    SaveLoadManager::Save("bench");
+    const std::string bytes = game.Bytes("bench.save");
+    const std::string temp = game.Path("copy.tmp"), path = game.Path("copy.save"), folder = game.Path(".");
+    InTurns(
+        state, [] { return SaveLoadManager::Save("bench"); }, [&] { return WriteDurably(bytes, temp, path, folder); },
+        [] {}, "save_us", "write_us");
+    Report(state, bytes.size());
+}
+BENCHMARK(BM_SaveBesideDurableWrite)->Apply(Sizes)->UseManualTime();
 
 // The same bytes with one write call and nothing else.
 void BM_WriteOnce(benchmark::State& state) {
@@ -171,22 +224,26 @@ BENCHMARK(BM_WriteOnce)->Apply(Sizes);
 // game torn down, the runtime sets refilled. The frame after a load hands its
 // changed keys out (left pending they would pile up over the iterations);
 // BM_LoadAndHandOut counts that hand-out in, BM_Load does not.
+// Timed by hand: pausing the benchmark's clock costs two system calls, about
+// what a small load costs in all.
 void LoadLoop(benchmark::State& state, bool countHandOut) {
     Game game(int(state.range(0)), int(state.range(1)));
     SaveLoadManager::Save("bench");
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         SaveLoadManager::Load("bench");
         if (!SaveLoadManager::Update()) state.SkipWithError("load failed");
-        if (!countHandOut) state.PauseTiming();
+        const auto t1 = std::chrono::steady_clock::now();
         PropertySet::UpdatePropertyChanges();
-        if (!countHandOut) state.ResumeTiming();
+        const auto t2 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>((countHandOut ? t2 : t1) - t0).count());
     }
     Report(state, game.Bytes("bench.save").size());
 }
 void BM_Load(benchmark::State& state) { LoadLoop(state, false); }
-BENCHMARK(BM_Load)->Apply(Sizes);
+BENCHMARK(BM_Load)->Apply(Sizes)->UseManualTime();
 void BM_LoadAndHandOut(benchmark::State& state) { LoadLoop(state, true); }
-BENCHMARK(BM_LoadAndHandOut)->Apply(Sizes);
+BENCHMARK(BM_LoadAndHandOut)->Apply(Sizes)->UseManualTime();
 
 // The same file read by one read call.
 void BM_ReadOnce(benchmark::State& state) {
@@ -290,6 +347,34 @@ void BM_LoadFloor(benchmark::State& state) {
     Report(state, g.mBytes.size());
 }
 BENCHMARK(BM_LoadFloor)->Apply(Sizes);
+
+// A load (its hand-out untimed) and the floor's pass, in turns.
+void BM_LoadBesideFloor(benchmark::State& state) {
+    Game game(int(state.range(0)), int(state.range(1)));
+    SaveLoadManager::Save("bench");
+    FloorGame g;
+    g.mPath = game.Path("bench.save");
+    g.mBytes.assign(fs::file_size(g.mPath), '\0');
+    SaveLoadManager::Load("bench");
+    if (!SaveLoadManager::Update()) return state.SkipWithError("load failed");
+    const SaveGame& saved = SaveLoadManager::sLoadGame;
+    g.mSetNames.assign(saved.mRuntimePropNames.begin(), saved.mRuntimePropNames.end());
+    for (const SaveGame::AgentInfo& info : saved.mAgentInfo) g.mAgentNames.push_back(info.mAgentName);
+    for (size_t i = 0; i < g.mSetNames.size(); ++i) g.mTitles.push_back(String::Format("Title of set %d", int(i)));
+    g.mNames.reserve(g.mAgentNames.size());
+    PropertySet::UpdatePropertyChanges();
+    InTurns(
+        state,
+        [] {
+            SaveLoadManager::Load("bench");
+            return SaveLoadManager::Update();
+        },
+        [&] { return FloorLoadOnce(g); },
+        // The changes either made are handed out untimed.
+        [] { PropertySet::UpdatePropertyChanges(); }, "load_us", "floor_us");
+    Report(state, g.mBytes.size());
+}
+BENCHMARK(BM_LoadBesideFloor)->Apply(Sizes)->UseManualTime();
 
 }  // namespace
 

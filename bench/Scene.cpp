@@ -10,7 +10,7 @@
 
 #include "Containers/StdGlobals.h"
 #include "FileSystem/FileMemory.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"

@@ -13,6 +13,7 @@
 
 #include "Animation/AnimOrChore.h"
 #include "Animation/AnimationManager.h"
+#include "Animation/AnimationServices.h"
 #include "Animation/SingleValue.h"
 #include "Foundation/Metrics.h"
 #include "Foundation/Periodic.h"
@@ -38,7 +39,7 @@ struct World {
     World() {
         cache = StartSceneEngine(files);
         Animation_RegisterTypes();
-        AnimationManager::sServices.mRouteToMover = &Mover::RouteAnimation;
+        GetAnimationServices().mManager.mRouteToMover = &Mover::RouteAnimation;
         auto* boxes = new WalkBoxes();
         for (int i = 0; i < kCells; ++i)
             for (int j = 0; j < kCells; ++j) {

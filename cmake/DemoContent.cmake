@@ -21,21 +21,13 @@ set(QV_DEMO_SCENE_FILES
   module_scene.prop module_camera.prop module_renderable.prop module_light.prop module_text.prop
   module_skeleton.prop module_lipsync.prop module_walk_animator.prop module_path_to.prop
   module_selectable.prop module_rollover.prop demo_cursor.prop demo_rollover_cursor.prop demo_crate_class.prop
-  demo_guide_class.prop)
+  demo_guide_class.prop module_nav_cam.prop demo_elder_class.prop)
 list(TRANSFORM QV_DEMO_SCENE_FILES PREPEND ${QV_DEMO_PACK}/)
 add_custom_command(
   OUTPUT ${QV_DEMO_SCENE_FILES}
   COMMAND $<TARGET_FILE:qvscene> ${QV_DEMO_SOURCE}/demo_scene.txt ${QV_DEMO_PACK}
   DEPENDS qvscene ${QV_DEMO_SOURCE}/demo_scene.txt
   COMMENT "Building the demo's scene"
-  VERBATIM)
-set(QV_DEMO_CHORE_FILES demo_wave.chore demo_line.chore demo_dlg_greet.chore demo_dlg_bye.chore demo_crate_line.chore)
-list(TRANSFORM QV_DEMO_CHORE_FILES PREPEND ${QV_DEMO_PACK}/)
-add_custom_command(
-  OUTPUT ${QV_DEMO_CHORE_FILES}
-  COMMAND $<TARGET_FILE:qvchore> ${QV_DEMO_SOURCE}/demo_chores.txt ${QV_DEMO_PACK}
-  DEPENDS qvchore ${QV_DEMO_SOURCE}/demo_chores.txt
-  COMMENT "Building the demo's chores"
   VERBATIM)
 add_custom_command(
   OUTPUT ${QV_DEMO_PACK}/demo_crate.d3dmesh ${QV_DEMO_PACK}/demo.wbox
@@ -83,7 +75,7 @@ add_custom_command(
   COMMENT "Building the demo's input mapper, rules and lip sync"
   VERBATIM)
 set(QV_DEMO_ART_FILES ${QV_DEMO_HERO_FILES} ${QV_DEMO_PACK}/demo_crate.d3dtx ${QV_DEMO_GAME_FILES})
-list(APPEND QV_DEMO_CONTENT ${QV_DEMO_SCENE_FILES} ${QV_DEMO_CHORE_FILES} ${QV_DEMO_PACK}/demo_crate.d3dmesh
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_SCENE_FILES} ${QV_DEMO_PACK}/demo_crate.d3dmesh
                             ${QV_DEMO_PACK}/demo.wbox ${QV_DEMO_ART_FILES})
 
 # The preference files.
@@ -178,15 +170,26 @@ set(QV_DEMO_VOICES
   "demo_bye_en|en|Goodbye."
   "demo_bye_de|de|Auf Wiedersehen."
   "demo_crate_en|en|A sturdy wooden crate."
-  "demo_crate_de|de|Eine stabile Holzkiste.")
+  "demo_crate_de|de|Eine stabile Holzkiste."
+  "demo_ask_en|en|Tell me again, please."
+  "demo_ask_de|de|Sag es mir bitte noch einmal."
+  "demo_leave_en|en|I have to go now."
+  "demo_leave_de|de|Ich muss jetzt gehen."
+  "demo_elder_en|en|Greetings, traveller."
+  "demo_elder_de|de|Sei gegrüßt, Reisender."
+  "demo_where_en|en|What is this place?"
+  "demo_where_de|de|Was ist das hier?"
+  "demo_stage_en|en|A small stage for a demo."
+  "demo_stage_de|de|Eine kleine Bühne für eine Demo.")
 set(QV_DEMO_VOICE_FILES)
+set(QV_DEMO_VOICE_WAVS)
 foreach(voice ${QV_DEMO_VOICES})
   string(REPLACE "|" ";" parts "${voice}")
   list(GET parts 0 name)
   list(GET parts 1 lang)
   list(GET parts 2 words)
   add_custom_command(
-    OUTPUT ${QV_DEMO_PACK}/${name}.vox
+    OUTPUT ${QV_DEMO_PACK}/${name}.vox ${QV_DEMO_SOUNDS}/${name}.wav
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_DEMO_SOUNDS}
     COMMAND espeak-ng -v ${lang} -s 150 -w ${QV_DEMO_SOUNDS}/${name}_raw.wav ${words}
     COMMAND sox -D ${QV_DEMO_SOUNDS}/${name}_raw.wav -r 16000 -c 1 -b 16 ${QV_DEMO_SOUNDS}/${name}.wav
@@ -196,8 +199,37 @@ foreach(voice ${QV_DEMO_VOICES})
     COMMENT "Speaking the demo's voice ${name}"
     VERBATIM)
   list(APPEND QV_DEMO_VOICE_FILES ${QV_DEMO_PACK}/${name}.vox)
+  list(APPEND QV_DEMO_VOICE_WAVS ${QV_DEMO_SOUNDS}/${name}.wav)
 endforeach()
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_LANG_OUTPUTS} ${QV_DEMO_VOICE_FILES})
+
+# The hero's footsteps: two soft thuds a second (filtered noise), the walk
+# cycle's two steps, Vorbis in an "aud" that the footsteps chore plays.
+add_custom_command(
+  OUTPUT ${QV_DEMO_PACK}/demo_steps.aud
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_DEMO_SOUNDS}
+  COMMAND sox -D -n -r 44100 -c 1 -b 16 ${QV_DEMO_SOUNDS}/step.wav synth 0.08 brownnoise fade q 0.005 0.08 0.07 lowpass 900 vol 0.3 pad 0 0.42
+  COMMAND sox -D ${QV_DEMO_SOUNDS}/step.wav ${QV_DEMO_SOUNDS}/steps.wav repeat 1
+  COMMAND oggenc -Q -o ${QV_DEMO_SOUNDS}/steps.ogg ${QV_DEMO_SOUNDS}/steps.wav
+  COMMAND $<TARGET_FILE:audpack> aud ${QV_DEMO_SOUNDS}/steps.ogg ${QV_DEMO_PACK}/demo_steps.aud
+  DEPENDS audpack
+  COMMENT "Making the demo's footsteps"
+  VERBATIM)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_steps.aud)
+
+# The chores, from their text by qvchore: a line's stretch lasts as long as
+# its longest voice, so the chores wait for the voices.
+set(QV_DEMO_CHORE_FILES
+  demo_wave.chore demo_steps.chore demo_line.chore demo_dlg_greet.chore demo_dlg_bye.chore demo_dlg_ask.chore
+  demo_dlg_leave.chore demo_crate_line.chore demo_talk_greet.chore demo_talk_ask.chore demo_talk_answer.chore)
+list(TRANSFORM QV_DEMO_CHORE_FILES PREPEND ${QV_DEMO_PACK}/)
+add_custom_command(
+  OUTPUT ${QV_DEMO_CHORE_FILES}
+  COMMAND $<TARGET_FILE:qvchore> ${QV_DEMO_SOURCE}/demo_chores.txt ${QV_DEMO_PACK} --voices ${QV_DEMO_SOUNDS}
+  DEPENDS qvchore ${QV_DEMO_SOURCE}/demo_chores.txt ${QV_DEMO_VOICE_WAVS}
+  COMMENT "Building the demo's chores"
+  VERBATIM)
+list(APPEND QV_DEMO_CONTENT ${QV_DEMO_CHORE_FILES})
 
 # The node-based dialog of the demo, from its text by the dialog tool (the
 # chores of its exchanges are among the demo's chores above).
@@ -233,11 +265,11 @@ add_custom_command(
 list(APPEND QV_DEMO_CONTENT ${QV_DEMO_PACK}/demo_hero.style ${QV_DEMO_PACK}/module_style.prop)
 
 # The actor-to-agent map: the hero speaks the lines of the actor GUIDE and
-# acts as itself; the preference naming the map is a defaults set of its own
+# acts as itself, as the elder does; the preference naming the map is a defaults set of its own
 # (every "prefs_*" set is one).
 add_custom_command(
   OUTPUT ${QV_DEMO_PACK}/demo_actors.aam ${QV_DEMO_PACK}/prefs_acting.prop
-  COMMAND $<TARGET_FILE:qvstyle> --actors ${QV_DEMO_PACK}/demo_actors.aam GUIDE=Hero HERO=Hero
+  COMMAND $<TARGET_FILE:qvstyle> --actors ${QV_DEMO_PACK}/demo_actors.aam GUIDE=Hero HERO=Hero ELDER=Elder
   COMMAND $<TARGET_FILE:qvprop> ${QV_DEMO_PACK}/prefs_acting.prop "Actor to Agent Map=string:demo_actors.aam"
   DEPENDS qvstyle qvprop
   COMMENT "Building the demo's actor-to-agent map"

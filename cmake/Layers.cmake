@@ -12,9 +12,10 @@ set(QV_LAYER_TABLE "${CMAKE_CURRENT_LIST_DIR}/Layers.txt")
 set(QV_LAYER_EXCEPTIONS "${CMAKE_CURRENT_LIST_DIR}/LayerExceptions.txt")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QV_LAYER_TABLE} ${QV_LAYER_EXCEPTIONS})
 
-# Layers linked as objects: ConnectServices, and the script API's binding
-# files, whose function records register themselves and are named by nobody.
-set(QV_OBJECT_LAYERS Services ScriptAPI)
+# Layers linked as objects: ConnectServices, the engine's start-up and frame
+# (declared by the game layer, defined above everything), and the script API's
+# binding files, whose function records register themselves and are named by nobody.
+set(QV_OBJECT_LAYERS Services Engine ScriptAPI)
 
 # Where engine sources find each other's headers, relative to the repository;
 # scripts/check-layers resolves includes through the same folders.
@@ -248,7 +249,7 @@ function(qv_link_included_layers target)
   endwhile()
   list(REMOVE_DUPLICATES layers)
   # A program that reaches the game layer gets the whole engine: the game's
-  # start-up needs ConnectServices(), which lies above every layer.
+  # start-up and frame (the engine layer) and ConnectServices() lie above every layer.
   set(reached "")
   set(todo ${layers})
   while(todo)

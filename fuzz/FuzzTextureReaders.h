@@ -7,13 +7,14 @@
 #include "Foundation/Thread.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"
+#include "Render/RenderServices.h"
 
 // Once per process; later calls do nothing.
 inline void FuzzStartTextureReaders() {
     static const bool kStarted = [] {
         Thread::InitMainThread();
         Q5SamplerStateBlock::Initialize();
-        Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
+        GetRenderServices().mTexture.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
         ConsoleBase::Get().SetEchoToStdErr(false);
         return true;
     }();

@@ -22,6 +22,7 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/GL/GLApi.h"
 #include "Render/D3DMesh.h"
+#include "Render/RenderServices.h"
 #include "Shell/EAGLView.h"
 
 namespace {
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 3; i + 2 < size && !bytes.empty(); i += 3)
             bytes[(size_t(data[i]) | size_t(data[i + 1]) << 8) % bytes.size()] = char(data[i + 2]);
     }
-    D3DMesh::sServices.mIsOpenGL2 = [gl2] { return gl2; };
+    GetRenderServices().mMesh.mIsOpenGL2 = [gl2] { return gl2; };
     static JobManager_Async sJobs(2);
     static int sShared = -1;
     const int shared = (data[0] & 0x20) ? 1 : 0;

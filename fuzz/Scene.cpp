@@ -9,6 +9,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "Scene/AgentModules.h"
 #include "Scene/Scene.h"
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             f->Close();
             delete f;
         });
-        ObjCacheMgr::sServices.mResourceExists = [](const String& name) { return name.Lowered() == "fuzz.scene"; };
+        GetObjectModelServices().mCache.mResourceExists = [](const String& name) { return name.Lowered() == "fuzz.scene"; };
         return true;
     }();
     (void)sReady;

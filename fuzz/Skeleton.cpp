@@ -14,6 +14,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Scene/Agent.h"
 #include "Scene/Skeleton.h"
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MetaStream::Initialize();
         FuzzNamedFile::sName = "fuzz.skl";
         MetaStream::SetFileSystem(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
-        ObjCacheMgr::sServices.mResourceExists = [](const String& name) { return name.Lowered() == "fuzz.skl"; };
+        GetObjectModelServices().mCache.mResourceExists = [](const String& name) { return name.Lowered() == "fuzz.skl"; };
         Skeleton::RegisterTypes();
         return true;
     }();

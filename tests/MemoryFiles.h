@@ -9,6 +9,7 @@
 #include "FileSystem/FileMemory.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 
 class MemoryFiles {
 public:
@@ -44,13 +45,13 @@ public:
                 file->Close();
                 delete file;
             });
-        ObjCacheMgr::sServices.mResourceExists = [this](const String& name) {
+        GetObjectModelServices().mCache.mResourceExists = [this](const String& name) {
             return mFiles.count(name.Lowered()) != 0;
         };
     }
     static void Uninstall() {
         MetaStream::SetFileSystem(nullptr, nullptr);
-        ObjCacheMgr::sServices = ObjCacheMgr::Services();
+        GetObjectModelServices().mCache = ObjCacheMgr::Services();
     }
 
 private:

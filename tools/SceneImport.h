@@ -50,6 +50,7 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "MeshWriter.h"
+#include "Render/RenderServices.h"
 #include "Scene/Skeleton.h"
 #include "TextureWriter.h"
 #include "ToolMetaIO.h"
@@ -1250,7 +1251,7 @@ inline void Initialize() {
     MetaStream::Initialize();
     Q5SamplerStateBlock::Initialize();
     Animation_RegisterTypes();
-    Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
+    GetRenderServices().mTexture.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     // Handles are made by name through the object cache; without one they are empty.
     static ObjCacheMgr sCache;
 }

@@ -1,5 +1,5 @@
 // qvchore: writes chores ("*.chore") from a text description.
-//   qvchore IN.txt OUT_DIR
+//   qvchore IN.txt OUT_DIR [--voices DIR]
 // One statement a line ('#' starts a comment, "quotes" hold blanks):
 //   chore FILE.chore [LENGTH]      a chore; without a length, the end of its last block
 //     agent NAME                   a role, played by the agent of that name
@@ -9,6 +9,10 @@
 //                                  extension: .anm, .langres, .chore, .wav, ...)
 //       length SECONDS             its own length (default: the chore's)
 //       block START END [loop] [scale S]   a stretch of the chore it plays in
+//       voice NAME...              a stretch as long as the longest of the voices
+//                                  DIR/NAME.wav (PCM WAV files), from the end of
+//                                  the chore's voice stretch before (or 0): a
+//                                  line's block that cuts none of its languages
 //       priority N                 its priority against other animations (default 1)
 //       contribution T V [T V...]  keys of its weight over the chore's time (0..1)
 //       time T V [T V...]          keys of its own time over the chore's, as a fraction
@@ -19,7 +23,9 @@
 //       key NAME TYPE [VALUE...]   a key of its properties
 // Every fault is reported with its line and nothing is written.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +34,7 @@
 #include "Animation/KeyframedValue.h"
 #include "ContentText.h"
 #include "Containers/MetaInitialize.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -36,9 +42,38 @@
 
 namespace {
 
-const char kUsage[] = "usage: qvchore IN.txt OUT_DIR\n";
+const char kUsage[] = "usage: qvchore IN.txt OUT_DIR [--voices DIR]\n";
 
 std::string sSource;
+
+// The seconds a PCM WAV file plays: its data chunk over the format's byte
+// rate; false for a file that is no such WAV.
+bool WavSeconds(const std::string& path, float& seconds) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    auto u32 = [](const unsigned char* p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    unsigned char head[12], ch[8], fmt[16];
+    uint32_t byteRate = 0;
+    bool ok = std::fread(head, 1, 12, f) == 12 && !std::memcmp(head, "RIFF", 4) && !std::memcmp(head + 8, "WAVE", 4);
+    while (ok) {
+        if (std::fread(ch, 1, 8, f) != 8) {
+            ok = false;
+        } else if (const uint32_t size = u32(ch + 4); !std::memcmp(ch, "data", 4)) {
+            ok = byteRate > 0;
+            if (ok) seconds = float(double(size) / byteRate);
+            break;
+        } else if (!std::memcmp(ch, "fmt ", 4)) {
+            ok = size >= 16 && std::fread(fmt, 1, 16, f) == 16 && (byteRate = u32(fmt + 8)) > 0 &&
+                 !std::fseek(f, long(size - 16 + (size & 1)), SEEK_CUR);
+        } else {
+            ok = !std::fseek(f, long(size) + long(size & 1), SEEK_CUR);
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
 
 int Bad(int line, const std::string& what) {
     std::fprintf(stderr, "qvchore: %s:%d: %s\n", sSource.c_str(), line, what.c_str());
@@ -49,6 +84,7 @@ struct Made {
     std::string file;
     std::unique_ptr<Chore> chore;
     bool lengthGiven = false;
+    float voicedEnd = 0;   // where the next voice stretch begins
     std::vector<ChoreResource*> lengthless;   // resources whose length is the chore's
 };
 
@@ -84,8 +120,10 @@ bool Write(const std::string& path, T& obj) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const int rc = ToolArguments(argc, argv, "qvchore", kUsage); rc >= 0) return rc;
-    if (argc != 3) return ToolUsage("qvchore", kUsage);
+    if (const int rc = ToolArguments(argc, argv, "qvchore", kUsage, {"--voices"}); rc >= 0) return rc;
+    std::string voices;
+    if (argc == 5 && !std::strcmp(argv[3], "--voices")) voices = argv[4];
+    else if (argc != 3) return ToolUsage("qvchore", kUsage);
     sSource = argv[1];
     std::string text, error;
     if (!ContentText::ReadFile(argv[1], text)) {
@@ -117,7 +155,7 @@ int main(int argc, char** argv) {
                 return Bad(n, "chore FILE.chore [LENGTH] expected");
             for (const Made& m : chores)
                 if (m.file == w[1]) return Bad(n, "the chore " + w[1] + " is described twice");
-            chores.push_back({w[1], std::make_unique<Chore>(), w.size() == 3, {}});
+            chores.push_back({w[1], std::make_unique<Chore>(), w.size() == 3, 0, {}});
             chores.back().chore->mName = String(w[1].c_str());
             chores.back().chore->mLength = length;
             role = nullptr;
@@ -170,6 +208,21 @@ int main(int argc, char** argv) {
             b.mEndTime = end;
             b.mbLoopingBlock = loop;
             b.mScale = scale;
+        } else if (op == "voice") {
+            if (w.size() < 2) return Bad(n, "voice NAME... expected");
+            if (voices.empty()) return Bad(n, "a voice stretch needs --voices DIR");
+            float longest = 0;
+            for (size_t i = 1; i < w.size(); ++i) {
+                float s = 0;
+                const std::string wav = voices + "/" + w[i] + ".wav";
+                if (!WavSeconds(wav, s)) return Bad(n, "cannot read the voice \"" + wav + "\" as a PCM WAV file");
+                longest = std::max(longest, s);
+            }
+            if (!(longest > 0)) return Bad(n, "the voices are silent");
+            ChoreResource::Block& b = res->mBlocks.Push_Back();
+            b.mStartTime = made.voicedEnd;
+            b.mEndTime = made.voicedEnd + longest;
+            made.voicedEnd = b.mEndTime;
         } else if (op == "priority") {
             float p;
             if (w.size() != 2 || !ContentText::Number(w[1], p) || p != float(int(p))) return Bad(n, "priority N expected");

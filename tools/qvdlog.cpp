@@ -9,6 +9,9 @@
 //   start ID                       a start node
 //   exchange ID [chore FILE.chore] an exchange, playing the chore
 //     line N                       a line of the game language database, by id
+//       say LANGUAGE PREFIX TEXT   its text in a language (one of the fifteen
+//                                  names), kept in the dialog's own language
+//                                  database: what a choice shows as its first line
 //   text ID N                      a text node showing line N
 //   choices ID                     a choices node (its choices follow later)
 //   choice ID of CHOICES [DISPLAY] a choice of that choices node, showing
@@ -48,7 +51,9 @@
 #include "GameRules/Rule.h"
 #include "GameRules/Rules.h"
 #include "DialogGraph/DlgSystemSettings.h"
+#include "Localization/LanguageDB.h"
 #include "Localization/LanguageDatabase.h"
+#include "Localization/LocalizeInfo.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -115,6 +120,7 @@ int main(int argc, char** argv) {
     DlgChild* head = nullptr;          // the folder child or choice the next node begins
     DlgNode* last = nullptr;           // the node the next one follows
     DlgNodeExchange* exchange = nullptr;
+    int lineID = 0;                           // where "say" lines go
     DlgNodeLogic* logic = nullptr;            // where "set" lines go
     DlgConditionSet* conditions = nullptr;   // where "if" lines go
     for (const ContentText::Line& line : lines) {
@@ -137,6 +143,23 @@ int main(int argc, char** argv) {
             const int entry = exchange->mEntries.GetSize() + 1;
             exchange->mEntries.Push_Back({entry, DlgNodeExchange::eLine});
             exchange->GetLineCollection()->mLines[entry].mLangResProxy.mID = (unsigned long)id;
+            lineID = id;
+            continue;
+        }
+        if (op == "say") {
+            if (!exchange || !lineID) return Bad(n, "a say outside a line");
+            const int language = w.size() == 4 ? LocalizeInfo::EnumerateLanguage(String(w[1].c_str())) : 0;
+            if (!language) return Bad(n, "say LANGUAGE PREFIX TEXT expected, LANGUAGE one of the fifteen names");
+            LanguageRes& res = dlg.mLangDB.mLanguageResources[(unsigned long)lineID];
+            res.mID = (unsigned long)lineID;
+            for (int i = 0; i < res.mLocalData.GetSize(); ++i)
+                if (res.mLocalData[i].mLocalInfo.GetLanguage() == language)
+                    return Bad(n, "line " + std::to_string(lineID) + " says " + w[1] + " twice");
+            LanguageResLocal local;
+            local.mPrefix = String(w[2].c_str());
+            local.mText = String(w[3].c_str());
+            local.mLocalInfo.SetLanguage(language);
+            res.mLocalData.Push_Back(local);
             continue;
         }
         if (op == "if") {
@@ -174,6 +197,7 @@ int main(int argc, char** argv) {
             continue;
         }
         exchange = nullptr;
+        lineID = 0;
         conditions = nullptr;
         logic = nullptr;
         if (op == "folder") {

@@ -19,6 +19,7 @@
 #include "Render/Font.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"
+#include "Render/RenderServices.h"
 #include "ToolMetaIO.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool Drawn(int code) { return (code >= 32 && code <= 126) || (code >= 160 && cod
 int main(int argc, char** argv) {
     if (const int rc = ToolArguments(argc, argv, "qvfont", kUsage, {"--size", "--page"}); rc >= 0) return rc;
     if (argc < 3) return Usage();
-    Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
+    GetRenderServices().mTexture.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     int size = 32, side = 512;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) size = std::atoi(argv[++i]);

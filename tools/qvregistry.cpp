@@ -6,7 +6,7 @@
 #include "Containers/MetaInitialize.h"
 #include "ObjectModel/MetaRegistryListing.h"
 #include "ObjectModel/MetaStream.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "ToolIO.h"
 
 static const char kUsage[] = "usage: qvregistry\n";

@@ -8,7 +8,8 @@
 //     key NAME TYPE [VALUE...]     a key, TYPE a registered type name: bool, int,
 //                                  float, String, Symbol, Vector3, Color,
 //                                  Quaternion, Handle<D3DMesh>, LightType,
-//                                  AnimOrChore, Set<String> (words), ...; without
+//                                  AnimOrChore, NavCam::EnumMode, Set<String>
+//                                  (words), ...; without
 //                                  a value the type's default
 //   scene FILE.scene NAME          the scene file and the scene's name (once)
 //   agent NAME CLASS.prop          an agent of the scene, made from that class set
@@ -30,7 +31,7 @@
 
 #include "ContentText.h"
 #include "Containers/MetaInitialize.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -43,6 +44,7 @@
 #include "Game/InputMapper.h"
 #include "GameRules/Rules.h"
 #include "Localization/LanguageDatabase.h"
+#include "Movement/NavCam.h"
 #include "Movement/WalkBoxes.h"
 #include "Render/D3DMesh.h"
 #include "Render/Font.h"
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
     DescribeHandles<D3DMesh, Skeleton, Font, WalkBoxes, PhonemeTable, Q5Texture, Chore, Animation, PropertySet, Dlg,
                     InputMapper, Rules, StyleGuide, LanguageDatabase>();
     MetaClassDescription_Typed<AnimOrChore>::GetMetaClassDescription();
+    MetaClassDescription_Typed<NavCam::EnumMode>::GetMetaClassDescription();
     ObjCacheMgr cache;   // handles and sets are named here; the engine loads them from the files
 
     std::vector<std::unique_ptr<SetFile>> sets;

@@ -13,6 +13,7 @@
 #include "Platforms/Host/HostPNG.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"
+#include "Render/RenderServices.h"
 #include "TextureWriter.h"
 #include "ToolMetaIO.h"
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
         rc >= 0)
         return rc;
     if (argc < 3) return Usage();
-    Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
+    GetRenderServices().mTexture.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;   // the phone layer's reader
     const TextureWriter::Format* format = &TextureWriter::kFormats[0];
     bool mipmaps = false, clamp = false, nearest = false;
     for (int i = 3; i < argc; ++i) {

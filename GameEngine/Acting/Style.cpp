@@ -4,6 +4,7 @@
 #include "Acting/Style.h"
 
 #include "Acting/Acting.h"
+#include "Acting/ActingServices.h"
 #include "Animation/ChoreInst.h"
 #include "Acting/ActingPaletteClass.h"
 #include "Acting/StyleGuide.h"
@@ -16,14 +17,14 @@
 #include "Scene/Node.h"
 
 bool Style::msUsePersistentBehavior = false;
-std::function<int()> Style::sCurrentSingleDialogInstanceID = [] { return -1; };
 
 using APC = ActingPaletteClass;
 
 static const Symbol kUserIdleKeys[5] = {"User Idle 1", "User Idle 2", "User Idle 3", "User Idle 4", "User Idle 5"};
 
 static int CurrentDialogInstance() {
-    return Style::sCurrentSingleDialogInstanceID ? Style::sCurrentSingleDialogInstanceID() : -1;
+    const Service<int()>& current = GetActingServices().mCurrentSingleDialogInstanceID;
+    return current ? current() : -1;
 }
 
 static float BaseIdleTime(float fallback) {

@@ -54,9 +54,6 @@ public:
 
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
 
-    // The classic dialog instance a mood change belongs to (-1: none); the
-    // classic dialog manager answers once it is connected.
-    static std::function<int()> sCurrentSingleDialogInstanceID;
 
 private:
     PropertySet* Props() const;

@@ -4,8 +4,10 @@
 #include "Animation/AnimOrChore.h"
 #include "Containers/MetaInitialize.h"
 #include "ObjectModel/HandleTypes.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Script/ScriptEnum.h"
+#include "Script/ScriptServices.h"
 
 AnimationAdditiveMixerBase::~AnimationAdditiveMixerBase() {
     delete mpAdditiveMixer;
@@ -96,10 +98,10 @@ MetaOpResult CreateScriptEnumAdditiveMixer(void* p, const MetaClassDescription* 
 
 void Meta_RegisterAnimMixerOperations() {
     static bool sRegistered = false;
-    HandleMeta::sServices.mCreateAnimMixer = &CreateHandleMixer;
-    HandleMeta::sServices.mCreateAnimAdditiveMixer = &CreateAdditiveHandleMixer;
-    ScriptEnum::sServices.mCreateAnimMixer = &CreateScriptEnumMixer;
-    ScriptEnum::sServices.mCreateAnimAdditiveMixer = &CreateScriptEnumAdditiveMixer;
+    GetObjectModelServices().mHandle.mCreateAnimMixer = &CreateHandleMixer;
+    GetObjectModelServices().mHandle.mCreateAnimAdditiveMixer = &CreateAdditiveHandleMixer;
+    GetScriptServices().mEnum.mCreateAnimMixer = &CreateScriptEnumMixer;
+    GetScriptServices().mEnum.mCreateAnimAdditiveMixer = &CreateScriptEnumAdditiveMixer;
     if (sRegistered) return;
     sRegistered = true;
     Meta::AddIntrinsicInstaller(Meta::eInstall_CreateAnimMixer, &InstallIntrinsics);

@@ -5,16 +5,20 @@
 #include <cstring>
 
 #include "Animation/AnimationAdditiveMixer.h"
+#include "Animation/AnimationServices.h"
 #include "Animation/MeshAnimatedValues.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/Handle.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "Scene/Node.h"
+#include "Scene/SceneServices.h"
 #include "Scene/SkeletonInstance.h"
 
+// What this file needs of the layers above it.
+static AnimationManager::Services& Above() { return GetAnimationServices().mManager; }
+
 AnimationManager::List AnimationManager::msAnimationManagerList;
-AnimationManager::Services AnimationManager::sServices;
 
 AnimationManager::AnimatedPropertyValue::~AnimatedPropertyValue() {
     delete mpKeyFunction;
@@ -112,13 +116,13 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController>& controller, Ptr<A
                 if (t >= eTargetTextureFirst && t <= eTargetTextureLast) mesh->AddAnimatedTextureValue(controller, v);
                 else if (t >= eTargetVertexFirst && t <= eTargetVertexLast) mesh->AddAnimatedVertexValue(controller, v);
             }
-            if (v->mFlags & AnimationValueInterfaceBase::eStyle) sServices.mAddStyleValue(agent, controller, v);
+            if (v->mFlags & AnimationValueInterfaceBase::eStyle) Above().mAddStyleValue(agent, controller, v);
             if ((flags & eProperties) && (v->mFlags & AnimationValueInterfaceBase::ePropertyKey))
                 AddPropertyValue(controller, v, props);
         }
     }
     if (flags & eMover)
-        for (const Ptr<Animation>& a : animations) sServices.mRouteToMover(agent, controller, a.get());
+        for (const Ptr<Animation>& a : animations) Above().mRouteToMover(agent, controller, a.get());
     controller->mPlaybackCompletedCallbacks.AddCallback(this, &AnimationManager::RemoveAnimation);
 }
 
@@ -129,7 +133,7 @@ void AnimationManager::RemoveAnimation(PlaybackController* controller) {
     mpControllers.erase(keep);
     if (SkeletonInstance* skeleton = SkeletonInstance::Get(mpAgent)) skeleton->RemoveAnimation(controller);
     if (RenderObject_Mesh* mesh = GetMesh()) mesh->RemoveAnimation(controller);
-    sServices.mRemoveStyleAnimation(mpAgent, controller);
+    Above().mRemoveStyleAnimation(mpAgent, controller);
     for (auto& [key, record] : mAnimatedProperties) record->mpMixer->RemoveValue(controller);
     controller->mPlaybackCompletedCallbacks.RemoveCallback(this, &AnimationManager::RemoveAnimation);
 }
@@ -209,7 +213,7 @@ void AnimationManager::InternalGetMetaClassDescription(MetaClassDescription* pDe
 }
 
 void AnimationManager::ConnectSkeletonMixers() {
-    SkeletonInstance::Services& s = SkeletonInstance::sServices;
+    SkeletonInstance::Services& s = GetSceneServices().mSkeleton;
     s.mNewMixer = []() -> AnimationMixerBase* { return new AnimationAdditiveMixer<Transform, 0>(); };
     s.mDeleteMixer = [](AnimationMixerBase* m) { delete m; };
     s.mAddValue = [](AnimationMixerBase* m, PlaybackController* c, AnimationValueInterfaceBase* v) {

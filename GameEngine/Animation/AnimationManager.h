@@ -42,7 +42,6 @@ public:
         // Tells the agent's style, when it has one, that the controller's animation is gone.
         Service<void(Agent*, PlaybackController*)> mRemoveStyleAnimation;
     };
-    static Services sServices;
 
     AnimationManager();
     AnimationManager(const AnimationManager&) = delete;

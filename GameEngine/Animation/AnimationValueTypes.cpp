@@ -5,6 +5,7 @@
 #include "Animation/AnimationValueTypes.h"
 
 #include "Animation/AnimOrChore.h"
+#include "Animation/AnimationServices.h"
 #include "Animation/CompressedDeltaKeys.h"
 #include "Animation/CompressedPhonemeKeys.h"
 #include "Animation/CompressedVertexKeys.h"
@@ -16,8 +17,6 @@
 #include "Render/Q5Texture.h"
 
 namespace AnimationValueTypes {
-
-Services sServices;
 
 static std::vector<const MetaClassDescription*>& Classes() {
     static std::vector<const MetaClassDescription*> sClasses;
@@ -62,7 +61,7 @@ void RegisterAll() {
     Add<Procedural_LookAt_Value>();
     Add<CompressedVertexPositionKeys>();
     Add<CompressedVertexNormalKeys>();
-    sServices.mRegisterHigherLayerFamilies();   // Handle<SoundData>
+    GetAnimationServices().mValueTypes.mRegisterHigherLayerFamilies();   // Handle<SoundData>
 }
 
 AnimationValueInterfaceBase* AsValue(void* obj, const MetaClassDescription* desc) {

@@ -30,6 +30,5 @@ struct Services {
     // Adds the families over types of higher layers; RegisterAll calls it last.
     Service<void()> mRegisterHigherLayerFamilies;
 };
-extern Services sServices;
 
 }  // namespace AnimationValueTypes

@@ -10,6 +10,7 @@
 #include "Animation/AnimBlend.h"
 #include "Animation/AnimationManager.h"
 #include "Animation/AnimationMixerBase.h"
+#include "Animation/AnimationServices.h"
 #include "Animation/Chore.h"
 #include "Animation/ChoreInst.h"
 #include "Foundation/ConsoleBase.h"
@@ -25,7 +26,9 @@
 #include "Scene/Skeleton.h"
 #include "Scene/SkeletonInstance.h"
 
-ChoreSkeletonServices gChoreSkeletonServices;
+// What this file needs of the layers above it.
+static ChoreSkeletonServices& Above() { return GetAnimationServices().mChoreSkeleton; }
+
 
 namespace {
 const Symbol kTime("time");
@@ -49,7 +52,7 @@ int64_t NextCameraLayerId() {
 
 Node* ChoreFindJointNode(Agent* agent, const Symbol& joint) {
     if (!agent || !agent->GetNode()) return nullptr;
-    if (gChoreSkeletonServices.mFindJointNode) return gChoreSkeletonServices.mFindJointNode(agent, joint);
+    if (Above().mFindJointNode) return Above().mFindJointNode(agent, joint);
     SkeletonInstance* si = SkeletonInstance::Get(agent);
     if (!si) return nullptr;
     // An additional node stands in for the joint it is named after.
@@ -73,8 +76,8 @@ Skeleton* SkeletonOf(Agent* agent) {
 // times the joint's memberships; false when the skeleton has no such joint.
 bool JointGroupWeight(Agent* agent, const Symbol& joint, const Map<String, float>& include, float& weight,
                       bool& matched) {
-    if (gChoreSkeletonServices.mJointGroupWeight)
-        return gChoreSkeletonServices.mJointGroupWeight(agent, joint, include, weight, matched);
+    if (Above().mJointGroupWeight)
+        return Above().mJointGroupWeight(agent, joint, include, weight, matched);
     Skeleton* sk = SkeletonOf(agent);
     const int index = sk ? sk->FindEntryIndex(joint) : -1;
     if (index < 0) return false;
@@ -91,7 +94,7 @@ bool JointGroupWeight(Agent* agent, const Symbol& joint, const Map<String, float
 }
 
 bool HasSkeleton(Agent* agent) {
-    if (gChoreSkeletonServices.mHasSkeleton) return gChoreSkeletonServices.mHasSkeleton(agent);
+    if (Above().mHasSkeleton) return Above().mHasSkeleton(agent);
     return SkeletonOf(agent) != nullptr;
 }
 }  // namespace
@@ -233,7 +236,7 @@ void ChoreAgentInst::PlaybackActivated(PlaybackController* controller) {
     if (!controller || !mpChoreAgent || !mpAgent) return;
     const bool active = controller->IsActive();
     if (active && (FindAnimatedValue(kAbsoluteNode, nullptr, 0, false) || FindAnimatedValue(kAbsoluteNode, nullptr, 0, true)))
-        ChoreInst::sServices.mResetWalkAnimator(mpAgent);
+        GetAnimationServices().mChoreInst.mResetWalkAnimator(mpAgent);
     const ChoreAgent::Attachment& at = mpChoreAgent->mAttachment;
     if (!at.mbDoAttach) return;
     Node* node = mpAgent->GetNode();

@@ -29,7 +29,6 @@ struct ChoreSkeletonServices {
                  bool& matched)>
         mJointGroupWeight;
 };
-extern ChoreSkeletonServices gChoreSkeletonServices;
 // The additional node of that name in the agent's skeleton instance, else its
 // joint of that name; null without a skeleton instance.
 Node* ChoreFindJointNode(Agent* agent, const Symbol& joint);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Animation/AnimationManager.h"
+#include "Animation/AnimationServices.h"
 #include "Animation/Chore.h"
 #include "Foundation/ConsoleBase.h"
 #include "Render/RenderDevice.h"
@@ -14,7 +15,6 @@
 #include "Scene/Scene.h"
 
 ChoreInst::List ChoreInst::smChoreInstList;
-ChoreInst::Services ChoreInst::sServices;
 
 namespace {
 // Chores whose roles are being merged now: a chore that reaches itself through
@@ -151,7 +151,7 @@ void ChoreInst::PlaybackCompleted(PlaybackController* controller) {
         if (chore->mRenderDelay > RenderDevice::mRenderDelayFrames) RenderDevice::mRenderDelayFrames = chore->mRenderDelay;
         if (chore->mFlags.mFlags & Chore::eResetNavCams) {
             ConsoleMessage(0) << "PlaybackCompleted" << ": \"" << chore->mName << "\" is reseting nav cameras...\n";
-            sServices.mResetNavCams();
+            GetAnimationServices().mChoreInst.mResetNavCams();
         }
     }
     Unlink();

@@ -22,7 +22,6 @@ public:
         // A chore that moves an agent's root takes it over from the walk animator.
         Service<void(Agent*)> mResetWalkAnimator;
     };
-    static Services sServices;
 
     ChoreInst();
     ChoreInst(const ChoreInst&) = delete;

@@ -1,9 +1,12 @@
 // The record list behind Callbacks<T>.
 #include "Containers/Callbacks.h"
+#include "ObjectModel/ObjectModelServices.h"
 
 #include <cassert>
 
-CallbacksBase::Services CallbacksBase::sServices;
+FunctionBase* CallbacksBase::MakeScriptFunction(const String& name) {
+    return GetObjectModelServices().mCallbacks.mMakeScriptFunction(name);
+}
 
 void CallbacksBase::AddCallbackBase(FunctionBase* fn, bool owned) {
     if (!fn) return;

@@ -31,7 +31,8 @@ public:
         // Turns a script function's name into a record (Callbacks<T>::AddCallback(String)).
         Service<FunctionBase*(const String& name)> mMakeScriptFunction;
     };
-    static Services sServices;
+    // A record calling the script function of that name; null until scripts are connected.
+    static FunctionBase* MakeScriptFunction(const String& name);
 
 protected:
     struct Record {
@@ -82,6 +83,6 @@ public:
 
 template <class T>
 void Callbacks<T>::AddCallback(const String& scriptFunction) {
-    if (FunctionBase* fn = sServices.mMakeScriptFunction(scriptFunction))
+    if (FunctionBase* fn = MakeScriptFunction(scriptFunction))
         AddCallbackBase(fn);
 }

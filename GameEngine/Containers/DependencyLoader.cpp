@@ -1,9 +1,8 @@
 // Loading of the resources a DependencyLoader names.
 #include "Containers/DependencyLoader.h"
-
-DependencyLoaderBase::Services DependencyLoaderBase::sServices;
+#include "ObjectModel/ObjectModelServices.h"
 
 void DependencyLoaderBase::LoadAll(const DCArray<String>& names) {
-    if (!sServices.mLoadResource) return;
-    for (const String& name : names) sServices.mLoadResource(name);
+    if (!GetObjectModelServices().mDependencies.mLoadResource) return;
+    for (const String& name : names) GetObjectModelServices().mDependencies.mLoadResource(name);
 }

@@ -14,7 +14,6 @@ public:
     struct Services {
         Service<void(const String& name)> mLoadResource;   // loads a named resource
     };
-    static Services sServices;
 
 protected:
     static void LoadAll(const DCArray<String>& names);

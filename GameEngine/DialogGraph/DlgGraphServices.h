@@ -1,5 +1,5 @@
 // What the dialog graph asks of the layers above it (rules, dialog
-// execution). Filled by the engine's
+// execution, classic dialogs). Filled by the engine's
 // ConnectServices() and by tests; an unfilled service answers false, 0, null.
 #pragma once
 
@@ -19,6 +19,11 @@ struct DlgGraphServices {
     // reached, lowering the budget by the nodes evaluated.
     Service<bool(DlgContext* context, int& budget, const DlgNodeCriteria& criteria, const DlgObjID& start)>
         EvaluateDownstream;
+    // Node-based dialogs turned on at run time: the classic system stands down
+    // as engine shutdown would do it (classic dialog layer), then the dialog
+    // manager starts (dialog execution).
+    Service<void()> StopClassicDialogs;
+    Service<void()> InitializeDlgManager;
 };
 
 DlgGraphServices& GetDlgGraphServices();

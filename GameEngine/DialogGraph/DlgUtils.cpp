@@ -8,7 +8,7 @@
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
-#include "Game/GameEngineServices.h"
+#include "DialogGraph/DlgGraphServices.h"
 #include "ObjectModel/PropertySet.h"
 
 const char* const DlgUtils::kDlgSystemInfoPropName = "dialog_system_info.prop";
@@ -45,11 +45,9 @@ void DlgUtils::Dialog20SetEnabled(const bool& enable) {
     GameEngine::ImportSystemPrefs();
     // Turned on at run time, the system needs its manager now, and the
     // classic system stands down as engine shutdown would have done it.
-    GameEngineServices& above = GameEngineServices::sServices;
-    above.DialogManager.DeleteAll();
-    above.DialogUI.ShutDown();
-    above.DialogManager.Shutdown();
-    above.DlgManager.Initialize();
+    DlgGraphServices& above = GetDlgGraphServices();
+    above.StopClassicDialogs();
+    above.InitializeDlgManager();
 }
 
 bool DlgUtils::GetScriptNodeBlockingDefault() { return sbScriptNodeBlockingDefault; }

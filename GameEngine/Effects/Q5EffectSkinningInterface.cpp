@@ -5,8 +5,8 @@
 #include "Effects/Q5Effect.h"
 #include "Foundation/Quaternion.h"
 #include "Render/Q5RenderInstManager.h"
+#include "Render/RenderServices.h"
 
-Q5EffectSkinningInterface::BonePaletteFn Q5EffectSkinningInterface::sBonePalette;
 std::multimap<SkeletonInstance*, Q5SkinCacheEntry*> Q5EffectSkinningInterface::smSkinCache;
 
 void Q5EffectSkinningInterface::SetParameters(SkeletonInstance* skeleton, D3DMesh* mesh, int bonePalette,
@@ -40,9 +40,10 @@ Q5SkinCacheEntry* Q5EffectSkinningInterface::_GetSkinCacheEntry(const Data& d) {
     MatrixTransformation(&s, d.mScale, Quaternion::kIdentity, Vector3(0.0f, 0.0f, 0.0f));
     e->mpBoneMatrices = static_cast<Matrix4*>(heap.Alloc(int(sizeof(Matrix4)) * kMaxBoneMatrices, alignof(Matrix4)));
     int count = kMaxBoneMatrices;
-    if (d.mpSkeleton && sBonePalette) {
+    const auto& palette = GetRenderServices().mEffectSkinning.mBonePalette;
+    if (d.mpSkeleton && palette) {
         // A palette longer than the shaders' array is cut to it.
-        count = sBonePalette(d, e->mpBoneMatrices, kMaxBoneMatrices);
+        count = palette(d, e->mpBoneMatrices, kMaxBoneMatrices);
         if (count < 0) count = 0;
         if (count > kMaxBoneMatrices) count = kMaxBoneMatrices;
     } else {

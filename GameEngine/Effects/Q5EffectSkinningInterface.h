@@ -9,6 +9,7 @@
 
 #include "Effects/Q5EffectParameterInterface.h"
 #include "Foundation/Matrix.h"
+#include "Foundation/Service.h"
 #include "Foundation/Vector.h"
 
 class D3DMesh;
@@ -37,8 +38,9 @@ public:
     // What the skeleton and mesh subsystems compute for a skinned draw: the
     // palette's matrices (each the bone's skinning transform scaled by the
     // scale) into out, at most kMaxBoneMatrices; the count written.
-    using BonePaletteFn = std::function<int(const Data& data, Matrix4* out, int max)>;
-    static BonePaletteFn sBonePalette;
+    struct Services {
+        Service<int(const Data& data, Matrix4* out, int max)> mBonePalette;
+    };
 
     void SetParameters(SkeletonInstance* skeleton, D3DMesh* mesh, int bonePalette, const Vector3& scale);
     static void ClearSkinCache();

@@ -5,8 +5,11 @@
 #include "FileSystem/QVFileFunctions.h"
 #include "Foundation/ConsoleBase.h"
 
-static voidpf ZCALLBACK qv_open_file_func(voidpf, const char* name, int mode) {
-    return qv_fopen(name, (mode & ZLIB_FILEFUNC_MODE_READ) ? "rb" : "wb");
+// The opaque word, when set, is where the opened file is noted.
+static voidpf ZCALLBACK qv_open_file_func(voidpf opaque, const char* name, int mode) {
+    FileInterface* file = qv_fopen(name, (mode & ZLIB_FILEFUNC_MODE_READ) ? "rb" : "wb");
+    if (opaque) *static_cast<FileInterface**>(opaque) = file;
+    return file;
 }
 
 static uLong ZCALLBACK qv_read_file_func(voidpf, voidpf stream, void* buffer, uLong size) {
@@ -51,7 +54,11 @@ int DirectoryZip::ReaderPool::Acquire() {
         mbOpened = true;
         zlib_filefunc_def funcs;
         FillFileFuncs(funcs);
-        for (unzFile& handle : mHandles) handle = unzOpen2(mZipPath.c_str(), &funcs);
+        for (int i = 0; i < kHandles; ++i) {
+            funcs.opaque = &mFiles[i];
+            mHandles[i] = unzOpen2(mZipPath.c_str(), &funcs);
+            if (!mHandles[i]) mFiles[i] = nullptr;
+        }
     }
     for (int i = 0; i < kHandles; ++i) {
         if (mHandles[i] && !mInUse[i]) {

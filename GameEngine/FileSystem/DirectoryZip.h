@@ -33,6 +33,9 @@ public:
         static constexpr int kHandles = 8;
         String  mZipPath;
         unzFile mHandles[kHandles] = {};
+        // Each handle's file, which minizip positions before every read, so a
+        // member read whole may read its raw data through it too.
+        FileInterface* mFiles[kHandles] = {};
         bool    mInUse[kHandles] = {};
         bool    mbOpened = false;
         ~ReaderPool();

@@ -12,6 +12,7 @@ FileInterface::~FileInterface() = default;
 
 FileInterface* FileInterface::Clone() { return nullptr; }
 bool FileInterface::PrefetchRegion(int, int, int) { return false; }
+int FileInterface::ReadAt(int64_t, char*, int) { return -1; }
 int FileInterface::Flush() { return 0; }
 String FileInterface::GetFilename() const { return mName; }
 void FileInterface::SetFilename(const String& name) { mName = name; }

@@ -50,6 +50,9 @@ public:
     int64_t FileSize() override = 0;
     virtual bool PrefetchRegion(int offset, int size, int priority);
     int Read(char* buffer, int count) override = 0;
+    // Reads at a file position without moving the file, safe beside other
+    // such reads on other threads; -1 when the file cannot (Seek and Read then).
+    virtual int ReadAt(int64_t offset, char* buffer, int count);
     int Write(const char* buffer, int count) override = 0;
     virtual int Flush();
     String GetFilename() const override;

@@ -119,7 +119,8 @@ FileInterface* FileSysBase::OpenFile(const String& name, int mode, FileFlags fla
     FileInterface* file = dir->OpenFile(resource, mode);
     if (!file) return nullptr;
     file->SetOwningDirectory(dir);
-    ChangeDir(dir);
+    // The open shows the folder is there: no need to ask the disk again.
+    SetWorkingDirectory(dir);
     return file;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "FileSystem/QVFileFunctions.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Q5Zlib.h"
 
@@ -51,36 +50,32 @@ int FileZip::Tell() { return (int)std::min<uint64_t>(mPosition, INT_MAX); }
 
 bool FileZip::ReadWhole(char* buffer) {
     unzFile handle = mpPool->mHandles[mSlot];
+    FileInterface* zip = mpPool->mFiles[mSlot];
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    if (!zip || unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
     // Deflated and not encrypted: the raw data inflates in one call.
     if (info.compression_method != Z_DEFLATED || (info.flag & 1) || info.uncompressed_size != mSize ||
         info.compressed_size > (uint64_t)INT_MAX)
         return false;
+    // The member stands open and unread, so its stream position is where the
+    // raw data starts; it is read in one piece past minizip, which would copy
+    // it in small blocks and sum it again.
+    const ZPOS64_T at = unzGetCurrentFileZStreamPos64(handle);
     thread_local std::vector<unsigned char> tRaw;
     tRaw.resize((size_t)info.compressed_size);
-    int method = 0, level = 0;
-    unzCloseCurrentFile(handle);
-    // Opened raw only to find where the data starts; it is read in one piece
-    // past minizip, which would copy it in small blocks and sum it again.
-    bool done = unzOpenCurrentFile2(handle, &method, &level, 1) == UNZ_OK;
-    const ZPOS64_T at = done ? unzGetCurrentFileZStreamPos64(handle) : 0;
-    unzCloseCurrentFile(handle);
-    if (done) {
-        FileInterface* zip = qv_fopen(mpPool->mZipPath.c_str(), "rb");
-        done = zip && at <= (ZPOS64_T)LONG_MAX && qv_fseek(zip, (long)at, SEEK_SET) == 0 &&
-               qv_fread(tRaw.data(), 1, tRaw.size(), zip) == tRaw.size();
-        if (zip) qv_fclose(zip);
-    }
-    done = done && Q5InflateWhole(reinterpret_cast<unsigned char*>(buffer), (unsigned long)mSize, tRaw.data(),
-                                  (unsigned long)tRaw.size()) == 0;
+    const int size = (int)tRaw.size();
+    char* raw = reinterpret_cast<char*>(tRaw.data());
+    int got = at > 0 ? zip->ReadAt((int64_t)at, raw, size) : -1;
+    if (got < 0 && at > 0 && at <= (ZPOS64_T)INT_MAX && zip->Seek((int)at, eSeek_Begin) == (int)at) got = zip->Read(raw, size);
+    bool done = got == size && Q5InflateWhole(reinterpret_cast<unsigned char*>(buffer), (unsigned long)mSize,
+                                              tRaw.data(), (unsigned long)tRaw.size()) == 0;
     if (done && Q5Crc32(0, reinterpret_cast<unsigned char*>(buffer), (unsigned long)mSize) != info.crc) {
         Fail("its CRC does not match");
         return true;
     }
+    // Anything else reads again as a stream, which names what is wrong: the
+    // member is still open at its start.
     if (done) mPosition = mSize;
-    // Anything else reads again as a stream, which names what is wrong.
-    else if (!OpenMember()) Fail("its data does not inflate");
     return done;
 }
 

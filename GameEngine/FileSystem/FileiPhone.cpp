@@ -95,6 +95,18 @@ int FileiPhone::ReadThrough(char* buffer, int count) {
     return done;
 }
 
+int FileiPhone::ReadAt(int64_t offset, char* buffer, int count) {
+    if (mFd < 0 || offset < 0) return -1;
+    int done = 0;
+    while (done < count) {
+        const ssize_t got = pread(mFd, buffer + done, size_t(count - done), (off_t)(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += (int)got;
+    }
+    return done;
+}
+
 int FileiPhone::Read(char* buffer, int count) {
     if (mFd < 0) return mpStream && count > 0 ? (int)fread(buffer, 1, count, mpStream) : 0;
     if (count <= 0) return 0;

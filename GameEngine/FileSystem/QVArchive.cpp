@@ -3,6 +3,7 @@
 #include "FileSystem/QVArchive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <climits>
 #include <cstring>
@@ -16,14 +17,14 @@
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileMemory.h"
 #include "FileSystem/FileSysBase.h"
+#include "FileSystem/FileSystemServices.h"
 #include "Foundation/Q5Zlib.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/JobManager_Async.h"
 #include "Foundation/SymbolTable.h"
 
-QVArchive::Services QVArchive::sServices;
-char* QVArchive::smpCompressedBuffer = nullptr;
-std::recursive_mutex QVArchive::smCompressedBufferLock;
+// What this file needs of the layers above it.
+static QVArchive::Services& Above() { return GetFileSystemServices().mArchive; }
 std::list<QVArchive*> QVArchive::sQVArchliveList;
 JobManager* QVArchive::spJobManager = nullptr;
 
@@ -39,6 +40,38 @@ char* AllocAligned128(size_t size) {
 void FreeAligned128(char* p) {
     if (p) ::operator delete[](p, std::align_val_t(128));
 }
+
+// Bumped whenever the archives' job queue changes, so no thread keeps a job
+// set of a queue that is gone (a new one may sit at the same address).
+std::atomic<unsigned> gJobManagerGeneration{0};
+
+// This thread's job set on the archives' job queue: reads on several threads
+// each wait for their own inflations only.
+JobSet_Async& ThreadJobSet() {
+    static JobManager_Async sOwnManager(1);
+    thread_local std::unique_ptr<JobSet_Async> tSet;
+    thread_local unsigned tGeneration = 0;
+    const unsigned generation = gJobManagerGeneration.load(std::memory_order_acquire);
+    if (!tSet || tGeneration != generation) {
+        JobManager* manager = QVArchive::spJobManager ? QVArchive::spJobManager : &sOwnManager;
+        tSet.reset();  // it has no jobs left: every read waits for its own
+        tSet.reset(manager->CreateJobSet());
+        tGeneration = generation;
+    }
+    return *tSet;
+}
+
+// This thread's buffer of stored chunk bytes.
+char* ThreadCompressedBuffer() {
+    struct Free {
+        void operator()(char* p) const { FreeAligned128(p); }
+    };
+    thread_local std::unique_ptr<char, Free> tBuffer(AllocAligned128(QVArchive::kCompressedBufferSize));
+    return tBuffer.get();
+}
+
+// A stored chunk not read (yet): neither inflated nor failed to.
+constexpr int kNotRead = INT_MIN;
 
 bool ReadInt32(FileInterface& f, int& value) {
     unsigned char b[4];
@@ -112,14 +145,6 @@ struct DisabledWhileRewriting {
 QVArchive::QVArchive() { sQVArchliveList.push_back(this); }
 
 QVArchive::~QVArchive() {
-    if (mpJobSet) mpJobSet->Wait();
-    {
-        std::lock_guard<std::recursive_mutex> hold(smCompressedBufferLock);
-        if (sQVArchliveList.size() == 1 && sQVArchliveList.front() == this) {
-            FreeAligned128(smpCompressedBuffer);
-            smpCompressedBuffer = nullptr;
-        }
-    }
     ClearCache();
     CloseArchiveFile();
     for (QVArchive* other : sQVArchliveList)
@@ -343,11 +368,6 @@ void QVArchive::FindParent() {
 }
 
 void QVArchive::PrepareChunkedReading() {
-    RefreshJobSet();
-    {
-        std::lock_guard<std::recursive_mutex> hold(smCompressedBufferLock);
-        if (!smpCompressedBuffer) smpCompressedBuffer = AllocAligned128(kCompressedBufferSize);
-    }
     if (mCacheState.size() != mChunkSizes.size()) {
         ClearCache();
         mCacheIndex.resize(mChunkSizes.size());
@@ -358,13 +378,9 @@ void QVArchive::PrepareChunkedReading() {
     mKeptCapacity = (int)std::max<long long>(0, most - kMaxCacheEntries);
 }
 
-void QVArchive::RefreshJobSet() {
-    static JobManager_Async sOwnManager(1);
-    JobManager* manager = spJobManager ? spJobManager : &sOwnManager;
-    if (mpJobSet && mpJobSetManager == manager) return;
-    // The old set has no jobs left: every read waits for its own.
-    mpJobSet.reset(manager->CreateJobSet());
-    mpJobSetManager = manager;
+void QVArchive::SetJobManager(JobManager* manager) {
+    spJobManager = manager;
+    gJobManagerGeneration.fetch_add(1, std::memory_order_release);
 }
 
 std::vector<int> QVArchive::GetCachedChunks() const {
@@ -627,9 +643,15 @@ int QVArchive::Seek(int offset, int whence, const char*) {
 }
 
 int QVArchive::Read(char* buffer, int count) {
-    std::lock_guard<std::recursive_mutex> hold(mLock);
+    std::unique_lock<std::recursive_mutex> hold(mLock);
     if (!mpFile || count <= 0) return 0;
-    return mMode == 2 ? ReadChunked(buffer, count) : mpFile->Read(buffer, count);
+    if (mMode != 2) return mpFile->Read(buffer, count);
+    const int at = mPosition;
+    hold.unlock();
+    const int got = ReadChunked(at, buffer, count);
+    hold.lock();
+    mPosition = at + got;
+    return got;
 }
 
 bool QVArchive::PrefetchRegion(int offset, int size, int priority) {
@@ -644,64 +666,88 @@ bool QVArchive::PrefetchRegion(int offset, int size, int priority) {
     return mpFile->PrefetchRegion(offset, size, priority);
 }
 
-// One chunked read's work in flight: the inflations it started and where
-// their bytes go once they are done.
+// One chunked read: the chunks it takes from the file, planned under the
+// archive's lock, then read and inflated without it.
 struct QVArchive::ChunkedRead {
-    // A partly read chunk: inflated whole into a cache entry, then its part copied out.
-    struct Part {
+    struct Stored {
+        int mChunk;
+        int mFrom, mCount;            // the part of the chunk the caller wants
+        char* mpOut;                  // where that part goes
+        char* mpInflated;             // where the chunk inflates whole; null: stored as it is
+        bool mFillsEntry;             // mpInflated is mEntry's buffer, pinned by this read
         CacheList::iterator mEntry;
-        int mFrom, mCount;
-        char* mpDest;
-        ZlibJobResult* mpResult;
+        ZlibJobResult mResult;
     };
-    std::vector<Part> mParts;
-    std::vector<CacheList::iterator> mBusy;   // the parts' entries
-    std::vector<ZlibJobResult*> mStraight;    // chunks inflated straight into the caller's buffer
-    std::vector<ZlibJobResult> mResults;      // one per chunk of the read
-    bool mOnWorkers = false;                  // more than one inflation: they go to the job set
-    bool mPositioned = false;                 // the file stands at the next stored chunk
-    int mFill = 0;                            // bytes of the compressed buffer in use
+    // A run of the stored chunks, read and inflated by one thread: a worker,
+    // or the reader, which takes the runs no worker has started yet.
+    struct Run {
+        ChunkedRead* mpRead;
+        size_t mFirst, mEnd;
+        std::atomic<bool> mClaimed{false};
+        bool mReadAll = true;
+    };
+    std::vector<Stored> mStored;
+    std::vector<std::unique_ptr<char[]>> mScratch;  // chunks another read is filling
+    bool mOnWorkers = false;                        // more than one inflation: they go to the job set
+    QVArchive* mpArchive = nullptr;
 };
 
-int QVArchive::ReadChunked(char* buffer, int count) {
-    std::lock_guard<std::recursive_mutex> holdBuffer(smCompressedBufferLock);
-    const int chunkSize = mChunkSizeKB * 1024;
-    const long long offset = (long long)mPosition - mDataStart;
-    if (offset < 0 || offset >= mDataSize || !smpCompressedBuffer || !mpJobSet) return 0;
-    RefreshJobSet();
-    const int length = (int)std::min<long long>(count, mDataSize - offset);
-    const int firstChunk = (int)(offset / chunkSize);
-    const int lastChunk = (int)((offset + length - 1) / chunkSize);
-    assert(lastChunk < (int)mChunkSizes.size());
-
+int QVArchive::ReadChunked(long long position, char* buffer, int count) {
     ChunkedRead read;
-    read.mResults.resize((size_t)(lastChunk - firstChunk + 1));
-    read.mOnWorkers = InflatesMoreThanOnce(firstChunk, lastChunk);
-    mpJobSet->Reset(lastChunk - firstChunk + 1);
-    bool failed = false;
-    int from = (int)(offset % chunkSize), remaining = length;
-    char* out = buffer;
-    for (int chunk = firstChunk; remaining > 0; ++chunk, from = 0) {
+    read.mpArchive = this;
+    int length = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(mLock);
+        const long long chunkSize = (long long)mChunkSizeKB * 1024;
+        const long long offset = position - mDataStart;
+        if (!mpFile || count <= 0 || offset < 0 || offset >= mDataSize || mCacheState.size() != mChunkSizes.size())
+            return 0;
+        length = (int)std::min<long long>(count, mDataSize - offset);
+        const int firstChunk = (int)(offset / chunkSize);
+        const int lastChunk = (int)((offset + length - 1) / chunkSize);
+        assert(lastChunk < (int)mChunkSizes.size());
+        read.mOnWorkers = InflatesMoreThanOnce(firstChunk, lastChunk);
+        PlanChunkedRead(read, firstChunk, (int)(offset % chunkSize), length, buffer);
+        mPosition = (int)(position + length);
+    }
+    if (read.mStored.empty()) return length;
+    const bool readAll = ReadStoredChunks(read);
+    const bool inflated = KeepInflatedChunks(read);
+    return readAll && inflated ? length : 0;
+}
+
+// Copies the cached chunks out at once; the others are noted for the file.
+bool QVArchive::PlanChunkedRead(ChunkedRead& read, int firstChunk, int from, int length, char* out) {
+    const int chunkSize = mChunkSizeKB * 1024;
+    for (int chunk = firstChunk, remaining = length; remaining > 0; ++chunk, from = 0) {
         const int take = std::min(chunkSize - from, remaining);
-        assert(take > 0 && chunk <= lastChunk);
-        if (mCacheState[(size_t)chunk] != eChunkNotCached) {
-            CopyCachedChunk(read, chunk, from, take, out, remaining > take);
-        } else if (!ReadStoredChunk(read, chunk, lastChunk, from, take, remaining, out,
-                                    &read.mResults[(size_t)(chunk - firstChunk)])) {
-            failed = true;
-            break;
+        assert(take > 0);
+        const unsigned char state = mCacheState[(size_t)chunk];
+        if (state == eChunkCached || state == eChunkKept) {
+            const auto entry = mCacheIndex[(size_t)chunk];
+            std::memcpy(out, entry->mpBuffer + from, (size_t)take);
+            if (state == eChunkCached) mCache.splice(mCache.end(), mCache, entry);
+            else PromoteKept(entry);
+        } else {
+            ChunkedRead::Stored stored{chunk, from, take, out, nullptr, false, mCache.end(), {kNotRead, 0}};
+            if (mChunkSizes[(size_t)chunk] >= chunkSize) {
+                // Stored as it is.
+            } else if (from == 0 && remaining >= chunkSize) {
+                stored.mpInflated = out;  // wanted whole: inflated where the caller wants it
+            } else if (state == eChunkFilling) {
+                read.mScratch.emplace_back(new char[(size_t)chunkSize]);
+                stored.mpInflated = read.mScratch.back().get();
+            } else {
+                stored.mEntry = TakeCacheEntry(chunk);
+                stored.mFillsEntry = true;
+                stored.mpInflated = stored.mEntry->mpBuffer;
+            }
+            read.mStored.push_back(stored);
         }
         out += take;
         remaining -= take;
     }
-    mpJobSet->Wait();
-
-    const bool inflated = KeepInflatedChunks(read);
-    if (failed || !inflated) return 0;
-    for (const ChunkedRead::Part& part : read.mParts)
-        std::memcpy(part.mpDest, part.mEntry->mpBuffer + part.mFrom, (size_t)part.mCount);
-    mPosition += length;
-    return length;
+    return true;
 }
 
 // A read that needs a single inflation has nothing to overlap it with, so it
@@ -710,8 +756,10 @@ int QVArchive::ReadChunked(char* buffer, int count) {
 bool QVArchive::InflatesMoreThanOnce(int firstChunk, int lastChunk) const {
     const int chunkSize = mChunkSizeKB * 1024;
     int inflations = 0;
-    for (int i = firstChunk; i <= lastChunk && inflations < 2; ++i)
-        inflations += mCacheState[(size_t)i] == eChunkNotCached && mChunkSizes[(size_t)i] < chunkSize;
+    for (int i = firstChunk; i <= lastChunk && inflations < 2; ++i) {
+        const unsigned char state = mCacheState[(size_t)i];
+        inflations += state != eChunkCached && state != eChunkKept && mChunkSizes[(size_t)i] < chunkSize;
+    }
     return inflations > 1;
 }
 
@@ -721,84 +769,106 @@ int QVArchive::InflatedChunkSize(int chunk) const {
     return (int)std::min<long long>(chunkSize, mDataSize - (long long)chunk * chunkSize);
 }
 
-void QVArchive::Inflate(const ChunkedRead& read, const char* src, int packedSize, char* dest, int size,
-                        ZlibJobResult* result) {
-    if (read.mOnWorkers) return mpJobSet->AddJob_InflateWhole(src, packedSize, dest, size, result);
-    result->mCode = Q5InflateWhole(reinterpret_cast<unsigned char*>(dest), (unsigned long)size,
-                                   reinterpret_cast<const unsigned char*>(src), (unsigned long)packedSize);
-    result->mLength = result->mCode == Z_OK ? (unsigned long)size : 0;
-    mpJobSet->AddJob_Null();
-}
-
-void QVArchive::CopyCachedChunk(ChunkedRead& read, int chunk, int from, int take, char* out, bool more) {
-    const auto entry = mCacheIndex[(size_t)chunk];
-    std::memcpy(out, entry->mpBuffer + from, (size_t)take);
-    // A later chunk comes from the file: step over this one's stored bytes.
-    if (read.mPositioned && more) mpFile->Seek(mChunkSizes[(size_t)chunk], eSeek_Current);
-    if (mCacheState[(size_t)chunk] == eChunkCached) mCache.splice(mCache.end(), mCache, entry);
-    else PromoteKept(entry, read.mBusy);
-    mpJobSet->AddJob_Null();
-}
-
-bool QVArchive::ReadStoredChunk(ChunkedRead& read, int chunk, int lastChunk, int from, int take, int remaining,
-                                char* out, ZlibJobResult* result) {
-    const int chunkSize = mChunkSizeKB * 1024;
+// Reads a chunk's stored bytes at its place in the file, without moving the
+// file (so without a lock) where the file reads at a position.
+bool QVArchive::ReadStoredBytes(int chunk, char* dest) {
     const int packedSize = mChunkSizes[(size_t)chunk];
-    if (!read.mPositioned) {
-        const long long at = mDataStart + mChunkStarts[(size_t)chunk];
-        if (mpFile->Tell() != at) mpFile->Seek((int)at, eSeek_Begin);
-        long long ahead = 0;
-        for (int j = chunk; j <= lastChunk; ++j) ahead += mChunkSizes[(size_t)j];
-        mpFile->PrefetchRegion((int)at, (int)std::max<long long>(ahead, 262144), 1000);
-        read.mPositioned = true;
+    const long long at = mDataStart + mChunkStarts[(size_t)chunk];
+    int got = mpFile->ReadAt(at, dest, packedSize);
+    if (got < 0) {
+        std::lock_guard<std::recursive_mutex> hold(mLock);
+        mpFile->Seek((int)at, eSeek_Begin);
+        got = mpFile->Read(dest, packedSize);
     }
-    if (read.mFill + packedSize > kCompressedBufferSize) {
-        mpJobSet->Wait();
-        read.mFill = 0;
-    }
-    // The chunk table's check keeps every stored chunk within the buffer.
-    assert(read.mFill + packedSize <= kCompressedBufferSize);
-    char* src = smpCompressedBuffer + read.mFill;
-    const int got = mpFile->Read(src, packedSize);
-    if (got != packedSize) {
-        ConsoleMessage(0) << "QVArchive::Read: "
-                          << String::Format("Failed to read from archive data file. Expecting %d bytes, got %d bytes",
-                                            packedSize, got)
-                          << "\n";
-        return false;
-    }
-    read.mFill += packedSize;
-    if (mbEnciphered) Decipher(src, packedSize);
-    if (packedSize >= chunkSize) {
-        // Stored as it is.
-        std::memcpy(out, src + from, (size_t)take);
-        mpJobSet->AddJob_Null();
-    } else if (from == 0 && remaining >= chunkSize) {
-        // Wanted whole: inflated where the caller wants it.
-        Inflate(read, src, packedSize, out, InflatedChunkSize(chunk), result);
-        read.mStraight.push_back(result);
-    } else {
-        const auto entry = TakeCacheEntry(chunk, read.mBusy);
-        Inflate(read, src, packedSize, entry->mpBuffer, InflatedChunkSize(chunk), result);
-        read.mParts.push_back({entry, from, take, out, result});
-        read.mBusy.push_back(entry);
+    if (got == packedSize) return true;
+    ConsoleMessage(0) << "QVArchive::Read: "
+                      << String::Format("Failed to read from archive data file. Expecting %d bytes, got %d bytes",
+                                        packedSize, got)
+                      << "\n";
+    return false;
+}
+
+// Reads, deciphers and inflates stored chunks [first, end) on this thread,
+// each whole before the next, so the thread's buffer is reused at once.
+bool QVArchive::ReadStoredRun(ChunkedRead& read, size_t first, size_t end) {
+    char* buffer = ThreadCompressedBuffer();
+    int fill = 0;
+    for (size_t i = first; i < end; ++i) {
+        ChunkedRead::Stored& s = read.mStored[i];
+        const int packedSize = mChunkSizes[(size_t)s.mChunk];
+        // The chunk table's check keeps every stored chunk within the buffer.
+        if (fill + packedSize > kCompressedBufferSize) fill = 0;
+        char* src = buffer + fill;
+        if (!ReadStoredBytes(s.mChunk, src)) return false;
+        fill += packedSize;
+        if (mbEnciphered) Decipher(src, packedSize);
+        if (!s.mpInflated) {
+            std::memcpy(s.mpOut, src + s.mFrom, (size_t)s.mCount);
+            s.mResult.mCode = Z_OK;
+            continue;
+        }
+        s.mResult.mCode = Q5InflateWhole(reinterpret_cast<unsigned char*>(s.mpInflated),
+                                         (unsigned long)InflatedChunkSize(s.mChunk),
+                                         reinterpret_cast<const unsigned char*>(src), (unsigned long)packedSize);
+        if (s.mResult.mCode == Z_OK && s.mpInflated != s.mpOut)
+            std::memcpy(s.mpOut, s.mpInflated + s.mFrom, (size_t)s.mCount);
     }
     return true;
 }
 
-// False when a chunk did not inflate; its cache entry is dropped.
+bool QVArchive::ReadStoredChunks(ChunkedRead& read) {
+    const size_t n = read.mStored.size();
+    if (!read.mOnWorkers) return ReadStoredRun(read, 0, n);
+    // One job per chunk, each reading its own stored bytes, so the reads of
+    // the file run side by side too.
+    JobSet_Async& jobs = ThreadJobSet();
+    const size_t runs = n;
+    std::unique_ptr<ChunkedRead::Run[]> run(new ChunkedRead::Run[runs]);
+    jobs.Reset((int)runs);
+    for (size_t r = 0; r < runs; ++r) {
+        run[r].mpRead = &read;
+        run[r].mFirst = n * r / runs;
+        run[r].mEnd = n * (r + 1) / runs;
+    }
+    for (size_t r = 0; r < runs; ++r) {
+        jobs.AddJob_Call(
+            [](void* arg) {
+                auto& job = *static_cast<ChunkedRead::Run*>(arg);
+                if (!job.mClaimed.exchange(true))
+                    job.mReadAll = job.mpRead->mpArchive->ReadStoredRun(*job.mpRead, job.mFirst, job.mEnd);
+            },
+            &run[r]);
+    }
+    // The reader does not wait idle: it takes, last first, the runs no worker has started.
+    for (size_t r = runs; r-- > 0;)
+        if (!run[r].mClaimed.exchange(true)) run[r].mReadAll = ReadStoredRun(read, run[r].mFirst, run[r].mEnd);
+    jobs.Wait();
+    bool readAll = true;
+    for (size_t r = 0; r < runs; ++r) readAll = readAll && run[r].mReadAll;
+    return readAll;
+}
+
+// Publishes the entries this read filled; false when a chunk did not inflate,
+// whose entry (like those of chunks never read) is dropped.
 bool QVArchive::KeepInflatedChunks(ChunkedRead& read) {
-    bool inflateFailed = false;
-    for (const ZlibJobResult* job : read.mStraight)
-        if (job->mCode != Z_OK) inflateFailed = true;
-    for (const ChunkedRead::Part& part : read.mParts) {
-        if (part.mpResult->mCode != Z_OK) {
-            inflateFailed = true;
-            const size_t chunk = (size_t)part.mEntry->mChunk;
-            CacheList& list = mCacheState[chunk] == eChunkKept ? mKept : mCache;
-            mCacheState[chunk] = eChunkNotCached;
-            FreeAligned128(part.mEntry->mpBuffer);
-            list.erase(part.mEntry);
+    bool inflateFailed = false, filled = false;
+    for (const ChunkedRead::Stored& s : read.mStored) {
+        if (s.mpInflated && s.mResult.mCode != Z_OK && s.mResult.mCode != kNotRead) inflateFailed = true;
+        filled = filled || s.mFillsEntry;
+    }
+    if (filled) {
+        std::lock_guard<std::recursive_mutex> hold(mLock);
+        for (const ChunkedRead::Stored& s : read.mStored) {
+            if (!s.mFillsEntry) continue;
+            const size_t chunk = (size_t)s.mChunk;
+            if (s.mResult.mCode == Z_OK) {
+                s.mEntry->mPins = 0;
+                mCacheState[chunk] = eChunkCached;
+            } else {
+                mCacheState[chunk] = eChunkNotCached;
+                FreeAligned128(s.mEntry->mpBuffer);
+                mCache.erase(s.mEntry);
+            }
         }
     }
     if (inflateFailed)
@@ -806,48 +876,50 @@ bool QVArchive::KeepInflatedChunks(ChunkedRead& read) {
     return !inflateFailed;
 }
 
-QVArchive::CacheList::iterator QVArchive::TakeCacheEntry(int chunk, const std::vector<CacheList::iterator>& busy) {
+QVArchive::CacheList::iterator QVArchive::TakeCacheEntry(int chunk) {
     const size_t C = (size_t)mChunkSizeKB * 1024;
-    auto isBusy = [&](CacheList::iterator e) { return std::find(busy.begin(), busy.end(), e) != busy.end(); };
-    CacheList::iterator entry;
+    auto firstFree = [](CacheList& list) {
+        auto e = list.begin();
+        while (e != list.end() && e->mPins > 0) ++e;
+        return e;
+    };
+    CacheList::iterator entry = mCache.end();
     if ((int)mCache.size() < kMaxCacheEntries) {
-        entry = mCache.insert(mCache.end(), CacheEntry{AllocAligned128(C), -1});
     } else if (mKeptCapacity == 0) {
-        // The least recently used entry that this read does not fill gives its buffer.
-        entry = mCache.begin();
-        while (isBusy(entry)) ++entry;
-        mCacheState[(size_t)entry->mChunk] = eChunkNotCached;
-        mCache.splice(mCache.end(), mCache, entry);
+        // The least recently used entry that no read fills gives its buffer.
+        entry = firstFree(mCache);
+        if (entry != mCache.end()) {
+            mCacheState[(size_t)entry->mChunk] = eChunkNotCached;
+            mCache.splice(mCache.end(), mCache, entry);
+        }
     } else {
-        DemoteOldest(busy);
+        DemoteOldest();
         // Past the kept chunks' room, the oldest kept one gives its buffer.
-        entry = mKept.end();
         if ((int)mKept.size() > mKeptCapacity) {
             entry = mKept.begin();
-            while (entry != mKept.end() && isBusy(entry)) ++entry;
-        }
-        if (entry != mKept.end()) {
             mCacheState[(size_t)entry->mChunk] = eChunkNotCached;
             mCache.splice(mCache.end(), mKept, entry);
-        } else {
-            entry = mCache.insert(mCache.end(), CacheEntry{AllocAligned128(C), -1});
         }
     }
+    // Every entry pinned by reads in flight: one more for a while.
+    if (entry == mCache.end()) entry = mCache.insert(mCache.end(), CacheEntry{AllocAligned128(C), -1});
     entry->mChunk = chunk;
+    entry->mPins = 1;
     mCacheIndex[(size_t)chunk] = entry;
-    mCacheState[(size_t)chunk] = eChunkCached;
+    mCacheState[(size_t)chunk] = eChunkFilling;
     return entry;
 }
 
-void QVArchive::PromoteKept(CacheList::iterator entry, const std::vector<CacheList::iterator>& busy) {
+void QVArchive::PromoteKept(CacheList::iterator entry) {
     mCache.splice(mCache.end(), mKept, entry);
     mCacheState[(size_t)entry->mChunk] = eChunkCached;
-    if ((int)mCache.size() > kMaxCacheEntries) DemoteOldest(busy);
+    if ((int)mCache.size() > kMaxCacheEntries) DemoteOldest();
 }
 
-void QVArchive::DemoteOldest(const std::vector<CacheList::iterator>& busy) {
+void QVArchive::DemoteOldest() {
     auto victim = mCache.begin();
-    while (std::find(busy.begin(), busy.end(), victim) != busy.end()) ++victim;
+    while (victim != mCache.end() && victim->mPins > 0) ++victim;
+    if (victim == mCache.end()) return;
     mCacheState[(size_t)victim->mChunk] = eChunkKept;
     mKept.splice(mKept.end(), mCache, victim);
 }
@@ -987,7 +1059,7 @@ bool QVArchive::ComposeArchive(Ptr<FileInterface> data, void (*progress)(float))
 
 // A user folder kept as an archive is padded to the save-game size.
 bool QVArchive::PadSaveArchive(FileInterface& out) const {
-    const int padTo = sServices.mSaveGameSize ? sServices.mSaveGameSize() : 0;
+    const int padTo = Above().mSaveGameSize ? Above().mSaveGameSize() : 0;
     if (mName.FileName() != "user.qvarch" || padTo <= 0) return true;
     const int size = out.Tell();
     if (size > padTo) {
@@ -1208,9 +1280,15 @@ int QVArchive_File::Seek(int offset, int whence) {
 
 int QVArchive_File::Read(char* buffer, int count) {
     if (!mpArchive || count <= 0 || mPosition >= mSize) return 0;
-    std::lock_guard<std::recursive_mutex> hold(mpArchive->mLock);
-    mpArchive->Seek(mStart + mPosition, eSeek_Begin, "QVArchive_File::Read");
-    const int got = mpArchive->Read(buffer, std::min(count, mSize - mPosition));
+    const int want = std::min(count, mSize - mPosition);
+    int got = 0;
+    if (mpArchive->mMode == 2) {
+        got = mpArchive->ReadChunked(mStart + mPosition, buffer, want);
+    } else {
+        std::lock_guard<std::recursive_mutex> hold(mpArchive->mLock);
+        mpArchive->Seek(mStart + mPosition, eSeek_Begin, "QVArchive_File::Read");
+        got = mpArchive->Read(buffer, want);
+    }
     if (got > 0) mPosition += got;
     return std::max(got, 0);
 }

@@ -1,7 +1,8 @@
 // An engine archive ("qvarch") seen as a directory: its table of contents
 // answers lookups, its members open as QVArchive_File, and chunked archives
 // inflate their data on the job workers, one job per chunk, with a per-archive
-// chunk cache. Global archives ("global*.qvarch") serve as parents for names an
+// chunk cache. Members read on several threads at once: the archive's lock is
+// held only to look at the cache, never while stored bytes are read or inflated. Global archives ("global*.qvarch") serve as parents for names an
 // archive lacks.
 #pragma once
 
@@ -35,10 +36,12 @@ public:
     };
     using FileMap = MultiMap<String, FileInfo, FileMapCompare>;  // equal names in table order
 
-    // One decompressed chunk.
+    // One decompressed chunk; a pinned one is being filled by a read and is
+    // neither moved out nor recycled.
     struct CacheEntry {
         char* mpBuffer;
         int   mChunk;
+        int   mPins = 0;
     };
 
     static constexpr int kCompressedBufferSize = 1048576;
@@ -53,12 +56,7 @@ public:
     struct Services {
         Service<int()> mSaveGameSize;   // the platform's save-game size in bytes
     };
-    static Services sServices;
 
-    // The compressed-data buffer shared by all chunked archives and its lock
-    // (always taken after an archive's own lock).
-    static char* smpCompressedBuffer;
-    static std::recursive_mutex smCompressedBufferLock;
     // All archives, in creation order.
     static std::list<QVArchive*> sQVArchliveList;
     static JobManager* spJobManager;
@@ -108,7 +106,7 @@ public:
     static void Shutdown();
     // The job queue that inflates chunks (the platform's); until one is given,
     // archives use a one-worker queue of their own.
-    static void SetJobManager(JobManager* manager) { spJobManager = manager; }
+    static void SetJobManager(JobManager* manager);
 
     // --- Directory ---
     String GetDirectoryName() const override { return mName + "\\"; }
@@ -175,28 +173,26 @@ private:
     void MakeEmpty();
     void FindParent();
     void PrepareChunkedReading();
-    // The job set, made anew when the job queue to use has changed.
-    void RefreshJobSet();
     void ClearCache();
-    int ReadChunked(char* buffer, int count);
+    // Reads count bytes of the data stream at a stream position (the data
+    // start included); safe on several threads at once. 0 on failure.
+    int ReadChunked(long long position, char* buffer, int count);
     using CacheList = std::list<CacheEntry>;
-    // A cache entry for chunk i at the back of the cache; `busy` are the entries
-    // this read still fills, which are neither moved out nor recycled.
-    CacheList::iterator TakeCacheEntry(int chunk, const std::vector<CacheList::iterator>& busy);
+    // A pinned cache entry for a chunk at the back of the cache.
+    CacheList::iterator TakeCacheEntry(int chunk);
     // Moves a kept chunk back into the cache.
-    void PromoteKept(CacheList::iterator entry, const std::vector<CacheList::iterator>& busy);
-    // Moves the least recently used cache entry that is not busy to the kept chunks.
-    void DemoteOldest(const std::vector<CacheList::iterator>& busy);
-    // The steps of a chunked read: how it inflates, copying a cached chunk,
-    // reading a stored one (and starting its inflation), keeping what inflated.
+    void PromoteKept(CacheList::iterator entry);
+    // Moves the least recently used cache entry that is not pinned to the kept chunks.
+    void DemoteOldest();
+    // The steps of a chunked read: planning it against the cache, reading
+    // and inflating the stored chunks it needs, keeping what inflated.
     struct ChunkedRead;
+    bool PlanChunkedRead(ChunkedRead& read, int firstChunk, int from, int length, char* out);
     bool InflatesMoreThanOnce(int firstChunk, int lastChunk) const;
     int InflatedChunkSize(int chunk) const;
-    void Inflate(const ChunkedRead& read, const char* src, int packedSize, char* dest, int size,
-                 ZlibJobResult* result);
-    void CopyCachedChunk(ChunkedRead& read, int chunk, int from, int take, char* out, bool more);
-    bool ReadStoredChunk(ChunkedRead& read, int chunk, int lastChunk, int from, int take, int remaining, char* out,
-                         ZlibJobResult* result);
+    bool ReadStoredChunks(ChunkedRead& read);
+    bool ReadStoredRun(ChunkedRead& read, size_t first, size_t end);
+    bool ReadStoredBytes(int chunk, char* dest);
     bool KeepInflatedChunks(ChunkedRead& read);
     // Name completion with the lower-cased mask, this archive only.
     bool CompleteOwnFileName(const String& mask, String& name) const;
@@ -267,9 +263,9 @@ private:
     mutable std::vector<NameSlot> mNameIndex;
     mutable std::vector<FileMap::const_iterator> mNameEntries;  // per slot: the first entry of its name
     mutable bool mbNameIndexStale = true;
-    std::unique_ptr<JobSet_Async> mpJobSet;
-    JobManager* mpJobSetManager = nullptr;
-    enum : unsigned char { eChunkNotCached, eChunkCached, eChunkKept };
+    // eChunkFilling: a read is inflating it into a pinned entry; other reads
+    // inflate it for themselves meanwhile.
+    enum : unsigned char { eChunkNotCached, eChunkCached, eChunkKept, eChunkFilling };
     CacheList mCache;                    // least recently used first, at most kMaxCacheEntries
     CacheList mKept;                     // pushed out of mCache, oldest first
     int mKeptCapacity = 0;

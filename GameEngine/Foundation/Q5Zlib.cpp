@@ -1,9 +1,11 @@
-// Raw deflate and inflate through zlib; whole-size inflates through libdeflate.
+// Raw deflate and inflate through zlib; whole-size inflates through libdeflate;
+// CRCs through ISA-L.
 #include "Foundation/Q5Zlib.h"
 
 #include <climits>
 #include <memory>
 
+#include <isa-l/crc.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -66,5 +68,5 @@ int Q5InflateWhole(unsigned char* dest, unsigned long destLen, const unsigned ch
 }
 
 unsigned int Q5Crc32(unsigned int crc, const unsigned char* data, unsigned long length) {
-    return libdeflate_crc32(crc, data, length);
+    return crc32_gzip_refl(crc, data, length);
 }

@@ -20,5 +20,5 @@ int Q5InflateWhole(unsigned char* dest, unsigned long destLen, const unsigned ch
                    unsigned long sourceLen);
 
 // The zip and gzip CRC-32 of a buffer, continuing from `crc` (0 to start),
-// through libdeflate's vectorised CRC.
+// through ISA-L's folding CRC (about four times libdeflate's on wide vectors).
 unsigned int Q5Crc32(unsigned int crc, const unsigned char* data, unsigned long length);

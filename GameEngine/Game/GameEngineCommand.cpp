@@ -4,13 +4,9 @@
 #include "Containers/LinkedListBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/StringUtils.h"
-#include "Game/Application.h"
 #include "Game/GameEngine.h"
 #include "Game/GameEngineObjects.h"
-#include "Game/GameEngineServices.h"
 #include "Script/ScriptManager.h"
-
-static GameEngineServices& Above = GameEngineServices::sServices;
 
 namespace {
 
@@ -103,26 +99,3 @@ bool Cmd_SetLanguageDatabase::Execute(DCArray<String>& args) {
 bool GameEngine::mbUseQtFromMaya = false;
 bool GameEngine::mbRunningFromMaya = false;
 
-bool GameEngine::Run(const char* commandLine) {
-    if (spGameEngineObjects) {
-        spGameEngineObjects->mpCommandLine = commandLine;
-        spGameEngineObjects->mbRunning = 1;
-    }
-    return RunEngine();
-}
-
-bool RunEngine() {
-    GameEngine::mbUseQtFromMaya = false;
-    if (spGameEngineObjects && spGameEngineObjects->mpCommandLine) {
-        const String line = spGameEngineObjects->mpCommandLine;
-        if (line == "Run ") GameEngine::mbUseQtFromMaya = true;
-        else if (line.size() > 1) GameEngineCommand::Execute(line.c_str(), spGameEngineObjects->mCommandArguments);
-    }
-    if (spGameEngineObjects) {
-        Application::Run();
-        Above.Scene.ShutdownAll();
-        spGameEngineObjects->mRunFinished = 1;
-        spGameEngineObjects->mbRunning = 0;
-    }
-    return true;
-}

@@ -8,7 +8,7 @@
 #include "Foundation/StringMask.h"
 #include "Foundation/Vector.h"
 #include "Game/GameEngineObjects.h"
-#include "Game/GameEngineServices.h"
+#include "Game/GameServices.h"
 #include "Game/Platform.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
@@ -16,7 +16,7 @@
 
 #include <sys/stat.h>
 
-static GameEngineServices& Above = GameEngineServices::sServices;
+static GameServices& Above = GetGameServices();
 
 enum { kHomeUser = 0, kHomeProject = 1, kHomeGameData = 2, kHomeTool = 3 };
 
@@ -212,14 +212,14 @@ static void SetQuantizationFPS(const float& fps) { Metrics::SetQuantizationFPS(f
 static void SetQuantizationNoise(const float& noise) { Metrics::SetQuantizationNoise(noise); }
 
 // The receivers of the subsystems above the game shell.
-static void EnableSubtitles(const bool& on) { Above.Subtitle.Enable(on); }
-static void SetGameLangDB(const String& name) { Above.LanguageDatabase.SetGameLangDB(name); }
-static void SetDialog20Enabled(const bool& on) { Above.DlgUtils.Dialog20SetEnabled(on); }
-static void SetDialogLanguage(const String& language) { Above.Dlg.SetGameLanguage(language); }
-static void SetGameLanguage(const String& language) { Above.LanguageDB.SetGameLanguage(language); }
-static void SetDialogDebuggingMode(const bool& on) { Above.DlgPrefs.SetDebuggingMode(on); }
+static void EnableSubtitles(const bool& on) { Above.mEnableSubtitles(on); }
+static void SetGameLangDB(const String& name) { Above.mSetGameLangDB(name); }
+static void SetDialog20Enabled(const bool& on) { Above.mSetDialog20Enabled(on); }
+static void SetDialogLanguage(const String& language) { Above.mSetDialogLanguage(language); }
+static void SetGameLanguage(const String& language) { Above.mSetGameLanguage(language); }
+static void SetDialogDebuggingMode(const bool& on) { Above.mSetDialogDebuggingMode(on); }
 static void SetChoicePresentationProps(Handle<PropertySet> props) {
-    Above.DlgNodeChoices.OnProjectPresentationPropsChanged(std::move(props));
+    Above.mSetChoicePresentationProps(std::move(props));
 }
 
 static void RegisterReceivers(PropertySet* prefs) {
@@ -257,7 +257,7 @@ void GameEngine::SetupPreferences(bool reset) {
         RegisterReceivers(live);
         String db;
         if (live->GetKeyValue(Symbol("Game Language Database"), db, PropertySet::eSearchParents))
-            Above.LanguageDatabase.SetGameLangDB(db);
+            Above.mSetGameLangDB(db);
     } else {
         for (const char* name : {"tool_prefs.prop", "game_prefs.prop"}) {
             if (HandleObjectInfo* info = spGameEngineObjects->mObjectCache.FindCachedObject(name)) {
@@ -283,12 +283,12 @@ void GameEngine::ImportSystemPrefs() {
     const String language = Platform::smInstance->GetSystemLanguageString();
     if (language.empty()) return;
     const String db = language + ".langdb";
-    if (Above.DlgUtils.Dialog20Enabled()) {
-        Above.LanguageDB.SetGameLanguage(language);
+    if (Above.mDialog20Enabled()) {
+        Above.mSetGameLanguage(language);
     } else if (FileSys()->ExistResource(db)) {
         ConsoleMessage(0, "GameEngine") << "Enabling language database \"" << db
                                         << "\" to match system language setting \"" << language << "\".\n";
-        Above.LanguageDatabase.SetGameLangDB(db);
+        Above.mSetGameLangDB(db);
         live->SetKeyValue(Symbol("Game Language Database"), db);
         ResetAllLanguageLocalizations();
     } else {

@@ -4,9 +4,9 @@
 #include "Game/GameEngine.h"
 #include "FileSystem/QVArchive.h"
 #include "Game/GameEngineObjects.h"
-#include "Game/GameEngineServices.h"
+#include "Game/GameServices.h"
 
-static GameEngineServices& Above = GameEngineServices::sServices;
+static GameServices& Above = GetGameServices();
 
 static const Symbol kOpenLocalizations("Open Localizations");
 
@@ -71,7 +71,7 @@ static String CleanLocalizationName(const String& name) {
 
 bool GameEngine::IsLocalizationEnabled(const String& name) {
     const String clean = CleanLocalizationName(name);
-    if (Above.LanguageDB.IsLanguageName(clean)) return clean.IsEquivalentTo(Above.LanguageDB.GetGameLanguage());
+    if (Above.mIsLanguageName(clean)) return clean.IsEquivalentTo(Above.mGetGameLanguage());
     const Ptr<FileSys_Directory> localized = LocalizedFolder();
     if (!localized) return false;
     // A folder is named by its whole path: a bare localization name is looked up inside "Localized/" too.
@@ -87,7 +87,7 @@ void GameEngine::GetAvailableLocalizations(Map<String, bool>& languages, Map<Str
         String name = folder->GetDirectoryName();
         while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
         name = name.FileName().Lowered();
-        (Above.LanguageDB.IsLanguageName(name) ? languages : others)[name] = IsLocalizationEnabled(name);
+        (Above.mIsLanguageName(name) ? languages : others)[name] = IsLocalizationEnabled(name);
     }
 }
 
@@ -95,10 +95,10 @@ void GameEngine::ResetAllLanguageLocalizations() {
     PropertySet* prefs = GameEngine_LivePreferences();
     if (!prefs || !FileSys()) return;
     Set<String> names = OpenLocalizations(prefs);
-    if (Above.DlgUtils.Dialog20Enabled()) {
-        const String language = Above.LanguageDB.GetGameLanguage();
+    if (Above.mDialog20Enabled()) {
+        const String language = Above.mGetGameLanguage();
         std::erase_if(names, [&](const String& n) {
-            return Above.LocalizeInfo.EnumerateLanguage(n) != 0 && !n.IsEquivalentTo(language);
+            return Above.mEnumerateLanguage(n) != 0 && !n.IsEquivalentTo(language);
         });
     } else {
         String current;

@@ -2,14 +2,14 @@
 // forwarding of render hooks to the current window mode.
 #include "Game/GameWindow.h"
 
-#include "Game/GameEngineServices.h"
+#include "Game/GameServices.h"
 #include "Game/GameWindowModes.h"
 #include "Game/InputAgentServices.h"
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
 #include "Script/ScriptManager.h"
 
-static GameEngineServices& Above = GameEngineServices::sServices;
+static GameServices& Above = GetGameServices();
 
 GameWindow* GameWindow::smpGameWin = nullptr;
 bool        GameWindow::msbCursorEnabled = true;
@@ -66,13 +66,13 @@ static CPoint Scale(const CRect& r, const Vector2& rel) {
 }
 
 CPoint GameWindow::ScreenRelativeToAbsolute(const Vector2& rel) {
-    return smpGameWin ? Scale(Above.RenderDevice.GetCurrentLogicalScreen(), rel) : CPoint();
+    return smpGameWin ? Scale(Above.mGetCurrentLogicalScreen(), rel) : CPoint();
 }
 
 // A zero-sized screen gives 0 on that axis: the window is sized before input arrives.
 Vector2 GameWindow::ScreenAbsoluteToRelative(const CPoint& point) {
     if (!smpGameWin) return Vector2(0.0f, 0.0f);
-    const CRect r = Above.RenderDevice.GetCurrentLogicalScreen();
+    const CRect r = Above.mGetCurrentLogicalScreen();
     return Vector2(r.Width() != 0 ? float(point.x) / float(r.Width()) : 0.0f,
                    r.Height() != 0 ? float(point.y) / float(r.Height()) : 0.0f);
 }
@@ -87,7 +87,7 @@ CPoint GameWindow::DeviceRelativeToAbsolute(const Vector2& rel) {
 // ---- Agents
 
 Agent* GameWindow::GetAgentAtScreenPos(CPoint point, bool flag) {
-    const InputAgentServices& s = InputAgentServices::sServices;
+    const GameServices& s = GetGameServices();
     if (!smpGameWin || !smpGameWin->IsActive() || !s.mFindAgentAtScreenPos) return nullptr;
     return s.mFindAgentAtScreenPos(point, flag);
 }
@@ -95,7 +95,7 @@ Agent* GameWindow::GetAgentAtScreenPos(CPoint point, bool flag) {
 Agent* GameWindow::GetAgentAtCursorPos(bool flag) { return GetAgentAtScreenPos(GetCursorPos(), flag); }
 
 bool GameWindow::IsAgentUnderDevicePos(Agent* agent, const CPoint& point) {
-    const InputAgentServices& s = InputAgentServices::sServices;
+    const GameServices& s = GetGameServices();
     return agent && s.mIsAgentUnderDevicePos && s.mIsAgentUnderDevicePos(agent, point);
 }
 

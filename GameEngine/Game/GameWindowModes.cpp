@@ -1,13 +1,13 @@
 // The window modes and play mode's table of window messages.
 #include "Game/GameWindowModes.h"
 
-#include "Game/GameEngineServices.h"
+#include "Game/GameServices.h"
 #include "Game/GameWindow.h"
 #include "Game/GameWindowMessages.h"
 #include "Game/InputCodes.h"
 #include "Game/InputMapper.h"
 
-static GameEngineServices& Above = GameEngineServices::sServices;
+static GameServices& Above = GetGameServices();
 
 // ---- Game mode
 
@@ -58,7 +58,7 @@ void GameWindow_PlayMode::DeactivateMode() {
     if (GameWindow::smpGameWin) GameWindow::smpGameWin->ShowCursor(true);
 }
 
-void GameWindow_PlayMode::RenderOverlay() { Above.RenderDevice.DrawCursor(); }
+void GameWindow_PlayMode::RenderOverlay() { Above.mDrawCursor(); }
 
 // Other button numbers do not occur on this platform; they queue nothing.
 static int MouseButtonCode(long button) {

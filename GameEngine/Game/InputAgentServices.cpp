@@ -1,11 +1,10 @@
 // The installed picking services and the weak agent reference.
 #include "Game/InputAgentServices.h"
+#include "Game/GameServices.h"
 
-InputAgentServices InputAgentServices::sServices;
-InputAgentRef::Services InputAgentRef::sServices;
 
 void InputAgentRef::Set(Agent* agent) {
-    mID = agent ? sServices.mWeakPointerOf(agent) : nullptr;
+    mID = agent ? GetGameServices().mWeakPointerOf(agent) : nullptr;
     mpAgent = mID.get() ? agent : nullptr;
 }
 

@@ -7,6 +7,7 @@
 // copied before it is handed on, and every event goes to a snapshot of the
 // active list whose mappers stay locked in the cache until it is delivered.
 #include "Game/InputMapper.h"
+#include "Game/GameServices.h"
 
 #include <cassert>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Game/InputCodes.h"
 #include "ObjectModel/HandleObjectInfo.h"
 #include "Script/ScriptManager.h"
+#include "Script/ScriptServices.h"
 
 bool                           InputMapper::smbInputMappingEnabled = false;
 LinkedListBase<InputMapper, 0> InputMapper::smActiveInputMapperList;
@@ -125,7 +127,7 @@ static String FunctionNameFor(const String& function, Agent* agent) {
     const size_t at = function.find(kAgentMarker);
     if (!agent || at == String::npos) return function;
     String name = function;
-    name.replace(at, sizeof(kAgentMarker) - 1, InputAgentRef::sServices.mAgentName(agent));
+    name.replace(at, sizeof(kAgentMarker) - 1, GetGameServices().mAgentName(agent));
     for (char& c : name)
         if (c == ' ') c = '_';
     return name;
@@ -145,7 +147,7 @@ void InputMapper::CallMapping(int index, const RawEvent& event) {
     lua_State* L = ScriptManager::GetState();
     ScriptManager::EventAgent eventAgent;
     if (agent)
-        eventAgent = {agent, ScriptManager::sServices.mAgentType(), InputAgentRef::sServices.mAgentName(agent)};
+        eventAgent = {agent, GetScriptServices().mManager.mAgentType(), GetGameServices().mAgentName(agent)};
     if (L && toHandlers) {
         const Set<int> tables = mHandlingTables;
         String method = function;

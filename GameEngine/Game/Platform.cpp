@@ -12,14 +12,13 @@
 #include "FileSystem/QVArchive.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
-#include "Game/GameEngineServices.h"
+#include "Game/GameServices.h"
 #include "ObjectModel/Handle.h"
 #include "Platforms/Host/AppleLayer.h"
 #include "Platforms/Host/HostSystem.h"
 #include "Script/ScriptManager.h"
 
 Platform* Platform::smInstance = nullptr;
-Platform::Services Platform::sServices;
 
 String Platform::mSaveGameTitle[9];
 String Platform::mSaveGameSubtitle[9];
@@ -47,21 +46,21 @@ Platform::Platform() {
 
 Platform::~Platform() { mhResetTexture.Clear(); }
 
-void Platform::Initialize() {
-    smInstance = GameEngineServices::sServices.Platform_iPhone.Create();
+void Platform::Initialize(Platform* instance) {
+    smInstance = instance;
     if (!smInstance) return;
     SystemInformation info;
     smInstance->GetSystemInformation(info);
     JobManager_Async* jobs = new JobManager_Async(info.mWorkerThreads);
     smInstance->mpJobManager = jobs;
     QVArchive::SetJobManager(jobs);
-    sServices.mJobManagerChanged(jobs);
+    GetGameServices().mJobManagerChanged(jobs);
 }
 
 void Platform::Shutdown() {
     if (smInstance) {
         QVArchive::SetJobManager(nullptr);
-        sServices.mJobManagerChanged(nullptr);
+        GetGameServices().mJobManagerChanged(nullptr);
     }
     delete smInstance;
     smInstance = nullptr;
@@ -80,7 +79,7 @@ void Platform::PrintDebugTextf(const char* format, ...) {
 // english, french, italian, german, spanish, japanese, dutch, simple chinese, korean.
 static const int kPlatformLanguages[9] = {1, 3, 4, 2, 10, 5, 12, 14, 6};
 
-static String LanguageName(int number) { return GameEngineServices::sServices.LanguageDB.LanguageName(number); }
+static String LanguageName(int number) { return GetGameServices().mLanguageName(number); }
 
 String Platform::GetSystemLanguageString() {
     const int n = GetSystemLanguage();
@@ -98,7 +97,7 @@ static void ReadText(PropertySet* set, const String& key, String& value) {
 
 void Platform::LoadPlatformProps() {
     // The key's type must be known before a stored reset texture can be read.
-    sServices.mRegisterResetTextureType();
+    GetGameServices().mRegisterResetTextureType();
     Handle<PropertySet> props(kPlatformPrefs);
     if (PropertySet* set = props.GetObject()) {
         for (int i = 0; i < 9; ++i) {
@@ -110,7 +109,7 @@ void Platform::LoadPlatformProps() {
         ReadText(set, "Save Game File", mSaveGameFile);
         set->GetKeyValue(Symbol("Save Game Size"), mSaveGameSize, PropertySet::eSearchParents);
         set->GetKeyValue(Symbol("Require Sign In"), mbRequireSignIn, PropertySet::eSearchParents);
-        sServices.mReadResetTexture(*set, mhResetTexture);
+        GetGameServices().mReadResetTexture(*set, mhResetTexture);
         ConsoleMessage(0, "Platform") << "Loaded " << kPlatformPrefs << "\n";
     } else {
         ConsoleMessage(0, "Platform") << "WARNING - Failed to load " << kPlatformPrefs << ", using default values\n";
@@ -160,7 +159,7 @@ bool Platform_Apple::GlobalData_Get(const String& store, const String& key, Stri
 }
 
 bool Platform_Apple::IsKeyPressed(int code) {
-    return code == 768 && GameEngineServices::sServices.Shell.IPhone_IsTrackingTouch();
+    return code == 768 && GetGameServices().mIsTrackingTouch();
 }
 
 static String CurrentFolder() {

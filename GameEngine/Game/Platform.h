@@ -23,19 +23,8 @@ class Platform {
 public:
     static Platform* smInstance;
 
-    // The reset texture is a texture handle: its type belongs to rendering,
-    // which fills these in (ConnectServices). Unset, no reset texture is read.
-    struct Services {
-        Service<void()> mRegisterResetTextureType;   // before the settings file is read
-        Service<void(PropertySet& set, Handle<Q5Texture>& texture)> mReadResetTexture;
-        // The job manager made (and null before it goes), for the readers
-        // above that share their work among its workers.
-        Service<void(JobManager_Async* jobs)> mJobManagerChanged;
-    };
-    static Services sServices;
-
-    // Creates the Platform_iPhone instance, then its job manager.
-    static void Initialize();
+    // Takes the platform object (the engine's is the phone layer's Platform_iPhone), then makes its job manager.
+    static void Initialize(Platform* instance);
     // Deletes the instance (and with it the job manager).
     static void Shutdown();
     // The job queue archives inflate their chunks on; null before Initialize.

@@ -2,6 +2,7 @@
 // reader of a head stored in that very layout.
 #include "GameRules/SaveGame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -80,17 +81,34 @@ struct SpareNames {
 
 // The streamed flags of the compiled members, when they are the expected ones
 // (so the reader below stays in step with the description); false otherwise.
+// Worked out once per description and registry generation, as the members
+// change only with a new registration.
 template <int N>
 bool CompiledFlags(MetaClassDescription* desc, const Expected (&expected)[N], uint32_t (&flags)[N]) {
-    int i = 0;
-    for (const MetaMemberDescription* m = desc->mpFirstMember; m; m = m->mpNextMember) {
-        const uint32_t streamed = SerializedVersionInfo::GetStreamedMemberFlags(m);
-        if (streamed & MetaMemberFlag_NotSerialized) continue;
-        if (i == N || m->mName != expected[i].mName || m->GetMemberClassDescription() != expected[i].mType())
-            return false;
-        flags[i++] = streamed;
+    struct Known {
+        const MetaClassDescription* mpDesc = nullptr;
+        const Expected* mpExpected = nullptr;
+        int mGeneration = -1;
+        bool mbMatch = false;
+        uint32_t mFlags[N] = {};
+    };
+    thread_local Known tKnown;
+    const int generation = MetaClassDescription::GetGeneration();
+    if (tKnown.mpDesc != desc || tKnown.mpExpected != expected || tKnown.mGeneration != generation) {
+        Known known{desc, expected, generation, true, {}};
+        int i = 0;
+        for (const MetaMemberDescription* m = desc->mpFirstMember; m && known.mbMatch; m = m->mpNextMember) {
+            const uint32_t streamed = SerializedVersionInfo::GetStreamedMemberFlags(m);
+            if (streamed & MetaMemberFlag_NotSerialized) continue;
+            known.mbMatch =
+                i < N && m->mName == expected[i].mName && m->GetMemberClassDescription() == expected[i].mType();
+            if (known.mbMatch) known.mFlags[i++] = streamed;
+        }
+        known.mbMatch = known.mbMatch && i == N;
+        tKnown = known;
     }
-    return i == N;
+    std::copy(std::begin(tKnown.mFlags), std::end(tKnown.mFlags), std::begin(flags));
+    return tKnown.mbMatch;
 }
 
 template <int N>

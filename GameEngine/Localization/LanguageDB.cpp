@@ -113,7 +113,7 @@ LanguageRes* LanguageDB::FindGlobal(unsigned long id, LanguageDB** outDB, bool f
         if (LanguageLookupMap* m = map.GetObject()) {
             const String dlg = m->LookupDlgForLanguageID(id);
             if (!dlg.empty())
-                if (LanguageDB* db = gLocalizationServices.mDlgLoadLangDB(dlg))
+                if (LanguageDB* db = GetLocalizationServices().mDlgLoadLangDB(dlg))
                     if (LanguageRes* res = db->FindResource(id)) {
                         if (outDB) *outDB = db;
                         return res;
@@ -164,7 +164,7 @@ LanguageRes* LanguageDB::FindGlobal(unsigned long id, LanguageDB** outDB, bool f
         if (chain[i] == alias) return res;
     if (depth >= kMaxAliasDepth) return res;
     if (outDB) *outDB = nullptr;
-    const bool endless = (gLocalizationServices.mDlgBehaviorFlags() & 0x1) != 0;
+    const bool endless = (GetLocalizationServices().mDlgBehaviorFlags() & 0x1) != 0;
     return FindGlobal(alias, outDB, endless, depth + 1, chain);
 }
 

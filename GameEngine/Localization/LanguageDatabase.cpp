@@ -140,7 +140,7 @@ static MetaOpResult ResourceAddToChoreInstOp(void* obj, const MetaClassDescripti
     PlaybackController* c = inst ? inst->GetResourceController() : nullptr;
     if (!c || !res) return eMetaOp_NotHandled;
     int id = -1;
-    if (!gLocalizationServices.mClassicBuildingInstanceID(id)) id = -1;
+    if (!GetLocalizationServices().mClassicBuildingInstanceID(id)) id = -1;
     const uint32_t choreFlags =
         SpokenLine::Begin(inst, c, LanguageResource::kLipSyncAnimationPriority, id,
                           Handle<LanguageResource>(String::Format("%d.langres", res->mId)));

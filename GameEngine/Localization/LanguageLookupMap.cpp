@@ -31,12 +31,12 @@ String LanguageLookupMap::LookupDlgForLanguageID(unsigned long id) const {
     for (int i = 0; i < mIDSets.GetSize(); ++i) {
         if (!mIDSets[i].mIDRange.Within(id)) continue;
         result = mIDSets[i].mhDlg.GetObjectName();
-        if (gLocalizationServices.mDlgLoaded(result)) return result;
+        if (GetLocalizationServices().mDlgLoaded(result)) return result;
     }
     for (int i = 0; i < mIDSets.GetSize(); ++i) {
         if (!mIDSets[i].mAdditionalIDs.count(id)) continue;
         result = mIDSets[i].mhDlg.GetObjectName();
-        if (gLocalizationServices.mDlgLoaded(result)) return result;
+        if (GetLocalizationServices().mDlgLoaded(result)) return result;
     }
     return result;
 }

@@ -125,7 +125,7 @@ float LanguageRes::GetTextLength(const LocalizeInfo& info) const {
 }
 
 // The acting layer parses the commands; without it no command gives a length.
-float LanguageSilentCommandLength(const String& text) { return gLocalizationServices.mSilentLineLength(text); }
+float LanguageSilentCommandLength(const String& text) { return GetLocalizationServices().mSilentLineLength(text); }
 
 void LanguageRes::TestForLengthOverride(const LocalizeInfo& info) {
     const LanguageResLocal* v = GetBestLocalizedMatch(info);
@@ -217,7 +217,8 @@ static void LockOwningDialogs(const LanguageRes* res, int delta) {
     DCArray<Ptr<LanguageDB>> dbs;
     LanguageDB::FindLoadedDBsContainingID(res->mID, dbs, true);
     for (int i = 0; i < dbs.GetSize(); ++i)
-        if (HandleObjectInfo* dlg = gLocalizationServices.mFindDlgByLanguageDB(dbs[i].get())) dlg->ModifyLockCount(delta);
+        if (HandleObjectInfo* dlg = GetLocalizationServices().mFindDlgByLanguageDB(dbs[i].get()))
+            dlg->ModifyLockCount(delta);
 }
 
 template <class T>
@@ -253,7 +254,7 @@ static MetaOpResult AddToChoreInstOp(void* obj, const MetaClassDescription*, con
     PlaybackController* c = inst ? inst->GetResourceController() : nullptr;
     if (!c || !res) return eMetaOp_NotHandled;
     int id = -1;
-    if (!gLocalizationServices.mDlgCurrentDialogID(id)) id = -1;
+    if (!GetLocalizationServices().mDlgCurrentDialogID(id)) id = -1;
     const uint32_t choreFlags = SpokenLine::Begin(inst, c, LanguageRes::kLipSyncAnimationPriority, id,
                                                   Handle<LanguageRes>(res->GetResourceName()));
 

@@ -5,7 +5,6 @@
 
 #include "ObjectModel/MetaClassDescription_Typed.h"
 
-LocalizationServices gLocalizationServices;
 
 const char* const DialogInstanceID::msObjectDataName = "dialog_instance";
 

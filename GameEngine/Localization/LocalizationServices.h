@@ -32,7 +32,10 @@ struct LocalizationServices {
     // line's text gives (0: none).
     Service<float(const String& text)> mSilentLineLength;
 };
-extern LocalizationServices gLocalizationServices;
+inline LocalizationServices& GetLocalizationServices() {
+    static LocalizationServices sServices;
+    return sServices;
+}
 
 // Object data named "dialog_instance" on a line's controller: the dialog
 // instance that spoke it.

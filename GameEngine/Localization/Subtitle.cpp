@@ -194,7 +194,7 @@ bool Subtitle::GetSubtitlesHidden() const {
     if (hidden) return true;
     if (!classic) return false;
     bool show = true;
-    if (gLocalizationServices.mClassicShowSubtitles(mDialogInstanceID, show)) return !show;
+    if (GetLocalizationServices().mClassicShowSubtitles(mDialogInstanceID, show)) return !show;
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "Animation/AnimationManager.h"
 #include "Animation/Chore.h"
 #include "Animation/ChoreAgentInst.h"
+#include "Containers/MetaInitialize.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/GPool.h"
 #include "Foundation/Metrics.h"
@@ -60,6 +61,13 @@ Quaternion LookRotation(Node* node, const Vector3& p, const Vector3& target) {
     node->Invalidate();
     return q;
 }
+
+// Camera property files name the mode's key type: it is known from start-up.
+struct RegisterNavCamTypes {
+    RegisterNavCamTypes() {
+        Meta::AddTypeRegistration([] { MetaClassDescription_Typed<NavCam::EnumMode>::GetMetaClassDescription(); });
+    }
+} gRegisterNavCamTypes;
 }  // namespace
 
 using Mode = NavCam::EnumMode;
@@ -112,7 +120,7 @@ void NavCam::EnumMode::InternalGetMetaClassDescription(MetaClassDescription* pDe
     pDesc->InstallSpecializedMetaOperation(eMetaOpToString, &ModeToString);
     MetaMemberDescription* val = META_MEMBER_FLAGS(pDesc, NavCam::EnumMode, mVal, MetaMemberFlag_EnumIntType);
     for (const auto& n : kModeNames) val->AddEnumValue(n.mpName, n.mValue);
-    META_BASECLASS(pDesc, NavCam::EnumMode, EnumBase);
+    MetaAddBaseClass<NavCam::EnumMode, EnumBase>(pDesc, MetaMemberFlag_NotSerialized);   // named only; no stream form
 }
 
 NavCam::NavCam() {

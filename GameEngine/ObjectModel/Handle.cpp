@@ -4,7 +4,11 @@
 
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
+
+// What this file needs of the layers above it.
+static HandleMeta::Services& Above() { return GetObjectModelServices().mHandle; }
 
 HandleObjectInfo* HandleBase::MakeNotFoundRecord() {
     static HandleObjectInfo record(String(), nullptr);
@@ -77,7 +81,13 @@ void* HandleBase::GetHandleObjectPointer() const {
 // The handle families' operations
 
 
-HandleMeta::Services HandleMeta::sServices;
+MetaOpResult HandleMeta::CreateAnimMixer(const MetaClassDescription* handleDesc, void* userData) {
+    return Above().mCreateAnimMixer(handleDesc, userData);
+}
+
+MetaOpResult HandleMeta::CreateAnimAdditiveMixer(const MetaClassDescription* handleDesc, void* userData) {
+    return Above().mCreateAnimAdditiveMixer(handleDesc, userData);
+}
 
 static void PointAtName(HandleBase* h, MetaClassDescription* objDesc, const String& name) {
     if (name.empty()) h->Clear();

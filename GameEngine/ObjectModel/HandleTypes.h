@@ -24,7 +24,9 @@ struct Services {
     Service<MetaOpResult(const MetaClassDescription* handleDesc, void* userData)> mCreateAnimMixer;
     Service<MetaOpResult(const MetaClassDescription* handleDesc, void* userData)> mCreateAnimAdditiveMixer;
 };
-extern Services sServices;
+// The services' two operations; eMetaOp_Fail while unset.
+MetaOpResult CreateAnimMixer(const MetaClassDescription* handleDesc, void* userData);
+MetaOpResult CreateAnimAdditiveMixer(const MetaClassDescription* handleDesc, void* userData);
 }  // namespace HandleMeta
 
 template <class T>
@@ -102,11 +104,11 @@ MetaOpResult Handle<T>::MetaOperation_Serialize(void* pObj, const MetaClassDescr
 template <class T>
 MetaOpResult Handle<T>::MetaOperation_CreateAnimMixer(void*, const MetaClassDescription* pDesc,
                                                       const MetaMemberDescription*, void* pUserData) {
-    return HandleMeta::sServices.mCreateAnimMixer(pDesc, pUserData);   // unset: eMetaOp_Fail
+    return HandleMeta::CreateAnimMixer(pDesc, pUserData);
 }
 
 template <class T>
 MetaOpResult Handle<T>::MetaOperation_CreateAnimAdditiveMixer(void*, const MetaClassDescription* pDesc,
                                                               const MetaMemberDescription*, void* pUserData) {
-    return HandleMeta::sServices.mCreateAnimAdditiveMixer(pDesc, pUserData);   // unset: eMetaOp_Fail
+    return HandleMeta::CreateAnimAdditiveMixer(pDesc, pUserData);
 }

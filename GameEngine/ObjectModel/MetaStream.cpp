@@ -3,6 +3,7 @@
 #include "ObjectModel/MetaStream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <climits>
 #include <mutex>
@@ -288,7 +289,11 @@ bool MetaStream::Close() {
 bool MetaStream::ReadHeader() {
     // Stored members name base types by symbol: they are known before any
     // record is read, whatever else has been registered so far.
-    MetaRegisterIntrinsicTypes();
+    static std::atomic<int> sIntrinsicsGeneration{-1};
+    if (const int generation = MetaClassDescription::GetGeneration(); sIntrinsicsGeneration.load() != generation) {
+        MetaRegisterIntrinsicTypes();
+        sIntrinsicsGeneration.store(generation);
+    }
     uint32_t magic = 0, version = 0, flags = 0, count = 0;
     serialize_uint32(magic);
     serialize_uint32(version);
@@ -297,23 +302,38 @@ bool MetaStream::ReadHeader() {
     if (mErrorBits || magic != kMagic || version != kHeaderVersion || flags != 0) return false;
     // A record takes at least 16 bytes and a member at least 16.
     if (count > kMaxVersionRecords || (int64_t)count * 16 > GetBytesRemaining()) return false;
+    // The members are read into storage kept by the thread, and kept by the
+    // stream only for a record that differs from this program's layout: a
+    // record as compiled is the compiled one, so most loads allocate nothing here.
+    thread_local std::vector<SerializedVersionInfo::MemberDesc> tMembers;
     for (uint32_t i = 0; i < count; ++i) {
-        auto info = std::make_unique<SerializedVersionInfo>();
-        uint32_t members = 0;
-        serialize_uint64(info->mTypeSymbolCrc);
-        serialize_uint32(info->mVersionCrc);
+        uint64_t typeSymbol = 0;
+        uint32_t versionCrc = 0, members = 0;
+        serialize_uint64(typeSymbol);
+        serialize_uint32(versionCrc);
         serialize_uint32(members);
         if (mErrorBits || (int64_t)members * 16 > GetBytesRemaining()) return false;
-        info->mMembers.resize(members);
-        for (SerializedVersionInfo::MemberDesc& m : info->mMembers) {
+        if (tMembers.size() < members) tMembers.resize(members);
+        for (uint32_t j = 0; j < members; ++j) {
+            SerializedVersionInfo::MemberDesc& m = tMembers[j];
             serialize_String(m.mName);
             serialize_uint64(m.mTypeSymbolCrc);
             serialize_uint32(m.mFlags);
         }
         if (mErrorBits) return false;
-        if (const MetaClassDescription* d = MetaClassDescription::FindMetaClassDescription(info->mTypeSymbolCrc))
-            info->mTypeName = d->GetToolDescriptionName();
-        mVersionsByType.emplace(info->mTypeSymbolCrc, info.get());
+        if (mVersionsByType.count(typeSymbol)) continue;  // of two records of one type the first counts
+        MetaClassDescription* d = MetaClassDescription::FindMetaClassDescription(typeSymbol);
+        const SerializedVersionInfo* compiled = d ? SerializedVersionInfo::RetrieveCompiledVersionInfo(d) : nullptr;
+        if (compiled && compiled->mVersionCrc == versionCrc && compiled->mMembers.size() == members) {
+            mVersionsByType.emplace(typeSymbol, compiled);
+            continue;
+        }
+        auto info = std::make_unique<SerializedVersionInfo>();
+        info->mTypeSymbolCrc = typeSymbol;
+        info->mVersionCrc = versionCrc;
+        info->mMembers.assign(tMembers.begin(), tMembers.begin() + members);
+        if (d) info->mTypeName = d->GetToolDescriptionName();
+        mVersionsByType.emplace(typeSymbol, info.get());
         mStreamVersions.push_back(std::move(info));
     }
     return true;

@@ -10,10 +10,13 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/StringMask.h"
 #include "ObjectModel/Handle.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
+// What this file needs of the layers above it.
+static ObjCacheMgr::Services& Above() { return GetObjectModelServices().mCache; }
+
 ObjCacheMgr* ObjCacheMgr::spGlobalObjCache = nullptr;
-ObjCacheMgr::Services ObjCacheMgr::sServices;
 double ObjCacheMgr::sBootTime = 0.0;
 double ObjCacheMgr::sLastLoadingCBTime = 0.0;
 double ObjCacheMgr::sSetLoadingCBTime = 0.0;
@@ -225,7 +228,7 @@ uint32_t ObjCacheMgr::CountedUsageKB(const HandleObjectInfo* info, bool vramAsHe
 }
 
 void ObjCacheMgr::UpdateCache() {
-    const bool vramAsHeap = !sServices.mTotalVram || sServices.mTotalVram() == 0;
+    const bool vramAsHeap = !Above().mTotalVram || Above().mTotalVram() == 0;
     uint64_t totalKB = 0;
     std::vector<HandleObjectInfo*> candidates;
     for (HandleObjectInfo* r = mpFirst; r; r = r->mpCacheNext) {
@@ -247,7 +250,7 @@ void ObjCacheMgr::UpdateCache() {
 
 // Without the renderer's estimate, the video memory the records report.
 uint64_t ObjCacheMgr::EstimatedVram() const {
-    if (sServices.mEstimatedVramUsage) return sServices.mEstimatedVramUsage();
+    if (Above().mEstimatedVramUsage) return Above().mEstimatedVramUsage();
     uint64_t bytes = 0;
     for (const HandleObjectInfo* r = mpFirst; r; r = r->mpCacheNext)
         if (r->mpObject) bytes += (uint64_t)r->mVramUsageKB * 1024u;
@@ -255,9 +258,9 @@ uint64_t ObjCacheMgr::EstimatedVram() const {
 }
 
 void ObjCacheMgr::ManageMemory() {
-    if (sServices.mHeapPercentUsed && sServices.mHeapPercentUsed() > kHeapLowPercent && sServices.mGarbageCollect)
-        sServices.mGarbageCollect(1);
-    const uint64_t totalVram = sServices.mTotalVram ? sServices.mTotalVram() : 0;
+    if (Above().mHeapPercentUsed && Above().mHeapPercentUsed() > kHeapLowPercent && Above().mGarbageCollect)
+        Above().mGarbageCollect(1);
+    const uint64_t totalVram = Above().mTotalVram ? Above().mTotalVram() : 0;
     if (!totalVram) return;
     const uint64_t used = EstimatedVram();
     const double now = GetTime();
@@ -299,7 +302,7 @@ bool ObjCacheMgr::ReclaimVram(unsigned long bytes, bool flushAfter) {
             if (!r->mpObject && r->HandlesBesideScripts() <= 1) FlushCachedObject(r);
             r = next;
         }
-        if (sServices.mGarbageCollect) sServices.mGarbageCollect(1);
+        if (Above().mGarbageCollect) Above().mGarbageCollect(1);
     }
     const uint64_t done = freed();
     ConsoleMessage(2, "Cache") << "Reclaimed " << (unsigned long long)done << " bytes of vram ("
@@ -322,10 +325,10 @@ void ObjCacheMgr::ShowProgress() {
 
 void ObjCacheMgr::ShowLoadingScreen() {
     // The callback may load resources itself, which would come back here.
-    if (mLoadingCallback.empty() || !sServices.mExecute || mbInLoadingScreen) return;
+    if (mLoadingCallback.empty() || !Above().mExecute || mbInLoadingScreen) return;
     mbInLoadingScreen = true;
     const String command = mLoadingCallback;
-    sServices.mExecute(command);
+    Above().mExecute(command);
     mbInLoadingScreen = false;
 }
 
@@ -359,21 +362,21 @@ void ObjCacheMgr::RemoveProgressCallback(void (*fn)()) {
 // Services
 
 bool ObjCacheMgr::ResourceExists(const String& name) {
-    return sServices.mResourceExists && sServices.mResourceExists(name);
+    return Above().mResourceExists && Above().mResourceExists(name);
 }
 
 bool ObjCacheMgr::ResolveFileName(String& name) {
-    return sServices.mResolveFileName ? sServices.mResolveFileName(name) : !name.empty();
+    return Above().mResolveFileName ? Above().mResolveFileName(name) : !name.empty();
 }
 
 bool ObjCacheMgr::IsPreferencesRecord(const HandleObjectInfo* info) {
-    return sServices.mIsPreferences && sServices.mIsPreferences(info);
+    return Above().mIsPreferences && Above().mIsPreferences(info);
 }
 
-bool ObjCacheMgr::SavePreferences() { return sServices.mSavePreferences && sServices.mSavePreferences(); }
+bool ObjCacheMgr::SavePreferences() { return Above().mSavePreferences && Above().mSavePreferences(); }
 
 double ObjCacheMgr::GetTime() {
-    if (sServices.mTime) return sServices.mTime();
+    if (Above().mTime) return Above().mTime();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }

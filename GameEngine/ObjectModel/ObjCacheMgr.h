@@ -40,7 +40,6 @@ public:
     static constexpr double kProgressInterval = 0.15;
 
     static ObjCacheMgr* spGlobalObjCache;
-    static Services     sServices;
     static double sBootTime;
     static double sLastLoadingCBTime;
     static double sSetLoadingCBTime;

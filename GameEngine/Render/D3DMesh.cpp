@@ -21,8 +21,10 @@
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 
-D3DMesh::Services D3DMesh::sServices;
+// What this file needs of the layers above it.
+static D3DMesh::Services& Above() { return GetRenderServices().mMesh; }
 
 // ---------------------------------------------------------------- records
 
@@ -183,12 +185,12 @@ Q5Effect* D3DMesh::TriangleSet::GetEffect(RenderPass pass, unsigned long varianc
     if (base.IsEmpty() || !base.HasObject()) return nullptr;
     if (variance == 0) {
         base.GetHandleObjectInfo()->mLockFrame = HandleObjectInfo::smCurrentLockFrame;
-        return sServices.mGetEffect(base);
+        return Above().mGetEffect(base);
     }
-    const Handle<Q5EffectBinary> h = sServices.mGetVariance(base, variance);
+    const Handle<Q5EffectBinary> h = Above().mGetVariance(base, variance);
     if (h.IsEmpty() || !h.HasObject()) return nullptr;
     h.GetHandleObjectInfo()->mLockFrame = HandleObjectInfo::smCurrentLockFrame;
-    return sServices.mGetEffect(h);
+    return Above().mGetEffect(h);
 }
 
 void D3DMesh::TriangleSet::LockTexturesForRendering() {
@@ -549,8 +551,8 @@ void D3DMesh::SetupShaders(TriangleSet& set) {
     if (bump) features |= 0x2;         // _BMP
     if (mbToonLightingES11) features |= 0x100;   // _SLG
     if (env && set.mfReflectivity > 0.01f) features |= 0x10;   // _ENV
-    const Handle<Q5EffectBinary> main = sServices.mLoadEffect(type, features, 0);
-    const Handle<Q5EffectBinary> preZ = sServices.mLoadEffect(alphaTest ? 18 : 17, features, 0);
+    const Handle<Q5EffectBinary> main = Above().mLoadEffect(type, features, 0);
+    const Handle<Q5EffectBinary> preZ = Above().mLoadEffect(alphaTest ? 18 : 17, features, 0);
     set.mEffectFeatures = features;
     set.mhEffects[1] = main;
     set.mhEffects[5] = main;

@@ -275,7 +275,6 @@ public:
         Service<Handle<Q5EffectBinary>(const Handle<Q5EffectBinary>&, unsigned long variance)> mGetVariance;
         Service<Q5Effect*(const Handle<Q5EffectBinary>&)> mGetEffect;
     };
-    static Services sServices;
 
     D3DMesh();
     // Copies the records; the copy owns no buffers (they are the original's alone).

@@ -33,7 +33,11 @@
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 #include "Render/VertexConvert.h"
+
+// What this file needs of the layers above it.
+static D3DMesh::Services& Above() { return GetRenderServices().mMesh; }
 
 static_assert(sizeof(Vector3) == 12, "positions are copied as packed floats");
 
@@ -1508,7 +1512,7 @@ void D3DMesh::SetJobManager(JobManager_Async* jobs, int minVertices) {
 }
 
 bool D3DMesh::ReadStreams(MetaStream& s) {
-    const bool gl2 = sServices.mIsOpenGL2 ? sServices.mIsOpenGL2() : true;
+    const bool gl2 = Above().mIsOpenGL2 ? Above().mIsOpenGL2() : true;
     Scratch scratch;
     JobShares* const shares = gShares;
     IndexRead indices;

@@ -1,6 +1,7 @@
 // The culling modes' tests.
 #include "Render/Q5RenderCullingManager.h"
 
+#include "Render/MeshSkeletonPose.h"
 #include "Render/Q5RenderShadowLightManager.h"
 #include "Render/RenderObjectInterface.h"
 #include "Render/RenderObject_Mesh.h"
@@ -13,7 +14,6 @@
 Q5CullingModeDefault Q5RenderCullingManager::mDefaultCulling;
 Q5CullingModeShadows Q5RenderCullingManager::mShadowCulling;
 Q5CullingModeNone    Q5RenderCullingManager::mCullingNone;
-Service<bool(RenderObjectInterface*, Transform&)> Q5CullingModeDefault::sDeformedRootTransform;
 
 Q5CullingModeInterface* Q5RenderCullingManager::GetCullingMode(eCullingMode mode) {
     switch (mode) {
@@ -59,7 +59,7 @@ bool Q5CullingModeDefault::IsVisible(RenderObjectInterface* object, Camera* came
     const Vector3 scale = ScaleOf(object);
     RenderObject_Mesh* mesh = object->CastToMesh();
     Transform root;
-    if (mesh && mesh->mpMesh && mesh->mpMesh->mbDeformable && sDeformedRootTransform(object, root))
+    if (mesh && mesh->mpMesh && mesh->mpMesh->mbDeformable && MeshSkeletonPose::DeformedRootTransform(object, root))
         return camera->Visible(*box, root, scale);
     return camera->Visible(*box, node->GetGlobalTransform(), scale);
 }

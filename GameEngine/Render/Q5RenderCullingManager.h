@@ -29,11 +29,9 @@ public:
     bool IsVisible(RenderObjectInterface* object, Camera* camera) override;
     bool IsVisible(RenderObjectInterface* object, D3DMesh::TriangleSet* set, Camera* camera) override;
 
-    // The placement of a deformable mesh's box: the agent's skeleton root joint's
-    // global transform times the inverse of its reference transform; false when
-    // the agent has no skeleton instance with a "root" joint. Filled in by the
-    // skeleton side; unset, the agent node's transform is used.
-    static Service<bool(RenderObjectInterface* object, Transform& out)> sDeformedRootTransform;
+    // A deformable mesh's box is placed where its skeleton's root joint has
+    // taken it (MeshSkeletonPose::DeformedRootTransform); without a "root"
+    // joint, at the agent node's transform.
 };
 // No culling.
 class Q5CullingModeNone : public Q5CullingModeInterface {

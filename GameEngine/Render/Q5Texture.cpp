@@ -11,6 +11,7 @@
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "Platforms/GL/GLApi.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 
 const unsigned int Q5Texture::kTextureWrapTable[3] = {GL_CLAMP_TO_EDGE, GL_REPEAT, GL_CLAMP_TO_EDGE};
 
@@ -375,8 +376,6 @@ MetaOpResult TextureAddToCache(void* obj, const MetaClassDescription*, const Met
 
 }  // namespace
 
-Q5Texture::Services Q5Texture::sServices;
-
 // The texture-file reader installs the serialize operation and the members.
 void Q5Texture::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->mpExt = "d3dtx";
@@ -385,5 +384,5 @@ void Q5Texture::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {
     pDesc->InstallSpecializedMetaOperation(eMetaOpGetLength, &TextureGetLength);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToChoreInst, &TextureAddToChoreInst);
     pDesc->InstallSpecializedMetaOperation(eMetaOpAddToCache, &TextureAddToCache);
-    sServices.mDescribeFileFormat(pDesc);
+    GetRenderServices().mTexture.mDescribeFileFormat(pDesc);
 }

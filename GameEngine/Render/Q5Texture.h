@@ -91,7 +91,6 @@ public:
     struct Services {
         Service<void(MetaClassDescription* pDesc)> mDescribeFileFormat;
     };
-    static Services sServices;
 
 private:
     void Swap(Q5Texture& other) noexcept;

@@ -42,7 +42,6 @@ public:
     // What the device needs from the layers above it, handed in by the engine
     // (and by tests). Unset services answer "none" or do nothing.
     struct Services {
-        Service<PropertySet*()>     mGetPreferences;      // the engine preference set
         Service<bool(CRect&)>       mGetGameWindowRect;   // the game window's device rectangle
         Service<void()>             mResetAllCamerasFOV;
         Service<void()>             mGoHome;              // the file system back to its home folder
@@ -51,7 +50,6 @@ public:
         Service<void()>             mReleaseEffectsSystem;
         Service<bool()>             mEffectsSystemExists;
     };
-    static Services sServices;
 
     // What the application shell's view offers the device (its plain functions):
     // the framebuffer and its size, the GL version, the orientation, presenting.

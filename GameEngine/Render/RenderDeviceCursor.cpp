@@ -6,6 +6,7 @@
 #include "Game/GameWindow.h"
 #include "ObjectModel/PropertySet.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 #include "Render/RenderUtility.h"
 #include "Scene/Agent.h"
 #include "Scene/Node.h"
@@ -108,7 +109,7 @@ void RenderDevice::DrawCursor() {
         area = GetCurrentLogicalViewport();
         pos.x -= area.left;
         pos.y -= area.top;
-    } else if (!sServices.mGetGameWindowRect(area)) {
+    } else if (!GetRenderServices().mDevice.mGetGameWindowRect(area)) {
         return;
     }
     const float w = float(area.Width()), h = float(area.Height());

@@ -8,6 +8,7 @@
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
+#include "Game/GameEngine.h"
 #include "ObjectModel/Handle.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PropertySet.h"
@@ -15,9 +16,12 @@
 #include "Render/D3DFont.h"
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5RenderTarget.h"
+#include "Render/RenderServices.h"
 #include "Scene/Camera.h"
 
-RenderDevice::Services RenderDevice::sServices;
+// What this file needs of the layers above it.
+static RenderDevice::Services& Above() { return GetRenderServices().mDevice; }
+
 RenderDevice::ViewServices RenderDevice::sView;
 
 bool     RenderDevice::mbInFrame = false;
@@ -154,7 +158,7 @@ bool RenderDevice::Initialize(unsigned long window) {
     D3DFont::Shutdown();
     const bool openGL2 = sView.mIsOpenGL2();
     gGL.Load(openGL2);
-    PropertySet* prefs = sServices.mGetPreferences ? sServices.mGetPreferences() : nullptr;
+    PropertySet* prefs = GameEngine::GetPreferences().GetObject();
     if (prefs) ReadPreferences(prefs);
     {
         Handle<PropertySet> renderingProps("rendering_system.prop");
@@ -188,7 +192,7 @@ bool RenderDevice::Initialize(unsigned long window) {
     if (prefs) AddPreferenceCallbacks(prefs);
     mbForceLowQualityRender = false;
     ResetStateInfo();
-    if (sServices.mInitEffectsSystem) sServices.mInitEffectsSystem();
+    if (Above().mInitEffectsSystem) Above().mInitEffectsSystem();
     InitStaticResources();
     gGL.Enable(GL_SCISSOR_TEST);
     gGL.CullFace(GL_BACK);
@@ -221,7 +225,7 @@ bool RenderDevice::Shutdown() {
     smDefaultZBuffers.clear();
     for (DynamicBuffer& b : smDynamicBuffers) gGL.DeleteBuffers(1, &b.mGLBuffer);
     smDynamicBuffers.clear();
-    if (sServices.mReleaseEffectsSystem) sServices.mReleaseEffectsSystem();
+    if (Above().mReleaseEffectsSystem) Above().mReleaseEffectsSystem();
     Q5RenderTargetManager::FreeAllRenderTargets();
     smpRenderTarget = nullptr;
     smpZBuffer = nullptr;
@@ -264,7 +268,7 @@ void RenderDevice::Present() {
 void RenderDevice::SetAntialiasedQuality(int quality) {
     if (quality < 0) quality = -1;
     // Written back only when it changes, so the write does not call this again.
-    PropertySet* prefs = sServices.mGetPreferences ? sServices.mGetPreferences() : nullptr;
+    PropertySet* prefs = GameEngine::GetPreferences().GetObject();
     int stored = quality;
     const Symbol key("Fullscreen anti-aliasing quality");
     if (prefs && (!prefs->GetKeyValue(key, stored, PropertySet::eSearchParents) || stored != quality))
@@ -279,7 +283,7 @@ void RenderDevice::ClearWithMask(uint32_t mask, const Color& color, bool wholeDe
     const Q5RenderViewport saved = mViewport;
     if (wholeDevice) {
         CRect device{0, 0, sBackbufferWidth, sBackbufferHeight};
-        if (sServices.mGetGameWindowRect) sServices.mGetGameWindowRect(device);
+        if (Above().mGetGameWindowRect) Above().mGetGameWindowRect(device);
         SetCurrentViewport(device.left, device.top, device.Width(), device.Height(), saved.mMinZ, saved.mMaxZ);
     }
     // A clear honours the write masks: open them for the clear, then put back what the state says.
@@ -301,7 +305,7 @@ void RenderDevice::ClearAll() {
     smRenderTargetClearMask &= ~(kClearColorBit | kClearDepthBit);
     _BindCurrentFrameBuffer();
     CRect device;
-    const bool window = sServices.mGetGameWindowRect && sServices.mGetGameWindowRect(device);
+    const bool window = Above().mGetGameWindowRect && Above().mGetGameWindowRect(device);
     ClearWithMask(kClearColorBit | kClearDepthBit, mClearColor, sbForceAspectRatio && window);
 }
 
@@ -577,7 +581,7 @@ bool RenderDevice::AllocateGLBuffer(unsigned int target, unsigned int size, void
     GLenum last = error;
     const unsigned long reclaim = std::max<unsigned long>(2ul * size, 0x1400000ul);
     for (int attempt = 0; attempt < 10 && last == GL_OUT_OF_MEMORY; ++attempt) {
-        if (sServices.mReclaimVram) sServices.mReclaimVram(unsigned(reclaim));
+        if (Above().mReclaimVram) Above().mReclaimVram(unsigned(reclaim));
         else if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->ReclaimVram(reclaim, false);
         gGL.BufferData(target, GLsizeiptr(size), data, usage);
         last = gGL.GetError();

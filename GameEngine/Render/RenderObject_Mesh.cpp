@@ -14,11 +14,14 @@
 #include "ObjectModel/PropertySet.h"
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
+#include "Render/RenderServices.h"
 #include "Scene/Agent.h"
 #include "Scene/MoviePlayer.h"
 #include "Scene/Node.h"
 
-RenderObject_Mesh::Services RenderObject_Mesh::sServices;
+// What this file needs of the layers above it.
+static D3DMesh::Services& Above() { return GetRenderServices().mMesh; }
+
 GPool RenderObject_Mesh::smMyGPool(false, "RenderObject_Mesh", sizeof(RenderObject_Mesh), 1024, 64);
 
 void* RenderObject_Mesh::operator new(size_t size) { return smMyGPool.Alloc((int)size, "RenderObject_Mesh"); }
@@ -317,7 +320,7 @@ void RenderObject_Mesh::SetLightingGroups(const Map<Symbol, Symbol>& groups) {
 
 // ---- Alpha streams
 
-static bool IsOpenGL2() { return !D3DMesh::sServices.mIsOpenGL2 || D3DMesh::sServices.mIsOpenGL2(); }
+static bool IsOpenGL2() { return !Above().mIsOpenGL2 || Above().mIsOpenGL2(); }
 
 void RenderObject_Mesh::SetAlphaStream(float alpha) {
     if (alpha < 0.0f) {

@@ -77,16 +77,8 @@ public:
 
     // What drawing needs from the layers above rendering, handed in at start-up.
     struct Services {
-        Service<SkeletonInstance*(Agent*)> mGetSkeletonInstance;            // the agent's skeleton, or null
-        Service<void(SkeletonInstance*)> mUpdateSkeletonAnimation;
-        // Writes up to `count` bone matrices of a rigidly bound mesh; false leaves identity.
-        Service<bool(SkeletonInstance*, D3DMesh*, Matrix4* out, int count)> mPrepareBoneMatrices;
-        // Software skinning and cartoon outlines (fixed-function path).
-        Service<void(RenderObject_Mesh*, SkeletonInstance*, Q5RenderInst&)> mDoSoftwareSkinning;
-        Service<void(RenderObject_Mesh*, Q5RenderInst&)> mDoSoftwareToon;
         Service<void(int x, int y, int w, int h)> mDrawAlphaCircle;         // the selection marker
     };
-    static Services sServices;
 
     enum { kMaxBoneMatrices = 256 };
 

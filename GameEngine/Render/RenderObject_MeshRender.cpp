@@ -15,17 +15,24 @@
 #include "Effects/Q5EffectsManager.h"
 #include "Game/GameWindow.h"
 #include "ObjectModel/HandleObjectInfo.h"
+#include "Render/MeshSkeletonPose.h"
 #include "Render/Q5RenderCullingManager.h"
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_Mesh.h"
+#include "Render/RenderObject_MeshSkinning.h"
+#include "Render/RenderServices.h"
 #include "Scene/AfterEffect.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
 #include "Scene/MoviePlayer.h"
 #include "Scene/Node.h"
 #include "Scene/Scene.h"
+#include "Scene/SkeletonInstance.h"
+
+// What this file needs of the layers above it.
+static D3DMesh::Services& Above() { return GetRenderServices().mMesh; }
 
 Matrix4 RenderObject_Mesh::sBoneMatrices[kMaxBoneMatrices];
 
@@ -146,8 +153,8 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
 
     Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
     if (node && node->GetParent() && node->GetParent()->GetAgent())
-        if (SkeletonInstance* parent = sServices.mGetSkeletonInstance(node->GetParent()->GetAgent()))
-            sServices.mUpdateSkeletonAnimation(parent);
+        if (SkeletonInstance* parent = SkeletonInstance::Get(node->GetParent()->GetAgent()))
+            parent->UpdateAnimation();
 
     const bool deformable = mesh->mbDeformable;
     const bool rigid = (mesh->mFlags.mFlags & D3DMesh::eRigidBonePalette) != 0;
@@ -155,14 +162,14 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
     SkeletonInstance* skeleton = nullptr;
     if (deformable) {
         Agent* owner = mbShareSkeleton ? Agent::FindAgent(Symbol(mSharedSkeletonAgentName)) : mpAgent.get();
-        skeleton = owner ? sServices.mGetSkeletonInstance(owner) : nullptr;
+        skeleton = owner ? SkeletonInstance::Get(owner) : nullptr;
     }
 
     const Vector3 scale = mAxisScale * mObjectScale;
     if (mbCulling && params.mpCullingMode && !params.mpCullingMode->IsVisible(this, camera)) {
         if (deformable && skeleton && camera && node &&
             camera->Visible(mesh->mBoundingBox, node->GetGlobalTransform(), scale))
-            sServices.mUpdateSkeletonAnimation(skeleton);
+            skeleton->UpdateAnimation();
         return;
     }
 
@@ -200,9 +207,9 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
     }
     if (mesh->mbToonRendering && !IsOpenGL2Device()) {
         _UpdateToonOutlineSize();
-        if (!softwareSkinning) sServices.mDoSoftwareToon(this, templ);
+        if (!softwareSkinning) RenderObject_MeshSkinning::DoSoftwareToon(this, templ);
     }
-    if (softwareSkinning) sServices.mDoSoftwareSkinning(this, skeleton, templ);
+    if (softwareSkinning) RenderObject_MeshSkinning::DoSoftwareSkinning(this, skeleton, templ);
 
     // Rigid meshes take their bones from the skeleton; without one (or when the
     // skeleton cannot give them) they draw with identity, never with the bones
@@ -216,9 +223,9 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
             templ.mpInterfaces[eEffectInterface_Matrices] = matrices;
         }
     } else if (skeleton) {
-        sServices.mUpdateSkeletonAnimation(skeleton);
+        skeleton->UpdateAnimation();
         ResetBoneMatrices();
-        if (sServices.mPrepareBoneMatrices(skeleton, mesh, sBoneMatrices, kMaxBoneMatrices)) bones = sBoneMatrices;
+        if (MeshSkeletonPose::PrepareBoneMatrices(skeleton, mesh, sBoneMatrices, kMaxBoneMatrices)) bones = sBoneMatrices;
     }
 
     if (auto* screen = NewInArena<Q5EffectAEScreenSpaceInterface>()) {
@@ -245,7 +252,7 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
     }
 }
 
-bool RenderObject_Mesh::IsOpenGL2Device() { return !D3DMesh::sServices.mIsOpenGL2 || D3DMesh::sServices.mIsOpenGL2(); }
+bool RenderObject_Mesh::IsOpenGL2Device() { return !Above().mIsOpenGL2 || Above().mIsOpenGL2(); }
 
 // ---- One triangle set
 
@@ -560,6 +567,6 @@ bool RenderObject_Mesh::RenderSelectionBox() {
     const int x0 = int(minX * float(vp.mWidth)), y0 = int(minY * float(vp.mHeight));
     const int w = int(maxX * float(vp.mWidth)) - x0, h = int(maxY * float(vp.mHeight)) - y0;
     if (w <= 0 || h <= 0) return false;
-    sServices.mDrawAlphaCircle(x0, y0, w, h);
+    GetRenderServices().mMeshObject.mDrawAlphaCircle(x0, y0, w, h);
     return true;
 }

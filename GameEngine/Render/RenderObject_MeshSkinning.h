@@ -53,7 +53,6 @@ public:
                      float& contribution)>
             mGetVertexAnimationSample;
     };
-    static Services sServices;
 
     // The mesh object's own vertex stream for this frame: the mesh's vertices
     // skinned (and quantised with outline positions for cartoon meshes on the

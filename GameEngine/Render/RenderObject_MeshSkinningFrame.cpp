@@ -14,11 +14,13 @@
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Render/RenderObject_MeshSkinning.h"
+#include "Render/RenderServices.h"
 #include "Scene/Agent.h"
 #include "Scene/LightInstance.h"
 #include "Scene/Node.h"
 
-RenderObject_MeshSkinning::Services RenderObject_MeshSkinning::sServices;
+// What this file needs of the layers above it.
+static RenderObject_MeshSkinning::Services& Above() { return GetRenderServices().mSkinning; }
 
 namespace {
 
@@ -73,7 +75,7 @@ thread_local std::vector<unsigned char> sAnimatedCopy;
 int BlendVertexAnimations(RenderObject_Mesh* o, const Q5VertexBuffer* src) {
     o->mbVertexPositionsAnimated = o->mbVertexNormalsAnimated = false;
     const D3DMesh* mesh = o->mpMesh;
-    if (o->mVertexAnimationInstances.empty() || !K::sServices.mGetVertexAnimationSample) return 0;
+    if (o->mVertexAnimationInstances.empty() || !Above().mGetVertexAnimationSample) return 0;
     const int n = std::clamp(mesh->mAnimatedVertexCount, 0, src->mNumVerts);
     if (n == 0) return 0;
     const size_t stride = size_t(src->mVertSize);
@@ -88,12 +90,12 @@ int BlendVertexAnimations(RenderObject_Mesh* o, const Q5VertexBuffer* src) {
         const int numVerts = std::max(0, va.mNumVertices);
         float c = 0.0f;
         samples.clear();
-        if (K::sServices.mGetVertexAnimationSample(o, k, false, samples, c) &&
+        if (Above().mGetVertexAnimationSample(o, k, false, samples, c) &&
             K::BlendAnimatedPositions(sAnimatedCopy.data(), int(stride), n, va.mStartIndex, samples.data(),
                                       std::min(numVerts, int(samples.size())), c))
             o->mbVertexPositionsAnimated = true;
         samples.clear();
-        if (normalAt >= 0 && K::sServices.mGetVertexAnimationSample(o, k, true, samples, c) &&
+        if (normalAt >= 0 && Above().mGetVertexAnimationSample(o, k, true, samples, c) &&
             K::BlendAnimatedNormals(sAnimatedCopy.data(), int(stride), normalAt, n, va.mStartIndex, samples.data(),
                                     std::min(numVerts, int(samples.size())), c))
             o->mbVertexNormalsAnimated = true;
@@ -129,7 +131,7 @@ void RenderObject_MeshSkinning::DoSoftwareSkinning(RenderObject_Mesh* o, Skeleto
 
     thread_local std::vector<Transform> joints;
     joints.clear();
-    bool posed = skeleton && mesh->mSkinningData.GetSize() > 0 && sServices.mGetJointTransforms(skeleton, o, joints);
+    bool posed = skeleton && mesh->mSkinningData.GetSize() > 0 && Above().mGetJointTransforms(skeleton, o, joints);
 
     thread_local std::vector<SkinningRun> runs;
     runs.clear();

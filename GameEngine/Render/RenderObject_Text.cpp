@@ -13,10 +13,13 @@
 #include "ObjectModel/Flags.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/PropertySet.h"
+#include "Render/RenderServices.h"
 #include "Scene/Agent.h"
 #include "Scene/Node.h"
 
-RenderObject_Text::Services RenderObject_Text::sServices;
+// What this file needs of the layers above it.
+static RenderObject_Text::Services& Above() { return GetRenderServices().mText; }
+
 bool RenderObject_Text::msbRenderEmptyChars = false;
 uint64_t RenderObject_Text::smRebuildCount = 0;
 
@@ -530,10 +533,10 @@ int RenderObject_Text::GetLines(DCArray<String>* out, const String& text) {
 
 void RenderObject_Text::SetPlaybackController(PlaybackController* controller) {
     if (controller == mpPlaybackController) return;
-    if (controller) sServices.mModifyControllerRefCount(controller, 1);
+    if (controller) Above().mModifyControllerRefCount(controller, 1);
     PlaybackController* old = mpPlaybackController;
     mpPlaybackController = controller;
-    if (old) sServices.mModifyControllerRefCount(old, -1);
+    if (old) Above().mModifyControllerRefCount(old, -1);
 }
 
 void RenderObject_Text::SetCurDisplayPage(int page) {
@@ -547,9 +550,9 @@ void RenderObject_Text::SetCurDisplayPage(int page) {
 float RenderObject_Text::GetPercentToDisplay() const {
     if (mPercentToDisplay < 1.0f) return mPercentToDisplay;
     if (mpPlaybackController) {
-        const float length = sServices.mGetControllerLength(mpPlaybackController);
+        const float length = Above().mGetControllerLength(mpPlaybackController);
         if (length > 0.75f) {
-            const float p = sServices.mGetControllerTime(mpPlaybackController) / (length - 0.75f);
+            const float p = Above().mGetControllerTime(mpPlaybackController) / (length - 0.75f);
             if (!(p > 0.0f)) return 0.0f;
             return p >= 1.0f ? 1.0f : p;
         }
@@ -580,8 +583,8 @@ bool RenderObject_Text::AdvanceDisplayPage() {
     float f = 1.0f;
     const int next = mCurDisplayPage + 1;
     if (next >= 0 && next < int(mPageStarts.size()) && !mText.empty()) f = float(mPageStarts[next]) / TextLength();
-    const float length = sServices.mGetControllerLength(mpPlaybackController);
-    const float d = f * length - sServices.mGetControllerTime(mpPlaybackController);
-    sServices.mAdvanceControllerTopParent(mpPlaybackController, d);
+    const float length = Above().mGetControllerLength(mpPlaybackController);
+    const float d = f * length - Above().mGetControllerTime(mpPlaybackController);
+    Above().mAdvanceControllerTopParent(mpPlaybackController, d);
     return true;
 }

@@ -47,9 +47,7 @@ public:
         Service<bool(const HandleBase& dlg, const String& node, String& out)>    mGetDlgNodeText;
         // Hands one draw record of pass 5 to the frame.
         Service<void(const Q5OverlayDraw&, const RenderParameters&)> mSubmit;
-        Service<bool()> mGameWindowExists;
     };
-    static Services sServices;
 
     // Glyphs of width 0 or less are laid out and drawn when set (a script switch).
     static bool msbRenderEmptyChars;

@@ -7,13 +7,18 @@
 
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Quaternion.h"
+#include "Game/GameWindow.h"
 #include "Platforms/GL/GLApi.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_Text.h"
+#include "Render/RenderServices.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
 #include "Scene/Node.h"
 #include "Scene/Selectable.h"
+
+// What this file needs of the layers above it.
+static RenderObject_Text::Services& Above() { return GetRenderServices().mText; }
 
 namespace {
 
@@ -32,9 +37,9 @@ void RenderObject_Text::CreateText() {
     String fetched;
     // A classic dialog that is named but does not load gives way to the Dialog 2.0 source.
     if (!mhDialogFile.IsEmpty() && mhDialogFile.GetHandleObjectPointer()) {
-        if (sServices.mGetDialogLineText(mhDialogFile, mDialogTextResource, fetched)) mText = fetched;
+        if (Above().mGetDialogLineText(mhDialogFile, mDialogTextResource, fetched)) mText = fetched;
     } else if (!mhDlgFile.IsEmpty() && !mDlgNodeName.empty()) {
-        if (sServices.mGetDlgNodeText(mhDlgFile, mDlgNodeName, fetched)) mText = fetched;
+        if (Above().mGetDlgNodeText(mhDlgFile, mDlgNodeName, fetched)) mText = fetched;
     }
     ComputePages();
     if (mText.empty() && !(mFlags & eBackground)) return;
@@ -212,7 +217,7 @@ void RenderObject_Text::Render(const RenderParameters& params) {
     if (!font) return;
     if (!(mColor.a >= 0.000001f) && !(mFlags & eBackground)) return;
     if (!params.mPasses.TestPass(eRenderPassAlpha)) return;
-    if (!sServices.mGameWindowExists()) return;
+    if (!GameWindow::smpGameWin) return;
     Agent* agent = mpAgent;
     if (!agent) return;
     Ptr<Camera> camera = agent->GetViewCamera();
@@ -254,7 +259,7 @@ void RenderObject_Text::Render(const RenderParameters& params) {
 
     CRect rect;
     if (RenderDevice::sbForceAspectRatio) rect = RenderDevice::GetCurrentLogicalViewport();
-    else if (!RenderDevice::sServices.mGetGameWindowRect(rect)) return;
+    else if (!GetRenderServices().mDevice.mGetGameWindowRect(rect)) return;
     if (rect.Width() <= 0 || rect.Height() <= 0 || mRefScreenSize.y == 0.0f) return;
     const float aspect = float(rect.Width()) / float(rect.Height());
     const float RW = mRefScreenSize.x, RH = mRefScreenSize.y;
@@ -295,7 +300,7 @@ void RenderObject_Text::Render(const RenderParameters& params) {
         d.mMaxIndex = 11;
         d.mStart = 0;
         d.mNumPrimitives = 14;
-        sServices.mSubmit(d, params);
+        Above().mSubmit(d, params);
     }
     if (mText.empty()) return;
     const int ps = mPageStarts[mCurDisplayPage], pe = mPageStarts[mCurDisplayPage + 1];
@@ -338,7 +343,7 @@ void RenderObject_Text::Render(const RenderParameters& params) {
                 d.mMaxIndex = mGlyphVertexCount - 1;
                 d.mStart = start;
                 d.mNumPrimitives = tris;
-                sServices.mSubmit(d, params);
+                Above().mSubmit(d, params);
             }
             start = end;
         }

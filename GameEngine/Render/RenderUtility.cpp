@@ -12,8 +12,11 @@
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 
-RenderUtility::Services RenderUtility::sServices;
+// What this file needs of the layers above it.
+static RenderUtility::Services& Above() { return GetRenderServices().mUtility; }
+
 RenderUtility::Data RenderUtility::mData;
 
 namespace {
@@ -48,7 +51,7 @@ void RenderUtility::Shutdown() {
 }
 
 double RenderUtility::Now() {
-    if (sServices.mSeconds) return sServices.mSeconds();
+    if (Above().mSeconds) return Above().mSeconds();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -73,7 +76,7 @@ void RenderUtility::RenderBillboard(Q5Texture* texture, const Vector2& size, con
     MatrixOrthographicOffCenterLH(&d.mProjection, 0.0f, size.x, 0.0f, size.y, 0.0f, 1.0f);
     d.mPosition = position;
     d.mScale = scale;
-    sServices.mDraw(d);
+    Above().mDraw(d);
 }
 
 void RenderUtility::DrawAlphaCircle(int x, int y, int width, int height) {
@@ -81,7 +84,7 @@ void RenderUtility::DrawAlphaCircle(int x, int y, int width, int height) {
     if (RenderDevice::sbForceAspectRatio) {
         area = RenderDevice::GetCurrentLogicalViewport();
     } else {
-        if (!RenderDevice::sServices.mGetGameWindowRect(area)) return;
+        if (!GetRenderServices().mDevice.mGetGameWindowRect(area)) return;
         x = std::clamp(x, 0, area.Width());
         y = std::clamp(y, 0, area.Height());
     }
@@ -103,7 +106,7 @@ void RenderUtility::DrawRectFullScreen(Q5Texture* texture, const Color& color, b
     Q5OverlayDraw d = Quad(texture, color, RenderDevice::kBlendNormal);
     const float left = (1.0f - r) * 0.5f;
     MatrixOrthographicOffCenterLH(&d.mProjection, left, left + r, 0.0f, 1.0f, 0.0f, 1.0f);
-    sServices.mDraw(d);
+    Above().mDraw(d);
 }
 
 void RenderUtility::DrawFullScreenEffect(const HandleBase& effect, int pass) {
@@ -111,24 +114,24 @@ void RenderUtility::DrawFullScreenEffect(const HandleBase& effect, int pass) {
     MatrixOrthographicOffCenterLH(&d.mProjection, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f);
     d.mpEffectBinary = &effect;
     d.mEffectPass = pass;
-    sServices.mDraw(d);
+    Above().mDraw(d);
 }
 
 void RenderUtility::DisplaySlashScreens() {
     std::set<String> names;
-    sServices.mGetResourceNames(names, StringMask("qvn_splash*.*"));
+    Above().mGetResourceNames(names, StringMask("qvn_splash*.*"));
     for (const String& name : names) {
         Handle<Q5Texture> splash(name);
         Q5Texture* texture = splash.GetObject();
         if (!texture) continue;
         const double start = Now();
         do {
-            if (sServices.mBeginScene()) {
+            if (Above().mBeginScene()) {
                 DrawRectFullScreen(texture, Color(1.0f, 1.0f, 1.0f, 1.0f), true);
-                sServices.mEndScene();
+                Above().mEndScene();
             }
-            sServices.mPresent();
-            sServices.mProcessExitRequests(false);
+            Above().mPresent();
+            Above().mProcessExitRequests(false);
         } while (Now() - start < kSplashSeconds);
     }
 }

@@ -34,7 +34,6 @@ public:
         Service<void()> mEndScene;
         Service<void()> mPresent;
     };
-    static Services sServices;
 
     static constexpr double kSplashSeconds = 2.5;
 

@@ -13,10 +13,14 @@
 #include "Scene/AgentModules.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
+#include "Scene/SceneServices.h"
 #include "Scene/SkeletonInstance.h"
 #include "Scene/Trigger.h"
 #include "Script/ScriptManager.h"
 #include "lua.h"
+
+// What this file needs of the layers above it.
+static Scene::Services& Above() { return GetSceneServices().mScene; }
 
 LinkedListBase<Agent, 0> Agent::msAgentList;
 LinkedListBase<Agent, 1> Agent::msNewAgentList;
@@ -151,7 +155,7 @@ void Agent::SetupNewAgents() {
     for (WeakPtr<Agent>& a : setUp)
         if (a) a->AttachFromSceneProperties();
     setUp.clear();
-    if (Scene::sServices.mRestoreAgents) Scene::sServices.mRestoreAgents();
+    if (Above().mRestoreAgents) Above().mRestoreAgents();
     PropertySet::UpdatePropertyChanges();
     sbRunning = false;
 }
@@ -244,7 +248,7 @@ void Agent::SetVisibile(bool visible) {
     if (mbHidden == !visible) return;
     mbHidden = !visible;
     if (PropertySet* props = GetPropertySet()) props->SetKeyValue(RuntimeVisibleKey(), visible, true);
-    if (Scene::sServices.mSetWalkAnimatorHidden) Scene::sServices.mSetWalkAnimatorHidden(this, mbHidden);
+    if (Above().mSetWalkAnimatorHidden) Above().mSetWalkAnimatorHidden(this, mbHidden);
     if (mpScene && mpScene->GetAgent() == this) mpScene->SetHidden(!visible);
 }
 

@@ -6,6 +6,7 @@
 
 #include "Containers/StdGlobals.h"
 #include "Game/InputAgentServices.h"
+#include "Game/GameServices.h"
 #include "ObjectModel/PropertySet.h"
 #include "Scene/AfterEffect.h"
 #include "Scene/Agent.h"
@@ -15,6 +16,7 @@
 #include "Scene/RenderObject_Viewport.h"
 #include "Scene/Rollover.h"
 #include "Scene/Scene.h"
+#include "Scene/SceneServices.h"
 #include "Scene/Selectable.h"
 #include "Scene/Skeleton.h"
 #include "Scene/Trigger.h"
@@ -85,7 +87,7 @@ void InitializeAgentModules() {
     };
     Skeleton::RegisterTypes();
     for (const auto& [handle, name] : files) *handle = Handle<PropertySet>(*name);
-    InputAgentServices& picking = InputAgentServices::sServices;
+    GameServices& picking = GetGameServices();
     picking.mFindAgentAtScreenPos = &AgentAtScreenPos;
     picking.mIsAgentUnderDevicePos = &AgentUnderDevicePos;
 }
@@ -99,7 +101,8 @@ void SetupAgentModules(Ptr<Agent> agent) {
 }
 
 void ShutdownAgentModules() {
-    InputAgentServices::sServices = InputAgentServices();
+    GetGameServices().mFindAgentAtScreenPos = nullptr;
+    GetGameServices().mIsAgentUnderDevicePos = nullptr;
     for (AgentModule& m : sModules) m.mpProps->Clear();
     shCursorProps.Clear();
 }
@@ -108,5 +111,5 @@ void Renderable::OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProp
     PropertySet* props = agent ? agent->GetPropertySet() : nullptr;
     if (!props || moduleProps.IsEmpty() || !props->IsMyParent(moduleProps, true)) return;
     // The mesh render object is rendering's.
-    Scene::sServices.mAttachMeshRenderObject(agent);
+    GetSceneServices().mScene.mAttachMeshRenderObject(agent);
 }

@@ -11,8 +11,11 @@
 #include "Game/GameWindow.h"
 #include "ObjectModel/PropertySet.h"
 #include "Scene/Scene.h"
+#include "Scene/SceneServices.h"
 
-Camera::Services Camera::sServices;
+// What this file needs of the layers above it.
+static Camera::Services& Above() { return GetSceneServices().mCamera; }
+
 LinkedListBase<Camera, 0> Camera::smCameraList;
 LinkedListBase<Camera, 1> Camera::smOrthoCameraList;
 
@@ -119,9 +122,9 @@ static bool GetDeviceRect(CRect& rect) {
 bool Camera::GetReferenceRect(CRect& rect, float& aspect) {
     CRect device;
     if (!GetDeviceRect(device)) return false;
-    if (sServices.mForceAspectRatio()) {
-        rect = sServices.mGetCurrentLogicalViewport();
-        aspect = sServices.mGetGameContentAspectRatio();
+    if (Above().mForceAspectRatio()) {
+        rect = Above().mGetCurrentLogicalViewport();
+        aspect = Above().mGetGameContentAspectRatio();
     } else {
         rect = device;
         aspect = device.Height() ? (float)device.Width() / (float)device.Height() : 1.0f;
@@ -169,7 +172,7 @@ Matrix4& Camera::GetProjectionMatrix() {
     if (!GetReferenceRect(rect, aspect)) return mProjectionMatrix;
     float h = 0.0f, v = 0.0f;
     GetAdjustedFOV(h, v);
-    if (sServices.mForceAspectRatio()) {
+    if (Above().mForceAspectRatio()) {
         MatrixPerspectiveFovRH(&mProjectionMatrix, v, aspect, mNearClip, mFarClip);
     } else {
         const double height = 2.0 * mNearClip * std::tan(v * 0.5);
@@ -272,12 +275,12 @@ float Camera::GetPixelScale(const Vector3& worldPos, float maxDepth, float minDe
 
 Vector2 Camera::DeviceToViewport(const Vector2& p) const {
     if (!GameWindow::smpGameWin) return Vector2(0.0f, 0.0f);
-    const CRect vp = sServices.mGetCurrentLogicalViewport();
+    const CRect vp = Above().mGetCurrentLogicalViewport();
     return Vector2(p.x - (float)vp.left, p.y - (float)vp.top);
 }
 
 Vector2 Camera::ViewportRelativeToAbsolute(const Vector2& v) const {
-    const CRect vp = sServices.mGetCurrentLogicalViewport();
+    const CRect vp = Above().mGetCurrentLogicalViewport();
     return Vector2((float)vp.Width() * std::clamp(v.x, 0.0f, 1.0f), (float)vp.Height() * std::clamp(v.y, 0.0f, 1.0f));
 }
 
@@ -286,7 +289,7 @@ Vector3 Camera::ViewportPosToDirVector(int x, int y) {
     float aspect = 1.0f;
     if (!GetReferenceRect(rect, aspect)) return Vector3::Forward;
     const int w = rect.Width(), hgt = rect.Height();
-    if (sServices.mForceAspectRatio()) {
+    if (Above().mForceAspectRatio()) {
         x = std::clamp(x, 0, std::max(w, 0));
         y = std::clamp(y, 0, std::max(hgt, 0));
     }

@@ -28,7 +28,6 @@ public:
         Service<CRect()> mGetCurrentLogicalViewport;   // RenderDevice::GetCurrentLogicalViewport
         Service<float()> mGetGameContentAspectRatio;   // RenderDevice::GetGameContentAspectRatio
     };
-    static Services sServices;
 
     Camera();
     Camera(const Camera&) = delete;

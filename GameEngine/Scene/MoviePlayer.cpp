@@ -5,16 +5,19 @@
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/PropertySet.h"
+#include "Scene/SceneServices.h"
+
+// What this file needs of the layers above it.
+static MoviePlayer::Services& Above() { return GetSceneServices().mMoviePlayer; }
 
 LinkedListBase<MoviePlayer, 0> MoviePlayer::smMoviePlayerList;
-MoviePlayer::Services MoviePlayer::sServices;
 
 void MoviePlayer::ControllerRef::Reset(PlaybackController* controller) {
     if (controller == mpController) return;
-    if (controller) sServices.mModifyControllerRefCount(controller, 1);
+    if (controller) Above().mModifyControllerRefCount(controller, 1);
     PlaybackController* old = mpController;
     mpController = controller;
-    if (old) sServices.mModifyControllerRefCount(old, -1);
+    if (old) Above().mModifyControllerRefCount(old, -1);
 }
 
 MoviePlayer::MoviePlayer(const MoviePlayer& other)
@@ -78,14 +81,14 @@ void MoviePlayer::SetMovieName(const String& name) {
 // ---- The texture link
 
 void MoviePlayer::Unlink() {
-    if (mpAgent) sServices.mLinkTexture(mpAgent, this, String());
+    if (mpAgent) Above().mLinkTexture(mpAgent, this, String());
 }
 
 void MoviePlayer::RelinkTexture() {
-    if (mpAgent) sServices.mLinkTexture(mpAgent, this, mTextureName);
+    if (mpAgent) Above().mLinkTexture(mpAgent, this, mTextureName);
 }
 
-bool MoviePlayer::IsLinkedToTexture() const { return mpAgent && sServices.mIsLinkedToTexture(mpAgent, this); }
+bool MoviePlayer::IsLinkedToTexture() const { return mpAgent && Above().mIsLinkedToTexture(mpAgent, this); }
 
 void MoviePlayer::SetTextureName(const String& name) {
     if (name == mTextureName) return;

@@ -27,7 +27,6 @@ public:
         Service<void(Agent*, MoviePlayer*, const String& texture)> mLinkTexture;
         Service<bool(Agent*, const MoviePlayer*)> mIsLinkedToTexture;
     };
-    static Services sServices;
 
     // A counted reference to the controller the player follows.
     class ControllerRef {

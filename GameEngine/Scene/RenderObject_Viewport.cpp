@@ -6,8 +6,7 @@
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
-
-RenderObject_Viewport::Services RenderObject_Viewport::sServices;
+#include "Scene/SceneServices.h"
 
 // The table that writes the keys also names them, so the two cannot drift.
 static const Symbol& Key(int i) {
@@ -31,7 +30,7 @@ void Viewport::OnSetupAgent(Ptr<Agent>& agent, Handle<PropertySet>& moduleProps)
 }
 
 RenderObject_Viewport::RenderObject_Viewport(Ptr<Scene> scene)
-    : mpRenderInstManager(Scene::sServices.mCreateRenderInstManager()), mpScene(scene) {
+    : mpRenderInstManager(GetSceneServices().mScene.mCreateRenderInstManager()), mpScene(scene) {
     if (mpScene) mpScene->AddRenderViewport(this);
 }
 
@@ -57,7 +56,7 @@ void RenderObject_Viewport::SetAgent(Ptr<Agent> agent) {
 
 bool RenderObject_Viewport::GetViewport(Q5RenderViewport& out) const {
     if (mbViewportRelative) {
-        const CRect base = sServices.mGetBaseViewport();
+        const CRect base = GetSceneServices().mViewport.mGetBaseViewport();
         const float bw = (float)(base.right - base.left), bh = (float)(base.bottom - base.top);
         out.mX = base.left + (int)(bw * mViewportOrigin.x);
         out.mY = base.top + (int)(bh * mViewportOrigin.y);
@@ -80,12 +79,13 @@ void RenderObject_Viewport::Render(const Q5RenderPasses& passes) {
     Agent* eye = info ? info->mpAgent.get() : nullptr;
     Camera* camera = eye ? eye->GetNode()->GetObjData<Camera>(Symbol::EmptySymbol, false) : nullptr;
     if (!camera) return;
-    Scene::sServices.mCollectRenderInstances(mpScene, mpRenderInstManager.get(), camera, sServices.mGetDefaultCullingMode(),
-                                             passes, 1);
+    SceneServices& above = GetSceneServices();
+    above.mScene.mCollectRenderInstances(mpScene, mpRenderInstManager.get(), camera,
+                                         above.mViewport.mGetDefaultCullingMode(), passes, 1);
 }
 
 void RenderObject_Viewport::RenderEnd() {
-    if (mpRenderInstManager) Scene::sServices.mClearRenderInstances(mpRenderInstManager.get());
+    if (mpRenderInstManager) GetSceneServices().mScene.mClearRenderInstances(mpRenderInstManager.get());
 }
 
 void RenderObject_Viewport::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {

@@ -41,7 +41,6 @@ public:
         Service<CRect()> mGetBaseViewport;
         Service<Q5CullingModeInterface*()> mGetDefaultCullingMode;
     };
-    static Services sServices;
 
     // With a scene, joins the scene's viewports. The render-instance manager
     // is made by rendering (Scene::Services::mCreateRenderInstManager).

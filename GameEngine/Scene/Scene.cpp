@@ -14,6 +14,10 @@
 #include "Scene/LightGroup.h"
 #include "Scene/LightInstance.h"
 #include "Scene/SceneRenderObject.h"
+#include "Scene/SceneServices.h"
+
+// What this file needs of the layers above it.
+static Scene::Services& Above() { return GetSceneServices().mScene; }
 
 // The record list is never written by the member walk: the scene's own
 // serializer writes the records after the members.
@@ -22,7 +26,6 @@ struct MetaTypeName<LinkedListBase<Scene::AgentInfo, 0>> {
     static String Get() { return "LinkedList<Scene::AgentInfo>"; }
 };
 
-Scene::Services Scene::sServices;
 LinkedListBase<Scene, 0> Scene::msActiveSceneList;
 String Scene::mDoOpenSceneName;
 String Scene::mDoOpenSceneNameEntryPoint;
@@ -38,8 +41,8 @@ const Symbol& Scene::kSceneAttachedAgentKey = StdGlobals::kSceneAttachedAgentKey
 const Symbol& Scene::kSceneAttachedNodeKey = StdGlobals::kSceneAttachedNodeKey;
 
 Scene::Scene()
-    : mpRenderInstManager(sServices.mCreateRenderInstManager()),
-      mpShadowLightManager(sServices.mCreateShadowLightManager(this)) {}
+    : mpRenderInstManager(Above().mCreateRenderInstManager()),
+      mpShadowLightManager(Above().mCreateShadowLightManager(this)) {}
 
 Scene::Scene(const Scene&) : Scene() {}
 

@@ -127,7 +127,6 @@ public:
         // The "Walk Boxes" key callback (its value type is movement's); none: the key is not followed.
         Service<FunctionBase*(Scene*)> mMakeWalkBoxesCallback;
     };
-    static Services sServices;
 
     // Flags word bits.
     enum : int { eExcludeFromSaveGames = 0x1, eStopMotion = 0x2 };

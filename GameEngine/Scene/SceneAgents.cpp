@@ -6,6 +6,10 @@
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "Scene/Scene.h"
+#include "Scene/SceneServices.h"
+
+// What this file needs of the layers above it.
+static Scene::Services& Above() { return GetSceneServices().mScene; }
 
 static const Symbol& RuntimeVisibleKey() {
     static const Symbol sKey(Agent::kRuntimeVisibilityKey);
@@ -14,7 +18,7 @@ static const Symbol& RuntimeVisibleKey() {
 
 // The save-load manager's sets by name; without it they live in the object cache.
 static Handle<PropertySet> GetRuntimeProperties(const String& name) {
-    if (Scene::sServices.mGetRuntimeProperties) return Scene::sServices.mGetRuntimeProperties(name);
+    if (Above().mGetRuntimeProperties) return Above().mGetRuntimeProperties(name);
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
     if (!cache) return Handle<PropertySet>();
     if (HandleObjectInfo* info = cache->FindCachedObject(name)) {
@@ -25,8 +29,8 @@ static Handle<PropertySet> GetRuntimeProperties(const String& name) {
 }
 
 static void ReleaseRuntimePropertySet(Handle<PropertySet>& set) {
-    if (Scene::sServices.mReleaseRuntimeProperties) {
-        Scene::sServices.mReleaseRuntimeProperties(set);
+    if (Above().mReleaseRuntimeProperties) {
+        Above().mReleaseRuntimeProperties(set);
         return;
     }
     if (ObjCacheMgr::spGlobalObjCache) ObjCacheMgr::spGlobalObjCache->FlushCachedObject(set.GetHandleObjectInfo());

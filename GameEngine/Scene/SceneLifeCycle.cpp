@@ -10,9 +10,13 @@
 #include "Scene/RenderObject_Viewport.h"
 #include "Scene/Scene.h"
 #include "Scene/SceneRenderObject.h"
+#include "Scene/SceneServices.h"
 #include "Scene/Trigger.h"
 #include "Script/ScriptManager.h"
 #include "lua.h"
+
+// What this file needs of the layers above it.
+static Scene::Services& Above() { return GetSceneServices().mScene; }
 
 template <class RenderObject>
 static bool AgentHidden(const RenderObject* obj) { return obj->GetAgent() && obj->GetAgent()->IsHidden(); }
@@ -87,7 +91,7 @@ void Scene::UpdateScenes() {
                 scene->Initialize();
                 if (!entryPoint.empty()) ScriptManager::Execute(entryPoint);
                 scene->CallSceneFunction("EngineOnSceneOpenFinished");
-                if (sServices.mResetSubtitleSequences) sServices.mResetSubtitleSequences();
+                if (Above().mResetSubtitleSequences) Above().mResetSubtitleSequences();
                 scene->Preload();
             }
         }
@@ -149,7 +153,7 @@ void Scene::Shutdown() {
     const bool wasActive = mbActive;
     mbShuttingDown = true;
     mCameraChangeCallbacks.clear();
-    sServices.mCollectControllers();
+    Above().mCollectControllers();
     DeleteLightGroups();
     if (mbActive) UnlockReferencedScenes();
     ClearReferencedAgents();
@@ -176,10 +180,10 @@ void Scene::Shutdown() {
 }
 
 void Scene::ShutdownAll() {
-    if (sServices.mDeleteAllPaletteClassStatus) sServices.mDeleteAllPaletteClassStatus();
-    if (sServices.mShutdownDialogs) sServices.mShutdownDialogs();
+    if (Above().mDeleteAllPaletteClassStatus) Above().mDeleteAllPaletteClassStatus();
+    if (Above().mShutdownDialogs) Above().mShutdownDialogs();
     Trigger::ClearAllAgents();
-    if (sServices.mStopAllMovingAgents) sServices.mStopAllMovingAgents();
+    if (Above().mStopAllMovingAgents) Above().mStopAllMovingAgents();
     while (!msActiveSceneList.empty()) msActiveSceneList.head()->Shutdown();
 }
 
@@ -254,14 +258,14 @@ void Scene::Preload() {
 
 void Scene::Render(Camera* camera, Q5CullingModeInterface* culling, const Q5RenderPasses& passes) {
     if (mbHidden) return;
-    sServices.mHandOnAfterEffectSettings(this, camera);
-    if (camera) sServices.mCollectRenderInstances(this, mpRenderInstManager.get(), camera, culling, passes, 0);
+    Above().mHandOnAfterEffectSettings(this, camera);
+    if (camera) Above().mCollectRenderInstances(this, mpRenderInstManager.get(), camera, culling, passes, 0);
     for (RenderObject_Viewport* vp : mViewports)
         if (!AgentHidden(vp)) vp->Render(passes);
 }
 
 void Scene::RenderEnd() {
-    if (mpRenderInstManager) sServices.mClearRenderInstances(mpRenderInstManager.get());
+    if (mpRenderInstManager) Above().mClearRenderInstances(mpRenderInstManager.get());
     for (RenderObject_Viewport* vp : mViewports) vp->RenderEnd();
 }
 

@@ -9,8 +9,12 @@
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
 #include "Scene/SceneInstData.h"
+#include "Scene/SceneServices.h"
 #include "Script/ScriptManager.h"
 #include "lua.h"
+
+// What this file needs of the layers above it.
+static Scene::Services& Above() { return GetSceneServices().mScene; }
 
 // ---- The module
 
@@ -34,7 +38,7 @@ SceneInstData::SceneInstData(Ptr<Agent> agent) : mpAgent(agent), mpScene(agent->
     AddKey<Color>(props, "Shadow Color", s, &Scene::SetShadowColor);
     AddKey<bool>(props, "Scene Enable Stop Motion", s, &Scene::SetStopMotion);
     AddKey<String>(props, "Active Camera", s, static_cast<void (Scene::*)(const String&)>(&Scene::SetViewCamera));
-    if (FunctionBase* walkBoxes = Scene::sServices.mMakeWalkBoxesCallback(s)) props->AddCallback(Symbol("Walk Boxes"), walkBoxes);
+    if (FunctionBase* walkBoxes = Above().mMakeWalkBoxesCallback(s)) props->AddCallback(Symbol("Walk Boxes"), walkBoxes);
     AddKey<int>(props, "Scene Render Priority", s, &Scene::SetPriority);
     AddKey<bool>(props, "Exclude From Save Games", s, &Scene::SetExcludeFromSaveGames);
     AddKey<float>(props, "Scene Time Scale", s, &Scene::SetTimeScale);
@@ -82,7 +86,7 @@ SceneInstData::~SceneInstData() {
 void Scene::SetTimeScale(float scale) {
     if (scale == mTimeScale) return;
     mTimeScale = scale;
-    sServices.mResyncControllers(this);
+    Above().mResyncControllers(this);
 }
 
 static void SetIfNotNegative(float& target, float v) {
@@ -182,7 +186,7 @@ void Scene::DestroyCameraLayer(const String& name, int64_t owner) {
     mCameraLayers.erase(it);
     delete layer;
     if (wasView) DoCameraChangeCallback();
-    sServices.mDelayRendering(1);
+    Above().mDelayRendering(1);
 }
 
 Ptr<Camera> Scene::GetViewCamera() {

@@ -9,8 +9,10 @@
 #include "Foundation/Metrics.h"
 #include "ObjectModel/PropertySet.h"
 #include "Scene/Scene.h"
+#include "Scene/SceneServices.h"
 
-SkeletonInstance::Services SkeletonInstance::sServices;
+// What this file needs of the layers above it.
+static SkeletonInstance::Services& Above() { return GetSceneServices().mSkeleton; }
 
 // ---- Node data
 
@@ -52,13 +54,13 @@ SkeletonInstance::SklNodeData& SkeletonInstance::SklNodeData::operator=(SklNodeD
 SkeletonInstance::SklNodeData::~SklNodeData() { ReleaseMixer(); }
 
 void SkeletonInstance::SklNodeData::ReleaseMixer() {
-    if (mpMixer) sServices.mDeleteMixer(mpMixer);
+    if (mpMixer) Above().mDeleteMixer(mpMixer);
     mpMixer = nullptr;
     mMixerFlags = 0;
 }
 
 AnimationMixerBase* SkeletonInstance::SklNodeData::GetMixer() {
-    if (!mpMixer) mpMixer = sServices.mNewMixer();
+    if (!mpMixer) mpMixer = Above().mNewMixer();
     return mpMixer;
 }
 
@@ -73,7 +75,7 @@ void SkeletonInstance::SklNodeData::Update(bool quantized, const Vector3& scale)
     const Transform base = (mFlags & eFromEntry) ? node->mLocalTransform : Transform::kIdentity;
     Transform t = Transform::kZero;
     float c[2] = {0.0f, 0.0f};
-    if (mpMixer) sServices.mComputeValue(mpMixer, &t, c);
+    if (mpMixer) Above().mComputeValue(mpMixer, &t, c);
     if (c[0] > 0.0f) {
         if (mMixerFlags & eMixHomogenized) {
             if (mBoneLength > 0.000001f) t.mTrans = (t.mTrans * mBoneLength) * mHomogeneousRot;
@@ -161,7 +163,7 @@ void SkeletonInstance::SortAdditionalNodes() {
 
 bool SkeletonInstance::AddAnimatedValue(Ptr<PlaybackController>& controller, AnimationValueInterfaceBase* value) {
     if (!value || !controller) return false;
-    const ValueInfo info = sServices.mDescribeValue(value);
+    const ValueInfo info = Above().mDescribeValue(value);
     SklNodeData* target = nullptr;
     if (Skeleton* s = mhSkeleton.GetObject()) {
         const int i = s->FindEntryIndex(info.mName);
@@ -183,13 +185,13 @@ bool SkeletonInstance::AddAnimatedValue(Ptr<PlaybackController>& controller, Ani
         AnimationMixerBase* mixer = target->GetMixer();
         if (!mixer) return false;
         target->mMixerFlags |= kind;
-        sServices.mAddValue(mixer, controller, value);
+        Above().mAddValue(mixer, controller, value);
         return true;
     }
     case ValueInfo::eQuaternion: {
         AnimationMixerBase* mixer = target->GetMixer();
         if (!mixer) return false;
-        sServices.mAddValue(mixer, controller, value);
+        Above().mAddValue(mixer, controller, value);
         return true;
     }
     default:
@@ -200,9 +202,9 @@ bool SkeletonInstance::AddAnimatedValue(Ptr<PlaybackController>& controller, Ani
 void SkeletonInstance::RemoveAnimation(PlaybackController* controller) {
     if (!controller) return;
     for (SklNodeData& d : mNodes)
-        if (d.mpMixer) sServices.mRemoveValue(d.mpMixer, controller);
+        if (d.mpMixer) Above().mRemoveValue(d.mpMixer, controller);
     for (SklNodeAdditionalData* d : mAdditionalNodes)
-        if (d->mpMixer) sServices.mRemoveValue(d->mpMixer, controller);
+        if (d->mpMixer) Above().mRemoveValue(d->mpMixer, controller);
 }
 
 void SkeletonInstance::UpdateAnimation() {

@@ -40,7 +40,6 @@ public:
         Service<void(AnimationMixerBase*, Transform*, float* contributions)>           mComputeValue;
         Service<ValueInfo(AnimationValueInterfaceBase*)>                               mDescribeValue;
     };
-    static Services sServices;
 
     // One animated node: a joint, or an additional node.
     struct SklNodeData {

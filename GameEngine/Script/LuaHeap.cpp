@@ -9,6 +9,7 @@
 #include "Foundation/TimeStamp.h"
 #include "Foundation/iPhoneHeap.h"
 #include "Script/ScriptManager.h"
+#include "Script/ScriptServices.h"
 
 LuaHeap sLuaHeap;
 int ScriptManager::sLuaInMainHeap = 0;
@@ -19,7 +20,7 @@ static double sPassSinceCollect = 0;  // seconds since the last collection, as r
 
 // The script host's clock when its services give one (tests), else the system's.
 static double ElapsedSinceCollect() {
-    const auto& clock = ScriptManager::sServices.mTime;
+    const auto& clock = GetScriptServices().mManager.mTime;
     return clock ? clock() - sgCollectedAt : sgGarbageCollectTime.Elapsed();
 }
 
@@ -33,7 +34,7 @@ static double SecondsSinceCollect() { return sPassClocks ? sPassSinceCollect : E
 
 static void RecordCollect() {
     sgGarbageCollectTime.Reset();
-    if (const auto& clock = ScriptManager::sServices.mTime) sgCollectedAt = clock();
+    if (const auto& clock = GetScriptServices().mManager.mTime) sgCollectedAt = clock();
     sPassSinceCollect = 0;
 }
 

@@ -1,5 +1,6 @@
 // The count hook: interrupt requests, host polls and the instruction guard.
 #include "Script/LuaInterrupt.h"
+#include "Script/ScriptServices.h"
 
 #include <atomic>
 #include <cstring>
@@ -14,7 +15,6 @@ static int sDepth = 0;
 void LuaInterrupt::Request() { sRequested.store(true, std::memory_order_relaxed); }
 bool LuaInterrupt::IsRequested() { return sRequested.load(std::memory_order_relaxed); }
 void LuaInterrupt::Clear() { sRequested.store(false, std::memory_order_relaxed); }
-LuaInterrupt::Services LuaInterrupt::sServices;
 void LuaInterrupt::SetInstructionLimit(long long instructions) { sLimit = instructions; }
 long long LuaInterrupt::GetInstructionLimit() { return sLimit; }
 
@@ -46,7 +46,7 @@ static void Hook(lua_State* L, lua_Debug* event) {
     }
     const int ran = lua_gethookcount(L);
     sCount += ran;
-    const Service<bool()>& poll = LuaInterrupt::sServices.mHostPoll;
+    const Service<bool()>& poll = GetScriptServices().mInterrupt.mHostPoll;
     if (poll && (sSincePoll += ran) >= LuaInterrupt::kPollInstructions) {
         sSincePoll = 0;
         if (poll()) LuaInterrupt::Request();

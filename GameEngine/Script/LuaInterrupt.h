@@ -23,7 +23,6 @@ public:
         // closed window) still interrupts it: true requests an interrupt. Unset: none.
         Service<bool()> mHostPoll;
     };
-    static Services sServices;
 
     // Lua instructions one call into Lua may run before the guard stops it; 0 for no limit.
     static constexpr long long kDefaultInstructionLimit = 1000000000;

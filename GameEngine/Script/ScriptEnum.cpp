@@ -5,6 +5,10 @@
 
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaOperations.h"
+#include "Script/ScriptServices.h"
+
+// What this file needs of the layers above it.
+static ScriptEnum::Services& Above() { return GetScriptServices().mEnum; }
 
 // The run-time types' flags: value type (0x4, 0x8), script enum, on the heap.
 static constexpr uint32_t kEnumTypeFlags = MetaFlag_ValueType | MetaFlag_ValueTypeData | MetaFlag_ScriptEnum | MetaFlag_Heap;
@@ -29,16 +33,14 @@ static MetaOpResult FromString(void* obj, const MetaClassDescription*, const Met
     return eMetaOp_Succeed;
 }
 
-ScriptEnum::Services ScriptEnum::sServices;
-
 // Unset: eMetaOp_Fail.
 static MetaOpResult CreateAnimMixer(void* p, const MetaClassDescription* d, const MetaMemberDescription* m, void* ud) {
-    return ScriptEnum::sServices.mCreateAnimMixer(p, d, m, ud);
+    return Above().mCreateAnimMixer(p, d, m, ud);
 }
 
 static MetaOpResult CreateAnimAdditiveMixer(void* p, const MetaClassDescription* d, const MetaMemberDescription* m,
                                             void* ud) {
-    return ScriptEnum::sServices.mCreateAnimAdditiveMixer(p, d, m, ud);
+    return Above().mCreateAnimAdditiveMixer(p, d, m, ud);
 }
 
 static void InstallOperations(MetaClassDescription* type) {

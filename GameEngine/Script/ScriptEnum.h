@@ -32,5 +32,4 @@ public:
         Service<MetaOperation> mCreateAnimMixer;
         Service<MetaOperation> mCreateAnimAdditiveMixer;
     };
-    static Services sServices;
 };

@@ -8,6 +8,7 @@
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PropertySet.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Script/LUAFunction.h"
@@ -15,8 +16,12 @@
 #include "Script/LuaHeap.h"
 #include "Script/ScriptLoader.h"
 #include "Script/LuaInterrupt.h"
+#include "Script/ScriptServices.h"
 #include "lauxlib.h"
 #include "lualib.h"
+
+// What this file needs of the layers above it.
+static ScriptManager::Services& Above() { return GetScriptServices().mManager; }
 
 lua_State*        ScriptManager::spGlobalState = nullptr;
 lua_State*        ScriptManager::smpExecutingState = nullptr;
@@ -37,7 +42,6 @@ int               ScriptManager::qvScriptObjectMetaTableId = -1;
 const void*       ScriptManager::smpScriptObjectMetaTable = nullptr;
 const void*       ScriptManager::smpGarbageCollectedScriptObjectMetaTable = nullptr;
 bool              ScriptManager::sbShuttingDown = false;
-ScriptManager::Services ScriptManager::sServices;
 
 static const char* const kKeyTexts[ScriptManager::kNumKeyRefs] = {
     "__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code", "type",
@@ -210,7 +214,7 @@ static void MakeMetaTables(lua_State* L) {
 // The object cache asks for full collections, and runs its loading-screen
 // command as a plain call so that the command cannot leave a live thread.
 static void ConnectObjectCache() {
-    ObjCacheMgr::Services& services = ObjCacheMgr::sServices;
+    ObjCacheMgr::Services& services = GetObjectModelServices().mCache;
     if (!services.mGarbageCollect) services.mGarbageCollect = ScriptManager::GarbageCollect;
     if (!services.mExecute)
         services.mExecute = [](const String& command) {
@@ -256,7 +260,7 @@ void ScriptManager::Initialize() {
 
 // A text preference of the engine (parents searched); false when there is none.
 static bool GetPreferenceText(const char* key, String& text) {
-    PropertySet* prefs = ScriptManager::sServices.mPreferences ? ScriptManager::sServices.mPreferences() : nullptr;
+    PropertySet* prefs = Above().mPreferences ? Above().mPreferences() : nullptr;
     return prefs && prefs->GetKeyValue<String>(Symbol(key), text, PropertySet::eSearchParents);
 }
 
@@ -491,10 +495,10 @@ void ScriptManager::Shutdown() {
     sbShuttingDown = true;
     if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache) cache->ClearLoadingCallback();
     if (ExistFunction("InputMapperDeactivateAll")) Execute(String("InputMapperDeactivateAll()"));
-    if (sServices.mClearInputReferences) sServices.mClearInputReferences();
-    sServices.mShutdownSubtitles();
-    sServices.mClearDialogScriptCallbacks();
-    sServices.mClearCallbackLists();
+    if (Above().mClearInputReferences) Above().mClearInputReferences();
+    Above().mShutdownSubtitles();
+    Above().mClearDialogScriptCallbacks();
+    Above().mClearCallbackLists();
     LUAFunction::ClearLuaFunctions();
     DeleteAllScriptObjectsAndThreads();
     if (lua_State* L = spGlobalState) {
@@ -506,7 +510,7 @@ void ScriptManager::Shutdown() {
     spGlobalState = nullptr;
     smpExecutingState = nullptr;
     while (ScriptObject* o = ScriptObject::msGarbageCollectedObjectList.mpHead) DestroyScriptObject(o);
-    if (sServices.mCollectControllers) sServices.mCollectControllers();
+    if (Above().mCollectControllers) Above().mCollectControllers();
     ScriptObject::Shutdown();
     sbShuttingDown = false;
     sbStopping = false;

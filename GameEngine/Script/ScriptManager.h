@@ -289,7 +289,6 @@ public:
         Service<MetaClassDescription*()>       mAgentType;
         Service<Handle<PropertySet>(void* agent)> mAgentProps;   // Agent::GetProps
     };
-    static Services sServices;
 
     // Pushes a key text through its global reference.
     static void PushKey(lua_State* L, KeyRef key);

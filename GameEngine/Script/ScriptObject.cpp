@@ -9,7 +9,11 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "Script/ScriptManager.h"
+#include "Script/ScriptServices.h"
 #include "lauxlib.h"
+
+// What this file needs of the layers above it.
+static ScriptManager::Services& Above() { return GetScriptServices().mManager; }
 
 GPool ScriptObject::smMyGPool(false, "ScriptObject", sizeof(ScriptObject), 1024, 512);
 ScriptObject::List ScriptObject::msObjectList;
@@ -89,7 +93,7 @@ static void RunScriptLockOperation(void* obj, MetaClassDescription* type, int id
 
 // Null until the scene layer is connected: then no wrapper is an agent's.
 static bool IsAgentType(const MetaClassDescription* type) {
-    return type && type == ScriptManager::sServices.mAgentType();
+    return type && type == Above().mAgentType();
 }
 
 static void PushPropsKey(lua_State* L) { lua_pushliteral(L, "mProps"); }
@@ -143,7 +147,7 @@ void ScriptObject::AllocTable(lua_State* L) {
     lua_rawset(L, -3);
     if (mpObject && IsAgentType(mpObjectType)) {
         PushPropsKey(L);
-        if (ScriptManager::PushHandle(L, ScriptManager::sServices.mAgentProps(mpObject))) lua_rawset(L, -3);
+        if (ScriptManager::PushHandle(L, Above().mAgentProps(mpObject))) lua_rawset(L, -3);
         else lua_pop(L, 1);
     }
     int metaTable = -1;
@@ -218,7 +222,7 @@ void ScriptObject::DetachFromWaits() {
         mpWaitController = nullptr;
     }
     if (mWaitDialog == -1) return;
-    const auto& getDialog = ScriptManager::sServices.mGetDialogInstance;
+    const auto& getDialog = Above().mGetDialogInstance;
     if (ScriptWaitable* dialog = getDialog ? getDialog(mWaitDialog) : nullptr)
         dialog->RemoveCompletionCallback(this);
     mWaitDialog = -1;
@@ -393,5 +397,5 @@ void ScriptManager::DeleteAllScriptObjectsAndThreads() {
         t->SetType(ScriptObject::kScriptObjectDead);
         DestroyThread(t);
     }
-    if (sServices.mCollectControllers) sServices.mCollectControllers();
+    if (Above().mCollectControllers) Above().mCollectControllers();
 }

@@ -12,6 +12,7 @@
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "Script/ScriptManager.h"
+#include "Script/ScriptServices.h"
 
 template <class T>
 static const MetaClassDescription* Desc() {
@@ -212,7 +213,7 @@ static String KeyName(lua_State* L, const Symbol& key, int valueIndex) {
 void ScriptManager::SetPropertyValue(lua_State* L, PropertySet* set, const Symbol& key, int index) {
     if (!set) return;
     if (!set->ExistKey(key, true)) {
-        const auto& fromCommandLine = ScriptManager::sServices.mRunningFromCommandLine;
+        const auto& fromCommandLine = GetScriptServices().mManager.mRunningFromCommandLine;
         if (!(fromCommandLine && fromCommandLine()))
             ConsoleMessage(0) << "Key \"" << KeyName(L, key, index) << "\" not found in property set\n";
         return;

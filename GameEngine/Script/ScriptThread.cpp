@@ -9,8 +9,12 @@
 #include "Script/LuaHeap.h"
 #include "Script/LuaInterrupt.h"
 #include "Script/ScriptManager.h"
+#include "Script/ScriptServices.h"
 #include "lauxlib.h"
 #include "lstate.h"
+
+// What this file needs of the layers above it.
+static ScriptManager::Services& Above() { return GetScriptServices().mManager; }
 
 // Only the thread that owns a scratch buffer (the main thread) suspends coroutines.
 bool ScriptManager::CanYield() { return Thread::ExistsTempBuffer(); }
@@ -161,7 +165,7 @@ void ScriptManager::SleepThread(Ptr<ScriptObject> thread, int dialogID) {
     SleepThread(thread);
     if (thread->GetType() != ScriptObject::kScriptObjectSleeping) return;
     thread->mWaitDialog = dialogID;
-    if (ScriptWaitable* dialog = sServices.mGetDialogInstance ? sServices.mGetDialogInstance(dialogID) : nullptr)
+    if (ScriptWaitable* dialog = Above().mGetDialogInstance ? Above().mGetDialogInstance(dialogID) : nullptr)
         dialog->AddCompletionCallback(thread);
 }
 

@@ -1,12 +1,13 @@
 // The one place where the layers get what they need of the layers above them:
 // every service record is filled in here, at the start of GameEngine::Initialize.
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 
 #include <algorithm>
 #include <chrono>
 
 #include "Acting/Acting.h"
 #include "Acting/ActingPaletteClass.h"
+#include "Acting/ActingServices.h"
 #include "Acting/ActorAgentMapper.h"
 #include "Acting/ActingCommand.h"
 #include "Acting/IdleManager.h"
@@ -14,24 +15,29 @@
 #include "Acting/StyleGuide.h"
 #include "Animation/Animation.h"
 #include "Animation/AnimationManager.h"
+#include "Animation/AnimationServices.h"
 #include "Animation/AnimationValueTypes.h"
 #include "Animation/ChoreInst.h"
 #include "Animation/LipSync.h"
 #include "Animation/MeshAnimatedValues.h"
+#include "Animation/MeshVertexAnimation.h"
 #include "Animation/PlaybackController.h"
 #include "Audio/Sound.h"
 #include "Audio/SoundData.h"
 #include "Audio/SoundSystem.h"
 #include "ClassicDialog/ClassicDialogServices.h"
 #include "ClassicDialog/DialogDialogInstance.h"
+#include "ClassicDialog/DialogLineText.h"
 #include "ClassicDialog/DialogManager.h"
 #include "ClassicDialog/DialogUtils.h"
 #include "Containers/Callbacks.h"
 #include "ClassicDialog/DialogResource.h"
 #include "ClassicDialog/DialogUI.h"
 #include "DialogExecution/DlgExecutionServices.h"
+#include "FileSystem/FileSystemServices.h"
 #include "Localization/LocalizationServices.h"
 #include "DialogExecution/DlgManager.h"
+#include "DialogExecution/DlgNodeText.h"
 #include "DialogExecution/DlgContext.h"
 #include "DialogExecution/DlgContextVisitor.h"
 #include "DialogGraph/DlgStructuralNodes.h"
@@ -48,6 +54,7 @@
 #include "FileSystem/FileSysBase.h"
 #include "FileSystem/QVArchive.h"
 #include "Game/GameEngine.h"
+#include "Game/GameServices.h"
 #include "Game/GameEngineObjects.h"
 #include "Game/GameWindow.h"
 #include "Game/InputMapper.h"
@@ -74,12 +81,17 @@
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "Platforms/Host/AppleLayer.h"
+#include "Platforms/Host/HostServices.h"
 #include "Platforms/iPhone/GameWindow_iPhone.h"
 #include "Platforms/iPhone/Platform_iPhone.h"
 #include "Effects/Q5EffectBinary.h"
+#include "Platforms/iPhone/iPhoneServices.h"
 #include "Render/D3DMesh.h"
 #include "Render/Font.h"
+#include "Render/MeshMovieTexture.h"
+#include "Render/MeshSkeletonPose.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Render/GameRender.h"
 #include "Render/Q5RenderCullingManager.h"
@@ -93,6 +105,7 @@
 #include "Render/RenderObject_MeshSkinning.h"
 #include "Render/RenderObjectInterface.h"
 #include "Render/RenderObject_Text.h"
+#include "Render/RenderServices.h"
 #include "Render/RenderUtility.h"
 #include "Scene/Agent.h"
 #include "Scene/AgentModules.h"
@@ -100,10 +113,12 @@
 #include "Scene/MoviePlayer.h"
 #include "Scene/RenderObject_Viewport.h"
 #include "Scene/Scene.h"
+#include "Scene/SceneServices.h"
 #include "Scene/SkeletonInstance.h"
 #include "Scene/Trigger.h"
 #include "Script/LUAFunction.h"
 #include "Script/ScriptManager.h"
+#include "Script/ScriptServices.h"
 #include "Shell/iPhone_Shell.h"
 
 // The object model reaches files and the preferences; the archives the save-game size.
@@ -120,7 +135,7 @@ static void ConnectObjectModelAndFiles() {
             if (!fs) return false;
             return file->IsWrite() ? fs->CloseReplacement(file, keep) : fs->CloseFile(file);
         });
-    ObjCacheMgr::Services& cache = ObjCacheMgr::sServices;
+    ObjCacheMgr::Services& cache = GetObjectModelServices().mCache;
     cache.mResourceExists = [](const String& name) {
         return FileSysBase::pgFileSys && FileSysBase::pgFileSys->ExistResource(name);
     };
@@ -133,102 +148,29 @@ static void ConnectObjectModelAndFiles() {
     };
     cache.mTotalVram = [] { return uint64_t(RenderDevice::mTotalVram); };
     cache.mEstimatedVramUsage = [] { return uint64_t(Q5RenderResource::smTotalEstimatedVramUsage); };
-    QVArchive::sServices.mSaveGameSize = [] { return Platform::GetSaveGameSize(); };
+    GetFileSystemServices().mArchive.mSaveGameSize = [] { return Platform::GetSaveGameSize(); };
 }
 
-// The render device reads the preferences and the game window's device rectangle.
-// Meshes take their bone matrices from the skeleton instance of their agent.
-static const D3DMesh::BonePaletteBinding* BindSkeleton(SkeletonInstance* s, D3DMesh* mesh) {
-    Skeleton* skeleton = s && mesh ? s->GetSkeleton().GetObject() : nullptr;
-    if (!skeleton) return nullptr;
-    return &mesh->ResolveBonePalette(s->GetSkeleton(), skeleton->GetNumEntries(),
-                                     [skeleton](const Symbol& name) { return skeleton->FindEntryIndex(name); });
-}
-
+// Skinned draws and CPU skinning take the skeleton's pose through these; tests
+// put their own in.
 static void ConnectSkinning() {
-    RenderObject_Mesh::Services& mesh = RenderObject_Mesh::sServices;
-    mesh.mGetSkeletonInstance = [](Agent* agent) { return SkeletonInstance::Get(agent); };
-    mesh.mUpdateSkeletonAnimation = [](SkeletonInstance* s) {
-        if (s) s->UpdateAnimation();
-    };
-    mesh.mPrepareBoneMatrices = [](SkeletonInstance* s, D3DMesh* m, Matrix4* out, int count) {
-        return BindSkeleton(s, m) && s->PrepareLinearBoneArray(out, count);
-    };
-    Q5EffectSkinningInterface::sBonePalette = [](const Q5EffectSkinningInterface::Data& d, Matrix4* out, int max) {
-        if (!d.mpSkeleton) return 0;
-        d.mpSkeleton->UpdateAnimation();
-        const D3DMesh::BonePaletteBinding* binding = BindSkeleton(d.mpSkeleton, d.mpMesh);
-        if (!binding || d.mBonePalette < 0 || d.mBonePalette >= (int)binding->mPalettes.size()) return 0;
-        return d.mpSkeleton->PreparePaletteMatrices(binding->mPalettes[(size_t)d.mBonePalette], d.mScale, out, max);
-    };
-    // A deformable mesh is culled where its skeleton's root joint has taken it.
-    Q5CullingModeDefault::sDeformedRootTransform = [](RenderObjectInterface* object, Transform& out) {
-        static const Symbol kRoot("root");
-        Agent* agent = object ? object->GetAgent() : nullptr;
-        SkeletonInstance* s = agent ? SkeletonInstance::Get(agent) : nullptr;
-        SkeletonInstance::SklNodeData* root = s ? s->GetNode(kRoot) : nullptr;
-        if (!root || !root->mNode) return false;
-        s->UpdateAnimation();
-        root->mNode->CalcGlobalPosAndQuat();
-        out = root->mNode->GetGlobalTransform() * ~root->mRestXform;
-        return true;
-    };
-    // CPU skinning: the same pose and the same skinning transforms as the palette.
-    RenderObject_MeshSkinning::sServices.mGetJointTransforms = [](SkeletonInstance* s, RenderObject_Mesh* o,
-                                                                  std::vector<Transform>& joints) {
-        D3DMesh* m = o ? o->mpMesh : nullptr;
-        if (!s || !m) return false;
-        s->UpdateAnimation();
-        const D3DMesh::BonePaletteBinding* binding = BindSkeleton(s, m);
-        if (!binding) return false;
-        // A binding found again for this skeleton does not rewrite the bones'
-        // joint indices, which may still be another skeleton's.
-        for (int b = 0; b < m->mBoneData.GetSize(); ++b) m->mBoneData[b].mSkeletonIndex = unsigned(binding->BoneJoint(b));
-        Node* node = s->GetAgent() ? s->GetAgent()->GetNode() : nullptr;
-        if (node) node->CalcGlobalPosAndQuat();
-        const Transform root = node ? node->GetGlobalTransform() : Transform::kIdentity;
-        joints.clear();
-        joints.reserve((size_t)s->GetNumJoints());
-        for (int i = 0; i < s->GetNumJoints(); ++i) {
-            SkeletonInstance::SklNodeData& d = s->mNodes[i];
-            joints.push_back(d.mNode ? RenderObject_MeshSkinning::JointTransform(d.mNode->GetGlobalTransform(), root,
-                                                                                d.mRestXform)
-                                     : Transform::kIdentity);
-        }
-        return true;
-    };
-    RenderObject_MeshSkinning::sServices.mGetVertexAnimationSample = [](RenderObject_Mesh* o, int k, bool normals,
-                                                                        std::vector<Vector3>& samples, float& c) {
-        if (!o || k < 0 || k >= (int)o->mVertexAnimationInstances.size()) return false;
-        const auto& mixers = o->mVertexAnimationInstances[(size_t)k].mpMixers;
-        AnimationMixerBase* mixer = !mixers ? nullptr : normals ? mixers->mpNormals.get() : mixers->mpPositions.get();
-        if (!mixer) return false;
-        auto take = [&](auto sample) {
-            float contributions[2] = {0.0f, 0.0f};
-            mixer->ComputeValue(&sample, contributions, 0.0f, 1.0f);
-            const auto* data = sample.GetSharedData();
-            if (!data) return false;
-            samples.resize((size_t)std::max(0, data->GetNumVerts()));
-            for (size_t i = 0; i < samples.size(); ++i) samples[i] = *data->GetData((int)i);
-            c = contributions[0];
-            return true;
-        };
-        return normals ? take(Q5NormalSample()) : take(Q5PositionSample());
-    };
+    GetRenderServices().mEffectSkinning.mBonePalette = &MeshSkeletonPose::BonePalette;
+    GetRenderServices().mSkinning.mGetJointTransforms = &MeshSkeletonPose::JointTransforms;
+    GetRenderServices().mSkinning.mGetVertexAnimationSample = &MeshVertexAnimationSample;
 }
 
+// The render device reads the game window's device rectangle.
 static void ConnectRendering() {
     ConnectSkinning();
-    Platform::sServices.mRegisterResetTextureType = [] {
+    GetGameServices().mRegisterResetTextureType = [] {
         MetaClassDescription_Typed<Handle<Q5Texture>>::GetMetaClassDescription();
     };
-    Platform::sServices.mReadResetTexture = [](PropertySet& set, Handle<Q5Texture>& texture) {
+    GetGameServices().mReadResetTexture = [](PropertySet& set, Handle<Q5Texture>& texture) {
         set.GetKeyValue(Symbol("Reset Texture"), texture, PropertySet::eSearchParents);
     };
     // The texture file's members and reader are the phone layer's.
-    Q5Texture::sServices.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;
-    RenderDevice::Services& render = RenderDevice::sServices;
-    render.mGetPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
+    GetRenderServices().mTexture.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;
+    RenderDevice::Services& render = GetRenderServices().mDevice;
     render.mGetGameWindowRect = [](CRect& rect) {
         if (!GameWindow::smpGameWin) return false;
         GameWindow::smpGameWin->GetDeviceRect(&rect);
@@ -244,14 +186,11 @@ static void ConnectRendering() {
     };
     render.mReleaseEffectsSystem = [] { Q5EffectsManager::Q5ReleaseEffectsSystem(); };
     render.mEffectsSystemExists = [] { return Q5EffectsManager::IsUp(); };
-    // Meshes skinned and toon-lit on the CPU (the fixed-function path and CPU skinning).
-    RenderObject_Mesh::sServices.mDoSoftwareSkinning = &RenderObject_MeshSkinning::DoSoftwareSkinning;
-    RenderObject_Mesh::sServices.mDoSoftwareToon = &RenderObject_MeshSkinning::DoSoftwareToon;
     // Meshes take the GL version of the device and their effects from the effect system.
-    D3DMesh::Services& mesh = D3DMesh::sServices;
+    D3DMesh::Services& mesh = GetRenderServices().mMesh;
     mesh.mIsOpenGL2 = [] { return iPhone_IsOpenGL2(); };
     // Large packed meshes decode their streams on the platform's job workers.
-    Platform::sServices.mJobManagerChanged = [](JobManager_Async* jobs) { D3DMesh::SetJobManager(jobs); };
+    GetGameServices().mJobManagerChanged = [](JobManager_Async* jobs) { D3DMesh::SetJobManager(jobs); };
     mesh.mLoadEffect = [](int type, uint32_t features, uint32_t variance) {
         if (!Q5EffectsManager::IsUp()) return Handle<Q5EffectBinary>();
         return Q5EffectsManager::LoadEffect(Q5EffectType(type), features, variance);
@@ -272,7 +211,7 @@ static void ConnectText() {
     MetaClassDescription_Typed<Handle<Font>>::GetMetaClassDescription();
     MetaClassDescription_Typed<TextAlignmentType>::GetMetaClassDescription();
     GetAgentModule(8).mpSetup = &RenderObject_Text::OnSetupAgent;
-    RenderObject_Text::Services& text = RenderObject_Text::sServices;
+    RenderObject_Text::Services& text = GetRenderServices().mText;
     text.mGetControllerLength = [](PlaybackController* c) { return c->mLength; };
     text.mGetControllerTime = [](PlaybackController* c) { return c->mTime; };
     text.mAdvanceControllerTopParent = [](PlaybackController* c, float delta) {
@@ -287,8 +226,7 @@ static void ConnectText() {
         if (Q5RenderInst* inst = Q5EffectOverlayRenderInst(d))
             params.mpRenderInstManager->AddRenderInst(eRenderPassAlpha, inst);
     };
-    text.mGameWindowExists = [] { return GameWindow::smpGameWin != nullptr; };
-    RenderUtility::Services& utility = RenderUtility::sServices;
+    RenderUtility::Services& utility = GetRenderServices().mUtility;
     utility.mDraw = &Q5EffectOverlayDraw;
     utility.mGetResourceNames = [](std::set<String>& names, const StringMask& mask) {
         if (FileSysBase::pgFileSys) FileSysBase::pgFileSys->GetResourceNames(names, mask);
@@ -305,10 +243,10 @@ static void ConnectText() {
 }
 
 static void ConnectScriptHost() {
-    CallbacksBase::sServices.mMakeScriptFunction = [](const String& name) -> FunctionBase* {
+    GetObjectModelServices().mCallbacks.mMakeScriptFunction = [](const String& name) -> FunctionBase* {
         return new LUAFunction(name);
     };
-    ScriptManager::Services& script = ScriptManager::sServices;
+    ScriptManager::Services& script = GetScriptServices().mManager;
     script.mPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
     script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };
     script.mClearInputReferences = [] { InputMapper::ClearLuaReferences(); };
@@ -324,9 +262,9 @@ static void ConnectScriptHost() {
 }
 
 static void ConnectScenes() {
-    InputAgentRef::sServices.mWeakPointerOf = [](Agent* agent) -> WeakPointerID* { return agent; };
-    InputAgentRef::sServices.mAgentName = [](Agent* agent) { return agent->GetName(); };
-    RenderObject_Viewport::Services& viewport = RenderObject_Viewport::sServices;
+    GetGameServices().mWeakPointerOf = [](Agent* agent) -> WeakPointerID* { return agent; };
+    GetGameServices().mAgentName = [](Agent* agent) { return agent->GetName(); };
+    RenderObject_Viewport::Services& viewport = GetSceneServices().mViewport;
     viewport.mGetBaseViewport = [] {
         unsigned long w = 0, h = 0;
         RenderDevice::GetBackBufferResolution(w, h);
@@ -335,11 +273,11 @@ static void ConnectScenes() {
         return CRect{base.mX, base.mY, base.mX + base.mWidth, base.mY + base.mHeight};
     };
     viewport.mGetDefaultCullingMode = [] { return Q5RenderCullingManager::GetCullingMode(eCullingMode_Default); };
-    Camera::Services& camera = Camera::sServices;
+    Camera::Services& camera = GetSceneServices().mCamera;
     camera.mForceAspectRatio = [] { return RenderDevice::sbForceAspectRatio; };
     camera.mGetCurrentLogicalViewport = [] { return RenderDevice::GetCurrentLogicalViewport(); };
     camera.mGetGameContentAspectRatio = [] { return RenderDevice::GetGameContentAspectRatio(); };
-    Scene::Services& scene = Scene::sServices;
+    Scene::Services& scene = GetSceneServices().mScene;
     scene.mCollectControllers = [] { PlaybackController::GarbageCollect(); };
     scene.mResetSubtitleSequences = &Subtitle::ResetActiveSequenceDescriptions;
     scene.mResyncControllers = [](Scene* s) {
@@ -365,142 +303,37 @@ static void ConnectScenes() {
     scene.mMakeWalkBoxesCallback = [](Scene* s) -> FunctionBase* {
         return new Method1<Scene, Handle<WalkBoxes>>(s, &Scene::SetWalkBoxes);
     };
-    MoviePlayer::Services& movie = MoviePlayer::sServices;
+    MoviePlayer::Services& movie = GetSceneServices().mMoviePlayer;
     movie.mModifyControllerRefCount = [](PlaybackController* c, int delta) { PtrModifyRefCount(c, delta); };
-    movie.mLinkTexture = [](Agent* agent, MoviePlayer* player, const String& texture) {
-        RenderObject_Mesh* mesh = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
-        if (!mesh) return;
-        for (RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
-            if (t.mpMoviePlayer == player) t.mpMoviePlayer = nullptr;
-        if (RenderObject_Mesh::TextureInstance* t =
-                texture.empty() ? nullptr : mesh->GetTextureInstance(Symbol(texture)))
-            t->mpMoviePlayer = player;
-    };
-    movie.mIsLinkedToTexture = [](Agent* agent, const MoviePlayer* player) {
-        RenderObject_Mesh* mesh = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol::EmptySymbol, false);
-        if (!mesh) return false;
-        for (const RenderObject_Mesh::TextureInstance& t : mesh->mTextureInstances)
-            if (t.mpMoviePlayer == player) return true;
-        return false;
-    };
+    movie.mLinkTexture = &LinkMovieTexture;
+    movie.mIsLinkedToTexture = &IsMovieLinkedToTexture;
 }
 
-static void ConnectGameEngine() {
-    GameEngineServices& s = GameEngineServices::sServices;
-    auto& device = s.RenderDevice;
-    device.Initialize = [](unsigned long window) { return RenderDevice::Initialize(window); };
-    device.Shutdown = &RenderDevice::Shutdown;
-    device.ReleaseCursorObjects = &RenderDevice::ReleaseCursorObjects;
-    device.ResetStats = &RenderDevice::ResetStats;
-    device.ClearAll = &RenderDevice::ClearAll;
-    device.BeginFrame = &RenderDevice::BeginFrame;
-    device.BeginScene = &RenderDevice::BeginScene;
-    device.EndScene = &RenderDevice::EndScene;
-    device.Present = &RenderDevice::Present;
-    device.EndFrame = &RenderDevice::EndFrame;
-    device.DrawCursor = &RenderDevice::DrawCursor;
-    device.GetCurrentLogicalScreen = &RenderDevice::GetCurrentLogicalScreen;
-    device.ReInitializeDevice = [] { return RenderDevice::mbReInitializeDevice; };
-    device.EnableRendering = [] { return RenderDevice::mbEnableRendering; };
-    device.RenderDelayFrames = [] { return RenderDevice::mRenderDelayFrames; };
-    device.SetRenderDelayFrames = [](int frames) { RenderDevice::mRenderDelayFrames = frames; };
-    s.Q5RenderStateBlock.Initialize = &Q5RenderStateBlock::Initialize;
-    s.Q5SamplerStateBlock.Initialize = &Q5SamplerStateBlock::Initialize;
-    s.RenderUtility.DisplaySlashScreens = &RenderUtility::DisplaySlashScreens;
-    s.GameRender.RenderFX_NoAfterEffects = &GameRender::RenderFX_NoAfterEffects;
-    s.Q5RenderInstManager.FreeRenderHeap = &Q5RenderInstManager::FreeRenderHeap;
-    s.Q5EffectsManager.PrepareToRender = &Q5EffectsManager::PrepareToRender;
-    s.Q5EffectSkinningInterface.ResetSkinCache = &Q5EffectSkinningInterface::ResetSkinCache;
-    s.Q5EffectSkinningInterface.ClearSkinCache = &Q5EffectSkinningInterface::ClearSkinCache;
-
-    s.SoundSystem.Initialize = &SoundSystem::Initialize;
-    s.SoundSystem.Update = &SoundSystem::Update;
-    s.SoundSystem.Shutdown = &SoundSystem::Shutdown;
-    s.SoundSystem.Mute = &SoundSystem::Mute;
-    s.Sound.PauseAll = &Sound::PauseAll;
-
-    s.Scene.ShutdownAll = &Scene::ShutdownAll;
-    s.Scene.UpdateScenes = &Scene::UpdateScenes;
-    s.Scene.PrepareActiveScenesToRender = &Scene::PrepareActiveScenesToRender;
-    s.Scene.RenderEndActiveScenes = &Scene::RenderEndActiveScenes;
-    s.Agent.SetupNewAgents = &Agent::SetupNewAgents;
-    s.AgentModules.InitializeAgentModules = &InitializeAgentModules;
-    s.AgentModules.ShutdownAgentModules = &ShutdownAgentModules;
-    s.Camera.Shutdown = &Camera::Shutdown;
-    s.Trigger.UpdateTriggers = &Trigger::UpdateTriggers;
-    s.MoviePlayer.UpdateMoviePlayers = &MoviePlayer::UpdateMoviePlayers;
-    s.MoviePlayer.PauseAll = &MoviePlayer::PauseAll;
-
-    s.PlaybackController.UpdatePlaybackControllers = &PlaybackController::UpdatePlaybackControllers;
-    s.PlaybackController.TerminateAll = &PlaybackController::TerminateAll;
-    s.PlaybackController.GarbageCollect = &PlaybackController::GarbageCollect;
-    s.PlaybackController.SetTimeSetFlagOnTopParents = &PlaybackController::SetTimeSetFlagOnTopParents;
-    s.ChoreInst.UpdateChoreInstances = &ChoreInst::UpdateChoreInstances;
-    s.AnimationManager.UpdateAnimationManagers = &AnimationManager::UpdateAnimationManagers;
-    s.NavCam.UpdateNavCams = &NavCam::UpdateNavCams;
-    s.Mover.UpdateMovers = &Mover::UpdateMovers;
-    s.WalkAnimator.UpdateWalkAnimators = &WalkAnimator::UpdateWalkAnimators;
-
-    s.Subtitle.Enable = &Subtitle::Enable;
-    s.LanguageResProxy.Initialize = &LanguageResProxy::Initialize;
-    s.LanguageResProxy.Shutdown = &LanguageResProxy::Shutdown;
-    s.LanguageDatabase.SetGameLangDB = &LanguageDatabase::SetGameLangDB;
-    s.LanguageDatabase.InitializeGameLangDB = &LanguageDatabase::InitializeGameLangDB;
-    s.LanguageDatabase.ReleaseGameLangDB = &LanguageDatabase::ReleaseGameLangDB;
-    s.LanguageDatabase.Shutdown = &LanguageDatabase::Shutdown;
-    s.NoteCategory.ClearCategories = &NoteCategory::ClearCategories;
-    s.LanguageDB.SetGameLanguage = &LanguageDB::SetGameLanguage;
-    s.LanguageDB.GetGameLanguage = &LanguageDB::GetGameLanguage;
-    s.LanguageDB.IsLanguageName = &LanguageDB::IsLanguageName;
-    s.LanguageDB.LanguageName = [](int number) -> String { return LanguageDB::LanguageName(number); };
-    s.LocalizeInfo.EnumerateLanguage = &LocalizeInfo::EnumerateLanguage;
-
-    s.DlgUtils.ResetDialog20Enabled = &DlgUtils::ResetDialog20Enabled;
-    s.DlgUtils.Dialog20Enabled = &DlgUtils::Dialog20Enabled;
-    s.DlgUtils.Dialog20SetEnabled = &DlgUtils::Dialog20SetEnabled;
-    s.DlgPrefs.SetDebuggingMode = &DlgPrefs::SetDebuggingMode;
-    s.Dlg.SetGameLanguage = &Dlg::SetGameLanguage;
-    s.DlgNodeChoices.OnProjectPresentationPropsChanged = &DlgNodeChoices::OnProjectPresentationPropsChanged;
-    s.DlgManager.Initialize = &DlgManager::Initialize;
-    s.DlgManager.Shutdown = &DlgManager::Shutdown;
-    s.DialogManager.Initialize = &DialogManager::Initialize;
-    s.DialogManager.PeriodicCall = &DialogManager::PeriodicCall;
-    s.DialogManager.DeleteAll = &DialogManager::DeleteAll;
-    s.DialogManager.Shutdown = &DialogManager::Shutdown;
-    s.DialogResource.Initialize = &DialogResource::Initialize;
-    s.DialogUI.Initialize = &DialogUI::Initialize;
-    // The interface's lists go with it at engine shutdown, while the heap
-    // that holds their script callbacks still stands.
-    s.DialogUI.ShutDown = [] {
-        DialogUI::ShutDown();
-        DialogUI::msDialogUI.ClearCallbackLists();
-    };
-
-    s.ActingPaletteClass.DeleteAllPaletteClassStatus = &ActingPaletteClass::DeleteAllPaletteClassStatus;
-    s.Acting.Shutdown = &Acting::Shutdown;
-    s.StyleGuide.Shutdown = &StyleGuide::Shutdown;
-    s.SaveLoadManager.Initialize = &SaveLoadManager::Initialize;
-    s.SaveLoadManager.Update = [] { SaveLoadManager::Update(); };
-    s.SaveLoadManager.Shutdown = &SaveLoadManager::Shutdown;
-    s.GameLogic.Initialize = &GameLogic::Initialize;
-    s.GameLogic.Shutdown = &GameLogic::Shutdown;
-
-    s.Platform_iPhone.Create = []() -> Platform* { return new Platform_iPhone(); };
-    auto& window = s.GameWindow_iPhone;
-    window.Create = [] { return new GameWindow_iPhone(); };
-    window.OnCreate = [](GameWindow_iPhone* w) { w->OnCreate(); };
-    window.Delete = [](GameWindow_iPhone* w) { delete w; };
-    window.ProcessMessage = [](GameWindow_iPhone* w, unsigned long message, long a, long b, long c) {
-        return w->ProcessMessage(message, a, b, c);
-    };
-    window.AsGameWindow = [](GameWindow_iPhone* w) -> GameWindow* { return w; };
-    GameWindow_iPhone::sServices.mGetCursorPosition = [](float* x, float* y) { GetIPhoneCursorPosition(x, y); };
-    GameWindow_iPhone::sServices.mSetCursorPosition = [](float x, float y) { SetIPhoneCursorPosition(x, y); };
-    s.Shell.IPhone_IsTrackingTouch = [] { return IPhone_IsTrackingTouch(); };
+// The game layer's preferences and localized folders reach localization and
+// dialogs; its window reaches the render device; its platform object the shell.
+static void ConnectGame() {
+    GameServices& s = GetGameServices();
+    s.mEnableSubtitles = &Subtitle::Enable;
+    s.mSetGameLangDB = &LanguageDatabase::SetGameLangDB;
+    s.mDialog20Enabled = &DlgUtils::Dialog20Enabled;
+    s.mSetDialog20Enabled = &DlgUtils::Dialog20SetEnabled;
+    s.mSetDialogLanguage = &Dlg::SetGameLanguage;
+    s.mSetDialogDebuggingMode = &DlgPrefs::SetDebuggingMode;
+    s.mSetChoicePresentationProps = &DlgNodeChoices::OnProjectPresentationPropsChanged;
+    s.mSetGameLanguage = &LanguageDB::SetGameLanguage;
+    s.mGetGameLanguage = &LanguageDB::GetGameLanguage;
+    s.mIsLanguageName = &LanguageDB::IsLanguageName;
+    s.mLanguageName = [](int number) -> String { return LanguageDB::LanguageName(number); };
+    s.mEnumerateLanguage = &LocalizeInfo::EnumerateLanguage;
+    s.mGetCurrentLogicalScreen = &RenderDevice::GetCurrentLogicalScreen;
+    s.mDrawCursor = &RenderDevice::DrawCursor;
+    s.mIsTrackingTouch = [] { return IPhone_IsTrackingTouch(); };
+    GetiPhoneServices().mGameWindow.mGetCursorPosition = [](float* x, float* y) { GetIPhoneCursorPosition(x, y); };
+    GetiPhoneServices().mGameWindow.mSetCursorPosition = [](float x, float y) { SetIPhoneCursorPosition(x, y); };
 }
 
 static void ConnectHost() {
-    QVN_AlertDelegate::sServices.mSetSuspendGameLoop = [](bool suspend) { Apple_SetSuspendGameLoop(suspend); };
+    GetHostServices().mAlert.mSetSuspendGameLoop = [](bool suspend) { Apple_SetSuspendGameLoop(suspend); };
 }
 
 // The modules built above the scene layer join its set-up order here.
@@ -518,13 +351,13 @@ static void ConnectAgentModules() {
 
 // Animation, chores and scenes reach movers, walk animators, cameras and physics.
 static void ConnectMovement() {
-    AnimationManager::sServices.mRouteToMover = &Mover::RouteAnimation;
-    ChoreInst::sServices.mResetNavCams = &NavCam::ResetNavCams;
-    ChoreInst::sServices.mResetWalkAnimator = [](Agent* agent) {
+    GetAnimationServices().mManager.mRouteToMover = &Mover::RouteAnimation;
+    GetAnimationServices().mChoreInst.mResetNavCams = &NavCam::ResetNavCams;
+    GetAnimationServices().mChoreInst.mResetWalkAnimator = [](Agent* agent) {
         if (WalkAnimator* w = WalkAnimator::Get(agent)) w->Reset();
     };
-    Scene::sServices.mStopAllMovingAgents = [] { Physics::StopAllMovingAgents(false); };
-    Scene::sServices.mSetWalkAnimatorHidden = [](Agent* agent, bool hidden) {
+    GetSceneServices().mScene.mStopAllMovingAgents = [] { Physics::StopAllMovingAgents(false); };
+    GetSceneServices().mScene.mSetWalkAnimatorHidden = [](Agent* agent, bool hidden) {
         if (WalkAnimator* w = WalkAnimator::Get(agent)) w->SetHidden(hidden);
     };
     Physics::GetManager();
@@ -540,6 +373,13 @@ static void ConnectDialogGraph() {
         rule->mFlags.Clear(0x2);
         rule->mFlags.Set(0x4);
     };
+    s.StopClassicDialogs = [] {
+        DialogManager::DeleteAll();
+        DialogUI::ShutDown();
+        DialogUI::msDialogUI.ClearCallbackLists();
+        DialogManager::Shutdown();
+    };
+    s.InitializeDlgManager = &DlgManager::Initialize;
 }
 
 // Dialog execution: rules, the saved dialog state, idles, the actor map and
@@ -564,11 +404,11 @@ static void ConnectDialogExecution() {
             g->StopAllIdles(IdleConstants::eStyleUnspecified, IdleConstants::kTransitionTimeUnspecified);
     };
     s.GameIsActionLineActor = &ActorAgentMapper::GameIsActionLineActor;
-    gLocalizationServices.mDlgBehaviorFlags = [] {
+    GetLocalizationServices().mDlgBehaviorFlags = [] {
         DlgManager* m = DlgManager::GetManager();
         return m ? m->mBehaviorFlags : 0;
     };
-    gLocalizationServices.mDlgCurrentDialogID = [](int& id) {
+    GetLocalizationServices().mDlgCurrentDialogID = [](int& id) {
         DlgManager* m = DlgManager::GetManager();
         if (!m || m->mCurChoreInstanceID == UID::Generator::UninitUID()) return false;
         id = m->mCurChoreInstanceID;
@@ -576,24 +416,7 @@ static void ConnectDialogExecution() {
     };
     // A text object naming a Text node shows that node's line, found by an
     // evaluation in text mode from the named node.
-    RenderObject_Text::sServices.mGetDlgNodeText = [](const HandleBase& file, const String& name, String& out) {
-        DlgManager* manager = DlgManager::GetManager();
-        HandleLock<Dlg> dlg(file);
-        if (!manager || !dlg.GetObject()) return false;
-        Ptr<DlgContext> context = new DlgContext(dlg, DlgContext::eModeTextRender);
-        DlgNodeCriteria criteria;
-        criteria.mTestType.mVal = DlgNodeCriteria::eRequired;
-        criteria.mFlagsThreshold.mVal = DlgNodeCriteria::eAny;
-        criteria.mCriteriaThreshold.mVal = DlgNodeCriteria::eAny;
-        criteria.mDefaultResult.mVal = DlgNodeCriteria::eDefaultToNotPass;
-        criteria.AddClassID(DlgConstants::eDlgNodeText);
-        const NodeAndDlg found = manager->EvaluateDlg(context, Handle<Dlg>(), criteria, Symbol(name), true);
-        const auto* text = dynamic_cast<const DlgNodeText*>(found.mpNode);
-        if (!text) return false;
-        out = text->mLangResProxy.GetText(true, false);
-        DlgUtils::RemoveAllComments(out);
-        return true;
-    };
+    GetRenderServices().mText.mGetDlgNodeText = &DlgNodeTextOf;
 }
 
 // Classic dialogs hold rules by their type's name and keep their state in a
@@ -615,19 +438,19 @@ static void ConnectClassicDialog() {
     s.RulePerformActions = [](void* rule) { static_cast<Rule*>(rule)->PerformActions(); };
     s.RuleSetName = [](void* rule, const String& name) { static_cast<Rule*>(rule)->mName = name; };
     s.RuleAssign = [](void* rule, const void* other) { *static_cast<Rule*>(rule) = *static_cast<const Rule*>(other); };
-    ScriptManager::sServices.mGetDialogInstance = [](int id) -> ScriptWaitable* {
+    GetScriptServices().mManager.mGetDialogInstance = [](int id) -> ScriptWaitable* {
         return DialogManager::msDialogManager.GetDialogInstance(id);
     };
     // The interface's test-callback reference dies with the Lua state that made it.
-    ScriptManager::sServices.mClearDialogScriptCallbacks = &DialogUI::ClearScriptCallbacks;
+    GetScriptServices().mManager.mClearDialogScriptCallbacks = &DialogUI::ClearScriptCallbacks;
     // Whichever dialog system is on, a script may have filled the lists of both.
-    ScriptManager::sServices.mClearCallbackLists = [] {
+    GetScriptServices().mManager.mClearCallbackLists = [] {
         DialogUI::msDialogUI.ClearCallbackLists();
         DlgCallbacks::Shutdown();
         Physics::msAgentDoneCallback.Clear();
     };
     // Shutting all scenes down closes the dialogs of whichever system is on.
-    Scene::sServices.mShutdownDialogs = [] {
+    GetSceneServices().mScene.mShutdownDialogs = [] {
         if (DlgUtils::Dialog20Enabled()) {
             if (DlgManager::GetManager()) DlgManager::OnChangeScenes();
         } else {
@@ -635,25 +458,17 @@ static void ConnectClassicDialog() {
             DialogManager::DeleteAll();
         }
     };
-    gLocalizationServices.mClassicBuildingInstanceID = [](int& id) {
+    GetLocalizationServices().mClassicBuildingInstanceID = [](int& id) {
         id = DialogManager::msDialogManager.GetChoreCreationInstanceID();
         return id != -1;
     };
-    gLocalizationServices.mClassicShowSubtitles = [](int instance, bool& show) {
+    GetLocalizationServices().mClassicShowSubtitles = [](int instance, bool& show) {
         DialogInstance* inst = DialogManager::msDialogManager.GetDialogInstance(instance);
         if (!inst) return false;
         show = inst->GetShowSubtitles();
         return true;
     };
-    RenderObject_Text::sServices.mGetDialogLineText = [](const HandleBase& dialog, const String& name, String& out) {
-        Handle<DialogResource> h(dialog);
-        DialogResource* res = h ? h.GetObject() : nullptr;
-        DialogText* text = res ? res->GetText(name) : nullptr;
-        if (!text) return false;
-        out = text->GetLangResProxy()->GetText(true);
-        DialogUtils::RemoveAllComments(out);
-        return true;
-    };
+    GetRenderServices().mText.mGetDialogLineText = &DialogLineTextOf;
     // Acting: style-guide names, palette classes ended with their instance, actors of lines.
     s.StyleGuideRefName = [](const void* ref) -> String {
         Handle<StyleGuide> guide = const_cast<StyleGuideRef*>(static_cast<const StyleGuideRef*>(ref))->GetStyleGuide();
@@ -667,16 +482,16 @@ static void ConnectClassicDialog() {
 // Localized lines take their silent lengths from the acting commands; the
 // palette-class monitor and the idle manager run every frame.
 static void ConnectActing() {
-    gLocalizationServices.mSilentLineLength = [](const String& text) {
+    GetLocalizationServices().mSilentLineLength = [](const String& text) {
         return ActingCommand::SilentLineLength(text, String());
     };
     // Style changes carry the classic dialog that is playing alone, if any.
-    Style::sCurrentSingleDialogInstanceID = [] {
+    GetActingServices().mCurrentSingleDialogInstanceID = [] {
         return DialogManager::msDialogManager.GetCurrentSingleDialogInstanceID();
     };
     // Animated "Style Idle" and "Style Guide" values reach the agent's style;
     // shutting all scenes down ends every palette-class status.
-    AnimationManager::Services& animation = AnimationManager::sServices;
+    AnimationManager::Services& animation = GetAnimationServices().mManager;
     animation.mAddStyleValue = [](Agent* agent, Ptr<PlaybackController>& controller,
                                   AnimationValueInterfaceBase* value) {
         if (Style* style = Style::Get(agent)) style->AddAnimatedValue(controller, value);
@@ -684,7 +499,7 @@ static void ConnectActing() {
     animation.mRemoveStyleAnimation = [](Agent* agent, PlaybackController* controller) {
         if (Style* style = Style::Get(agent)) style->RemoveAnimation(controller);
     };
-    Scene::sServices.mDeleteAllPaletteClassStatus = &ActingPaletteClass::DeleteAllPaletteClassStatus;
+    GetSceneServices().mScene.mDeleteAllPaletteClassStatus = &ActingPaletteClass::DeleteAllPaletteClassStatus;
     ActingPaletteClass::PaletteClassMonitor::Get();
     IdleManager::Get();
 }
@@ -692,15 +507,15 @@ static void ConnectActing() {
 // Localization finds the lines of node-based dialogs through the dialogs that
 // own their databases, by resource name.
 static void ConnectDialogLanguage() {
-    gLocalizationServices.mDlgLoaded = [](const String& name) {
+    GetLocalizationServices().mDlgLoaded = [](const String& name) {
         return !name.empty() && Handle<Dlg>(name).Loaded();
     };
-    gLocalizationServices.mDlgLoadLangDB = [](const String& name) -> LanguageDB* {
+    GetLocalizationServices().mDlgLoadLangDB = [](const String& name) -> LanguageDB* {
         if (name.empty()) return nullptr;
         Dlg* dlg = Handle<Dlg>(name).GetObject();   // loads it on demand
         return dlg ? dlg->GetLangDB() : nullptr;
     };
-    gLocalizationServices.mFindDlgByLanguageDB = [](LanguageDB* db) -> HandleObjectInfo* {
+    GetLocalizationServices().mFindDlgByLanguageDB = [](LanguageDB* db) -> HandleObjectInfo* {
         Dlg* dlg = Dlg::FindDlgByLanguageDB(db);
         if (!dlg) return nullptr;
         HandleObjectInfo* info = Handle<Dlg>(dlg->mName).GetHandleObjectInfo();
@@ -711,7 +526,7 @@ static void ConnectDialogLanguage() {
 
 void ConnectServices() {
     // Sound-track values: the sound handle's type belongs to the audio layer.
-    AnimationValueTypes::sServices.mRegisterHigherLayerFamilies = [] {
+    GetAnimationServices().mValueTypes.mRegisterHigherLayerFamilies = [] {
         AnimationValueTypes::AddFamily<Handle<SoundData>>();
     };
     Animation_RegisterTypes();
@@ -734,7 +549,7 @@ void ConnectServices() {
     ConnectHost();
     ConnectObjectModelAndFiles();
     ConnectScriptHost();
-    ConnectGameEngine();
+    ConnectGame();
     ConnectScenes();
     AnimationManager::ConnectSkeletonMixers();
     ConnectRendering();

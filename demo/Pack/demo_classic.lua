@@ -1,11 +1,16 @@
 -- The demo's classic dialog ("demo_talk.dlg", made by qvdlg): a script thread
--- runs it and waits; the interface callback takes the one choice offered;
--- the lines show as timed text. DemoClassic is "over" once the wait returns.
+-- runs it and waits; the interface callback takes the leave-taking choice;
+-- its exchanges' chores speak the lines. DemoClassic is "over" once the wait
+-- returns.
 DemoClassic = "not yet"
 
 function DemoClassicChoices(id)
-    print("demo: classic dialog offers \"" .. DialogGetChoiceName(id, 1) .. "\"")
-    DialogSelectChoice(id, 1)
+    local names = {}
+    for n = 1, DialogGetNumChoices(id) do names[n] = DialogGetChoiceName(id, n) end
+    print("demo: classic dialog offers \"" .. table.concat(names, "\", \"") .. "\"")
+    for n, name in ipairs(names) do
+        if name == "leave" then DialogSelectChoice(id, n) end
+    end
 end
 
 function DemoClassicEnded(id)

@@ -5,11 +5,10 @@
 -- point it can reach. The cursor names what it is over. The crate, the guide
 -- and the hero are hotspots (the hero's name only: a click on it is one on
 -- the floor below): the hero walks to the crate, faces it and says a line;
--- walks to the guide and talks with it (the node-based dialog; the classic
--- dialog ran in the opening, and the node-based system, once on, stands the
--- classic one down for good). Offered choices show at the foot of the
--- view, taken by a click on one or by its number key. L switches the
--- language, F5 saves, F9 loads, Escape ends the game.
+-- walks to the guide and talks with it (the node-based dialog); walks to the
+-- elder and talks with it (the classic dialog, see Elder). Offered choices
+-- show at the foot of the view, taken by a click on one or by its number
+-- key. L switches the language, F5 saves, F9 loads, Escape ends the game.
 DemoPlaying = false
 
 local kSave = "demo_player"
@@ -48,6 +47,45 @@ local function Title(text)
 end
 
 local function Caption(text) AgentSetProperty("Caption", "Text String", text) end
+
+-- The lines' subtitles: a chore of several lines makes all of theirs at its
+-- start, so the title shows the live one that is playing (its weight above
+-- nothing), and clears once the last is over.
+local subtitles = {}
+local shownSubtitle = nil
+
+function DemoOnPlaySubtitle(id)
+    print("demo: subtitle \"" .. SubtitleGetText(id) .. "\" by " .. SubtitleGetPrefix(id) .. " at frame " .. GetFrameNumber())
+    subtitles[#subtitles + 1] = id
+end
+
+function DemoOnPlaySubtitleEnd(id)
+    for i, live in ipairs(subtitles) do
+        if live == id then table.remove(subtitles, i) break end
+    end
+    print("demo: subtitle over at frame " .. GetFrameNumber())
+end
+
+local function ShowSubtitles()
+    while true do
+        local text = nil
+        for _, id in ipairs(subtitles) do
+            local c = SubtitleGetController(id)
+            if c and ControllerGetContribution(c) > 0 then
+                text = SubtitleGetText(id)
+                break
+            end
+        end
+        if text and text ~= shownSubtitle then
+            AgentSetProperty("Title", "Text String", text)
+            print("demo: subtitle \"" .. text .. "\" shown at frame " .. GetFrameNumber())
+        elseif not text and shownSubtitle and AgentGetProperty("Title", "Text String") == shownSubtitle then
+            AgentSetProperty("Title", "Text String", "")
+        end
+        shownSubtitle = text
+        Yield()
+    end
+end
 
 -- The offered choices while a dialog waits for one: {text, take} each.
 local offered = nil
@@ -106,11 +144,15 @@ end
 -- Each walk has a number: a later click takes over, and only the last arrives.
 local walks = 0
 
+-- The footsteps sound while the hero walks (demo_steps.chore, looping).
 local function WalkTo(p)
     walks = walks + 1
     local mine = walks
     print("demo: the hero walks to " .. Where(p) .. " at frame " .. GetFrameNumber())
+    local steps = ChorePlay("demo_steps")
+    if steps then ControllerSetLooping(steps, true) end
     PathAgentToAndWait("Hero", p)
+    if steps then ControllerStop(steps) end
     if mine ~= walks then return false end
     print("demo: the hero arrived at " .. Where(AgentGetWorldPos("Hero")) .. " at frame " .. GetFrameNumber())
     return true
@@ -134,6 +176,14 @@ local function Crate()
     busy = false
 end
 
+-- The text an offered node-based choice shows: its first line, in the game's
+-- language, or else its display text.
+local function ChoiceText(choice)
+    local first = choice["First Line"]
+    if first and first ~= "" then return first end
+    return choice["Choice Display Text"] or ""
+end
+
 -- The node-based dialog with the guide: its choices wait for the player.
 local function Guide()
     busy = true
@@ -144,12 +194,74 @@ local function Guide()
         local list = {}
         for _, choice in ipairs(DlgGetChoices(id)) do
             local choiceId = choice["Choice ID"]
-            list[#list + 1] = {text = choice["Choice Display Text"], take = function() DlgSelectChoice(id, choiceId) end}
+            list[#list + 1] = {text = ChoiceText(choice), take = function() DlgSelectChoice(id, choiceId) end}
         end
         if #list > 0 then Offer(list) end
         while DlgIsRunning(id) do Yield() end
         offered = nil
         print("demo: the talk with the guide is over at frame " .. GetFrameNumber())
+    end
+    busy = false
+end
+
+-- The classic dialog with the elder ("demo_talk.dlg"). A game runs one dialog
+-- system: the classic one until the node-based one is switched on, which is
+-- for good (the opening does so). While the classic system runs, the dialog
+-- runs: its choices wait for the player, each shown by its first line. Once
+-- it has stood down, its dialogs no longer run, but its lines still play
+-- through the game language database: the elder's talk is then played from
+-- the same chores its exchanges hold, with the same choices.
+local classicChoices = nil
+
+function DemoElderChoices(id)
+    local list = {}
+    for n = 1, DialogGetNumChoices(id) do
+        list[#list + 1] = {text = DialogGetChoiceFirstLine(id, n), take = function() DialogSelectChoice(id, n) end}
+    end
+    classicChoices = list
+end
+
+local function ClassicRun()
+    print("demo: the classic dialog runs at frame " .. GetFrameNumber())
+    classicChoices = nil
+    DialogUISetNewChoiceCallback("DemoElderChoices")
+    local id = DialogRun("demo_talk", "talk")
+    while DialogIsRunning(id) do
+        if classicChoices then
+            Offer(classicChoices)
+            classicChoices = nil
+        end
+        Yield()
+    end
+end
+
+-- The classic dialog's lines, by their ids in the game language database.
+local function Line(id) return LanguageGetTextFromID(LanguageGetCurLanguage(), id, true) end
+
+local function ClassicLines()
+    print("demo: the classic dialog system has stood down: the elder's lines play at frame " .. GetFrameNumber())
+    local leave = {text = Line(5), chore = "demo_dlg_leave"}
+    -- The branches: the greeting's offers asking and leaving, the answer's leaving.
+    local branch = {enter = "demo_talk_greet", choices = {{text = Line(7), chore = "demo_talk_ask", link = "answer"}, leave}}
+    local answer = {enter = "demo_talk_answer", choices = {leave}}
+    while branch do
+        ChorePlayAndWait(branch.enter)
+        local picked = nil
+        local list = {}
+        for i, c in ipairs(branch.choices) do list[i] = {text = c.text, take = function() picked = c end} end
+        Offer(list)
+        while not picked do Yield() end
+        ChorePlayAndWait(picked.chore)
+        branch = picked.link and answer or nil
+    end
+end
+
+local function Elder()
+    busy = true
+    if Approach("Elder") then
+        if DlgIs20SystemEnabled() then ClassicLines() else ClassicRun() end
+        offered = nil
+        print("demo: the talk with the elder is over at frame " .. GetFrameNumber())
     end
     busy = false
 end
@@ -181,6 +293,8 @@ function DemoOnClick(event)
         ThreadStart(Crate)
     elseif name == "Guide" then
         ThreadStart(Guide)
+    elseif name == "Elder" then
+        ThreadStart(Elder)
     else
         local p = FloorPoint()
         if p then ThreadStart(function() WalkTo(p) end) end
@@ -196,6 +310,8 @@ function DemoOnLanguageKey(event)
     MarkPlayer()
     if not DemoPlaying then return end
     LanguageSetDatabase(LanguageGetCurLanguage() == "english" and "german" or "english")
+    -- The node-based dialogs' own lines (the choices' texts) follow too.
+    LangSetCurLanguage(LanguageGetCurLanguage())
     Title("Language: " .. LanguageGetCurLanguage())
 end
 
@@ -236,13 +352,17 @@ function DemoPlay(fromSave)
     DemoPlaying = true
     DemoPerformance = "over"
     AgentHide("Guide", false)
-    -- The guide wears the crate's checker: the hero stays the only blue figure.
+    AgentHide("Elder", false)
+    -- The guide and the elder wear the crate's checker: the hero stays the only blue figure.
     ShaderSwapTexture("Guide", "demo_hero", "demo_crate")
+    ShaderSwapTexture("Elder", "demo_hero", "demo_crate")
+    LangSetCurLanguage(LanguageGetCurLanguage())
     CursorSet("demo_cursor")
     PropertySet(GetPreferences(), "Enable Subtitles", true)
-    SubtitleSetCreateCallback("DemoOnSubtitle")
-    SubtitleSetDestroyCallback("DemoOnSubtitleEnd")
+    SubtitleSetCreateCallback("DemoOnPlaySubtitle")
+    SubtitleSetDestroyCallback("DemoOnPlaySubtitleEnd")
     ThreadStart(Hover)
+    ThreadStart(ShowSubtitles)
     if fromSave then
         print("demo: the player's save is loaded at frame " .. GetFrameNumber() .. " with the hero at " ..
               Where(AgentGetWorldPos("Hero")))

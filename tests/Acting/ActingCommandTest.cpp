@@ -136,7 +136,7 @@ TEST_F(ActingCommandTest, SilentCommandsSetTheLengthOfLocalizedLines) {
         {"{silent nan}", 0.0f},   // no number: no length
         {"no commands", 0.0f},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(gLocalizationServices.mSilentLineLength(c.text), c.length) << c.text;
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(GetLocalizationServices().mSilentLineLength(c.text), c.length) << c.text;
     EXPECT_FLOAT_EQ(LanguageSilentCommandLength("{silent 6}"), 6.0f);
 }
 

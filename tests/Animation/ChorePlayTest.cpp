@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "Animation/AnimationServices.h"
 #include "AnmWriter.h"
 #include "ChoreWriter.h"
 #include "Animation/AnimationManager.h"
@@ -52,7 +53,7 @@ protected:
     }
     void TearDown() override {
         PC::TerminateAll();
-        gChoreSkeletonServices = ChoreSkeletonServices();
+        GetAnimationServices().mChoreSkeleton = ChoreSkeletonServices();
         Chore::SetAgentRemap(nullptr);
         mHero = mDog = nullptr;
         SceneFixture::TearDown();
@@ -143,7 +144,7 @@ TEST_F(ChorePlay, ALookChoreTurnsTheHeadAndCompletesInOrder) {
     c->mRenderDelay = 3;
     c->mFlags.mFlags |= Chore::eResetNavCams;
     int navCamResets = 0;
-    ChoreInst::sServices.mResetNavCams = [&] { ++navCamResets; };
+    GetAnimationServices().mChoreInst.mResetNavCams = [&] { ++navCamResets; };
     RenderDevice::mRenderDelayFrames = 1;
     const int before = (int)PC::msPlaybackControllerList.size();
     Ptr<PC> controller = new PC();
@@ -179,7 +180,7 @@ TEST_F(ChorePlay, ALookChoreTurnsTheHeadAndCompletesInOrder) {
     EXPECT_EQ(RenderDevice::mRenderDelayFrames, 3);
     EXPECT_EQ(navCamResets, 1);
     EXPECT_TRUE(Logged("PlaybackCompleted: \"look.chore\" is reseting nav cameras..."));
-    ChoreInst::sServices = ChoreInst::Services();
+    GetAnimationServices().mChoreInst = ChoreInst::Services();
     RenderDevice::mRenderDelayFrames = 0;
     resource->mPlaybackCompletedCallbacks.RemoveCallbacks(&probe);
     controller->mPlaybackCompletedCallbacks.RemoveCallbacks(&probe);
@@ -231,8 +232,8 @@ TEST_F(ChorePlay, RoleFlagsFiltersAndSharedMixers) {
     hero->mFlags.mFlags = ChoreAgent::eNoMover;
     for (int i : {2, 3, 4}) dog->mResources.Push_Back(i);
     // The skeleton puts the head in "upper" and the knee in "lower".
-    gChoreSkeletonServices.mHasSkeleton = [](Agent*) { return true; };
-    gChoreSkeletonServices.mJointGroupWeight = [](Agent*, const Symbol& joint, const Map<String, float>& include,
+    GetAnimationServices().mChoreSkeleton.mHasSkeleton = [](Agent*) { return true; };
+    GetAnimationServices().mChoreSkeleton.mJointGroupWeight = [](Agent*, const Symbol& joint, const Map<String, float>& include,
                                                   float& weight, bool& matched) {
         const String group = joint == Symbol("head") ? "upper" : joint == Symbol("knee") ? "lower" : "";
         if (group.empty()) return false;

@@ -15,7 +15,7 @@
 #include "ConsoleCapture.h"
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileSysBase.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "ObjectModel/HandleObjectInfo.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"

@@ -13,7 +13,7 @@
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/Metrics.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "Scene/Agent.h"

@@ -9,7 +9,7 @@
 #include "Animation/AnmWriter.h"
 #include "Audio/SoundData.h"
 #include "FileSystem/FileMemory.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 #include "ObjectModel/PerformMetaOperation.h"

@@ -11,6 +11,7 @@
 #include "Localization/LocalizationServices.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "Render/RenderObject_Text.h"
+#include "Render/RenderServices.h"
 
 namespace {
 
@@ -205,21 +206,21 @@ TEST_F(DialogFileTest, TextObjectsAndLinesReachClassicDialogs) {
     BuildSample();
     mpDB->GetResource(mpRes->GetText("sign")->mLangResProxy.mLangID)->SetText("Keep [growls] out");
     String text;
-    EXPECT_TRUE(RenderObject_Text::sServices.mGetDialogLineText(mhRes, "SIGN", text));
+    EXPECT_TRUE(GetRenderServices().mText.mGetDialogLineText(mhRes, "SIGN", text));
     EXPECT_EQ(text, "Keep out");
-    EXPECT_FALSE(RenderObject_Text::sServices.mGetDialogLineText(mhRes, "missing", text));
+    EXPECT_FALSE(GetRenderServices().mText.mGetDialogLineText(mhRes, "missing", text));
     // A chore built for an instance names it; an instance's subtitles follow its item.
     int id = 0;
-    EXPECT_FALSE(gLocalizationServices.mClassicBuildingInstanceID(id));
+    EXPECT_FALSE(GetLocalizationServices().mClassicBuildingInstanceID(id));
     DialogManager::msDialogManager.SetChoreCreationInstanceID(4);
-    EXPECT_TRUE(gLocalizationServices.mClassicBuildingInstanceID(id));
+    EXPECT_TRUE(GetLocalizationServices().mClassicBuildingInstanceID(id));
     EXPECT_EQ(id, 4);
     DialogManager::msDialogManager.SetChoreCreationInstanceID(-1);
     const int instance = DialogManager::msDialogManager.RunDialog(mhRes, "alone", "");
     bool show = false;
-    EXPECT_TRUE(gLocalizationServices.mClassicShowSubtitles(instance, show));
+    EXPECT_TRUE(GetLocalizationServices().mClassicShowSubtitles(instance, show));
     EXPECT_TRUE(show);
-    EXPECT_FALSE(gLocalizationServices.mClassicShowSubtitles(instance + 1, show));
+    EXPECT_FALSE(GetLocalizationServices().mClassicShowSubtitles(instance + 1, show));
 }
 
 TEST(DialogUtilsTest, CommentsAndMarkers) {

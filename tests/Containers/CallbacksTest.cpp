@@ -9,6 +9,7 @@
 #include "Containers/Callbacks.h"
 #include "Containers/Function1.h"
 #include "Containers/Set.h"
+#include "ObjectModel/ObjectModelServices.h"
 
 namespace {
 
@@ -121,10 +122,10 @@ TEST_F(CallbacksTest, ClearDeletesOnlyOwnedRecords) {
 
 TEST_F(CallbacksTest, ScriptFunctionsComeFromTheScriptHostsHook) {
     // The engine connects the script host's; this test sets its own.
-    ScopedValue<Service<FunctionBase*(const String&)>> make(CallbacksBase::sServices.mMakeScriptFunction, nullptr);
+    ScopedValue<Service<FunctionBase*(const String&)>> make(GetObjectModelServices().mCallbacks.mMakeScriptFunction, nullptr);
     list.AddCallback(String("OnThing"));  // no service: nothing
     EXPECT_TRUE(list.IsEmpty());
-    CallbacksBase::sServices.mMakeScriptFunction = [](const String&) -> FunctionBase* { return new CountedRecord(); };
+    GetObjectModelServices().mCallbacks.mMakeScriptFunction = [](const String&) -> FunctionBase* { return new CountedRecord(); };
     list.AddCallback(String("OnThing"));
     EXPECT_EQ(list.GetNumCallbacks(), 1);
 }

@@ -8,6 +8,7 @@
 #include "Containers/MetaInitialize.h"
 #include "Containers/StdGlobals.h"
 #include "Foundation/GPool.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "StreamTestUtil.h"
 
 namespace {
@@ -111,7 +112,7 @@ TEST(DependencyLoader, SerializesFlagAndListThenLoads) {
     EXPECT_TRUE(EndsWith(FileBytes(file), "1" + U32(2) + Str("a.prop") + Str("b.d3dtx")));
     DependencyLoader<1> back;
     {
-        ScopedValue<Service<void(const String&)>> load(DependencyLoaderBase::sServices.mLoadResource,
+        ScopedValue<Service<void(const String&)>> load(GetObjectModelServices().mDependencies.mLoadResource,
                                                        [](const String& name) { loaded.push_back(name); });
         ASSERT_TRUE(ReadObject(file, back));
     }

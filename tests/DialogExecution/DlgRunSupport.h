@@ -16,6 +16,7 @@
 #include "DialogGraph/DlgTestSupport.h"
 #include "DialogGraph/DlgUtils.h"
 #include "LuaRunChunk.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "Script/LUAFunction.h"
 #include "Script/ScriptManager.h"
 
@@ -30,7 +31,7 @@ protected:
         RegisterStandIns();
         ScriptManager::Initialize();
         L = ScriptManager::GetState();
-        CallbacksBase::sServices.mMakeScriptFunction = [](const String& name) -> FunctionBase* {
+        GetObjectModelServices().mCallbacks.mMakeScriptFunction = [](const String& name) -> FunctionBase* {
             return new LUAFunction(name);
         };
         mState.mPropertyFlags |= PropertySet::eRuntimeProperties;

@@ -2,7 +2,7 @@
 // stops, pauses, jumps and the nested runs of Jump and Conditional nodes.
 #include "ConsoleCapture.h"
 #include "Animation/PlaybackController.h"
-#include "Game/GameEngineServices.h"
+#include "DialogGraph/DlgGraphServices.h"
 #include "DlgRunSupport.h"
 
 namespace dlgrun {
@@ -324,9 +324,9 @@ TEST_F(DlgRun, TurningTheSystemOnAtRunTimeCreatesTheManager) {
     DlgManager::Shutdown();
     ASSERT_EQ(DlgManager::GetManager(), nullptr);
     DlgUtils::ResetDialog20Enabled();
-    GameEngineServices::sServices.DlgManager.Initialize = &DlgManager::Initialize;
+    GetDlgGraphServices().InitializeDlgManager = &DlgManager::Initialize;
     DlgUtils::Dialog20SetEnabled(true);
-    GameEngineServices::sServices.DlgManager.Initialize = nullptr;
+    GetDlgGraphServices().InitializeDlgManager = nullptr;
     EXPECT_NE(DlgManager::GetManager(), nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "DlgTestSupport.h"
 #include "IndependentWriter.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 
 using namespace dlgtest;
 
@@ -158,9 +159,9 @@ class IndependentDlog : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterStandIns();
-        DependencyLoaderBase::sServices.mLoadResource = [](const String&) {};
+        GetObjectModelServices().mDependencies.mLoadResource = [](const String&) {};
     }
-    void TearDown() override { DependencyLoaderBase::sServices = DependencyLoaderBase::Services(); }
+    void TearDown() override { GetObjectModelServices().mDependencies = DependencyLoaderBase::Services(); }
     ObjCacheMgr mCache;   // handles keep their names through it
 };
 

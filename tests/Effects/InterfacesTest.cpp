@@ -14,6 +14,7 @@
 #include "Render/D3DMesh.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 #include "Scene/Scene.h"
 
 namespace {
@@ -26,7 +27,7 @@ protected:
     }
     void TearDown() override {
         Q5EffectSkinningInterface::ResetSkinCache();
-        Q5EffectSkinningInterface::sBonePalette = nullptr;
+        GetRenderServices().mEffectSkinning.mBonePalette = nullptr;
         Q5RenderInstManager::FreeRenderHeap();
         RenderDevice::mCurrentDeviceOrientation = 0;
     }
@@ -104,7 +105,7 @@ TEST_F(InterfacesTest, AnUnskinnedDrawUploadsEighteenScaleMatrices) {
 
 TEST_F(InterfacesTest, SkinCacheIsSharedAcrossTriangleSetsAndEmptyAfterTheFrame) {
     int computed = 0;
-    Q5EffectSkinningInterface::sBonePalette = [&computed](const Q5EffectSkinningInterface::Data&, Matrix4* out, int max) {
+    GetRenderServices().mEffectSkinning.mBonePalette = [&computed](const Q5EffectSkinningInterface::Data&, Matrix4* out, int max) {
         ++computed;
         for (int i = 0; i < 3 && i < max; ++i) out[i].Identity();
         return 3;

@@ -17,6 +17,7 @@
 #include "Render/Q5Texture.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObjectInterface.h"
+#include "Render/RenderServices.h"
 #include "Render/RenderUtility.h"
 
 namespace fs = std::filesystem;
@@ -45,13 +46,13 @@ protected:
         RenderDevice::SetCurrentViewport(0, 0, 128, 96, 0.0f, 1.0f);
         RenderDevice::ClearColor(false, Color(0.0f, 0.0f, 0.0f, 1.0f));
         RenderDevice::_BindCurrentFrameBuffer();
-        RenderUtility::sServices = RenderUtility::Services();
-        RenderUtility::sServices.mDraw = &Q5EffectOverlayDraw;
+        GetRenderServices().mUtility = RenderUtility::Services();
+        GetRenderServices().mUtility.mDraw = &Q5EffectOverlayDraw;
         RenderUtility::Initialize();
     }
     void TearDown() override {
         RenderUtility::Shutdown();
-        RenderUtility::sServices = RenderUtility::Services();
+        GetRenderServices().mUtility = RenderUtility::Services();
         EffectsFixture::TearDown();
     }
     // Columns of row y (from the top) whose red channel is above 128.

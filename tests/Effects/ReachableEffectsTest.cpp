@@ -9,7 +9,7 @@
 #include <iterator>
 #include <memory>
 
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "Effects/Q5CgEffect_GL.h"
 #include "Effects/Q5EffectBinary.h"
 #include "Effects/Q5EffectEnumerator.h"
@@ -20,6 +20,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "Render/RenderFixture.h"
 #include "TestTempDir.h"
 
@@ -62,7 +63,7 @@ TEST(ReachableEffects, EveryReachableEffectIsInTheArchiveAndValidates) {
     fileSys->AddDirectory(folder, true);
     folder->OpenArchives();
     ObjCacheMgr cache;
-    ObjCacheMgr::sServices.mResourceExists = [](const String& name) { return FileSysBase::pgFileSys->ExistResource(name); };
+    GetObjectModelServices().mCache.mResourceExists = [](const String& name) { return FileSysBase::pgFileSys->ExistResource(name); };
     int checked = 0;
     for (const Q5EffectRequest& r : Q5EffectEnumerator::EnumerateReachable()) {
         Handle<Q5EffectBinary> h = Q5EffectsManager::LoadEffect(r.mType, r.mFeatures, r.mVariance);
@@ -80,7 +81,7 @@ TEST(ReachableEffects, EveryReachableEffectIsInTheArchiveAndValidates) {
     EXPECT_EQ(Q5EffectsManager::SetEffectTechnique(0), 0);
     EXPECT_TRUE(Q5EffectsManager::_ValidateTechnique(0));
     Q5EffectsManager::Q5ReleaseEffectsSystem();
-    ObjCacheMgr::sServices = ObjCacheMgr::Services();
+    GetObjectModelServices().mCache = ObjCacheMgr::Services();
     QVArchive::Shutdown();
     fileSys.reset();
     delete folder;

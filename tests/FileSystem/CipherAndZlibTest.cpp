@@ -144,3 +144,17 @@ TEST(Q5Zlib, ReadsPythonRawDeflateAndIsReadByIt) {
 }
 
 }  // namespace
+
+// The CRC of zip members, against zlib's at lengths around the vector widths
+// and continued from a first part.
+TEST(Q5Zlib, Crc32MatchesZlibAtEveryLengthAndContinues) {
+    const auto bytes = RandomBytes((1 << 20) + 77, 41);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t n : {0, 1, 3, 15, 16, 17, 31, 63, 64, 65, 127, 128, 129, 255, 256, 1000, 4099, 65536, (1 << 20) + 77}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Q5Crc32(0, data, (unsigned long)n), (unsigned)crc32(0, data, (uInt)n));
+        const size_t half = n / 3;
+        EXPECT_EQ(Q5Crc32(Q5Crc32(0, data, (unsigned long)half), data + half, (unsigned long)(n - half)),
+                  (unsigned)crc32(0, data, (uInt)n));
+    }
+}

@@ -5,9 +5,12 @@
 // rewrites, and global parents.
 #include "FsFixture.h"
 
+#include <condition_variable>
 #include <fstream>
 #include <numeric>
+#include <thread>
 
+#include "FileSystem/FileSystemServices.h"
 #include "FileSystem/QVArchiveBuilder.h"
 #include "Foundation/JobManager_Async.h"
 #include "Foundation/SymbolTable.h"
@@ -461,7 +464,7 @@ TEST_F(QVArchiveTest, RewritesKeepTheArchiveEnabled) {
 TEST_F(QVArchiveTest, UserArchiveIsPaddedToTheSaveGameSize) {
     AddFolder(Game(), true, eFileType_Ordinary, false);
     int padTo = 0;
-    ScopedValue<Service<int()>> saveGameSize(QVArchive::sServices.mSaveGameSize, [&padTo] { return padTo; });
+    ScopedValue<Service<int()>> saveGameSize(GetFileSystemServices().mArchive.mSaveGameSize, [&padTo] { return padTo; });
     QVArchiveBuilder::Options options;
     options.mMode = 1;
     QVArchiveBuilder builder(options);
@@ -601,6 +604,95 @@ TEST_F(QVArchiveTest, ReadSpanningManyChunksRunsOnSeveralWorkersAndFailsOnADamag
         EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 3 * 65536, text.begin() + from));
     }
     a->CloseFile(f);
+}
+
+// An archive file in memory that notes how many reads are inside it at once:
+// once armed, the first read waits (up to two seconds) for a second to come in.
+class OverlapFile : public FileInterface {
+public:
+    explicit OverlapFile(std::vector<char> bytes) : mBytes(std::move(bytes)) {}
+    bool Open(const String&, int, FileFlags) override { return true; }
+    bool Close() override { return true; }
+    int Seek(int offset, int whence) override {
+        const long long from = whence == eSeek_Current ? mPos : whence == eSeek_End ? (long long)mBytes.size() : 0;
+        mPos = std::clamp<long long>(from + offset, 0, (long long)mBytes.size());
+        return (int)mPos;
+    }
+    int Tell() override { return (int)mPos; }
+    int64_t FileSize() override { return (int64_t)mBytes.size(); }
+    int Write(const char*, int) override { return 0; }
+    int Read(char* buffer, int count) override {
+        const int got = Copy(mPos, buffer, count);
+        mPos += got;
+        return got;
+    }
+    int ReadAt(int64_t offset, char* buffer, int count) override { return Copy(offset, buffer, count); }
+    void Arm() {
+        std::lock_guard<std::mutex> hold(mLock);
+        mWaited = false;
+    }
+    int MostAtOnce() {
+        std::lock_guard<std::mutex> hold(mLock);
+        return mMost;
+    }
+
+private:
+    int Copy(int64_t at, char* buffer, int count) {
+        std::unique_lock<std::mutex> hold(mLock);
+        mMost = std::max(mMost, ++mInside);
+        mChanged.notify_all();
+        if (!mWaited) {
+            mWaited = true;
+            mChanged.wait_for(hold, std::chrono::seconds(2), [&] { return mMost >= 2; });
+        }
+        const int got = (int)std::clamp<int64_t>((int64_t)mBytes.size() - at, 0, count);
+        std::memcpy(buffer, mBytes.data() + at, (size_t)got);
+        --mInside;
+        return got;
+    }
+
+    std::vector<char> mBytes;
+    long long mPos = 0;
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    int mInside = 0, mMost = 0;
+    bool mWaited = true;
+};
+
+TEST_F(QVArchiveTest, MembersReadOnSeveralThreadsAtOnceGiveTheirBytes) {
+    const auto text = TextBytes(24 * 65536 + 77, 31);
+    const fs::path path = MakeArchive("threads.qvarch", "--version 8 --mode 2 --enc", {{"a.txt", text}, {"b.txt", kText}});
+    auto* file = new OverlapFile(ReadFile(path));
+    QVArchive* a = new QVArchive;
+    mArchives.emplace_back(a);
+    ASSERT_TRUE(a->InitAchive(path.string(), file));
+    file->Arm();
+    Workers workers(2);
+    // Pieces across chunk ends share the cache; whole reads inflate on reader and workers.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const std::vector<char>& want = t % 2 ? text : kText;
+            FileInterface* f = a->OpenFile(t % 2 ? "a.txt" : "b.txt", eFileMode_Read);
+            if (!f) return (void)++wrong;
+            std::mt19937 rng((unsigned)t);
+            for (int i = 0; i < 300; ++i) {
+                const int at = i % 25 == 0 ? 0 : (int)(rng() % want.size());
+                const int len = i % 25 == 0 ? (int)want.size() : (int)(rng() % 9000);
+                std::vector<char> got((size_t)len);
+                f->Seek(at, eSeek_Begin);
+                const int n = f->Read(got.data(), len);
+                if (n != std::min(len, (int)want.size() - at) || !std::equal(got.begin(), got.begin() + n, want.begin() + at))
+                    ++wrong;
+            }
+            a->CloseFile(f);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    // No lock is held while the stored bytes are read.
+    EXPECT_GE(file->MostAtOnce(), 2);
 }
 
 TEST_F(QVArchiveTest, ChunksPushedOutOfTheCacheAreKeptAndServeScatteredReads) {

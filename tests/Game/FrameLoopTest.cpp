@@ -17,24 +17,24 @@ using Steps = std::vector<std::string>;
 static const Steps kUpdatedFrame = {
     "Metrics::NewFrame(sbImagePresented ? 0.02f : 0.0f)", "GPool::ManageMemory()",
     "PendingSystemMessages::ProcessPending()", "cache->UpdateCache()",
-    "Above.PlaybackController.UpdatePlaybackControllers(t, actual)",
-    "Above.SoundSystem.Update()", "PropertySet::UpdatePropertyChanges()",
+    "PlaybackController::UpdatePlaybackControllers(t, actual)",
+    "SoundSystem::Update()", "PropertySet::UpdatePropertyChanges()",
     "InputMapper::ProcessEvents()", "PropertySet::UpdatePropertyChanges()",
-    "Above.Scene.UpdateScenes()", "Above.Agent.SetupNewAgents()", "Above.SaveLoadManager.Update()",
+    "Scene::UpdateScenes()", "Agent::SetupNewAgents()", "SaveLoadManager::Update()",
     "ScriptManager::Update(t)", "PropertySet::UpdatePropertyChanges()",
-    "Above.DialogManager.PeriodicCall()", "PropertySet::UpdatePropertyChanges()",
-    "Above.ChoreInst.UpdateChoreInstances()", "Above.AnimationManager.UpdateAnimationManagers(-2)",
+    "DialogManager::PeriodicCall()", "PropertySet::UpdatePropertyChanges()",
+    "ChoreInst::UpdateChoreInstances()", "AnimationManager::UpdateAnimationManagers(-2)",
     "PropertySet::UpdatePropertyChanges()",
-    "Above.NavCam.UpdateNavCams()", "Above.Mover.UpdateMovers(t)", "Above.Trigger.UpdateTriggers()",
-    "Periodic::CallPeriodics()", "Above.MoviePlayer.UpdateMoviePlayers()", "Above.WalkAnimator.UpdateWalkAnimators(t)",
+    "NavCam::UpdateNavCams()", "Mover::UpdateMovers(t)", "Trigger::UpdateTriggers()",
+    "Periodic::CallPeriodics()", "MoviePlayer::UpdateMoviePlayers()", "WalkAnimator::UpdateWalkAnimators(t)",
     "GameEngine::DoPostUpdateScriptCall()", "PropertySet::UpdatePropertyChanges()",
-    "Render()", "Above.RenderDevice.ResetStats()", "Above.Scene.PrepareActiveScenesToRender()",
-    "Above.RenderDevice.ClearAll()", "cache->ProcessPendingLoadingCallback()", "Above.RenderDevice.BeginFrame()",
-    "Above.Q5EffectsManager.PrepareToRender()", "Above.GameRender.RenderFX_NoAfterEffects(false)",
-    "Above.RenderDevice.BeginScene()", "Window()->RenderOverlay()", "Above.RenderDevice.EndScene()",
-    "Above.RenderDevice.Present()", "Window()->RenderOverlayPostEndScene()",
-    "Above.RenderDevice.EndFrame()", "Above.Q5EffectSkinningInterface.ResetSkinCache()",
-    "Above.Scene.RenderEndActiveScenes()", "Above.Q5RenderInstManager.FreeRenderHeap()",
+    "Render()", "RenderDevice::ResetStats()", "Scene::PrepareActiveScenesToRender()",
+    "RenderDevice::ClearAll()", "cache->ProcessPendingLoadingCallback()", "RenderDevice::BeginFrame()",
+    "Q5EffectsManager::PrepareToRender()", "GameRender::RenderFX_NoAfterEffects(false)",
+    "RenderDevice::BeginScene()", "Window()->RenderOverlay()", "RenderDevice::EndScene()",
+    "RenderDevice::Present()", "Window()->RenderOverlayPostEndScene()",
+    "RenderDevice::EndFrame()", "Q5EffectSkinningInterface::ResetSkinCache()",
+    "Scene::RenderEndActiveScenes()", "Q5RenderInstManager::FreeRenderHeap()",
     "PerfCounter::NewFrame()",
 };
 
@@ -58,7 +58,7 @@ TEST_F(FrameLoop, StagesRunInOrderAndTheFrameCounterAdvances) {
     Tick(mFixture.mpView);
     EXPECT_EQ(Metrics::mFrameNum, first + 1);
     // Splash screens belong to the first loop only.
-    EXPECT_EQ(EngineFixture::Count("Above.RenderUtility.DisplaySlashScreens()"), first == 0 ? 1 : 0);
+    EXPECT_EQ(EngineFixture::Count("RenderUtility::DisplaySlashScreens()"), first == 0 ? 1 : 0);
     for (int frame = 2; frame <= 3; ++frame) {
         EngineFixture::Clear();
         Tick(mFixture.mpView);
@@ -77,7 +77,7 @@ TEST_F(FrameLoop, AFrameWithoutTimeUpdatesOnlyCachesAndControllers) {
     Tick(mFixture.mpView);
     const Steps idle = {"Metrics::NewFrame(sbImagePresented ? 0.02f : 0.0f)", "GPool::ManageMemory()",
                         "PendingSystemMessages::ProcessPending()", "cache->UpdateCache()",
-                        "Above.PlaybackController.UpdatePlaybackControllers(t, actual)", "PerfCounter::NewFrame()"};
+                        "PlaybackController::UpdatePlaybackControllers(t, actual)", "PerfCounter::NewFrame()"};
     EXPECT_EQ(EngineFixture::sSteps, idle);
     EXPECT_EQ(Presented(), presented);
 }
@@ -102,7 +102,7 @@ TEST_F(FrameLoop, ResumeWithholdsFourFrames) {
     EngineFixture::Clear();
     GameEngine::SetSuspendGameLoop(true);
     GameEngine::SetSuspendGameLoop(true);
-    const Steps paused = {"Above.MoviePlayer.PauseAll(true)", "Above.Sound.PauseAll(true)", "Above.SoundSystem.Mute(true)"};
+    const Steps paused = {"MoviePlayer::PauseAll(true)", "Sound::PauseAll(true)", "SoundSystem::Mute(true)"};
     EXPECT_EQ(EngineFixture::sSteps, paused);  // the second call does nothing
 
     const int frame = Metrics::mFrameNum;
@@ -113,8 +113,8 @@ TEST_F(FrameLoop, ResumeWithholdsFourFrames) {
 
     EngineFixture::Clear();
     GameEngine::SetSuspendGameLoop(false);
-    const Steps resumed = {"Above.MoviePlayer.PauseAll(false)", "Above.Sound.PauseAll(false)",
-                           "Above.PlaybackController.SetTimeSetFlagOnTopParents()", "Above.SoundSystem.Mute(false)",
+    const Steps resumed = {"MoviePlayer::PauseAll(false)", "Sound::PauseAll(false)",
+                           "PlaybackController::SetTimeSetFlagOnTopParents()", "SoundSystem::Mute(false)",
                            "TimeStamp::ResetAll()"};
     EXPECT_EQ(EngineFixture::sSteps, resumed);
     EXPECT_GE(RenderDevice::mRenderDelayFrames, 4);

@@ -1,6 +1,7 @@
 // The game window: play mode's message table, coordinate conversions against
 // the logical screen, the cursor, agent picking and the window modes.
 #include "InputFixture.h"
+#include "Game/GameServices.h"
 
 #include "Game/GameWindowModes.h"
 #include "Platforms/iPhone/GameWindow_iPhone.h"
@@ -149,7 +150,7 @@ TEST_F(GameWindowTest, AgentsArePickedThroughTheSelectableServices) {
     EXPECT_FALSE(GameWindow::IsAgentUnderDevicePos(nullptr, CPoint(1, 1)));
     mWindow->mbActive = false;   // an inactive window finds nothing
     EXPECT_EQ(GameWindow::GetAgentAtScreenPos(CPoint(1, 1), true), nullptr);
-    InputAgentServices::sServices.mFindAgentAtScreenPos = nullptr;   // no selectable module yet
+    GetGameServices().mFindAgentAtScreenPos = nullptr;   // no selectable module yet
     mWindow->mbActive = true;
     EXPECT_EQ(GameWindow::GetAgentAtScreenPos(CPoint(1, 1), true), nullptr);
 }

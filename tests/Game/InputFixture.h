@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "Foundation/ConsoleBase.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "Game/GameWindow.h"
 #include "Game/InputAgentServices.h"
+#include "Game/GameServices.h"
 #include "Game/InputMapper.h"
 #include "Scene/Agent.h"
 #include "Script/ScriptManager.h"
@@ -39,7 +40,7 @@ protected:
             "function Record(name, e) log[#log + 1] = string.format('%s %d %d %g %g %d %s %s', name, e.code, "
             "e.type, e.x, e.y, e.controller, e.agentName, type(e.agent)) end");
         spAgentAtCursor = nullptr;
-        InputAgentServices& s = InputAgentServices::sServices;
+        GameServices& s = GetGameServices();
         s.mFindAgentAtScreenPos = [](const CPoint&, bool) { return spAgentAtCursor; };
         s.mIsAgentUnderDevicePos = [](Agent* a, const CPoint&) { return a == spAgentAtCursor; };
         InputMapper::EnableInputMapping(true);
@@ -50,7 +51,8 @@ protected:
         mWindow.reset();
         for (Ptr<Agent>& a : mAgents) Agent::FreeAgent(a);
         mAgents.clear();
-        InputAgentServices::sServices = InputAgentServices();
+        GetGameServices().mFindAgentAtScreenPos = nullptr;
+        GetGameServices().mIsAgentUnderDevicePos = nullptr;
         ScriptManager::Shutdown();
     }
 

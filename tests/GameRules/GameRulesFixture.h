@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ConsoleCapture.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "TestTempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/Thread.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "GameRules/GameLogic.h"
 #include "GameRules/Rules.h"
 #include "GameRules/SaveLoadManager.h"
@@ -49,7 +50,7 @@ protected:
         mpFileSys->AddDirectory(mpUser, false);
         mpFileSys->AddDirectory(mpData, false);
         mpCache = new ObjCacheMgr();
-        ObjCacheMgr::sServices.mResourceExists = [](const String& name) {
+        GetObjectModelServices().mCache.mResourceExists = [](const String& name) {
             return FileSysBase::pgFileSys && FileSysBase::pgFileSys->ExistResource(name);
         };
         GameLogic::Initialize();
@@ -67,7 +68,7 @@ protected:
         GameLogic::Shutdown();
         SaveLoadManager::Shutdown();
         delete mpCache;
-        ObjCacheMgr::sServices = ObjCacheMgr::Services();
+        GetObjectModelServices().mCache = ObjCacheMgr::Services();
         delete mpFileSys;
         delete mpUser;
         delete mpData;

@@ -92,7 +92,7 @@ TEST_F(ChoreLine, NodeLineAddsSubtitleLipSyncAndVoice) {
 TEST_F(ChoreLine, AliasStopsAfterTheSubtitleAndDialogIdIsAttached) {
     LanguageDB& db = AddDB(0, 0);
     LanguageRes& line = AddLine(db, 8, {{"english", "Hello"}}, 999);   // the alias is nowhere
-    gLocalizationServices.mDlgCurrentDialogID = [](int& id) { id = 12; return true; };
+    GetLocalizationServices().mDlgCurrentDialogID = [](int& id) { id = 12; return true; };
     Result r = Add(line, 0x100 | 0x200);
     ASSERT_NE(r.subtitle, nullptr);
     EXPECT_EQ(r.subtitle->mFlags, Subtitle::eBeginSequence | Subtitle::eEndSequence);

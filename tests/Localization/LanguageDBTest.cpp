@@ -223,7 +223,7 @@ TEST_F(GlobalLookup, AliasDepthAndCycles) {
     AddLine(db, y, {{"english", "Y"}}, x);
     AddLine(db, y + 1, {{"english", "self"}}, y + 1);
     int behavior = 0;
-    gLocalizationServices.mDlgBehaviorFlags = [&] { return behavior; };
+    GetLocalizationServices().mDlgBehaviorFlags = [&] { return behavior; };
     struct Case { int behavior; unsigned long id; unsigned long found; } cases[] = {
         {0, a, b}, {1, a, c}, {0, c, c}, {0, x, y}, {1, x, y}, {1, y, x}, {1, y + 1, y + 1},
     };

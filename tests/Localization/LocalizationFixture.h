@@ -24,14 +24,14 @@ protected:
         mSavedPrefs = GameEngine::GetPreferences();
         GameEngine::GetPreferences() = Handle<PropertySet>(&mPrefs, "test_prefs.prop", false);
         SetLanguage("english");
-        gLocalizationServices = LocalizationServices();
+        GetLocalizationServices() = LocalizationServices();
         // Silent lines take their lengths from the acting commands, as in the engine.
-        gLocalizationServices.mSilentLineLength = [](const String& text) {
+        GetLocalizationServices().mSilentLineLength = [](const String& text) {
             return ActingCommand::SilentLineLength(text, String());
         };
     }
     void TearDown() override {
-        gLocalizationServices = LocalizationServices();
+        GetLocalizationServices() = LocalizationServices();
         mDatabases.clear();
         GameEngine::GetPreferences() = mSavedPrefs;
         delete mpCache;
@@ -93,11 +93,11 @@ struct DialogStandIn {
         return *d.db;
     }
     void Install() {
-        gLocalizationServices.mDlgLoaded = [this](const String& name) {
+        GetLocalizationServices().mDlgLoaded = [this](const String& name) {
             auto it = dialogs.find(name);
             return it != dialogs.end() && it->second.loaded;
         };
-        gLocalizationServices.mDlgLoadLangDB = [this](const String& name) -> LanguageDB* {
+        GetLocalizationServices().mDlgLoadLangDB = [this](const String& name) -> LanguageDB* {
             auto it = dialogs.find(name);
             if (it == dialogs.end()) return nullptr;
             if (!it->second.loaded) loads.push_back(name);

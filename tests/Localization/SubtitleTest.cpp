@@ -205,7 +205,7 @@ TEST_F(SubtitleTest, ClassicLinesFollowTheirDialogInstance) {
     mpCache->AddCachedObject("english.langdb", db, MetaClassDescription_Typed<LanguageDatabase>::GetMetaClassDescription());
     LanguageDatabase::SetGameLangDB("english.langdb");
     bool show = false;
-    gLocalizationServices.mClassicShowSubtitles = [&](int instance, bool& out) {
+    GetLocalizationServices().mClassicShowSubtitles = [&](int instance, bool& out) {
         out = show;
         return instance == 3;
     };

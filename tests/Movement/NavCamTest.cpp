@@ -5,6 +5,7 @@
 #include "Animation/AnimOrChore.h"
 #include "Animation/Chore.h"
 #include "Animation/KeyframedValue.h"
+#include "../MetaBytes.h"
 #include "Movement/Mover.h"
 #include "Movement/NavCam.h"
 #include "Render/RenderDevice.h"
@@ -288,6 +289,21 @@ TEST_F(NavCamTest, ModeNamesConvertBothWaysAndUnknownOnesAreReported) {
     m.mVal = 9;
     EXPECT_EQ(PerformMetaOperation(&m, desc, nullptr, eMetaOpToString, nullptr, &back), eMetaOp_Fail);
     EXPECT_TRUE(Logged("MetaOperation_Totring: EnumMode - Value \"9\" not found!"));
+}
+
+TEST_F(NavCamTest, ACameraSetKeepsItsModeThroughItsFile) {
+    // A camera's class set names its mode; written to its file and read back
+    // (as the engine loads a scene's sets), the mode comes back.
+    PropertySet set;
+    NavCam::EnumMode orbit;
+    orbit.mVal = NavCam::EnumMode::eOrbit;
+    set.SetKeyValue(NavCam::kNavModeKeyName, orbit);
+    const std::string bytes = WriteMetaBytes(set, "camera_class.prop");
+    PropertySet back;
+    ASSERT_TRUE(ReadMetaBytes(bytes, "camera_class.prop", back));
+    NavCam::EnumMode mode;
+    ASSERT_TRUE(back.GetKeyValue(NavCam::kNavModeKeyName, mode, PropertySet::eSearchLocal));
+    EXPECT_EQ(mode.mVal, int(NavCam::EnumMode::eOrbit));
 }
 
 TEST_F(NavCamTest, AnUnknownModeLeavesTheControllerAsItWas) {

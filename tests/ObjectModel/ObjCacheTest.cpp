@@ -1,6 +1,7 @@
 // The object cache: iteration, renaming, unloading by type, the budget purge,
 // video-memory reclaim and the loading-screen callback timing.
 
+#include "ObjectModel/ObjectModelServices.h"
 #include "PropertySetFixture.h"
 
 namespace {
@@ -83,9 +84,9 @@ TEST_F(ObjCacheTest, UpdateCachePurgesLeastRecentlyUsedUntilUnderBudget) {
 
 TEST_F(ObjCacheTest, ManageMemoryReclaimsVramInSteps) {
     int collections = 0;
-    ObjCacheMgr::sServices.mTime = [this] { return mNow; };
-    ObjCacheMgr::sServices.mTotalVram = [] { return (uint64_t)8 * 0x100000; };
-    ObjCacheMgr::sServices.mGarbageCollect = [&](int) { ++collections; };
+    GetObjectModelServices().mCache.mTime = [this] { return mNow; };
+    GetObjectModelServices().mCache.mTotalVram = [] { return (uint64_t)8 * 0x100000; };
+    GetObjectModelServices().mCache.mGarbageCollect = [&](int) { ++collections; };
     HandleObjectInfo::smCurrentFrame = 100;
     HandleObjectInfo::smCurrentLockFrame = 1;   // none was drawn this frame
     for (int i = 0; i < 8; ++i) Loaded(String::Format("tex%d.prop", i), 1, (uint32_t)i, 1024);   // 1 MiB each
@@ -121,8 +122,8 @@ TEST_F(ObjCacheTest, ReclaimVramReportsFailure) {
 TEST_F(ObjCacheTest, HeapRunningLowAsksForCollection) {
     int collections = 0;
     float used = 50.f;
-    ObjCacheMgr::sServices.mHeapPercentUsed = [&] { return used; };
-    ObjCacheMgr::sServices.mGarbageCollect = [&](int full) { collections += full; };
+    GetObjectModelServices().mCache.mHeapPercentUsed = [&] { return used; };
+    GetObjectModelServices().mCache.mGarbageCollect = [&](int full) { collections += full; };
     mpCache->ManageMemory();
     EXPECT_EQ(collections, 0);
     used = 95.f;
@@ -132,8 +133,8 @@ TEST_F(ObjCacheTest, HeapRunningLowAsksForCollection) {
 
 TEST_F(ObjCacheTest, ProgressAndLoadingScreenTiming) {
     std::vector<String> executed;
-    ObjCacheMgr::sServices.mTime = [this] { return mNow; };
-    ObjCacheMgr::sServices.mExecute = [&](const String& cmd) { executed.push_back(cmd); };
+    GetObjectModelServices().mCache.mTime = [this] { return mNow; };
+    GetObjectModelServices().mCache.mExecute = [&](const String& cmd) { executed.push_back(cmd); };
     static int progress;
     progress = 0;
     mpCache->AddProgressCallback([] { ++progress; });

@@ -34,6 +34,7 @@
 #include "Render/Q5IndexBuffer.h"
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 #include "Render/VertexConvert.h"
 #include "StreamFile.h"
 #include "VertexData.h"
@@ -50,9 +51,9 @@ protected:
         ASSERT_TRUE(mView);
         SetGL2(true);
     }
-    void TearDown() override { D3DMesh::sServices = D3DMesh::Services(); }
+    void TearDown() override { GetRenderServices().mMesh = D3DMesh::Services(); }
     static void SetGL2(bool gl2) {
-        D3DMesh::sServices.mIsOpenGL2 = [gl2] { return gl2; };
+        GetRenderServices().mMesh.mIsOpenGL2 = [gl2] { return gl2; };
     }
     std::unique_ptr<EAGLView> mView;
 };
@@ -685,7 +686,7 @@ TEST_F(MeshTest, AnOctreeIsSkippedWithTheRestOfItsBlock) {
 // Effect types and features SetupShaders asks for, as shader names.
 TEST_F(MeshTest, SetupShadersTable) {
     std::vector<std::pair<int, uint32_t>> asked;
-    D3DMesh::sServices.mLoadEffect = [&](int type, uint32_t features, uint32_t) {
+    GetRenderServices().mMesh.mLoadEffect = [&](int type, uint32_t features, uint32_t) {
         asked.emplace_back(type, features);
         return Handle<Q5EffectBinary>();
     };
@@ -754,9 +755,9 @@ TEST_F(MeshTest, SetupShadersTable) {
 TEST_F(MeshTest, GetEffectServesOnlyTheFourPassesSetUp) {
     Q5EffectBinary binary;
     const Handle<Q5EffectBinary> effect(&binary, "effect.q5fxb", false);
-    D3DMesh::sServices.mLoadEffect = [&](int, uint32_t, uint32_t) { return effect; };
+    GetRenderServices().mMesh.mLoadEffect = [&](int, uint32_t, uint32_t) { return effect; };
     auto* const marker = reinterpret_cast<Q5Effect*>(&binary);
-    D3DMesh::sServices.mGetEffect = [&](const Handle<Q5EffectBinary>&) -> Q5Effect* { return marker; };
+    GetRenderServices().mMesh.mGetEffect = [&](const Handle<Q5EffectBinary>&) -> Q5Effect* { return marker; };
     D3DMesh mesh;
     D3DMesh::TriangleSet set;
     mesh.SetupShaders(set);

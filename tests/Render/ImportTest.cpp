@@ -25,6 +25,7 @@
 #include "Render/D3DMesh.h"
 #include "Render/Q5Texture.h"
 #include "Render/Q5VertexBuffer.h"
+#include "Render/RenderServices.h"
 #include "Scene/Skeleton.h"
 #include "StreamFile.h"
 #include "VertexData.h"
@@ -109,9 +110,9 @@ protected:
         ASSERT_TRUE(mView);
         Animation_RegisterTypes();
         AnimationValueTypes::RegisterAll();
-        D3DMesh::sServices.mIsOpenGL2 = [] { return true; };
+        GetRenderServices().mMesh.mIsOpenGL2 = [] { return true; };
     }
-    void TearDown() override { D3DMesh::sServices = D3DMesh::Services(); }
+    void TearDown() override { GetRenderServices().mMesh = D3DMesh::Services(); }
 
     // The script's model (or one of its cases) in dir.
     fs::path Make(const std::string& which, const std::string& variant = "plain") {

@@ -21,6 +21,7 @@
 #include "Render/Q5RenderCullingManager.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_Mesh.h"
+#include "Render/RenderServices.h"
 #include "Scene/AfterEffect.h"
 #include "Scene/Skeleton.h"
 #include "Scene/SkeletonInstance.h"
@@ -62,8 +63,8 @@ protected:
         Q5RenderPasses::Initialize();
         gDraws.clear();
         // Every effect binary is a recording effect; main and pre-pass effects differ by type.
-        D3DMesh::sServices.mIsOpenGL2 = [] { return true; };
-        D3DMesh::sServices.mLoadEffect = [this](int type, uint32_t, uint32_t) {
+        GetRenderServices().mMesh.mIsOpenGL2 = [] { return true; };
+        GetRenderServices().mMesh.mLoadEffect = [this](int type, uint32_t, uint32_t) {
             auto& b = mBinaries[type];
             if (!b) {
                 b = std::make_unique<Q5EffectBinary>();
@@ -71,8 +72,8 @@ protected:
             }
             return Handle<Q5EffectBinary>(b.get(), ("fx" + std::to_string(type) + ".q5fxb").c_str(), false);
         };
-        D3DMesh::sServices.mGetVariance = [](const Handle<Q5EffectBinary>& h, unsigned long) { return h; };
-        D3DMesh::sServices.mGetEffect = [this](const Handle<Q5EffectBinary>& h) -> Q5Effect* {
+        GetRenderServices().mMesh.mGetVariance = [](const Handle<Q5EffectBinary>& h, unsigned long) { return h; };
+        GetRenderServices().mMesh.mGetEffect = [this](const Handle<Q5EffectBinary>& h) -> Q5Effect* {
             auto it = mEffects.find(h.GetObject());
             return it == mEffects.end() ? nullptr : it->second.get();
         };
@@ -82,7 +83,7 @@ protected:
         for (Scene* s : mOwnedScenes) s->GetRenderInstManager().Clear();
         ModuleFixture::TearDown();
         RenderDevice::sbForceAspectRatio = mbForcedAspect;
-        D3DMesh::sServices = D3DMesh::Services();
+        GetRenderServices().mMesh = D3DMesh::Services();
         for (Q5RenderPasses* set : {&Q5RenderPasses::smAllPasses, &Q5RenderPasses::smColorPasses,
                                     &Q5RenderPasses::smAfterEffectPasses, &Q5RenderPasses::smGlowPasses,
                                     &Q5RenderPasses::smShadowPasses})
@@ -374,7 +375,7 @@ TEST_F(MeshDrawTest, SelectionBoxDrawsOnlyForSelectableAgentsWhollyInFront) {
     WriteSquare("square.d3dmesh");
     Scene* s = SceneNamed("select");
     std::vector<std::array<int, 4>> circles;
-    RenderObject_Mesh::sServices.mDrawAlphaCircle = [&](int x, int y, int w, int h) { circles.push_back({x, y, w, h}); };
+    GetRenderServices().mMeshObject.mDrawAlphaCircle = [&](int x, int y, int w, int h) { circles.push_back({x, y, w, h}); };
     auto selectable = [](const Vector3& lo, const Vector3& hi) {
         return [lo, hi](PropertySet& p) {
             p.AddParent(Handle<PropertySet>("module_after_effect.prop"), false);
@@ -400,7 +401,7 @@ TEST_F(MeshDrawTest, SelectionBoxDrawsOnlyForSelectableAgentsWhollyInFront) {
     EXPECT_FALSE(MeshOf(plain)->RenderSelectionBox());
     EXPECT_EQ(circles.size(), 1u);
     EXPECT_EQ(plain->GetNode()->GetObjData<AfterEffect>(Symbol::EmptySymbol, false), nullptr);
-    RenderObject_Mesh::sServices = RenderObject_Mesh::Services();
+    GetRenderServices().mMeshObject = RenderObject_Mesh::Services();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Render/Q5RenderInstManager.h"
 #include "Render/Q5RenderTarget.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 #include "RenderFixture.h"
 
 using Call = GLCallRecorder::Call;
@@ -275,7 +276,7 @@ TEST_P(DeviceTest, AllocationThatSucceedsOnTheThirdReclaimReturnsTrue) {
     }
     // Each retry first asks for twice the size, at least 20 MiB.
     std::vector<unsigned> asked;
-    RenderDevice::sServices.mReclaimVram = [&](unsigned bytes) { asked.push_back(bytes); };
+    GetRenderServices().mDevice.mReclaimVram = [&](unsigned bytes) { asked.push_back(bytes); };
     const struct { unsigned size; unsigned reclaim; } sizes[] = {{64, 0x1400000u}, {0xC00000u, 0x1800000u}};
     for (const auto& c : sizes) {
         asked.clear();
@@ -291,7 +292,7 @@ TEST_P(DeviceTest, AllocationThatSucceedsOnTheThirdReclaimReturnsTrue) {
         EXPECT_TRUE(RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, sizeof data, (void*)data, GL_STATIC_DRAW));
     }
     EXPECT_TRUE(asked.empty());
-    RenderDevice::sServices.mReclaimVram = nullptr;
+    GetRenderServices().mDevice.mReclaimVram = nullptr;
     gGL.DeleteBuffers(1, &buffer);
 }
 

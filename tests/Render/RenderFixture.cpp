@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Game/GameEngine.h"
 #include "Platforms/GL/GLApi.h"
+#include "Render/RenderServices.h"
 #include "Shell/EAGLView.h"
 #include "Platforms/Host/HostPNG.h"
 #include "Render/Q5RenderStateBlock.h"
@@ -62,9 +64,10 @@ RenderContext::RenderContext(int width, int height, bool openGL2, const std::str
         glEnable(GL_DEBUG_OUTPUT_KHR);
         debugCallback(&OnDebugMessage, nullptr);
     }
-    RenderDevice::sServices = RenderDevice::Services();
-    RenderDevice::sServices.mGetPreferences = [this] { return &mPrefs; };
-    RenderDevice::sServices.mGetGameWindowRect = [this](CRect& rect) {
+    GetRenderServices().mDevice = RenderDevice::Services();
+    mSavedPrefs = GameEngine::GetPreferences();
+    GameEngine::GetPreferences() = Handle<PropertySet>(&mPrefs, "render_prefs.prop", false);
+    GetRenderServices().mDevice.mGetGameWindowRect = [this](CRect& rect) {
         if (!mbHasWindow) return false;
         rect = mWindowRect;
         return true;
@@ -76,7 +79,8 @@ RenderContext::~RenderContext() {
     if (!mpView) return;
     if (mProgram) glDeleteProgram(mProgram);
     RenderDevice::Shutdown();
-    RenderDevice::sServices = RenderDevice::Services();
+    GetRenderServices().mDevice = RenderDevice::Services();
+    GameEngine::GetPreferences() = mSavedPrefs;
     delete mpView;
 }
 

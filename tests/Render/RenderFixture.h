@@ -42,7 +42,8 @@ public:
 
     static void AddError(const char* message) { sErrors.push_back(message); }
 
-    PropertySet mPrefs;
+    PropertySet mPrefs;                 // the engine preferences while the context lives
+    Handle<PropertySet> mSavedPrefs;
     CRect       mWindowRect;
     bool        mbHasWindow = true;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/Thread.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "Render/Q5SamplerStateBlock.h"
 
 namespace {

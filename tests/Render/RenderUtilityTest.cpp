@@ -12,6 +12,7 @@
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/Q5Texture.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 #include "Render/RenderUtility.h"
 #include "ScopedValue.h"
 
@@ -24,8 +25,8 @@ protected:
         Q5SamplerStateBlock::Initialize();
         mpCache = std::make_unique<ObjCacheMgr>();
         ObjCacheMgr::spGlobalObjCache = mpCache.get();
-        RenderUtility::sServices = RenderUtility::Services();
-        auto& s = RenderUtility::sServices;
+        GetRenderServices().mUtility = RenderUtility::Services();
+        auto& s = GetRenderServices().mUtility;
         s.mDraw = [this](const Q5OverlayDraw& d) {
             mDraws.push_back({d, mNow});
             return true;
@@ -36,7 +37,7 @@ protected:
         s.mProcessExitRequests = [this](bool) { ++mExitChecks; return false; };
     }
     void TearDown() override {
-        RenderUtility::sServices = RenderUtility::Services();
+        GetRenderServices().mUtility = RenderUtility::Services();
         ObjCacheMgr::spGlobalObjCache = nullptr;
         mpCache.reset();
     }
@@ -58,7 +59,7 @@ TEST_F(RenderUtilityTest, SplashImagesShowInNameOrderForTheirTimeEach) {
     mpCache->AddCachedObject("qvn_splash1.d3dtx", first);
     mpCache->AddCachedObject("qvn_splash2.d3dtx", second);
     std::vector<String> asked;
-    RenderUtility::sServices.mGetResourceNames = [&](std::set<String>& names, const StringMask& mask) {
+    GetRenderServices().mUtility.mGetResourceNames = [&](std::set<String>& names, const StringMask& mask) {
         asked.push_back(mask);
         // Listed out of order, and one that does not load.
         for (const char* n : {"qvn_splash2.d3dtx", "qvn_splash0.d3dtx", "qvn_splash1.d3dtx"}) names.insert(n);

@@ -3,6 +3,7 @@
 // back with the bounds of what covers the background.
 #pragma once
 
+#include "ObjectModel/ObjectModelServices.h"
 #include "Scene/ModuleFixture.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ protected:
         mpFolder->Init(QV_BINARY_DIR, false, eFileType_ROM);
         mpFileSys->AddDirectory(mpFolder, true);
         mpFolder->OpenArchives();
-        ObjCacheMgr::sServices.mResourceExists = [this](const String& name) {
+        GetObjectModelServices().mCache.mResourceExists = [this](const String& name) {
             const std::string key = name.Lowered();
             if (mFiles.mFiles.count(key)) return true;
             if (!FileSysBase::pgFileSys || !FileSysBase::pgFileSys->ExistResource(name)) return false;

@@ -14,6 +14,7 @@
 #include "Render/RenderFixture.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Render/RenderObject_MeshSkinning.h"
+#include "Render/RenderServices.h"
 
 namespace {
 
@@ -27,13 +28,13 @@ protected:
             GTEST_SKIP() << "no GL context";
         }
         const bool gl2 = GetParam();
-        D3DMesh::sServices.mIsOpenGL2 = [gl2] { return gl2; };
+        GetRenderServices().mMesh.mIsOpenGL2 = [gl2] { return gl2; };
         Metrics::mFrameNum = 10;
     }
     void TearDown() override {
         mObject.mpMesh = nullptr;
-        K::sServices = K::Services();
-        D3DMesh::sServices = D3DMesh::Services();
+        GetRenderServices().mSkinning = K::Services();
+        GetRenderServices().mMesh = D3DMesh::Services();
         if (mpContext) {
             EXPECT_NO_GL_ERRORS(*mpContext);
         }
@@ -81,7 +82,7 @@ protected:
         mObject.mTextureInstances.AllocateElements(2);
         mObject.mpMesh = &mMesh;
         // Joint 1 moves by +2 on x.
-        K::sServices.mGetJointTransforms = [this](SkeletonInstance*, RenderObject_Mesh*, std::vector<Transform>& j) {
+        GetRenderServices().mSkinning.mGetJointTransforms = [this](SkeletonInstance*, RenderObject_Mesh*, std::vector<Transform>& j) {
             ++mPoseCalls;
             j = {Transform::kIdentity, Transform(Quaternion(0, 0, 0, 1), Vector3(2, 0, 0))};
             return true;
@@ -160,7 +161,7 @@ TEST_P(SoftwareSkinningTest, VertexAnimationsAreBlendedIntoACopyBeforeSkinning) 
     va.mNumVertices = 1;
     mObject.mVertexAnimationInstances.resize(1);
     float contribution = 0.5f;
-    K::sServices.mGetVertexAnimationSample = [&](RenderObject_Mesh*, int k, bool normals, std::vector<Vector3>& s,
+    GetRenderServices().mSkinning.mGetVertexAnimationSample = [&](RenderObject_Mesh*, int k, bool normals, std::vector<Vector3>& s,
                                                  float& c) {
         if (k != 0 || normals) return false;
         s = {Vector3(2, 0.25f, 0), Vector3(-1, 0.25f, 0)};   // one more sample than the animation has

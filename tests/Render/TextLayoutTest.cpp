@@ -20,6 +20,7 @@
 #include "Render/Font.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/RenderObject_Text.h"
+#include "Render/RenderServices.h"
 #include "Scene/Agent.h"
 
 namespace {
@@ -55,8 +56,8 @@ protected:
         Q5SamplerStateBlock::Initialize();
         mpCache = std::make_unique<ObjCacheMgr>();
         mFont = Handle<Font>(mpCache->AddCachedObject("mono.font", MonospaceFont()));
-        RenderObject_Text::sServices = RenderObject_Text::Services();
-        auto& s = RenderObject_Text::sServices;
+        GetRenderServices().mText = RenderObject_Text::Services();
+        auto& s = GetRenderServices().mText;
         s.mGetControllerLength = [](PlaybackController* c) { return Fake(c)->mLength; };
         s.mGetControllerTime = [](PlaybackController* c) { return Fake(c)->mTime; };
         s.mAdvanceControllerTopParent = [](PlaybackController* c, float d) {
@@ -68,7 +69,7 @@ protected:
     }
     void TearDown() override {
         mpText.reset();
-        RenderObject_Text::sServices = RenderObject_Text::Services();
+        GetRenderServices().mText = RenderObject_Text::Services();
         RenderObject_Text::msbRenderEmptyChars = false;
         mFont.Clear();
         mpCache.reset();
@@ -204,7 +205,7 @@ TEST_F(TextLayoutTest, AlignmentNoneWrapsLaterThanItMeasures) {
 }
 
 TEST_F(TextLayoutTest, DialogSourcesInOrder) {
-    auto& s = RenderObject_Text::sServices;
+    auto& s = GetRenderServices().mText;
     s.mGetDialogLineText = [](const HandleBase&, const String& line, String& out) {
         if (line != "known") return false;
         out = "classic line";

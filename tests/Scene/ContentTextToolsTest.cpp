@@ -26,7 +26,9 @@
 #include "DialogGraph/DlgSystemSettings.h"
 #include "GameRules/Rule.h"
 #include "GameRules/Rules.h"
+#include "Localization/LanguageDB.h"
 #include "Localization/LanguageDatabase.h"
+#include "Localization/LocalizeInfo.h"
 #include "Render/D3DMesh.h"
 #include "Scene/LightInstance.h"
 
@@ -229,6 +231,93 @@ TEST_F(ContentTextTools, TheChoreToolWritesRolesResourcesBlocksAndCurves) {
     EXPECT_TRUE(shortOne.GetResource(0)->mFlags.mFlags & ChoreResource::eMusic);
 }
 
+// A PCM WAV file of the given seconds of silence, laid out by hand: RIFF,
+// a 16-byte "fmt " (mono, 16 bits), an odd chunk the reader must step over,
+// and "data".
+static void WriteWav(const fs::path& path, int rate, double seconds) {
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    const uint32_t bytes = uint32_t(rate * seconds) * 2;
+    std::string fmt = u16(1) + u16(1) + u32(uint32_t(rate)) + u32(uint32_t(rate) * 2) + u16(2) + u16(16);
+    std::string body = "WAVE" + std::string("fmt ") + u32(16) + fmt + "LIST" + u32(3) + "abc" + std::string(1, '\0') +
+                       "data" + u32(bytes) + std::string(bytes, '\0');
+    std::ofstream(path, std::ios::binary) << "RIFF" << u32(uint32_t(body.size())) << body;
+}
+
+TEST_F(ContentTextTools, TheChoreToolTimesLinesByTheLongestOfTheirVoices) {
+    fs::create_directories(mDir / "voices");
+    WriteWav(mDir / "voices" / "hi_en.wav", 16000, 1.5);
+    WriteWav(mDir / "voices" / "hi_de.wav", 22050, 2.0);
+    WriteWav(mDir / "voices" / "bye_en.wav", 16000, 0.75);
+    ASSERT_EQ(Run("qvchore", "chore talk.chore\n"
+                             "  agent Hero\n"
+                             "    resource 1.langres\n"
+                             "      voice hi_en hi_de\n"
+                             "  agent Guide\n"
+                             "    resource 2.langres\n"
+                             "      voice bye_en\n",
+                  {"@in", "@out", "--voices", (mDir / "voices").string()}),
+              0)
+        << mMessages;
+    Chore talk;
+    ASSERT_TRUE(ReadMetaBytes(Out("talk.chore"), "talk.chore", talk));
+    ASSERT_EQ(talk.mNumResources, 2);
+    const ChoreResource::Block& hi = talk.GetResource(0)->mBlocks[0];
+    const ChoreResource::Block& bye = talk.GetResource(1)->mBlocks[0];
+    EXPECT_FLOAT_EQ(hi.mStartTime, 0.0f);
+    EXPECT_NEAR(hi.mEndTime, 2.0f, 1e-4) << "the longer language's voice";
+    EXPECT_NEAR(bye.mStartTime, 2.0f, 1e-4) << "the next line follows the one before";
+    EXPECT_NEAR(bye.mEndTime, 2.75f, 1e-4);
+    EXPECT_NEAR(talk.mLength, 2.75f, 1e-4) << "the chore lasts to the end of its last line";
+}
+
+// The seconds of a PCM WAV file, read from its layout: the "data" chunk over
+// the "fmt " byte rate; -1 when it is no such file.
+static double WavSecondsOf(const fs::path& path) {
+    const std::string b = ReadTestFile(path);
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+               uint32_t(uint8_t(b[at + 3])) << 24;
+    };
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") || b.compare(8, 4, "WAVE")) return -1;
+    uint32_t rate = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint32_t size = u32(at + 4);
+        if (!b.compare(at, 4, "fmt ") && at + 20 <= b.size()) rate = u32(at + 16);
+        if (!b.compare(at, 4, "data")) return rate ? double(size) / rate : -1;
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+// The demo's spoken lines: each line's stretch of its chore lasts as long as
+// the longer of its two voices, so the chore ends no voice early.
+TEST_F(ContentTextTools, TheDemosLinesLastAsLongAsTheirLongerVoice) {
+    const fs::path pack = fs::path(QV_SOURCE_DIR) / "demo" / "Pack";
+    const fs::path voices = fs::path(QV_BINARY_DIR) / "demo-content";
+    const struct { const char* chore; const char* voice; } lines[] = {
+        {"demo_line.chore", "demo_line"},         {"demo_dlg_greet.chore", "demo_line"},
+        {"demo_dlg_bye.chore", "demo_bye"},       {"demo_dlg_ask.chore", "demo_ask"},
+        {"demo_dlg_leave.chore", "demo_leave"},   {"demo_crate_line.chore", "demo_crate"},
+        {"demo_talk_greet.chore", "demo_elder"},  {"demo_talk_ask.chore", "demo_where"},
+        {"demo_talk_answer.chore", "demo_stage"},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.chore);
+        const double en = WavSecondsOf(voices / (std::string(line.voice) + "_en.wav")),
+                     de = WavSecondsOf(voices / (std::string(line.voice) + "_de.wav"));
+        ASSERT_GT(en, 0.5);
+        ASSERT_GT(de, 0.5);
+        Chore chore;
+        ASSERT_TRUE(ReadMetaBytes(ReadTestFile(pack / line.chore), line.chore, chore));
+        ASSERT_EQ(chore.mNumResources, 1);
+        ASSERT_EQ(chore.GetResource(0)->mBlocks.GetSize(), 1);
+        const ChoreResource::Block& b = chore.GetResource(0)->mBlocks[0];
+        EXPECT_NEAR(b.mEndTime - b.mStartTime, std::max(en, de), 1e-3);
+        EXPECT_GE(chore.mLength + 1e-4, b.mEndTime);
+    }
+}
+
 TEST_F(ContentTextTools, TheChoreToolRefusesBadTextNamingTheLine) {
     ExpectRefused("qvchore", {
                                  {"agent Hero\n", "1: \"agent\" before any chore statement"},
@@ -241,7 +330,23 @@ TEST_F(ContentTextTools, TheChoreToolRefusesBadTextNamingTheLine) {
                                   "4: priority N expected"},
                                  {"chore a.chore -1\n", "1: chore FILE.chore [LENGTH] expected"},
                                  {"chore a.chore\n  agent Hero\n    jump\n", "3: \"jump\" is not a statement of a role"},
+                                 {"chore a.chore\n  agent Hero\n    resource 1.langres\n      voice hi\n",
+                                  "4: a voice stretch needs --voices DIR"},
                              });
+    fs::create_directories(mDir / "voices");
+    std::ofstream(mDir / "voices" / "odd.wav") << "RIFF\x04\0\0\0WAVE";
+    WriteWav(mDir / "voices" / "none.wav", 16000, 0.0);
+    ExpectRefused("qvchore",
+                  {
+                      {"chore a.chore\n  agent Hero\n    resource 1.langres\n      voice gone\n",
+                       "4: cannot read the voice \"" + (mDir / "voices" / "gone.wav").string() + "\" as a PCM WAV file"},
+                      {"chore a.chore\n  agent Hero\n    resource 1.langres\n      voice odd\n",
+                       "4: cannot read the voice \"" + (mDir / "voices" / "odd.wav").string() + "\" as a PCM WAV file"},
+                      {"chore a.chore\n  agent Hero\n    resource 1.langres\n      voice none\n",
+                       "4: the voices are silent"},
+                      {"chore a.chore\n  agent Hero\n    resource 1.langres\n      voice\n", "4: voice NAME... expected"},
+                  },
+                  {"@in", "@out", "--voices", (mDir / "voices").string()});
 }
 
 TEST_F(ContentTextTools, TheDialogToolWritesNodesChainsChoicesAndJumps) {
@@ -254,6 +359,8 @@ TEST_F(ContentTextTools, TheDialogToolWritesNodesChainsChoicesAndJumps) {
                             "exchange hello chore hello.chore\n"
                             "  line 7\n"
                             "  line 8\n"
+                            "    say english HERO \"Hello there.\"\n"
+                            "    say german HERO \"Hallo.\"\n"
                             "choices pick\n"
                             "wait hold\n"
                             "  if input\n"
@@ -278,6 +385,16 @@ TEST_F(ContentTextTools, TheDialogToolWritesNodesChainsChoicesAndJumps) {
     EXPECT_EQ(hello->mhChore.GetObjectName(), String("hello.chore"));
     ASSERT_EQ(hello->mEntries.GetSize(), 2);
     EXPECT_EQ(hello->GetLineCollection()->mLines[2].mLangResProxy.mID, 8ul);
+    // The line's texts in the dialog's own database, one per language.
+    const LanguageRes* said = dlg.mLangDB.mLanguageResources.ValueAtKey(8ul);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(dlg.mLangDB.mLanguageResources.ValueAtKey(7ul), nullptr) << "a line that says nothing adds none";
+    ASSERT_EQ(said->mLocalData.GetSize(), 2);
+    EXPECT_EQ(said->mLocalData[0].mText, String("Hello there."));
+    EXPECT_EQ(said->mLocalData[0].mPrefix, String("HERO"));
+    EXPECT_EQ(said->mLocalData[0].mLocalInfo.GetLanguage(), LocalizeInfo::EnumerateLanguage("english"));
+    EXPECT_EQ(said->mLocalData[1].mText, String("Hallo."));
+    EXPECT_EQ(said->mLocalData[1].mLocalInfo.GetLanguage(), LocalizeInfo::EnumerateLanguage("german"));
     DlgNode* begin = dlg.FindNode(Symbol("begin"));
     ASSERT_NE(begin, nullptr);
     EXPECT_EQ(begin->mNext.GetID(), hello->GetID()) << "the chain links the nodes in order";
@@ -344,6 +461,13 @@ TEST_F(ContentTextTools, TheDialogToolRefusesBadTextNamingTheLine) {
                                  "4: if logic Chapter: \"two\" is not a float"},
                                 {"dlog a.dlog\nfolder f\nstart s\n  set Chapter float 2\n", "4: \"set\" outside a logic node"},
                                 {"dlog a.dlog\nfolder f\ndance d\n", "3: unknown statement \"dance\""},
+                                {"dlog a.dlog\nfolder f\nexchange x\n  say english A B\n", "4: a say outside a line"},
+                                {"dlog a.dlog\nfolder f\nexchange x\n  line 3\n  say klingon A B\n",
+                                 "5: say LANGUAGE PREFIX TEXT expected, LANGUAGE one of the fifteen names"},
+                                {"dlog a.dlog\nfolder f\nexchange x\n  line 3\n  say english A\n",
+                                 "5: say LANGUAGE PREFIX TEXT expected, LANGUAGE one of the fifteen names"},
+                                {"dlog a.dlog\nfolder f\nexchange x\n  line 3\n  say english A B\n  say english A C\n",
+                                 "6: line 3 says english twice"},
                             });
 }
 

@@ -8,6 +8,7 @@
 #include "Game/GameWindow.h"
 #include "Render/Q5Texture.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 #include "Render/RenderUtility.h"
 
 namespace {
@@ -16,8 +17,8 @@ class CursorTest : public ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        mSaved = RenderUtility::sServices.mDraw;
-        RenderUtility::sServices.mDraw = [this](const Q5OverlayDraw& d) {
+        mSaved = GetRenderServices().mUtility.mDraw;
+        GetRenderServices().mUtility.mDraw = [this](const Q5OverlayDraw& d) {
             mDraws.push_back(d);
             return true;
         };
@@ -44,7 +45,7 @@ protected:
         RenderDevice::mCursorSize = 24.0f;
         RenderDevice::mCursorOffsetX = RenderDevice::mCursorOffsetY = 1.0f;
         GameWindow::msLastCursorPos = CPoint{};
-        RenderUtility::sServices.mDraw = mSaved;
+        GetRenderServices().mUtility.mDraw = mSaved;
         mDefault.Clear();
         mHand.Clear();
         ModuleFixture::TearDown();

@@ -49,8 +49,8 @@ TEST(DemoScene, TheBuildMakesWhatTheToolsWrite) {
         {"qvimport", {(art / "demo_hero.gltf").string(), "@", "--name", "demo_hero", "--own-names", "--root-motion", "root"}, 9},
         {"qvtexture", {(art / "demo_crate.png").string(), "@/demo_crate.d3dtx"}, 1},
         {"qvgame", {(src / "demo_game.txt").string(), "@"}, 3},
-        {"qvscene", {(src / "demo_scene.txt").string(), "@"}, 22},
-        {"qvchore", {(src / "demo_chores.txt").string(), "@"}, 5},
+        {"qvscene", {(src / "demo_scene.txt").string(), "@"}, 24},
+        {"qvchore", {(src / "demo_chores.txt").string(), "@", "--voices", (fs::path(QV_BINARY_DIR) / "demo-content").string()}, 11},
         {"qvmesh", {(src / "demo_crate.txt").string(), "@/demo_crate.d3dmesh"}, 1},
         {"qvwbox", {(src / "demo_floor.txt").string(), "@/demo.wbox"}, 1},
         {"qvdlog", {(src / "demo_dlgrun.txt").string(), "@"}, 2},
@@ -91,6 +91,7 @@ TEST(DemoScene, TheEngineOpensTheSceneAndLogsItsAgents) {
                                "[ScriptOutput] demo: agent Crate\n"
                                "[ScriptOutput] demo: agent CrateOnTop\n"
                                "[ScriptOutput] demo: agent Demo\n"
+                               "[ScriptOutput] demo: agent Elder\n"
                                "[ScriptOutput] demo: agent Guide\n"
                                "[ScriptOutput] demo: agent Hero\n"
                                "[ScriptOutput] demo: agent Lamp\n"
@@ -686,7 +687,9 @@ TEST(DemoScene, AnAlertHoldsTheGameAndItsSound) {
 // a click during the opening keeps the game for the player; then a walk, a
 // click off the floor, the crate (its rollover text, the hero's line), the
 // guide twice (the node-based dialog, its choice taken by number key, then by
-// a click), the language, the crate again, a save, a walk, a load and Escape.
+// a click), the language, the crate again, a save, a walk, a load, the elder
+// (the classic dialog's lines, both choices by key), a walk to the floor's far
+// corner (the camera turns), a walk in the turned view and Escape.
 // Captures count the splash's frames before the script's.
 struct PlayRun {
     fs::path dir;
@@ -697,7 +700,7 @@ struct PlayRun {
 
 const PlayRun& Play() {
     static const PlayRun run = [] {
-        const PerformanceRun shared = SharedDemoRun("demo-play", 4150, "input-play.txt");
+        const PerformanceRun shared = SharedDemoRun("demo-play", 4750, "input-play.txt");
         PlayRun r;
         r.dir = shared.dir;
         r.code = shared.code;
@@ -769,9 +772,14 @@ TEST(DemoPlay, HotspotsNameThemselvesAndAct) {
         SCOPED_TRACE(subtitle);
         const size_t at = run.log.find(subtitle);
         ASSERT_NE(at, std::string::npos) << run.log;
-        const int spoken = FrameOf(run.log.substr(run.log.rfind("demo: the hero speaks", at)), "demo: the hero speaks");
+        const size_t speaks = run.log.rfind("demo: the hero speaks", at);
+        const int spoken = FrameOf(run.log.substr(speaks), "demo: the hero speaks"),
+                  walked = FrameOf(run.log.substr(run.log.rfind("demo: click on Crate", speaks)), "demo: click on Crate");
         ASSERT_GT(spoken, 0);
-        EXPECT_GT(Loudness(run.mix, spoken + kSplashFrames + 6, spoken + kSplashFrames + 60), 4.0 * Loudness(run.mix, spoken + kSplashFrames - 40, spoken + kSplashFrames - 5) + 50);
+        ASSERT_GT(walked, 0);
+        // (The walk there has its footsteps: the quiet is the moment before the click.)
+        EXPECT_GT(Loudness(run.mix, spoken + kSplashFrames + 6, spoken + kSplashFrames + 60),
+                  4.0 * Loudness(run.mix, walked + kSplashFrames - 30, walked + kSplashFrames - 2) + 50);
         const TextBand title = TextIn(frames, spoken + 30 + kSplashFrames);
         EXPECT_GT(title.pixels, 200);
         EXPECT_EQ(title.lines, 1);
@@ -784,13 +792,15 @@ TEST(DemoPlay, DialogChoicesShowAndArePicked) {
     const fs::path frames = run.dir / "frames";
     // The node-based dialog's two choices, one a line, taken by key 1 and then, the
     // second time, by a click on the second line; the choices go once one is taken.
+    // Each shows the hero's line it begins with, in the game's language (the
+    // opening ended in German), and that line is then spoken.
     struct Offer { int nth; const char* taken; } offers[] = {
-        {0, "demo: choice 1 \"Ask again\" taken"},
-        {1, "demo: choice 2 \"Say goodbye\" taken"},
+        {0, "demo: choice 1 \"Sag es mir bitte noch einmal.\" taken"},
+        {1, "demo: choice 2 \"Ich muss jetzt gehen.\" taken"},
     };
     for (const Offer& o : offers) {
         SCOPED_TRACE(o.taken);
-        const int shown = NthFrameOf(run.log, "demo: choices shown \"1. Ask again | 2. Say goodbye\"", o.nth),
+        const int shown = NthFrameOf(run.log, "demo: choices shown \"1. Sag es mir bitte noch einmal. | 2. Ich muss jetzt gehen.\"", o.nth),
                   taken = FrameOf(run.log, o.taken);
         ASSERT_GT(shown, 0) << run.log;
         ASSERT_GT(taken, shown) << run.log;
@@ -832,4 +842,105 @@ TEST(DemoPlay, SaveAndLoadKeysRestoreWhereTheHeroStood) {
     EXPECT_NE(run.log.find("demo: the game ends at frame", escape), std::string::npos);
 }
 
+// The frame of the first log line that starts with `line` after `from`, or -1.
+int FrameAfter(const std::string& log, size_t from, const std::string& line) {
+    const size_t at = from == std::string::npos ? from : log.find(line, from);
+    return at == std::string::npos ? -1 : FrameOf(log.substr(at), line);
+}
+
+TEST(DemoPlay, TheElderTalksInTheClassicDialogsLinesShownAndHeard) {
+    const PlayRun& run = Play();
+    ASSERT_EQ(run.code, 0) << run.log;
+    const fs::path frames = run.dir / "frames";
+    const size_t click = run.log.find("demo: click on Elder at frame");
+    ASSERT_NE(click, std::string::npos) << run.log;
+    const int clicked = FrameOf(run.log.substr(click), "demo: click on Elder");
+    EXPECT_NE(run.log.find("demo: rollover \"The elder\""), std::string::npos);
+    // The opening switched the node-based system on for good: the classic
+    // dialog ran there, and here its lines play through the language database.
+    EXPECT_NE(run.log.find("demo: the classic dialog is over at frame"), std::string::npos);
+    EXPECT_NE(run.log.find("demo: the classic dialog system has stood down", click), std::string::npos);
+    // Each line, in English (L was pressed before), shown as the title while
+    // its voice is heard over the quiet before the click.
+    const double quiet = Loudness(run.mix, clicked + kSplashFrames - 30, clicked + kSplashFrames - 2);
+    for (const char* text : {"Greetings, traveller.", "What is this place?", "A small stage for a demo.", "I have to go now."}) {
+        SCOPED_TRACE(text);
+        const int shown = FrameAfter(run.log, click, std::string("demo: subtitle \"") + text + "\" shown");
+        ASSERT_GT(shown, 0) << run.log;
+        const TextBand title = TextIn(frames, shown + 20 + kSplashFrames);
+        EXPECT_GT(title.pixels, 200);
+        EXPECT_EQ(title.lines, 1);
+        EXPECT_NEAR((title.left + title.right) / 2.0, 240.0, 8.0);
+        EXPECT_GT(Loudness(run.mix, shown + kSplashFrames + 5, shown + kSplashFrames + 40), 4.0 * quiet + 50);
+    }
+    // The choices, by their first lines: asking and leaving, then after the
+    // answer leaving only; both taken by key 1.
+    const int two = FrameAfter(run.log, click, "demo: choices shown \"1. What is this place? | 2. I have to go now.\""),
+              one = FrameAfter(run.log, click, "demo: choices shown \"1. I have to go now.\"");
+    ASSERT_GT(two, 0) << run.log;
+    ASSERT_GT(one, two) << run.log;
+    EXPECT_EQ(CaptionIn(frames, two + 15 + kSplashFrames).lines, 2);
+    EXPECT_EQ(CaptionIn(frames, one + 15 + kSplashFrames).lines, 1);
+    EXPECT_GT(FrameAfter(run.log, click, "demo: the talk with the elder is over"), one);
+}
+
+TEST(DemoPlay, FootstepsSoundWhileTheHeroWalks) {
+    const PlayRun& run = Play();
+    ASSERT_EQ(run.code, 0) << run.log;
+    // The first walk: its steps are heard, twice a second, and stop with it.
+    const size_t sentAt = run.log.find("demo: the hero walks to");
+    ASSERT_NE(sentAt, std::string::npos) << run.log;
+    const int sent = FrameOf(run.log.substr(sentAt), "demo: the hero walks to"),
+              there = FrameOf(run.log.substr(sentAt), "demo: the hero arrived at");
+    ASSERT_GT(there, sent + 60) << run.log;
+    const int a = sent + kSplashFrames, b = there + kSplashFrames;
+    const double walking = Loudness(run.mix, a + 5, b - 5), standing = Loudness(run.mix, b + 5, b + 35);
+    EXPECT_GT(walking, 4.0 * standing + 100);
+    // The steps are thuds, not a hum: of each half second some tenth is loud
+    // and some tenth quiet.
+    for (int from = a + 5; from + 30 <= b - 5; from += 30) {
+        double loudest = 0, quietest = 1e9;
+        for (int f = from; f < from + 30; f += 3) {
+            loudest = std::max(loudest, Loudness(run.mix, f, f + 3));
+            quietest = std::min(quietest, Loudness(run.mix, f, f + 3));
+        }
+        EXPECT_GT(loudest, 4.0 * quietest + 100) << "at frame " << from;
+    }
+}
+
+TEST(DemoPlay, TheCameraTurnsToKeepTheHeroInViewAndClicksStillPick) {
+    const PlayRun& run = Play();
+    ASSERT_EQ(run.code, 0) << run.log;
+    const fs::path frames = run.dir / "frames";
+    // The walk to the floor's far corner: a fixed camera would put the hero's
+    // feet at the picture's edge (x = 240 (1 + 2.6 / (4.5 tan 30 degrees)),
+    // about 480); the camera has turned to it.
+    const std::string corner = "demo: the hero walks to (-2.6, 0.0, -0.5)";
+    const size_t sentAt = run.log.find(corner);
+    ASSERT_NE(sentAt, std::string::npos) << run.log;
+    const int sent = FrameOf(run.log.substr(sentAt), corner),
+              there = FrameOf(run.log.substr(sentAt), "demo: the hero arrived at");
+    ASSERT_GT(there, sent) << run.log;
+    const size_t next = run.log.find("demo: click on the floor", sentAt + corner.size());
+    ASSERT_NE(next, std::string::npos) << run.log;
+    const int clickedAgain = FrameOf(run.log.substr(next), "demo: click on the floor");
+    const double fixed = 240.0 * (1.0 + 2.6 / (4.5 * std::tan(M_PI / 6)));
+    const Figure at = HeroIn(frames, clickedAgain - 5 + kSplashFrames);
+    ASSERT_GT(at.pixels, 100);
+    EXPECT_GT(fixed, 470.0);
+    EXPECT_LT(std::abs(at.feet - 240.0), std::abs(fixed - 240.0) - 80.0) << "the hero's feet at x " << at.feet;
+    // The titles ride the camera: the caption and title stay centred (the
+    // elder's test reads them); a click on the floor in the turned view walks
+    // the hero to the point under it, where its feet then stand.
+    const size_t walk = run.log.find("demo: the hero walks to (", next);
+    ASSERT_NE(walk, std::string::npos) << run.log;
+    const int arrived = FrameOf(run.log.substr(walk), "demo: the hero arrived at");
+    ASSERT_GT(arrived, 0) << run.log;
+    const Figure after = HeroIn(frames, arrived + 30 + kSplashFrames);
+    ASSERT_GT(after.pixels, 100);
+    EXPECT_NEAR(after.feet, 250.0, 15.0);
+    EXPECT_NEAR(after.bottom, 250.0, 15.0);
+}
+
 }  // namespace
+

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "Containers/StdGlobals.h"
-#include "Game/GameEngineServices.h"
+#include "Scene/SceneServices.h"
+#include "Services/ConnectServices.h"
 #include "Game/GameWindow.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
@@ -58,7 +59,7 @@ protected:
         ShutdownAgentModules();
         Camera::Shutdown();
         CloseWindow();
-        Scene::sServices = Scene::Services();
+        GetSceneServices().mScene = Scene::Services();
         RenderDevice::sbForceAspectRatio = false;
         delete mpCache;
         MemoryFiles::Uninstall();

@@ -11,6 +11,7 @@
 #include "Effects/Q5EffectSkinningInterface.h"
 #include "Foundation/Metrics.h"
 #include "Render/D3DMesh.h"
+#include "Render/RenderServices.h"
 #include "Scene/Skeleton.h"
 #include "Scene/SkeletonInstance.h"
 
@@ -212,7 +213,7 @@ TEST_F(SkeletonTest, ASkinnedMeshsPaletteTakesTheBoneMatricesOfItsJointsByName) 
     d.mBonePalette = 0;
     d.mScale = Vector3(1, 1, 1);
     Matrix4 m[4];
-    ASSERT_EQ(Q5EffectSkinningInterface::sBonePalette(d, m, 4), 3);
+    ASSERT_EQ(GetRenderServices().mEffectSkinning.mBonePalette(d, m, 4), 3);
     Matrix4 linear[3];
     ASSERT_TRUE(inst->PrepareLinearBoneArray(linear, 3));
     for (int r = 0; r < 4; ++r)

@@ -5,6 +5,7 @@
 // screen with the reveal applied.
 #include "ModuleFixture.h"
 #include "ObjectModel/HandleObjectInfo.h"
+#include "Render/RenderServices.h"
 #include "ScopedValue.h"
 
 #include <vector>
@@ -38,13 +39,13 @@ protected:
         PropertySet module;
         ASSERT_TRUE(Save(module, "module_text.prop"));
         mpCache->AddCachedObject("two.font", TwoPageFont());
-        mSavedSubmit = RenderObject_Text::sServices.mSubmit;
-        RenderObject_Text::sServices.mSubmit = [this](const Q5OverlayDraw& d, const RenderParameters&) {
+        mSavedSubmit = GetRenderServices().mText.mSubmit;
+        GetRenderServices().mText.mSubmit = [this](const Q5OverlayDraw& d, const RenderParameters&) {
             mRecords.push_back(d);
         };
     }
     void TearDown() override {
-        RenderObject_Text::sServices.mSubmit = mSavedSubmit;
+        GetRenderServices().mText.mSubmit = mSavedSubmit;
         ModuleFixture::TearDown();
     }
     // A text agent straight ahead of the view camera, with the keys given.

@@ -4,6 +4,7 @@
 #include "Foundation/iPhoneHeap.h"
 #include "ScopedValue.h"
 #include "Script/LuaHeap.h"
+#include "Script/ScriptServices.h"
 
 using LuaHeapTest = ScriptFixture;
 
@@ -58,7 +59,7 @@ TEST_F(LuaHeapTest, PressureRunsAPartialCollectionAtMostEveryThirdOfASecond) {
     while (sLuaHeap.GetPercentUsed() < 0.8f) held.push_back(LuaReallocFunc(nullptr, nullptr, 0, 4000));
     ASSERT_TRUE(LuaHeapGettingFull());
     double now = 100.0;
-    ScopedValue<Service<double()>> clock(ScriptManager::sServices.mTime, [&now] { return now; });
+    ScopedValue<Service<double()>> clock(GetScriptServices().mManager.mTime, [&now] { return now; });
     const auto partials = [this] {
         return std::count_if(mLines.begin(), mLines.end(), [](const Line& l) {
             return l.mText == "Lua memory is low, running partial collection...";

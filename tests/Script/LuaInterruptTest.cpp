@@ -5,6 +5,7 @@
 
 #include "Script/LuaInterrupt.h"
 #include "../../bench/LuaLoop.h"
+#include "Script/ScriptServices.h"
 
 class Interrupt : public ScriptFixture {
 protected:
@@ -18,7 +19,7 @@ protected:
     }
     void TearDown() override {
         LuaInterrupt::Clear();
-        LuaInterrupt::sServices.mHostPoll = nullptr;
+        GetScriptServices().mInterrupt.mHostPoll = nullptr;
         ScriptFixture::TearDown();
     }
     bool LoggedInterrupted(const char* where) const {
@@ -63,7 +64,7 @@ TEST_F(Interrupt, EveryThreadStepOfTheFrameIsInterrupted) {
 TEST_F(Interrupt, TheHostPollInterruptsALongScript) {
     static int sPolls;
     sPolls = 0;
-    LuaInterrupt::sServices.mHostPoll = [] { return ++sPolls == 3; };
+    GetScriptServices().mInterrupt.mHostPoll = [] { return ++sPolls == 3; };
     SetScripts({{"loop.lua", "while true do end"}});
     EXPECT_FALSE(ScriptManager::DoLoad("loop.lua"));
     EXPECT_EQ(3, sPolls);

@@ -24,6 +24,7 @@
 #include "Foundation/Metrics.h"
 #include "Foundation/Thread.h"
 #include "Containers/Callbacks.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "Script/LUAFunction.h"
 #include "Script/ScriptManager.h"
 #include "lauxlib.h"
@@ -34,7 +35,7 @@ protected:
 
     void SetUp() override {
         // As the engine's ConnectServices does: callback lists make Lua callback records.
-        CallbacksBase::sServices.mMakeScriptFunction = [](const String& name) -> FunctionBase* {
+        GetObjectModelServices().mCallbacks.mMakeScriptFunction = [](const String& name) -> FunctionBase* {
             return new LUAFunction(name);
         };
         Thread::InitMainThread();
@@ -50,7 +51,7 @@ protected:
     }
     void TearDown() override {
         ScriptManager::Shutdown();
-        CallbacksBase::sServices.mMakeScriptFunction = nullptr;
+        GetObjectModelServices().mCallbacks.mMakeScriptFunction = nullptr;
         delete mFileSys;
         delete mFolder;
         std::filesystem::remove_all(mRoot);

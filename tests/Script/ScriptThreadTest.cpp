@@ -3,6 +3,7 @@
 #include "ScriptFixture.h"
 
 #include "Script/LuaInterrupt.h"
+#include "Script/ScriptServices.h"
 
 using Threads = ScriptFixture;
 
@@ -270,7 +271,7 @@ protected:
     void SetUp() override {
         Threads::SetUp();
         lua_register(L, "WaitFor", luaWaitFor);
-        ScriptManager::sServices.mGetDialogInstance = [](int id) -> ScriptWaitable* {
+        GetScriptServices().mManager.mGetDialogInstance = [](int id) -> ScriptWaitable* {
             const auto it = sDialogs.find(id);
             return it == sDialogs.end() ? nullptr : &it->second;
         };
@@ -278,7 +279,7 @@ protected:
     }
     void TearDown() override {
         Threads::TearDown();
-        ScriptManager::sServices.mGetDialogInstance = nullptr;
+        GetScriptServices().mManager.mGetDialogInstance = nullptr;
         sDialogs.clear();
         EXPECT_TRUE(sController.mWaiting.empty());
         EXPECT_EQ(0, sController.mRefs);

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "ConsoleCapture.h"
+#include "ObjectModel/ObjectModelServices.h"
+#include "Render/RenderServices.h"
 #include "TestTempDir.h"
 #include "Containers/StdGlobals.h"
 #include "DialogGraph/Dlg.h"
@@ -19,7 +21,7 @@
 #include "FileSystem/DirectoryiPhone.h"
 #include "FileSystem/FileSysBase.h"
 #include "Foundation/Thread.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "Localization/LanguageDB.h"
 #include "Localization/LanguageLookupMap.h"
 #include "Localization/LocalizationServices.h"
@@ -46,13 +48,13 @@ protected:
         mpFileSys->SetHomeDirectory(FileSysBase::eHome_GameData, mpData);
         mpFileSys->AddDirectory(mpData, false);
         mpCache = new ObjCacheMgr();
-        ObjCacheMgr::sServices.mResourceExists = [](const String& name) {
+        GetObjectModelServices().mCache.mResourceExists = [](const String& name) {
             return FileSysBase::pgFileSys && FileSysBase::pgFileSys->ExistResource(name);
         };
     }
     void TearDown() override {
         delete mpCache;
-        ObjCacheMgr::sServices = ObjCacheMgr::Services();
+        GetObjectModelServices().mCache = ObjCacheMgr::Services();
         delete mpFileSys;
         delete mpData;
         std::filesystem::remove_all(mRoot);
@@ -97,22 +99,22 @@ TEST_F(DialogLanguage, TheLookupMapLoadsTheDialogAndLocksFollowIt) {
     set.mhDlg = "intro.dlog";
     map->mIDSets.Push_Back(set);
 
-    EXPECT_FALSE(gLocalizationServices.mDlgLoaded("intro.dlog"));
-    EXPECT_FALSE(gLocalizationServices.mDlgLoaded(""));
-    EXPECT_EQ(gLocalizationServices.mDlgLoadLangDB("missing.dlog"), nullptr);
+    EXPECT_FALSE(GetLocalizationServices().mDlgLoaded("intro.dlog"));
+    EXPECT_FALSE(GetLocalizationServices().mDlgLoaded(""));
+    EXPECT_EQ(GetLocalizationServices().mDlgLoadLangDB("missing.dlog"), nullptr);
 
     LanguageDB* db = nullptr;
     LanguageRes* res = LanguageDB::FindResourceGlobal(id, &db, false);
     ASSERT_NE(res, nullptr);
     EXPECT_EQ(res->mLocalData[0].mText, "from the dialog");
-    EXPECT_TRUE(gLocalizationServices.mDlgLoaded("intro.dlog"));
+    EXPECT_TRUE(GetLocalizationServices().mDlgLoaded("intro.dlog"));
 
     Handle<Dlg> dlg("intro.dlog");
     ASSERT_NE(dlg.GetObject(), nullptr);
-    EXPECT_EQ(gLocalizationServices.mDlgLoadLangDB("intro.dlog"), db);
-    HandleObjectInfo* record = gLocalizationServices.mFindDlgByLanguageDB(db);
+    EXPECT_EQ(GetLocalizationServices().mDlgLoadLangDB("intro.dlog"), db);
+    HandleObjectInfo* record = GetLocalizationServices().mFindDlgByLanguageDB(db);
     ASSERT_EQ(record, dlg.GetHandleObjectInfo());
-    EXPECT_EQ(gLocalizationServices.mFindDlgByLanguageDB(nullptr), nullptr);
+    EXPECT_EQ(GetLocalizationServices().mFindDlgByLanguageDB(nullptr), nullptr);
 
     // Locking the line locks the dialog's record, unlocking releases it.
     MetaClassDescription* desc = MetaClassDescription_Typed<LanguageRes>::GetMetaClassDescription();
@@ -126,7 +128,7 @@ TEST_F(DialogLanguage, TheLookupMapLoadsTheDialogAndLocksFollowIt) {
 TEST_F(DialogLanguage, ADialogOutsideTheCacheHasNoRecord) {
     Dlg loose;
     loose.mName = "loose.dlog";
-    EXPECT_EQ(gLocalizationServices.mFindDlgByLanguageDB(loose.GetLangDB()), nullptr);
+    EXPECT_EQ(GetLocalizationServices().mFindDlgByLanguageDB(loose.GetLangDB()), nullptr);
 }
 
 // With the engine's rules connected a Logic node holds a real rule and the
@@ -191,7 +193,7 @@ TEST_F(DialogLanguage, TextObjectsShowTheLineOfANodeDialogsTextNode) {
     const Handle<Dlg> file("sign.dlog");
     String out = "untouched";
     // Without a dialog manager nothing is fetched.
-    EXPECT_FALSE(RenderObject_Text::sServices.mGetDlgNodeText(file, "start", out));
+    EXPECT_FALSE(GetRenderServices().mText.mGetDlgNodeText(file, "start", out));
     EXPECT_EQ(out, "untouched");
     DlgUtils::Dialog20SetEnabled(true);
     DlgManager::Initialize();
@@ -199,11 +201,11 @@ TEST_F(DialogLanguage, TextObjectsShowTheLineOfANodeDialogsTextNode) {
     String brackets = "Keep [the] out";
     DlgUtils::RemoveAllComments(brackets);
     ASSERT_NE(brackets, "Keep [the] out") << "the line carries a comment";
-    EXPECT_TRUE(RenderObject_Text::sServices.mGetDlgNodeText(file, "start", out));
+    EXPECT_TRUE(GetRenderServices().mText.mGetDlgNodeText(file, "start", out));
     EXPECT_EQ(out, brackets);
-    EXPECT_TRUE(RenderObject_Text::sServices.mGetDlgNodeText(file, "sign", out));
-    EXPECT_FALSE(RenderObject_Text::sServices.mGetDlgNodeText(file, "nowhere", out));
-    EXPECT_FALSE(RenderObject_Text::sServices.mGetDlgNodeText(Handle<Dlg>("missing.dlog"), "start", out));
+    EXPECT_TRUE(GetRenderServices().mText.mGetDlgNodeText(file, "sign", out));
+    EXPECT_FALSE(GetRenderServices().mText.mGetDlgNodeText(file, "nowhere", out));
+    EXPECT_FALSE(GetRenderServices().mText.mGetDlgNodeText(Handle<Dlg>("missing.dlog"), "start", out));
     DlgManager::Shutdown();
     DlgUtils::Dialog20SetEnabled(false);
 }

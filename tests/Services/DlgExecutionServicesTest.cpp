@@ -19,7 +19,7 @@
 #include "DialogGraph/DlgTestSupport.h"
 #include "DialogGraph/DlgUtils.h"
 #include "Foundation/Thread.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 

@@ -54,7 +54,7 @@
 #include "Scene/SkeletonInstance.h"
 #include "Scene/SoundReverbPreset.h"
 #include "Scene/Trigger.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaRegistryListing.h"
 #include "ObjectModel/MetaStream.h"

@@ -9,7 +9,7 @@
 #include "DialogExecution/DlgContextVisitor.h"
 #include "DialogGraph/DlgUtils.h"
 #include "Foundation/Thread.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "Movement/Physics.h"
 #include "ObjectModel/MetaStream.h"
 #include "Script/ScriptManager.h"

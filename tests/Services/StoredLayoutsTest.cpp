@@ -9,7 +9,7 @@
 #include "ConsoleCapture.h"
 #include "Containers/MetaInitialize.h"
 #include "FileSystem/FileMemory.h"
-#include "Game/GameEngineServices.h"
+#include "Services/ConnectServices.h"
 #include "Localization/LanguageLookupMap.h"
 #include "Localization/LocalizeInfo.h"
 #include "MetaLayoutBytes.h"

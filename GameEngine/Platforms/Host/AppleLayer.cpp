@@ -6,14 +6,13 @@
 #include <cstring>
 
 #include "Foundation/ConsoleBase.h"
+#include "Platforms/Host/HostServices.h"
 #include "Platforms/Host/HostSystem.h"
 
 static QVN_AlertDelegate* spAlertDelegate = nullptr;
 
-QVN_AlertDelegate::Services QVN_AlertDelegate::sServices;
-
-void QVN_AlertDelegate::willPresentAlertView() { sServices.mSetSuspendGameLoop(true); }
-void QVN_AlertDelegate::alertViewDidDismiss() { sServices.mSetSuspendGameLoop(false); }
+void QVN_AlertDelegate::willPresentAlertView() { GetHostServices().mAlert.mSetSuspendGameLoop(true); }
+void QVN_AlertDelegate::alertViewDidDismiss() { GetHostServices().mAlert.mSetSuspendGameLoop(false); }
 
 static const char* CopyToBuffer(char* buffer, size_t size, const String& text) {
     std::snprintf(buffer, size, "%s", text.c_str());

@@ -14,7 +14,6 @@ public:
     struct Services {
         Service<void(bool suspend)> mSetSuspendGameLoop;   // Apple_SetSuspendGameLoop
     };
-    static Services sServices;
 };
 
 extern "C" {

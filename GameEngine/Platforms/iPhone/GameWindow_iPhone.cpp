@@ -2,15 +2,17 @@
 #include "Platforms/iPhone/GameWindow_iPhone.h"
 
 #include "Game/GameWindowModes.h"
+#include "Platforms/iPhone/iPhoneServices.h"
 #include "Render/RenderDevice.h"
 
-GameWindow_iPhone::Services GameWindow_iPhone::sServices;
+// What this file needs of the layers above it.
+static GameWindow_iPhone::Services& Above() { return GetiPhoneServices().mGameWindow; }
 
-void GameWindow_iPhone::OnSetCursorPos(CPoint point) { sServices.mSetCursorPosition(float(point.x), float(point.y)); }
+void GameWindow_iPhone::OnSetCursorPos(CPoint point) { Above().mSetCursorPosition(float(point.x), float(point.y)); }
 
 void GameWindow_iPhone::GetCursorPos(CPoint& point) {
     float x = 0.0f, y = 0.0f;
-    sServices.mGetCursorPosition(&x, &y);
+    Above().mGetCursorPosition(&x, &y);
     point = CPoint(int(x), int(y));
 }
 

@@ -24,5 +24,4 @@ public:
         Service<void(float* x, float* y)> mGetCursorPosition;   // GetIPhoneCursorPosition
         Service<void(float x, float y)>   mSetCursorPosition;   // SetIPhoneCursorPosition
     };
-    static Services sServices;
 };

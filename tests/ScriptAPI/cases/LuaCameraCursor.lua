@@ -17,10 +17,11 @@ function Cases()
         {call = "CameraSetNavResetOnActivate('Camera', 0) or AgentGetProperty('Camera', 'NavCam - Reset on Activate')", want = "true"},
         {call = "CameraSetNavHome('Crate', 1, 2, 3) or AgentGetProperty('Crate', 'NavCam - Home Position')", want = "nil", log = {notCamera}},
         -- Modes by their script names; a name without one sets nothing.
-        {call = "CameraSetNavMode('Camera', 'eScenePosition') or AgentGetProperty('Camera', 'NavCam - Mode')", want = "nil"},
+        {call = "CameraSetNavMode('Camera', 'eScenePosition') or AgentGetProperty('Camera', 'NavCam - Mode')", want = "object"},
         {call = "CameraSetNavMode('Camera', 'eOrbit') or AgentGetProperty('Camera', 'NavCam - Mode')", want = "object"},
-        -- Without a navigation camera: settling does nothing and the camera counts as settled.
-        {call = "CameraSettle('Camera') or CameraSettle('Camera', false) or CameraGetSettled('Camera')", want = "true"},
+        -- The demo's camera is a navigation camera: sent to orbit the crate from
+        -- a new home, it is still on its way after a settle.
+        {call = "CameraSettle('Camera') or CameraSettle('Camera', false) or CameraGetSettled('Camera')", want = "false"},
         {call = "CameraGetSettled('Nobody')", want = "true"},
         {call = "AgentEnableMover('Crate', true)", want = ""},
         {call = "AgentEnableMover('Nobody', true)", want = "", log = {"[ScriptError] Unable to find agent"}},

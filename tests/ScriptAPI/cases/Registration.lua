@@ -175,7 +175,7 @@ local NoTable = "[ScriptError] case:1: Parameter at index 1 is not a valid Q5 ob
 function Cases()
     RunCases("Registration", {
         {call = "MissingGlobals()", want = "''"},
-        {call = "#SceneGetAgents('demo')", want = "8"},
+        {call = "#SceneGetAgents('demo')", want = "9"},
         -- Same agent by name and by table; the same table for the same agent.
         {call = "AgentFind('Crate') == AgentFind('Crate')", want = "true"},
         {call = "AgentGetName(AgentFind('Crate')) == AgentGetName('Crate')", want = "true"},
