@@ -369,30 +369,3 @@ TEST_F(AnimOrChoreTest, LocksFollowTheHandlesAndCopiesTakeTheirOwn) {
 }
 
 }  // namespace
-
-namespace {
-
-// Writes the seeds of the chore fuzz target (run by hand with
-// --gtest_also_run_disabled_tests when the layout changes).
-TEST_F(ChoreFile, DISABLED_WriteFuzzSeeds) {
-    const std::string dir = std::string(QV_SOURCE_DIR) + "/fuzz/corpus/ChoreFile/";
-    chore::Spec self;
-    self.name = "loop.chore";
-    chore::Resource r;
-    r.resName = "loop.chore";
-    self.resources = {r};
-    chore::Role role;
-    role.name = "hero";
-    role.resources = {0, 3};
-    self.roles = {role};
-    for (auto [name, spec] : {std::pair<const char*, chore::Spec>{"two-resources.chore", TwoResourcesTwoRoles()},
-                              {"lists-itself.chore", self}}) {
-        const std::string bytes = chore::Bytes(spec);
-        FILE* f = std::fopen((dir + name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
-}  // namespace

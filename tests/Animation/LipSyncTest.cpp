@@ -400,28 +400,3 @@ TEST_F(LipSyncTest, PhonemeIndicesPastTheTableReadAsNeutral) {
 }
 
 }  // namespace
-
-namespace {
-
-// Writes the seeds of the phoneme table and phoneme key fuzz targets (run by
-// hand with --gtest_also_run_disabled_tests when the layouts change).
-TEST_F(LipSyncTest, DISABLED_WriteFuzzSeeds) {
-    const std::string dir = std::string(QV_SOURCE_DIR) + "/fuzz/corpus/";
-    auto write = [&](const std::string& path, const std::string& bytes) {
-        FILE* f = std::fopen((dir + path).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    };
-    write("PhonemeTableFile/mouth.ptable", mFiles.mFiles["mouth.ptable"]);
-    // The phoneme-key target's input: the key stream's size, the keys, the times.
-    const std::vector<uint8_t> keys =
-        EncodePhonemes({{3, 3, 0, 2, 2.0f, {{0, 7, 7, 0, 3}, {5, 0, 7, 0, 0}}}, {0, 0, 0, 0, 0.5f, {{12, 0, 0, 0, 0}}}});
-    const std::vector<uint8_t> times = delta::EncodeTimes({0.0f, 1.0f, 2.0f});
-    std::string input(1, (char)keys.size());
-    input.append(keys.begin(), keys.end());
-    input.append(times.begin(), times.end());
-    write("PhonemeKeys/three-keys", input);
-}
-
-}  // namespace

@@ -38,7 +38,7 @@ def record(name, keys, parents=()):
     return {'mAgentName': name, 'mAgentSceneProps': Props(keys, parents=parents)}
 
 
-def scene(case):
+def scene(case, referenced=('other.scene',)):
     """Two agents, the second attached to the first's "hand"; a transient
     third, which a reader drops; one referenced scene."""
     records = [
@@ -52,7 +52,7 @@ def scene(case):
         records.append(record('Spark', {'Scene: Transient': ('bool', True)}))
     w = writer(SCENE_CLASSES)
     w.write('Scene', {
-        'mbHidden': True, 'mName': 'room.scene', 'mReferencedScenes': ['other.scene'], 'mbAfterEffectEnabled': True,
+        'mbHidden': True, 'mName': 'room.scene', 'mReferencedScenes': list(referenced), 'mbAfterEffectEnabled': True,
         'mGlowClearColor': (0.1, 0.2, 0.3, 1.0), 'mb2DShadowEnabled': True, 'm2DShadowSize': 4.0,
         'm2DShadowCIntensity': 0.25, 'm2DShadowBIntensity': 0.75, 'm2DShadowZMin': 1.0, 'm2DShadowZMax': 50.0,
         'mFXColorActive': True, 'mFXColor': (1.0, 0.5, 0.0, 1.0), 'mFXColorOpacity': 0.4, 'mFXLevelsActive': True,
