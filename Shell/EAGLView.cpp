@@ -115,6 +115,15 @@ static void ViewPointOfWindowPixel(float px, float py, float& x, float& y) {
 }
 
 void EAGLView::HandleTouchEvent(const HostEvent& event) {
+    // A mouse in a window moves the cursor without a press, so rollovers show
+    // as the pointer passes; while a finger is down, the finger leads.
+    if (event.mKind == HostEvent::kPointerMove) {
+        if (TouchCount() > 0) return;
+        float x = 0.0f, y = 0.0f;
+        ViewPointOfWindowPixel(event.mX, event.mY, x, y);
+        SetIPhoneCursorPosition(x, y);
+        return;
+    }
     const int g = event.mFingers;
     if (g < 1 || g > 3) return;
     float x = 0.0f, y = 0.0f;

@@ -45,7 +45,8 @@ static bool Dispatch(iPhone_GameAppDelegate& app, const HostEvent& e) {
     switch (e.mKind) {
     case HostEvent::kFingerDown:
     case HostEvent::kFingerMove:
-    case HostEvent::kFingerUp: app.glView->HandleTouchEvent(e); return true;
+    case HostEvent::kFingerUp:
+    case HostEvent::kPointerMove: app.glView->HandleTouchEvent(e); return true;
     case HostEvent::kKeyDown: GameEngine_Event(kMsgKeyDown, e.mKey, 0, 0); return true;
     case HostEvent::kKeyUp: GameEngine_Event(kMsgKeyUp, e.mKey, 0, 0); return true;
     case HostEvent::kMemoryWarning: app.applicationDidReceiveMemoryWarning(); return true;

@@ -67,6 +67,20 @@ TEST(HostKeys, ScriptedInputReadsKeyVerbs) {
     EXPECT_TRUE(script.IsEmpty());
 }
 
+TEST(HostKeys, ScriptedHoverIsAPointerMoveWithNothingPressed) {
+    ConsoleBase::Get().SetEchoToStdErr(false);
+    HostInputScript script;
+    script.Parse("1 hover 12 34\n1 hover\n2 hover 5\n");
+    ConsoleBase::Get().SetEchoToStdErr(true);
+    std::vector<HostEvent> events;
+    script.TakeEvents(2, events);
+    ASSERT_EQ(events.size(), 1u);   // a hover needs its point
+    EXPECT_EQ(events[0].mKind, HostEvent::kPointerMove);
+    EXPECT_EQ(events[0].mFingers, 0);
+    EXPECT_FLOAT_EQ(events[0].mX, 12.0f);
+    EXPECT_FLOAT_EQ(events[0].mY, 34.0f);
+}
+
 // The engine with a mapper for a few keys and a boot script whose handlers log.
 TEST(HostKeys, ScriptedKeysReachLuaHandlersAsInputCodes) {
     EngineFixture fixture("host-keys");

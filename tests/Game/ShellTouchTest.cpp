@@ -109,6 +109,32 @@ TEST(ShellCursor, APointerPixelIsTheCursorPositionOnTheLandscapeHost) {
     InputMapper::smPendingEvents.Clear();
 }
 
+// A mouse moved with nothing pressed moves the cursor (the move alone, no
+// button and no window message); while a finger is down the finger leads.
+TEST(ShellCursor, APointerMovedWithNothingPressedMovesOnlyTheCursor) {
+    EngineFixture f("hover");
+    ASSERT_EQ(GameEngine_Start("", nullptr, nullptr, nullptr), 1);
+    InputMapper::smPendingEvents.Clear();
+    EngineFixture::Clear();
+    f.mpView->HandleTouchEvent(HostEvent{HostEvent::kPointerMove, 0, 30.0f, 20.0f});
+    float x = -1.0f, y = -1.0f;
+    GetIPhoneCursorPosition(&x, &y);
+    EXPECT_FLOAT_EQ(x, 30.0f);
+    EXPECT_FLOAT_EQ(y, 20.0f);
+    ASSERT_EQ(InputMapper::smPendingEvents.GetSize(), 1);
+    EXPECT_EQ(InputMapper::smPendingEvents[0].mKey, 784);   // the mouse move only
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(IPhone_IsTrackingTouch());
+
+    f.mpView->HandleTouchEvent(HostEvent{HostEvent::kFingerDown, 1, 10.0f, 10.0f});
+    f.mpView->HandleTouchEvent(HostEvent{HostEvent::kPointerMove, 0, 50.0f, 40.0f});   // not while pressed
+    GetIPhoneCursorPosition(&x, &y);
+    EXPECT_FLOAT_EQ(x, 10.0f);
+    EXPECT_FLOAT_EQ(y, 10.0f);
+    f.mpView->HandleTouchEvent(HostEvent{HostEvent::kFingerUp, 1, 0.0f, 0.0f});
+    InputMapper::smPendingEvents.Clear();
+}
+
 // The turn code, as on a device held landscape right over a portrait back
 // buffer: a view point (x, y) is the screen point (h - y, x) of the turned screen.
 TEST(ShellCursor, ATurnedDeviceTurnsTheViewPoint) {

@@ -118,7 +118,8 @@ void HostDisplaySDL::PollEvents(std::vector<HostEvent>& out) {
         case SDL_MOUSEMOTION:
             mPointerX = float(ev.motion.x);
             mPointerY = float(ev.motion.y);
-            if (ev.motion.state & SDL_BUTTON_LMASK) Press(out, HostEvent::kFingerMove, 1);
+            Press(out, (ev.motion.state & SDL_BUTTON_LMASK) ? HostEvent::kFingerMove : HostEvent::kPointerMove,
+                  (ev.motion.state & SDL_BUTTON_LMASK) ? 1 : 0);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -14,6 +14,7 @@ struct HostEvent {
         kQuit,            // window closed, SIGINT/SIGTERM or a scripted quit
         kKeyDown,         // the key mKey goes down
         kKeyUp,
+        kPointerMove,     // the pointer moves to (mX, mY) with nothing pressed (a mouse: a touch screen has none)
     };
     Kind  mKind = kQuit;
     int   mFingers = 1;   // 1 (left button), 2 or 3

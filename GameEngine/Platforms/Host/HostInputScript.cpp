@@ -19,7 +19,7 @@ static const VerbInfo kVerbs[] = {
     {"up3", HostEvent::kFingerUp, 3, kNone},       {"memwarn", HostEvent::kMemoryWarning, 0, kNone},
     {"suspend", HostEvent::kSuspend, 0, kNone},    {"resume", HostEvent::kResume, 0, kNone},
     {"quit", HostEvent::kQuit, 0, kNone},          {"keydown", HostEvent::kKeyDown, 0, kKey},
-    {"keyup", HostEvent::kKeyUp, 0, kKey},
+    {"keyup", HostEvent::kKeyUp, 0, kKey},         {"hover", HostEvent::kPointerMove, 0, kPoint},
 };
 
 static const VerbInfo* FindVerb(const std::string& name) {
