@@ -12,6 +12,7 @@
 #include <memory>
 
 
+#include "../tests/HeadlessEngine.h"
 #include "BenchNullGL.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
@@ -40,23 +41,11 @@ struct Demo {
         const fs::path user = fs::temp_directory_path() / "qv-bench-demo-frame";
         fs::remove_all(user);
         fs::create_directories(user);
-        HostSystem::SetResourceFolder(String((fs::path(QV_SOURCE_DIR) / "demo").string().c_str()));
-        HostSystem::SetUserFolder(String(user.string().c_str()));
-        HostDisplayConfig config;
-        config.mbHeadless = true;
-        config.mWidth = 1024;
-        config.mHeight = 768;
-        mpView.reset(EAGLView::initWithConfig(config));
+        const HeadlessStart start =
+            StartHeadlessEngine(fs::path(QV_SOURCE_DIR) / "demo", user, 1024, 768, &sTicks, &TickSeconds);
+        mpView.reset(start.mpView);
         if (!mpView) return;
-        Metrics::SetClock(&TickSeconds);
-        HostAudio_Start(true, String(), &sTicks, 1.0 / 60.0);
-        Apple_Initialize();
-        mpView->layoutSubviews();
-        int width = 0, height = 0;
-        bool windowed = false;
-        mbStarted = GameEngine_Start("", &width, &height, &windowed) != 0;
-        mpView->animationInterval = 1.0 / 60.0;
-        mpView->startAnimation();
+        mbStarted = start.mbStarted;
         // The scene loads and its scripts settle over the first frames.
         for (int i = 0; i < 120 && mbStarted; ++i) Refresh();
     }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../tests/HeadlessEngine.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
 #include "Game/GameEngine.h"
@@ -80,26 +81,13 @@ bool StartToFirstFrame(benchmark::State& state, const Game& game, bool scene) {
     Metrics::mFrameNum = 0;   // a fresh program's: the splash belongs to the first frame
     state.ResumeTiming();
 
-    HostSystem::SetResourceFolder(String(game.mResource.string().c_str()));
-    HostSystem::SetUserFolder(String(game.mUser.string().c_str()));
-    HostDisplayConfig config;
-    config.mbHeadless = true;
-    config.mWidth = 1024;
-    config.mHeight = 768;
-    std::unique_ptr<EAGLView> view(EAGLView::initWithConfig(config));
+    const HeadlessStart start = StartHeadlessEngine(game.mResource, game.mUser, 1024, 768, &sTicks, &TickSeconds,
+                                                    [](EAGLView* v) { v->GetDisplay()->SetFrameNumbering(&OnPresent); });
+    std::unique_ptr<EAGLView> view(start.mpView);
     if (!view) return false;
-    view->GetDisplay()->SetFrameNumbering(&OnPresent);
-    Metrics::SetClock(&TickSeconds);
-    HostAudio_Start(true, String(), &sTicks, 1.0 / 60.0);
-    Apple_Initialize();
-    view->layoutSubviews();
-    int width = 0, height = 0;
-    bool windowed = false;
-    const bool started = GameEngine_Start("", &width, &height, &windowed) != 0;
+    const bool started = start.mbStarted;
     GetRenderServices().mUtility.mSeconds = &SplashSeconds;
     GetRenderServices().mUtility.mPresent = &SplashPresent;
-    view->animationInterval = 1.0 / 60.0;
-    view->startAnimation();
     bool drawn = false;
     for (int tick = 0; started && tick < 600 && !drawn; ++tick) {
         ++sTicks;

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "HeadlessEngine.h"
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
 #include "Game/GameEngine.h"
@@ -32,23 +33,11 @@ void PlayDemo(int refreshes, bool stop) {
     const fs::path user = fs::path(QV_BINARY_DIR) / "test_tmp" / ("exit-" + std::to_string(getpid()));
     fs::remove_all(user);
     fs::create_directories(user);
-    HostSystem::SetResourceFolder(String((fs::path(QV_SOURCE_DIR) / "demo").string().c_str()));
-    HostSystem::SetUserFolder(String(user.string().c_str()));
-    HostDisplayConfig config;
-    config.mbHeadless = true;
-    config.mWidth = 480;
-    config.mHeight = 320;
-    EAGLView* view = EAGLView::initWithConfig(config);
+    const HeadlessStart start =
+        StartHeadlessEngine(fs::path(QV_SOURCE_DIR) / "demo", user, 480, 320, &sTicks, &TickSeconds);
+    EAGLView* view = start.mpView;
     if (!view) std::_Exit(3);
-    Metrics::SetClock(&TickSeconds);
-    HostAudio_Start(true, String(), &sTicks, 1.0 / 60.0);
-    Apple_Initialize();
-    view->layoutSubviews();
-    int width = 0, height = 0;
-    bool windowed = false;
-    if (!GameEngine_Start("", &width, &height, &windowed)) std::_Exit(4);
-    view->animationInterval = 1.0 / 60.0;
-    view->startAnimation();
+    if (!start.mbStarted) std::_Exit(4);
     for (int i = 0; i < refreshes; ++i) {
         ++sTicks;
         view->drawView();
