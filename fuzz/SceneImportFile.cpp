@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kKinds[] = {"glb", "gltf", "obj", "dae"};
     const char* kind = kKinds[data[0] % 4];
     Assimp::Importer importer;
+    SceneImport::KeepOwnFormats(importer);
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, SceneImport::kMaxBonesPerVertex);
     const aiScene* raw = importer.ReadFileFromMemory(data + 1, size - 1, 0, kind);
     SceneImport::Output out;

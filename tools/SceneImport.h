@@ -20,9 +20,13 @@
 // one bone set each.
 #pragma once
 
+#include <sstream>
+
+#include <assimp/BaseImporter.h>
 #include <assimp/GltfMaterial.h>
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
+#include <assimp/importerdesc.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <jpeglib.h>
@@ -1311,9 +1315,28 @@ inline void NoteGltfInterpolation(const std::string& path, Output& out) {
     }
 }
 
+// Assimp carries readers for some seventy formats; the importer takes glTF,
+// OBJ, FBX and Collada, and leaves the others out of its reach, so a file in
+// another format is refused as unreadable instead of parsed by a reader the
+// tool never meant to run (some of them read past the end of a bad file).
+inline void KeepOwnFormats(Assimp::Importer& importer) {
+    static const char* const kOwn[] = {"gltf", "glb", "obj", "fbx", "dae"};
+    for (size_t i = importer.GetImporterCount(); i-- > 0;) {
+        const aiImporterDesc* info = importer.GetImporterInfo(i);
+        std::istringstream extensions(info && info->mFileExtensions ? info->mFileExtensions : "");
+        bool own = false;
+        for (std::string e; extensions >> e;)
+            for (const char* k : kOwn) own = own || e == k;
+        if (own) continue;
+        Assimp::BaseImporter* reader = importer.GetImporter(i);
+        if (reader && importer.UnregisterLoader(reader) == aiReturn_SUCCESS) delete reader;   // ours once unregistered
+    }
+}
+
 // Reads a file with Assimp (the post-processing above) and converts it.
 inline bool Read(const std::string& path, const Options& options, Output& out) {
     Assimp::Importer importer;
+    KeepOwnFormats(importer);
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, kMaxBonesPerVertex);
     NoteGltfInterpolation(path, out);
     return Convert(importer, importer.ReadFile(path, 0), path, options, out);

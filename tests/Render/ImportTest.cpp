@@ -464,6 +464,20 @@ TEST_F(ImportTest, OwnNamesAndRootMotion) {
     EXPECT_FALSE(fs::exists(none / "model.d3dmesh"));
 }
 
+// A format the importer does not take is refused as unreadable, though the
+// library beneath reads it (an STL triangle here): its reader never runs.
+TEST_F(ImportTest, AFormatOutsideGltfObjFbxAndColladaIsRefused) {
+    const fs::path dir = mDir / "stl";
+    fs::create_directories(dir);
+    std::ofstream(dir / "model.stl") << "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n"
+                                        "   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid t\n";
+    const fs::path out = mDir / "stl_out";
+    std::string log;
+    EXPECT_EQ(Import(dir / "model.stl", out, {}, &log), 1) << log;
+    EXPECT_NE(log.find("cannot be read"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(out / "model.d3dmesh"));
+}
+
 // Bad or unusual input: each is said, naming what it is about, and either
 // mended (exit 0) or refused with nothing written (exit 1).
 TEST_F(ImportTest, FaultyInputIsSaidAndMendedOrRefused) {
