@@ -1,6 +1,7 @@
 // Path finding over walk boxes: a best-first search across the triangle
 // adjacency in which every step crosses one gate edge at one point, so the
 // route is the polyline through the gate points.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,11 @@ public:
         ++mCount;
         return true;
     }
+    size_t Slots() const { return mSlots.size(); }
+    void Clear() {
+        std::fill(mSlots.begin(), mSlots.end(), kEmpty);
+        mCount = 0;
+    }
     void Erase(uint32_t k) {
         size_t i = Home(k);
         while (mSlots[i] != k) i = (i + 1) & mMask;
@@ -90,46 +96,70 @@ private:
 // allocation once they have grown.
 struct SearchScratch {
     std::vector<SearchElement> mElements;
-    // Open elements as (cost + estimate, element), a binary min-heap; the
-    // values are distinct, so the order is total.
+    // Open elements as (cost + estimate, element), a 4-ary min-heap: half
+    // the depth of a binary one. The values are distinct, so the order is
+    // total and any heap pops the same sequence.
     std::vector<std::pair<float, int>> mHeap;
     OpenValues mOpenValues;
-    std::vector<int> mRoute;
+    std::vector<int> mRouteTris;
 
-    void Push(float f, int e) {
+    __attribute__((always_inline)) void Push(float f, int e) {
         size_t i = mHeap.size();
         mHeap.emplace_back();
         while (i > 0) {
-            const size_t up = (i - 1) / 2;
+            const size_t up = (i - 1) / 4;
             if (!(f < mHeap[up].first)) break;
             mHeap[i] = mHeap[up];
             i = up;
         }
         mHeap[i] = {f, e};
     }
+    // The hole left by the top goes down the smaller children to a leaf, then
+    // the last element rises from there: the descent needs no comparison
+    // with it, and it seldom rises far, as it came from the bottom.
     std::pair<float, int> Pop() {
         const std::pair<float, int> top = mHeap[0];
         const std::pair<float, int> last = mHeap.back();
         mHeap.pop_back();
         const size_t n = mHeap.size();
-        if (n > 0) {
-            size_t i = 0;
-            for (;;) {
-                size_t c = 2 * i + 1;
-                if (c >= n) break;
-                if (c + 1 < n && mHeap[c + 1].first < mHeap[c].first) ++c;
-                if (!(mHeap[c].first < last.first)) break;
-                mHeap[i] = mHeap[c];
-                i = c;
+        if (n == 0) return top;
+        std::pair<float, int>* h = mHeap.data();
+        size_t i = 0;
+        for (;;) {
+            const size_t c = 4 * i + 1;
+            if (c + 3 < n) {
+                const size_t m01 = h[c + 1].first < h[c].first ? c + 1 : c;
+                const size_t m23 = h[c + 3].first < h[c + 2].first ? c + 3 : c + 2;
+                const size_t m = h[m23].first < h[m01].first ? m23 : m01;
+                h[i] = h[m];
+                i = m;
+                continue;
             }
-            mHeap[i] = last;
+            if (c < n) {
+                size_t m = c;
+                for (size_t k = c + 1; k < n; ++k) m = h[k].first < h[m].first ? k : m;
+                h[i] = h[m];
+                i = m;
+            }
+            break;
         }
+        while (i > 0) {
+            const size_t up = (i - 1) / 4;
+            if (!(last.first < h[up].first)) break;
+            h[i] = h[up];
+            i = up;
+        }
+        h[i] = last;
         return top;
     }
     void Reset() {
-        for (const auto& h : mHeap) mOpenValues.Erase(OpenValues::Key(h.first));
+        // Emptied wholesale when the left-over values are many for the table.
+        if (mHeap.size() * 16 > mOpenValues.Slots()) mOpenValues.Clear();
+        else
+            for (const auto& h : mHeap) mOpenValues.Erase(OpenValues::Key(h.first));
         mHeap.clear();
         mElements.clear();
+        mRouteTris.clear();
     }
 };
 
@@ -139,9 +169,10 @@ SearchScratch& Scratch() {
     return sScratch;
 }
 
-// The pieces and triangle-set nodes of a path's previous route, reused for the
+// The pieces and the triangle set of a path's previous route, reused for the
 // new one so that a walker searching again allocates only what its route
-// grows by; what is left over is freed with this.
+// grows by, and a set that stays the same is not rebuilt. What is left over
+// is freed with this; a search that writes no triangles leaves the set empty.
 class RouteParts {
 public:
     explicit RouteParts(WalkPath& path) : mPath(path) {
@@ -149,11 +180,11 @@ public:
             if (typeid(*p) == typeid(PathSegment)) mSegments.push_back(static_cast<PathSegment*>(p));
             else delete p;
         }
-        while (!path.mTriangles.empty()) mNodes.push_back(path.mTriangles.extract(path.mTriangles.begin()));
     }
     RouteParts(const RouteParts&) = delete;
     RouteParts& operator=(const RouteParts&) = delete;
     ~RouteParts() {
+        if (!mTrianglesWritten) mPath.mTriangles.clear();
         for (PathSegment* seg : mSegments) delete seg;
     }
     PathSegment* Segment(const Vector3& start, const Vector3& end, int tri) {
@@ -166,21 +197,34 @@ public:
         seg->mEnd = end;
         return seg;
     }
-    void Triangle(int tri) {
-        if (mNodes.empty()) {
-            mPath.mTriangles.insert(tri);
-            return;
+    // Makes the set hold exactly these triangles (any order, repeats
+    // allowed), keeping the nodes of those it held already.
+    void Triangles(std::vector<int>& tris) {
+        std::sort(tris.begin(), tris.end());
+        tris.erase(std::unique(tris.begin(), tris.end()), tris.end());
+        Set<int>& set = mPath.mTriangles;
+        auto it = set.begin();
+        size_t i = 0;
+        while (i < tris.size()) {
+            if (it == set.end() || tris[i] < *it) set.insert(it, tris[i++]);
+            else if (*it < tris[i]) it = set.erase(it);
+            else ++it, ++i;
         }
-        mNodes.back().value() = tri;
-        auto done = mPath.mTriangles.insert(std::move(mNodes.back()));
-        if (done.inserted) mNodes.pop_back();
-        else mNodes.back() = std::move(done.node);
+        set.erase(it, set.end());
+        mTrianglesWritten = true;
+    }
+    // A nested search takes over the path: it gets the spare pieces back and
+    // writes or clears the set itself.
+    void HandOver() {
+        for (PathSegment* seg : mSegments) mPath.mPath.push_back(seg);
+        mSegments.clear();
+        mTrianglesWritten = true;
     }
 
 private:
     WalkPath& mPath;
     std::vector<PathSegment*> mSegments;
-    std::vector<std::set<int>::node_type> mNodes;
+    bool mTrianglesWritten = false;
 };
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -217,23 +261,15 @@ namespace {
 
 // GetGatePoint's point, SegSegNearestPoints' first half step for step (same
 // operations in the same order, so the same bits) with the edge's part made
-// once and the leg's part once per expansion.
-Vector3 GatePoint(const Vector3& a0, const Vector3& d1, float a, const Leg& leg) {
+// once and the leg's part once per expansion. The quotient is made whether
+// it is used or not: a branch on the data here is a guess lost half the time.
+inline Vector3 GatePoint(const Vector3& a0, const Vector3& d1, float a, const Leg& leg) {
     const Vector3 r = a0 - leg.mFrom;
     const float e = leg.mDirSquared, b = Dot(d1, leg.mDir);
     const float c = Dot(d1, r), f = Dot(leg.mDir, r);
     const float denom = a * e - b * b;
-    float s = 0.0f;
-    if (denom > 1e-12f * a * e && denom != 0.0f) {
-        // Clamped quotients need no division: with a positive divisor the
-        // quotient is at most 0 exactly when the dividend is, and at least 1
-        // exactly when the dividend is at least a finite divisor.
-        const float n = b * f - c * e;
-        if (n <= 0.0f) s = 0.0f;
-        else if (n >= denom && denom < HUGE_VALF) s = 1.0f;
-        else s = n / denom;
-    }
-    s = Clamp(s, 0.0f, 1.0f);
+    const float q = (b * f - c * e) / denom;
+    const float s = Clamp(denom > 1e-12f * a * e && denom != 0.0f ? q : 0.0f, 0.0f, 1.0f);
     return a0 + d1 * s;
 }
 
@@ -241,6 +277,8 @@ Vector3 GatePoint(const Vector3& a0, const Vector3& d1, float a, const Leg& leg)
 
 bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, WalkPath& path, bool retry) {
     RouteParts parts(path);
+    SearchScratch& s = Scratch();
+    s.Reset();
     for (Tri& t : mTris) t.mFlags.Clear(eTriVisited);
     path.mRequestedStart = start;
     path.mRequestedEnd = dest;
@@ -266,33 +304,43 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
     path.mEnd = D;
     if (st == dt) {
         path.mPath.push_back(parts.Segment(S, D, st));
-        parts.Triangle(st);
+        s.mRouteTris.assign(1, st);
+        parts.Triangles(s.mRouteTris);
         return true;
     }
 
-    SearchScratch& s = Scratch();
-    s.Reset();
     if (mGateEdges.size() != size_t(mTris.GetSize()) * 3) mGateEdges.assign(size_t(mTris.GetSize()) * 3, GateEdge());
     std::vector<SearchElement>& elements = s.mElements;
-    auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) {
-        const Vector3& vs = Pos(from, edge);
-        const Vector3& ve = Pos(from, (edge + 1) % 3);
-        const Vector3& u = GetGateInset(from, edge, ve - vs, r);
+    const uint32_t radiusBits = Bits(r);
+    // Inlined: it runs for every gate, and a call costs as much as half its work.
+    auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) __attribute__((always_inline)) {
+        const Tri& tri = mTris[from];
+        const Vector3& vs = mVerts[tri.mVerts[edge]].mPos;
+        const Vector3& ve = mVerts[tri.mVerts[edge == 2 ? 0 : edge + 1]].mPos;
+        const Vector3 vector = ve - vs;
+        GateEdge& g = mGateEdges[size_t(from) * 3 + size_t(edge)];
+        if (g.mRadiusBits != radiusBits || !SameBits(g.mEdge, vector)) [[unlikely]]
+            GetGateInset(from, edge, vector, r);
+        const Vector3& u = g.mInset;
         const Vector3 a0 = vs + u, a1 = ve - u;
         const Vector3 d1 = a1 - a0;
-        SearchElement e;
-        e.mFromTri = from;
-        e.mToTri = mTris[from].mEdgeInfo[edge].mEdgeDest;
-        e.mEdge = edge;
-        e.mParent = parent;
-        e.mGatePoint = GatePoint(a0, d1, Dot(d1, d1), leg);
-        e.mCost = cost + e.mGatePoint.Distance(leg.mFrom);
-        e.mEstimate = D.Distance(e.mGatePoint);
-        const float f = e.mCost + e.mEstimate;
+        const Vector3 gate = GatePoint(a0, d1, Dot(d1, d1), leg);
+        const float gateCost = cost + gate.Distance(leg.mFrom);
+        const float estimate = D.Distance(gate);
+        const float f = gateCost + estimate;
         // Vertices moved by scripts are not checked: a gate whose cost is not
         // a number would break the ordering of the open list.
         if (!std::isfinite(f) || !s.mOpenValues.Insert(OpenValues::Key(f))) return;
-        elements.push_back(e);
+        // Written field by field in place: a whole element built on the stack
+        // and copied reads back stores of other widths, which stalls.
+        SearchElement& ne = elements.emplace_back();
+        ne.mFromTri = from;
+        ne.mToTri = tri.mEdgeInfo[edge].mEdgeDest;
+        ne.mEdge = edge;
+        ne.mParent = parent;
+        ne.mCost = gateCost;
+        ne.mEstimate = estimate;
+        ne.mGatePoint = gate;
         s.Push(f, int(elements.size()) - 1);
     };
     const Leg first(S, D);
@@ -316,21 +364,23 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
         const int t = e.mToTri;
         if (t == dt) {
             path.mPath.push_front(parts.Segment(e.mGatePoint, D, e.mToTri));
-            parts.Triangle(e.mToTri);
+            s.mRouteTris.push_back(e.mToTri);
             for (int x = ei; x >= 0; x = elements[size_t(x)].mParent) {
                 const SearchElement& xe = elements[size_t(x)];
                 path.mPath.push_front(parts.Segment(
                     xe.mParent >= 0 ? elements[size_t(xe.mParent)].mGatePoint : S, xe.mGatePoint, xe.mFromTri));
-                parts.Triangle(xe.mFromTri);
+                s.mRouteTris.push_back(xe.mFromTri);
             }
+            parts.Triangles(s.mRouteTris);
             return true;
         }
         if (mTris[t].mFlags.Test(eTriClosed)) continue;
         // Copied: add() may move the elements.
         const Leg leg(e.mGatePoint, D);
         const float cost = e.mCost;
+        const Tri& tri = mTris[t];
         for (int j = 0; j < 3; ++j) {
-            const Edge& g = mTris[t].mEdgeInfo[j];
+            const Edge& g = tri.mEdgeInfo[j];
             if (g.mEdgeFlags.Test(eEdgeHasNeighbour) &&
                 !mTris[g.mEdgeDest].mFlags.Test(eTriVisited | eTriClosed))
                 add(t, j, leg, cost, ei);
@@ -338,6 +388,9 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
     }
 
     Vector3 Q;
-    if (bestTri >= 0 && retry && GetPointOnTri(bestTri, D, r, &Q)) return FindPath(S, Q, r, path, false);
+    if (bestTri >= 0 && retry && GetPointOnTri(bestTri, D, r, &Q)) {
+        parts.HandOver();
+        return FindPath(S, Q, r, path, false);
+    }
     return false;
 }
