@@ -49,11 +49,6 @@ public:
         ++mCount;
         return true;
     }
-    size_t Slots() const { return mSlots.size(); }
-    void Clear() {
-        std::fill(mSlots.begin(), mSlots.end(), kEmpty);
-        mCount = 0;
-    }
     void Erase(uint32_t k) {
         size_t i = Home(k);
         while (mSlots[i] != k) i = (i + 1) & mMask;
@@ -102,8 +97,12 @@ struct SearchScratch {
     std::vector<std::pair<float, int>> mHeap;
     OpenValues mOpenValues;
     std::vector<int> mRouteTris;
+    // Per triangle, kVisited and kClosed: its flags as the search reads them,
+    // one byte each so that the neighbour tests stay in the nearest cache.
+    std::vector<uint8_t> mState;
+    enum : uint8_t { kVisited = 1, kClosed = 2 };
 
-    __attribute__((always_inline)) void Push(float f, int e) {
+    void Push(float f, int e) {
         size_t i = mHeap.size();
         mHeap.emplace_back();
         while (i > 0) {
@@ -128,9 +127,11 @@ struct SearchScratch {
         for (;;) {
             const size_t c = 4 * i + 1;
             if (c + 3 < n) {
-                const size_t m01 = h[c + 1].first < h[c].first ? c + 1 : c;
-                const size_t m23 = h[c + 3].first < h[c + 2].first ? c + 3 : c + 2;
-                const size_t m = h[m23].first < h[m01].first ? m23 : m01;
+                // Indices picked by arithmetic on the comparisons, not by
+                // branches the processor would have to guess.
+                const size_t m01 = c + size_t(h[c + 1].first < h[c].first);
+                const size_t m23 = c + 2 + size_t(h[c + 3].first < h[c + 2].first);
+                const size_t m = m01 ^ ((m01 ^ m23) & (size_t(0) - size_t(h[m23].first < h[m01].first)));
                 h[i] = h[m];
                 i = m;
                 continue;
@@ -153,10 +154,7 @@ struct SearchScratch {
         return top;
     }
     void Reset() {
-        // Emptied wholesale when the left-over values are many for the table.
-        if (mHeap.size() * 16 > mOpenValues.Slots()) mOpenValues.Clear();
-        else
-            for (const auto& h : mHeap) mOpenValues.Erase(OpenValues::Key(h.first));
+        for (const auto& h : mHeap) mOpenValues.Erase(OpenValues::Key(h.first));
         mHeap.clear();
         mElements.clear();
         mRouteTris.clear();
@@ -247,29 +245,47 @@ struct Leg {
 
 }  // namespace
 
-const Vector3& WalkBoxes::GetGateInset(int tri, int edge, const Vector3& vector, float radius) {
+// The gate edge of a triangle's edge slot shrunk by a radius, kept per slot
+// and used while the edge's ends and the radius are still the same bits
+// (scripts move vertices without a rebuild).
+const WalkBoxes::GateEdge& WalkBoxes::GetGateEdge(int tri, int edge, const Vector3& vs, const Vector3& ve,
+                                                  float radius) {
     GateEdge& g = mGateEdges[size_t(tri) * 3 + size_t(edge)];
-    if (g.mRadiusBits != Bits(radius) || !SameBits(g.mEdge, vector)) {
-        g.mEdge = vector;
-        g.mInset = vector.Normalized(radius);   // as GetGatePoint shrinks the edge
+    if (g.mRadiusBits != Bits(radius) || !SameBits(g.mStart, vs) || !SameBits(g.mEnd, ve)) {
+        // As GetGatePoint shrinks the edge.
+        const Vector3 u = (ve - vs).Normalized(radius);
+        const Vector3 a0 = vs + u, a1 = ve - u;
+        g.mStart = vs;
+        g.mEnd = ve;
+        g.mFrom = a0;
+        g.mDir = a1 - a0;
+        g.mDirSquared = Dot(g.mDir, g.mDir);
         g.mRadiusBits = Bits(radius);
     }
-    return g.mInset;
+    return g;
 }
 
 namespace {
 
 // GetGatePoint's point, SegSegNearestPoints' first half step for step (same
 // operations in the same order, so the same bits) with the edge's part made
-// once and the leg's part once per expansion. The quotient is made whether
-// it is used or not: a branch on the data here is a guess lost half the time.
-inline Vector3 GatePoint(const Vector3& a0, const Vector3& d1, float a, const Leg& leg) {
+// once and the leg's part once per expansion.
+Vector3 GatePoint(const Vector3& a0, const Vector3& d1, float a, const Leg& leg) {
     const Vector3 r = a0 - leg.mFrom;
     const float e = leg.mDirSquared, b = Dot(d1, leg.mDir);
     const float c = Dot(d1, r), f = Dot(leg.mDir, r);
     const float denom = a * e - b * b;
-    const float q = (b * f - c * e) / denom;
-    const float s = Clamp(denom > 1e-12f * a * e && denom != 0.0f ? q : 0.0f, 0.0f, 1.0f);
+    float s = 0.0f;
+    if (denom > 1e-12f * a * e && denom != 0.0f) {
+        // Clamped quotients need no division: with a positive divisor the
+        // quotient is at most 0 exactly when the dividend is, and at least 1
+        // exactly when the dividend is at least a finite divisor.
+        const float n = b * f - c * e;
+        if (n <= 0.0f) s = 0.0f;
+        else if (n >= denom && denom < HUGE_VALF) s = 1.0f;
+        else s = n / denom;
+    }
+    s = Clamp(s, 0.0f, 1.0f);
     return a0 + d1 * s;
 }
 
@@ -279,7 +295,14 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
     RouteParts parts(path);
     SearchScratch& s = Scratch();
     s.Reset();
-    for (Tri& t : mTris) t.mFlags.Clear(eTriVisited);
+    s.mState.resize(size_t(mTris.GetSize()));
+    {
+        uint8_t* state = s.mState.data();
+        for (Tri& t : mTris) {
+            t.mFlags.Clear(eTriVisited);
+            *state++ = t.mFlags.Test(eTriClosed) ? SearchScratch::kClosed : 0;
+        }
+    }
     path.mRequestedStart = start;
     path.mRequestedEnd = dest;
     if (!IsFinite(start) || !IsFinite(dest) || !std::isfinite(r)) {
@@ -311,42 +334,33 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
 
     if (mGateEdges.size() != size_t(mTris.GetSize()) * 3) mGateEdges.assign(size_t(mTris.GetSize()) * 3, GateEdge());
     std::vector<SearchElement>& elements = s.mElements;
-    const uint32_t radiusBits = Bits(r);
-    // Inlined: it runs for every gate, and a call costs as much as half its work.
-    auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) __attribute__((always_inline)) {
-        const Tri& tri = mTris[from];
-        const Vector3& vs = mVerts[tri.mVerts[edge]].mPos;
-        const Vector3& ve = mVerts[tri.mVerts[edge == 2 ? 0 : edge + 1]].mPos;
-        const Vector3 vector = ve - vs;
-        GateEdge& g = mGateEdges[size_t(from) * 3 + size_t(edge)];
-        if (g.mRadiusBits != radiusBits || !SameBits(g.mEdge, vector)) [[unlikely]]
-            GetGateInset(from, edge, vector, r);
-        const Vector3& u = g.mInset;
-        const Vector3 a0 = vs + u, a1 = ve - u;
-        const Vector3 d1 = a1 - a0;
-        const Vector3 gate = GatePoint(a0, d1, Dot(d1, d1), leg);
-        const float gateCost = cost + gate.Distance(leg.mFrom);
-        const float estimate = D.Distance(gate);
+    auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) {
+        const Vector3& vs = Pos(from, edge);
+        const Vector3& ve = Pos(from, (edge + 1) % 3);
+        const GateEdge& gate = GetGateEdge(from, edge, vs, ve, r);
+        const Vector3 point = GatePoint(gate.mFrom, gate.mDir, gate.mDirSquared, leg);
+        const float gateCost = cost + point.Distance(leg.mFrom);
+        const float estimate = D.Distance(point);
         const float f = gateCost + estimate;
         // Vertices moved by scripts are not checked: a gate whose cost is not
         // a number would break the ordering of the open list.
         if (!std::isfinite(f) || !s.mOpenValues.Insert(OpenValues::Key(f))) return;
-        // Written field by field in place: a whole element built on the stack
-        // and copied reads back stores of other widths, which stalls.
-        SearchElement& ne = elements.emplace_back();
-        ne.mFromTri = from;
-        ne.mToTri = tri.mEdgeInfo[edge].mEdgeDest;
-        ne.mEdge = edge;
-        ne.mParent = parent;
-        ne.mCost = gateCost;
-        ne.mEstimate = estimate;
-        ne.mGatePoint = gate;
+        // Written field by field in place: an element built aside and copied
+        // reads back stores of other widths, which stalls.
+        SearchElement& e = elements.emplace_back();
+        e.mFromTri = from;
+        e.mToTri = mTris[from].mEdgeInfo[edge].mEdgeDest;
+        e.mEdge = edge;
+        e.mParent = parent;
+        e.mCost = gateCost;
+        e.mEstimate = estimate;
+        e.mGatePoint = point;
         s.Push(f, int(elements.size()) - 1);
     };
     const Leg first(S, D);
     for (int j = 0; j < 3; ++j) {
         const Edge& g = mTris[st].mEdgeInfo[j];
-        if (g.mEdgeFlags.Test(eEdgeHasNeighbour) && !mTris[g.mEdgeDest].mFlags.Test(eTriClosed))
+        if (g.mEdgeFlags.Test(eEdgeHasNeighbour) && !(s.mState[size_t(g.mEdgeDest)] & SearchScratch::kClosed))
             add(st, j, first, 0.0f, -1);
     }
 
@@ -357,6 +371,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
         s.mOpenValues.Erase(OpenValues::Key(f));
         const SearchElement& e = elements[size_t(ei)];
         mTris[e.mFromTri].mFlags.Set(eTriVisited);
+        s.mState[size_t(e.mFromTri)] |= SearchScratch::kVisited;
         if (e.mEstimate <= bestEstimate) {
             bestEstimate = e.mEstimate;
             bestTri = e.mToTri;
@@ -374,15 +389,14 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
             parts.Triangles(s.mRouteTris);
             return true;
         }
-        if (mTris[t].mFlags.Test(eTriClosed)) continue;
+        if (s.mState[size_t(t)] & SearchScratch::kClosed) continue;
         // Copied: add() may move the elements.
         const Leg leg(e.mGatePoint, D);
         const float cost = e.mCost;
-        const Tri& tri = mTris[t];
         for (int j = 0; j < 3; ++j) {
-            const Edge& g = tri.mEdgeInfo[j];
+            const Edge& g = mTris[t].mEdgeInfo[j];
             if (g.mEdgeFlags.Test(eEdgeHasNeighbour) &&
-                !mTris[g.mEdgeDest].mFlags.Test(eTriVisited | eTriClosed))
+                !s.mState[size_t(g.mEdgeDest)])
                 add(t, j, leg, cost, ei);
         }
     }

@@ -125,16 +125,17 @@ public:
 
 private:
     struct BorderIndex;
-    // How far a radius moves the ends of a directed gate edge in along it,
-    // the part of a gate point that does not depend on the search: kept per
-    // (triangle, edge) and used while the edge's vector and the radius are
-    // still the same bits (scripts move vertices without a rebuild).
+    // A directed gate edge shrunk by a radius at both ends, the part of a
+    // gate point that does not depend on the search: kept per (triangle,
+    // edge) and used while the edge's ends and the radius are still the same
+    // bits (scripts move vertices without a rebuild).
     struct alignas(16) GateEdge {
-        Vector3  mEdge;                       // end - start it was made from
-        Vector3  mInset;                      // the edge's direction scaled to the radius
+        Vector3  mStart, mEnd;                // the ends it was made from
+        Vector3  mFrom, mDir;                 // the shrunk edge: first end, end - first end
+        float    mDirSquared = 0.0f;
         uint32_t mRadiusBits = 0xFFFFFFFFu;   // a NaN: no radius yet
     };
-    const Vector3& GetGateInset(int tri, int edge, const Vector3& vector, float radius);
+    const GateEdge& GetGateEdge(int tri, int edge, const Vector3& start, const Vector3& end, float radius);
     std::vector<GateEdge> mGateEdges;
     const Vector3& Pos(int tri, int slot) const { return mVerts[mTris[tri].mVerts[slot]].mPos; }
     int  AddTriWithoutUpdate(const Vector3& a, const Vector3& b, const Vector3& c, bool noReuse);
