@@ -642,3 +642,44 @@ TEST_F(PathFinding, SearchesAfterAVertexMovesUseItsNewPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A walker keeps its path and searches again: whatever the previous route
+// (longer, shorter, failed, retried), the reused path must hold exactly what a
+// fresh one gets, pieces and triangle set alike.
+TEST_F(PathFinding, APathSearchedAgainHoldsWhatAFreshOneGets) {
+    WalkBoxes w;
+    GridMesh::Rect(8, 8).Build(w, 0.25f, 3);
+    for (int t = 0; t < w.mTris.GetSize(); ++t)
+        if (t % 7 == 3) w.DisableTri(t, true);
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> at(-1.0f, 9.0f);
+    WalkPath kept;
+    int reached = 0, failed = 0, retried = 0;
+    for (int q = 0; q < 200; ++q) {
+        SCOPED_TRACE("search " + std::to_string(q));
+        const Vector3 s(at(rng), 0, at(rng)), d(at(rng), 0, at(rng));
+        const bool retry = q % 3 != 0;
+        WalkPath fresh;
+        const bool want = w.FindPath(s, d, 0.0f, fresh, retry);
+        ASSERT_EQ(w.FindPath(s, d, 0.0f, kept, retry), want);
+        (want ? reached : failed)++;
+        EXPECT_EQ(kept.mTriangles, fresh.mTriangles);
+        // The set is the triangles of the pieces, nothing else.
+        Set<int> ofPieces;
+        for (PathBase* p : fresh.mPath) ofPieces.insert(static_cast<const PathSegment*>(p)->mTriangle);
+        EXPECT_EQ(fresh.mTriangles, ofPieces);
+        if (want && !(fresh.mRequestedEnd == d)) ++retried;
+        std::vector<Vector3> a, b;
+        for (PathBase* p : kept.mPath) a.push_back(p->GetEnd());
+        for (PathBase* p : fresh.mPath) b.push_back(p->GetEnd());
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(kept.mRequestedEnd, fresh.mRequestedEnd);
+    }
+    EXPECT_GT(reached, 20);
+    EXPECT_GT(failed, 5);
+    EXPECT_GT(retried, 5);
+}
+
+}  // namespace
