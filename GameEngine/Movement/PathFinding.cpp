@@ -245,23 +245,33 @@ struct Leg {
 
 }  // namespace
 
+namespace {
+
+// Out of line: it runs once per edge and radius, and inline it would crowd
+// the search loop.
+template <class GateEdge>
+__attribute__((noinline)) void MakeGateEdge(GateEdge& g, const Vector3& vs, const Vector3& ve, float radius) {
+    // As GetGatePoint shrinks the edge.
+    const Vector3 u = (ve - vs).Normalized(radius);
+    const Vector3 a0 = vs + u, a1 = ve - u;
+    g.mStart = vs;
+    g.mEnd = ve;
+    g.mFrom = a0;
+    g.mDir = a1 - a0;
+    g.mDirSquared = Dot(g.mDir, g.mDir);
+    g.mRadiusBits = Bits(radius);
+}
+
+}  // namespace
+
 // The gate edge of a triangle's edge slot shrunk by a radius, kept per slot
 // and used while the edge's ends and the radius are still the same bits
 // (scripts move vertices without a rebuild).
-const WalkBoxes::GateEdge& WalkBoxes::GetGateEdge(int tri, int edge, const Vector3& vs, const Vector3& ve,
-                                                  float radius) {
+inline const WalkBoxes::GateEdge& WalkBoxes::GetGateEdge(int tri, int edge, const Vector3& vs, const Vector3& ve,
+                                                         float radius) {
     GateEdge& g = mGateEdges[size_t(tri) * 3 + size_t(edge)];
-    if (g.mRadiusBits != Bits(radius) || !SameBits(g.mStart, vs) || !SameBits(g.mEnd, ve)) {
-        // As GetGatePoint shrinks the edge.
-        const Vector3 u = (ve - vs).Normalized(radius);
-        const Vector3 a0 = vs + u, a1 = ve - u;
-        g.mStart = vs;
-        g.mEnd = ve;
-        g.mFrom = a0;
-        g.mDir = a1 - a0;
-        g.mDirSquared = Dot(g.mDir, g.mDir);
-        g.mRadiusBits = Bits(radius);
-    }
+    if (g.mRadiusBits != Bits(radius) || !SameBits(g.mStart, vs) || !SameBits(g.mEnd, ve)) [[unlikely]]
+        MakeGateEdge(g, vs, ve, radius);
     return g;
 }
 
