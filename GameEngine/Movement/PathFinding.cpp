@@ -97,6 +97,8 @@ struct SearchScratch {
     std::vector<std::pair<float, int>> mHeap;
     OpenValues mOpenValues;
     std::vector<int> mRouteTris;
+    std::vector<uint32_t> mRouteMarks;
+    uint32_t mRouteMark = 1;
     // Per triangle, kVisited and kClosed: its flags as the search reads them,
     // one byte each so that the neighbour tests stay in the nearest cache.
     std::vector<uint8_t> mState;
@@ -196,19 +198,39 @@ public:
         return seg;
     }
     // Makes the set hold exactly these triangles (any order, repeats
-    // allowed), keeping the nodes of those it held already.
-    void Triangles(std::vector<int>& tris) {
-        std::sort(tris.begin(), tris.end());
-        tris.erase(std::unique(tris.begin(), tris.end()), tris.end());
-        Set<int>& set = mPath.mTriangles;
-        auto it = set.begin();
-        size_t i = 0;
-        while (i < tris.size()) {
-            if (it == set.end() || tris[i] < *it) set.insert(it, tris[i++]);
-            else if (*it < tris[i]) it = set.erase(it);
-            else ++it, ++i;
+    // allowed), keeping the nodes of those it held already. marks holds a
+    // mark per triangle (grown here) and mark the next unused value: a
+    // triangle of the route is marked mark, one the set holds mark + 1, so
+    // neither list needs sorting.
+    void Triangles(const std::vector<int>& tris, std::vector<uint32_t>& marks, uint32_t& mark) {
+        if (mark > 0xFFFFFFF0u) {
+            std::fill(marks.begin(), marks.end(), 0u);
+            mark = 1;
         }
-        set.erase(it, set.end());
+        const uint32_t inRoute = mark, inSet = mark + 1;
+        mark += 2;
+        size_t distinct = 0;
+        for (int t : tris) {
+            if (size_t(t) >= marks.size()) marks.resize(size_t(t) + 1, 0u);
+            if (marks[size_t(t)] != inRoute) marks[size_t(t)] = inRoute, ++distinct;
+        }
+        Set<int>& set = mPath.mTriangles;
+        size_t kept = 0;
+        for (auto it = set.begin(); it != set.end();) {
+            if (size_t(*it) < marks.size() && marks[size_t(*it)] == inRoute) {
+                marks[size_t(*it)] = inSet;
+                ++kept;
+                ++it;
+            } else {
+                it = set.erase(it);
+            }
+        }
+        if (kept < distinct)
+            for (int t : tris)
+                if (marks[size_t(t)] == inRoute) {
+                    set.insert(t);
+                    marks[size_t(t)] = inSet;
+                }
         mTrianglesWritten = true;
     }
     // A nested search takes over the path: it gets the spare pieces back and
@@ -338,7 +360,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
     if (st == dt) {
         path.mPath.push_back(parts.Segment(S, D, st));
         s.mRouteTris.assign(1, st);
-        parts.Triangles(s.mRouteTris);
+        parts.Triangles(s.mRouteTris, s.mRouteMarks, s.mRouteMark);
         return true;
     }
 
@@ -396,7 +418,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
                     xe.mParent >= 0 ? elements[size_t(xe.mParent)].mGatePoint : S, xe.mGatePoint, xe.mFromTri));
                 s.mRouteTris.push_back(xe.mFromTri);
             }
-            parts.Triangles(s.mRouteTris);
+            parts.Triangles(s.mRouteTris, s.mRouteMarks, s.mRouteMark);
             return true;
         }
         if (s.mState[size_t(t)] & SearchScratch::kClosed) continue;
