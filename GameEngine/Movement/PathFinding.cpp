@@ -155,8 +155,36 @@ struct SearchScratch {
         h[i] = last;
         return top;
     }
+    // The elements made by the last expansion (at most three), not yet in
+    // the heap: the next element taken is often one of them, as a step
+    // towards the destination keeps cost + estimate, and it then never goes
+    // through the heap.
+    std::pair<float, int> mNew[3];
+    int mNewCount = 0;
+
+    void Add(float f, int e) { mNew[mNewCount++] = {f, e}; }
+    bool Empty() const { return mNewCount == 0 && mHeap.empty(); }
+    // The open element of the smallest value, out of the new ones and the
+    // heap; the other new ones go into the heap.
+    std::pair<float, int> Take() {
+        int best = -1;
+        for (int k = 0; k < mNewCount; ++k)
+            if (best < 0 || mNew[k].first < mNew[best].first) best = k;
+        std::pair<float, int> top;
+        if (best >= 0 && (mHeap.empty() || mNew[best].first < mHeap[0].first)) {
+            top = mNew[best];
+            mNew[best] = mNew[--mNewCount];
+        } else {
+            top = Pop();
+        }
+        for (int k = 0; k < mNewCount; ++k) Push(mNew[k].first, mNew[k].second);
+        mNewCount = 0;
+        return top;
+    }
     void Reset() {
         for (const auto& h : mHeap) mOpenValues.Erase(OpenValues::Key(h.first));
+        for (int k = 0; k < mNewCount; ++k) mOpenValues.Erase(OpenValues::Key(mNew[k].first));
+        mNewCount = 0;
         mHeap.clear();
         mElements.clear();
         mRouteTris.clear();
@@ -387,7 +415,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
         e.mCost = gateCost;
         e.mEstimate = estimate;
         e.mGatePoint = point;
-        s.Push(f, int(elements.size()) - 1);
+        s.Add(f, int(elements.size()) - 1);
     };
     const Leg first(S, D);
     for (int j = 0; j < 3; ++j) {
@@ -398,8 +426,8 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
 
     int bestTri = -1;
     float bestEstimate = 1e8f;
-    while (!s.mHeap.empty()) {
-        const auto [f, ei] = s.Pop();
+    while (!s.Empty()) {
+        const auto [f, ei] = s.Take();
         s.mOpenValues.Erase(OpenValues::Key(f));
         const SearchElement& e = elements[size_t(ei)];
         mTris[e.mFromTri].mFlags.Set(eTriVisited);
