@@ -85,6 +85,9 @@ public:
     static void HandleRollOff();
     static void ReleaseCursorObjects();
     static void DrawCursor();
+    // Whether DrawCursor draws a cursor: shown by the game, a texture to draw,
+    // and the window not showing the system's own (which the host then hides).
+    static bool IsCursorDrawn();
     static bool BeginFrame();
     static void EndFrame();
     static bool BeginScene();

@@ -89,6 +89,11 @@ void RenderDevice::ReleaseCursorObjects() {
     mpCurrRolledOnAgent = nullptr;
 }
 
+bool RenderDevice::IsCursorDrawn() {
+    GameWindow* window = GameWindow::smpGameWin;
+    return mbDrawCursor && window && !window->IsSystemCursorShown() && mhCursorTexture.GetObject();
+}
+
 void RenderDevice::DrawCursor() {
     if (!mbDrawCursor) return;
     GameWindow* window = GameWindow::smpGameWin;

@@ -103,6 +103,24 @@ TEST_F(CursorTest, NothingWhileTheSystemCursorShowsOrWithoutATexture) {
     EXPECT_TRUE(mDraws.empty());
 }
 
+// The host hides the system pointer on this answer: it must say whether the
+// frame's cursor is really drawn, or the player sees two cursors or none.
+TEST_F(CursorTest, IsCursorDrawnAnswersWhetherTheFrameHoldsTheCursor) {
+    struct Case { bool shown, systemCursor, texture; };
+    const Case cases[] = {{true, false, true}, {false, false, true}, {true, true, true}, {true, false, false}};
+    PointAt(10, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shown << c.systemCursor << c.texture);
+        mDraws.clear();
+        RenderDevice::mbDrawCursor = c.shown;
+        mpWindow->ShowCursor(c.systemCursor);
+        RenderDevice::SetCursorTexture(c.texture ? Handle<Q5Texture>("arrow.d3dtx") : Handle<Q5Texture>());
+        RenderDevice::DrawCursor();
+        EXPECT_EQ(RenderDevice::IsCursorDrawn(), !mDraws.empty());
+        EXPECT_EQ(RenderDevice::IsCursorDrawn(), c.shown && !c.systemCursor && c.texture);
+    }
+}
+
 TEST_F(CursorTest, RollingOnSwitchesToTheRolloverSettingsAndBack) {
     Agent* door = Door();
     RenderDevice::HandleRollOn(door);
