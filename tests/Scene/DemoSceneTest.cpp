@@ -253,6 +253,17 @@ int FrameOf(const std::string& log, const std::string& line) {
     return num == std::string::npos ? -1 : std::atoi(log.c_str() + num + 9);
 }
 
+// Capture n of a run's frames folder, and it read as RGBA rows, top row first.
+fs::path CaptureFile(const fs::path& frames, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%06d.png", n);
+    return frames / name;
+}
+
+bool ReadCapture(const fs::path& frames, int n, int& w, int& h, std::vector<unsigned char>& rgba) {
+    return HostPNG_Read(String(CaptureFile(frames, n).string()), w, h, rgba);
+}
+
 // The hero's pixels in a capture (its texture is the only blue of the scene):
 // how many, their centre, the top and bottom rows, where its feet stand (the
 // mean x of its bottom fifth of rows) and the lean of the figure (the mean x
@@ -267,10 +278,8 @@ struct Figure {
 Figure HeroIn(const fs::path& frames, int n) {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame%06d.png", n);
     Figure f;
-    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return f;
+    if (!ReadCapture(frames, n, w, h, rgba)) return f;
     std::vector<std::pair<int, int>> blue;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -355,10 +364,8 @@ template <class Lit>
 PixelBox BoxIn(const fs::path& frames, int n, Lit lit) {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame%06d.png", n);
     PixelBox b;
-    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return b;
+    if (!ReadCapture(frames, n, w, h, rgba)) return b;
     b.left = w;
     b.top = h;
     for (int y = 0; y < h; ++y)
@@ -389,10 +396,8 @@ template <class Rows, class Glyph>
 TextBand GlyphBandIn(const fs::path& frames, int n, Rows rows, Glyph glyph) {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame%06d.png", n);
     TextBand b;
-    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return b;
+    if (!ReadCapture(frames, n, w, h, rgba)) return b;
     b.left = w;
     b.top = h;
     int lastRow = -100;
@@ -428,9 +433,7 @@ TextBand TextIn(const fs::path& frames, int n) {
 int CheckerPixelsIn(const fs::path& frames, int n) {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame%06d.png", n);
-    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return -1;
+    if (!ReadCapture(frames, n, w, h, rgba)) return -1;
     int count = 0;
     for (int y = h / 2; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -555,9 +558,7 @@ TEST_F(DemoGame, BendsTheHeroWhileItWaves) {
     auto topOfFigure = [&](int n) {
         std::vector<unsigned char> rgba;
         int w = 0, h = 0;
-        char name[32];
-        std::snprintf(name, sizeof name, "frame%06d.png", n);
-        if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return -1;
+        if (!ReadCapture(frames, n, w, h, rgba)) return -1;
         for (int y = 0; y < h; ++y)
             for (int x = w * 2 / 3; x < w; ++x) {
                 const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
@@ -882,11 +883,8 @@ TEST(DemoPlay, TheEngineDrawsTheCursorWhereThePointerIsInTheHotspotLookOverOne) 
     ASSERT_GT(moves.size(), 10u);
     // The first capture from `tick` on (a tick that shows nothing new has none).
     auto captureFrom = [&](int tick) {
-        for (int n = tick; n < tick + 10; ++n) {
-            char name[32];
-            std::snprintf(name, sizeof name, "frame%06d.png", n);
-            if (fs::exists(frames / name)) return n;
-        }
+        for (int n = tick; n < tick + 10; ++n)
+            if (fs::exists(CaptureFile(frames, n))) return n;
         return -1;
     };
     // The picture's columns: those the splash screen fills (the bars beside it stay black).
