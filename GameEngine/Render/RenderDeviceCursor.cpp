@@ -104,15 +104,16 @@ static bool PlaceCursor(CPoint pos, Vector2& size, Vector3& corner) {
     const float w = float(area.Width()), h = float(area.Height());
     const float x = std::clamp(float(pos.x), 0.0f, w), y = std::clamp(float(pos.y), 0.0f, h);
     size = Vector2(w, h);
-    corner = Vector3(x + RenderDevice::mCursorOffsetX, h - y - RenderDevice::mCursorSize + RenderDevice::mCursorOffsetY, 0.0f);
+    corner = Vector3(x + RenderDevice::mCursorOffsetX,
+                     h - y - RenderDevice::mCursorSize + RenderDevice::mCursorOffsetY, 0.0f);
     return true;
 }
 
 bool RenderDevice::IsCursorDrawn() {
     GameWindow* window = GameWindow::smpGameWin;
     if (!mbDrawCursor || !window || window->IsSystemCursorShown() || !mhCursorTexture.GetObject()) return false;
-    // Clamped to the area's edge, a cursor beyond the right or lower one (the
-    // pointer in a bar beside the picture) falls just outside and is not seen.
+    // Clamped to the area's right edge, the cursor of a pointer at or past it
+    // (in the bar right of the picture) falls just outside and is not seen.
     Vector2 area(0.0f, 0.0f);
     Vector3 at;
     return PlaceCursor(GameWindow::GetCursorPos(), area, at) && at.x < area.x && at.y < area.y &&
