@@ -929,6 +929,79 @@ TEST_F(SaveGameTest, EachFailingWriteKeepsThePreviousSave) {
     EXPECT_EQ(n, 1);
 }
 
+// A user folder whose files hand out at most a few bytes per read call, as a
+// file system may before a file's end.
+class PiecemealDirectory : public DirectoryiPhone {
+public:
+    static constexpr int kPiece = 97;
+
+    class File : public FileInterface {
+    public:
+        explicit File(FileInterface* inner) : mpInner(inner) {}
+        ~File() override { delete mpInner; }
+        bool Open(const String& n, int m, FileFlags f) override { return mpInner->Open(n, m, f); }
+        bool Close() override { return mpInner->Close(); }
+        int Seek(int o, int w) override { return mpInner->Seek(o, w); }
+        int Tell() override { return mpInner->Tell(); }
+        int64_t FileSize() override { return mpInner->FileSize(); }
+        int Read(char* b, int n) override { return mpInner->Read(b, n); }
+        int ReadSome(char* b, int n) override { return mpInner->ReadSome(b, std::min(n, kPiece)); }
+        int Write(const char* b, int n) override { return mpInner->Write(b, n); }
+
+    private:
+        FileInterface* mpInner;
+    };
+
+    FileInterface* OpenFile(const String& name, int mode) override {
+        FileInterface* inner = DirectoryiPhone::OpenFile(name, mode);
+        if (!inner || mode != eFileMode_Read) return inner;
+        File* file = new File(inner);
+        file->SetOwningDirectory(this);
+        return file;
+    }
+};
+
+// Saves far larger and far smaller than the one read before, and a save with
+// bytes after it, come back whole, whether a read call gives the whole file
+// or a few bytes of it.
+TEST_F(SaveGameTest, SavesOfAnySizeAreReadWholeHoweverTheFileHandsOutItsBytes) {
+    PropertySet* state = Runtime("state");
+    for (const bool piecemeal : {false, true}) {
+        if (piecemeal) {
+            PiecemealDirectory* dir = new PiecemealDirectory();
+            dir->Init(mpUser->GetDirectoryName(), false, eFileType_Ordinary);
+            mpFileSys->RemoveDirectory(mpUser);
+            mpFileSys->AddDirectory(dir, true);
+            mpFileSys->SetHomeDirectory(FileSysBase::eHome_User, dir);
+            delete mpUser;
+            mpUser = dir;
+        }
+        struct Case {
+            size_t      mTextBytes;
+            const char* mAfter;   // bytes appended to the file after the save
+        };
+        const Case cases[] = {{10, ""}, {200000, ""}, {10, ""}, {5000, ""}, {30000, "tail"},
+                              {10, "not a save's end"}, {300, ""}};
+        int round = 0;
+        for (const Case& c : cases) {
+            const std::string what = std::string(piecemeal ? "piecemeal " : "") + std::to_string(c.mTextBytes) +
+                                     " + " + std::to_string(std::strlen(c.mAfter));
+            std::string text(c.mTextBytes, 'a');
+            for (size_t i = 0; i < text.size(); i += 7) text[i] = char('b' + round % 20);
+            ++round;
+            state->SetKeyValue(Symbol("Text"), String(text.c_str()));
+            ASSERT_TRUE(SaveLoadManager::Save("sized")) << what;
+            if (*c.mAfter) WriteUserFile("sized.save", ReadUserFile("sized.save") + c.mAfter);
+            state->SetKeyValue(Symbol("Text"), String("changed"));
+            SaveLoadManager::Load("sized");
+            ASSERT_TRUE(SaveLoadManager::Update()) << what;
+            String loaded;
+            EXPECT_TRUE(state->GetKeyValue(Symbol("Text"), loaded, PropertySet::eSearchLocal)) << what;
+            EXPECT_EQ(std::string(loaded), text) << what;
+        }
+    }
+}
+
 // A save over an old one keeps the old file's access bits.
 TEST_F(SaveGameTest, ASaveOverAnOldOneKeepsItsAccessBits) {
     Runtime("state")->SetKeyValue(Symbol("N"), 1);
