@@ -836,6 +836,25 @@ TEST_F(SaveGameTest, ADamagedOrHostileSaveLeavesTheRunningGameAsItWas) {
     EXPECT_EQ(n, 1);
 }
 
+// A file that does what the one it wraps does; the folders below change a call or two.
+class WrappedFile : public FileInterface {
+public:
+    explicit WrappedFile(FileInterface* inner) : mpInner(inner) {}
+    ~WrappedFile() override { delete mpInner; }
+    bool Open(const String& n, int m, FileFlags f) override { return mpInner->Open(n, m, f); }
+    bool Close() override { return mpInner->Close(); }
+    int Seek(int o, int w) override { return mpInner->Seek(o, w); }
+    int Tell() override { return mpInner->Tell(); }
+    int64_t FileSize() override { return mpInner->FileSize(); }
+    int Read(char* b, int n) override { return mpInner->Read(b, n); }
+    int ReadSome(char* b, int n) override { return mpInner->ReadSome(b, n); }
+    int Write(const char* b, int n) override { return mpInner->Write(b, n); }
+    int Flush() override { return mpInner->Flush(); }
+
+protected:
+    FileInterface* mpInner;
+};
+
 // A user folder whose files fail at one write (counted from 1), at the flush,
 // the close, or the final move.
 class FailingDirectory : public DirectoryiPhone {
@@ -844,16 +863,10 @@ public:
     bool mFailFlush = false, mFailClose = false, mFailReplace = false;
     int  mWrites = 0;
 
-    class File : public FileInterface {
+    class File : public WrappedFile {
     public:
-        File(FileInterface* inner, FailingDirectory& dir) : mpInner(inner), mDir(dir) {}
-        ~File() override { delete mpInner; }
-        bool Open(const String& n, int m, FileFlags f) override { return mpInner->Open(n, m, f); }
+        File(FileInterface* inner, FailingDirectory& dir) : WrappedFile(inner), mDir(dir) {}
         bool Close() override { return mpInner->Close() && !mDir.mFailClose; }
-        int Seek(int o, int w) override { return mpInner->Seek(o, w); }
-        int Tell() override { return mpInner->Tell(); }
-        int64_t FileSize() override { return mpInner->FileSize(); }
-        int Read(char* b, int n) override { return mpInner->Read(b, n); }
         int Write(const char* b, int n) override {
             if (++mDir.mWrites == mDir.mFailWrite) return n / 2;
             return mpInner->Write(b, n);
@@ -861,7 +874,6 @@ public:
         int Flush() override { return mDir.mFailFlush ? -1 : mpInner->Flush(); }
 
     private:
-        FileInterface* mpInner;
         FailingDirectory& mDir;
     };
 
@@ -935,21 +947,10 @@ class PiecemealDirectory : public DirectoryiPhone {
 public:
     static constexpr int kPiece = 97;
 
-    class File : public FileInterface {
+    class File : public WrappedFile {
     public:
-        explicit File(FileInterface* inner) : mpInner(inner) {}
-        ~File() override { delete mpInner; }
-        bool Open(const String& n, int m, FileFlags f) override { return mpInner->Open(n, m, f); }
-        bool Close() override { return mpInner->Close(); }
-        int Seek(int o, int w) override { return mpInner->Seek(o, w); }
-        int Tell() override { return mpInner->Tell(); }
-        int64_t FileSize() override { return mpInner->FileSize(); }
-        int Read(char* b, int n) override { return mpInner->Read(b, n); }
+        using WrappedFile::WrappedFile;
         int ReadSome(char* b, int n) override { return mpInner->ReadSome(b, std::min(n, kPiece)); }
-        int Write(const char* b, int n) override { return mpInner->Write(b, n); }
-
-    private:
-        FileInterface* mpInner;
     };
 
     FileInterface* OpenFile(const String& name, int mode) override {
