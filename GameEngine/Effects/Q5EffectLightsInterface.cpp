@@ -34,6 +34,7 @@ void Q5EffectLightsInterface::SetLightsForAgent(Agent* agent, const Params& para
     mpAgent = agent;
     mpNode = agent ? agent->GetNode() : nullptr;
     mpNodeOf = agent;
+    mpApplyReads = mpNode;   // its transform
     mbLightMapped = params.mbLightMapped;
     mbSimpleLighting = params.mbSimpleLighting;
     Scene* scene = agent ? agent->GetScene() : nullptr;

@@ -21,8 +21,12 @@ public:
 
     uint32_t GetHash() const { return mHash; }
     uint32_t GetVariance() const { return mVariance; }
+    // Memory Apply reads besides the interface (its first two cache lines), or
+    // null: a pass asks for it a draw ahead.
+    const void* GetApplyReads() const { return mpApplyReads; }
 
 protected:
+    const void* mpApplyReads = nullptr;
     uint32_t mHash = 0;
     uint32_t mVariance = 0;
 };

@@ -189,6 +189,13 @@ void Q5RenderInstManager::ExecutePass(RenderPass pass) {
             for (const Q5EffectParameterInterface* in : soon->mpInterfaces)
                 if (in) __builtin_prefetch(in);
         }
+        // The next one's interfaces are in by now: ask for what they read.
+        if (i + 1 < n)
+            for (const Q5EffectParameterInterface* in : sorted[i + 1]->mpInterfaces)
+                if (const void* reads = in ? in->GetApplyReads() : nullptr) {
+                    __builtin_prefetch(reads);
+                    __builtin_prefetch(static_cast<const char*>(reads) + 64);
+                }
         if (inst->mpEffect == current && current) {
             current->DrawPrimitives(*inst, int(pass));
             continue;
