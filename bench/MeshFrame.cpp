@@ -456,6 +456,15 @@ struct LitDraw {
     uint32_t mTexturesHash;
 };
 
+// A light's colour (dimmed) and its parameters, as the lights interface sends them.
+void SendLight(EffectParameters color, EffectParameters params, const LightInstance& l, const Vector4& values) {
+    const float s = l.mDimmer * l.mIntensity;
+    const float c[4] = {l.mColor.r * s, l.mColor.g * s, l.mColor.b * s, l.mColor.a * s};
+    const float v[4] = {values.x, values.y, values.z, values.w};
+    gGL.Uniform4fv(GLint(color), 1, c);
+    gGL.Uniform4fv(GLint(params), 1, v);
+}
+
 // The GL calls a frame sends, by name.
 template <class Frame>
 std::vector<std::string> CallNames(Frame frame) {
@@ -517,23 +526,17 @@ void MinimalSortedLitDraws(benchmark::State& state, bool noDriver) {
                 gGL.Uniform4fv(eFXParam_sLight0Position, 1, at);
                 if (!last || last->mpLight != d.mpLight) {
                     const LightInstance& l = *d.mpLight;
-                    const float s = l.mDimmer * l.mIntensity;
-                    const float color[4] = {l.mColor.r * s, l.mColor.g * s, l.mColor.b * s, l.mColor.a * s};
                     const float range = std::max(l.mMaxDistance - l.mMinDistance, 0.001f);
-                    const float params[4] = {1.0f / range, l.mMinDistance, l.mIntensity, l.mbDynamicOnLightMap ? 1.0f : 0.0f};
-                    gGL.Uniform4fv(eFXParam_sLight0Color, 1, color);
-                    gGL.Uniform4fv(eFXParam_sLight0Params, 1, params);
+                    SendLight(eFXParam_sLight0Color, eFXParam_sLight0Params, l,
+                              {1.0f / range, l.mMinDistance, l.mIntensity, l.mbDynamicOnLightMap ? 1.0f : 0.0f});
                 }
                 const Vector3 dir = -(d.mpSun->GetDirection() * xf.mRot.Conjugate());
                 const float toward[4] = {dir.x, dir.y, dir.z, 1.0f};
                 gGL.Uniform4fv(eFXParam_sLightDirDirection, 1, toward);
                 if (!last || last->mpSun != d.mpSun) {
                     const LightInstance& l = *d.mpSun;
-                    const float s = l.mDimmer * l.mIntensity;
-                    const float color[4] = {l.mColor.r * s, l.mColor.g * s, l.mColor.b * s, l.mColor.a * s};
-                    const float params[4] = {0.0f, l.mbDynamicOnLightMap ? 1.0f : 0.0f, l.mIntensity, 0.0f};
-                    gGL.Uniform4fv(eFXParam_sLightDirColor, 1, color);
-                    gGL.Uniform4fv(eFXParam_sLightDirParams, 1, params);
+                    SendLight(eFXParam_sLightDirColor, eFXParam_sLightDirParams, l,
+                              {0.0f, l.mbDynamicOnLightMap ? 1.0f : 0.0f, l.mIntensity, 0.0f});
                 }
                 if (!last || !(last->mAmbient == d.mAmbient)) gGL.Uniform4fv(eFXParam_sAmbientLightColor, 1, &d.mAmbient.r);
             }
