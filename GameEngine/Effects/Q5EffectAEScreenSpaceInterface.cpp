@@ -40,6 +40,16 @@ void Q5EffectAEScreenSpaceInterface::SetParameters() {
     }
 }
 
+bool Q5EffectAEScreenSpaceInterface::SameValues(const Q5EffectAEScreenSpaceInterface& o) const {
+    const float a[] = {mDimSelection, mDeltaU, mDeltaV, mBackgroundStrength, mContourStrength, mTint.r, mTint.g,
+                       mTint.b, mTint.a, mTintOpacity, mLevelsBlack, mLevelsWhite, mLevelsIntensity, mOutlineMaxZ,
+                       mOutlineMinZ, mOutlineDistanceFader};
+    const float b[] = {o.mDimSelection, o.mDeltaU, o.mDeltaV, o.mBackgroundStrength, o.mContourStrength, o.mTint.r,
+                       o.mTint.g, o.mTint.b, o.mTint.a, o.mTintOpacity, o.mLevelsBlack, o.mLevelsWhite,
+                       o.mLevelsIntensity, o.mOutlineMaxZ, o.mOutlineMinZ, o.mOutlineDistanceFader};
+    return __builtin_memcmp(a, b, sizeof a) == 0 && __builtin_memcmp(mpTextures, o.mpTextures, sizeof mpTextures) == 0;
+}
+
 void Q5EffectAEScreenSpaceInterface::Commit() {
     // Every object of a frame commits the same after-effect state as a rule.
     static Q5HashMemo<28> sLast;

@@ -17,6 +17,9 @@ public:
 
     void SetParameters();
 
+    // The same values bit for bit (the hash left out).
+    bool SameValues(const Q5EffectAEScreenSpaceInterface& o) const;
+
     void Commit() override;
     void Apply(Q5Effect* effect, const Q5EffectParameters& needed, const Q5EffectParameterInterface* previous) override;
     void ApplyFixed(Q5Effect* effect, const Q5EffectParameterInterface* previous) override;

@@ -32,6 +32,9 @@ float DynamicFlag(const LightInstance* l) { return l->mbDynamicOnLightMap ? 1.0f
 void Q5EffectLightsInterface::SetLightsForAgent(Agent* agent, const Params& params, float alpha,
                                                 const Symbol& groupName) {
     mpAgent = agent;
+    mpNode = agent ? agent->GetNode() : nullptr;
+    mpNodeOf = agent;
+    mpApplyReads = mpNode;   // its transform
     mbLightMapped = params.mbLightMapped;
     mbSimpleLighting = params.mbSimpleLighting;
     Scene* scene = agent ? agent->GetScene() : nullptr;
@@ -127,7 +130,8 @@ void Q5EffectLightsInterface::Apply(Q5Effect* effect, const Q5EffectParameters& 
                                     const Q5EffectParameterInterface* previousBase) {
     const auto* previous = static_cast<const Q5EffectLightsInterface*>(previousBase);
     Transform r;
-    if (mpAgent && mpAgent->GetNode()) r = mpAgent->GetNode()->GetGlobalTransform();
+    if (Node* node = !mpAgent ? nullptr : mpNodeOf == mpAgent ? mpNode : mpAgent->GetNode())
+        r = node->GetGlobalTransform();
     const Q5EffectParameters* sets[3] = {&Q5EffectParameters::smLight0Params, &Q5EffectParameters::smLight1Params,
                                          &Q5EffectParameters::smLight2Params};
     for (int i = 0; i < 3; ++i) {

@@ -12,6 +12,7 @@
 class Agent;
 class LightGroup;
 class LightInstance;
+class Node;
 
 // Attenuation of a light at a distance between its minimum and maximum distance.
 float LightDistanceAttenuation(float distance, float maxDistance, float minDistance);
@@ -36,6 +37,10 @@ public:
     void ApplyFixed(Q5Effect* effect, const Q5EffectParameterInterface* previous) override;
 
     Agent*                  mpAgent = nullptr;
+    // The node of the agent it was set for, so a draw reads the node without
+    // the agent first (one memory access less per draw); mpNodeOf says whose.
+    Node*                   mpNode = nullptr;
+    Agent*                  mpNodeOf = nullptr;
     LightGroup*             mpLightGroup = nullptr;
     Symbol                  mLightGroupName;
     Color                   mAmbient{0.0f, 0.0f, 0.0f, 1.0f};   // black when new

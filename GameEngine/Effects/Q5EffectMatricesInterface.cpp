@@ -97,6 +97,19 @@ Matrix4 Q5EffectMatricesInterface::OrientationMatrix(int orientation) {
     return o;
 }
 
+// The projection turned for the device, remembered: every draw of a pass asks
+// for the same one, and the product costs more than the compare.
+static const Matrix4& TurnedProjection(const Matrix4& projection, int orientation) {
+    static Matrix4 sProjection, sTurned;
+    static int sOrientation = -1;
+    if (orientation != sOrientation || __builtin_memcmp(&projection, &sProjection, sizeof projection) != 0) {
+        sTurned = projection * Q5EffectMatricesInterface::OrientationMatrix(orientation);
+        sProjection = projection;
+        sOrientation = orientation;
+    }
+    return sTurned;
+}
+
 void Q5EffectMatricesInterface::Apply(Q5Effect* effect, const Q5EffectParameters& needed,
                                       const Q5EffectParameterInterface*) {
     Matrix4 view, projection;
@@ -106,7 +119,7 @@ void Q5EffectMatricesInterface::Apply(Q5Effect* effect, const Q5EffectParameters
         view = mpCamera->GetViewMatrix();
         projection = mpCamera->GetProjectionMatrix();
     }
-    const Matrix4 d = projection * OrientationMatrix(RenderDevice::mCurrentDeviceOrientation);
+    const Matrix4& d = TurnedProjection(projection, RenderDevice::mCurrentDeviceOrientation);
     if (needed.TestParameter(eFXParam_sWorldViewMatrix) || needed.TestParameter(eFXParam_sWorldViewProjectionMatrix)) {
         const Matrix4 wv = mWorld * view;
         if (needed.TestParameter(eFXParam_sWorldViewMatrix)) effect->SetFXConst(eFXParam_sWorldViewMatrix, wv);

@@ -21,17 +21,32 @@ public:
 
     uint32_t GetHash() const { return mHash; }
     uint32_t GetVariance() const { return mVariance; }
+    // Memory Apply reads besides the interface (its first two cache lines), or
+    // null: a pass asks for it a draw ahead.
+    const void* GetApplyReads() const { return mpApplyReads; }
 
 protected:
+    const void* mpApplyReads = nullptr;
     uint32_t mHash = 0;
     uint32_t mVariance = 0;
 };
 
-// FNV-1 over 32-bit words, as every Commit folds its content.
+// FNV-1 over 32-bit words, as every Commit folds its content, each word
+// mixed first. A multiply carries a difference only towards the high bits, so
+// words that differ only there (the floats of nearby positions) left the low
+// bits alike and collided often: two objects side by side in one effect run
+// then drew the second with the first's world matrix.
 class Q5Hash32 {
 public:
     uint32_t mValue = 0x811C9DC5u;
-    void Word(uint32_t w) { mValue = (mValue * 0x01000193u) ^ w; }
+    void Word(uint32_t w) { mValue = (mValue * 0x01000193u) ^ Mix(w); }
+    static uint32_t Mix(uint32_t w) {
+        w ^= w >> 16;
+        w *= 0x85EBCA6Bu;
+        w ^= w >> 13;
+        w *= 0xC2B2AE35u;
+        return w ^ (w >> 16);
+    }
     void Float(float f) {
         uint32_t w;
         __builtin_memcpy(&w, &f, 4);

@@ -83,6 +83,21 @@ void Q5EffectTexturesInterface::GetLightmapMatrix(Matrix4& m, float s) const {
     MatrixScaling(&m, s * mLightMapScale.x, s * mLightMapScale.y, 1.0f);
 }
 
+bool Q5EffectTexturesInterface::SameValues(const Q5EffectTexturesInterface& o) const {
+    const void* a[] = {mpDiffuse, mpNormalMap, mpSpecularColorMap, mpEnvMap, mpLightMap, mpAmbientMap,
+                       mpShadowAccumulation, mpToonRamp, mpMoviePlayer, mpScreenCamera, mpScreenAgent};
+    const void* b[] = {o.mpDiffuse, o.mpNormalMap, o.mpSpecularColorMap, o.mpEnvMap, o.mpLightMap, o.mpAmbientMap,
+                       o.mpShadowAccumulation, o.mpToonRamp, o.mpMoviePlayer, o.mpScreenCamera, o.mpScreenAgent};
+    const float fa[] = {mOffset.x, mOffset.y, mScale.x, mScale.y, mLightMapScale.x, mLightMapScale.y, mRotation,
+                        mAspect, mScreenScaling, mScreenPosition.x, mScreenPosition.y, mScreenPosition.z,
+                        mScreenPosition.w};
+    const float fb[] = {o.mOffset.x, o.mOffset.y, o.mScale.x, o.mScale.y, o.mLightMapScale.x, o.mLightMapScale.y,
+                        o.mRotation, o.mAspect, o.mScreenScaling, o.mScreenPosition.x, o.mScreenPosition.y,
+                        o.mScreenPosition.z, o.mScreenPosition.w};
+    return __builtin_memcmp(a, b, sizeof a) == 0 && __builtin_memcmp(fa, fb, sizeof fa) == 0 &&
+           mScreenSpaceMode == o.mScreenSpaceMode && mbDepthScaling == o.mbDepthScaling;
+}
+
 void Q5EffectTexturesInterface::Commit() {
     Q5Hash32 h;
     for (Q5Texture* t : {mpDiffuse, mpNormalMap, mpSpecularColorMap, mpEnvMap, mpLightMap, mpAmbientMap,

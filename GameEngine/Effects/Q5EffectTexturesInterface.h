@@ -30,6 +30,9 @@ public:
     void GetTextureMatrix(Matrix4& m, float factor) const;
     void GetLightmapMatrix(Matrix4& m, float factor) const;
 
+    // The same values bit for bit (the hash left out).
+    bool SameValues(const Q5EffectTexturesInterface& o) const;
+
     void Commit() override;
     void Apply(Q5Effect* effect, const Q5EffectParameters& needed, const Q5EffectParameterInterface* previous) override;
     void ApplyFixed(Q5Effect* effect, const Q5EffectParameterInterface* previous) override;

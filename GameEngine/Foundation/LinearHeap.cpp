@@ -57,11 +57,13 @@ void LinearHeap::RunDestructors() {
 }
 
 void LinearHeap::FreeAll() {
+    ++mEpoch;
     RunDestructors();
     if (mpFirst) Enter(mpFirst);
 }
 
 void LinearHeap::ReleaseAll() {
+    ++mEpoch;
     RunDestructors();
     while (Page* page = mpFirst) {
         mpFirst = page->next;

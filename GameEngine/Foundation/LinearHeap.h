@@ -38,6 +38,9 @@ public:
     void ReleaseAll();
 
     int GetNumPages() const;
+    // Counts the emptyings: a record made in this arena is still there while
+    // the count is the one it was made under.
+    unsigned GetEpoch() const { return mEpoch; }
 
 private:
     struct Page {
@@ -68,6 +71,7 @@ private:
     char*       mpCursor = nullptr;
     char*       mpLimit = nullptr;
     Destructor* mpDestructors = nullptr;
+    unsigned    mEpoch = 0;
 };
 
 template <class T>

@@ -97,18 +97,13 @@ void Q5RenderInstManager::SortPass(RenderPass pass) {
     }
     mpSorted[pass] = sorted;
     if (pass == 0) std::sort(sorted, sorted + n, RenderInstSortPreZ);
-    else if (pass != 5) SortByKeys(sorted, n);
+    else if (pass != 5) SortByKeys(pass, sorted, n);
 }
 
 namespace {
 
-// RenderInstSort's fields gathered once per instance, so that comparisons
-// read one contiguous record instead of chasing the instance, its object
-// (a virtual call) and its interfaces every time.
-struct SortKey {
-    uint64_t mWords[6];
-    Q5RenderInst* mpInst;
-};
+using SortKey = Q5RenderInstManager::SortKey;
+static_assert(sizeof(SortKey) == 7 * 8, "keys are compared as bytes: no padding");
 
 bool KeyLess(const SortKey& a, const SortKey& b) {
     for (int w = 0; w < 6; ++w)
@@ -136,17 +131,17 @@ SortKey MakeKey(Q5RenderInst* inst) {
 
 }  // namespace
 
-void Q5RenderInstManager::SortByKeys(Q5RenderInst** sorted, int n) {
-    auto* keys = n <= INT_MAX / int(sizeof(SortKey))
-                     ? static_cast<SortKey*>(smRenderHeap.Alloc(int(sizeof(SortKey)) * n, alignof(SortKey)))
-                     : nullptr;
-    if (!keys) {   // no room for the keys: the same order, compared in place
-        std::sort(sorted, sorted + n, RenderInstSort);
-        return;
-    }
+void Q5RenderInstManager::SortByKeys(RenderPass pass, Q5RenderInst** sorted, int n) {
+    std::vector<SortKey>& keys = mLastKeys[pass];
+    std::vector<uint32_t>& order = mLastOrder[pass];
     // Instances lie far apart in the arena: ask for them ahead of use.
     constexpr int kAhead = 8;
     for (int i = 0; i < n && i < kAhead; ++i) __builtin_prefetch(sorted[i]);
+    // Compared with the last sort's keys while gathered: the same keys in the
+    // same order sort to the same order, so that order is taken again.
+    const bool sameSize = keys.size() == size_t(n) && order.size() == size_t(n);
+    bool same = sameSize;
+    if (!sameSize) keys.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         if (i + kAhead < n) __builtin_prefetch(sorted[i + kAhead]);
         if (i + kAhead / 2 < n) {
@@ -155,19 +150,20 @@ void Q5RenderInstManager::SortByKeys(Q5RenderInst** sorted, int n) {
             for (int f = 0; f < 5; ++f)
                 if (soon->mpInterfaces[f]) __builtin_prefetch(soon->mpInterfaces[f]);
         }
-        keys[i] = MakeKey(sorted[i]);
+        const SortKey k = MakeKey(sorted[i]);
+        if (same && __builtin_memcmp(&k, &keys[size_t(i)], sizeof k) == 0) continue;
+        same = false;
+        keys[size_t(i)] = k;
     }
-    // Sorting indices moves 4 bytes where a key is 56; the comparisons, and so
-    // the order (equal keys included), are the same as sorting the keys.
-    auto* order = static_cast<uint32_t*>(smRenderHeap.Alloc(int(sizeof(uint32_t)) * n, alignof(uint32_t)));
-    if (!order) {
-        std::sort(keys, keys + n, KeyLess);
-        for (int i = 0; i < n; ++i) sorted[i] = keys[i].mpInst;
-        return;
+    if (!same) {
+        // Sorting indices moves 4 bytes where a key is 56; the comparisons, and
+        // so the order (equal keys included), are the same as sorting the keys.
+        order.resize(size_t(n));
+        for (int i = 0; i < n; ++i) order[size_t(i)] = uint32_t(i);
+        const SortKey* k = keys.data();
+        std::sort(order.begin(), order.end(), [k](uint32_t a, uint32_t b) { return KeyLess(k[a], k[b]); });
     }
-    for (int i = 0; i < n; ++i) order[i] = uint32_t(i);
-    std::sort(order, order + n, [keys](uint32_t a, uint32_t b) { return KeyLess(keys[a], keys[b]); });
-    for (int i = 0; i < n; ++i) sorted[i] = keys[order[i]].mpInst;
+    for (int i = 0; i < n; ++i) sorted[i] = keys[order[size_t(i)]].mpInst;
 }
 
 void Q5RenderInstManager::SortPasses(const Q5RenderPasses& passes) {
@@ -180,9 +176,26 @@ void Q5RenderInstManager::ExecutePass(RenderPass pass) {
     Q5RenderInst* const* sorted = mpSorted[pass];
     Q5Effect* current = nullptr;
     int runStart = 0, numEffectPasses = 0, effectPass = 0;
+    const int n = mCount[pass];
+    // Instances and their interfaces lie apart in memory, and a draw reads
+    // both: the instances are asked for four ahead, the interfaces of the one
+    // two ahead (by then in cache) so they arrive before the draw needs them.
+    for (int i = 0; i < 4 && i < n; ++i) __builtin_prefetch(sorted[i]);
     for (int i = 0;; ++i) {
         Q5RenderInst* inst = sorted[i];
-        if (inst != &mSentinel) __builtin_prefetch(sorted[i + 1]);
+        if (i + 4 < n) __builtin_prefetch(sorted[i + 4]);
+        if (i + 2 < n) {
+            const Q5RenderInst* soon = sorted[i + 2];
+            for (const Q5EffectParameterInterface* in : soon->mpInterfaces)
+                if (in) __builtin_prefetch(in);
+        }
+        // The next one's interfaces are in by now: ask for what they read.
+        if (i + 1 < n)
+            for (const Q5EffectParameterInterface* in : sorted[i + 1]->mpInterfaces)
+                if (const void* reads = in ? in->GetApplyReads() : nullptr) {
+                    __builtin_prefetch(reads);
+                    __builtin_prefetch(static_cast<const char*>(reads) + 64);
+                }
         if (inst->mpEffect == current && current) {
             current->DrawPrimitives(*inst, int(pass));
             continue;

@@ -4,6 +4,9 @@
 // whole run. All per-frame memory comes from smRenderHeap.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "Foundation/LinearHeap.h"
 #include "Render/Q5RenderInst.h"
 #include "Render/Q5RenderPasses.h"
@@ -43,8 +46,16 @@ public:
     static bool RenderInstSortPreZ(const Q5RenderInst* a, const Q5RenderInst* b);
     static bool RenderInstSort(const Q5RenderInst* a, const Q5RenderInst* b);
 
+    // RenderInstSort's fields gathered once per instance, so that comparisons
+    // read one contiguous record instead of chasing the instance, its object
+    // (a virtual call) and its interfaces every time.
+    struct SortKey {
+        uint64_t      mWords[6];
+        Q5RenderInst* mpInst;
+    };
+
 private:
-    static void SortByKeys(Q5RenderInst** sorted, int n);
+    void SortByKeys(RenderPass pass, Q5RenderInst** sorted, int n);
     static bool Valid(RenderPass pass) { return int(pass) >= 0 && int(pass) < kNumPasses; }
 
     // The instances of a pass in submission order, in arena blocks, so that
@@ -63,4 +74,10 @@ private:
     Q5RenderInst** mpSorted[kNumPasses];
     int            mCount[kNumPasses];
     Q5RenderInst   mSentinel;
+    // The keys of each pass's last sort and the order it gave: a frame that
+    // gathers the same keys (the same instances with the same fields, in the
+    // same order) takes that order instead of sorting again. Kept from frame
+    // to frame, so they grow to the largest pass once and are not allocated again.
+    std::vector<SortKey>  mLastKeys[kNumPasses];
+    std::vector<uint32_t> mLastOrder[kNumPasses];
 };

@@ -133,6 +133,24 @@ static Q5EffectLightsInterface::Params LightParamsOf(ShaderParams& sp, bool cart
     return p;
 }
 
+// The after-effect state is the same for every object of a frame as a rule:
+// one record in the arena serves them all while its values hold, instead of
+// one per object.
+static Q5EffectAEScreenSpaceInterface* SharedScreenSpace() {
+    static Q5EffectAEScreenSpaceInterface* sShared = nullptr;
+    static unsigned sEpoch = 0;
+    Q5EffectAEScreenSpaceInterface fresh;
+    fresh.SetParameters();
+    if (sShared && sEpoch == Arena().GetEpoch() && sShared->SameValues(fresh)) return sShared;
+    auto* made = NewInArena<Q5EffectAEScreenSpaceInterface>();
+    if (!made) return nullptr;
+    *made = fresh;
+    made->Commit();
+    sShared = made;
+    sEpoch = Arena().GetEpoch();
+    return made;
+}
+
 void RenderObject_Mesh::Render(const RenderParameters& params) {
     if (!mbDraw || !GameWindow::smpGameWin || mhD3DMesh.IsEmpty() || !mhD3DMesh.HasObject()) return;
     MarkUsed(mhD3DMesh);
@@ -228,11 +246,8 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
         if (MeshSkeletonPose::PrepareBoneMatrices(skeleton, mesh, sBoneMatrices, kMaxBoneMatrices)) bones = sBoneMatrices;
     }
 
-    if (auto* screen = NewInArena<Q5EffectAEScreenSpaceInterface>()) {
-        screen->SetParameters();
-        screen->Commit();
+    if (Q5EffectAEScreenSpaceInterface* screen = SharedScreenSpace())
         templ.mpInterfaces[eEffectInterface_AEScreenSpace] = screen;
-    }
 
     if (mbEffectParametersDirty) _RebuildEffectParameters();
 
@@ -293,9 +308,8 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     SetTextureUse use;
     if (!FindSetTexture(set, features, use)) return false;
 
-    Q5RenderInst* base = Arena().NewNoDestruct<Q5RenderInst>(4, templ);
-    if (!base) return false;
-    Q5RenderInst& inst = *base;
+    // Built on the stack: only its copies, one per pass, go into the arena and the lists.
+    Q5RenderInst inst(templ);
     AttachPlacement(inst, set, camera, skeleton, boneMatrices, features, use.mBoneScale);
     if (shadow) shadow = AttachShadows(inst, camera, deformable);
     if (passes.SharesPass(Q5RenderPasses::smColorPasses)) AttachColorParameters(inst, set, setInst, camera, use);
@@ -458,11 +472,33 @@ void RenderObject_Mesh::AttachColorParameters(Q5RenderInst& inst, D3DMesh::Trian
         inst.mpInterfaces[eEffectInterface_Textures] = textures;
 }
 
+// Sets of many objects draw with the same textures and transform: a record
+// already in the arena with the same values serves them all, so the frame
+// writes, and its draws read, one record where it wrote one per set.
+static Q5EffectTexturesInterface* SharedTextures(const Q5EffectTexturesInterface& fresh) {
+    struct Slot {
+        Q5EffectTexturesInterface* mpRecord = nullptr;
+        unsigned mEpoch = 0;
+    };
+    static Slot sSlots[256];
+    const unsigned epoch = Arena().GetEpoch();
+    Slot& slot = sSlots[fresh.GetHash() & 255u];
+    if (slot.mpRecord && slot.mEpoch == epoch && slot.mpRecord->GetHash() == fresh.GetHash() &&
+        slot.mpRecord->SameValues(fresh))
+        return slot.mpRecord;
+    auto* made = NewInArena<Q5EffectTexturesInterface>();
+    if (!made) return nullptr;
+    *made = fresh;
+    slot.mpRecord = made;
+    slot.mEpoch = epoch;
+    return made;
+}
+
 Q5EffectTexturesInterface* RenderObject_Mesh::NewTexturesInterface(D3DMesh::TriangleSet& set,
                                                                    const SetTextureUse& use) {
     D3DMesh* mesh = mpMesh;
-    auto* textures = NewInArena<Q5EffectTexturesInterface>();
-    if (!textures) return nullptr;
+    Q5EffectTexturesInterface fresh;
+    Q5EffectTexturesInterface* textures = &fresh;
     set.LockTexturesForRendering();
     textures->SetParameters(set, set.mToonNumShades);
     // A set without a texture instance still shows its own maps, unscaled by an instance.
@@ -497,7 +533,7 @@ Q5EffectTexturesInterface* RenderObject_Mesh::NewTexturesInterface(D3DMesh::Tria
         textures->SetLightMapScale(mesh->mLightMapUVScale);
     }
     textures->Commit();
-    return textures;
+    return SharedTextures(fresh);
 }
 
 void RenderObject_Mesh::SetDrawStates(Q5RenderInst& inst, const D3DMesh::TriangleSet& set,

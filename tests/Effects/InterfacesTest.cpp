@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "CaptureEffect.h"
 #include "Effects/Q5EffectAEScreenSpaceInterface.h"
@@ -90,6 +91,21 @@ TEST_F(InterfacesTest, MatricesUploadOnlyWhatIsNeededBesidesThe2DShadowRange) {
     other.Commit();
     EXPECT_NE(matrices.GetHash(), other.GetHash());
     EXPECT_EQ(other.GetVariance(), 0u);
+}
+
+// Objects on a grid differ only in the high bits of their positions' floats;
+// a shared hash makes the effect skip the second object's world matrix.
+TEST_F(InterfacesTest, MatricesOfObjectsOnAGridHashApart) {
+    std::map<uint32_t, Vector3> seen;
+    for (int y = -16; y < 16; ++y)
+        for (int x = -16; x < 16; ++x) {
+            Q5EffectMatricesInterface m;
+            const Vector3 at(float(x), float(y), 0.0f);
+            m.SetWorldTransform(at, Quaternion::kIdentity, Vector3(1.0f, 1.0f, 1.0f));
+            m.Commit();
+            const auto [it, fresh] = seen.emplace(m.GetHash(), at);
+            EXPECT_TRUE(fresh) << "(" << x << ", " << y << ") hashes as (" << it->second.x << ", " << it->second.y << ")";
+        }
 }
 
 TEST_F(InterfacesTest, AnUnskinnedDrawUploadsEighteenScaleMatrices) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Effects/Q5Effect.h"
 #include "Effects/Q5EffectBinary.h"
 #include "Effects/Q5EffectMatricesInterface.h"
+#include "Effects/Q5EffectTexturesInterface.h"
 #include "GLQuad.h"
 #include "Platforms/GL/GLCallRecorder.h"
 #include "Render/GameRender.h"
@@ -258,6 +260,46 @@ TEST_F(MeshDrawTest, HiddenTextureRemovesItsSetAndAnUnknownOverrideChangesNothin
     EXPECT_TRUE(mesh->mTextureInstances[0].mbTextureHidden);
     Collect(s, Passes({0, 1, 5}));
     for (int p = 0; p < 17; ++p) EXPECT_EQ(s->GetRenderInstManager().GetCount(RenderPass(p)), 0) << p;
+}
+
+// Sets drawn with the same textures and transform share one textures record
+// in a frame; a set whose values differ, or the same set after the arena was
+// emptied and its transform changed, gets a record of its own values.
+TEST_F(MeshDrawTest, SetsShareATexturesRecordOnlyWhileItsValuesAreTheirs) {
+    WriteSquare("square.d3dmesh");
+    Scene* s = SceneNamed("share");
+    RenderObject_Mesh* objs[3];
+    for (int i = 0; i < 3; ++i) {
+        objs[i] = MeshOf(Prop(s, "p" + std::to_string(i), "square.d3dmesh", Vector3(float(i) - 1.0f, 0, 5)));
+        ASSERT_TRUE(objs[i]->PrepareToDraw());
+    }
+    objs[2]->mTextureInstances[0].mUVOffset = Vector2(0.25f, 0.0f);
+    auto textures = [&](int frame) {
+        std::map<RenderObjectInterface*, const Q5EffectTexturesInterface*> of;
+        for (Q5RenderInst* inst = s->GetRenderInstManager().GetPassList(RenderPass(1)); inst; inst = inst->mpNext)
+            of[inst->mpRenderObject] =
+                static_cast<const Q5EffectTexturesInterface*>(inst->mpInterfaces[eEffectInterface_Textures]);
+        EXPECT_EQ(of.size(), 3u) << "frame " << frame;
+        return of;
+    };
+    Collect(s, Passes({1}));
+    auto first = textures(0);
+    ASSERT_TRUE(first[objs[0]] && first[objs[1]] && first[objs[2]]);
+    EXPECT_EQ(first[objs[0]], first[objs[1]]);
+    EXPECT_NE(first[objs[2]], first[objs[0]]);
+    EXPECT_EQ(first[objs[2]]->mOffset.x, 0.25f);
+    EXPECT_EQ(first[objs[0]]->mOffset.x, 0.0f);
+
+    s->GetRenderInstManager().Clear();
+    Q5RenderInstManager::FreeRenderHeap();
+    objs[1]->mTextureInstances[0].mUVOffset = Vector2(0.5f, 0.0f);
+    Collect(s, Passes({1}));
+    auto second = textures(1);
+    ASSERT_TRUE(second[objs[0]] && second[objs[1]] && second[objs[2]]);
+    EXPECT_EQ(second[objs[0]]->mOffset.x, 0.0f);
+    EXPECT_EQ(second[objs[1]]->mOffset.x, 0.5f);
+    EXPECT_EQ(second[objs[2]]->mOffset.x, 0.25f);
+    EXPECT_NE(second[objs[0]]->GetHash(), second[objs[1]]->GetHash());
 }
 
 TEST_F(MeshDrawTest, RigidMeshWithoutSkeletonDrawsAtItsAgentNotAtOldBones) {

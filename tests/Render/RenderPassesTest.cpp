@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -185,6 +186,7 @@ TEST_F(RenderPassesTest, DefaultRenderQueuesTheObjectOnceInPassOneAndOnceInPassF
 class HashOnly : public Q5EffectParameterInterface {
 public:
     explicit HashOnly(uint32_t h) { mHash = h; }
+    void Set(uint32_t h) { mHash = h; }
     void Commit() override {}
     void Apply(Q5Effect*, const Q5EffectParameters&, const Q5EffectParameterInterface*) override {}
     void ApplyFixed(Q5Effect*, const Q5EffectParameterInterface*) override {}
@@ -253,6 +255,42 @@ TEST_F(RenderPassesTest, SortedPassKeepsTheTieOrderOfSortingTheInstancesAsAdded)
         Q5RenderInst* const* got = mManager.GetSorted(RenderPass(1));
         ASSERT_TRUE(got);
         for (int i = 0; i < n; ++i) ASSERT_EQ(got[i]->mMinIndex, want[size_t(i)]->mMinIndex) << n << " at " << i;
+    }
+}
+
+// Frames that add the same instances again take the last sort's order only
+// while every key is the same: a changed hash, state, effect, layer or one
+// more instance sorts afresh, and the order is always std::sort's.
+TEST_F(RenderPassesTest, APassSortedFrameAfterFrameFollowsWhatChanged) {
+    RecordingEffect e1("1", 1), e2("2", 1);
+    Self low(0), high(1);
+    HashOnly hashes[] = {HashOnly(3), HashOnly(7)};
+    std::vector<Q5RenderInst*> insts;
+    for (int i = 0; i < 40; ++i) {
+        Q5RenderInst* inst = Inst(i, i % 3 ? &e1 : &e2, &low);
+        inst->mpInterfaces[eEffectInterface_Textures] = &hashes[i % 2];
+        insts.push_back(inst);
+    }
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] { hashes[0].Set(9); },
+        [&] { insts[5]->mRenderState.mData[1] = 4; },
+        [&] { insts[7]->mpEffect = &e2; },
+        [&] { insts[11]->mpRenderObject = &high; },
+        [&] { insts.push_back(Inst(40, &e1, &low)); },
+        [&] { std::swap(insts[0], insts[39]); },
+        [] {},
+    };
+    for (size_t frame = 0; frame < changes.size(); ++frame) {
+        changes[frame]();
+        mManager.Clear();
+        for (Q5RenderInst* inst : insts) mManager.AddRenderInst(RenderPass(1), inst);
+        mManager.SortPass(RenderPass(1));
+        std::vector<Q5RenderInst*> want = insts;
+        std::sort(want.begin(), want.end(), Q5RenderInstManager::RenderInstSort);
+        Q5RenderInst* const* got = mManager.GetSorted(RenderPass(1));
+        ASSERT_TRUE(got);
+        for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "frame " << frame << " at " << i;
     }
 }
 
