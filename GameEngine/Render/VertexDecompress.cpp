@@ -81,6 +81,8 @@ public:
     // view-relative positions Fits vouched for are read with Load.
     const uint8_t* View() const { return mpView; }
     uint64_t ViewBit() const { return mViewByte * 8; }
+    // The bytes from View() on that may be read.
+    uint64_t ViewBytes() const { return mViewLoad; }
     // Unchecked: the 57 or more bits from view bit `pos` on.
     static uint64_t Load(const uint8_t* view, uint64_t pos) {
         uint64_t w;
@@ -260,6 +262,100 @@ void Deltas(const uint32_t* codes, int count, unsigned n, float r, float* out) {
     for (int k = 0; k < count; ++k) out[k] = Delta(codes[k], n, r);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QV_DECODE_AVX512 1
+// AVX-512 brings fused multiply-adds: contraction stays off, as the bits demand.
+#if defined(__clang__)
+#define QV_AVX512_EXACT __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#else
+#define QV_AVX512_EXACT __attribute__((target("avx512f,avx512bw,avx512vbmi"), optimize("fp-contract=off")))
+#endif
+const bool sAVX512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                            __builtin_cpu_supports("avx512vbmi"));
+
+// The eight 64-bit words from bits place + step[j] (j < 8) on, shifted to
+// them: the bytes are taken from one 64-byte window at place's byte (only
+// the `readable` bytes from the view's start are loaded), so every word must
+// end within 64 bytes of it.
+QV_AVX512_EXACT inline __m512i Heads8(const uint8_t* view, uint64_t readable, uint64_t place, __m512i step) {
+    const uint64_t byte = place >> 3, left = readable - byte;
+    const __m512i window = left >= 64 ? _mm512_loadu_si512(view + byte)
+                                      : _mm512_maskz_loadu_epi8(__mmask64(~0ull >> (64 - left)), view + byte);
+    const __m512i bit = _mm512_add_epi64(_mm512_set1_epi64(int64_t(place & 7)), step);
+    // Each word's first byte, in all eight bytes of its lane, plus 0..7.
+    const __m512i first = _mm512_shuffle_epi8(_mm512_srli_epi64(bit, 3),
+                                              _mm512_set4_epi32(0x08080808, 0x08080808, 0, 0));
+    const __m512i bytes = _mm512_permutexvar_epi8(_mm512_add_epi8(first, _mm512_set1_epi64(0x0706050403020100)), window);
+    return _mm512_srlv_epi64(bytes, _mm512_and_si512(bit, _mm512_set1_epi64(7)));
+}
+
+// One axis of eight heads: the delta of the field `to` bits in, by the
+// operations Delta uses (+0 for a field of width 0).
+QV_AVX512_EXACT inline __m256 AxisDeltas8(__m512i head, unsigned to, unsigned width, __m256 twice, __m256 minus) {
+    if (width == 0) return _mm256_setzero_ps();
+    const uint64_t mask = (uint64_t(1) << width) - 1;
+    const __m512i code = _mm512_and_si512(_mm512_srl_epi64(head, _mm_cvtsi32_si128(int(to))), _mm512_set1_epi64(int64_t(mask)));
+    const __m256 v = _mm256_cvtepi32_ps(_mm512_cvtepi64_epi32(code));
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_div_ps(v, _mm256_set1_ps(float(mask))), twice), minus);
+}
+
+// Where the processor has AVX-512: the vertices of a run that fits, eight at
+// a time while eight are left, each head gathered where it would lie if none
+// of the eight repeated (one load a vertex: perVertex at most 57, widths below
+// 32). The vertices before the first repeat among them are where they were
+// read; the repeat keeps the position. The running position takes the deltas
+// one vertex at a time, in order, as the one-at-a-time sum does. Returns the
+// vertices done; pos and at move on past them.
+QV_AVX512_EXACT int PositionRun8(const uint8_t* view, uint64_t readable, uint64_t& pos, int m, const unsigned* w,
+                                 unsigned perVertex, float r, __m128& at, float* values) {
+    const int64_t pv = int64_t(perVertex);
+    const __m512i step = _mm512_setr_epi64(0, pv, 2 * pv, 3 * pv, 4 * pv, 5 * pv, 6 * pv, 7 * pv);
+    const __m512i one = _mm512_set1_epi64(1);
+    const __m256 twice = _mm256_set1_ps(2.0f * r), minus = _mm256_set1_ps(-r), zero = _mm256_setzero_ps();
+    const unsigned toY = 1 + w[0], toZ = 1 + w[0] + w[1];
+    __m128 run = at;
+    uint64_t place = pos;
+    int k = 0;
+    while (k + 8 <= m) {
+        const __m512i head = Heads8(view, readable, place, step);
+        const unsigned repeats = unsigned(_mm512_test_epi64_mask(head, one));
+        // Where none repeats (the branch the processor expects) the next
+        // places follow from this one alone, not from the flags just read.
+        const int before = repeats == 0 ? 8 : std::countr_zero(repeats);
+        if (before > 0) {
+            const __m256 dx = AxisDeltas8(head, 1, w[0], twice, minus), dy = AxisDeltas8(head, toY, w[1], twice, minus),
+                         dz = AxisDeltas8(head, toZ, w[2], twice, minus);
+            // x, y, z, 0 a vertex: vertices j and j + 4 in the halves of v[j].
+            const __m256 t0 = _mm256_unpacklo_ps(dx, dy), t1 = _mm256_unpackhi_ps(dx, dy);
+            const __m256 t2 = _mm256_unpacklo_ps(dz, zero), t3 = _mm256_unpackhi_ps(dz, zero);
+            const __m256 v[4] = {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xEE),
+                                 _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xEE)};
+            float* out = values + 3 * k;
+            if (before == 8) {
+                for (int j = 0; j < 8; ++j) {
+                    run = _mm_add_ps(run, j < 4 ? _mm256_castps256_ps128(v[j]) : _mm256_extractf128_ps(v[j - 4], 1));
+                    _mm_storeu_ps(out + 3 * j, run);
+                }
+                place += 8 * uint64_t(perVertex);
+                k += 8;
+                continue;
+            }
+            for (int j = 0; j < before; ++j) {
+                run = _mm_add_ps(run, j < 4 ? _mm256_castps256_ps128(v[j]) : _mm256_extractf128_ps(v[j - 4], 1));
+                _mm_storeu_ps(out + 3 * j, run);
+            }
+        }
+        place += uint64_t(before) * perVertex + 1;
+        k += before;
+        _mm_storeu_ps(values + 3 * k, run);
+        ++k;
+    }
+    pos = place;
+    at = run;
+    return k;
+}
+#endif
+
 class StrideSink final : public PackedStream::Sink {
 public:
     StrideSink(float* out, int stride, int floats) : mpOut(out), mStride(stride), mFloats(floats) {}
@@ -323,6 +419,10 @@ bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
                             _mm_add_ps(_mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(c), steps), twice), minus), keep);
                     };
                     int k = 0;
+#if defined(QV_DECODE_AVX512)
+                    if (sAVX512 && decltype(oneLoad)::value)
+                        k = PositionRun8(view, in.ViewBytes(), pos, m, w, perVertex, g.r, at, values);
+#endif
                     // Four flags at a time, placed as if none repeated: the vertices
                     // before the first repeat among them are where they were read, so
                     // they decode side by side (a vertex's place waits only on the
