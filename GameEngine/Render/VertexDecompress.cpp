@@ -289,14 +289,24 @@ QV_AVX512_EXACT inline __m512i Heads8(const uint8_t* view, uint64_t readable, ui
     return _mm512_srlv_epi64(bytes, _mm512_and_si512(bit, _mm512_set1_epi64(7)));
 }
 
+// code / (2^width - 1) in single precision, eight codes (width below 32). Up
+// to 24 bits the product with the divisor's reciprocal in double precision,
+// rounded to single, is the correctly rounded quotient (checked for every code
+// of every such width), and costs less than the division.
+QV_AVX512_EXACT inline __m256 Quotients8(__m256i code, unsigned width) {
+    const uint32_t m = (1u << width) - 1u;
+    if (width <= 24) return _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtepi32_pd(code), _mm512_set1_pd(1.0 / double(m))));
+    return _mm256_div_ps(_mm256_cvtepi32_ps(code), _mm256_set1_ps(float(m)));
+}
+
 // One axis of eight heads: the delta of the field `to` bits in, by the
 // operations Delta uses (+0 for a field of width 0).
 QV_AVX512_EXACT inline __m256 AxisDeltas8(__m512i head, unsigned to, unsigned width, __m256 twice, __m256 minus) {
     if (width == 0) return _mm256_setzero_ps();
     const uint64_t mask = (uint64_t(1) << width) - 1;
     const __m512i code = _mm512_and_si512(_mm512_srl_epi64(head, _mm_cvtsi32_si128(int(to))), _mm512_set1_epi64(int64_t(mask)));
-    const __m256 v = _mm256_cvtepi32_ps(_mm512_cvtepi64_epi32(code));
-    return _mm256_add_ps(_mm256_mul_ps(_mm256_div_ps(v, _mm256_set1_ps(float(mask))), twice), minus);
+    const __m256i c = _mm512_cvtepi64_epi32(code);
+    return _mm256_add_ps(_mm256_mul_ps(Quotients8(c, width), twice), minus);
 }
 
 // Where the processor has AVX-512: the vertices of a run that fits, eight at
@@ -805,6 +815,10 @@ QV_AVX512_EXACT int PairDeltas512(const uint8_t* view, uint64_t readable, uint64
     const __m512i m0 = _mm512_set1_epi64(int64_t((uint64_t(1) << wa) - 1)),
                   m1 = _mm512_set1_epi64(int64_t((uint64_t(1) << wb) - 1)), f = _mm512_set1_epi64(int64_t(flagBits));
     const __m128i toFirst = _mm_cvtsi32_si128(int(flagBits)), toSecond = _mm_cvtsi32_si128(int(flagBits + wa));
+    // As Quotients8: up to 24 bits by the reciprocals in double precision.
+    const bool narrow = wa <= 24 && wb <= 24;
+    const double ia = wa ? 1.0 / double(ma) : 0.0, ib = wb ? 1.0 / double(mb) : 0.0;
+    const __m512d inverse = _mm512_setr_pd(ia, ib, ia, ib, ia, ib, ia, ib);
     const int whole = m & ~7;
     for (int k = 0; k < whole; k += 8, pos += 8 * uint64_t(pv)) {
         const __m512i head = Heads8(view, readable, pos, step);
@@ -812,8 +826,17 @@ QV_AVX512_EXACT int PairDeltas512(const uint8_t* view, uint64_t readable, uint64
         const __m512i c0 = _mm512_and_si512(_mm512_srl_epi64(head, toFirst), m0),
                       c1 = _mm512_and_si512(_mm512_srl_epi64(head, toSecond), m1);
         // (first, second) a vertex, as 32-bit lanes.
-        const __m512 v = _mm512_cvtepi32_ps(_mm512_or_si512(c0, _mm512_slli_epi64(c1, 32)));
-        const __m512 delta = _mm512_add_ps(_mm512_mul_ps(_mm512_div_ps(v, steps), twice), minus);
+        const __m512i c = _mm512_or_si512(c0, _mm512_slli_epi64(c1, 32));
+        __m512 q;
+        if (narrow) {
+            const __m512d lo = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(c)), inverse),
+                          hi = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(c, 1)), inverse);
+            q = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(lo))),
+                                                       _mm256_castps_pd(_mm512_cvtpd_ps(hi)), 1));
+        } else {
+            q = _mm512_div_ps(_mm512_cvtepi32_ps(c), steps);
+        }
+        const __m512 delta = _mm512_add_ps(_mm512_mul_ps(q, twice), minus);
         _mm512_storeu_ps(d + 2 * k, _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(delta), keep)));
     }
     return whole;
