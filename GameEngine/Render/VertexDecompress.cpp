@@ -1081,6 +1081,48 @@ __attribute__((target("avx2"))) int IndexRunAVX2(const uint8_t* view, uint64_t& 
 }
 #endif
 
+#if defined(QV_DECODE_AVX512)
+// Where the processor has AVX-512: entries sixteen at a time from i on while
+// sixteen are left, their words cut from one window; the running sum across
+// the lanes is added up in four steps of whole lanes and carried in a
+// register, and wraps as the one-at-a-time sum does. Returns the next i.
+QV_AVX512_EXACT int IndexRun512(const uint8_t* view, uint64_t readable, uint64_t& pos, unsigned width, int i, int end,
+                                uint32_t& value, uint16_t* out, uint32_t* wide) {
+    const int per = int(width) + 1;
+    const __m512i lanes = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                             _mm512_set1_epi32(per));
+    const __m512i one = _mm512_set1_epi32(1), seven = _mm512_set1_epi32(7), zero = _mm512_setzero_si512(),
+                  magnitude = _mm512_set1_epi32(int((1u << width) - 1u)), low16 = _mm512_set1_epi32(0xFFFF),
+                  last = _mm512_set1_epi32(15);
+    // Each entry's first byte in the four bytes of its lane, plus 0..3.
+    const __m512i spread = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0),
+                  toWord = _mm512_set1_epi32(0x03020100);
+    __m512i carry = _mm512_set1_epi32(int(value));
+    for (; end - i >= 16; i += 16, pos += 16 * uint64_t(per)) {
+        const uint64_t byte = pos >> 3, left = readable - byte;
+        const __m512i window = left >= 64 ? _mm512_loadu_si512(view + byte)
+                                          : _mm512_maskz_loadu_epi8(__mmask64(~0ull >> (64 - left)), view + byte);
+        const __m512i bit = _mm512_add_epi32(lanes, _mm512_set1_epi32(int(pos & 7)));
+        const __m512i first = _mm512_shuffle_epi8(_mm512_srli_epi32(bit, 3), spread);
+        const __m512i e = _mm512_srlv_epi32(_mm512_permutexvar_epi8(_mm512_add_epi8(first, toWord), window),
+                                            _mm512_and_si512(bit, seven));
+        const __m512i negative = _mm512_sub_epi32(zero, _mm512_and_si512(e, one));
+        const __m512i f = _mm512_and_si512(_mm512_srli_epi32(e, 1), magnitude);
+        __m512i x = _mm512_sub_epi32(_mm512_xor_si512(f, negative), negative);
+        x = _mm512_add_epi32(x, _mm512_alignr_epi32(x, zero, 15));
+        x = _mm512_add_epi32(x, _mm512_alignr_epi32(x, zero, 14));
+        x = _mm512_add_epi32(x, _mm512_alignr_epi32(x, zero, 12));
+        x = _mm512_add_epi32(x, _mm512_alignr_epi32(x, zero, 8));
+        x = _mm512_add_epi32(x, carry);
+        carry = _mm512_permutexvar_epi32(last, x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm512_cvtepi32_epi16(x));
+        if (wide) _mm512_storeu_si512(wide + i, _mm512_and_si512(x, low16));
+    }
+    value = uint32_t(_mm_cvtsi128_si32(_mm512_castsi512_si128(carry)));
+    return i;
+}
+#endif
+
 template <bool kWide>
 uint32_t IndexGroupOf(unsigned width, const uint8_t* view, uint64_t& pos, int i, int end, uint32_t value,
                       uint16_t* out, uint32_t* wide) {
@@ -1128,11 +1170,12 @@ const char* PackedStream::BlockAccess::DecodeIndices(const Block& block, uint16_
         if (in.Fits(uint64_t(end - i) * (1 + width))) {
             uint64_t pos = in.Position() - in.ViewBit();
 #if defined(QV_PAIRS_AVX2)
-            if (sAVX2 && end - i >= 8) {
-                uint32_t value = previous;
-                i = IndexRunAVX2(in.View(), pos, width, i, end, value, out, wide);
-                previous = uint16_t(value);
-            }
+            uint32_t value = previous;
+#if defined(QV_DECODE_AVX512)
+            if (sAVX512 && end - i >= 16) i = IndexRun512(in.View(), in.ViewBytes(), pos, width, i, end, value, out, wide);
+#endif
+            if (sAVX2 && end - i >= 8) i = IndexRunAVX2(in.View(), pos, width, i, end, value, out, wide);
+            previous = uint16_t(value);
 #endif
             previous = uint16_t(wide ? IndexGroupOf<true>(width, in.View(), pos, i, end, previous, out, wide)
                                      : IndexGroupOf<false>(width, in.View(), pos, i, end, previous, out, nullptr));
