@@ -310,9 +310,8 @@ QV_AVX512_EXACT inline __m256 AxisDeltas8(__m512i head, unsigned to, unsigned wi
 }
 
 // Where the processor has AVX-512: the vertices of a run that fits, eight at
-// a time while eight are left, each head gathered where it would lie if none
-// of the eight repeated (one load a vertex: perVertex at most 57, widths below
-// 32). The vertices before the first repeat among them are where they were
+// a time while eight are left, each head cut where it would lie if none of
+// the eight repeated (perVertex at most 63, widths below 32). The vertices before the first repeat among them are where they were
 // read; the repeat keeps the position. The running position takes the deltas
 // one vertex at a time, in order, as the one-at-a-time sum does. Returns the
 // vertices done; pos and at move on past them.
@@ -323,6 +322,9 @@ QV_AVX512_EXACT int PositionRun8(const uint8_t* view, uint64_t readable, uint64_
     const __m512i one = _mm512_set1_epi64(1);
     const __m256 twice = _mm256_set1_ps(2.0f * r), minus = _mm256_set1_ps(-r), zero = _mm256_setzero_ps();
     const unsigned toY = 1 + w[0], toZ = 1 + w[0] + w[1];
+    // Up to 57 bits every field is cut from the vertex's first word, else
+    // (up to 63) y and z from words of their own.
+    const bool oneLoad = perVertex <= 57;
     __m128 run = at;
     uint64_t place = pos;
     int k = 0;
@@ -333,8 +335,15 @@ QV_AVX512_EXACT int PositionRun8(const uint8_t* view, uint64_t readable, uint64_
         // places follow from this one alone, not from the flags just read.
         const int before = repeats == 0 ? 8 : std::countr_zero(repeats);
         if (before > 0) {
-            const __m256 dx = AxisDeltas8(head, 1, w[0], twice, minus), dy = AxisDeltas8(head, toY, w[1], twice, minus),
-                         dz = AxisDeltas8(head, toZ, w[2], twice, minus);
+            __m256 dx, dy, dz;
+            dx = AxisDeltas8(head, 1, w[0], twice, minus);
+            if (oneLoad) {
+                dy = AxisDeltas8(head, toY, w[1], twice, minus);
+                dz = AxisDeltas8(head, toZ, w[2], twice, minus);
+            } else {
+                dy = AxisDeltas8(Heads8(view, readable, place + toY, step), 0, w[1], twice, minus);
+                dz = AxisDeltas8(Heads8(view, readable, place + toZ, step), 0, w[2], twice, minus);
+            }
             // x, y, z, 0 a vertex: vertices j and j + 4 in the halves of v[j].
             const __m256 t0 = _mm256_unpacklo_ps(dx, dy), t1 = _mm256_unpackhi_ps(dx, dy);
             const __m256 t2 = _mm256_unpacklo_ps(dz, zero), t3 = _mm256_unpackhi_ps(dz, zero);
@@ -430,7 +439,7 @@ bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
                     };
                     int k = 0;
 #if defined(QV_DECODE_AVX512)
-                    if (sAVX512 && decltype(oneLoad)::value)
+                    if (sAVX512 && perVertex <= 63)
                         k = PositionRun8(view, in.ViewBytes(), pos, m, w, perVertex, g.r, at, values);
 #endif
                     // Four flags at a time, placed as if none repeated: the vertices
