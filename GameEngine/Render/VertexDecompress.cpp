@@ -762,8 +762,9 @@ void PairDeltas(const uint32_t* c, int m, unsigned wa, unsigned wb, float r, flo
 // follow the flags, and its codes are whatever follows (the running pair
 // ignores them).
 template <bool kRepeats>
-__attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t& pos, int m, unsigned flagBits,
+__attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t& place, int m, unsigned flagBits,
                                                    unsigned wa, unsigned wb, float r, uint32_t* flag, float* d) {
+    uint64_t pos = place;   // kept in a register: the vector stores might alias it
     const unsigned perVertex = flagBits + wa + wb;
     const float ma = float((1u << wa) - 1u), mb = float((1u << wb) - 1u);
     const __m256 steps = _mm256_setr_ps(ma, mb, ma, mb, ma, mb, ma, mb), twice = _mm256_set1_ps(2.0f * r),
@@ -804,6 +805,7 @@ __attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t
         _mm256_storeu_ps(d + 2 * k,
                          _mm256_and_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_div_ps(v, steps), twice), minus), keep));
     }
+    place = pos;
     return whole;
 }
 #endif
@@ -829,8 +831,9 @@ QV_AVX512_EXACT int PairDeltas512(const uint8_t* view, uint64_t readable, uint64
     const double ia = wa ? 1.0 / double(ma) : 0.0, ib = wb ? 1.0 / double(mb) : 0.0;
     const __m512d inverse = _mm512_setr_pd(ia, ib, ia, ib, ia, ib, ia, ib);
     const int whole = m & ~7;
-    for (int k = 0; k < whole; k += 8, pos += 8 * uint64_t(pv)) {
-        const __m512i head = Heads8(view, readable, pos, step);
+    uint64_t place = pos;   // kept in a register
+    for (int k = 0; k < whole; k += 8, place += 8 * uint64_t(pv)) {
+        const __m512i head = Heads8(view, readable, place, step);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(flag + k), _mm512_cvtepi64_epi32(_mm512_and_si512(head, f)));
         const __m512i c0 = _mm512_and_si512(_mm512_srl_epi64(head, toFirst), m0),
                       c1 = _mm512_and_si512(_mm512_srl_epi64(head, toSecond), m1);
@@ -848,6 +851,7 @@ QV_AVX512_EXACT int PairDeltas512(const uint8_t* view, uint64_t readable, uint64
         const __m512 delta = _mm512_add_ps(_mm512_mul_ps(q, twice), minus);
         _mm512_storeu_ps(d + 2 * k, _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(delta), keep)));
     }
+    pos = place;
     return whole;
 }
 #endif
@@ -1060,8 +1064,10 @@ uint32_t IndexGroup(const uint8_t* view, uint64_t& pos, int i, int end, uint32_t
 // Where the processor has AVX2: entries eight at a time from i on while eight
 // are left, each lane gathering the word that holds its entry; the running
 // sum across the lanes wraps as the one-at-a-time sum does. Returns the next i.
-__attribute__((target("avx2"))) int IndexRunAVX2(const uint8_t* view, uint64_t& pos, unsigned width, int i, int end,
-                                                 uint32_t& value, uint16_t* out, uint32_t* wide) {
+__attribute__((target("avx2"))) int IndexRunAVX2(const uint8_t* view, uint64_t& place, unsigned width, int i, int end,
+                                                 uint32_t& sum, uint16_t* out, uint32_t* wide) {
+    uint64_t pos = place;   // kept in registers: the vector stores might alias them
+    uint32_t value = sum;
     const int per = int(width) + 1;
     const __m256i lanes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(per));
     const __m256i one = _mm256_set1_epi32(1), seven = _mm256_set1_epi32(7),
@@ -1086,6 +1092,8 @@ __attribute__((target("avx2"))) int IndexRunAVX2(const uint8_t* view, uint64_t& 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(halves));
         if (wide) _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide + i), _mm256_and_si256(x, low16));
     }
+    place = pos;
+    sum = value;
     return i;
 }
 #endif
@@ -1107,11 +1115,12 @@ QV_AVX512_EXACT int IndexRun512(const uint8_t* view, uint64_t readable, uint64_t
     const __m512i spread = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0),
                   toWord = _mm512_set1_epi32(0x03020100);
     __m512i carry = _mm512_set1_epi32(int(value));
-    for (; end - i >= 16; i += 16, pos += 16 * uint64_t(per)) {
-        const uint64_t byte = pos >> 3, left = readable - byte;
+    uint64_t place = pos;   // kept in a register
+    for (; end - i >= 16; i += 16, place += 16 * uint64_t(per)) {
+        const uint64_t byte = place >> 3, left = readable - byte;
         const __m512i window = left >= 64 ? _mm512_loadu_si512(view + byte)
                                           : _mm512_maskz_loadu_epi8(__mmask64(~0ull >> (64 - left)), view + byte);
-        const __m512i bit = _mm512_add_epi32(lanes, _mm512_set1_epi32(int(pos & 7)));
+        const __m512i bit = _mm512_add_epi32(lanes, _mm512_set1_epi32(int(place & 7)));
         const __m512i first = _mm512_shuffle_epi8(_mm512_srli_epi32(bit, 3), spread);
         const __m512i e = _mm512_srlv_epi32(_mm512_permutexvar_epi8(_mm512_add_epi8(first, toWord), window),
                                             _mm512_and_si512(bit, seven));
@@ -1127,6 +1136,7 @@ QV_AVX512_EXACT int IndexRun512(const uint8_t* view, uint64_t readable, uint64_t
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm512_cvtepi32_epi16(x));
         if (wide) _mm512_storeu_si512(wide + i, _mm512_and_si512(x, low16));
     }
+    pos = place;
     value = uint32_t(_mm_cvtsi128_si32(_mm512_castsi512_si128(carry)));
     return i;
 }
