@@ -293,20 +293,21 @@ QV_AVX512_EXACT inline __m512i Heads8(const uint8_t* view, uint64_t readable, ui
 // to 24 bits the product with the divisor's reciprocal in double precision,
 // rounded to single, is the correctly rounded quotient (checked for every code
 // of every such width), and costs less than the division.
-QV_AVX512_EXACT inline __m256 Quotients8(__m256i code, unsigned width) {
-    const uint32_t m = (1u << width) - 1u;
-    if (width <= 24) return _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtepi32_pd(code), _mm512_set1_pd(1.0 / double(m))));
-    return _mm256_div_ps(_mm256_cvtepi32_ps(code), _mm256_set1_ps(float(m)));
+// inverse: 1 / (2^width - 1) in every lane.
+QV_AVX512_EXACT inline __m256 Quotients8(__m256i code, unsigned width, __m512d inverse) {
+    if (width <= 24) return _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtepi32_pd(code), inverse));
+    return _mm256_div_ps(_mm256_cvtepi32_ps(code), _mm256_set1_ps(float((1u << width) - 1u)));
 }
 
 // One axis of eight heads: the delta of the field `to` bits in, by the
 // operations Delta uses (+0 for a field of width 0).
-QV_AVX512_EXACT inline __m256 AxisDeltas8(__m512i head, unsigned to, unsigned width, __m256 twice, __m256 minus) {
+QV_AVX512_EXACT inline __m256 AxisDeltas8(__m512i head, unsigned to, unsigned width, __m512d inverse, __m256 twice,
+                                          __m256 minus) {
     if (width == 0) return _mm256_setzero_ps();
     const uint64_t mask = (uint64_t(1) << width) - 1;
     const __m512i code = _mm512_and_si512(_mm512_srl_epi64(head, _mm_cvtsi32_si128(int(to))), _mm512_set1_epi64(int64_t(mask)));
     const __m256i c = _mm512_cvtepi64_epi32(code);
-    return _mm256_add_ps(_mm256_mul_ps(Quotients8(c, width), twice), minus);
+    return _mm256_add_ps(_mm256_mul_ps(Quotients8(c, width, inverse), twice), minus);
 }
 
 // Where the processor has AVX-512: the vertices of a run that fits, eight at
@@ -325,6 +326,8 @@ QV_AVX512_EXACT int PositionRun8(const uint8_t* view, uint64_t readable, uint64_
     // Up to 57 bits every field is cut from the vertex's first word, else
     // (up to 63) y and z from words of their own.
     const bool oneLoad = perVertex <= 57;
+    __m512d inverse[3];
+    for (int a = 0; a < 3; ++a) inverse[a] = _mm512_set1_pd(w[a] ? 1.0 / double((1u << w[a]) - 1u) : 0.0);
     __m128 run = at;
     uint64_t place = pos;
     int k = 0;
@@ -336,13 +339,13 @@ QV_AVX512_EXACT int PositionRun8(const uint8_t* view, uint64_t readable, uint64_
         const int before = repeats == 0 ? 8 : std::countr_zero(repeats);
         if (before > 0) {
             __m256 dx, dy, dz;
-            dx = AxisDeltas8(head, 1, w[0], twice, minus);
+            dx = AxisDeltas8(head, 1, w[0], inverse[0], twice, minus);
             if (oneLoad) {
-                dy = AxisDeltas8(head, toY, w[1], twice, minus);
-                dz = AxisDeltas8(head, toZ, w[2], twice, minus);
+                dy = AxisDeltas8(head, toY, w[1], inverse[1], twice, minus);
+                dz = AxisDeltas8(head, toZ, w[2], inverse[2], twice, minus);
             } else {
-                dy = AxisDeltas8(Heads8(view, readable, place + toY, step), 0, w[1], twice, minus);
-                dz = AxisDeltas8(Heads8(view, readable, place + toZ, step), 0, w[2], twice, minus);
+                dy = AxisDeltas8(Heads8(view, readable, place + toY, step), 0, w[1], inverse[1], twice, minus);
+                dz = AxisDeltas8(Heads8(view, readable, place + toZ, step), 0, w[2], inverse[2], twice, minus);
             }
             // x, y, z, 0 a vertex: vertices j and j + 4 in the halves of v[j].
             const __m256 t0 = _mm256_unpacklo_ps(dx, dy), t1 = _mm256_unpackhi_ps(dx, dy);
@@ -351,10 +354,11 @@ QV_AVX512_EXACT int PositionRun8(const uint8_t* view, uint64_t readable, uint64_
                                  _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xEE)};
             float* out = values + 3 * k;
             if (before == 8) {
-                for (int j = 0; j < 8; ++j) {
-                    run = _mm_add_ps(run, j < 4 ? _mm256_castps256_ps128(v[j]) : _mm256_extractf128_ps(v[j - 4], 1));
-                    _mm_storeu_ps(out + 3 * j, run);
-                }
+                [&]<int... j>(std::integer_sequence<int, j...>) {
+                    ((run = _mm_add_ps(run, j < 4 ? _mm256_castps256_ps128(v[j & 3]) : _mm256_extractf128_ps(v[j & 3], 1)),
+                      _mm_storeu_ps(out + 3 * j, run)),
+                     ...);
+                }(std::make_integer_sequence<int, 8>());
                 place += 8 * uint64_t(perVertex);
                 k += 8;
                 continue;
