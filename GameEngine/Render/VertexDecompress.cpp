@@ -51,6 +51,10 @@ public:
     Bits(const Bits&) = delete;
     Bits& operator=(const Bits&) = delete;
 
+    // Inlined: group headers read several fields each.
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
     uint32_t Read(unsigned n) {
         if (n == 0) return 0;
         if (n > 32 || mPos + n > mSize) {
