@@ -819,9 +819,12 @@ __attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t
 #endif
 
 #if defined(QV_DECODE_AVX512)
-// Where the processor has AVX-512: as PairDeltasAVX2 without repeats (every
-// vertex takes perVertex bits, at most 57), eight vertices a step, their
-// words cut from one window. Returns the vertices done (a multiple of 8).
+// Where the processor has AVX-512: as PairDeltasAVX2 (perVertex at most 57),
+// eight vertices a step while eight are left, their words cut from one
+// window. With kRepeats the words are cut where they would lie if none of the
+// eight repeated: the step keeps the vertices up to the first repeat (whose
+// codes are whatever follows its flag). Returns the vertices done.
+template <bool kRepeats>
 QV_AVX512_EXACT int PairDeltas512(const uint8_t* view, uint64_t readable, uint64_t& pos, int m, unsigned flagBits,
                                   unsigned wa, unsigned wb, float r, uint32_t* flag, float* d) {
     const int64_t pv = int64_t(flagBits + wa + wb);
@@ -838,9 +841,9 @@ QV_AVX512_EXACT int PairDeltas512(const uint8_t* view, uint64_t readable, uint64
     const bool narrow = wa <= 24 && wb <= 24;
     const double ia = wa ? 1.0 / double(ma) : 0.0, ib = wb ? 1.0 / double(mb) : 0.0;
     const __m512d inverse = _mm512_setr_pd(ia, ib, ia, ib, ia, ib, ia, ib);
-    const int whole = m & ~7;
     uint64_t place = pos;   // kept in a register
-    for (int k = 0; k < whole; k += 8, place += 8 * uint64_t(pv)) {
+    int k = 0;
+    while (k + 8 <= m) {
         const __m512i head = Heads8(view, readable, place, step);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(flag + k), _mm512_cvtepi64_epi32(_mm512_and_si512(head, f)));
         const __m512i c0 = _mm512_and_si512(_mm512_srl_epi64(head, toFirst), m0),
@@ -858,9 +861,19 @@ QV_AVX512_EXACT int PairDeltas512(const uint8_t* view, uint64_t readable, uint64
         }
         const __m512 delta = _mm512_add_ps(_mm512_mul_ps(q, twice), minus);
         _mm512_storeu_ps(d + 2 * k, _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(delta), keep)));
+        const unsigned repeats = kRepeats ? unsigned(_mm512_test_epi64_mask(head, f)) : 0u;
+        if (repeats == 0) {
+            // The branch the processor expects: the next place follows from this one alone.
+            place += 8 * uint64_t(pv);
+            k += 8;
+            continue;
+        }
+        const int before = std::countr_zero(repeats);
+        place += uint64_t(before) * uint64_t(pv) + 1;
+        k += before + 1;
     }
     pos = place;
-    return whole;
+    return k;
 }
 #endif
 
@@ -950,8 +963,9 @@ bool WalkPairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float l
                 uint64_t pos = in.Position() - in.ViewBit();
                 int done = 0;
 #if defined(QV_DECODE_AVX512)
-                if constexpr (kKind != PackedStream::eWeights)
-                    if (sAVX512) done = PairDeltas512(in.View(), in.ViewBytes(), pos, m, kFlag, wa, wb, r, flag, dl);
+                if (sAVX512)
+                    done = PairDeltas512<kKind == PackedStream::eWeights>(in.View(), in.ViewBytes(), pos, m, kFlag, wa,
+                                                                           wb, r, flag, dl);
 #endif
                 done += PairDeltasAVX2<kKind == PackedStream::eWeights>(in.View(), pos, m - done, kFlag, wa, wb, r,
                                                                          flag + done, dl + 2 * done);

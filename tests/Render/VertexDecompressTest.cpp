@@ -516,20 +516,23 @@ struct AngleSink final : PackedStream::Sink {
 
 }  // namespace
 
-// UV and normal pairs of every kind of field width, random codes written bit
-// by bit: the values are the layout's running sums to the bit (a normal from
-// its predicted pair unless flagged), whichever path the decoder takes for
-// the width, through a meta stream and at the block's last bits.
+// UV, normal and weight pairs of every kind of field width, random codes
+// written bit by bit: the values are the layout's running sums to the bit (a
+// normal from its predicted pair unless flagged, a flagged weight the one
+// before), whichever path the decoder takes for the width, through a meta
+// stream and at the block's last bits.
 TEST(VertexDecompress, PairsOfEveryWidthDecodeAsTheirRunningSums) {
     constexpr int kCount = 301, kGroup = 100;   // the last group ends inside a run
     const unsigned widths[][2] = {{1, 1}, {7, 12}, {16, 0}, {0, 9}, {24, 24}, {23, 25}, {31, 31}, {30, 2}};
     std::mt19937 rng(13);
     std::uniform_real_distribution<float> angle(0.2f, 3.0f);
     for (const auto& wv : widths)
-        for (const PackedStream::PairKind kind : {PackedStream::eUVs, PackedStream::eNormals}) {
-            SCOPED_TRACE(testing::Message() << (kind == PackedStream::eUVs ? "UVs" : "normals") << ", widths "
-                                            << wv[0] << " and " << wv[1]);
-            const bool normals = kind == PackedStream::eNormals;
+        for (const PackedStream::PairKind kind : {PackedStream::eUVs, PackedStream::eNormals, PackedStream::eWeights}) {
+            SCOPED_TRACE(testing::Message() << (kind == PackedStream::eUVs       ? "UVs"
+                                                : kind == PackedStream::eNormals ? "normals"
+                                                                                 : "weights")
+                                            << ", widths " << wv[0] << " and " << wv[1]);
+            const bool normals = kind == PackedStream::eNormals, weights = kind == PackedStream::eWeights;
             std::vector<float> predicted(2 * size_t(kCount)), want(2 * size_t(kCount));
             for (float& p : predicted) p = angle(rng);
             BitWriter w;
@@ -543,9 +546,14 @@ TEST(VertexDecompress, PairsOfEveryWidthDecodeAsTheirRunningSums) {
                     w.Put(wv[0], 5); w.Put(wv[1], 5);
                     w.Put(uint32_t(std::min(kGroup, kCount - i)), 7);
                 }
-                const bool flagged = normals && rng() % 3 == 0;
-                if (normals) w.Put(flagged ? 1 : 0, 1);
+                // A flagged normal starts from the previous one; a flagged weight repeats it, with no fields.
+                const bool flagged = (normals || weights) && rng() % 3 == 0;
+                if (normals || weights) w.Put(flagged ? 1 : 0, 1);
                 for (int a = 0; a < 2; ++a) {
+                    if (weights && flagged) {
+                        want[2 * size_t(i) + size_t(a)] = run[a];
+                        continue;
+                    }
                     const uint32_t code = wv[a] ? uint32_t(rng()) & uint32_t(Mask(wv[a])) : 0u;
                     w.Put(code, wv[a]);
                     const float base = normals && !flagged ? predicted[2 * size_t(i) + size_t(a)] : run[a];
