@@ -293,11 +293,11 @@ QV_AVX512_EXACT inline __m512i Heads8(const uint8_t* view, uint64_t readable, ui
     return _mm512_srlv_epi64(bytes, _mm512_and_si512(bit, _mm512_set1_epi64(7)));
 }
 
-// code / (2^width - 1) in single precision, eight codes (width below 32). Up
-// to 24 bits the product with the divisor's reciprocal in double precision,
-// rounded to single, is the correctly rounded quotient (checked for every code
-// of every such width), and costs less than the division.
-// inverse: 1 / (2^width - 1) in every lane.
+// code / (2^width - 1) in single precision, eight codes (width below 32;
+// inverse holds 1 / (2^width - 1)). Up to 24 bits the product with the
+// reciprocal in double precision, rounded to single, is the correctly rounded
+// quotient (checked for every code of every such width) and costs less than
+// the division.
 QV_AVX512_EXACT inline __m256 Quotients8(__m256i code, unsigned width, __m512d inverse) {
     if (width <= 24) return _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtepi32_pd(code), inverse));
     return _mm256_div_ps(_mm256_cvtepi32_ps(code), _mm256_set1_ps(float((1u << width) - 1u)));
@@ -309,17 +309,19 @@ QV_AVX512_EXACT inline __m256 AxisDeltas8(__m512i head, unsigned to, unsigned wi
                                           __m256 minus) {
     if (width == 0) return _mm256_setzero_ps();
     const uint64_t mask = (uint64_t(1) << width) - 1;
-    const __m512i code = _mm512_and_si512(_mm512_srl_epi64(head, _mm_cvtsi32_si128(int(to))), _mm512_set1_epi64(int64_t(mask)));
+    const __m512i code =
+        _mm512_and_si512(_mm512_srl_epi64(head, _mm_cvtsi32_si128(int(to))), _mm512_set1_epi64(int64_t(mask)));
     const __m256i c = _mm512_cvtepi64_epi32(code);
     return _mm256_add_ps(_mm256_mul_ps(Quotients8(c, width, inverse), twice), minus);
 }
 
 // Where the processor has AVX-512: the vertices of a run that fits, eight at
 // a time while eight are left, each head cut where it would lie if none of
-// the eight repeated (perVertex at most 63, widths below 32). The vertices before the first repeat among them are where they were
-// read; the repeat keeps the position. The running position takes the deltas
-// one vertex at a time, in order, as the one-at-a-time sum does. Returns the
-// vertices done; pos and at move on past them.
+// the eight repeated (perVertex at most 63, widths below 32). The vertices
+// before the first repeat among them are where they were read; the repeat
+// keeps the position. The running position takes the deltas one vertex at a
+// time, in order, as the one-at-a-time sum does. Returns the vertices done;
+// pos and at move on past them.
 QV_AVX512_EXACT int PositionRun8(const uint8_t* view, uint64_t readable, uint64_t& pos, int m, const unsigned* w,
                                  unsigned perVertex, float r, __m128& at, float* values) {
     const int64_t pv = int64_t(perVertex);
@@ -358,11 +360,15 @@ QV_AVX512_EXACT int PositionRun8(const uint8_t* view, uint64_t readable, uint64_
                                  _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xEE)};
             float* out = values + 3 * k;
             if (before == 8) {
-                [&]<int... j>(std::integer_sequence<int, j...>) {
-                    ((run = _mm_add_ps(run, j < 4 ? _mm256_castps256_ps128(v[j & 3]) : _mm256_extractf128_ps(v[j & 3], 1)),
-                      _mm_storeu_ps(out + 3 * j, run)),
-                     ...);
-                }(std::make_integer_sequence<int, 8>());
+                // Fixed counts, unrolled (a lambda would lose the function's target).
+                for (int j = 0; j < 4; ++j) {
+                    run = _mm_add_ps(run, _mm256_castps256_ps128(v[j]));
+                    _mm_storeu_ps(out + 3 * j, run);
+                }
+                for (int j = 0; j < 4; ++j) {
+                    run = _mm_add_ps(run, _mm256_extractf128_ps(v[j], 1));
+                    _mm_storeu_ps(out + 12 + 3 * j, run);
+                }
                 place += 8 * uint64_t(perVertex);
                 k += 8;
                 continue;
