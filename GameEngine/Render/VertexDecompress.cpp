@@ -51,10 +51,6 @@ public:
     Bits(const Bits&) = delete;
     Bits& operator=(const Bits&) = delete;
 
-    // Inlined: group headers read several fields each.
-#if defined(__GNUC__)
-    __attribute__((always_inline))
-#endif
     uint32_t Read(unsigned n) {
         if (n == 0) return 0;
         if (n > 32 || mPos + n > mSize) {
@@ -824,65 +820,6 @@ __attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t
 }
 #endif
 
-#if defined(QV_DECODE_AVX512)
-// Where the processor has AVX-512: as PairDeltasAVX2 (perVertex at most 57),
-// eight vertices a step while eight are left, their words cut from one
-// window. With kRepeats the words are cut where they would lie if none of the
-// eight repeated: the step keeps the vertices up to the first repeat (whose
-// codes are whatever follows its flag). Returns the vertices done.
-template <bool kRepeats>
-QV_AVX512_EXACT int PairDeltas512(const uint8_t* view, uint64_t readable, uint64_t& pos, int m, unsigned flagBits,
-                                  unsigned wa, unsigned wb, float r, uint32_t* flag, float* d) {
-    const int64_t pv = int64_t(flagBits + wa + wb);
-    const __m512i step = _mm512_setr_epi64(0, pv, 2 * pv, 3 * pv, 4 * pv, 5 * pv, 6 * pv, 7 * pv);
-    const float ma = float((1u << wa) - 1u), mb = float((1u << wb) - 1u);
-    const __m512 steps = _mm512_setr_ps(ma, mb, ma, mb, ma, mb, ma, mb, ma, mb, ma, mb, ma, mb, ma, mb),
-                 twice = _mm512_set1_ps(2.0f * r), minus = _mm512_set1_ps(-r);
-    // A width of 0 gives 0.
-    const __m512i keep = _mm512_set1_epi64(int64_t((wa ? 0xFFFFFFFFull : 0) | (wb ? 0xFFFFFFFF00000000ull : 0)));
-    const __m512i m0 = _mm512_set1_epi64(int64_t((uint64_t(1) << wa) - 1)),
-                  m1 = _mm512_set1_epi64(int64_t((uint64_t(1) << wb) - 1)), f = _mm512_set1_epi64(int64_t(flagBits));
-    const __m128i toFirst = _mm_cvtsi32_si128(int(flagBits)), toSecond = _mm_cvtsi32_si128(int(flagBits + wa));
-    // As Quotients8: up to 24 bits by the reciprocals in double precision.
-    const bool narrow = wa <= 24 && wb <= 24;
-    const double ia = wa ? 1.0 / double(ma) : 0.0, ib = wb ? 1.0 / double(mb) : 0.0;
-    const __m512d inverse = _mm512_setr_pd(ia, ib, ia, ib, ia, ib, ia, ib);
-    uint64_t place = pos;   // kept in a register
-    int k = 0;
-    while (k + 8 <= m) {
-        const __m512i head = Heads8(view, readable, place, step);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(flag + k), _mm512_cvtepi64_epi32(_mm512_and_si512(head, f)));
-        const __m512i c0 = _mm512_and_si512(_mm512_srl_epi64(head, toFirst), m0),
-                      c1 = _mm512_and_si512(_mm512_srl_epi64(head, toSecond), m1);
-        // (first, second) a vertex, as 32-bit lanes.
-        const __m512i c = _mm512_or_si512(c0, _mm512_slli_epi64(c1, 32));
-        __m512 q;
-        if (narrow) {
-            const __m512d lo = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(c)), inverse),
-                          hi = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(c, 1)), inverse);
-            q = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(lo))),
-                                                       _mm256_castps_pd(_mm512_cvtpd_ps(hi)), 1));
-        } else {
-            q = _mm512_div_ps(_mm512_cvtepi32_ps(c), steps);
-        }
-        const __m512 delta = _mm512_add_ps(_mm512_mul_ps(q, twice), minus);
-        _mm512_storeu_ps(d + 2 * k, _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(delta), keep)));
-        const unsigned repeats = kRepeats ? unsigned(_mm512_test_epi64_mask(head, f)) : 0u;
-        if (repeats == 0) {
-            // The branch the processor expects: the next place follows from this one alone.
-            place += 8 * uint64_t(pv);
-            k += 8;
-            continue;
-        }
-        const int before = std::countr_zero(repeats);
-        place += uint64_t(before) * uint64_t(pv) + 1;
-        k += before + 1;
-    }
-    pos = place;
-    return k;
-}
-#endif
-
 inline __m128 LoadPair(const float* p) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
 inline void StorePair(float* p, __m128 v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v)); }
 
@@ -967,14 +904,8 @@ bool WalkPairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float l
             constexpr unsigned kFlag = kKind == PackedStream::eUVs ? 0 : 1;
             if (sAVX2 && wa < 32 && wb < 32 && kFlag + wa + wb <= 57 && in.Fits(uint64_t(m) * (kFlag + wa + wb))) {
                 uint64_t pos = in.Position() - in.ViewBit();
-                int done = 0;
-#if defined(QV_DECODE_AVX512)
-                if (sAVX512)
-                    done = PairDeltas512<kKind == PackedStream::eWeights>(in.View(), in.ViewBytes(), pos, m, kFlag, wa,
-                                                                           wb, r, flag, dl);
-#endif
-                done += PairDeltasAVX2<kKind == PackedStream::eWeights>(in.View(), pos, m - done, kFlag, wa, wb, r,
-                                                                         flag + done, dl + 2 * done);
+                const int done = PairDeltasAVX2<kKind == PackedStream::eWeights>(in.View(), pos, m, kFlag, wa, wb, r,
+                                                                                  flag, dl);
                 in.SetFittingPosition(in.ViewBit() + pos);
                 if (done < m) {
                     PairCodes<kKind>(in, m - done, wa, wb, flag + done, c);
