@@ -81,6 +81,8 @@ public:
     // view-relative positions Fits vouched for are read with Load.
     const uint8_t* View() const { return mpView; }
     uint64_t ViewBit() const { return mViewByte * 8; }
+    // The bytes from View() on that may be read.
+    uint64_t ViewBytes() const { return mViewLoad; }
     // Unchecked: the 57 or more bits from view bit `pos` on.
     static uint64_t Load(const uint8_t* view, uint64_t pos) {
         uint64_t w;
@@ -260,6 +262,129 @@ void Deltas(const uint32_t* codes, int count, unsigned n, float r, float* out) {
     for (int k = 0; k < count; ++k) out[k] = Delta(codes[k], n, r);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QV_DECODE_AVX512 1
+// AVX-512 brings fused multiply-adds: contraction stays off, as the bits demand.
+#if defined(__clang__)
+#define QV_AVX512_EXACT __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#else
+#define QV_AVX512_EXACT __attribute__((target("avx512f,avx512bw,avx512vbmi"), optimize("fp-contract=off")))
+#endif
+const bool sAVX512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                            __builtin_cpu_supports("avx512vbmi"));
+
+// The eight 64-bit words from bits place + step[j] (j < 8) on, shifted to
+// them: the bytes are taken from one 64-byte window at place's byte (only
+// the `readable` bytes from the view's start are loaded), so every word must
+// end within 64 bytes of it.
+QV_AVX512_EXACT inline __m512i Heads8(const uint8_t* view, uint64_t readable, uint64_t place, __m512i step) {
+    const uint64_t byte = place >> 3, left = readable - byte;
+    const __m512i window = left >= 64 ? _mm512_loadu_si512(view + byte)
+                                      : _mm512_maskz_loadu_epi8(__mmask64(~0ull >> (64 - left)), view + byte);
+    const __m512i bit = _mm512_add_epi64(_mm512_set1_epi64(int64_t(place & 7)), step);
+    // Each word's first byte, in all eight bytes of its lane, plus 0..7.
+    const __m512i first = _mm512_shuffle_epi8(_mm512_srli_epi64(bit, 3),
+                                              _mm512_set4_epi32(0x08080808, 0x08080808, 0, 0));
+    const __m512i bytes = _mm512_permutexvar_epi8(_mm512_add_epi8(first, _mm512_set1_epi64(0x0706050403020100)), window);
+    return _mm512_srlv_epi64(bytes, _mm512_and_si512(bit, _mm512_set1_epi64(7)));
+}
+
+// code / (2^width - 1) in single precision, eight codes (width below 32;
+// inverse holds 1 / (2^width - 1)). Up to 24 bits the product with the
+// reciprocal in double precision, rounded to single, is the correctly rounded
+// quotient (checked for every code of every such width) and costs less than
+// the division.
+QV_AVX512_EXACT inline __m256 Quotients8(__m256i code, unsigned width, __m512d inverse) {
+    if (width <= 24) return _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtepi32_pd(code), inverse));
+    return _mm256_div_ps(_mm256_cvtepi32_ps(code), _mm256_set1_ps(float((1u << width) - 1u)));
+}
+
+// One axis of eight heads: the delta of the field `to` bits in, by the
+// operations Delta uses (+0 for a field of width 0).
+QV_AVX512_EXACT inline __m256 AxisDeltas8(__m512i head, unsigned to, unsigned width, __m512d inverse, __m256 twice,
+                                          __m256 minus) {
+    if (width == 0) return _mm256_setzero_ps();
+    const uint64_t mask = (uint64_t(1) << width) - 1;
+    const __m512i code =
+        _mm512_and_si512(_mm512_srl_epi64(head, _mm_cvtsi32_si128(int(to))), _mm512_set1_epi64(int64_t(mask)));
+    const __m256i c = _mm512_cvtepi64_epi32(code);
+    return _mm256_add_ps(_mm256_mul_ps(Quotients8(c, width, inverse), twice), minus);
+}
+
+// Where the processor has AVX-512: the vertices of a run that fits, eight at
+// a time while eight are left, each head cut where it would lie if none of
+// the eight repeated (perVertex at most 63, widths below 32). The vertices
+// before the first repeat among them are where they were read; the repeat
+// keeps the position. The running position takes the deltas one vertex at a
+// time, in order, as the one-at-a-time sum does. Returns the vertices done;
+// pos and at move on past them.
+QV_AVX512_EXACT int PositionRun8(const uint8_t* view, uint64_t readable, uint64_t& pos, int m, const unsigned* w,
+                                 unsigned perVertex, float r, __m128& at, float* values) {
+    const int64_t pv = int64_t(perVertex);
+    const __m512i step = _mm512_setr_epi64(0, pv, 2 * pv, 3 * pv, 4 * pv, 5 * pv, 6 * pv, 7 * pv);
+    const __m512i one = _mm512_set1_epi64(1);
+    const __m256 twice = _mm256_set1_ps(2.0f * r), minus = _mm256_set1_ps(-r), zero = _mm256_setzero_ps();
+    const unsigned toY = 1 + w[0], toZ = 1 + w[0] + w[1];
+    // Up to 57 bits every field is cut from the vertex's first word, else
+    // (up to 63) y and z from words of their own.
+    const bool oneLoad = perVertex <= 57;
+    __m512d inverse[3];
+    for (int a = 0; a < 3; ++a) inverse[a] = _mm512_set1_pd(w[a] ? 1.0 / double((1u << w[a]) - 1u) : 0.0);
+    __m128 run = at;
+    uint64_t place = pos;
+    int k = 0;
+    while (k + 8 <= m) {
+        const __m512i head = Heads8(view, readable, place, step);
+        const unsigned repeats = unsigned(_mm512_test_epi64_mask(head, one));
+        // Where none repeats (the branch the processor expects) the next
+        // places follow from this one alone, not from the flags just read.
+        const int before = repeats == 0 ? 8 : std::countr_zero(repeats);
+        if (before > 0) {
+            __m256 dx, dy, dz;
+            dx = AxisDeltas8(head, 1, w[0], inverse[0], twice, minus);
+            if (oneLoad) {
+                dy = AxisDeltas8(head, toY, w[1], inverse[1], twice, minus);
+                dz = AxisDeltas8(head, toZ, w[2], inverse[2], twice, minus);
+            } else {
+                dy = AxisDeltas8(Heads8(view, readable, place + toY, step), 0, w[1], inverse[1], twice, minus);
+                dz = AxisDeltas8(Heads8(view, readable, place + toZ, step), 0, w[2], inverse[2], twice, minus);
+            }
+            // x, y, z, 0 a vertex: vertices j and j + 4 in the halves of v[j].
+            const __m256 t0 = _mm256_unpacklo_ps(dx, dy), t1 = _mm256_unpackhi_ps(dx, dy);
+            const __m256 t2 = _mm256_unpacklo_ps(dz, zero), t3 = _mm256_unpackhi_ps(dz, zero);
+            const __m256 v[4] = {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xEE),
+                                 _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xEE)};
+            float* out = values + 3 * k;
+            if (before == 8) {
+                // Fixed counts, unrolled (a lambda would lose the function's target).
+                for (int j = 0; j < 4; ++j) {
+                    run = _mm_add_ps(run, _mm256_castps256_ps128(v[j]));
+                    _mm_storeu_ps(out + 3 * j, run);
+                }
+                for (int j = 0; j < 4; ++j) {
+                    run = _mm_add_ps(run, _mm256_extractf128_ps(v[j], 1));
+                    _mm_storeu_ps(out + 12 + 3 * j, run);
+                }
+                place += 8 * uint64_t(perVertex);
+                k += 8;
+                continue;
+            }
+            for (int j = 0; j < before; ++j) {
+                run = _mm_add_ps(run, j < 4 ? _mm256_castps256_ps128(v[j]) : _mm256_extractf128_ps(v[j - 4], 1));
+                _mm_storeu_ps(out + 3 * j, run);
+            }
+        }
+        place += uint64_t(before) * perVertex + 1;
+        k += before;
+        _mm_storeu_ps(values + 3 * k, run);
+        ++k;
+    }
+    pos = place;
+    at = run;
+    return k;
+}
+#endif
+
 class StrideSink final : public PackedStream::Sink {
 public:
     StrideSink(float* out, int stride, int floats) : mpOut(out), mStride(stride), mFloats(floats) {}
@@ -323,6 +448,10 @@ bool DecodePositions(Bits& in, PackedStream::Sink& sink, int count) {
                             _mm_add_ps(_mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(c), steps), twice), minus), keep);
                     };
                     int k = 0;
+#if defined(QV_DECODE_AVX512)
+                    if (sAVX512 && perVertex <= 63)
+                        k = PositionRun8(view, in.ViewBytes(), pos, m, w, perVertex, g.r, at, values);
+#endif
                     // Four flags at a time, placed as if none repeated: the vertices
                     // before the first repeat among them are where they were read, so
                     // they decode side by side (a vertex's place waits only on the
@@ -643,8 +772,9 @@ void PairDeltas(const uint32_t* c, int m, unsigned wa, unsigned wb, float r, flo
 // follow the flags, and its codes are whatever follows (the running pair
 // ignores them).
 template <bool kRepeats>
-__attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t& pos, int m, unsigned flagBits,
+__attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t& place, int m, unsigned flagBits,
                                                    unsigned wa, unsigned wb, float r, uint32_t* flag, float* d) {
+    uint64_t pos = place;   // kept in a register: the vector stores might alias it
     const unsigned perVertex = flagBits + wa + wb;
     const float ma = float((1u << wa) - 1u), mb = float((1u << wb) - 1u);
     const __m256 steps = _mm256_setr_ps(ma, mb, ma, mb, ma, mb, ma, mb), twice = _mm256_set1_ps(2.0f * r),
@@ -685,6 +815,7 @@ __attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t
         _mm256_storeu_ps(d + 2 * k,
                          _mm256_and_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_div_ps(v, steps), twice), minus), keep));
     }
+    place = pos;
     return whole;
 }
 #endif
@@ -892,8 +1023,10 @@ uint32_t IndexGroup(const uint8_t* view, uint64_t& pos, int i, int end, uint32_t
 // Where the processor has AVX2: entries eight at a time from i on while eight
 // are left, each lane gathering the word that holds its entry; the running
 // sum across the lanes wraps as the one-at-a-time sum does. Returns the next i.
-__attribute__((target("avx2"))) int IndexRunAVX2(const uint8_t* view, uint64_t& pos, unsigned width, int i, int end,
-                                                 uint32_t& value, uint16_t* out, uint32_t* wide) {
+__attribute__((target("avx2"))) int IndexRunAVX2(const uint8_t* view, uint64_t& place, unsigned width, int i, int end,
+                                                 uint32_t& sum, uint16_t* out, uint32_t* wide) {
+    uint64_t pos = place;   // kept in registers: the vector stores might alias them
+    uint32_t value = sum;
     const int per = int(width) + 1;
     const __m256i lanes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(per));
     const __m256i one = _mm256_set1_epi32(1), seven = _mm256_set1_epi32(7),
@@ -918,6 +1051,52 @@ __attribute__((target("avx2"))) int IndexRunAVX2(const uint8_t* view, uint64_t& 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(halves));
         if (wide) _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide + i), _mm256_and_si256(x, low16));
     }
+    place = pos;
+    sum = value;
+    return i;
+}
+#endif
+
+#if defined(QV_DECODE_AVX512)
+// Where the processor has AVX-512: entries sixteen at a time from i on while
+// sixteen are left, their words cut from one window; the running sum across
+// the lanes is added up in four steps of whole lanes and carried in a
+// register, and wraps as the one-at-a-time sum does. Returns the next i.
+QV_AVX512_EXACT int IndexRun512(const uint8_t* view, uint64_t readable, uint64_t& pos, unsigned width, int i, int end,
+                                uint32_t& value, uint16_t* out, uint32_t* wide) {
+    const int per = int(width) + 1;
+    const __m512i lanes = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                             _mm512_set1_epi32(per));
+    const __m512i one = _mm512_set1_epi32(1), seven = _mm512_set1_epi32(7), zero = _mm512_setzero_si512(),
+                  magnitude = _mm512_set1_epi32(int((1u << width) - 1u)), low16 = _mm512_set1_epi32(0xFFFF),
+                  last = _mm512_set1_epi32(15);
+    // Each entry's first byte in the four bytes of its lane, plus 0..3.
+    const __m512i spread = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0),
+                  toWord = _mm512_set1_epi32(0x03020100);
+    __m512i carry = _mm512_set1_epi32(int(value));
+    uint64_t place = pos;   // kept in a register
+    for (; end - i >= 16; i += 16, place += 16 * uint64_t(per)) {
+        const uint64_t byte = place >> 3, left = readable - byte;
+        const __m512i window = left >= 64 ? _mm512_loadu_si512(view + byte)
+                                          : _mm512_maskz_loadu_epi8(__mmask64(~0ull >> (64 - left)), view + byte);
+        const __m512i bit = _mm512_add_epi32(lanes, _mm512_set1_epi32(int(place & 7)));
+        const __m512i first = _mm512_shuffle_epi8(_mm512_srli_epi32(bit, 3), spread);
+        const __m512i e = _mm512_srlv_epi32(_mm512_permutexvar_epi8(_mm512_add_epi8(first, toWord), window),
+                                            _mm512_and_si512(bit, seven));
+        const __m512i negative = _mm512_sub_epi32(zero, _mm512_and_si512(e, one));
+        const __m512i f = _mm512_and_si512(_mm512_srli_epi32(e, 1), magnitude);
+        __m512i x = _mm512_sub_epi32(_mm512_xor_si512(f, negative), negative);
+        x = _mm512_add_epi32(x, _mm512_alignr_epi32(x, zero, 15));
+        x = _mm512_add_epi32(x, _mm512_alignr_epi32(x, zero, 14));
+        x = _mm512_add_epi32(x, _mm512_alignr_epi32(x, zero, 12));
+        x = _mm512_add_epi32(x, _mm512_alignr_epi32(x, zero, 8));
+        x = _mm512_add_epi32(x, carry);
+        carry = _mm512_permutexvar_epi32(last, x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm512_cvtepi32_epi16(x));
+        if (wide) _mm512_storeu_si512(wide + i, _mm512_and_si512(x, low16));
+    }
+    pos = place;
+    value = uint32_t(_mm_cvtsi128_si32(_mm512_castsi512_si128(carry)));
     return i;
 }
 #endif
@@ -969,11 +1148,12 @@ const char* PackedStream::BlockAccess::DecodeIndices(const Block& block, uint16_
         if (in.Fits(uint64_t(end - i) * (1 + width))) {
             uint64_t pos = in.Position() - in.ViewBit();
 #if defined(QV_PAIRS_AVX2)
-            if (sAVX2 && end - i >= 8) {
-                uint32_t value = previous;
-                i = IndexRunAVX2(in.View(), pos, width, i, end, value, out, wide);
-                previous = uint16_t(value);
-            }
+            uint32_t value = previous;
+#if defined(QV_DECODE_AVX512)
+            if (sAVX512 && end - i >= 16) i = IndexRun512(in.View(), in.ViewBytes(), pos, width, i, end, value, out, wide);
+#endif
+            if (sAVX2 && end - i >= 8) i = IndexRunAVX2(in.View(), pos, width, i, end, value, out, wide);
+            previous = uint16_t(value);
 #endif
             previous = uint16_t(wide ? IndexGroupOf<true>(width, in.View(), pos, i, end, previous, out, wide)
                                      : IndexGroupOf<false>(width, in.View(), pos, i, end, previous, out, nullptr));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <cstring>
 #include <map>
+#include <bit>
 #include <random>
 #include <sstream>
 
@@ -514,6 +515,74 @@ struct AngleSink final : PackedStream::Sink {
 };
 
 }  // namespace
+
+// UV, normal and weight pairs of every kind of field width, random codes
+// written bit by bit: the values are the layout's running sums to the bit (a
+// normal from its predicted pair unless flagged, a flagged weight the one
+// before), whichever path the decoder takes for the width, through a meta
+// stream and at the block's last bits.
+TEST(VertexDecompress, PairsOfEveryWidthDecodeAsTheirRunningSums) {
+    constexpr int kCount = 301, kGroup = 100;   // the last group ends inside a run
+    const unsigned widths[][2] = {{1, 1}, {7, 12}, {16, 0}, {0, 9}, {24, 24}, {23, 25}, {31, 31}, {30, 2}};
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> angle(0.2f, 3.0f);
+    for (const auto& wv : widths)
+        for (const PackedStream::PairKind kind : {PackedStream::eUVs, PackedStream::eNormals, PackedStream::eWeights}) {
+            SCOPED_TRACE(testing::Message() << (kind == PackedStream::eUVs       ? "UVs"
+                                                : kind == PackedStream::eNormals ? "normals"
+                                                                                 : "weights")
+                                            << ", widths " << wv[0] << " and " << wv[1]);
+            const bool normals = kind == PackedStream::eNormals, weights = kind == PackedStream::eWeights;
+            std::vector<float> predicted(2 * size_t(kCount)), want(2 * size_t(kCount));
+            for (float& p : predicted) p = angle(rng);
+            BitWriter w;
+            float run[2] = {0.4f, 1.3f};
+            want[0] = run[0];
+            want[1] = run[1];
+            for (int i = 1; i < kCount; ++i) {
+                const float r = (i - 1) / kGroup < 2 ? 0.37f : 1.5f;
+                if ((i - 1) % kGroup == 0) {
+                    w.Put(0, 1); w.PutFloat(r);
+                    w.Put(wv[0], 5); w.Put(wv[1], 5);
+                    w.Put(uint32_t(std::min(kGroup, kCount - i)), 7);
+                }
+                // A flagged normal starts from the previous one; a flagged weight repeats it, with no fields.
+                const bool flagged = (normals || weights) && rng() % 3 == 0;
+                if (normals || weights) w.Put(flagged ? 1 : 0, 1);
+                for (int a = 0; a < 2; ++a) {
+                    if (weights && flagged) {
+                        want[2 * size_t(i) + size_t(a)] = run[a];
+                        continue;
+                    }
+                    const uint32_t code = wv[a] ? uint32_t(rng()) & uint32_t(Mask(wv[a])) : 0u;
+                    w.Put(code, wv[a]);
+                    const float base = normals && !flagged ? predicted[2 * size_t(i) + size_t(a)] : run[a];
+                    run[a] = base + DeltaValue(code, wv[a], r);
+                    want[2 * size_t(i) + size_t(a)] = run[a];
+                }
+            }
+            StreamFile file("pairs.d3dmesh");
+            ASSERT_TRUE(file.Write([&](MetaStream& s) {
+                uint8_t b = 0, fa = 5, fd = 5, n = 7;
+                float lo = 0.0f, hi = 1.0f, f0 = 0.4f, f1 = 1.3f;
+                uint32_t length = uint32_t(w.Bytes().size());
+                s.serialize_uint8(b); s.serialize_uint8(fa); s.serialize_uint8(fd); s.serialize_uint8(n);
+                s.serialize_float(lo); s.serialize_float(hi); s.serialize_float(f0); s.serialize_float(f1);
+                s.serialize_uint32(length);
+                s.serialize_bytes(const_cast<uint8_t*>(w.Bytes().data()), int(length));
+            }));
+            MetaStream in;
+            ASSERT_TRUE(file.OpenRead(in));
+            PackedStream::Block block;
+            ASSERT_EQ(PackedStream::LocatePairs(in, kind, kCount, block), nullptr);
+            AngleSink got;
+            ASSERT_EQ(PackedStream::Decode(block, predicted.data(), got, true), nullptr);
+            ASSERT_EQ(got.values.size(), want.size());
+            for (size_t k = 0; k < want.size(); ++k)
+                ASSERT_EQ(std::bit_cast<uint32_t>(got.values[k]), std::bit_cast<uint32_t>(want[k]))
+                    << "value " << k << ": " << got.values[k] << " for " << want[k];
+        }
+}
 
 // Normals unpacked ahead of their prediction form, over any ranges, the very
 // bits the decode gives. A vertex whose prediction is far off is coded from
