@@ -6,7 +6,12 @@
 # the program does not wait for it, so an engine edit relinks qvengine without
 # remaking the content first. A team's demo content is one block of its own here.
 set(QV_DEMO_TTF /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-set(QV_DEMO_PACK ${CMAKE_CURRENT_SOURCE_DIR}/demo/Pack)
+# A second build of the same tree whose tests run beside the first's (as in
+# scripts/test) writes its own elsewhere, not over files the other reads.
+set(QV_DEMO_PACK_DIR ${CMAKE_CURRENT_SOURCE_DIR}/demo/Pack CACHE PATH
+    "Where the build writes the demo's game data (demo/Pack: where the game and the tests read it)")
+set(QV_DEMO_PACK ${QV_DEMO_PACK_DIR})
+file(MAKE_DIRECTORY ${QV_DEMO_PACK})
 set(QV_DEMO_CONTENT)
 
 # The scene and the property sets of its agents, the crate, the floor, the
