@@ -124,7 +124,7 @@
 // The object model reaches files and the preferences; the archives the save-game size.
 static void ConnectObjectModelAndFiles() {
     // A stream written by name replaces its file only once written whole.
-    MetaStream::SetFileSystem(
+    GetObjectModelServices().mMetaStream = MetaStream::Services::Of(
         [](const String& name, int mode) -> FileInterface* {
             FileSysBase* fs = FileSysBase::pgFileSys;
             if (!fs) return nullptr;
