@@ -278,6 +278,8 @@ static void ConnectScriptHost() {
 static void ConnectScenes() {
     GetGameServices().mWeakPointerOf = [](Agent* agent) -> WeakPointerID* { return agent; };
     GetGameServices().mAgentName = [](Agent* agent) { return agent->GetName(); };
+    GetGameServices().mFindAgentAtScreenPos = &PickAgentAtScreenPos;
+    GetGameServices().mIsAgentUnderDevicePos = &IsAgentPickableAt;
     RenderObject_Viewport::Services& viewport = GetSceneServices().mViewport;
     viewport.mGetBaseViewport = [] {
         unsigned long w = 0, h = 0;
