@@ -42,22 +42,9 @@ static void SendMessage(unsigned long message) { GameEngine_Event(message, 0, 0,
 
 // ---- the view
 
-// The render device reaches the view through these (it lies below the shell).
-static void ConnectRenderDevice() {
-    RenderDevice::ViewServices& view = RenderDevice::sView;
-    view.mGetDefaultRenderTarget = &iPhone_GetDefaultRenderTarget;
-    view.mGetBackBufferSize = &iPhone_GetBackBufferSize;
-    view.mIsOpenGL2 = &iPhone_IsOpenGL2;
-    view.mPresent = &iPhone_Present;
-    view.mGetDeviceOrientation = &IPhone_GetDeviceOrientation;
-    view.mRecordDeviceOrientation = &IPhone_RecordDeviceOrientation;
-    view.mGetKeyWindowSize = &IPhone_GetKeyWindowSize;
-}
-
 EAGLView* EAGLView::initWithConfig(const HostDisplayConfig& config) {
     HostDisplay* display = HostDisplay::Create(config);
     if (!display) return nullptr;
-    ConnectRenderDevice();
     auto* view = new EAGLView(display);
     gContext = display;
     sgbHeadless = config.mbHeadless;

@@ -11,6 +11,7 @@
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
 static std::string& sBytes = FuzzNamedFile::sBytes;
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StdGlobals::Initialize();
         MetaStream::Initialize();
         FuzzNamedFile::sName = "fuzz.aam";
-        MetaStream::SetFileSystem(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
+        GetObjectModelServices().mMetaStream = MetaStream::Services::Of(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
         Acting_RegisterTypes();
         spCache = new ObjCacheMgr();
         ActorAgentMapper map;

@@ -15,6 +15,7 @@
 #include "GameRules/SaveLoadManager.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StdGlobals::Initialize();
         MetaStream::Initialize();
         FuzzNamedFile::sName = "fuzz.rules";
-        MetaStream::SetFileSystem(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
+        GetObjectModelServices().mMetaStream = MetaStream::Services::Of(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
         Rules_RegisterTypes();
         spCache = new ObjCacheMgr();
         GameLogic::Initialize();

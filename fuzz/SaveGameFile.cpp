@@ -18,6 +18,7 @@
 #include "GameRules/SaveLoadManager.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "Render/Q5Texture.h"
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StdGlobals::Initialize();
         MetaStream::Initialize();
         FuzzNamedFile::sName = "fuzz.save";
-        MetaStream::SetFileSystem(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
+        GetObjectModelServices().mMetaStream = MetaStream::Services::Of(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
         SaveGame_RegisterTypes();
         MetaClassDescription_Typed<Q5Texture>::GetMetaClassDescription();
         static ObjCacheMgr sCache;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ConsoleBase::Get().SetEchoToStdErr(false);
         StdGlobals::Initialize();
         MetaStream::Initialize();
-        MetaStream::SetFileSystem(&OpenFuzzFile, [](FileInterface* f) {
+        GetObjectModelServices().mMetaStream = MetaStream::Services::Of(&OpenFuzzFile, [](FileInterface* f) {
             f->Close();
             delete f;
         });

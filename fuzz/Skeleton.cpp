@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StdGlobals::Initialize();
         MetaStream::Initialize();
         FuzzNamedFile::sName = "fuzz.skl";
-        MetaStream::SetFileSystem(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
+        GetObjectModelServices().mMetaStream = MetaStream::Services::Of(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
         GetObjectModelServices().mCache.mResourceExists = [](const String& name) { return name.Lowered() == "fuzz.skl"; };
         Skeleton::RegisterTypes();
         return true;

@@ -16,6 +16,7 @@
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
 static std::string& sBytes = FuzzNamedFile::sBytes;
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StdGlobals::Initialize();
         MetaStream::Initialize();
         FuzzNamedFile::sName = "fuzz.style";
-        MetaStream::SetFileSystem(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
+        GetObjectModelServices().mMetaStream = MetaStream::Services::Of(&FuzzNamedFile::Open, &FuzzNamedFile::Close);
         Animation_RegisterTypes();
         Acting_RegisterTypes();
         spCache = new ObjCacheMgr();

@@ -17,7 +17,7 @@ public:
     int mPeakOpen = 0;   // the most files open at once
 
     void Install() {
-        MetaStream::SetFileSystem(
+        GetObjectModelServices().mMetaStream = MetaStream::Services::Of(
             [this](const String& name, int mode) -> FileInterface* {
                 const std::string key = name.Lowered();
                 if (!(mode & eFileMode_Write) && !mFiles.count(key)) return nullptr;
@@ -50,7 +50,7 @@ public:
         };
     }
     static void Uninstall() {
-        MetaStream::SetFileSystem(nullptr, nullptr);
+        GetObjectModelServices().mMetaStream = MetaStream::Services();
         GetObjectModelServices().mCache = ObjCacheMgr::Services();
     }
 

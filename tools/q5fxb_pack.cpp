@@ -22,6 +22,7 @@
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "Platforms/GL/GLApi.h"
+#include "Services/ConnectServices.h"
 #include "Shell/EAGLView.h"
 #include "Render/Q5RenderStateBlock.h"
 #include "ToolIO.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     HostDisplayConfig config;
     config.mbHeadless = true;
     config.mWidth = config.mHeight = 16;
+    ConnectViewServices();
     std::unique_ptr<EAGLView> view(EAGLView::initWithConfig(config));
     if (!view) {
         std::fprintf(stderr, "q5fxb_pack: no OpenGL ES 2.0 context\n");

@@ -11,7 +11,7 @@
 #include "ObjectModel/ObjCacheMgr.h"
 #include "Render/Q5RenderPasses.h"
 #include "Render/Q5RenderStateBlock.h"
-#include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 
 const Q5EffectsManager::Suffix Q5EffectsManager::kFeatureSuffixes[9] = {
     {0x1, "_SKN"}, {0x2, "_BMP"}, {0x10, "_ENV"}, {0x4, "_SCM"}, {0x8, "_LGT"},
@@ -103,7 +103,7 @@ bool Q5EffectsManager::Q5InitEffectsSystem() {
     Q5EffectParameters::Initialize();
     _CalculateStateCrc();
     MetaClassDescription_Typed<Q5EffectBinary>::GetMetaClassDescription();
-    if (RenderDevice::sView.mIsOpenGL2()) mpImpl = new Q5EffectManagerFXBImpl();
+    if (GetRenderServices().mView.mIsOpenGL2()) mpImpl = new Q5EffectManagerFXBImpl();
     else mpImpl = new Q5EffectManagerFFImpl_GL();
     if (mpImpl->Initialize()) return true;
     ConsoleMessage(0, "Render") << "Failed to initialize Q5EffectManagerImpl\n";

@@ -2,6 +2,7 @@
 #include "FileSystem/FileiPhone.h"
 
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjectModelServices.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -202,7 +203,7 @@ bool FileiPhone::SyncToDisk() {
 // As in the engine, a written stream goes to "<name>.tmp" and is renamed over
 // its file only once written whole.
 void FileiPhone::UseForMetaStreams() {
-    MetaStream::SetFileSystem(
+    GetObjectModelServices().mMetaStream = MetaStream::Services::Of(
         [](const String& name, int mode) -> FileInterface* {
             auto* file = new FileiPhone();
             if (file->Open(mode == eFileMode_Write ? String(name + ".tmp") : name, mode, eFileType_Ordinary)) return file;

@@ -52,13 +52,13 @@ struct GameServices {
     // ---- Agents (Scene)
     Service<WeakPointerID*(Agent* agent)> mWeakPointerOf;   // the agent as the object its references observe
     Service<String(Agent* agent)>         mAgentName;       // Agent::GetName
-    // Filled in by the selectable module when it starts (InitializeAgentModules)
-    // and emptied when it ends: until then no agent is found under a point.
+    // The selectable module's picking (Scene/AgentModules.h): nothing is found
+    // before the modules start or after they end.
     // The agent of the selectable object found at a screen point
     // (Selectable::FindSelectableObject with the point and the flag), or null.
-    Service<Agent*(const CPoint& point, bool flag)> mFindAgentAtScreenPos;
+    Service<Agent*(const CPoint& point, bool flag)> mFindAgentAtScreenPos;   // PickAgentAtScreenPos
     // Whether the agent's selectable lies beneath the device point; false when it has none.
-    Service<bool(Agent* agent, const CPoint& point)> mIsAgentUnderDevicePos;
+    Service<bool(Agent* agent, const CPoint& point)> mIsAgentUnderDevicePos; // IsAgentPickableAt
 
     // ---- The application loop (Shell). Set by the running shell, so that a
     // pass is one display tick as in its own loop: the begin hands on the

@@ -12,19 +12,10 @@
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/IntrinsicTypes.h"
 #include "ObjectModel/MetaClassDescription.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/SerializedVersionInfo.h"
 
 namespace {
-struct FileSystemHooks {
-    std::mutex lock;
-    MetaStream::OpenFileFn open;
-    MetaStream::CloseFileFn close;
-};
-FileSystemHooks& Hooks() {
-    static FileSystemHooks* h = new FileSystemHooks();
-    return *h;
-}
-
 // Header bytes, little-endian.
 struct HeaderWriter {
     std::vector<char>& bytes;
@@ -57,30 +48,17 @@ bool FirstOverrunReport(const String& typeName) {
 }  // namespace
 
 // Named files open through the hooks the engine connects (ConnectServices).
+static const MetaStream::Services& FileSystem() { return GetObjectModelServices().mMetaStream; }
+
 static StreamInterface* OpenThroughFileSystem(const String& name, int fileMode) {
-    MetaStream::OpenFileFn open;
-    {
-        std::lock_guard<std::mutex> g(Hooks().lock);
-        open = Hooks().open;
-    }
-    return open ? open(name, fileMode) : nullptr;
+    return FileSystem().mOpenFile(name, fileMode);
 }
 
 static bool CloseThroughFileSystem(StreamInterface* file, bool keep) {
-    MetaStream::CloseFileFn close;
-    {
-        std::lock_guard<std::mutex> g(Hooks().lock);
-        close = Hooks().close;
-    }
-    return close ? close(file, keep) : true;
+    return !FileSystem().mCloseFile || FileSystem().mCloseFile(file, keep);
 }
 
-void MetaStream::SetFileSystem(OpenFileFn open, CloseFileFn close) {
-    FileSystemHooks& h = Hooks();
-    std::lock_guard<std::mutex> g(h.lock);
-    h.open = std::move(open);
-    h.close = std::move(close);
-}
+void MetaStream::SetFileSystem(Services services) { GetObjectModelServices().mMetaStream = std::move(services); }
 
 StreamInterface* MetaStream::OpenNamedFile(const String& name, int fileMode) {
     return OpenThroughFileSystem(name, fileMode);
@@ -92,7 +70,7 @@ void MetaStream::CloseNamedFile(StreamInterface* file) {
 
 void MetaStream::Initialize() {}
 
-void MetaStream::Shutdown() { SetFileSystem(nullptr, nullptr); }
+void MetaStream::Shutdown() { GetObjectModelServices().mMetaStream = Services(); }
 
 // The storage of a written stream, kept for the next one: writers such as a
 // save write the same sizes again and again, and fresh memory costs a page

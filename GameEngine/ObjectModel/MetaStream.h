@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Containers/Ptr.h"
+#include "Foundation/Service.h"
 #include "Foundation/String.h"
 #include "Foundation/Symbol.h"
 #include "ObjectModel/StreamInterface.h"
@@ -74,35 +75,47 @@ public:
     // Items read without data allowed: this many, plus two per byte of the file.
     static constexpr int64_t kReadItemAllowance = 1 << 16;
 
-    // Opening by name goes through these, which the engine's ConnectServices
+    // Opening by name goes through the object model's record
+    // (GetObjectModelServices().mMetaStream), which the engine's ConnectServices
     // points at the file system (tools and tests set their own); unset, no
     // named file opens.
-    using OpenFileFn = std::function<StreamInterface*(const String& name, int fileMode)>;
-    // Close gets `keep` false for a written file whose bytes did not all get
-    // written: the file system drops them and leaves any older file as it was.
-    // It answers whether the file closed (and, when kept, is in place).
-    using CloseFileFn = std::function<bool(StreamInterface* file, bool keep)>;
-    static void SetFileSystem(OpenFileFn open, CloseFileFn close);
-    static void SetFileSystem(std::nullptr_t, std::nullptr_t) { SetFileSystem(OpenFileFn(), CloseFileFn()); }
-    // The same for functions of a concrete file type (the file system's files):
-    // what open made, close gets back as that type. A close that takes no
-    // `keep` keeps every file; one that answers nothing always succeeds.
+    struct Services {
+        Service<StreamInterface*(const String& name, int fileMode)> mOpenFile;
+        // Close gets `keep` false for a written file whose bytes did not all get
+        // written: the file system drops them and leaves any older file as it was.
+        // It answers whether the file closed (and, when kept, is in place); unset,
+        // a file counts as closed.
+        Service<bool(StreamInterface* file, bool keep)> mCloseFile;
+
+        // The two from functions of a concrete file type (the file system's
+        // files): what open made, close gets back as that type. A close that
+        // takes no `keep` keeps every file; one that answers nothing always succeeds.
+        template <class Open, class Close>
+        static Services Of(Open open, Close close) {
+            using File = std::remove_pointer_t<std::invoke_result_t<Open&, const String&, int>>;
+            Services s;
+            s.mOpenFile = [open](const String& name, int mode) -> StreamInterface* { return open(name, mode); };
+            s.mCloseFile = [close](StreamInterface* stream, bool keep) -> bool {
+                File* file = static_cast<File*>(stream);
+                if constexpr (std::is_invocable_v<Close&, File*, bool>) {
+                    return close(file, keep);
+                } else if constexpr (std::is_same_v<std::invoke_result_t<Close&, File*>, bool>) {
+                    return close(file);
+                } else {
+                    close(file);
+                    return true;
+                }
+            };
+            return s;
+        }
+    };
+    // Sets the record's group from such a pair; nullptr, nullptr empties it.
+    static void SetFileSystem(Services services);
+    static void SetFileSystem(std::nullptr_t, std::nullptr_t) { SetFileSystem(Services()); }
     template <class Open, class Close>
-        requires(!std::is_same_v<std::decay_t<Open>, OpenFileFn> && !std::is_null_pointer_v<Open>)
+        requires(!std::is_null_pointer_v<Open>)
     static void SetFileSystem(Open open, Close close) {
-        using File = std::remove_pointer_t<std::invoke_result_t<Open&, const String&, int>>;
-        SetFileSystem(OpenFileFn([open](const String& name, int mode) -> StreamInterface* { return open(name, mode); }),
-                      CloseFileFn([close](StreamInterface* s, bool keep) -> bool {
-                          File* file = static_cast<File*>(s);
-                          if constexpr (std::is_invocable_v<Close&, File*, bool>) {
-                              return close(file, keep);
-                          } else if constexpr (std::is_same_v<std::invoke_result_t<Close&, File*>, bool>) {
-                              return close(file);
-                          } else {
-                              close(file);
-                              return true;
-                          }
-                      }));
+        SetFileSystem(Services::Of(std::move(open), std::move(close)));
     }
 
     static void Initialize();

@@ -6,6 +6,7 @@
 #include "Containers/Callbacks.h"
 #include "Containers/DependencyLoader.h"
 #include "ObjectModel/Handle.h"
+#include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
 
 struct ObjectModelServices {
@@ -13,6 +14,7 @@ struct ObjectModelServices {
     HandleMeta::Services mHandle;
     DependencyLoaderBase::Services mDependencies;
     CallbacksBase::Services mCallbacks;
+    MetaStream::Services mMetaStream;
 };
 
 inline ObjectModelServices& GetObjectModelServices() {

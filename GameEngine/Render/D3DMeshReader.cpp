@@ -465,23 +465,59 @@ enum RawRead { eRawRead, eRawRefused, eRawNotRead };
 // all streams are converted together a block of vertices at a time. Anything
 // else (a packed stream, a file that lends no bytes, short positions) is left
 // to the stream-by-stream readers, with the stream back at the position data.
-RawRead ReadRawStreams(MetaStream& s, D3DMesh& m, const Layout& layout, Q5VertexBuffer& posHeader,
-                       Q5VertexBuffer& main, Q5VertexBuffer& source, int mainStride) {
-    const int n = posHeader.mNumVerts;
-    const uint32_t f = m.mFlags.mFlags;
-    const Slot& posSlot = layout.mSlots[eVertexStream_Position];
-    const int start = s.Tell();
-    int got = 0;
-    if (posHeader.StoreCompressed() || n <= 0 || posSlot.mType != eVCT_Float || !s.PeekBytesAt(start, 1, got))
-        return eRawNotRead;
-    auto bufferOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? &source : &main; };
-    auto strideOf = [&](const Slot& slot) { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; };
-    const bool mainLocked = mainStride > 0 && main.Lock(), sourceLocked = layout.mSourceSize > 0 && source.Lock();
-    auto baseOf = [&](const Slot& slot) {
-        const bool locked = slot.mBuffer == 1 ? sourceLocked : mainLocked;
-        return locked ? static_cast<char*>(bufferOf(slot)->GetData()) + slot.mOffset : nullptr;
+class RawStreamsRead {
+public:
+    RawStreamsRead(MetaStream& stream, D3DMesh& mesh, const Layout& meshLayout, Q5VertexBuffer& mainBuffer,
+                   Q5VertexBuffer& sourceBuffer, int mainBufferStride)
+        : s(stream), m(mesh), layout(meshLayout), main(mainBuffer), source(sourceBuffer),
+          mainStride(mainBufferStride), f(mesh.mFlags.mFlags) {}
+    RawStreamsRead(const RawStreamsRead&) = delete;
+    RawStreamsRead& operator=(const RawStreamsRead&) = delete;
+
+    // The stream stands at the position data, whose header is read.
+    RawRead Run(Q5VertexBuffer& posHeader) {
+        n = posHeader.mNumVerts;
+        start = s.Tell();
+        if (!Applies(posHeader)) return eRawNotRead;
+        mainLocked = mainStride > 0 && main.Lock();
+        sourceLocked = layout.mSourceSize > 0 && source.Lock();
+        return Finish(ReadAll(posHeader));
+    }
+
+private:
+    struct UV {
+        int job;
+        bool uv0;
+        float range;
     };
-    auto unlock = [&](RawRead result) {
+
+    // Unpacked float positions in a file that lends its bytes.
+    bool Applies(const Q5VertexBuffer& posHeader) const {
+        int got = 0;
+        return !posHeader.StoreCompressed() && n > 0 && layout.mSlots[eVertexStream_Position].mType == eVCT_Float &&
+               s.PeekBytesAt(start, 1, got);
+    }
+
+    RawRead ReadAll(Q5VertexBuffer& posHeader) {
+        if (!AddPositions(posHeader)) return eRawRefused;
+        for (const StreamStep& step : kOrder) {
+            if (!(f & step.bit)) continue;
+            const RawRead added = AddStream(step);
+            if (added != eRawRead) return added;
+        }
+        AimAnimatedNormals();
+        if (!Q5VertexBuffer::ConvertRawBlocks(s, jobs, jobCount, n)) return eRawNotRead;
+        for (int u = 0; u < uvCount; ++u)
+            if (!RescaleUVs(uvs[u])) return eRawNotRead;
+        // The range checks held the animated vertices to the positions.
+        assert(m.mPositions.size() == size_t(n) && m.mAnimatedVertexCount >= 0 && m.mAnimatedVertexCount <= n);
+        if (m.mAnimatedVertexCount > 0)
+            m.mInitialAnimatedPositions.assign(m.mPositions.begin(), m.mPositions.begin() + m.mAnimatedVertexCount);
+        return eRawRead;
+    }
+
+    // Unlocks the buffers; what is not read is left as the stream readers find it.
+    RawRead Finish(RawRead result) {
         if (mainLocked) main.Unlock();
         if (sourceLocked) source.Unlock();
         if (result == eRawNotRead) {
@@ -491,157 +527,187 @@ RawRead ReadRawStreams(MetaStream& s, D3DMesh& m, const Layout& layout, Q5Vertex
             s.Seek(start);
         }
         return result;
-    };
+    }
 
+    Q5VertexBuffer* BufferOf(const Slot& slot) const { return slot.mBuffer == 1 ? &source : &main; }
+    int StrideOf(const Slot& slot) const { return slot.mBuffer == 1 ? layout.mSourceSize : mainStride; }
+    char* BaseOf(const Slot& slot) const {
+        const bool locked = slot.mBuffer == 1 ? sourceLocked : mainLocked;
+        return locked ? static_cast<char*>(BufferOf(slot)->GetData()) + slot.mOffset : nullptr;
+    }
     // Whether `count` bytes `at` bytes into a component are padding, no other component's.
-    auto padding = [&](const Slot& slot, int at, int count) {
+    bool Padding(const Slot& slot, int at, int count) const {
         const int from = slot.mOffset + at, to = from + count;
-        if (to > strideOf(slot)) return false;
+        if (to > StrideOf(slot)) return false;
         for (const Slot& other : layout.mSlots) {
             if (&other == &slot || other.mBuffer != slot.mBuffer || other.mType == eVCT_None) continue;
             const int size = other.mCount * (other.mType == eVCT_Float ? 4 : other.mType == eVCT_Short ? 2 : 1);
             if (other.mOffset < to && from < other.mOffset + size) return false;
         }
         return true;
-    };
-    // Whether the byte after a 3-byte component is padding.
-    auto fourthFree = [&](const Slot& slot) { return padding(slot, 3, 1); };
-    Q5VertexBuffer::RawJob jobs[1 + std::size(kOrder)];
-    int jobCount = 0;
-    auto add = [&](Q5VertexBuffer& h, int reader, int conversion, const Slot& slot) {
-        if (!h.CheckRaw(s, reader, bufferOf(slot), slot.mOffset, strideOf(slot))) return false;
+    }
+
+    // One stream's checks, then its job; the stream moves past its data.
+    bool Add(Q5VertexBuffer& h, int reader, int conversion, const Slot& slot) {
+        assert(slot.mBuffer == 0 || slot.mBuffer == 1);
+        if (!h.CheckRaw(s, reader, BufferOf(slot), slot.mOffset, StrideOf(slot))) return false;
+        assert(jobCount < int(std::size(jobs)));
         Q5VertexBuffer::RawJob& job = jobs[jobCount++];
         job.mConversion = conversion;
         job.mPosition = s.Tell();
         job.mVertSize = h.mVertSize;
-        job.mpDst = baseOf(slot);
-        job.mDstStride = strideOf(slot);
+        job.mpDst = BaseOf(slot);
+        job.mDstStride = StrideOf(slot);
         s.Advance(int(int64_t(n) * h.mVertSize));
         return true;
-    };
-    // Positions followed by padding are written with it, a vertex in one store.
-    if (!add(posHeader, Q5VertexBuffer::eRawPositionFloat,
-             padding(posSlot, 12, 4) ? Q5VertexBuffer::eConvertCopy12Pad : Q5VertexBuffer::eConvertCopy12, posSlot))
-        return unlock(eRawRefused);
-    m.mPositions.clear();
-    m.mPositions.reserve(size_t(n));
-    jobs[0].mpEach = AppendVectors;
-    jobs[0].mpContext = &m.mPositions;
+    }
 
-    struct UV {
-        int job;
-        bool uv0;
-        float range;
-    } uvs[2];
-    int uvCount = 0;
-    int animated = -1;   // the job whose floats become the initial animated normals: the last normal-like one
-    for (const StreamStep& step : kOrder) {
-        if (!(f & step.bit)) continue;
-        Q5VertexBuffer h;
-        if (!ReadHeader(s, h, step.name, n)) return unlock(eRawRefused);
-        if (h.StoreCompressed()) return unlock(eRawNotRead);
-        int stream = -1;
-        switch (step.bit) {
-        case D3DMesh::eHasNormals: stream = eVertexStream_Normal; break;
-        case D3DMesh::eHasNormals2: stream = eVertexStream_Normal2; break;
-        case D3DMesh::eHasTangents: stream = eVertexStream_Tangent; break;
-        case D3DMesh::eHasBlendWeights: stream = eVertexStream_BlendWeight; break;
-        case D3DMesh::eHasBlendIndices: stream = eVertexStream_BlendIndex; break;
-        case D3DMesh::eHasUV0: stream = eVertexStream_UV0; break;
-        case D3DMesh::eHasUV1: stream = eVertexStream_UV1; break;
-        case D3DMesh::eHasVertexAlpha: stream = eVertexStream_Color; break;
-        default: break;
+    // Positions followed by padding are written with it, a vertex in one store;
+    // they are also kept on the CPU.
+    bool AddPositions(Q5VertexBuffer& posHeader) {
+        const Slot& slot = layout.mSlots[eVertexStream_Position];
+        if (!Add(posHeader, Q5VertexBuffer::eRawPositionFloat,
+                 Padding(slot, 12, 4) ? Q5VertexBuffer::eConvertCopy12Pad : Q5VertexBuffer::eConvertCopy12, slot))
+            return false;
+        assert(jobCount == 1);
+        m.mPositions.clear();
+        m.mPositions.reserve(size_t(n));
+        jobs[0].mpEach = AppendVectors;
+        jobs[0].mpContext = &m.mPositions;
+        return true;
+    }
+
+    static int StreamOf(uint32_t bit) {
+        switch (bit) {
+        case D3DMesh::eHasNormals: return eVertexStream_Normal;
+        case D3DMesh::eHasNormals2: return eVertexStream_Normal2;
+        case D3DMesh::eHasTangents: return eVertexStream_Tangent;
+        case D3DMesh::eHasBlendWeights: return eVertexStream_BlendWeight;
+        case D3DMesh::eHasBlendIndices: return eVertexStream_BlendIndex;
+        case D3DMesh::eHasUV0: return eVertexStream_UV0;
+        case D3DMesh::eHasUV1: return eVertexStream_UV1;
+        case D3DMesh::eHasVertexAlpha: return eVertexStream_Color;
+        default: return -1;   // the 0x100 and 0x200 streams have no component
         }
+    }
+
+    // A stream after the positions: its header, then its job (or, with no
+    // place in the layout, passed over). eRawRead: the read goes on.
+    RawRead AddStream(const StreamStep& step) {
+        Q5VertexBuffer h;
+        if (!ReadHeader(s, h, step.name, n)) return eRawRefused;
+        if (h.StoreCompressed()) return eRawNotRead;
+        const int stream = StreamOf(step.bit);
         const Slot* slot = stream >= 0 ? &layout.mSlots[stream] : nullptr;
         if (!slot || slot->mBuffer < 0) {
-            // No place in the layout: passed over.
             if (int64_t(n) * h.mVertSize > s.GetBytesRemaining()) {
                 Fail(s, String("the ") + step.name + " stream is cut short");
-                return unlock(eRawRefused);
+                return eRawRefused;
             }
             s.Advance(int(int64_t(n) * h.mVertSize));
-            continue;
+            return eRawRead;
         }
-        const bool isFloat = slot->mType == eVCT_Float;
-        bool ok = true;
+        return AddComponent(h, stream, *slot) ? eRawRead : eRawRefused;
+    }
+
+    bool AddComponent(Q5VertexBuffer& h, int stream, const Slot& slot) {
+        const bool isFloat = slot.mType == eVCT_Float;
         switch (stream) {
         case eVertexStream_Normal:
         case eVertexStream_Normal2:
-        case eVertexStream_Tangent:
+        case eVertexStream_Tangent: {
             // Byte normals fill 4-byte slots: the padding byte is written too.
-            ok = add(h, isFloat ? Q5VertexBuffer::eRawNormalFloat : Q5VertexBuffer::eRawNormalFixed,
-                     isFloat              ? Q5VertexBuffer::eConvertCopy12
-                     : fourthFree(*slot) ? Q5VertexBuffer::eConvertNormalBytes4
-                                          : Q5VertexBuffer::eConvertNormalBytes,
-                     *slot);
+            const bool ok = Add(h, isFloat ? Q5VertexBuffer::eRawNormalFloat : Q5VertexBuffer::eRawNormalFixed,
+                                isFloat                ? Q5VertexBuffer::eConvertCopy12
+                                : Padding(slot, 3, 1) ? Q5VertexBuffer::eConvertNormalBytes4
+                                                       : Q5VertexBuffer::eConvertNormalBytes,
+                                slot);
             if (ok) animated = jobCount - 1;
-            break;
+            return ok;
+        }
         case eVertexStream_BlendWeight:
-            ok = add(h, Q5VertexBuffer::eRawWeight, Q5VertexBuffer::eConvertCopy8, *slot);
-            break;
+            return Add(h, Q5VertexBuffer::eRawWeight, Q5VertexBuffer::eConvertCopy8, slot);
         case eVertexStream_BlendIndex:
-            ok = add(h, Q5VertexBuffer::eRawSingleIndex, Q5VertexBuffer::eConvertIndexFloat, *slot);
-            break;
+            return Add(h, Q5VertexBuffer::eRawSingleIndex, Q5VertexBuffer::eConvertIndexFloat, slot);
         case eVertexStream_UV0:
-        case eVertexStream_UV1: {
-            const bool uv0 = stream == eVertexStream_UV0;
-            (uv0 ? m.mUV0ScaleU : m.mUV1ScaleU) = 1.0f;
-            (uv0 ? m.mUV0ScaleV : m.mUV1ScaleV) = 1.0f;
-            if (isFloat) {
-                ok = add(h, Q5VertexBuffer::eRawUVFloat, Q5VertexBuffer::eConvertCopy8, *slot);
-                break;
-            }
-            const float range = uv0 ? 64.0f : 2.0f;
-            ok = add(h, Q5VertexBuffer::eRawUVFixed, Q5VertexBuffer::eConvertUVShorts, *slot);
-            if (ok) {
-                // Written at the scale of a range that holds every value, unless one lies outside.
-                jobs[jobCount - 1].mKU = jobs[jobCount - 1].mKV = 1.0f / range;
-                jobs[jobCount - 1].mRange = range;
-                uvs[uvCount++] = {jobCount - 1, uv0, range};
-            }
-            break;
-        }
+        case eVertexStream_UV1:
+            return AddUV(h, stream == eVertexStream_UV0, slot);
         default:
-            ok = add(h, isFloat ? Q5VertexBuffer::eRawAlpha : Q5VertexBuffer::eRawAlphaAsColor,
-                     isFloat ? Q5VertexBuffer::eConvertCopy4 : Q5VertexBuffer::eConvertAlphaColor, *slot);
-            break;
+            assert(stream == eVertexStream_Color);
+            return Add(h, isFloat ? Q5VertexBuffer::eRawAlpha : Q5VertexBuffer::eRawAlphaAsColor,
+                       isFloat ? Q5VertexBuffer::eConvertCopy4 : Q5VertexBuffer::eConvertAlphaColor, slot);
         }
-        if (!ok) return unlock(eRawRefused);
     }
-    AnimatedNormals animatedNormals{&m.mInitialAnimatedNormals, size_t(m.mAnimatedVertexCount)};
-    if (m.mAnimatedVertexCount > 0 && animated >= 0) {
+
+    // Packed UVs are written at the scale of a range that holds every value,
+    // unless one lies outside (RescaleUVs).
+    bool AddUV(Q5VertexBuffer& h, bool uv0, const Slot& slot) {
+        (uv0 ? m.mUV0ScaleU : m.mUV1ScaleU) = 1.0f;
+        (uv0 ? m.mUV0ScaleV : m.mUV1ScaleV) = 1.0f;
+        if (slot.mType == eVCT_Float) return Add(h, Q5VertexBuffer::eRawUVFloat, Q5VertexBuffer::eConvertCopy8, slot);
+        const float range = uv0 ? 64.0f : 2.0f;
+        if (!Add(h, Q5VertexBuffer::eRawUVFixed, Q5VertexBuffer::eConvertUVShorts, slot)) return false;
+        Q5VertexBuffer::RawJob& job = jobs[jobCount - 1];
+        job.mKU = job.mKV = 1.0f / range;
+        job.mRange = range;
+        assert(uvCount < int(std::size(uvs)));
+        uvs[uvCount++] = {jobCount - 1, uv0, range};
+        return true;
+    }
+
+    // The initial animated normals: the floats of the last normal-like stream.
+    void AimAnimatedNormals() {
+        animatedNormals = {&m.mInitialAnimatedNormals, size_t(m.mAnimatedVertexCount)};
+        if (m.mAnimatedVertexCount <= 0 || animated < 0) return;
         m.mInitialAnimatedNormals.clear();
         m.mInitialAnimatedNormals.reserve(animatedNormals.mCount);
         jobs[animated].mpEach = AppendAnimatedNormals;
         jobs[animated].mpContext = &animatedNormals;
     }
-    if (!Q5VertexBuffer::ConvertRawBlocks(s, jobs, jobCount, n)) return unlock(eRawNotRead);
-    for (int u = 0; u < uvCount; ++u) {
-        Q5VertexBuffer::RawJob& job = jobs[uvs[u].job];
-        const float range = uvs[u].range;
+
+    // A UV stream with a value outside its range is written again at the
+    // scale of the largest magnitudes; the mesh keeps that scale.
+    bool RescaleUVs(const UV& uv) {
+        Q5VertexBuffer::RawJob& job = jobs[uv.job];
+        const float range = uv.range;
+        assert(range > 0.0f);
         float mu = range, mv = range;
         if (job.mbOutside) {
-            // Written again at the scale of the largest magnitudes.
             Q5VertexBuffer::RawJob measure = job;
             measure.mConversion = Q5VertexBuffer::eConvertUVMeasure;
             measure.mpEach = nullptr;
             measure.mMaxU = mu;
             measure.mMaxV = mv;
-            if (!Q5VertexBuffer::ConvertRawBlocks(s, &measure, 1, n)) return unlock(eRawNotRead);
+            if (!Q5VertexBuffer::ConvertRawBlocks(s, &measure, 1, n)) return false;
             mu = measure.mMaxU;
             mv = measure.mMaxV;
             job.mKU = 1.0f / (range * (mu / range));
             job.mKV = 1.0f / (range * (mv / range));
             job.mpEach = nullptr;
-            if (!Q5VertexBuffer::ConvertRawBlocks(s, &job, 1, n)) return unlock(eRawNotRead);
+            if (!Q5VertexBuffer::ConvertRawBlocks(s, &job, 1, n)) return false;
         }
-        (uvs[u].uv0 ? m.mUV0ScaleU : m.mUV1ScaleU) = mu / range;
-        (uvs[u].uv0 ? m.mUV0ScaleV : m.mUV1ScaleV) = mv / range;
+        (uv.uv0 ? m.mUV0ScaleU : m.mUV1ScaleU) = mu / range;
+        (uv.uv0 ? m.mUV0ScaleV : m.mUV1ScaleV) = mv / range;
+        return true;
     }
-    if (m.mAnimatedVertexCount > 0)
-        m.mInitialAnimatedPositions.assign(m.mPositions.begin(), m.mPositions.begin() + m.mAnimatedVertexCount);
-    return unlock(eRawRead);
-}
+
+    MetaStream& s;
+    D3DMesh& m;
+    const Layout& layout;
+    Q5VertexBuffer& main;
+    Q5VertexBuffer& source;
+    const int mainStride;
+    const uint32_t f;
+    int start = 0;   // the position data
+    int n = 0;
+    bool mainLocked = false, sourceLocked = false;
+    Q5VertexBuffer::RawJob jobs[1 + std::size(kOrder)];
+    int jobCount = 0;
+    UV uvs[2];
+    int uvCount = 0;
+    int animated = -1;   // the job whose floats become the initial animated normals
+    AnimatedNormals animatedNormals{};
+};
 
 // ---------------------------------------------------------------- in shares
 
@@ -1543,7 +1609,8 @@ bool D3DMesh::ReadStreams(MetaStream& s) {
         return buffers.Publish(s, *this);
     }
     assert(!indices.pending);
-    const RawRead raw = ReadRawStreams(s, *this, layout, posHeader, buffers.main, buffers.source, buffers.mainStride);
+    RawStreamsRead rawRead(s, *this, layout, buffers.main, buffers.source, buffers.mainStride);
+    const RawRead raw = rawRead.Run(posHeader);
     if (raw == eRawRefused) return false;   // the check said why
     if (raw == eRawRead) return buffers.Publish(s, *this);
     OneByOneRead read(s, *this, buffers, scratch);

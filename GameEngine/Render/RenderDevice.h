@@ -51,9 +51,10 @@ public:
         Service<bool()>             mEffectsSystemExists;
     };
 
-    // What the application shell's view offers the device (its plain functions):
-    // the framebuffer and its size, the GL version, the orientation, presenting.
-    // The view fills these in when it comes up.
+    // What the application shell's view offers the device, the GL buffers and
+    // the effects (the shell's plain functions): the framebuffer and its size,
+    // the GL version, the orientation, presenting. Each answers for the view that
+    // is up, and "none" while there is none (GetRenderServices().mView).
     struct ViewServices {
         Service<unsigned()>           mGetDefaultRenderTarget;    // iPhone_GetDefaultRenderTarget
         Service<void(int&, int&)>     mGetBackBufferSize;         // iPhone_GetBackBufferSize
@@ -63,7 +64,6 @@ public:
         Service<void()>               mRecordDeviceOrientation;   // IPhone_RecordDeviceOrientation
         Service<bool(float&, float&)> mGetKeyWindowSize;          // IPhone_GetKeyWindowSize
     };
-    static ViewServices sView;
 
     // Life cycle.
     static bool Initialize(unsigned long window);

@@ -22,8 +22,7 @@
 
 // What this file needs of the layers above it.
 static RenderDevice::Services& Above() { return GetRenderServices().mDevice; }
-
-RenderDevice::ViewServices RenderDevice::sView;
+static RenderDevice::ViewServices& View() { return GetRenderServices().mView; }
 
 bool     RenderDevice::mbInFrame = false;
 bool     RenderDevice::mbInScene = false;
@@ -127,7 +126,7 @@ void RenderDevice::FillGLTables() {
 
 void RenderDevice::ReadPreferences(PropertySet* prefs) {
     float w = 0.0f, h = 0.0f;
-    if (sView.mGetKeyWindowSize(w, h)) {
+    if (View().mGetKeyWindowSize(w, h)) {
         prefs->SetKeyValue(Symbol("Window Size"), Vector2(w, h));
         prefs->SetKeyValue(Symbol("Fullscreen Size"), Vector2(w, h));
     }
@@ -157,7 +156,7 @@ void RenderDevice::AddPreferenceCallbacks(PropertySet* prefs) {
 bool RenderDevice::Initialize(unsigned long window) {
     mDeviceIsInitialized = false;
     D3DFont::Shutdown();
-    const bool openGL2 = sView.mIsOpenGL2();
+    const bool openGL2 = View().mIsOpenGL2();
     gGL.Load(openGL2);
     PropertySet* prefs = GameEngine::GetPreferences().GetObject();
     if (prefs) ReadPreferences(prefs);
@@ -178,11 +177,11 @@ bool RenderDevice::Initialize(unsigned long window) {
     mTotalVram = openGL2 ? 0x1E00000u : 0x1600000u;
     // The recorded orientation decides the logical screen the viewport and the cameras are set up for.
     UpdateDeviceOrientation();
-    sView.mGetBackBufferSize(sBackbufferWidth, sBackbufferHeight);
+    View().mGetBackBufferSize(sBackbufferWidth, sBackbufferHeight);
     mFullScreenSize = Vector2(float(sBackbufferWidth), float(sBackbufferHeight));
     mPixelShaderVersion = 1;
     mVertexShaderVersion = 3;
-    sDefaultFramebuffer = sView.mGetDefaultRenderTarget();
+    sDefaultFramebuffer = View().mGetDefaultRenderTarget();
     kExcludedRenderState = Q5RenderStateBlock::kEmpty;
     if (openGL2) {
         kExcludedRenderState.SetStateMask(eRSAlphaRef);
@@ -262,7 +261,7 @@ void RenderDevice::Present() {
     // would put an empty screen between the splash and the scene.
     if (mNumPrimitiveDrawCalls == 0) RenderUtility::DrawHeldSplash();
     else RenderUtility::ReleaseHeldSplash();
-    sView.mPresent();
+    View().mPresent();
     if (mbReInitializeDevice) Initialize(msRenderHwnd);
     while (!smDynamicBuffers.empty() && Metrics::mFrameNum - smDynamicBuffers.back().mLastUsedFrame >= 121) {
         gGL.DeleteBuffers(1, &smDynamicBuffers.back().mGLBuffer);
@@ -538,7 +537,7 @@ void RenderDevice::SendRenderStateBlock(const Q5RenderStateBlock& block) {
             gGL.Disable(GL_CULL_FACE);
         }
     }
-    if (sView.mIsOpenGL2()) {
+    if (View().mIsOpenGL2()) {
         if (changed(eRSBlendColor)) {
             const uint32_t c = block.InternalGetRenderState(eRSBlendColor);
             gGL.BlendColor(float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,

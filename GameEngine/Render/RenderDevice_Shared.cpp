@@ -11,6 +11,7 @@
 #include "Containers/DCArray.h"
 #include "Platforms/GL/GLApi.h"
 #include "Render/Q5VertexBuffer.h"
+#include "Render/RenderServices.h"
 #include "Render/RenderUtility.h"
 
 namespace {
@@ -43,12 +44,12 @@ std::map<int, Q5Texture> RenderDevice::mLightEnvMap;
 // ---- orientation and aspect
 
 void RenderDevice::UpdateDeviceOrientation() {
-    const int platform = sView.mGetDeviceOrientation();
+    const int platform = GetRenderServices().mView.mGetDeviceOrientation();
     if (platform >= 1 && platform <= 4) mCurrentDeviceOrientation = platform - 1;
 }
 
 void RenderDevice::ForceUpdateDeviceOrientation() {
-    sView.mRecordDeviceOrientation();
+    GetRenderServices().mView.mRecordDeviceOrientation();
     UpdateDeviceOrientation();
 }
 

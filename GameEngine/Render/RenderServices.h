@@ -14,6 +14,7 @@
 
 struct RenderServices {
     RenderDevice::Services mDevice;
+    RenderDevice::ViewServices mView;
     RenderObject_Text::Services mText;
     RenderUtility::Services mUtility;
     D3DMesh::Services mMesh;

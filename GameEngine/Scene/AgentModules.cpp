@@ -6,7 +6,6 @@
 
 #include "Containers/StdGlobals.h"
 #include "Game/InputAgentServices.h"
-#include "Game/GameServices.h"
 #include "ObjectModel/PropertySet.h"
 #include "Scene/AfterEffect.h"
 #include "Scene/Agent.h"
@@ -59,13 +58,17 @@ AgentModule& GetAgentModule(int index) {
     return sModules[index];
 }
 
-// The game window's picking, through the selectable module.
-static Agent* AgentAtScreenPos(const CPoint& point, bool gameOnly) {
+// Picking answers only while the modules are up, as the selectable module's sets are.
+static bool sModulesUp = false;
+
+Agent* PickAgentAtScreenPos(const CPoint& point, bool gameOnly) {
+    if (!sModulesUp) return nullptr;
     Ptr<Selectable> s = Selectable::FindSelectableObject(point.x, point.y, gameOnly);
     return s ? s->GetAgent() : nullptr;
 }
 
-static bool AgentUnderDevicePos(Agent* agent, const CPoint& point) {
+bool IsAgentPickableAt(Agent* agent, const CPoint& point) {
+    if (!sModulesUp) return false;
     Selectable* s = Selectable::GetSelectable(agent);
     return s && s->IsBeneathDevicePos(point.x, point.y);
 }
@@ -87,9 +90,7 @@ void InitializeAgentModules() {
     };
     Skeleton::RegisterTypes();
     for (const auto& [handle, name] : files) *handle = Handle<PropertySet>(*name);
-    GameServices& picking = GetGameServices();
-    picking.mFindAgentAtScreenPos = &AgentAtScreenPos;
-    picking.mIsAgentUnderDevicePos = &AgentUnderDevicePos;
+    sModulesUp = true;
 }
 
 void SetupAgentModules(Ptr<Agent> agent) {
@@ -101,8 +102,7 @@ void SetupAgentModules(Ptr<Agent> agent) {
 }
 
 void ShutdownAgentModules() {
-    GetGameServices().mFindAgentAtScreenPos = nullptr;
-    GetGameServices().mIsAgentUnderDevicePos = nullptr;
+    sModulesUp = false;
     for (AgentModule& m : sModules) m.mpProps->Clear();
     shCursorProps.Clear();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Containers/Ptr.h"
+#include "Game/GameWindowRect.h"
 #include "ObjectModel/Handle.h"
 
 class Agent;
@@ -27,6 +28,13 @@ void InitializeAgentModules();
 // Runs the set-up functions in the fixed order, once per agent.
 void SetupAgentModules(Ptr<Agent> agent);
 void ShutdownAgentModules();
+
+// The game window's picking, through the selectable module; nothing is found
+// outside InitializeAgentModules .. ShutdownAgentModules.
+// The agent of the selectable object found at a screen point, or null.
+Agent* PickAgentAtScreenPos(const CPoint& point, bool gameOnly);
+// Whether the agent's selectable lies beneath the device point; false when it has none.
+bool IsAgentPickableAt(Agent* agent, const CPoint& point);
 
 // The nineteen modules in set-up order.
 constexpr int kNumAgentModules = 19;

@@ -124,7 +124,7 @@
 // The object model reaches files and the preferences; the archives the save-game size.
 static void ConnectObjectModelAndFiles() {
     // A stream written by name replaces its file only once written whole.
-    MetaStream::SetFileSystem(
+    GetObjectModelServices().mMetaStream = MetaStream::Services::Of(
         [](const String& name, int mode) -> FileInterface* {
             FileSysBase* fs = FileSysBase::pgFileSys;
             if (!fs) return nullptr;
@@ -159,7 +159,20 @@ static void ConnectSkinning() {
     GetRenderServices().mSkinning.mGetVertexAnimationSample = &MeshVertexAnimationSample;
 }
 
-// The render device reads the game window's device rectangle.
+// The shell's functions answer for whichever view is up, so they are set once,
+// before any view exists.
+void ConnectViewServices() {
+    RenderDevice::ViewServices& view = GetRenderServices().mView;
+    view.mGetDefaultRenderTarget = &iPhone_GetDefaultRenderTarget;
+    view.mGetBackBufferSize = &iPhone_GetBackBufferSize;
+    view.mIsOpenGL2 = &iPhone_IsOpenGL2;
+    view.mPresent = &iPhone_Present;
+    view.mGetDeviceOrientation = &IPhone_GetDeviceOrientation;
+    view.mRecordDeviceOrientation = &IPhone_RecordDeviceOrientation;
+    view.mGetKeyWindowSize = &IPhone_GetKeyWindowSize;
+}
+
+// The render device reads the shell's view and the game window's device rectangle.
 static void ConnectRendering() {
     ConnectSkinning();
     GetGameServices().mRegisterResetTextureType = [] {
@@ -170,6 +183,7 @@ static void ConnectRendering() {
     };
     // The texture file's members and reader are the phone layer's.
     GetRenderServices().mTexture.mDescribeFileFormat = &Q5Texture::DescribeFileFormat;
+    ConnectViewServices();
     RenderDevice::Services& render = GetRenderServices().mDevice;
     render.mGetGameWindowRect = [](CRect& rect) {
         if (!GameWindow::smpGameWin) return false;
@@ -264,6 +278,8 @@ static void ConnectScriptHost() {
 static void ConnectScenes() {
     GetGameServices().mWeakPointerOf = [](Agent* agent) -> WeakPointerID* { return agent; };
     GetGameServices().mAgentName = [](Agent* agent) { return agent->GetName(); };
+    GetGameServices().mFindAgentAtScreenPos = &PickAgentAtScreenPos;
+    GetGameServices().mIsAgentUnderDevicePos = &IsAgentPickableAt;
     RenderObject_Viewport::Services& viewport = GetSceneServices().mViewport;
     viewport.mGetBaseViewport = [] {
         unsigned long w = 0, h = 0;

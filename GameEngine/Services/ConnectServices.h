@@ -4,3 +4,6 @@
 #pragma once
 
 void ConnectServices();
+// Of that, the render device's view group alone: the shell's functions, for
+// programs that bring up a view and the device without the rest of the engine.
+void ConnectViewServices();

@@ -11,6 +11,7 @@
 #include "FileSystem/FileiPhone.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "TestTempDir.h"
@@ -111,7 +112,7 @@ TEST(SoundReverbPresetTest, IsOneIntegerMemberThatAPropertyFileKeeps) {
     ASSERT_TRUE(in.Open(path, MetaStream::eMetaStream_Read));
     EXPECT_TRUE(PerformMetaSerialize(&in, &back));
     in.Close();
-    MetaStream::SetFileSystem(nullptr, nullptr);
+    GetObjectModelServices().mMetaStream = MetaStream::Services();
     std::filesystem::remove_all(QVTestTempDir("reverb-preset"));
     SoundReverbPreset preset;
     EXPECT_TRUE(back.GetKeyValue(key, preset, PropertySet::eSearchLocal));

@@ -14,6 +14,7 @@
 #include "FileSystem/FileiPhone.h"
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
 
 namespace {
@@ -47,7 +48,7 @@ protected:
         }
     }
     static void TearDownTestSuite() {
-        MetaStream::SetFileSystem(nullptr, nullptr);
+        GetObjectModelServices().mMetaStream = MetaStream::Services();
         fs::remove_all(sDir);
     }
     static std::string Path(const std::string& leaf) { return (sDir / leaf).string(); }

@@ -11,6 +11,7 @@
 #include "FileSystem/FileMemory.h"
 #include "Foundation/ConsoleBase.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/SerializedVersionInfo.h"
 #include "TestRecords.h"
@@ -470,7 +471,7 @@ TEST(MetaStream, OpenByNameGoesThroughTheFileSystem) {
     QuietLog log;
     TestFile store;
     int opened = 0, closed = 0;
-    MetaStream::SetFileSystem(
+    GetObjectModelServices().mMetaStream = MetaStream::Services::Of(
         [&](const String& name, int mode) -> FileInterface* {
             ++opened;
             if (name != "thing.testrec") return nullptr;
@@ -495,7 +496,23 @@ TEST(MetaStream, OpenByNameGoesThroughTheFileSystem) {
     MetaStream missing;
     EXPECT_FALSE(missing.Open("absent.testrec", MetaStream::eMetaStream_Read));
     EXPECT_TRUE(log.Contains("Could not open \"absent.testrec\""));
-    MetaStream::SetFileSystem(nullptr, nullptr);
+    GetObjectModelServices().mMetaStream = MetaStream::Services();
+}
+
+// A file system that only opens: its files count as closed, so a stream
+// written by name is not reported as cut short.
+TEST(MetaStream, AFileSystemWithoutCloseKeepsWhatWasWritten) {
+    QuietLog log;
+    TestFile store;
+    GetObjectModelServices().mMetaStream.mOpenFile = [&](const String&, int) -> StreamInterface* { return &store; };
+    TestRecord a = MakeRecord(3);
+    MetaStream w;
+    ASSERT_TRUE(w.Open("thing.testrec", MetaStream::eMetaStream_Write));
+    ASSERT_TRUE(PerformMetaSerialize(&w, &a));
+    EXPECT_TRUE(w.Close());
+    EXPECT_FALSE(log.Contains("was not written completely"));
+    EXPECT_GT(store.FileSize(), 0);
+    GetObjectModelServices().mMetaStream = MetaStream::Services();
 }
 
 TEST(MetaStream, StoredLayoutThatContainsItselfEndsQuickly) {

@@ -15,6 +15,7 @@
 #include "Render/Q5RenderStateBlock.h"
 #include "Render/Q5SamplerStateBlock.h"
 #include "Render/RenderDevice.h"
+#include "Services/ConnectServices.h"
 
 std::vector<std::string> RenderContext::sErrors;
 
@@ -57,6 +58,7 @@ RenderContext::RenderContext(int width, int height, bool openGL2, const std::str
     config.mHeight = height;
     config.mbRefuseOpenGL2 = !openGL2;
     config.mCaptureDir = captureDir.c_str();
+    ConnectViewServices();   // the device reaches the view as in the engine
     mpView = EAGLView::initWithConfig(config);
     if (!mpView) return;
     auto debugCallback = Proc<void(GL_APIENTRY*)(GLDEBUGPROCKHR, const void*)>("glDebugMessageCallbackKHR");

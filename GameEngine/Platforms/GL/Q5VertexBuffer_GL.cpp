@@ -11,12 +11,16 @@
 #include "Platforms/GL/GLApi.h"
 #include "Render/Q5Texture.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderServices.h"
 
 namespace {
 
 unsigned int Bytes(int count, int stride) { return unsigned(count) * unsigned(stride); }
 
 bool CanMap() { return GLHasExtension("GL_OES_mapbuffer"); }
+
+// The view's GL version: dynamic buffers are streamed afresh on OpenGL ES 2.0.
+bool IsOpenGL2() { return GetRenderServices().mView.mIsOpenGL2(); }
 
 // Frees the buffer and gives it the new stream's shape; false when a count or
 // stride leaves nothing to store.
@@ -41,7 +45,7 @@ bool Q5VertexBuffer::CreateStream(int count, int stride, int type, int usage) {
     }
     Q5Texture::GLStorageScope scope;
     gGL.GenBuffers(1, &mGLBuffer);
-    if (usage != eVBUsage_Dynamic || !RenderDevice::sView.mIsOpenGL2()) {
+    if (usage != eVBUsage_Dynamic || !IsOpenGL2()) {
         gGL.BindBuffer(GL_ARRAY_BUFFER, mGLBuffer);
         RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, bytes, nullptr,
                                        usage == eVBUsage_Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
@@ -52,7 +56,7 @@ bool Q5VertexBuffer::CreateStream(int count, int stride, int type, int usage) {
 }
 
 bool Q5VertexBuffer::CreateStream(int count, int stride, int type, int usage, const void* data) {
-    const bool direct = data && usage != eVBUsage_Memory && (usage != eVBUsage_Dynamic || !RenderDevice::sView.mIsOpenGL2());
+    const bool direct = data && usage != eVBUsage_Memory && (usage != eVBUsage_Dynamic || !IsOpenGL2());
     if (!direct) {
         CreateStream(count, stride, type, usage);
         if (data && Lock()) {
@@ -96,7 +100,7 @@ bool Q5VertexBuffer::Lock(bool) {
     if (mbLocked) return true;
     const unsigned int bytes = Bytes(mNumVerts, mVertSize);
     gGL.BindBuffer(GL_ARRAY_BUFFER, mGLBuffer);
-    const bool fresh = mUsage == eVBUsage_Dynamic && RenderDevice::sView.mIsOpenGL2();
+    const bool fresh = mUsage == eVBUsage_Dynamic && IsOpenGL2();
     if (!CanMap()) {
         // The unlock uploads the whole copy.
         mpShadow = std::calloc(bytes, 1);
@@ -121,7 +125,7 @@ bool Q5VertexBuffer::Unlock() {
     bool unmapped = true;
     if (mpShadow) {
         const unsigned int bytes = Bytes(mNumVerts, mVertSize);
-        if (mUsage == eVBUsage_Dynamic && RenderDevice::sView.mIsOpenGL2())
+        if (mUsage == eVBUsage_Dynamic && IsOpenGL2())
             RenderDevice::AllocateGLBuffer(GL_ARRAY_BUFFER, bytes, mpShadow, GL_STREAM_DRAW);
         else
             gGL.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, mpShadow);
