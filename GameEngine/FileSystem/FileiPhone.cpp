@@ -148,6 +148,18 @@ int FileiPhone::Read(char* buffer, int count) {
     return done;
 }
 
+int FileiPhone::ReadSome(char* buffer, int count) {
+    // Buffered bytes or a moved position: the full read knows what to do.
+    if (mFd < 0 || count <= 0 || mBuffered > 0 || mPos != mFdPos) return Read(buffer, count);
+    ssize_t got;
+    do got = read(mFd, buffer, (size_t)count);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) return got < 0 ? -1 : 0;
+    mFdPos += got;
+    mPos = mFdPos;
+    return (int)got;
+}
+
 void (*FileiPhone::smpWriteHook)(FileiPhone&) = nullptr;
 
 int FileiPhone::Write(const char* buffer, int count) {

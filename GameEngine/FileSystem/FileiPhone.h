@@ -26,6 +26,9 @@ public:
     // Flushes pending writes first, so the size counts them.
     int64_t FileSize() override;
     int Read(char* buffer, int count) override;
+    // One read call from the descriptor (past the buffer): a file shorter than
+    // count comes whole, its end unconfirmed.
+    int ReadSome(char* buffer, int count) override;
     // pread on a file opened to read.
     int ReadAt(int64_t offset, char* buffer, int count) override;
     int Write(const char* buffer, int count) override;

@@ -381,24 +381,11 @@ public:
     bool Read(const String& name) {
         StreamInterface* file = MetaStream::OpenNamedFile(name, eFileMode_Read);
         if (!file) return false;
-        const int64_t size = file->FileSize();
-        bool ok = size >= 0 && size < INT32_MAX && !file->GetSymbolTable();
+        bool ok = !file->GetSymbolTable() && (file->Seek(0, eSeek_Begin) == 0 || file->Tell() == 0);
         if (ok) {
             mDebugStrings = file->HasDebugStrings();
             mBlocking = file->HasBlocking();
-            mSize = (int)size;
-            // Not zeroed: every byte is read before it is used.
-            Spare().Take(mpBytes, mCapacity);
-            if (mCapacity < mSize) {
-                mCapacity = std::max(1, mSize);
-                mpBytes.reset(new char[mCapacity]);
-            }
-            ok = file->Seek(0, eSeek_Begin) == 0 || file->Tell() == 0;
-            for (int done = 0; ok && done < mSize;) {
-                const int got = file->Read(mpBytes.get() + done, mSize - done);
-                ok = got > 0;
-                done += std::max(got, 0);
-            }
+            ok = ReadWhole(*file);
         }
         MetaStream::CloseNamedFile(file);
         mName = name;
@@ -430,6 +417,53 @@ public:
     }
 
 private:
+    // Room past a file's size, so that a save a little larger than the last
+    // still comes in one read.
+    static int Slack(int64_t size) { return (int)std::clamp<int64_t>(size / 8, 4096, 1 << 20); }
+
+    // Whether the bytes end as a save ends: its padding, or a picture's trailer.
+    bool EndsAsSave() const {
+        if (mSize < SaveLoadManager::kPaddingBytes) return false;
+        const char* tail = mpBytes.get() + mSize;
+        uint32_t magic = 0;
+        std::memcpy(&magic, tail - 4, 4);   // the file's bytes are little-endian, as this machine
+        if (magic == SaveLoadManager::kPictureMagic) return true;
+        const char* padding = tail - SaveLoadManager::kPaddingBytes;
+        return padding[0] == 0 && std::memcmp(padding, padding + 1, SaveLoadManager::kPaddingBytes - 1) == 0;
+    }
+
+    // The file from its start into the kept buffer. The buffer is as large as
+    // the last save read, with room to spare, so a save of about that size
+    // comes in one read call and needs no question about its size: a read
+    // that stops short with the bytes ending as a save ends is taken as the
+    // end. Otherwise the reads go on until one returns nothing, and the file's
+    // size is asked only when the buffer fills.
+    bool ReadWhole(StreamInterface& file) {
+        Spare().Take(mpBytes, mCapacity);
+        mSize = 0;
+        bool sized = false;
+        for (;;) {
+            if (mSize == mCapacity) {
+                // Full: the file is larger than the buffer, or just as large.
+                const int64_t size = sized ? (int64_t)mCapacity * 2 : file.FileSize();
+                sized = true;
+                const int64_t capacity = std::max<int64_t>(size, mSize) + Slack(size);
+                if (size < 0 || capacity >= INT32_MAX) return false;
+                // Not zeroed: every byte is read before it is used.
+                std::unique_ptr<char[]> grown(new char[(size_t)capacity]);
+                if (mSize) std::memcpy(grown.get(), mpBytes.get(), (size_t)mSize);
+                mpBytes = std::move(grown);
+                mCapacity = (int)capacity;
+            }
+            const int want = mCapacity - mSize;
+            const int got = file.ReadSome(mpBytes.get() + mSize, want);
+            if (got < 0) return false;
+            if (got == 0) return true;
+            mSize += got;
+            if (got < want && EndsAsSave()) return true;
+        }
+    }
+
     // The buffer of the last save read, kept for the next one: a large
     // allocation per load costs more than reading the file.
     struct SpareBuffer {

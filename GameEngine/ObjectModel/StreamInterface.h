@@ -35,6 +35,11 @@ public:
     virtual int Tell() = 0;
     virtual int64_t FileSize() = 0;
     virtual int Read(char* buffer, int count) = 0;
+    // Up to count bytes in as few calls to the system as the stream can: fewer
+    // than count may come before the end (a plain file gives what one read
+    // call returns), but 0 only at the end; negative on an error the stream
+    // tells apart from the end.
+    virtual int ReadSome(char* buffer, int count) { return Read(buffer, count); }
     virtual int Write(const char* buffer, int count) = 0;
     virtual String GetFilename() const = 0;
 

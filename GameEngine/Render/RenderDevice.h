@@ -85,6 +85,10 @@ public:
     static void HandleRollOff();
     static void ReleaseCursorObjects();
     static void DrawCursor();
+    // Whether DrawCursor's cursor is seen: shown by the game, a texture to
+    // draw, the window not showing the system's own, and inside the drawing
+    // area. The host hides the system pointer while it is.
+    static bool IsCursorDrawn();
     static bool BeginFrame();
     static void EndFrame();
     static bool BeginScene();

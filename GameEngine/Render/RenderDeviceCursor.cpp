@@ -89,6 +89,37 @@ void RenderDevice::ReleaseCursorObjects() {
     mpCurrRolledOnAgent = nullptr;
 }
 
+// Where the cursor's billboard goes for a cursor at `pos` (device pixels): the
+// drawing area's size and the billboard's lower left corner in it (pixels, y
+// upwards); false without an area.
+static bool PlaceCursor(CPoint pos, Vector2& size, Vector3& corner) {
+    CRect area;
+    if (RenderDevice::sbForceAspectRatio) {
+        area = RenderDevice::GetCurrentLogicalViewport();
+        pos.x -= area.left;
+        pos.y -= area.top;
+    } else if (!GetRenderServices().mDevice.mGetGameWindowRect(area)) {
+        return false;
+    }
+    const float w = float(area.Width()), h = float(area.Height());
+    const float x = std::clamp(float(pos.x), 0.0f, w), y = std::clamp(float(pos.y), 0.0f, h);
+    size = Vector2(w, h);
+    corner = Vector3(x + RenderDevice::mCursorOffsetX,
+                     h - y - RenderDevice::mCursorSize + RenderDevice::mCursorOffsetY, 0.0f);
+    return true;
+}
+
+bool RenderDevice::IsCursorDrawn() {
+    GameWindow* window = GameWindow::smpGameWin;
+    if (!mbDrawCursor || !window || window->IsSystemCursorShown() || !mhCursorTexture.GetObject()) return false;
+    // Clamped to the area's right edge, the cursor of a pointer at or past it
+    // (in the bar right of the picture) falls just outside and is not seen.
+    Vector2 area(0.0f, 0.0f);
+    Vector3 at;
+    return PlaceCursor(GameWindow::GetCursorPos(), area, at) && at.x < area.x && at.y < area.y &&
+           at.x + mCursorSize > 0.0f && at.y + mCursorSize > 0.0f;
+}
+
 void RenderDevice::DrawCursor() {
     if (!mbDrawCursor) return;
     GameWindow* window = GameWindow::smpGameWin;
@@ -103,18 +134,9 @@ void RenderDevice::DrawCursor() {
         HandleRollOff();
     }
     Q5Texture* texture = mhCursorTexture.GetObject();
-    if (!texture) return;
-    CRect area;
-    if (sbForceAspectRatio) {
-        area = GetCurrentLogicalViewport();
-        pos.x -= area.left;
-        pos.y -= area.top;
-    } else if (!GetRenderServices().mDevice.mGetGameWindowRect(area)) {
-        return;
-    }
-    const float w = float(area.Width()), h = float(area.Height());
-    const float x = std::clamp(float(pos.x), 0.0f, w), y = std::clamp(float(pos.y), 0.0f, h);
-    RenderUtility::RenderBillboard(texture, Vector2(w, h),
-                                   Vector3(x + mCursorOffsetX, h - y - mCursorSize + mCursorOffsetY, 0.0f),
-                                   Vector3(mCursorSize, mCursorSize, 1.0f), mCursorColor, kBlendAlphaTest);
+    Vector2 area(0.0f, 0.0f);
+    Vector3 corner;
+    if (!texture || !PlaceCursor(pos, area, corner)) return;
+    RenderUtility::RenderBillboard(texture, area, corner, Vector3(mCursorSize, mCursorSize, 1.0f), mCursorColor,
+                                   kBlendAlphaTest);
 }

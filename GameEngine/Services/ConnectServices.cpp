@@ -334,6 +334,7 @@ static void ConnectGame() {
 
 static void ConnectHost() {
     GetHostServices().mAlert.mSetSuspendGameLoop = [](bool suspend) { Apple_SetSuspendGameLoop(suspend); };
+    GetHostServices().mDisplay.mIsGameCursorDrawn = &RenderDevice::IsCursorDrawn;
 }
 
 // The modules built above the scene layer join its set-up order here.

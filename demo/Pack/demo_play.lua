@@ -2,7 +2,8 @@
 -- who used a control during the opening stays to play; without one the game
 -- ends after it. The left button (or a touch) walks the hero where it points,
 -- over the walk boxes: on the floor to that point, outside it to the nearest
--- point it can reach. The cursor names what it is over. The crate, the guide
+-- point it can reach. The engine draws the cursor, which names what it is
+-- over and takes the hotspot look there. The crate, the guide
 -- and the hero are hotspots (the hero's name only: a click on it is one on
 -- the floor below): the hero walks to the crate, faces it and says a line;
 -- walks to the guide and talks with it (the node-based dialog); walks to the
@@ -357,7 +358,10 @@ function DemoPlay(fromSave)
     ShaderSwapTexture("Guide", "demo_hero", "demo_crate")
     ShaderSwapTexture("Elder", "demo_hero", "demo_crate")
     LangSetCurLanguage(LanguageGetCurLanguage())
+    -- The engine draws the cursor from here on (the window's own pointer
+    -- stands aside), so the hotspot look shows where the player points.
     CursorSet("demo_cursor")
+    CursorHide(false)
     PropertySet(GetPreferences(), "Enable Subtitles", true)
     SubtitleSetCreateCallback("DemoOnPlaySubtitle")
     SubtitleSetDestroyCallback("DemoOnPlaySubtitleEnd")

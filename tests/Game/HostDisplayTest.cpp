@@ -1,7 +1,10 @@
 // Headless surface: a true ES 2.0 context (ES 1.1 when 2.0 is refused), an
 // off-screen framebuffer of the back-buffer size, and captured frames that hold what was drawn.
+#include "ScopedValue.h"
 #include "TestTempDir.h"
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <GLES2/gl2.h>
 
@@ -15,6 +18,7 @@
 #include "Platforms/Host/HostDisplay.h"
 #include "Shell/iPhone_Shell.h"
 #include "Platforms/Host/HostPNG.h"
+#include "Platforms/Host/HostServices.h"
 
 namespace fs = std::filesystem;
 
@@ -120,6 +124,44 @@ TEST(HostDisplay, UnwritableCaptureFolderIsReportedNotFatal) {
     ASSERT_TRUE(display);
     display->Present();
     EXPECT_EQ(display->GetPresentCount(), 1);
+}
+
+// One cursor on screen: the system pointer stands aside from the present of
+// a frame that holds the game's cursor, and comes back with the first one
+// without it. A window hands that to SDL (its off-screen video here: no
+// desktop needed), and gives the pointer back when it closes.
+TEST(HostDisplay, TheSystemPointerHidesWhileTheGameDrawsItsCursor) {
+    bool drawn = false;
+    ScopedValue<Service<bool()>> service(GetHostServices().mDisplay.mIsGameCursorDrawn, [&drawn] { return drawn; });
+    auto headless = MakeHeadless(8, 8);
+    ASSERT_TRUE(headless);
+    EXPECT_TRUE(headless->IsSystemPointerShown());
+    for (bool d : {true, true, false, true}) {
+        drawn = d;
+        headless->Present();
+        EXPECT_EQ(headless->IsSystemPointerShown(), !d);
+    }
+    headless.reset();
+
+    ScopedEnv video("SDL_VIDEODRIVER", "offscreen");
+    HostDisplayConfig config;
+    config.mWidth = 16;
+    config.mHeight = 16;
+    std::unique_ptr<HostDisplay> window(HostDisplay::Create(config));
+    if (!window) GTEST_SKIP() << "SDL has no off-screen video with OpenGL ES here";
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    for (bool d : {true, false, true}) {
+        drawn = d;
+        window->Present();
+        EXPECT_EQ(window->IsSystemPointerShown(), !d);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), d ? SDL_DISABLE : SDL_ENABLE);
+    }
+    // Closed with the game's cursor up: SDL's pointer is shown again (SDL
+    // keeps its mouse while another part of the program holds video).
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    window.reset();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(HostPNG, DamagedFileIsRefused) {

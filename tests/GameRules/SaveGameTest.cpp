@@ -836,6 +836,25 @@ TEST_F(SaveGameTest, ADamagedOrHostileSaveLeavesTheRunningGameAsItWas) {
     EXPECT_EQ(n, 1);
 }
 
+// A file that does what the one it wraps does; the folders below change a call or two.
+class WrappedFile : public FileInterface {
+public:
+    explicit WrappedFile(FileInterface* inner) : mpInner(inner) {}
+    ~WrappedFile() override { delete mpInner; }
+    bool Open(const String& n, int m, FileFlags f) override { return mpInner->Open(n, m, f); }
+    bool Close() override { return mpInner->Close(); }
+    int Seek(int o, int w) override { return mpInner->Seek(o, w); }
+    int Tell() override { return mpInner->Tell(); }
+    int64_t FileSize() override { return mpInner->FileSize(); }
+    int Read(char* b, int n) override { return mpInner->Read(b, n); }
+    int ReadSome(char* b, int n) override { return mpInner->ReadSome(b, n); }
+    int Write(const char* b, int n) override { return mpInner->Write(b, n); }
+    int Flush() override { return mpInner->Flush(); }
+
+protected:
+    FileInterface* mpInner;
+};
+
 // A user folder whose files fail at one write (counted from 1), at the flush,
 // the close, or the final move.
 class FailingDirectory : public DirectoryiPhone {
@@ -844,16 +863,10 @@ public:
     bool mFailFlush = false, mFailClose = false, mFailReplace = false;
     int  mWrites = 0;
 
-    class File : public FileInterface {
+    class File : public WrappedFile {
     public:
-        File(FileInterface* inner, FailingDirectory& dir) : mpInner(inner), mDir(dir) {}
-        ~File() override { delete mpInner; }
-        bool Open(const String& n, int m, FileFlags f) override { return mpInner->Open(n, m, f); }
+        File(FileInterface* inner, FailingDirectory& dir) : WrappedFile(inner), mDir(dir) {}
         bool Close() override { return mpInner->Close() && !mDir.mFailClose; }
-        int Seek(int o, int w) override { return mpInner->Seek(o, w); }
-        int Tell() override { return mpInner->Tell(); }
-        int64_t FileSize() override { return mpInner->FileSize(); }
-        int Read(char* b, int n) override { return mpInner->Read(b, n); }
         int Write(const char* b, int n) override {
             if (++mDir.mWrites == mDir.mFailWrite) return n / 2;
             return mpInner->Write(b, n);
@@ -861,7 +874,6 @@ public:
         int Flush() override { return mDir.mFailFlush ? -1 : mpInner->Flush(); }
 
     private:
-        FileInterface* mpInner;
         FailingDirectory& mDir;
     };
 
@@ -927,6 +939,68 @@ TEST_F(SaveGameTest, EachFailingWriteKeepsThePreviousSave) {
     int n = 0;
     EXPECT_TRUE(state->GetKeyValue(Symbol("N"), n, PropertySet::eSearchLocal));
     EXPECT_EQ(n, 1);
+}
+
+// A user folder whose files hand out at most a few bytes per read call, as a
+// file system may before a file's end.
+class PiecemealDirectory : public DirectoryiPhone {
+public:
+    static constexpr int kPiece = 97;
+
+    class File : public WrappedFile {
+    public:
+        using WrappedFile::WrappedFile;
+        int ReadSome(char* b, int n) override { return mpInner->ReadSome(b, std::min(n, kPiece)); }
+    };
+
+    FileInterface* OpenFile(const String& name, int mode) override {
+        FileInterface* inner = DirectoryiPhone::OpenFile(name, mode);
+        if (!inner || mode != eFileMode_Read) return inner;
+        File* file = new File(inner);
+        file->SetOwningDirectory(this);
+        return file;
+    }
+};
+
+// Saves far larger and far smaller than the one read before, and a save with
+// bytes after it, come back whole, whether a read call gives the whole file
+// or a few bytes of it.
+TEST_F(SaveGameTest, SavesOfAnySizeAreReadWholeHoweverTheFileHandsOutItsBytes) {
+    PropertySet* state = Runtime("state");
+    for (const bool piecemeal : {false, true}) {
+        if (piecemeal) {
+            PiecemealDirectory* dir = new PiecemealDirectory();
+            dir->Init(mpUser->GetDirectoryName(), false, eFileType_Ordinary);
+            mpFileSys->RemoveDirectory(mpUser);
+            mpFileSys->AddDirectory(dir, true);
+            mpFileSys->SetHomeDirectory(FileSysBase::eHome_User, dir);
+            delete mpUser;
+            mpUser = dir;
+        }
+        struct Case {
+            size_t      mTextBytes;
+            const char* mAfter;   // bytes appended to the file after the save
+        };
+        const Case cases[] = {{10, ""}, {200000, ""}, {10, ""}, {5000, ""}, {30000, "tail"},
+                              {10, "not a save's end"}, {300, ""}};
+        int round = 0;
+        for (const Case& c : cases) {
+            const std::string what = std::string(piecemeal ? "piecemeal " : "") + std::to_string(c.mTextBytes) +
+                                     " + " + std::to_string(std::strlen(c.mAfter));
+            std::string text(c.mTextBytes, 'a');
+            for (size_t i = 0; i < text.size(); i += 7) text[i] = char('b' + round % 20);
+            ++round;
+            state->SetKeyValue(Symbol("Text"), String(text.c_str()));
+            ASSERT_TRUE(SaveLoadManager::Save("sized")) << what;
+            if (*c.mAfter) WriteUserFile("sized.save", ReadUserFile("sized.save") + c.mAfter);
+            state->SetKeyValue(Symbol("Text"), String("changed"));
+            SaveLoadManager::Load("sized");
+            ASSERT_TRUE(SaveLoadManager::Update()) << what;
+            String loaded;
+            EXPECT_TRUE(state->GetKeyValue(Symbol("Text"), loaded, PropertySet::eSearchLocal)) << what;
+            EXPECT_EQ(std::string(loaded), text) << what;
+        }
+    }
 }
 
 // A save over an old one keeps the old file's access bits.

@@ -103,6 +103,35 @@ TEST_F(CursorTest, NothingWhileTheSystemCursorShowsOrWithoutATexture) {
     EXPECT_TRUE(mDraws.empty());
 }
 
+// The host hides the system pointer on this answer: it must say whether the
+// frame shows the cursor, or the player sees two cursors or none. Clamped to
+// the area's right or lower edge, the billboard lies just outside it.
+TEST_F(CursorTest, IsCursorDrawnAnswersWhetherTheFrameShowsTheCursor) {
+    struct Case { bool shown, systemCursor, texture; int x, y; bool seen; };
+    const Case cases[] = {
+        {true, false, true, 10, 10, true},    {false, false, true, 10, 10, false},
+        {true, true, true, 10, 10, false},    {true, false, false, 10, 10, false},
+        {true, false, true, -50, -50, true},  {true, false, true, 478, 319, true},
+        {true, false, true, 479, 100, false}, {true, false, true, 900, 100, false},
+        {true, false, true, 100, 5000, true},   // its top row shows at the foot
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shown << c.systemCursor << c.texture << " at " << c.x << ", " << c.y);
+        mDraws.clear();
+        PointAt(c.x, c.y);
+        RenderDevice::mbDrawCursor = c.shown;
+        mpWindow->ShowCursor(c.systemCursor);
+        RenderDevice::SetCursorTexture(c.texture ? Handle<Q5Texture>("arrow.d3dtx") : Handle<Q5Texture>());
+        RenderDevice::DrawCursor();
+        EXPECT_EQ(RenderDevice::IsCursorDrawn(), c.seen);
+        if (c.seen) {
+            EXPECT_EQ(mDraws.size(), 1u);
+        } else if (!c.shown || c.systemCursor || !c.texture) {
+            EXPECT_TRUE(mDraws.empty());
+        }
+    }
+}
+
 TEST_F(CursorTest, RollingOnSwitchesToTheRolloverSettingsAndBack) {
     Agent* door = Door();
     RenderDevice::HandleRollOn(door);

@@ -253,6 +253,17 @@ int FrameOf(const std::string& log, const std::string& line) {
     return num == std::string::npos ? -1 : std::atoi(log.c_str() + num + 9);
 }
 
+// Capture n of a run's frames folder, and it read as RGBA rows, top row first.
+fs::path CaptureFile(const fs::path& frames, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%06d.png", n);
+    return frames / name;
+}
+
+bool ReadCapture(const fs::path& frames, int n, int& w, int& h, std::vector<unsigned char>& rgba) {
+    return HostPNG_Read(String(CaptureFile(frames, n).string()), w, h, rgba);
+}
+
 // The hero's pixels in a capture (its texture is the only blue of the scene):
 // how many, their centre, the top and bottom rows, where its feet stand (the
 // mean x of its bottom fifth of rows) and the lean of the figure (the mean x
@@ -267,10 +278,8 @@ struct Figure {
 Figure HeroIn(const fs::path& frames, int n) {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame%06d.png", n);
     Figure f;
-    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return f;
+    if (!ReadCapture(frames, n, w, h, rgba)) return f;
     std::vector<std::pair<int, int>> blue;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -324,16 +333,71 @@ struct TextBand {
     int Height() const { return bottom - top; }
 };
 
+// The demo's two cursor looks (demo_scene.txt), drawn over everything once
+// the player's turn has begun: the crate's checker, (230, 170, 90) and (150,
+// 90, 40), unlit as a 20-pixel square; over a hotspot tinted (1, 0.8, 0.3) as
+// a 32-pixel one. The lit crate of the scene never shows these very colours.
+struct CursorLook {
+    const char* name;
+    int size;
+    std::array<std::array<int, 3>, 2> colours;
+};
+const CursorLook kPlainCursor{"plain", 20, {{{230, 170, 90}, {150, 90, 40}}}};
+const CursorLook kHotspotCursor{"hotspot", 32, {{{230, 136, 27}, {150, 72, 12}}}};
+
+bool IsLookPixel(const CursorLook& look, const unsigned char* p) {
+    for (const auto& c : look.colours)
+        if (std::abs(p[0] - c[0]) <= 4 && std::abs(p[1] - c[1]) <= 4 && std::abs(p[2] - c[2]) <= 4) return true;
+    return false;
+}
+
+bool IsCursorPixel(const unsigned char* p) { return IsLookPixel(kPlainCursor, p) || IsLookPixel(kHotspotCursor, p); }
+
+// Some pixels of a capture: how many and their box (right < left: none).
+struct PixelBox {
+    int pixels = 0;
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+
+// The box of a capture's pixels that `lit` picks, and how many they are.
+template <class Lit>
+PixelBox BoxIn(const fs::path& frames, int n, Lit lit) {
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    PixelBox b;
+    if (!ReadCapture(frames, n, w, h, rgba)) return b;
+    b.left = w;
+    b.top = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!lit(&rgba[(size_t(y) * w + x) * 4])) continue;
+            ++b.pixels;
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+}
+
+PixelBox CursorIn(const fs::path& frames, int n, const CursorLook& look) {
+    return BoxIn(frames, n, [&look](const unsigned char* p) { return IsLookPixel(look, p); });
+}
+
+// The pixels that are not black.
+PixelBox LitIn(const fs::path& frames, int n) {
+    return BoxIn(frames, n, [](const unsigned char* p) { return p[0] + p[1] + p[2] > 0; });
+}
+
 // Glyph pixels in rows [first(h), last(h)) of a capture, as a band of lines
-// (runs of glyph rows apart by more than a few empty rows).
+// (runs of glyph rows apart by more than a few empty rows). The cursor's
+// checker is no glyph, wherever the pointer stands.
 template <class Rows, class Glyph>
 TextBand GlyphBandIn(const fs::path& frames, int n, Rows rows, Glyph glyph) {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame%06d.png", n);
     TextBand b;
-    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return b;
+    if (!ReadCapture(frames, n, w, h, rgba)) return b;
     b.left = w;
     b.top = h;
     int lastRow = -100;
@@ -341,7 +405,8 @@ TextBand GlyphBandIn(const fs::path& frames, int n, Rows rows, Glyph glyph) {
     for (int y = first; y < last; ++y) {
         bool row = false;
         for (int x = 0; x < w; ++x) {
-            if (glyph(&rgba[(size_t(y) * w + x) * 4])) {
+            const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
+            if (glyph(p) && !IsCursorPixel(p)) {
                 ++b.pixels;
                 row = true;
                 b.left = std::min(b.left, x);
@@ -368,9 +433,7 @@ TextBand TextIn(const fs::path& frames, int n) {
 int CheckerPixelsIn(const fs::path& frames, int n) {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame%06d.png", n);
-    if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return -1;
+    if (!ReadCapture(frames, n, w, h, rgba)) return -1;
     int count = 0;
     for (int y = h / 2; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -495,9 +558,7 @@ TEST_F(DemoGame, BendsTheHeroWhileItWaves) {
     auto topOfFigure = [&](int n) {
         std::vector<unsigned char> rgba;
         int w = 0, h = 0;
-        char name[32];
-        std::snprintf(name, sizeof name, "frame%06d.png", n);
-        if (!HostPNG_Read(String((frames / name).string()), w, h, rgba)) return -1;
+        if (!ReadCapture(frames, n, w, h, rgba)) return -1;
         for (int y = 0; y < h; ++y)
             for (int x = w * 2 / 3; x < w; ++x) {
                 const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
@@ -733,7 +794,9 @@ TEST(DemoPlay, ThePlayerWalksWhereTheyClick) {
     EXPECT_EQ(run.log.find("[ScriptError]"), std::string::npos) << run.log;
     ASSERT_NE(run.log.find("demo: the player's turn at frame"), std::string::npos) << run.log;
     // The first walk: to the floor point under the click at (407, 271); the
-    // hero's feet stand at that pixel once it has arrived, far from where it started.
+    // hero's feet stand at that pixel once it has arrived, far from where it
+    // started. The cursor stays at the click and hides the feet's right side
+    // from that row down: the figure's lowest pixels meet its top left corner.
     const size_t sentAt = run.log.find("demo: the hero walks to");
     ASSERT_NE(sentAt, std::string::npos) << run.log;
     const int sent = FrameOf(run.log.substr(sentAt), "demo: the hero walks to"),
@@ -747,6 +810,10 @@ TEST(DemoPlay, ThePlayerWalksWhereTheyClick) {
     EXPECT_NEAR(after.feet, 407.0, 15.0);
     EXPECT_NEAR(after.bottom, 271.0, 15.0);
     EXPECT_GT(std::abs(before.feet - after.feet), 60.0);
+    const PixelBox cursor = CursorIn(frames, there + 20 + kSplashFrames, kPlainCursor);
+    ASSERT_GT(cursor.pixels, 0);
+    EXPECT_NEAR(after.bottom, cursor.top, 3.0);
+    EXPECT_NEAR(after.feet, cursor.left, 8.0);
     // A click behind the floor walks to the nearest point of its back edge (z = 0.9).
     const size_t edge = run.log.find("demo: click on the floor", run.log.find("demo: the hero arrived at", sentAt));
     ASSERT_NE(edge, std::string::npos) << run.log;
@@ -784,6 +851,91 @@ TEST(DemoPlay, HotspotsNameThemselvesAndAct) {
         EXPECT_GT(title.pixels, 200);
         EXPECT_EQ(title.lines, 1);
     }
+}
+
+// Where the scripted input puts the pointer (a finger landing or moving, or a
+// hover): its tick and window pixel.
+struct PointerAt {
+    int tick, x, y;
+};
+
+std::vector<PointerAt> PointerMoves(const fs::path& input) {
+    std::vector<PointerAt> out;
+    std::istringstream lines(ReadTestFile(input));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        PointerAt p{};
+        std::string kind;
+        if (line.empty() || line[0] == '#' || !(words >> p.tick >> kind)) continue;
+        if ((kind == "down" || kind == "move" || kind == "hover") && words >> p.x >> p.y) out.push_back(p);
+    }
+    return out;
+}
+
+TEST(DemoPlay, TheEngineDrawsTheCursorWhereThePointerIsInTheHotspotLookOverOne) {
+    const PlayRun& run = Play();
+    ASSERT_EQ(run.code, 0) << run.log;
+    const fs::path frames = run.dir / "frames";
+    const int turn = FrameOf(run.log, "demo: the player's turn at frame");
+    ASSERT_GT(turn, 0) << run.log;
+    const std::vector<PointerAt> moves = PointerMoves(kPack.parent_path() / "input-play.txt");
+    ASSERT_GT(moves.size(), 10u);
+    // The first capture from `tick` on (a tick that shows nothing new has none).
+    auto captureFrom = [&](int tick) {
+        for (int n = tick; n < tick + 10; ++n)
+            if (fs::exists(CaptureFile(frames, n))) return n;
+        return -1;
+    };
+    // The picture's columns: those the splash screen fills (the bars beside it stay black).
+    const PixelBox picture = LitIn(frames, kSplashFrames / 2);
+    ASSERT_GT(picture.right - picture.left, 300);
+    int plain = 0, hotspot = 0, outside = 0;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const PointerAt& m = moves[i];
+        // Where the pointer rests ten refreshes on (the next move comes later).
+        if (i + 1 < moves.size() && moves[i + 1].tick <= m.tick + 10) continue;
+        SCOPED_TRACE(testing::Message() << "pointer at (" << m.x << ", " << m.y << ") from tick " << m.tick);
+        const int n = captureFrom(m.tick + 10);
+        ASSERT_GT(n, 0);
+        const PixelBox p = CursorIn(frames, n, kPlainCursor), h = CursorIn(frames, n, kHotspotCursor);
+        if (n < turn + kSplashFrames) {
+            // The opening: the window's own pointer shows, the engine draws none.
+            EXPECT_EQ(p.pixels + h.pixels, 0);
+            continue;
+        }
+        // One look, a whole square (nothing drawn over it) whose top left corner
+        // is one pixel right of the pointer and one above it, kept to the
+        // picture: a pointer in the bar left of it puts the cursor at the
+        // picture's left edge; in the bar right of it (or its last column) the
+        // cursor falls outside, and the window shows its own pointer there.
+        const int left = std::max(m.x, picture.left) + 1;
+        if (left > picture.right) {
+            EXPECT_EQ(p.pixels + h.pixels, 0);
+            ++outside;
+            continue;
+        }
+        ASSERT_NE(p.pixels > 0, h.pixels > 0) << p.pixels << " plain, " << h.pixels << " hotspot pixels";
+        const CursorLook& look = p.pixels > 0 ? kPlainCursor : kHotspotCursor;
+        const PixelBox& b = p.pixels > 0 ? p : h;
+        (p.pixels > 0 ? plain : hotspot) += 1;
+        SCOPED_TRACE(look.name);
+        EXPECT_EQ(b.left, left);
+        EXPECT_EQ(b.top, m.y - 1);
+        EXPECT_EQ(b.right, std::min(left + look.size - 1, picture.right));
+        EXPECT_EQ(b.bottom, std::min(m.y + look.size - 2, 319));
+        EXPECT_EQ(b.pixels, (b.right - b.left + 1) * (b.bottom - b.top + 1));
+    }
+    EXPECT_GT(plain, 3);
+    EXPECT_GT(hotspot, 3);
+    EXPECT_EQ(outside, 1);   // the click at the floor's far corner
+    // The crate the pointer was dragged onto takes the hotspot look; the floor
+    // where the first walk was sent, the plain one.
+    const int hover = FrameOf(run.log, "demo: rollover \"A wooden crate\"") + kSplashFrames;
+    EXPECT_EQ(CursorIn(frames, captureFrom(hover + 15), kHotspotCursor).pixels, 32 * 32);
+    EXPECT_EQ(CursorIn(frames, captureFrom(hover + 15), kPlainCursor).pixels, 0);
+    const int sent = FrameOf(run.log, "demo: the hero walks to") + kSplashFrames;
+    EXPECT_EQ(CursorIn(frames, captureFrom(sent + 10), kPlainCursor).pixels, 20 * 20);
 }
 
 TEST(DemoPlay, DialogChoicesShowAndArePicked) {

@@ -6,6 +6,7 @@
 
 #include "Foundation/ConsoleBase.h"
 #include "Platforms/Host/HostPNG.h"
+#include "Platforms/Host/HostServices.h"
 
 // The framebuffer-object entry points have the same enums on ES 2.0 and on
 // ES 1.1's OES extension; only their names differ.
@@ -82,6 +83,12 @@ void HostDisplay::DestroyFramebuffer() {
 }
 
 void HostDisplay::Present() {
+    // One cursor on screen: the system's pointer stands aside for the game's.
+    const bool pointer = !GetHostServices().mDisplay.mIsGameCursorDrawn();
+    if (pointer != mbSystemPointerShown) {
+        mbSystemPointerShown = pointer;
+        ShowSystemPointer(pointer);
+    }
     ++mPresentCount;
     const int number = mpFrameNumber ? mpFrameNumber() : mPresentCount;
     if (!mCaptureDir.empty()) Capture(number);

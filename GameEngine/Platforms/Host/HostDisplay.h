@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Foundation/Service.h"
 #include "Foundation/String.h"
 #include "Platforms/Host/HostEvent.h"
 
@@ -18,12 +19,18 @@ struct HostDisplayConfig {
 
 class HostDisplay {
 public:
+    // What the display needs of the layers above, filled in by ConnectServices.
+    struct Services {
+        Service<bool()> mIsGameCursorDrawn;   // RenderDevice::IsCursorDrawn
+    };
+
     // Null when no context can be created or made current (the reason is logged).
     static HostDisplay* Create(const HostDisplayConfig& config);
     virtual ~HostDisplay();
 
     virtual bool MakeCurrent() = 0;
-    // Shows the finished frame (a vsync swap in a window) and captures it.
+    // Shows the finished frame (a vsync swap in a window) and captures it; the
+    // system pointer is hidden while the frame holds the game's own cursor.
     void Present();
     // Appends the pointer and window events since the last call, in order.
     virtual void PollEvents(std::vector<HostEvent>& out) = 0;
@@ -35,6 +42,8 @@ public:
     int      GetWidth() const { return mWidth; }
     int      GetHeight() const { return mHeight; }
     int      GetPresentCount() const { return mPresentCount; }
+    // Whether the system's pointer shows over the surface (from the last present).
+    bool     IsSystemPointerShown() const { return mbSystemPointerShown; }
     // Called at each present; its answer numbers the capture of that frame
     // (without one, the present count does).
     void     SetFrameNumbering(int (*number)()) { mpFrameNumber = number; }
@@ -45,6 +54,8 @@ public:
 protected:
     explicit HostDisplay(const HostDisplayConfig& config);
     virtual void SwapBuffers() = 0;
+    // Shows or hides the system's pointer; a headless surface has none.
+    virtual void ShowSystemPointer(bool) {}
     // Looks up the framebuffer-object calls (the OES names on ES 1.1); false when absent.
     bool ResolveFramebufferCalls(void* (*procAddress)(const char*));
     // Framebuffer object with an RGBA8 colour and a 16-bit depth renderbuffer.
@@ -64,6 +75,7 @@ private:
     unsigned mColorRenderbuffer = 0;
     unsigned mDepthRenderbuffer = 0;
     int      mPresentCount = 0;
+    bool     mbSystemPointerShown = true;
     int    (*mpFrameNumber)() = nullptr;
     void   (*mpBindFramebuffer)(unsigned, unsigned) = nullptr;
     void   (*mpDeleteFramebuffers)(int, const unsigned*) = nullptr;

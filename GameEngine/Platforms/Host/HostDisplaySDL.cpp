@@ -25,6 +25,7 @@ public:
 
 protected:
     void SwapBuffers() override { SDL_GL_SwapWindow(mpWindow); }
+    void ShowSystemPointer(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 private:
     bool CreateContext(int major, int minor);
@@ -54,6 +55,8 @@ int FingersOfKey(SDL_Keycode key) {
 }  // namespace
 
 HostDisplaySDL::~HostDisplaySDL() {
+    // The desktop gets its pointer back whatever the game left hidden.
+    SDL_ShowCursor(SDL_ENABLE);
     if (mContext) SDL_GL_DeleteContext(mContext);
     if (mpWindow) SDL_DestroyWindow(mpWindow);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "Platforms/Host/AppleLayer.h"
+#include "Platforms/Host/HostDisplay.h"
 
 struct HostServices {
     QVN_AlertDelegate::Services mAlert;
+    HostDisplay::Services       mDisplay;
 };
 
 inline HostServices& GetHostServices() {
