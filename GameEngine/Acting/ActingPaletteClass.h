@@ -62,6 +62,7 @@ public:
     static void DeleteAllPaletteClassStatus();
     // Deletes the finished statuses (state 5), keeping the order of the others.
     static void Update();
+    // Entries may be added through it, never erased: a lookup index points at them.
     static std::map<String, StatusArray>& GetStatusMap() { return msPaletteClassStatusMap; }
 
     // ---- Storage
@@ -88,6 +89,10 @@ public:
 
         PaletteClassStatus() = default;
         ~PaletteClassStatus() override;
+        // From one pool: the statuses every frame walks lie together, and a
+        // status made for a change of mood takes the place of one that ended.
+        static void* operator new(size_t size);
+        static void operator delete(void* block);
 
         void PeriodicCall() override { Update(); }
         void Update();
@@ -142,6 +147,8 @@ public:
 private:
     void CopyContents(const ActingPaletteClass& other);
     static PaletteClassStatus* NewStatus(const String& agentName, PaletteClassStatus* active);
+    // The agent's entry of the status map, or null; made on request.
+    static StatusArray* FindStatuses(const String& agentName, bool create);
     static bool StopActive(PaletteClassStatus* active);
 
     static std::map<String, StatusArray> msPaletteClassStatusMap;

@@ -5,12 +5,15 @@
 
 #include <cmath>
 #include <set>
+#include <string_view>
 
 #include "Acting/Acting.h"
 #include "Animation/ChoreInst.h"
 #include "Acting/ActorAgentMapper.h"
 #include "Acting/StyleGuide.h"
 #include "Animation/AnimationManager.h"
+#include "Containers/FlatKeyTable.h"
+#include "Foundation/GPool.h"
 #include "Foundation/ConsoleBase.h"
 #include "Game/GameEngine.h"
 #include "Movement/WalkAnimator.h"
@@ -23,6 +26,39 @@ using Status = ActingPaletteClass::PaletteClassStatus;
 // visits only them. (Defined before the map, whose statuses it outlives.)
 static std::set<String> sFinishedAgents;
 std::map<String, ActingPaletteClass::StatusArray> ActingPaletteClass::msPaletteClassStatusMap;
+
+// The status map's entries by a hash of the agent name (case kept, as the
+// map's order): a lookup reads one slot and the entry, where the map
+// compares names down a tree of nodes spread over the heap.
+using StatusEntry = std::pair<const String, ActingPaletteClass::StatusArray>;
+static FlatKeyTable<StatusEntry> sStatusIndex;
+
+static uint64_t NameKey(const String& name) { return std::hash<std::string_view>()(std::string_view(name)); }
+
+ActingPaletteClass::StatusArray* ActingPaletteClass::FindStatuses(const String& agentName, bool create) {
+    const uint64_t key = NameKey(agentName);
+    if (StatusEntry* e = sStatusIndex.Find(key); e && e->first == agentName) return &e->second;
+    // Entries made through the map itself, and names sharing a hash, are found the long way.
+    auto it = msPaletteClassStatusMap.find(agentName);
+    if (it == msPaletteClassStatusMap.end()) {
+        if (!create) return nullptr;
+        it = msPaletteClassStatusMap.emplace(agentName, StatusArray()).first;
+    }
+    if (!sStatusIndex.Find(key)) sStatusIndex.Set(key, &*it);
+    return &it->second;
+}
+
+static GPool& StatusPool() {
+    // Never destroyed: statuses may go during static teardown.
+    static GPool* sPool = new GPool(false, "PaletteClassStatus", (int)sizeof(Status), 256, 256);
+    return *sPool;
+}
+
+void* Status::operator new(size_t size) { return StatusPool().Alloc((int)size, "PaletteClassStatus"); }
+
+void Status::operator delete(void* block) {
+    if (block) StatusPool().Free(block);
+}
 
 static bool IsMinusOne(float v) { return v >= -1.000001f && v <= -0.999999f; }
 
@@ -222,7 +258,7 @@ bool ActingPaletteClass::StopActive(Status* active) {
 
 Status* ActingPaletteClass::NewStatus(const String& agentName, Status* active) {
     PaletteClassMonitor::Get();
-    StatusArray& statuses = msPaletteClassStatusMap[agentName];
+    StatusArray& statuses = *FindStatuses(agentName, true);
     statuses.push_back(std::make_unique<Status>());
     Status* s = statuses.back().get();
     s->mAgentName = agentName;
@@ -271,8 +307,8 @@ bool ActingPaletteClass::AgentTransitionPaletteClassManual(const String& agentNa
 }
 
 bool ActingPaletteClass::GetAgentActivePaletteClassStatus(const String& agentName, PaletteClassStatus** result) {
-    auto it = msPaletteClassStatusMap.find(agentName);
-    *result = it == msPaletteClassStatusMap.end() || it->second.empty() ? nullptr : it->second.back().get();
+    const StatusArray* statuses = FindStatuses(agentName, false);
+    *result = !statuses || statuses->empty() ? nullptr : statuses->back().get();
     return *result != nullptr;
 }
 
@@ -304,6 +340,7 @@ void ActingPaletteClass::TerminateActivePaletteClasses(int dialogInstanceID) {
 void ActingPaletteClass::DeleteAllPaletteClassStatus() {
     std::map<String, StatusArray> all;
     all.swap(msPaletteClassStatusMap);
+    sStatusIndex.Clear();
     for (auto& [agent, statuses] : all) statuses.clear();
     sFinishedAgents.clear();
 }
@@ -314,9 +351,9 @@ void ActingPaletteClass::Update() {
     std::set<String> agents;
     agents.swap(sFinishedAgents);
     for (const String& name : agents) {
-        auto it = msPaletteClassStatusMap.find(name);
-        if (it == msPaletteClassStatusMap.end()) continue;
-        StatusArray& statuses = it->second;
+        StatusArray* found = FindStatuses(name, false);
+        if (!found) continue;
+        StatusArray& statuses = *found;
         // Take the finished ones out first: their destructors may reach the others.
         StatusArray finished;
         for (auto& s : statuses)

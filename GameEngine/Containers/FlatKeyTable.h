@@ -2,7 +2,8 @@
 // reads one or two neighbouring slots wherever the pointed-to objects lie,
 // where a node-based hash map reads a bucket and a node scattered over the
 // heap. Null pointers are not stored (they mark free slots); setting a key
-// again replaces its pointer.
+// again replaces its pointer. Erasing shifts the entries after it back, so
+// lookups never meet holes and the table keeps no tombstones.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,29 @@ public:
             if (!s.second) return nullptr;
             if (s.first == key) return s.second;
         }
+    }
+    // False when the key is absent. A table far emptier than its slots
+    // shrinks, so a scene that once held many entries gives the memory back.
+    bool Erase(uint64_t key) {
+        if (mSlots.empty()) return false;
+        const size_t mask = mSlots.size() - 1;
+        size_t hole = Home(key);
+        for (;; hole = (hole + 1) & mask) {
+            if (!mSlots[hole].second) return false;
+            if (mSlots[hole].first == key) break;
+        }
+        for (size_t j = (hole + 1) & mask; mSlots[j].second; j = (j + 1) & mask) {
+            // An entry stays when its home lies cyclically in (hole, j].
+            const size_t home = Home(mSlots[j].first);
+            const bool stays = hole < j ? (hole < home && home <= j) : (hole < home || home <= j);
+            if (stays) continue;
+            mSlots[hole] = mSlots[j];
+            hole = j;
+        }
+        mSlots[hole] = Slot{0, nullptr};
+        --mCount;
+        if (mSlots.size() > 64 && mCount * 8 < mSlots.size()) Rehash(mSlots.size() / 4);
+        return true;
     }
     size_t Size() const { return mCount; }
 

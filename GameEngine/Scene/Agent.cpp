@@ -24,7 +24,7 @@ static Scene::Services& Above() { return GetSceneServices().mScene; }
 
 LinkedListBase<Agent, 0> Agent::msAgentList;
 LinkedListBase<Agent, 1> Agent::msNewAgentList;
-std::unordered_map<Symbol, Agent*> Agent::msAgentMap;
+FlatKeyTable<Agent> Agent::msAgentMap;
 IntrusiveSet<Agent::WaitingKey, Agent, AgentTagWaiting> Agent::msWaitingAgents;
 const String Agent::kRuntimeVisibilityKey = "Runtime: Visible";
 
@@ -60,31 +60,32 @@ Ptr<Agent> Agent::AllocateAgent(const String& name, Scene* scene) {
 }
 
 bool Agent::InAgentMap() const {
-    const auto it = msAgentMap.find(mNameSymbol);
-    return it != msAgentMap.end() && it->second == this;
+    return msAgentMap.Find(mNameSymbol.GetCRC()) == this;
 }
 
 void Agent::JoinAgentMap() {
-    if (msAgentMap.try_emplace(mNameSymbol, this).second) return;
+    if (!msAgentMap.Find(mNameSymbol.GetCRC())) {
+        msAgentMap.Set(mNameSymbol.GetCRC(), this);
+        return;
+    }
     mWaitingKey.mName = mNameSymbol;
     msWaitingAgents.insert_unique(*this);
 }
 
 // An agent leaving the map hands its name to the oldest live agent that shares it.
 void Agent::LeaveAgentMap() {
-    const auto it = msAgentMap.find(mNameSymbol);
-    if (it == msAgentMap.end() || it->second != this) {
+    if (msAgentMap.Find(mNameSymbol.GetCRC()) != this) {
         if (IntrusiveSetHook<AgentTagWaiting>::is_linked()) msWaitingAgents.erase(*this);
         return;
     }
     auto next = msWaitingAgents.lower_bound(WaitingKey{mNameSymbol, 0});
     if (next == msWaitingAgents.end() || !(next->mNameSymbol == mNameSymbol)) {
-        msAgentMap.erase(it);
+        msAgentMap.Erase(mNameSymbol.GetCRC());
         return;
     }
     Agent& heir = *next;
     msWaitingAgents.erase(heir);
-    it->second = &heir;
+    msAgentMap.Set(mNameSymbol.GetCRC(), &heir);
 }
 
 Agent::~Agent() {
@@ -113,8 +114,7 @@ void Agent::FreeAgent(Ptr<Agent>& agent) {
 }
 
 Agent* Agent::FindAgent(const Symbol& name) {
-    const auto it = msAgentMap.find(name);
-    return it == msAgentMap.end() ? nullptr : it->second;
+    return msAgentMap.Find(name.GetCRC());
 }
 
 // ---- Set-up
@@ -268,7 +268,9 @@ void Agent::HideChildren(bool hide, Node* node) {
 
 void Agent::SetName(const String& name) {
     Scene::AgentInfo* info = mpScene ? mpScene->FindAgentInfoOf(this) : nullptr;
-    if (info && info->is_linked()) info->unlink();
+    // The record's index slot is keyed by the name Symbol: a change of case keeps it.
+    const bool reindex = info && !(Symbol(name) == info->mAgentNameSymbol);
+    if (reindex) mpScene->UnindexAgentInfo(info);
     // A change of case only keeps the agent's place in the map.
     const bool sameKey = Symbol(name) == mNameSymbol && InAgentMap();
     if (!sameKey) LeaveAgentMap();
@@ -280,7 +282,7 @@ void Agent::SetName(const String& name) {
     mNameSymbol = Symbol(name);
     mpNode->mName = mNameSymbol;
     if (!sameKey) JoinAgentMap();
-    if (info) mpScene->IndexAgentInfo(info);
+    if (reindex) mpScene->IndexAgentInfo(info);
 }
 
 // ---- Nodes and properties

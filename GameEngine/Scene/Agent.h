@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "Containers/Callbacks.h"
+#include "Containers/FlatKeyTable.h"
 #include "Containers/IntrusiveSet.h"
 #include "Containers/LinkedListBase.h"
 #include "Containers/Ptr.h"
@@ -73,7 +74,8 @@ public:
     static LinkedListBase<Agent, 0> msAgentList;
     static LinkedListBase<Agent, 1> msNewAgentList;
     // Live agents by name Symbol; of agents sharing a name, the oldest.
-    static std::unordered_map<Symbol, Agent*> msAgentMap;
+    // Agents by name Symbol, flat: joining and leaving cost the same at any count.
+    static FlatKeyTable<Agent> msAgentMap;
     // The live agents whose name another holds in the map, by name and age:
     // the first under a name takes the map's place when its holder leaves.
     struct WaitingKey {

@@ -77,7 +77,7 @@ bool Scene::AgentInfo::IsTransient() const {
     return transient;
 }
 
-Scene::AgentInfo* Scene::FindAgentInfo(const Symbol& name) { return mAgentIndex.FindElement(name); }
+Scene::AgentInfo* Scene::FindAgentInfo(const Symbol& name) { return mAgentIndex.Find(name.GetCRC()); }
 
 Scene::AgentInfo* Scene::FindAgentInfoOf(const Agent* agent) {
     if (!agent) return nullptr;
@@ -89,27 +89,32 @@ Scene::AgentInfo* Scene::FindAgentInfoOf(const Agent* agent) {
 }
 
 void Scene::IndexAgentInfo(AgentInfo* info) {
-    if (!mAgentIndex.insert_unique(*info).second) ++mNumUnindexedAgentInfos;
+    if (FindAgentInfo(info->mAgentNameSymbol)) ++mNumUnindexedAgentInfos;
+    else mAgentIndex.Set(info->mAgentNameSymbol.GetCRC(), info);
 }
 
-void Scene::RemoveAgentInfo(AgentInfo* info) {
+void Scene::UnindexAgentInfo(AgentInfo* info) {
     const Symbol name = info->mAgentNameSymbol;
-    const bool indexed = info->is_linked();
-    mAgentList.remove(info);
-    delete info;
-    if (!indexed) {
+    if (FindAgentInfo(name) != info) {
         if (mNumUnindexedAgentInfos > 0) --mNumUnindexedAgentInfos;
         return;
     }
+    mAgentIndex.Erase(name.GetCRC());
     // A record that shared the name (in another case) takes over the index
     // slot; without such records there is nothing to look for.
-    if (mNumUnindexedAgentInfos == 0 || FindAgentInfo(name)) return;
+    if (mNumUnindexedAgentInfos == 0) return;
     for (AgentInfo* r : mAgentList)
-        if (r->mAgentNameSymbol == name && !r->is_linked()) {
+        if (r != info && r->mAgentNameSymbol == name) {
             --mNumUnindexedAgentInfos;
             IndexAgentInfo(r);
             return;
         }
+}
+
+void Scene::RemoveAgentInfo(AgentInfo* info) {
+    UnindexAgentInfo(info);
+    mAgentList.remove(info);
+    delete info;
 }
 
 void Scene::InsertAgentInfo(const String& name, const String& before) {

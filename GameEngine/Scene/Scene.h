@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Containers/DCArray.h"
-#include "Containers/IntrusiveSet.h"
+#include "Containers/FlatKeyTable.h"
 #include "Containers/LinkedListBase.h"
 #include "Foundation/Color.h"
 #include "Foundation/Service.h"
@@ -35,10 +35,8 @@ class WalkBoxes;
 
 class Scene : public WeakPointerID, public ListNode<Scene, 0> {
 public:
-    struct AgentInfoTagByName;
-
     // One record per agent name: the agent's scene properties and, once made, the agent.
-    struct AgentInfo : public ListNode<AgentInfo, 0>, public IntrusiveSetHook<AgentInfoTagByName> {
+    struct AgentInfo : public ListNode<AgentInfo, 0> {
         AgentInfo() = default;
         AgentInfo(const AgentInfo&) = delete;
         AgentInfo& operator=(const AgentInfo&) = delete;
@@ -64,9 +62,6 @@ public:
         PropertySet         mAgentSceneProps;
         Handle<PropertySet> mhRuntimeProps;
         Handle<Scene>       mhSourceScene;
-    };
-    struct AgentInfoTagByName {
-        static const Symbol& GetKey(const AgentInfo& r) { return r.mAgentNameSymbol; }
     };
 
     struct AddSceneInfo {
@@ -178,6 +173,8 @@ public:
     AgentInfo* FindAgentInfoOf(const Agent* agent);
     // Indexes the record unless another holds its name Symbol.
     void IndexAgentInfo(AgentInfo* info);
+    // Takes the record out of the index (a record sharing its name takes its place).
+    void UnindexAgentInfo(AgentInfo* info);
 
     // ---- Referenced scenes
     void Reference(Handle<Scene> scene);
@@ -359,7 +356,9 @@ private:
     bool   mbShuttingDown = false;
     std::shared_ptr<Q5RenderInstManager> mpRenderInstManager;
     std::shared_ptr<Q5RenderShadowLightManager> mpShadowLightManager;
-    IntrusiveSet<Symbol, AgentInfo, AgentInfoTagByName> mAgentIndex;
+    // Records by name in one flat array: removing one costs the same however
+    // many there are, where a tree walks to its root and rebalances.
+    FlatKeyTable<AgentInfo> mAgentIndex;
     int    mNumUnindexedAgentInfos = 0;   // records whose name another record holds in the index
     int    mFlags = 0;
     Color  mAmbientColor{0.0f, 0.0f, 0.0f, 1.0f};

@@ -1,5 +1,5 @@
-// The flat key table against a standard map under random sets, replacements
-// and lookups of absent keys, with keys chosen to share home slots.
+// The flat key table against a standard map under random sets, replacements,
+// erasures and lookups of absent keys, with keys chosen to share home slots.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -36,6 +36,41 @@ TEST(FlatKeyTable, AgreesWithAMapThroughGrowthAndReplacement) {
         EXPECT_EQ(table.Find(want.begin()->first), nullptr);
         EXPECT_EQ(table.Size(), 0u);
     }
+}
+
+// Erasing closes the gap in a run of shared home slots: the keys after it
+// stay reachable, wrapping past the table's end, and the table shrinks when
+// emptied without losing what is left.
+TEST(FlatKeyTable, ErasureKeepsEveryOtherKeyReachable) {
+    int objects[64];
+    std::mt19937_64 rng(7);
+    FlatKeyTable<int> table;
+    std::unordered_map<uint64_t, int*> want;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 6000; ++i) {
+            const uint64_t key = i % 2 ? rng() % 3000 : (rng() % 32) << 59 | (rng() % 4);
+            if (rng() % 3 == 0) {
+                ASSERT_EQ(table.Erase(key), want.erase(key) == 1) << key;
+            } else {
+                int* value = &objects[rng() % 64];
+                table.Set(key, value);
+                want[key] = value;
+            }
+            const uint64_t probe = rng() % 3000;
+            const auto it = want.find(probe);
+            ASSERT_EQ(table.Find(probe), it == want.end() ? nullptr : it->second) << probe;
+        }
+        ASSERT_EQ(table.Size(), want.size());
+        for (const auto& [key, value] : want) ASSERT_EQ(table.Find(key), value) << key;
+        // Empty most of it: the shrinks along the way keep the rest.
+        for (auto it = want.begin(); it != want.end() && want.size() > 5;) {
+            ASSERT_TRUE(table.Erase(it->first));
+            it = want.erase(it);
+        }
+        ASSERT_EQ(table.Size(), want.size());
+        for (const auto& [key, value] : want) ASSERT_EQ(table.Find(key), value) << key;
+    }
+    EXPECT_FALSE(FlatKeyTable<int>().Erase(1));
 }
 
 }  // namespace

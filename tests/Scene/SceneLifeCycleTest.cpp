@@ -248,6 +248,32 @@ TEST_F(SceneLife, RepeatedAndCaseClashingDeleteRequestsFreeOnlyTheirAgent) {
     EXPECT_EQ(s->GetAgentList().size(), 1);
 }
 
+// A record renamed away hands its old name to the record that shares it in
+// another case; a change of case alone keeps the record where it is.
+TEST_F(SceneLife, RenamedRecordHandsItsNameToTheRecordSharingIt) {
+    Scene* s = NewScene("S");
+    s->Initialize();
+    Handle<PropertySet> none;
+    Ptr<Agent> door = s->CreateAgent("Door", none, Vector3::Zero, Quaternion::kIdentity, false);
+    Scene::AgentInfo* other = new Scene::AgentInfo();
+    other->mAgentName = "DOOR";
+    other->mAgentNameSymbol = Symbol("DOOR");
+    s->GetAgentList().push_back(other);
+    s->IndexAgentInfo(other);
+    Scene::AgentInfo* mine = s->FindAgentInfoOf(door);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_EQ(s->FindAgentInfo(Symbol("door")), mine);
+
+    door->SetName("door");   // another case of its own name
+    EXPECT_EQ(s->FindAgentInfo(Symbol("door")), mine);
+    door->SetName("Gate");
+    EXPECT_EQ(s->FindAgentInfo(Symbol("Gate")), mine);
+    EXPECT_EQ(s->FindAgentInfo(Symbol("door")), other);
+    door->SetName("Door");   // back: the name is held, so the record waits
+    EXPECT_EQ(s->FindAgentInfo(Symbol("door")), other);
+    EXPECT_EQ(s->FindAgentInfo(Symbol("Gate")), nullptr);
+}
+
 TEST_F(SceneLife, AgentsMadeDuringSetUpAreSetUpInTheSamePass) {
     static std::vector<String> setUp;
     static Scene* scene = nullptr;
