@@ -29,6 +29,7 @@
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaStream.h"
 #include "ObjectModel/ObjCacheMgr.h"
+#include "ObjectModel/ObjectModelServices.h"
 #include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/PropertySet.h"
 #include "ObjectModel/SerializedVersionInfo.h"
@@ -58,7 +59,7 @@ public:
         mpUser->Init(mFolder.string() + "/", false, eFileType_Ordinary);
         mpFileSys->SetHomeDirectory(FileSysBase::eHome_User, mpUser);
         mpFileSys->AddDirectory(mpUser, false);
-        MetaStream::SetFileSystem(
+        GetObjectModelServices().mMetaStream = MetaStream::Services::Of(
             [](const String& name, int mode) -> FileInterface* { return FileSysBase::pgFileSys->OpenFile(name, mode, 0); },
             [](FileInterface* f) { FileSysBase::pgFileSys->CloseFile(f); });
         mpCache = std::make_unique<ObjCacheMgr>();
@@ -85,7 +86,7 @@ public:
         SaveLoadManager::sLoadGame = SaveGame();
         SaveLoadManager::ClearRuntimeProperties(true);
         mpCache.reset();
-        MetaStream::SetFileSystem(nullptr, nullptr);
+        GetObjectModelServices().mMetaStream = MetaStream::Services();
         mpFileSys.reset();
         delete mpUser;
         fs::remove_all(mFolder);

@@ -58,7 +58,6 @@ static bool CloseThroughFileSystem(StreamInterface* file, bool keep) {
     return !FileSystem().mCloseFile || FileSystem().mCloseFile(file, keep);
 }
 
-void MetaStream::SetFileSystem(Services services) { GetObjectModelServices().mMetaStream = std::move(services); }
 
 StreamInterface* MetaStream::OpenNamedFile(const String& name, int fileMode) {
     return OpenThroughFileSystem(name, fileMode);

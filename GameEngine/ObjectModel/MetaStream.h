@@ -109,14 +109,6 @@ public:
             return s;
         }
     };
-    // Sets the record's group from such a pair; nullptr, nullptr empties it.
-    static void SetFileSystem(Services services);
-    static void SetFileSystem(std::nullptr_t, std::nullptr_t) { SetFileSystem(Services()); }
-    template <class Open, class Close>
-        requires(!std::is_null_pointer_v<Open>)
-    static void SetFileSystem(Open open, Close close) {
-        SetFileSystem(Services::Of(std::move(open), std::move(close)));
-    }
 
     static void Initialize();
     static void Shutdown();
