@@ -52,6 +52,20 @@ protected:
         for (Scene* s : Scene::msActiveSceneList) names.push_back(s->GetName());
         return names;
     }
+    // An initialized scene with the agent "Door" and a second record, "DOOR",
+    // whose name differs only in case.
+    Scene* SceneWithCaseClash(Ptr<Agent>& door, Scene::AgentInfo*& other) {
+        Scene* s = NewScene("S");
+        s->Initialize();
+        Handle<PropertySet> none;
+        door = s->CreateAgent("Door", none, Vector3::Zero, Quaternion::kIdentity, false);
+        other = new Scene::AgentInfo();
+        other->mAgentName = "DOOR";
+        other->mAgentNameSymbol = Symbol("DOOR");
+        s->GetAgentList().push_back(other);
+        s->IndexAgentInfo(other);
+        return s;
+    }
 };
 
 TEST_F(SceneLife, OpenedByScriptThroughTheDeferredPath) {
@@ -225,17 +239,10 @@ TEST_F(SceneLife, PrioritiesAndBottomScene) {
 }
 
 TEST_F(SceneLife, RepeatedAndCaseClashingDeleteRequestsFreeOnlyTheirAgent) {
-    Scene* s = NewScene("S");
-    s->Initialize();
-    Handle<PropertySet> none;
-    Ptr<Agent> door = s->CreateAgent("Door", none, Vector3::Zero, Quaternion::kIdentity, false);
-    // A second record whose name differs only in case, with its own agent.
-    Scene::AgentInfo* other = new Scene::AgentInfo();
-    other->mAgentName = "DOOR";
-    other->mAgentNameSymbol = Symbol("DOOR");
-    s->GetAgentList().push_back(other);
-    s->IndexAgentInfo(other);
-    s->CreateAgentFromAgentInfo(other);
+    Ptr<Agent> door;
+    Scene::AgentInfo* other = nullptr;
+    Scene* s = SceneWithCaseClash(door, other);
+    s->CreateAgentFromAgentInfo(other);   // the second record gets its own agent
     Agent::SetupNewAgents();
     WeakPtr<Agent> upper(other->mpAgent.get()), lower(door.get());
 
@@ -251,15 +258,9 @@ TEST_F(SceneLife, RepeatedAndCaseClashingDeleteRequestsFreeOnlyTheirAgent) {
 // A record renamed away hands its old name to the record that shares it in
 // another case; a change of case alone keeps the record where it is.
 TEST_F(SceneLife, RenamedRecordHandsItsNameToTheRecordSharingIt) {
-    Scene* s = NewScene("S");
-    s->Initialize();
-    Handle<PropertySet> none;
-    Ptr<Agent> door = s->CreateAgent("Door", none, Vector3::Zero, Quaternion::kIdentity, false);
-    Scene::AgentInfo* other = new Scene::AgentInfo();
-    other->mAgentName = "DOOR";
-    other->mAgentNameSymbol = Symbol("DOOR");
-    s->GetAgentList().push_back(other);
-    s->IndexAgentInfo(other);
+    Ptr<Agent> door;
+    Scene::AgentInfo* other = nullptr;
+    Scene* s = SceneWithCaseClash(door, other);
     Scene::AgentInfo* mine = s->FindAgentInfoOf(door);
     ASSERT_NE(mine, nullptr);
     ASSERT_EQ(s->FindAgentInfo(Symbol("door")), mine);
