@@ -7,11 +7,9 @@
 #include "Foundation/ConsoleBase.h"
 #include "Foundation/Metrics.h"
 #include "Game/Application.h"
-#include "Game/GameServices.h"
 #include "Game/GameEngine.h"
 #include "Game/GameWindowMessages.h"
 #include "Platforms/Host/AppleLayer.h"
-#include "Script/ScriptServices.h"
 #include "Shell/EAGLView.h"
 #include "Shell/HostAudio.h"
 #include "Platforms/Host/HostInputScript.h"
@@ -122,8 +120,13 @@ static bool EndTick() {
     return true;
 }
 
+// Between the run's start and its loop's end the engine's own loop paces by the host's ticks.
+static bool sbHostRunning = false;
+
+bool iPhone_HostTickBegin() { return !sbHostRunning || BeginTick(); }
+bool iPhone_HostTickEnd() { return !sbHostRunning || EndTick(); }
 // Asked by a long-running script: a closed window interrupts it as a signal does.
-static bool WindowClosing() { return sRun.mpApp->glView->GetDisplay()->QuitPending(); }
+bool iPhone_HostWindowClosing() { return sbHostRunning && sRun.mpApp->glView->GetDisplay()->QuitPending(); }
 
 int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     HostInputScript script;
@@ -140,9 +143,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
     sRun.mInterval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(app.glView->animationInterval));
     sRun.mNextTick = Clock::now();
     app.glView->GetDisplay()->SetFrameNumbering(PresentTick);
-    GetGameServices().mHostTickBegin = BeginTick;
-    GetGameServices().mHostTickEnd = EndTick;
-    GetScriptServices().mInterrupt.mHostPoll = WindowClosing;
+    sbHostRunning = true;
     // The WAV output's clock is the run's tick count: the same ticks give the same mix.
     const double tick = std::chrono::duration<double>(sRun.mInterval).count();
     sRun.mTickSeconds = tick > 0 ? tick : 1.0 / 60.0;
@@ -155,9 +156,7 @@ int iPhone_GameAppDelegate::UIApplicationMain(const HostOptions& options) {
         if (app.glView->IsAnimating()) app.glView->drawView();
         if (!EndTick()) break;
     }
-    GetGameServices().mHostTickBegin = nullptr;
-    GetGameServices().mHostTickEnd = nullptr;
-    GetScriptServices().mInterrupt.mHostPoll = nullptr;
+    sbHostRunning = false;
     Metrics::SetClock(nullptr);
     // The quit is taken: what runs of the scripts while the engine stops runs normally.
     LuaInterrupt::Clear();

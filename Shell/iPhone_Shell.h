@@ -33,4 +33,12 @@ bool IPhone_OnLowMemWarning();
 void IPhone_OnAppWillTerminate();
 void Apple_SetSuspendGameLoop(bool suspend);
 
+// The running host's display tick around one engine pass: the begin hands on
+// the tick's events, the end keeps the pace; false once the run is over.
+// Outside a host run both are true and nothing happens.
+bool iPhone_HostTickBegin();
+bool iPhone_HostTickEnd();
+// Whether the running host's window is closing (false outside a run).
+bool iPhone_HostWindowClosing();
+
 }  // extern "C"

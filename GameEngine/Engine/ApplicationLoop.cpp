@@ -5,9 +5,9 @@
 #include "Game/GameEngine.h"
 #include "Game/GameEngineCommand.h"
 #include "Game/GameEngineObjects.h"
-#include "Game/GameServices.h"
 #include "Game/Platform.h"
 #include "Scene/Scene.h"
+#include "Shell/iPhone_Shell.h"
 
 void Application::Run() {
     PostTimer("Application::Run");
@@ -16,8 +16,7 @@ void Application::Run() {
 }
 
 void Application::InternalLoop() {
-    const GameServices& host = GetGameServices();
-    if (host.mHostTickBegin && !host.mHostTickBegin()) {
+    if (!iPhone_HostTickBegin()) {
         mbQuit = true;
         return;
     }
@@ -25,7 +24,7 @@ void Application::InternalLoop() {
     if (Platform::smInstance) Platform::smInstance->Update();
     GameEngine::ProcessExitRequests(false);
     // The tick ends even after a quit request, so the host knows the run is over.
-    const bool hostGoesOn = !host.mHostTickEnd || host.mHostTickEnd();
+    const bool hostGoesOn = iPhone_HostTickEnd();
     if (GameEngine::mbRequestedQuit || !hostGoesOn) mbQuit = true;
 }
 

@@ -7,8 +7,8 @@ class Application {
 public:
     // Repeats InternalLoop until the quit flag is set.
     static void Run();
-    // The host's tick around one frame (GameServices::mHostTickBegin and
-    // mHostTickEnd; the frame unless suspended), the platform's update
+    // The host's tick around one frame (iPhone_HostTickBegin and
+    // iPhone_HostTickEnd; the frame unless suspended), the platform's update
     // and the exit requests; a quit request of the engine (a reset on this
     // platform) or of the host sets the quit flag.
     static void InternalLoop();

@@ -59,13 +59,6 @@ struct GameServices {
     Service<Agent*(const CPoint& point, bool flag)> mFindAgentAtScreenPos;   // PickAgentAtScreenPos
     // Whether the agent's selectable lies beneath the device point; false when it has none.
     Service<bool(Agent* agent, const CPoint& point)> mIsAgentUnderDevicePos; // IsAgentPickableAt
-
-    // ---- The application loop (Shell). Set by the running shell, so that a
-    // pass is one display tick as in its own loop: the begin hands on the
-    // tick's events before the frame, the end keeps the pace after it; either
-    // is false once the run is over (a closed window, a signal, the frame limit).
-    Service<bool()> mHostTickBegin;
-    Service<bool()> mHostTickEnd;
 };
 
 inline GameServices& GetGameServices() {

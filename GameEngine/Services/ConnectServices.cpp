@@ -260,6 +260,8 @@ static void ConnectScriptHost() {
     GetObjectModelServices().mCallbacks.mMakeScriptFunction = [](const String& name) -> FunctionBase* {
         return new LUAFunction(name);
     };
+    // A closing window interrupts a long-running script as a signal does.
+    GetScriptServices().mInterrupt.mHostPoll = &iPhone_HostWindowClosing;
     ScriptManager::Services& script = GetScriptServices().mManager;
     script.mPreferences = [] { return GameEngine::GetPreferences().GetObject(); };
     script.mRunningFromCommandLine = [] { return GameEngine::GetRunningFromCommandLine(); };
