@@ -1,6 +1,7 @@
 // The mesh render object: its keys, its per-object instances of the mesh's
 // textures and triangle sets, overrides, lighting groups and alpha streams.
 #include "Render/RenderObject_Mesh.h"
+#include "Render/RenderObject_MeshDrawCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,7 @@ void RenderObject_Mesh::SyncInstancesWithMesh(D3DMesh* mesh) {
 
 void RenderObject_Mesh::SetMesh(Handle<D3DMesh>& mesh) {
     if (mesh == mhD3DMesh) return;
+    if (mpDrawCache) mpDrawCache->mbValid = false;
     mLightGroupName = Symbol("default");
     mbPreparedToDraw = false;
     mbEffectParametersDirty = true;

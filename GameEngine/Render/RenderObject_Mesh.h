@@ -252,6 +252,10 @@ public:
     bool                                 mbForceZPassChecked = false;
     bool                                 mbForceZPass = false;
 
+    // The instances of the last frame drawn, kept while what they were made from holds.
+    struct DrawCache;
+    std::unique_ptr<DrawCache>           mpDrawCache;
+
 private:
     // The steps of RenderTriangleSetFX: the set's texture (false: hidden), where
     // it is drawn, its shadows (false: none to be had), the parameters of the
@@ -267,6 +271,11 @@ private:
     void SetDrawStates(Q5RenderInst& inst, const D3DMesh::TriangleSet& set, const TriangleSetInstance& setInst,
                        const Vector3& mirror, bool constAlpha);
     void AddGeometry(Q5RenderInst& inst, const D3DMesh::TriangleSet& set);
+    void FillTexturesInterface(D3DMesh::TriangleSet& set, const SetTextureUse& use, Q5EffectTexturesInterface& out);
+    // Adds the kept instances again when all they were made from still holds
+    // (false: nothing added, build anew); keeps what a built frame added.
+    bool AddKeptInstances(const RenderParameters& params, D3DMesh* mesh);
+    void KeepInstances(const RenderParameters& params, D3DMesh* mesh);
 
     // Sizes the instance arrays from the mesh when they do not match it yet.
     void SyncInstancesWithMesh(D3DMesh* mesh);

@@ -21,11 +21,14 @@
 #include "Render/Q5VertexBuffer.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_Mesh.h"
+#include "Render/RenderObject_MeshDrawCache.h"
 #include "Render/RenderObject_MeshSkinning.h"
 #include "Render/RenderServices.h"
 #include "Scene/AfterEffect.h"
 #include "Scene/Agent.h"
 #include "Scene/Camera.h"
+#include "Scene/LightGroup.h"
+#include "Scene/LightInstance.h"
 #include "Scene/MoviePlayer.h"
 #include "Scene/Node.h"
 #include "Scene/Scene.h"
@@ -202,6 +205,20 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
     // The instances follow the mesh even when it loaded after it was set.
     SyncInstancesWithMesh(mesh);
 
+    if (AddKeptInstances(params, mesh)) return;
+    // Built anew: what this frame adds is kept unless the records are in use
+    // this frame already (an object drawn twice in one frame).
+    DrawCache* keep = nullptr;
+    if (DrawCache::Keepable(*this, params, mesh)) {
+        if (!mpDrawCache) mpDrawCache = std::make_unique<DrawCache>();
+        if (mpDrawCache->mEpoch != Arena().GetEpoch()) {
+            keep = mpDrawCache.get();
+            keep->mbValid = false;
+            keep->mbRecording = true;
+            keep->mRecorded.clear();
+        }
+    }
+
     if (mbFXRenderCartoon && camera && node) {
         const float f = std::clamp(mpScene ? mpScene->GetFXCartoonSize() : 0.0f, 0.0f, 1.0f);
         const Vector3 p = node->GetWorldPosition();
@@ -254,17 +271,21 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
     const int numSets = std::min(mesh->mTriangleSets.GetSize(), int(mTriangleSetInstances.size()));
     if (params.mPasses.TestPass(eRenderPassAlpha) && GetNeedLocalPreZPass()) {
         const Q5RenderPasses prePass = Q5RenderPasses::Only(eRenderPassLocalPreZ);
-        for (int i = 0; i < numSets; ++i)
+        for (int i = 0; i < numSets; ++i) {
+            if (keep) keep->mRecordingSet = i;
             RenderTriangleSetFX(prePass, templ, camera, skeleton, mesh->mTriangleSets[i],
                                 mTriangleSetInstances[size_t(i)], bones, manager, params.mpCullingMode,
                                 shadowCulling);
+        }
     }
     for (int i = 0; i < numSets; ++i) {
         D3DMesh::TriangleSet& set = mesh->mTriangleSets[i];
         if (!deformable && set.GetOctree()) continue;
+        if (keep) keep->mRecordingSet = i;
         RenderTriangleSetFX(params.mPasses, templ, camera, skeleton, set, mTriangleSetInstances[size_t(i)], bones,
                             manager, params.mpCullingMode, shadowCulling);
     }
+    if (keep) KeepInstances(params, mesh);
 }
 
 bool RenderObject_Mesh::IsOpenGL2Device() { return !Above().mIsOpenGL2 || Above().mIsOpenGL2(); }
@@ -334,17 +355,20 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     AddGeometry(inst, set);
 
     // A copy of inst with the effect of its pass; a pass without an effect adds nothing.
-    auto add = [&](Q5Effect* effect, RenderPass list) -> Q5RenderInst* {
+    DrawCache* keep = mpDrawCache && mpDrawCache->mbRecording ? mpDrawCache.get() : nullptr;
+    auto addOf = [&](Q5Effect* effect, RenderPass list, RenderPass pass) -> Q5RenderInst* {
         if (!effect) return nullptr;
         Q5RenderInst* copy = Arena().NewNoDestruct<Q5RenderInst>(4, inst);
         if (!copy) return nullptr;
         copy->mpEffect = effect;
         manager->AddRenderInst(list, copy);
+        if (keep) keep->mRecorded.push_back({keep->mRecordingSet, list, pass, copy});
         return copy;
     };
+    auto add = [&](Q5Effect* effect, RenderPass list) { return addOf(effect, list, list); };
     auto effectOf = [&](RenderPass pass) { return set.GetEffect(pass, variance); };
 
-    if (blended && localPreZ) add(effectOf(eRenderPassLocalPreZ), eRenderPassAlpha);
+    if (blended && localPreZ) addOf(effectOf(eRenderPassLocalPreZ), eRenderPassAlpha, eRenderPassLocalPreZ);
     else if (!blended && preZ) add(effectOf(eRenderPassPreZ), eRenderPassPreZ);
     if (!mbColorWrite) return true;
 
@@ -496,9 +520,18 @@ static Q5EffectTexturesInterface* SharedTextures(const Q5EffectTexturesInterface
 
 Q5EffectTexturesInterface* RenderObject_Mesh::NewTexturesInterface(D3DMesh::TriangleSet& set,
                                                                    const SetTextureUse& use) {
-    D3DMesh* mesh = mpMesh;
     Q5EffectTexturesInterface fresh;
-    Q5EffectTexturesInterface* textures = &fresh;
+    FillTexturesInterface(set, use, fresh);
+    fresh.Commit();
+    return SharedTextures(fresh);
+}
+
+// The set's textures as this frame has them, uncommitted; their records are
+// marked used in this frame.
+void RenderObject_Mesh::FillTexturesInterface(D3DMesh::TriangleSet& set, const SetTextureUse& use,
+                                              Q5EffectTexturesInterface& out) {
+    D3DMesh* mesh = mpMesh;
+    Q5EffectTexturesInterface* textures = &out;
     set.LockTexturesForRendering();
     textures->SetParameters(set, set.mToonNumShades);
     // A set without a texture instance still shows its own maps, unscaled by an instance.
@@ -532,8 +565,6 @@ Q5EffectTexturesInterface* RenderObject_Mesh::NewTexturesInterface(D3DMesh::Tria
         textures->SetLightmapTexture(lm.mhDrawnTexture.GetObject());
         textures->SetLightMapScale(mesh->mLightMapUVScale);
     }
-    textures->Commit();
-    return SharedTextures(fresh);
 }
 
 void RenderObject_Mesh::SetDrawStates(Q5RenderInst& inst, const D3DMesh::TriangleSet& set,
@@ -570,6 +601,300 @@ void RenderObject_Mesh::AddGeometry(Q5RenderInst& inst, const D3DMesh::TriangleS
         const int count = int(set.mTriStrips[k + 1]) - int(set.mTriStrips[k]) - 2;
         if (count > 0) inst.DrawPrimitive(eQ5Primitive_TriangleStrip, set.mTriStrips[k], count);
     }
+}
+
+// ---- Kept instances
+
+static bool SameLightParams(const Q5EffectLightsInterface::Params& a, const Q5EffectLightsInterface::Params& b) {
+    const float fa[] = {a.mLightGroupPosition.x, a.mLightGroupPosition.y, a.mLightGroupPosition.z, a.mLightGroupRadius,
+                        a.mAmbientColor.r,       a.mAmbientColor.g,       a.mAmbientColor.b,       a.mAmbientColor.a};
+    const float fb[] = {b.mLightGroupPosition.x, b.mLightGroupPosition.y, b.mLightGroupPosition.z, b.mLightGroupRadius,
+                        b.mAmbientColor.r,       b.mAmbientColor.g,       b.mAmbientColor.b,       b.mAmbientColor.a};
+    return a.mbLightMapped == b.mbLightMapped && a.mbSimpleLighting == b.mbSimpleLighting &&
+           a.mbCartoon == b.mbCartoon && a.mbSelfIlluminated == b.mbSelfIlluminated &&
+           __builtin_memcmp(fa, fb, sizeof fa) == 0;
+}
+
+bool RenderObject_Mesh::DrawCache::Keepable(RenderObject_Mesh& obj, const RenderParameters& params, D3DMesh* mesh) {
+    // What is made per frame from more than the object (bones, skinning,
+    // software streams, cartoon outlines, depth keys, shadows) is built anew.
+    if (!obj.mpAgent || !obj.mpAgent->GetNode()) return false;
+    if (mesh->mbDeformable || (mesh->mFlags.mFlags & D3DMesh::eRigidBonePalette) != 0 || mesh->mbSimpleLights ||
+        mesh->mbToonRendering)
+        return false;
+    if (obj.mbFXRenderCartoon || obj.mbCameraFacing || obj.mpSoftwareStream) return false;
+    const Q5RenderPasses& passes = params.mPasses;
+    if (passes.TestPass(eRenderPassShadowReceive) || passes.TestPass(eRenderPassOpaqueDepthOfField) ||
+        passes.TestPass(eRenderPassAlphaDepthOfField))
+        return false;
+    return !(obj.mbZWrite && !obj.mbColorWrite && passes.TestPass(eRenderPassPreZ));
+}
+
+void RenderObject_Mesh::DrawCache::MakeObjectKey(RenderObject_Mesh& obj, const RenderParameters& params,
+                                                 D3DMesh* mesh, ObjectKey& key) {
+    key.mpMesh = mesh;
+    key.mpVertexBuffer = mesh->mpVertexBuffer;
+    key.mpIndexBuffer = mesh->mpIndexBuffer;
+    key.mpSoftwareStream = obj.mpSoftwareStream;
+    key.mpAlphaStream = obj.mpAlphaStream;
+    key.mpDefaultAlpha = RenderDevice::mpDefaultAlphaValueStream;
+    key.mbVertexAlpha = mesh->mpVertexBuffer && mesh->mpVertexBuffer->mComponents[5].mType != eVCT_None;
+    key.mpCamera = params.mpCamera;
+    Agent* agent = obj.mpAgent;
+    Node* node = agent->GetNode();
+    Scene* scene = agent->GetScene();
+    key.mpAgent = agent;
+    key.mpNode = node;
+    key.mpScene = scene;
+    node->CalcGlobalPosAndQuat();
+    key.mGlobal = node->GetGlobalTransform();
+    key.mScale = obj.mAxisScale * obj.mObjectScale;
+    key.mSceneAmbient = scene ? scene->GetAmbientColor() : Color(0.0f, 0.0f, 0.0f, 1.0f);
+    key.mShadowNear = scene ? scene->m2DShadowZMin : 0.0f;
+    key.mShadowFar = scene ? scene->m2DShadowZMax : 0.0f;
+    key.mbQuantized = obj.mbQuantizedRange;
+    key.mQuantizedOffset = obj.mQuantizedOffset;
+    key.mQuantizedScale = obj.mQuantizedScale;
+    key.mAlpha = obj.mbConstantAlpha ? obj.mAlphaStreamValue : 1.0f;
+    key.mPasses = params.mPasses.mPasses;
+    key.mZFunc = int32_t(obj.mZFunc.mZTestType);
+    key.mNumSets = std::min(mesh->mTriangleSets.GetSize(), int(obj.mTriangleSetInstances.size()));
+    key.mbZTest = obj.mbZTest;
+    key.mbZWrite = obj.mbZWrite;
+    key.mbColorWrite = obj.mbColorWrite;
+    key.mbConstAlpha = obj.IsRenderConstantAlpha();
+    key.mbZWriteAlpha = obj.GetZWriteAlpha();
+    key.mbForceAsAlpha = obj.GetForceAsAlphaPass();
+    key.mbLocalPreZ = obj.GetNeedLocalPreZPass();
+    key.mbCastShadows = obj.mbCastShadows;
+    key.mbCast2DShadows = obj.mbCast2DShadows;
+    key.mbCulling = obj.mbCulling;
+}
+
+bool RenderObject_Mesh::DrawCache::MakeSetKey(RenderObject_Mesh& obj, D3DMesh* mesh, int index,
+                                              const RenderParameters& params, SetKey& key, SetTextureUse& use) {
+    D3DMesh::TriangleSet& set = mesh->mTriangleSets[index];
+    const uint32_t features = set.GetEffectFeatures();
+    if (set.mbToonRendering || set.GetOctree() || (features & D3DMesh::TriangleSet::eFeatureGPUSkinning) ||
+        set.mUVGenMode == D3DMesh::TriangleSet::eUVGENPositionCameraSpace)
+        return false;
+    if (set.mDiffuseTextureIndex >= 0 && size_t(set.mDiffuseTextureIndex) < size_t(obj.mTextureInstances.GetSize())) {
+        const TextureInstance& ti = obj.mTextureInstances[int(set.mDiffuseTextureIndex)];
+        if (ti.mpMoviePlayer && ti.mpMoviePlayer->IsActive()) return false;
+    }
+    Q5CullingModeInterface* culling = params.mpCullingMode;
+    key.mbVisible = !(obj.mbCulling && culling && !culling->IsVisible(&obj, &set, params.mpCamera));
+    if (key.mbVisible) {
+        key.mbHidden = !obj.FindSetTexture(set, features, use);
+        key.mpTexture = use.mpInstance;
+        key.mbMirrored = use.mMirror.x * use.mMirror.y * use.mMirror.z < 0.0f;
+        key.mLightGroup = use.mLightGroup.GetCRC();
+    }
+    key.mAlphaMode = obj.mTriangleSetInstances[size_t(index)].mAlphaMode;
+    key.mGlow = set.mGlowIntensity;
+    key.mFeatures = features;
+    key.mbDoubleSided = set.mbDoubleSided;
+    key.mStart = set.mStartIndex;
+    key.mNumPrimitives = set.mNumPrimitives;
+    key.mMinIndex = set.mMinVertIndex;
+    key.mMaxIndex = set.mMaxVertIndex;
+    key.mNumStrips = set.mTriStrips.GetSize();
+    key.mpStrips = key.mNumStrips ? &set.mTriStrips[0] : nullptr;
+    return true;
+}
+
+// What the set's lights were last set from; unknown (set them every frame)
+// while a local ambient light, whose colour is read when setting, is near.
+static void NoteLights(RenderObject_Mesh::DrawCache::Set& kept, const Q5EffectLightsInterface& lights,
+                       const Q5EffectLightsInterface::Params& params, const Symbol& group, Node* node) {
+    kept.mbLightsKnown = false;
+    if (!lights.mpLightGroup || lights.mLightGroupName != group) return;
+    const Transform& global = node->GetGlobalTransform();
+    kept.mLightParams = params;
+    kept.mpLightGroup = lights.mpLightGroup;
+    kept.mLightChangeCount = lights.mpLightGroup->GetChangeCount();
+    kept.mLightsAt = params.mLightGroupPosition * global.mRot + global.mTrans;
+    Ptr<LightInstance> local;
+    kept.mpLightGroup->FindLightLocalAmbient(kept.mLightsAt, local);
+    kept.mbLightsKnown = !local;
+}
+
+void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* mesh) {
+    DrawCache& c = *mpDrawCache;
+    c.mbRecording = false;
+    c.mbValid = false;
+    DrawCache::MakeObjectKey(*this, params, mesh, c.mKey);
+    const int numSets = c.mKey.mNumSets;
+    c.mSets.resize(size_t(numSets));
+    Node* node = mpAgent->GetNode();
+    for (int i = 0; i < numSets; ++i) {
+        DrawCache::Set& kept = c.mSets[size_t(i)];
+        kept.mKey = DrawCache::SetKey();
+        SetTextureUse use;
+        if (!DrawCache::MakeSetKey(*this, mesh, i, params, kept.mKey, use)) return;
+        D3DMesh::TriangleSet& set = mesh->mTriangleSets[i];
+        NoteLights(kept, mTriangleSetInstances[size_t(i)].mLights, LightParamsOf(set, set.mbToonRendering),
+                   use.mLightGroup, node);
+        kept.mbHasTextures = false;
+        kept.mVariance = 0;
+    }
+
+    // The records are copied whole; the lists of each are copied after them.
+    size_t streams = 0, draws = 0;
+    for (const DrawCache::Recorded& r : c.mRecorded) {
+        for (const Q5RenderStream* s = r.mpInst->mpStreams; s; s = s->mpNext) ++streams;
+        for (const Q5RenderDrawCall* d = r.mpInst->mpDrawCalls; d; d = d->mpNext) ++draws;
+    }
+    c.mAdded.clear();
+    c.mAdded.reserve(c.mRecorded.size());
+    c.mStreams.clear();
+    c.mStreams.reserve(streams);
+    c.mDrawCalls.clear();
+    c.mDrawCalls.reserve(draws);
+    c.mbHasMatrices = c.mbHasScreen = false;
+    const Q5EffectParameterInterface* matricesFrom = nullptr;
+    const Q5EffectParameterInterface* screenFrom = nullptr;
+    std::vector<const Q5EffectParameterInterface*> texturesFrom(size_t(numSets), nullptr);
+    for (const DrawCache::Recorded& r : c.mRecorded) {
+        if (r.mSet < 0 || r.mSet >= numSets) return;
+        DrawCache::Set& kept = c.mSets[size_t(r.mSet)];
+        TriangleSetInstance& setInst = mTriangleSetInstances[size_t(r.mSet)];
+        Q5RenderInst inst = *r.mpInst;
+        kept.mVariance = inst.CommitParameters();
+        for (int k = 0; k < Q5RenderInst::kNumInterfaces; ++k) {
+            Q5EffectParameterInterface* from = inst.mpInterfaces[k];
+            if (!from) continue;
+            switch (k) {
+            case eEffectInterface_Matrices:
+                if (!matricesFrom) {
+                    c.mMatrices = *static_cast<Q5EffectMatricesInterface*>(from);
+                    matricesFrom = from;
+                    c.mbHasMatrices = true;
+                }
+                if (from != matricesFrom) return;
+                inst.mpInterfaces[k] = &c.mMatrices;
+                break;
+            case eEffectInterface_AEScreenSpace:
+                if (!screenFrom) {
+                    c.mScreen = *static_cast<Q5EffectAEScreenSpaceInterface*>(from);
+                    screenFrom = from;
+                    c.mbHasScreen = true;
+                }
+                if (from != screenFrom) return;
+                inst.mpInterfaces[k] = &c.mScreen;
+                break;
+            case eEffectInterface_Textures:
+                if (!texturesFrom[size_t(r.mSet)]) {
+                    kept.mTextures = *static_cast<Q5EffectTexturesInterface*>(from);
+                    texturesFrom[size_t(r.mSet)] = from;
+                    kept.mbHasTextures = true;
+                }
+                if (from != texturesFrom[size_t(r.mSet)]) return;
+                inst.mpInterfaces[k] = &kept.mTextures;
+                break;
+            case eEffectInterface_Material:
+                if (from != &setInst) return;
+                break;
+            case eEffectInterface_Lights:
+                if (from != &setInst.mLights) return;
+                break;
+            default:
+                return;   // made per frame: not kept
+            }
+        }
+        // The lists in their order, front first.
+        Q5RenderStream** streamLink = &inst.mpStreams;
+        for (const Q5RenderStream* s = r.mpInst->mpStreams; s; s = s->mpNext) {
+            c.mStreams.push_back({s->mpVertexBuffer, nullptr});
+            *streamLink = &c.mStreams.back();
+            streamLink = &c.mStreams.back().mpNext;
+        }
+        Q5RenderDrawCall** drawLink = &inst.mpDrawCalls;
+        for (const Q5RenderDrawCall* d = r.mpInst->mpDrawCalls; d; d = d->mpNext) {
+            c.mDrawCalls.push_back({d->mStart, d->mNumPrimitives, d->mPrimitiveType, nullptr});
+            *drawLink = &c.mDrawCalls.back();
+            drawLink = &c.mDrawCalls.back().mpNext;
+        }
+        inst.mpNext = nullptr;
+        c.mAdded.push_back({r.mList, r.mPass, r.mSet, inst});
+    }
+    c.mRecorded.clear();
+    c.mbValid = true;
+    c.mEpoch = Arena().GetEpoch();
+}
+
+bool RenderObject_Mesh::AddKeptInstances(const RenderParameters& params, D3DMesh* mesh) {
+    DrawCache* cache = mpDrawCache.get();
+    const unsigned int epoch = Arena().GetEpoch();
+    if (!cache || !cache->mbValid || cache->mEpoch == epoch) return false;
+    DrawCache& c = *cache;
+    if (!DrawCache::Keepable(*this, params, mesh)) return false;
+    if (mbEffectParametersDirty) _RebuildEffectParameters();
+    DrawCache::ObjectKey key;
+    DrawCache::MakeObjectKey(*this, params, mesh, key);
+    if (!(key == c.mKey) || size_t(key.mNumSets) != c.mSets.size()) return false;
+    if (c.mbHasScreen) {
+        Q5EffectAEScreenSpaceInterface fresh;
+        fresh.SetParameters();
+        if (!fresh.SameValues(c.mScreen)) return false;
+    }
+
+    // Each set's parameters brought up to date as a built frame would, and
+    // compared with the kept ones.
+    const bool colour = params.mPasses.SharesPass(Q5RenderPasses::smColorPasses);
+    Node* node = mpAgent->GetNode();
+    for (int i = 0; i < key.mNumSets; ++i) {
+        DrawCache::Set& kept = c.mSets[size_t(i)];
+        DrawCache::SetKey setKey;
+        SetTextureUse use;
+        if (!DrawCache::MakeSetKey(*this, mesh, i, params, setKey, use) || !(setKey == kept.mKey)) return false;
+        if (!setKey.mbVisible) continue;
+        D3DMesh::TriangleSet& set = mesh->mTriangleSets[i];
+        set.mLightingGroup = Symbol::EmptySymbol;
+        if (setKey.mbHidden || !colour) continue;
+        TriangleSetInstance& setInst = mTriangleSetInstances[size_t(i)];
+        const Color diffuse(1.0f, 1.0f, 1.0f, mbConstantAlpha ? std::clamp(mAlphaStreamValue, 0.0f, 1.0f) : 1.0f);
+        if (setInst.mDiffuseColor != diffuse) {
+            setInst.mDiffuseColor = diffuse;
+            setInst.Commit();
+        }
+        const Q5EffectLightsInterface::Params lightParams = LightParamsOf(set, set.mbToonRendering);
+        bool lightsHold = kept.mbLightsKnown && setInst.mLights.mpLightGroup == kept.mpLightGroup &&
+                          setInst.mLights.mLightGroupName == use.mLightGroup &&
+                          kept.mpLightGroup->GetChangeCount() == kept.mLightChangeCount &&
+                          SameLightParams(lightParams, kept.mLightParams);
+        if (lightsHold) {
+            Ptr<LightInstance> local;
+            kept.mpLightGroup->FindLightLocalAmbient(kept.mLightsAt, local);
+            lightsHold = !local;
+        }
+        if (!lightsHold) {
+            const float alpha = mbConstantAlpha ? mAlphaStreamValue : 1.0f;
+            setInst.mLights.SetLightsForAgent(mpAgent, lightParams, alpha, use.mLightGroup);
+            setInst.mLights.Commit();
+            NoteLights(kept, setInst.mLights, lightParams, use.mLightGroup, node);
+        }
+        if (kept.mbHasTextures) {
+            Q5EffectTexturesInterface fresh;
+            FillTexturesInterface(set, use, fresh);
+            if (!fresh.SameValues(kept.mTextures)) return false;
+        }
+    }
+    // The same variance and the same effect for every kept instance.
+    int lastSet = -1;
+    unsigned int variance = 0;
+    for (DrawCache::Added& a : c.mAdded) {
+        if (a.mSet != lastSet) {
+            variance = a.mInst.CommitParameters();
+            if (variance != c.mSets[size_t(a.mSet)].mVariance) return false;
+            lastSet = a.mSet;
+        }
+        if (mesh->mTriangleSets[a.mSet].GetEffect(a.mPass, variance) != a.mInst.mpEffect) return false;
+    }
+    Q5RenderInstManager* manager = params.mpRenderInstManager;
+    for (DrawCache::Added& a : c.mAdded) manager->AddRenderInst(a.mList, &a.mInst);
+    c.mEpoch = epoch;
+    return true;
 }
 
 // ---- Selection box
