@@ -54,8 +54,9 @@ struct RenderObject_Mesh::DrawCache {
     struct Set {
         SetKey mKey;
         // The lights are set again only when their inputs changed: the same
-        // parameters, group, group change count, place and (an unchanged
-        // scene ambient and object alpha, in the object key) no local ambient light.
+        // parameters, group, group change count and place (an unchanged
+        // scene ambient and object alpha, in the object key) and no local
+        // ambient light, whose colour is read each time they are set.
         bool                              mbLightsKnown = false;
         Q5EffectLightsInterface::Params   mLightParams;
         LightGroup*                       mpLightGroup = nullptr;

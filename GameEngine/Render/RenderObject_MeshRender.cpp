@@ -703,8 +703,7 @@ bool RenderObject_Mesh::DrawCache::MakeSetKey(RenderObject_Mesh& obj, D3DMesh* m
     return true;
 }
 
-// What the set's lights were last set from; unknown (set them every frame)
-// while a local ambient light, whose colour is read when setting, is near.
+// What the set's lights were last set from (unknown without their group).
 static void NoteLights(RenderObject_Mesh::DrawCache::Set& kept, const Q5EffectLightsInterface& lights,
                        const Q5EffectLightsInterface::Params& params, const Symbol& group, Node* node) {
     kept.mbLightsKnown = false;
@@ -714,9 +713,7 @@ static void NoteLights(RenderObject_Mesh::DrawCache::Set& kept, const Q5EffectLi
     kept.mpLightGroup = lights.mpLightGroup;
     kept.mLightChangeCount = lights.mpLightGroup->GetChangeCount();
     kept.mLightsAt = params.mLightGroupPosition * global.mRot + global.mTrans;
-    Ptr<LightInstance> local;
-    kept.mpLightGroup->FindLightLocalAmbient(kept.mLightsAt, local);
-    kept.mbLightsKnown = !local;
+    kept.mbLightsKnown = true;
 }
 
 void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* mesh) {
@@ -863,6 +860,7 @@ bool RenderObject_Mesh::AddKeptInstances(const RenderParameters& params, D3DMesh
                           setInst.mLights.mLightGroupName == use.mLightGroup &&
                           kept.mpLightGroup->GetChangeCount() == kept.mLightChangeCount &&
                           SameLightParams(lightParams, kept.mLightParams);
+        // A local ambient light's colour is read each time they are set.
         if (lightsHold) {
             Ptr<LightInstance> local;
             kept.mpLightGroup->FindLightLocalAmbient(kept.mLightsAt, local);

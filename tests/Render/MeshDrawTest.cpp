@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,7 +25,10 @@
 #include "Render/RenderDevice.h"
 #include "Render/RenderObject_Mesh.h"
 #include "Render/RenderServices.h"
+#include "Render/RenderObject_MeshDrawCache.h"
 #include "Scene/AfterEffect.h"
+#include "Scene/LightGroup.h"
+#include "Scene/LightInstance.h"
 #include "Scene/Skeleton.h"
 #include "Scene/SkeletonInstance.h"
 
@@ -554,6 +558,304 @@ TEST_F(MeshDrawTest, LightingGroupsThatASimpleLightsMeshCannotShareAreReported) 
     EXPECT_EQ(mesh->mTextureInstances[0].mLightGroup, Symbol("default"));
     EXPECT_TRUE(Logged("won't work with simple lights"));
     EXPECT_EQ(mesh->mLightGroupName, Symbol("yard"));
+}
+
+// ---- Instances kept from frame to frame
+
+// What an effect is given for one draw: the uniforms and textures its
+// parameters take (those whose interfaces the pass has not seen), the states
+// and the geometry.
+struct Upload {
+    int                mParam;
+    std::vector<float> mValues;
+    const Q5Texture*   mpTexture;
+    bool operator==(const Upload&) const = default;
+};
+struct Seen {
+    const RenderObjectInterface* mpObject;
+    int                          mPass, mType, mVertexCount, mPrimitives;
+    std::array<uint32_t, 3>      mStates;
+    std::vector<Upload>          mUploads;
+    bool operator==(const Seen&) const = default;
+};
+std::vector<Seen> gSeen;
+void PrintTo(const Seen& s, std::ostream* os) {
+    *os << "\n  object " << s.mpObject << " pass " << s.mPass << " type " << s.mType << " states " << std::hex
+        << s.mStates[0] << ' ' << s.mStates[1] << ' ' << s.mStates[2] << std::dec;
+    for (const Upload& u : s.mUploads) {
+        *os << "\n    p" << u.mParam;
+        if (u.mpTexture) *os << " texture " << u.mpTexture;
+        for (float v : u.mValues) *os << ' ' << v;
+    }
+}
+
+class UniformLog : public DrawLog {
+public:
+    explicit UniformLog(Q5EffectType type) : DrawLog(type) {}
+    void InternalGetNeededParameters(Q5EffectParameters& out) override {
+        for (EffectParameters p : {eFXParam_sWorldViewProjectionMatrix, eFXParam_sLight0Color, eFXParam_sLight0Position,
+                                   eFXParam_sLight0Params, eFXParam_sLightDirColor, eFXParam_sLightDirDirection,
+                                   eFXParam_sAmbientLightColor, eFXParam_sDiffuseMap, eFXParam_sTextureMatrix,
+                                   eFXParam_sMaterialDiffuseColor, eFXParam_sFogColor})
+            out.SetParameter(p);
+    }
+    bool InternalSetFXConstScalar(EffectParameters p, float v) override { return Log(p, 1, &v); }
+    bool InternalSetFXConstVector(EffectParameters p, const float* v) override { return Log(p, 4, v); }
+    bool InternalSetFXConstVectorArray(EffectParameters p, unsigned n, const float* v) override {
+        return Log(p, int(4 * n), v);
+    }
+    bool InternalSetFXConstMatrix(EffectParameters p, const float* m) override { return Log(p, 16, m); }
+    bool InternalSetFXConstTexture(EffectParameters p, Q5Texture* t) override {
+        if (!mNeededParameters.TestParameter(p)) return false;
+        mUploads.push_back({int(p), {}, t});
+        return true;
+    }
+    void InternalDrawPrimitives(const Q5RenderInst& inst, int pass) override {
+        mUploads.clear();
+        SetPrarametersForRendering(inst);
+        const uint32_t* s = inst.mRenderState.mData;
+        gSeen.push_back({inst.mpRenderObject, pass, int(GetEffectType()), inst.GetVertexCount(),
+                         inst.mpDrawCalls ? inst.mpDrawCalls->mNumPrimitives : 0, {s[0], s[1], s[2]}, mUploads});
+        DrawLog::InternalDrawPrimitives(inst, pass);
+    }
+
+private:
+    bool Log(EffectParameters p, int n, const float* v) {
+        if (!mNeededParameters.TestParameter(p)) return false;
+        mUploads.push_back({int(p), std::vector<float>(v, v + n), nullptr});
+        return true;
+    }
+    std::vector<Upload> mUploads;
+};
+
+// A lit scene of textured squares whose effects log their uploads; each
+// frame is drawn whole (collected, sorted, executed, the arena emptied).
+class KeptInstancesTest : public MeshDrawTest {
+protected:
+    void SetUp() override {
+        MeshDrawTest::SetUp();
+        Q5EffectParameters::Initialize();
+        GetRenderServices().mMesh.mLoadEffect = [this](int type, uint32_t, uint32_t) {
+            auto& b = mBinaries[type];
+            if (!b) {
+                b = std::make_unique<Q5EffectBinary>();
+                auto effect = std::make_unique<UniformLog>(Q5EffectType(type));
+                effect->Initialize();
+                mEffects[b.get()] = std::move(effect);
+            }
+            return Handle<Q5EffectBinary>(b.get(), ("fx" + std::to_string(type) + ".q5fxb").c_str(), false);
+        };
+        WriteSquare("square.d3dmesh");
+        WriteSquare("other.d3dmesh", 2, false, -1, "other.d3dtx");
+        mTextures[0].mGLTexture = 7;
+        mTextures[1].mGLTexture = 8;
+        Build("kept");
+    }
+    // The scene of that name: a lamp, a sun and three squares side by side in view.
+    void Build(const std::string& name) {
+        mScene = SceneNamed(name);
+        mScene->SetAmbientColor(Color(0.1f, 0.1f, 0.1f, 1.0f));
+        mLamp = Lamp(name + "_lamp", LightType::ePointLight, Vector3(0, 2, 4));
+        mSun = Lamp(name + "_sun", LightType::eDirectional, Vector3(0, 10, 0));
+        mProps.clear();
+        for (int i = 0; i < 3; ++i)
+            mProps.push_back(Prop(mScene, name + "_p" + std::to_string(i), "square.d3dmesh", Vector3(float(i) - 1.0f, 0, 5)));
+        for (Agent* a : mProps) {
+            ASSERT_TRUE(MeshOf(a)->PrepareToDraw());
+            MeshOf(a)->mTextureInstances[0].mhDrawnTexture = Texture(0);
+        }
+        mPasses = Passes({0, 1, 5});
+    }
+    Agent* Lamp(const std::string& name, int type, const Vector3& at) {
+        Handle<PropertySet> cls = ClassSet(String(name + "_class.prop"), {"module_light.prop"});
+        LightType t;
+        t.mLightType = type;
+        cls->SetKeyValue(Symbol("Light Type"), t);
+        cls->SetKeyValue(Symbol("Light Turned On"), true);
+        cls->SetKeyValue(Symbol("Light Color"), Color(1.0f, 0.8f, 0.6f, 1.0f));
+        cls->SetKeyValue(Symbol("Light Intensity"), 1.0f);
+        cls->SetKeyValue(Symbol("Light Dimmer"), 1.0f);
+        cls->SetKeyValue(Symbol("Light Max Distance"), 20.0f);
+        cls->SetKeyValue(Symbol("Light Min Distance"), 0.0f);
+        Set<String> groups;
+        groups.insert("default");
+        cls->SetKeyValue(Symbol("Light Groups"), groups);
+        return mScene->CreateAgent(name.c_str(), cls, at, Quaternion::kIdentity, false);
+    }
+    static LightInstance* LightOf(Agent* a) {
+        return a->GetNode()->GetObjData<LightInstance>(Symbol::EmptySymbol, false);
+    }
+    // One whole frame as the game loop ends it: the light groups' periodic
+    // update, the scene collected and drawn, its lists cleared, the arena emptied.
+    std::vector<Seen> Frame() {
+        const auto& groups = mScene->GetLightGroups();
+        for (LightGroup* g = groups.head(); g; g = groups.next(g)) g->PeriodicCall();
+        gSeen.clear();
+        Collect(mScene, mPasses);
+        mScene->GetRenderInstManager().ExecutePasses(mPasses);
+        mScene->GetRenderInstManager().Clear();
+        Q5RenderInstManager::FreeRenderHeap();
+        return gSeen;
+    }
+    // Every mesh object forgets what it kept, so its next frame is built anew.
+    void Forget() {
+        for (Agent* a : mProps)
+            if (RenderObject_Mesh* m = MeshOf(a)) m->mpDrawCache.reset();
+    }
+    // Whether the object's instance is one of those it keeps.
+    static bool IsKept(RenderObject_Mesh* m, const Q5RenderInst* inst) {
+        if (!m->mpDrawCache || m->mpDrawCache->mAdded.empty()) return false;
+        for (const auto& a : m->mpDrawCache->mAdded)
+            if (&a.mInst == inst) return true;
+        return false;
+    }
+
+    Handle<Q5Texture> Texture(int i) {
+        return Handle<Q5Texture>(&mTextures[i], ("kept" + std::to_string(i) + ".d3dtx").c_str(), false);
+    }
+
+    Q5Texture mTextures[2];
+    Scene* mScene = nullptr;
+    Agent* mLamp = nullptr;
+    Agent* mSun = nullptr;
+    std::vector<Agent*> mProps;
+    Q5RenderPasses mPasses = Passes({0, 1, 5});
+};
+
+TEST_F(KeptInstancesTest, AnUnchangedFrameAddsTheKeptInstancesAndDrawsTheSame) {
+    const std::vector<Seen> built = Frame();
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_FALSE(built[0].mUploads.empty());
+    // The second frame adds what the first kept, with the same uploads.
+    gDraws.clear();
+    EXPECT_EQ(Frame(), built);
+    ASSERT_EQ(gDraws.size(), 3u);
+    for (const Draw& d : gDraws) EXPECT_TRUE(IsKept(static_cast<RenderObject_Mesh*>(d.mpInst->mpRenderObject), d.mpInst));
+}
+
+// Each change between two frames: the frame after it, drawn from what the
+// objects kept, must give what the same frame built anew gives, and differ
+// from the frame before it (the change shows).
+TEST_F(KeptInstancesTest, EveryChangeOfWhatTheInstancesAreMadeFromIsDrawnAsIfBuiltAnew) {
+    struct Case {
+        const char* mName;
+        std::function<void()> mChange;
+        std::function<void()> mBefore;   // what the scene has besides, from the start
+    };
+    const Case cases[] = {
+        {"agent moved", [this] { mProps[1]->GetNode()->SetLocalPosition(Vector3(0.5f, 0.25f, 6)); }},
+        {"agent turned",
+         [this] {
+             mProps[0]->GetNode()->SetLocalQuaternion(Quaternion(Vector3(0, 1, 0), 0.5f));
+         }},
+        {"object scaled", [this] { MeshOf(mProps[2])->SetGlobalScale(2.0f); }},
+        {"mirrored", [this] { MeshOf(mProps[2])->SetAxisScale(Vector3(-1, 1, 1)); }},
+        {"camera moved",
+         [this] {
+             mScene->GetViewCamera()->GetAgent()->GetNode()->SetLocalPosition(Vector3(0.5f, 0, -1));
+         }},
+        {"other camera",
+         [this] {
+             Handle<PropertySet> cls = ClassSet(String("kept_cam") + std::to_string(mSets++).c_str() + ".prop", {"module_camera.prop"});
+             cls->SetKeyValue(Symbol("Field of View"), 45.0f);
+             cls->SetKeyValue(Symbol("Clip Plane - Near"), 0.1f);
+             cls->SetKeyValue(Symbol("Clip Plane - Far"), 100.0f);
+             Ptr<Agent> eye = mScene->CreateAgent("eye2", cls, Vector3(0, 0, -2), Quaternion::kIdentity, false);
+             mScene->SetViewCamera(Ptr<Camera>(eye->GetNode()->GetObjData<Camera>(Symbol::EmptySymbol, false)));
+         }},
+        {"light moved", [this] { mLamp->GetNode()->SetLocalPosition(Vector3(3, -1, 4)); }},
+        {"light recoloured", [this] { LightOf(mLamp)->SetColor(Color(0.2f, 0.4f, 1, 1)); }},
+        {"sun dimmed", [this] { LightOf(mSun)->SetIntensity(0.25f); }},
+        {"local ambient recoloured", [this] { LightOf(mLamp)->SetColor(Color(0.5f, 0, 0, 1)); },
+         [this] { mLamp = Lamp(std::to_string(mSets++) + "_glow", LightType::eLocalAmbient, Vector3(0, 0, 5)); }},
+        {"second lamp", [this] { Lamp(std::to_string(mSets++) + "_lamp2", LightType::ePointLight, Vector3(-0.5f, 0, 4.5f)); }},
+        {"ambient", [this] { mScene->SetAmbientColor(Color(0.3f, 0.2f, 0.1f, 1)); }},
+        {"fog", [this] {
+             mScene->SetFogEnabled(true);
+             mScene->SetFogColor(Color(0.5f, 0.5f, 0.5f, 1));
+         }},
+        {"texture swapped",
+         [this] {
+             MeshOf(mProps[0])->mTextureInstances[0].mhDrawnTexture = Texture(1);
+         }},
+        {"texture moved", [this] { MeshOf(mProps[1])->mTextureInstances[0].mUVOffset = Vector2(0.5f, 0); }},
+        {"texture hidden", [this] { MeshOf(mProps[1])->mTextureInstances[0].mbTextureHidden = true; }},
+        {"set blended", [this] { MeshOf(mProps[0])->mTriangleSetInstances[0].mAlphaMode = 2; }},
+        {"constant alpha", [this] { MeshOf(mProps[2])->SetAlphaStream(0.5f); }},
+        {"forced blended", [this] { MeshOf(mProps[2])->SetForceAsAlpha(true); }},
+        {"no depth writes", [this] { MeshOf(mProps[0])->SetZWrite(false); }},
+        {"depth only", [this] { MeshOf(mProps[0])->SetColorWrite(false); }},
+        {"not drawn", [this] { MeshOf(mProps[1])->mbDraw = false; }},
+        {"out of view", [this] { mProps[2]->GetNode()->SetLocalPosition(Vector3(0, 0, -5)); }},
+        {"mesh swapped",
+         [this] {
+             Handle<D3DMesh> other{String("other.d3dmesh")};
+             MeshOf(mProps[1])->SetMesh(other);
+             MeshOf(mProps[1])->PrepareToDraw();
+         }},
+        {"object removed", [this] {
+             Delete(mProps[1]);
+             mProps.erase(mProps.begin() + 1);
+         }},
+        {"passes", [this] { mPasses = Passes({0, 5}); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        Build("case" + std::to_string(n++));
+        if (c.mBefore) c.mBefore();
+        Frame();
+        const std::vector<Seen> before = Frame();
+        c.mChange();
+        const std::vector<Seen> kept = Frame();
+        Forget();
+        const std::vector<Seen> built = Frame();
+        EXPECT_EQ(kept, built);
+        EXPECT_NE(kept, before);
+    }
+}
+
+// An object drawn by two managers in one frame, through two cameras: the
+// instances the first manager holds keep its camera after the second drawing.
+TEST_F(KeptInstancesTest, AnObjectDrawnByTwoManagersInOneFrameKeepsEachItsOwnCamera) {
+    Handle<PropertySet> cls = ClassSet("kept_side.prop", {"module_camera.prop"});
+    cls->SetKeyValue(Symbol("Field of View"), 45.0f);
+    Ptr<Agent> side = mScene->CreateAgent("side", cls, Vector3(3, 0, 0), Quaternion::kIdentity, false);
+    Camera* second = side->GetNode()->GetObjData<Camera>(Symbol::EmptySymbol, false);
+    ASSERT_TRUE(second);
+    Camera* first = mScene->GetViewCamera();
+    RenderObject_Mesh* mesh = MeshOf(mProps[0]);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Q5RenderInstManager other;
+        RenderParameters a, b;
+        a.mpRenderInstManager = &mScene->GetRenderInstManager();
+        b.mpRenderInstManager = &other;
+        a.mPasses = b.mPasses = Passes({1});
+        a.mpCamera = first;
+        b.mpCamera = second;
+        mesh->Render(a);
+        mesh->Render(b);
+        for (auto [manager, camera] : {std::pair{a.mpRenderInstManager, first}, std::pair{&other, second}}) {
+            Q5RenderInst* inst = manager->GetPassList(RenderPass(1));
+            ASSERT_TRUE(inst);
+            EXPECT_EQ(inst->mpNext, nullptr);
+            auto* m = static_cast<Q5EffectMatricesInterface*>(inst->mpInterfaces[eEffectInterface_Matrices]);
+            ASSERT_TRUE(m);
+            EXPECT_EQ(m->mpCamera, camera);
+        }
+        // Drawn again into the first manager in the same frame: two instances, both its camera's.
+        mesh->Render(a);
+        int count = 0;
+        for (Q5RenderInst* inst = a.mpRenderInstManager->GetPassList(RenderPass(1)); inst && count < 3;
+             inst = inst->mpNext, ++count)
+            EXPECT_EQ(static_cast<Q5EffectMatricesInterface*>(inst->mpInterfaces[eEffectInterface_Matrices])->mpCamera,
+                      first);
+        EXPECT_EQ(count, 2);
+        a.mpRenderInstManager->Clear();
+        other.Clear();
+        Q5RenderInstManager::FreeRenderHeap();
+    }
 }
 
 }  // namespace
