@@ -1,15 +1,14 @@
 // The instances a mesh object added in a frame, kept with what they were made
 // from: a later frame whose inputs are all the same adds them again instead
 // of building them anew in the render arena. Whatever an instance reads is
-// the object's own (its copies of the matrices, textures and after-effect
-// records; the material and lights of its set instances), so the records
-// outlive the arena.
+// the object's own (its copies of the matrices and textures records; the
+// material and lights of its set instances) or the one after-effect record
+// of all kept instances, so the records outlive the arena.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "Effects/Q5EffectAEScreenSpaceInterface.h"
 #include "Effects/Q5EffectLightsInterface.h"
 #include "Effects/Q5EffectMatricesInterface.h"
 #include "Effects/Q5EffectTexturesInterface.h"
@@ -84,8 +83,7 @@ struct RenderObject_Mesh::DrawCache {
     ObjectKey                      mKey;
     bool                           mbHasMatrices = false;
     Q5EffectMatricesInterface      mMatrices;
-    bool                           mbHasScreen = false;
-    Q5EffectAEScreenSpaceInterface mScreen;
+    bool                           mbHasScreen = false;   // pointing at the one after-effect record of all
     std::vector<Set>               mSets;
     std::vector<Added>             mAdded;
     std::vector<Q5RenderStream>    mStreams;

@@ -154,6 +154,26 @@ static Q5EffectAEScreenSpaceInterface* SharedScreenSpace() {
     return made;
 }
 
+// The after-effect record of kept instances, one for all objects: made again
+// from the after-effect state when that changed, unless kept instances
+// already point at it in this frame (their objects are then built anew).
+static Q5EffectAEScreenSpaceInterface* KeptScreenSpace() {
+    static Q5EffectAEScreenSpaceInterface sKept;
+    static bool sMade = false;
+    static unsigned sEpoch = ~0u;
+    const unsigned epoch = Arena().GetEpoch();
+    Q5EffectAEScreenSpaceInterface fresh;
+    fresh.SetParameters();
+    if (!sMade || !fresh.SameValues(sKept)) {
+        if (sMade && sEpoch == epoch) return nullptr;
+        sKept = fresh;
+        sKept.Commit();
+        sMade = true;
+    }
+    sEpoch = epoch;
+    return &sKept;
+}
+
 void RenderObject_Mesh::Render(const RenderParameters& params) {
     if (!mbDraw || !GameWindow::smpGameWin || mhD3DMesh.IsEmpty() || !mhD3DMesh.HasObject()) return;
     MarkUsed(mhD3DMesh);
@@ -751,6 +771,7 @@ void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* m
     c.mbHasMatrices = c.mbHasScreen = false;
     const Q5EffectParameterInterface* matricesFrom = nullptr;
     const Q5EffectParameterInterface* screenFrom = nullptr;
+    Q5EffectAEScreenSpaceInterface* screen = nullptr;
     std::vector<const Q5EffectParameterInterface*> texturesFrom(size_t(numSets), nullptr);
     for (const DrawCache::Recorded& r : c.mRecorded) {
         if (r.mSet < 0 || r.mSet >= numSets) return;
@@ -773,12 +794,13 @@ void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* m
                 break;
             case eEffectInterface_AEScreenSpace:
                 if (!screenFrom) {
-                    c.mScreen = *static_cast<Q5EffectAEScreenSpaceInterface*>(from);
+                    screen = KeptScreenSpace();
+                    if (!screen || !screen->SameValues(*static_cast<Q5EffectAEScreenSpaceInterface*>(from))) return;
                     screenFrom = from;
                     c.mbHasScreen = true;
                 }
                 if (from != screenFrom) return;
-                inst.mpInterfaces[k] = &c.mScreen;
+                inst.mpInterfaces[k] = screen;
                 break;
             case eEffectInterface_Textures:
                 if (!texturesFrom[size_t(r.mSet)]) {
@@ -830,11 +852,7 @@ bool RenderObject_Mesh::AddKeptInstances(const RenderParameters& params, D3DMesh
     DrawCache::ObjectKey key;
     DrawCache::MakeObjectKey(*this, params, mesh, key);
     if (!(key == c.mKey) || size_t(key.mNumSets) != c.mSets.size()) return false;
-    if (c.mbHasScreen) {
-        Q5EffectAEScreenSpaceInterface fresh;
-        fresh.SetParameters();
-        if (!fresh.SameValues(c.mScreen)) return false;
-    }
+    if (c.mbHasScreen && !KeptScreenSpace()) return false;
 
     // Each set's parameters brought up to date as a built frame would, and
     // compared with the kept ones.
