@@ -14,6 +14,7 @@
 
 #include "../../tools/MeshWriter.h"
 #include "../Scene/ModuleFixture.h"
+#include "Effects/Q5AfterEffectManager.h"
 #include "Effects/Q5Effect.h"
 #include "Effects/Q5EffectBinary.h"
 #include "Effects/Q5EffectMatricesInterface.h"
@@ -596,7 +597,8 @@ public:
         for (EffectParameters p : {eFXParam_sWorldViewProjectionMatrix, eFXParam_sLight0Color, eFXParam_sLight0Position,
                                    eFXParam_sLight0Params, eFXParam_sLightDirColor, eFXParam_sLightDirDirection,
                                    eFXParam_sAmbientLightColor, eFXParam_sDiffuseMap, eFXParam_sTextureMatrix,
-                                   eFXParam_sMaterialDiffuseColor, eFXParam_sFogColor})
+                                   eFXParam_sMaterialDiffuseColor, eFXParam_sFogColor,
+                                   eFXParam_sDimSelectionIntensity})
             out.SetParameter(p);
     }
     bool InternalSetFXConstScalar(EffectParameters p, float v) override { return Log(p, 1, &v); }
@@ -645,11 +647,16 @@ protected:
             }
             return Handle<Q5EffectBinary>(b.get(), ("fx" + std::to_string(type) + ".q5fxb").c_str(), false);
         };
+        mDim = Q5AfterEffectManager::mDimSelectionAmount;
         WriteSquare("square.d3dmesh");
         WriteSquare("other.d3dmesh", 2, false, -1, "other.d3dtx");
         mTextures[0].mGLTexture = 7;
         mTextures[1].mGLTexture = 8;
         Build("kept");
+    }
+    void TearDown() override {
+        Q5AfterEffectManager::mDimSelectionAmount = mDim;
+        MeshDrawTest::TearDown();
     }
     // The scene of that name: a lamp, a sun and three squares side by side in view.
     void Build(const std::string& name) {
@@ -714,6 +721,7 @@ protected:
         return Handle<Q5Texture>(&mTextures[i], ("kept" + std::to_string(i) + ".d3dtx").c_str(), false);
     }
 
+    float mDim = 0.0f;
     Q5Texture mTextures[2];
     Scene* mScene = nullptr;
     Agent* mLamp = nullptr;
@@ -798,6 +806,7 @@ TEST_F(KeptInstancesTest, EveryChangeOfWhatTheInstancesAreMadeFromIsDrawnAsIfBui
              mProps.erase(mProps.begin() + 1);
          }},
         {"passes", [this] { mPasses = Passes({0, 5}); }},
+        {"after-effect state", [] { Q5AfterEffectManager::mDimSelectionAmount = 0.75f; }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -813,6 +822,39 @@ TEST_F(KeptInstancesTest, EveryChangeOfWhatTheInstancesAreMadeFromIsDrawnAsIfBui
         EXPECT_EQ(kept, built);
         EXPECT_NE(kept, before);
     }
+}
+
+// The after-effect state changing between two objects of one frame (as a
+// cartoon object changes it): each object draws with the state it was drawn in.
+TEST_F(KeptInstancesTest, AfterEffectStateChangedWithinAFrameReachesOnlyTheObjectsDrawnAfter) {
+    auto frame = [&] {
+        gSeen.clear();
+        RenderParameters params;
+        params.mpRenderInstManager = &mScene->GetRenderInstManager();
+        params.mPasses = Passes({1});
+        params.mpCamera = mScene->GetViewCamera();
+        Q5AfterEffectManager::mDimSelectionAmount = 0.25f;
+        MeshOf(mProps[0])->Render(params);
+        Q5AfterEffectManager::mDimSelectionAmount = 0.5f;
+        MeshOf(mProps[1])->Render(params);
+        MeshOf(mProps[2])->Render(params);
+        mScene->GetRenderInstManager().SortPasses(params.mPasses);
+        mScene->GetRenderInstManager().ExecutePasses(params.mPasses);
+        mScene->GetRenderInstManager().Clear();
+        Q5RenderInstManager::FreeRenderHeap();
+        // The value each draw has: the last one sent (draws skip an unchanged record).
+        std::map<const RenderObjectInterface*, float> dim;
+        float current = -1.0f;
+        for (const Seen& seen : gSeen) {
+            for (const Upload& u : seen.mUploads)
+                if (u.mParam == eFXParam_sDimSelectionIntensity) current = u.mValues[0];
+            dim[seen.mpObject] = current;
+        }
+        return dim;
+    };
+    const std::map<const RenderObjectInterface*, float> expected = {
+        {MeshOf(mProps[0]), 0.25f}, {MeshOf(mProps[1]), 0.5f}, {MeshOf(mProps[2]), 0.5f}};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frame(), expected) << "frame " << i;
 }
 
 // An object drawn by two managers in one frame, through two cameras: the
