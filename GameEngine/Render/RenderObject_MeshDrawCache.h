@@ -1,9 +1,10 @@
 // The instances a mesh object added in a frame, kept with what they were made
 // from: a later frame whose inputs are all the same adds them again instead
 // of building them anew in the render arena. Whatever an instance reads is
-// the object's own (its copies of the matrices and textures records; the
-// material and lights of its set instances) or the one after-effect record
-// of all kept instances, so the records outlive the arena.
+// the object's own (its copy of the matrices record; the material and lights
+// of its set instances) or shared by all kept instances (the after-effect
+// record; textures records, one for each set of values, kept while used), so
+// the records outlive the arena.
 #pragma once
 
 #include <cstdint>
@@ -61,8 +62,8 @@ struct RenderObject_Mesh::DrawCache {
         LightGroup*                       mpLightGroup = nullptr;
         int                               mLightChangeCount = 0;
         Vector3                           mLightsAt{0.0f, 0.0f, 0.0f};
-        bool                              mbHasTextures = false;
-        Q5EffectTexturesInterface         mTextures;
+        // One of the shared kept textures records (see ReleaseTextures), or null.
+        const Q5EffectTexturesInterface*  mpTextures = nullptr;
         unsigned int                      mVariance = 0;
     };
 
@@ -73,6 +74,13 @@ struct RenderObject_Mesh::DrawCache {
         int          mSet;
         Q5RenderInst mInst;
     };
+
+    DrawCache() = default;
+    DrawCache(const DrawCache&) = delete;
+    DrawCache& operator=(const DrawCache&) = delete;
+    ~DrawCache() { ReleaseTextures(); }
+    // Gives the sets' textures records back to the shared ones.
+    void ReleaseTextures();
 
     // The arena epoch in which the records were last added or made: an
     // object drawn a second time in one frame (another manager, another

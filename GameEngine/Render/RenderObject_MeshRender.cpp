@@ -3,6 +3,7 @@
 // states, streams and draw calls and added to every pass the set takes part in.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "Effects/Q5AfterEffectManager.h"
 #include "Effects/Q5EffectAEScreenSpaceInterface.h"
@@ -625,6 +626,55 @@ void RenderObject_Mesh::AddGeometry(Q5RenderInst& inst, const D3DMesh::TriangleS
 
 // ---- Kept instances
 
+// The textures records of kept instances: never changed once made, shared by
+// every set with the same values (as sets share one in a frame's arena, so
+// few records are read and they stay in cache), freed with their last user.
+namespace {
+struct KeptTexturesRecord {
+    Q5EffectTexturesInterface mRecord;
+    int                       mUsers = 0;
+};
+std::unordered_multimap<uint32_t, KeptTexturesRecord*>& KeptTexturesRecords() {
+    static auto* sRecords = new std::unordered_multimap<uint32_t, KeptTexturesRecord*>();
+    return *sRecords;
+}
+}  // namespace
+
+// A shared record with the committed values.
+static const Q5EffectTexturesInterface* AcquireKeptTextures(const Q5EffectTexturesInterface& values) {
+    auto& records = KeptTexturesRecords();
+    auto [from, to] = records.equal_range(values.GetHash());
+    for (auto it = from; it != to; ++it)
+        if (it->second->mRecord.SameValues(values)) {
+            ++it->second->mUsers;
+            return &it->second->mRecord;
+        }
+    auto* made = new KeptTexturesRecord{values, 1};
+    records.emplace(values.GetHash(), made);
+    return &made->mRecord;
+}
+
+static void ReleaseKeptTextures(const Q5EffectTexturesInterface* record) {
+    auto& records = KeptTexturesRecords();
+    auto [from, to] = records.equal_range(record->GetHash());
+    for (auto it = from; it != to; ++it)
+        if (&it->second->mRecord == record) {
+            if (--it->second->mUsers == 0) {
+                delete it->second;
+                records.erase(it);
+            }
+            return;
+        }
+}
+
+void RenderObject_Mesh::DrawCache::ReleaseTextures() {
+    for (Set& s : mSets)
+        if (s.mpTextures) {
+            ReleaseKeptTextures(s.mpTextures);
+            s.mpTextures = nullptr;
+        }
+}
+
 static bool SameLightParams(const Q5EffectLightsInterface::Params& a, const Q5EffectLightsInterface::Params& b) {
     const float fa[] = {a.mLightGroupPosition.x, a.mLightGroupPosition.y, a.mLightGroupPosition.z, a.mLightGroupRadius,
                         a.mAmbientColor.r,       a.mAmbientColor.g,       a.mAmbientColor.b,       a.mAmbientColor.a};
@@ -742,6 +792,7 @@ void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* m
     c.mbValid = false;
     DrawCache::MakeObjectKey(*this, params, mesh, c.mKey);
     const int numSets = c.mKey.mNumSets;
+    c.ReleaseTextures();   // none of the old instances is in a list of this frame
     c.mSets.resize(size_t(numSets));
     Node* node = mpAgent->GetNode();
     for (int i = 0; i < numSets; ++i) {
@@ -752,7 +803,6 @@ void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* m
         D3DMesh::TriangleSet& set = mesh->mTriangleSets[i];
         NoteLights(kept, mTriangleSetInstances[size_t(i)].mLights, LightParamsOf(set, set.mbToonRendering),
                    use.mLightGroup, node);
-        kept.mbHasTextures = false;
         kept.mVariance = 0;
     }
 
@@ -804,12 +854,12 @@ void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* m
                 break;
             case eEffectInterface_Textures:
                 if (!texturesFrom[size_t(r.mSet)]) {
-                    kept.mTextures = *static_cast<Q5EffectTexturesInterface*>(from);
+                    kept.mpTextures = AcquireKeptTextures(*static_cast<Q5EffectTexturesInterface*>(from));
                     texturesFrom[size_t(r.mSet)] = from;
-                    kept.mbHasTextures = true;
                 }
                 if (from != texturesFrom[size_t(r.mSet)]) return;
-                inst.mpInterfaces[k] = &kept.mTextures;
+                // Applying reads the record only: shared, it is never written.
+                inst.mpInterfaces[k] = const_cast<Q5EffectTexturesInterface*>(kept.mpTextures);
                 break;
             case eEffectInterface_Material:
                 if (from != &setInst) return;
@@ -890,10 +940,10 @@ bool RenderObject_Mesh::AddKeptInstances(const RenderParameters& params, D3DMesh
             setInst.mLights.Commit();
             NoteLights(kept, setInst.mLights, lightParams, use.mLightGroup, node);
         }
-        if (kept.mbHasTextures) {
+        if (kept.mpTextures) {
             Q5EffectTexturesInterface fresh;
             FillTexturesInterface(set, use, fresh);
-            if (!fresh.SameValues(kept.mTextures)) return false;
+            if (!fresh.SameValues(*kept.mpTextures)) return false;
         }
     }
     // The same variance and the same effect for every kept instance.
