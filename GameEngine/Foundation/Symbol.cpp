@@ -78,8 +78,6 @@ std::string_view Symbol::GetToolStringView() const {
     return c.text ? std::string_view(*c.text) : std::string_view();
 }
 
-uint64_t Symbol::TextGeneration() { return sgDictionaryGeneration.load(std::memory_order_acquire); }
-
 void Symbol::SetKeepDebugStrings(bool keep) { sgKeepDebugStrings.store(keep); }
 bool Symbol::KeepsDebugStrings() { return sgKeepDebugStrings.load(); }
 

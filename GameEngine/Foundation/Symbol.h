@@ -35,9 +35,6 @@ public:
     static void SetKeepDebugStrings(bool keep);
     static bool KeepsDebugStrings();
     static void RegisterDebugString(uint64_t crc, const String& text);
-    // Changes each time the dictionary learns a text (0: it never has): what
-    // was looked up under one value holds until it changes.
-    static uint64_t TextGeneration();
 
     friend bool operator==(const Symbol& a, const Symbol& b) { return a.mCrc64 == b.mCrc64; }
     friend bool operator!=(const Symbol& a, const Symbol& b) { return a.mCrc64 != b.mCrc64; }

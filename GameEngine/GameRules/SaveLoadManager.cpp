@@ -59,7 +59,7 @@ const Symbol& VisibleKey() {
 // one key is its visibility, as the scene starts it, has nothing to keep.
 bool WorthSaving(PropertySet* set) {
     set->RemoveRedundantKeys();
-    const int keys = set->GetNumKeysUpTo(2);   // none, one or more is all that counts
+    const int keys = set->GetNumKeys();
     if (keys == 0) return false;
     if (keys > 1 || !set->ExistKey(VisibleKey(), false)) return true;
     bool visible = false, startVisible = false;

@@ -337,8 +337,6 @@ int PropertySet::GetNumKeys() const {
     return n;
 }
 
-int PropertySet::GetNumKeysUpTo(int limit) const { return mKeyMap.CountValued(limit); }
-
 // Writes
 
 PropertySet::KeyInfo* PropertySet::LocalRecord(const Symbol& key) {
@@ -1047,7 +1045,6 @@ MetaOpResult PropertySet::MetaOperation_Equivalence(void* pObj, const MetaClassD
 // version, persistent flags, parents by name, then the keys in ascending order,
 // each as key symbol, type symbol and a block holding the value.
 bool PropertySet::Serialize(MetaStream* stream) {
-    if (stream->IsWrite() && WritePlainRecord(*stream)) return !stream->GetErrorBits();
     int version = kPropVersion;
     uint32_t flags = mPropertyFlags & ePersistentFlags;
     stream->serialize_int(version);
@@ -1290,175 +1287,51 @@ bool WritePlainValue(MetaStream& stream, const MetaClassDescription* desc, void*
     return true;
 }
 
-// What comes before a plain key's block: its symbol and its type's symbol,
-// each with its text when the stream carries debug strings. A save writes the
-// same few of them over and over, so they are kept per thread, by key and
-// type. A known text never changes; a head with a text the dictionary did not
-// know holds only until it learns one.
-struct KeyHead {
-    uint64_t                    mKey = 0;
-    uint64_t                    mType = 0;         // the description's symbol, should one take another's place
-    uint64_t                    mGeneration = 0;   // of the texts, when one was unknown
-    const MetaClassDescription* mpDesc = nullptr;
-    const PlainType*            mpType = nullptr;
-    bool                        mbDebug = false;
-    bool                        mbUnknownText = false;
-    uint8_t                     mSize = 0;
-    char                        mBytes[96];   // copied whole: a copy of a size known here is a few moves
-};
-constexpr uint32_t kKeyHeads = 64;
-thread_local KeyHead tKeyHeads[kKeyHeads];
-
-// The kept head of the key, or null.
-const KeyHead* KeptKeyHead(uint64_t key, const MetaClassDescription* desc, bool debug) {
-    const KeyHead& head = tKeyHeads[((key ^ desc->mHash) * 0x9E3779B97F4A7C15ull) >> 58];
-    if (head.mpDesc != desc || head.mKey != key || head.mType != desc->mHash || head.mbDebug != debug) return nullptr;
-    if (head.mbUnknownText && head.mGeneration != Symbol::TextGeneration()) return nullptr;
-    return &head;
-}
-
-// The head made and kept; null when too long to keep (it is then written
-// from the texts).
-const KeyHead* KeepKeyHead(const Symbol& key, const MetaClassDescription* desc, const PlainType& type, bool debug) {
-    KeyHead& head = tKeyHeads[((key.GetCRC() ^ desc->mHash) * 0x9E3779B97F4A7C15ull) >> 58];
-    // Read before the texts: a text learned in between makes the head stale, not wrong.
-    const uint64_t generation = Symbol::TextGeneration();
+// A key of a plain value in one piece of the stream's buffer: its symbol, its
+// type's symbol and the value in its block, as written through the stream;
+// false (nothing written) for any other type or a value too large for it.
+bool WritePlainKey(MetaStream& stream, const Symbol& key, const MetaClassDescription* desc, void* value) {
+    const PlainType* type = FindPlainType(desc->mHash);
+    if (!type || type->mpDesc != desc) return false;
+    const bool debug = stream.HasDebugStrings();
     const std::string_view keyText = debug ? key.GetToolStringView() : std::string_view();
     const std::string_view typeText = debug ? Symbol(desc->mHash).GetToolStringView() : std::string_view();
-    const size_t size = SpanWriter::SymbolSize(keyText, debug) + SpanWriter::SymbolSize(typeText, debug);
-    if (size > sizeof head.mBytes) return nullptr;
-    SpanWriter w(head.mBytes);
-    w.Symbol(key.GetCRC(), keyText, debug);
-    w.Symbol(desc->mHash, typeText, debug);
-    const bool unknown = debug && ((keyText.empty() && key.GetCRC()) || (typeText.empty() && desc->mHash));
-    head.mKey = key.GetCRC();
-    head.mType = desc->mHash;
-    head.mGeneration = generation;
-    head.mbUnknownText = unknown;
-    head.mpDesc = desc;
-    head.mpType = &type;
-    head.mbDebug = debug;
-    head.mSize = uint8_t(size);
-    return &head;
-}
-
-// The bytes of a plain value; text is that of a String or Symbol value.
-size_t PlainValueSize(const PlainType& type, const void* value, bool debug, std::string_view& text) {
-    switch (type.mKind) {
-        case PlainKind::eBool: return 1;
-        case PlainKind::eWord: return 4;
-        case PlainKind::eDouble: return 8;
+    std::string_view text;   // of a String or Symbol value
+    size_t valueSize = 0;
+    switch (type->mKind) {
+        case PlainKind::eBool: valueSize = 1; break;
+        case PlainKind::eWord: valueSize = 4; break;
+        case PlainKind::eDouble: valueSize = 8; break;
         case PlainKind::eString:
             text = *static_cast<const String*>(value);
-            return SpanWriter::StringSize(text.size());
+            valueSize = SpanWriter::StringSize(text.size());
+            break;
         case PlainKind::eSymbol:
             if (debug) text = static_cast<const Symbol*>(value)->GetToolStringView();
-            return SpanWriter::SymbolSize(text, debug);
-        case PlainKind::eFloats: return size_t(type.mFloats) * 4;
+            valueSize = SpanWriter::SymbolSize(text, debug);
+            break;
+        case PlainKind::eFloats: valueSize = size_t(type->mFloats) * 4; break;
     }
-    return 0;
-}
-
-void PutPlainValue(SpanWriter& w, const PlainType& type, const void* value, std::string_view text, bool debug) {
-    switch (type.mKind) {
+    const size_t size = SpanWriter::SymbolSize(keyText, debug) + SpanWriter::SymbolSize(typeText, debug) +
+                        (stream.HasBlocking() ? 4 : 0) + valueSize;
+    char* at = size <= size_t(INT32_MAX) ? stream.WriteSpace(int(size)) : nullptr;
+    if (!at) return false;
+    SpanWriter w(at);
+    w.Symbol(key.GetCRC(), keyText, debug);
+    w.Symbol(desc->mHash, typeText, debug);
+    char* block = stream.HasBlocking() ? w.BeginBlock() : nullptr;
+    switch (type->mKind) {
         case PlainKind::eBool: w.Bool(*static_cast<const bool*>(value)); break;
         case PlainKind::eWord: w.Bytes(value, 4); break;
         case PlainKind::eDouble: w.Bytes(value, 8); break;
         case PlainKind::eString: w.String(text); break;
         case PlainKind::eSymbol: w.Symbol(static_cast<const Symbol*>(value)->GetCRC(), text, debug); break;
-        case PlainKind::eFloats: w.Floats(static_cast<const float*>(value), type.mFloats); break;
+        case PlainKind::eFloats: w.Floats(static_cast<const float*>(value), type->mFloats); break;
     }
-}
-
-// A key of a plain value in one piece of the stream's buffer: its symbol, its
-// type's symbol and the value in its block, as written through the stream;
-// false (nothing written) for any other type or a value too large for it.
-bool WritePlainKey(MetaStream& stream, const Symbol& key, const MetaClassDescription* desc, void* value) {
-    const bool debug = stream.HasDebugStrings();
-    const KeyHead* head = KeptKeyHead(key.GetCRC(), desc, debug);
-    const PlainType* type = head ? head->mpType : FindPlainType(desc->mHash);
-    if (!type || type->mpDesc != desc) return false;
-    if (!head) head = KeepKeyHead(key, desc, *type, debug);
-    const std::string_view keyText = !head && debug ? key.GetToolStringView() : std::string_view();
-    const std::string_view typeText = !head && debug ? Symbol(desc->mHash).GetToolStringView() : std::string_view();
-    std::string_view text;
-    const size_t valueSize = PlainValueSize(*type, value, debug, text);
-    const size_t headSize =
-        head ? head->mSize : SpanWriter::SymbolSize(keyText, debug) + SpanWriter::SymbolSize(typeText, debug);
-    const size_t size = headSize + (stream.HasBlocking() ? 4 : 0) + valueSize;
-    // Room for a whole kept head at the key's start: the bytes past the key are not taken.
-    constexpr size_t kSlack = sizeof(KeyHead::mBytes);
-    char* at = size <= size_t(INT32_MAX) - kSlack ? stream.WriteSpace(int(size + kSlack)) : nullptr;
-    if (!at) return false;
-    SpanWriter w(at);
-    if (head) {
-        std::memcpy(at, head->mBytes, sizeof head->mBytes);
-        w.Skip(head->mSize);
-    } else {
-        w.Symbol(key.GetCRC(), keyText, debug);
-        w.Symbol(desc->mHash, typeText, debug);
-    }
-    char* block = stream.HasBlocking() ? w.BeginBlock() : nullptr;
-    PutPlainValue(w, *type, value, text, debug);
     if (block) w.EndBlock(block);
     stream.Wrote(int(w.Written()));
     return true;
 }
-
-}  // namespace
-
-// A set without parents whose keys are all plain, in one piece of the stream's
-// buffer: the bytes Serialize writes through the stream (version, flags, no
-// parents, the keys in ascending order); false, with nothing written, for any
-// other set.
-bool PropertySet::WritePlainRecord(MetaStream& stream) const {
-    constexpr int kFewKeys = 16;
-    if (!mParentList.empty() || mKeyMap.Size() > kFewKeys) return false;
-    KeyInfo* keys[kFewKeys];
-    int count = 0;
-    mKeyMap.ForEach([&](KeyInfo* info) { if (info->HasValue()) keys[count++] = info; });
-    std::sort(keys, keys + count, [](const KeyInfo* a, const KeyInfo* b) { return a->mKeyName < b->mKeyName; });
-    const bool debug = stream.HasDebugStrings();
-    const size_t blockBytes = stream.HasBlocking() ? 4 : 0;
-    const KeyHead* heads[kFewKeys];
-    std::string_view texts[kFewKeys];
-    size_t size = 16;
-    for (int i = 0; i < count; ++i) {
-        const MetaClassDescription* desc = keys[i]->mValue.GetDescription();
-        const KeyHead* head = KeptKeyHead(keys[i]->mKeyName.GetCRC(), desc, debug);
-        if (!head) {
-            const PlainType* type = FindPlainType(desc->mHash);
-            if (!type || type->mpDesc != desc || !(head = KeepKeyHead(keys[i]->mKeyName, desc, *type, debug)))
-                return false;
-        }
-        heads[i] = head;
-        size += head->mSize + blockBytes + PlainValueSize(*head->mpType, keys[i]->mValue.GetValue(), debug, texts[i]);
-    }
-    // A head kept for a later key may have taken an earlier one's place.
-    for (int i = 0; i < count; ++i)
-        if (heads[i]->mKey != keys[i]->mKeyName.GetCRC() || heads[i]->mpDesc != keys[i]->mValue.GetDescription())
-            return false;
-    // As for one key, room for a whole kept head at the last key's start.
-    constexpr size_t kSlack = sizeof(KeyHead::mBytes);
-    char* at = size <= size_t(INT32_MAX) - kSlack ? stream.WriteSpace(int(size + kSlack)) : nullptr;
-    if (!at) return false;
-    SpanWriter w(at);
-    w.U32(uint32_t(kPropVersion));
-    w.U32(mPropertyFlags & ePersistentFlags);
-    w.U32(0);
-    w.U32(uint32_t(count));
-    for (int i = 0; i < count; ++i) {
-        std::memcpy(w.Pos(), heads[i]->mBytes, sizeof heads[i]->mBytes);
-        w.Skip(heads[i]->mSize);
-        char* block = blockBytes ? w.BeginBlock() : nullptr;
-        PutPlainValue(w, *heads[i]->mpType, keys[i]->mValue.GetValue(), texts[i], debug);
-        if (block) w.EndBlock(block);
-    }
-    stream.Wrote(int(w.Written()));
-    return true;
-}
-
-namespace {
 
 // Whether the block's content [value, end) reads as the type's own serialize
 // reads it (a short value is left to the stream, which reports it).

@@ -101,7 +101,6 @@ public:
     bool ExistKey(const Symbol& key, bool searchParents = true) const;
     void GetKeys(std::set<Symbol>& keys, bool withAncestors) const;
     int  GetNumKeys() const;   // local keys with a value
-    int  GetNumKeysUpTo(int limit) const;   // the same, counted no further than limit
 
     // Writes. With local true the key is set here (created when missing, retyped
     // to T); with false only when no set of the chain has the key.
@@ -308,13 +307,6 @@ private:
                 if (mpEntries[i].mpInfo) fn(mpEntries[i].mpInfo);
         }
         std::vector<KeyInfo*> Sorted() const;
-        // The records holding a value, counted no further than limit.
-        int CountValued(int limit) const {
-            int n = 0;
-            for (uint32_t i = 0; n < limit && i <= mMask && mCount; ++i)
-                if (const KeyInfo* info = mpEntries[i].mpInfo) n += info->HasValue() ? 1 : 0;
-            return n;
-        }
 
     private:
         struct Entry {
@@ -366,7 +358,6 @@ private:
     void DropIfEmpty(KeyInfo* info);
     void LinkParentsByName(const std::vector<String>& names);
     bool Serialize(MetaStream* stream);
-    bool WritePlainRecord(MetaStream& stream) const;
     bool SerializeKeys(MetaStream* stream);
 
     KeyMap                            mKeyMap;

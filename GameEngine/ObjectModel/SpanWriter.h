@@ -47,9 +47,6 @@ public:
         std::memcpy(at, &size, 4);
     }
     size_t Written() const { return size_t(mp - mpStart); }
-    // Where the next byte goes, and a move past bytes put there directly.
-    char* Pos() const { return mp; }
-    void Skip(size_t n) { mp += n; }
 
 private:
     template <class T>
