@@ -14,6 +14,8 @@
 #include "Render/Q5RenderTarget.h"
 #include "Render/RenderDevice.h"
 #include "RenderFixture.h"
+#include "SceneCaptureFixture.h"
+#include "ScopedValue.h"
 #include "TestTempDir.h"
 
 namespace {
@@ -79,6 +81,36 @@ TEST_P(HeadlessFrame, IsClearedAndLetterBoxedAsTheGameLoopCallsIt) {
     }
     EXPECT_NO_GL_ERRORS(ctx);
     std::filesystem::remove_all(dir);
+}
+
+// The scene fixtures draw unforced, and hand the device back its forced
+// aspect (either way) when they end: a letter-boxed frame drawn later in the
+// same program still letter-boxes.
+TEST(SceneFixtures, GiveTheDeviceBackItsForcedAspect) {
+    struct Scenes : ModuleFixture {
+        void TestBody() override {}
+        void Run() {
+            SetUp();
+            TearDown();
+        }
+    };
+    struct Captures : SceneCaptureFixture {
+        void TestBody() override {}
+        void Run() {
+            SetUp();
+            Start(true);
+            EXPECT_FALSE(RenderDevice::sbForceAspectRatio);
+            TearDown();
+        }
+    };
+    for (bool forced : {true, false}) {
+        SCOPED_TRACE(forced ? "forced" : "unforced");
+        ScopedValue<bool> device(RenderDevice::sbForceAspectRatio, forced);
+        Scenes().Run();
+        EXPECT_EQ(RenderDevice::sbForceAspectRatio, forced) << "the scene fixture";
+        Captures().Run();
+        EXPECT_EQ(RenderDevice::sbForceAspectRatio, forced) << "the scene capture fixture";
+    }
 }
 
 class DepthFrame : public ::testing::TestWithParam<bool> {};
