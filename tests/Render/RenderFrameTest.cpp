@@ -113,6 +113,30 @@ TEST(SceneFixtures, GiveTheDeviceBackItsForcedAspect) {
     }
 }
 
+// A context's own preferences set the device's background colour and drawing
+// switches; when it ends the device has back what it had, so that a capture
+// made later in the program draws over the black it expects.
+TEST(RenderContexts, GiveTheDeviceBackWhatTheirPreferencesSet) {
+    const Color color = RenderDevice::mClearColor;
+    const bool lightmaps = RenderDevice::mbLightmapsOnly, base = RenderDevice::mbBaseTextureOnly,
+               low = RenderDevice::mbLowQualityRender;
+    {
+        RenderContext ctx(64, 48, true);
+        ASSERT_TRUE(ctx.Ok());
+        ctx.mPrefs.SetKeyValue(Symbol("Background Color"), Color{0.5f, 0.25f, 0.125f, 1.0f});
+        ctx.mPrefs.SetKeyValue(Symbol("Lightmaps only"), !lightmaps);
+        ctx.mPrefs.SetKeyValue(Symbol("Base Texture only"), !base);
+        ctx.mPrefs.SetKeyValue(Symbol("Low Quality Render"), !low);
+        ctx.mPrefs.CallAllCallbacks();
+        ASSERT_EQ(RenderDevice::mClearColor.g, 0.25f);
+        ASSERT_NE(RenderDevice::mbLightmapsOnly, lightmaps);
+    }
+    EXPECT_EQ(RenderDevice::mClearColor, color);
+    EXPECT_EQ(RenderDevice::mbLightmapsOnly, lightmaps);
+    EXPECT_EQ(RenderDevice::mbBaseTextureOnly, base);
+    EXPECT_EQ(RenderDevice::mbLowQualityRender, low);
+}
+
 class DepthFrame : public ::testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(GL, DepthFrame, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "ES2" : "ES1"; });
