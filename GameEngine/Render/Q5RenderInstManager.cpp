@@ -129,31 +129,39 @@ SortKey MakeKey(Q5RenderInst* inst) {
     return k;
 }
 
-// Numbers values from 1 in the order they are first met; 0 stays 0.
+// Numbers values from 1 in the order they are first met; 0 stays 0. The
+// table is kept at most half full, growing as values come.
 class FirstSeen {
 public:
     FirstSeen(std::vector<std::pair<uint64_t, uint64_t>>& slots, size_t values) : mSlots(slots) {
         size_t size = 16;
-        while (size < values * 2) size <<= 1;
+        while (size < values) size <<= 1;
         mSlots.assign(size, {0, 0});
-        mMask = size - 1;
     }
     uint64_t operator()(uint64_t value) {
         if (value == 0) return 0;
-        uint64_t mixed = value * 0x9E3779B97F4A7C15ull;
-        for (size_t i = size_t(mixed ^ (mixed >> 29)) & mMask;; i = (i + 1) & mMask) {
-            std::pair<uint64_t, uint64_t>& slot = mSlots[i];
-            if (slot.second == 0) {
-                slot = {value, ++mCount};
-                return mCount;
-            }
-            if (slot.first == value) return slot.second;
-        }
+        std::pair<uint64_t, uint64_t>& slot = Find(value);
+        if (slot.second) return slot.second;
+        slot = {value, ++mCount};
+        if (mCount * 2 > mSlots.size()) Grow();
+        return mCount;
     }
 
 private:
+    std::pair<uint64_t, uint64_t>& Find(uint64_t value) {
+        const size_t mask = mSlots.size() - 1;
+        const uint64_t mixed = value * 0x9E3779B97F4A7C15ull;
+        for (size_t i = size_t(mixed ^ (mixed >> 29)) & mask;; i = (i + 1) & mask)
+            if (mSlots[i].second == 0 || mSlots[i].first == value) return mSlots[i];
+    }
+    void Grow() {
+        std::vector<std::pair<uint64_t, uint64_t>> old(mSlots.size() * 2, {0, 0});
+        old.swap(mSlots);
+        for (const auto& slot : old)
+            if (slot.second) Find(slot.first) = slot;
+    }
+
     std::vector<std::pair<uint64_t, uint64_t>>& mSlots;
-    size_t   mMask = 0;
     uint64_t mCount = 0;
 };
 
@@ -199,8 +207,8 @@ void Q5RenderInstManager::SortByKeys(RenderPass pass, Q5RenderInst** sorted, int
         // so the order (equal keys included), are the same as sorting the keys.
         order.resize(size_t(n));
         for (int i = 0; i < n; ++i) order[size_t(i)] = uint32_t(i);
-        // At most an effect and five hashes an instance, numbered in submission order.
-        FirstSeen rank(mRanks, size_t(n) * 6);
+        // An effect and five hashes an instance, numbered in submission order.
+        FirstSeen rank(mRanks, size_t(n) * 2);
         mRankedKeys.resize(size_t(n));
         for (int i = 0; i < n; ++i) mRankedKeys[size_t(i)] = Ranked(keys[size_t(i)], rank);
         const SortKey* k = mRankedKeys.data();

@@ -286,6 +286,24 @@ TEST_F(RenderPassesTest, SortedPassKeepsTheTieOrderOfSortingTheInstancesAsAdded)
         ASSERT_TRUE(got);
         for (int i = 0; i < n; ++i) ASSERT_EQ(got[i]->mMinIndex, want[size_t(i)]) << n << " at " << i;
     }
+    // Every interface of every instance set, from many values (many more than
+    // instances, as moving objects' matrices give), some met again.
+    for (int n : {40, 2000}) {
+        mManager.Clear();
+        std::deque<HashOnly> many;
+        std::vector<Q5RenderInst*> added;
+        for (int i = 0; i < n; ++i) {
+            Q5RenderInst* inst = Inst(i, effects[1 + rng() % 2], &layers[0]);
+            for (int f = 0; f < 5; ++f) inst->mpInterfaces[f] = &many.emplace_back(uint32_t(rng() % uint32_t(n * 3)));
+            added.push_back(inst);
+            mManager.AddRenderInst(RenderPass(1), inst);
+        }
+        mManager.SortPass(RenderPass(1));
+        const std::vector<unsigned> want = NumberedOrder(added);
+        Q5RenderInst* const* got = mManager.GetSorted(RenderPass(1));
+        ASSERT_TRUE(got);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(got[i]->mMinIndex, want[size_t(i)]) << n << " values at " << i;
+    }
 }
 
 // Frames that add the same instances again take the last sort's order only
