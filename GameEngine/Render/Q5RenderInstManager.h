@@ -45,9 +45,9 @@ public:
     // interface hashes for the rest. Both are strict weak orderings: within a
     // layer an instance without an effect ranks as the lowest effect. A pass
     // sorts by the second with each effect and each hash (but a null one)
-    // numbered from 1 in the order it first appears in the pass: their values
-    // come from addresses, which differ from run to run, and instances that
-    // meet at equal depth show the one drawn last.
+    // numbered from 1 in the order it first appears in the pass: effects and
+    // hashes hold addresses, which differ from run to run, and where two
+    // instances meet at equal depth the one drawn last shows.
     static bool RenderInstSortPreZ(const Q5RenderInst* a, const Q5RenderInst* b);
     static bool RenderInstSort(const Q5RenderInst* a, const Q5RenderInst* b);
 
