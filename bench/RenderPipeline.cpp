@@ -119,26 +119,19 @@ void CollectSortExecute(World& w, int agents, std::vector<std::unique_ptr<Textur
     Q5RenderInstManager::FreeRenderHeap();
 }
 
-void PipelineFrame(benchmark::State& state) {
+void TimePipeline(benchmark::State& state, bool moving) {
     World* world = BenchWorld<World>(state);
     if (!world) return;
     World& w = *world;
     const int agents = int(state.range(0));
     w.Agents(agents);
-    TimeFrames(state, agents, "us_per_agent", [&] { CollectSortExecute(w, agents); });
+    std::vector<std::unique_ptr<TextureTag>> matrices;
+    TimeFrames(state, agents, "us_per_agent", [&] { CollectSortExecute(w, agents, moving ? &matrices : nullptr); });
     state.SetItemsProcessed(state.iterations() * agents);
 }
 
-void PipelineFrameMoving(benchmark::State& state) {
-    World* world = BenchWorld<World>(state);
-    if (!world) return;
-    World& w = *world;
-    const int agents = int(state.range(0));
-    w.Agents(agents);
-    std::vector<std::unique_ptr<TextureTag>> moving;
-    TimeFrames(state, agents, "us_per_agent", [&] { CollectSortExecute(w, agents, &moving); });
-    state.SetItemsProcessed(state.iterations() * agents);
-}
+void PipelineFrame(benchmark::State& state) { TimePipeline(state, false); }
+void PipelineFrameMoving(benchmark::State& state) { TimePipeline(state, true); }
 
 // The same draws as the sorted pass issues them, from a prepared list.
 void MinimalLoop(benchmark::State& state) {

@@ -130,11 +130,12 @@ SortKey MakeKey(Q5RenderInst* inst) {
 }
 
 // Numbers values from 1 in the order they are first met; 0 stays 0. The
-// table is kept at most half full, growing as values come.
+// table is kept at most half full, growing as values come; it keeps the size
+// it grew to, so later frames do not allocate it again.
 class FirstSeen {
 public:
     FirstSeen(std::vector<std::pair<uint64_t, uint64_t>>& slots, size_t values) : mSlots(slots) {
-        size_t size = 16;
+        size_t size = std::max<size_t>(16, mSlots.size());
         while (size < values) size <<= 1;
         mSlots.assign(size, {0, 0});
     }

@@ -223,6 +223,16 @@ std::vector<unsigned> NumberedOrder(const std::vector<Q5RenderInst*>& added) {
     return tags;
 }
 
+// Sorts pass 1 of the manager and checks it against NumberedOrder.
+void ExpectNumberedOrder(Q5RenderInstManager& manager, const std::vector<Q5RenderInst*>& added,
+                         const std::string& what) {
+    manager.SortPass(RenderPass(1));
+    const std::vector<unsigned> want = NumberedOrder(added);
+    Q5RenderInst* const* got = manager.GetSorted(RenderPass(1));
+    ASSERT_TRUE(got);
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i]->mMinIndex, want[i]) << what << " at " << i;
+}
+
 TEST_F(RenderPassesTest, PassOrderIsAStrictWeakOrderingOverRandomInstances) {
     RecordingEffect e1("1", 1), e2("2", 1), e3("3", 1);
     Q5Effect* effects[] = {nullptr, &e1, &e2, &e3};
@@ -280,11 +290,7 @@ TEST_F(RenderPassesTest, SortedPassKeepsTheTieOrderOfSortingTheInstancesAsAdded)
             added.push_back(inst);
             mManager.AddRenderInst(RenderPass(1), inst);
         }
-        mManager.SortPass(RenderPass(1));
-        const std::vector<unsigned> want = NumberedOrder(added);
-        Q5RenderInst* const* got = mManager.GetSorted(RenderPass(1));
-        ASSERT_TRUE(got);
-        for (int i = 0; i < n; ++i) ASSERT_EQ(got[i]->mMinIndex, want[size_t(i)]) << n << " at " << i;
+        ASSERT_NO_FATAL_FAILURE(ExpectNumberedOrder(mManager, added, std::to_string(n)));
     }
     // Every interface of every instance set, from many values (many more than
     // instances, as moving objects' matrices give), some met again.
@@ -298,11 +304,7 @@ TEST_F(RenderPassesTest, SortedPassKeepsTheTieOrderOfSortingTheInstancesAsAdded)
             added.push_back(inst);
             mManager.AddRenderInst(RenderPass(1), inst);
         }
-        mManager.SortPass(RenderPass(1));
-        const std::vector<unsigned> want = NumberedOrder(added);
-        Q5RenderInst* const* got = mManager.GetSorted(RenderPass(1));
-        ASSERT_TRUE(got);
-        for (int i = 0; i < n; ++i) ASSERT_EQ(got[i]->mMinIndex, want[size_t(i)]) << n << " values at " << i;
+        ASSERT_NO_FATAL_FAILURE(ExpectNumberedOrder(mManager, added, std::to_string(n) + " values"));
     }
 }
 
@@ -333,11 +335,7 @@ TEST_F(RenderPassesTest, APassSortedFrameAfterFrameFollowsWhatChanged) {
         changes[frame]();
         mManager.Clear();
         for (Q5RenderInst* inst : insts) mManager.AddRenderInst(RenderPass(1), inst);
-        mManager.SortPass(RenderPass(1));
-        const std::vector<unsigned> want = NumberedOrder(insts);
-        Q5RenderInst* const* got = mManager.GetSorted(RenderPass(1));
-        ASSERT_TRUE(got);
-        for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i]->mMinIndex, want[i]) << "frame " << frame << " at " << i;
+        ASSERT_NO_FATAL_FAILURE(ExpectNumberedOrder(mManager, insts, "frame " + std::to_string(frame)));
     }
 }
 
