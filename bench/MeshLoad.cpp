@@ -3,7 +3,9 @@
 // two UV sets, blend weights), and the raw load against a memcpy of the raw
 // vertex bytes; 10 000, 100 000 and 1 000 000 vertices. Both loads run with a
 // job queue of one worker a processor set for meshes (the engine's setup), and
-// are timed on the wall clock; the packed load is also timed on one thread.
+// are timed on the wall clock; the packed load is also timed on one thread,
+// and shared at every size around the least size it is shared at by default
+// (SharedFromZero against OneThread there shows where sharing starts to pay).
 // "allocs" counts the heap allocations (operator new and malloc) of one load:
 // it must not grow with the vertex count. "cpu_ms" is the process's CPU time a
 // load (all threads).
@@ -157,12 +159,12 @@ JobManager_Async* Jobs() {
     return &sJobs;
 }
 
-void Load(benchmark::State& state, bool packed, bool workers) {
+void Load(benchmark::State& state, bool packed, bool workers, int minShared = D3DMesh::kMinSharedVertices) {
     if (!View()) {
         state.SkipWithError("no ES 2.0 context");
         return;
     }
-    D3DMesh::SetJobManager(workers ? Jobs() : nullptr);
+    D3DMesh::SetJobManager(workers ? Jobs() : nullptr, minShared);
     const int count = int(state.range(0));
     const std::vector<char>& bytes = packed ? Get(count).packed : Get(count).raw;
     File file;
@@ -194,6 +196,7 @@ void Load(benchmark::State& state, bool packed, bool workers) {
 void BM_MeshLoadRaw(benchmark::State& state) { Load(state, false, true); }
 void BM_MeshLoadPacked(benchmark::State& state) { Load(state, true, true); }
 void BM_MeshLoadPackedOneThread(benchmark::State& state) { Load(state, true, false); }
+void BM_MeshLoadPackedSharedFromZero(benchmark::State& state) { Load(state, true, true, 0); }
 
 // The baseline: a memcpy of the raw vertex bytes.
 void BM_MemcpyRawVertexBytes(benchmark::State& state) {
@@ -212,3 +215,18 @@ BENCHMARK(BM_MemcpyRawVertexBytes)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(
 BENCHMARK(BM_MeshLoadRaw)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MeshLoadPacked)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MeshLoadPackedOneThread)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Around the threshold: a quarter, a half, once and twice it.
+BENCHMARK(BM_MeshLoadPackedSharedFromZero)
+    ->Arg(D3DMesh::kMinSharedVertices / 4)
+    ->Arg(D3DMesh::kMinSharedVertices / 2)
+    ->Arg(D3DMesh::kMinSharedVertices)
+    ->Arg(D3DMesh::kMinSharedVertices * 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_MeshLoadPackedOneThread)
+    ->Arg(D3DMesh::kMinSharedVertices / 4)
+    ->Arg(D3DMesh::kMinSharedVertices / 2)
+    ->Arg(D3DMesh::kMinSharedVertices)
+    ->Arg(D3DMesh::kMinSharedVertices * 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

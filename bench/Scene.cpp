@@ -90,8 +90,11 @@ void BM_SceneShutdownAll(benchmark::State& state) {
 }
 
 // An open scene with `agents` hidden agents made at run time (as AgentCreate
-// makes them: transient), with nothing to draw.
+// makes them: transient), with nothing to draw. The engine is started first
+// whichever benchmark runs first, so every size frees the same runtime sets
+// and script objects.
 Scene* MakeSceneOfTransients(int agents) {
+    GetWorld();
     Scene* s = new Scene();
     s->SetName("transients.scene");
     s->Initialize();

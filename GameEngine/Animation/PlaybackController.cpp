@@ -383,6 +383,8 @@ int PlaybackController::CollectWalk(bool advance, float frameTime, float actualF
     const unsigned releasedBefore = smReleasedCount;
     for (PlaybackController* c = msPlaybackControllerList.head(); c;) {
         PlaybackController* next = msPlaybackControllerList.next(c);
+        // Controllers made at different times lie apart: the next one loads while this one advances.
+        if (next) __builtin_prefetch(next);
         if (advance) {
             const float chosen = (c->mFlags & eNoTimeSync) ? actualFrameTime : frameTime;
             if (chosen > 0.0f) {

@@ -21,6 +21,8 @@ void Periodic::CallPeriodics() {
     assert(!smpWalkNext && "CallPeriodics is not re-entrant");
     for (Periodic* p = PeriodicList; p; p = smpWalkNext) {
         smpWalkNext = p->mpNext;
+        // Many periodics lie apart in memory: the next one loads during this call.
+        if (smpWalkNext) __builtin_prefetch(smpWalkNext);
         p->PeriodicCall();
     }
 }

@@ -382,9 +382,11 @@ public:
 
     // Job workers for loading: packed meshes of at least minVertices vertices
     // decode their streams side by side on them (null: every load on its own
-    // thread). Set on the thread that loads meshes, while none loads. Below
-    // about 4096 vertices the hand-overs cost what the sharing saves.
-    static constexpr int kMinSharedVertices = 4096;
+    // thread). Set on the thread that loads meshes, while none loads. On
+    // four cores that other work also runs on, one thread is quicker up to
+    // about 8 000 vertices, the two are even up to about 16 000, and the
+    // shares are quicker from 20 000 on.
+    static constexpr int kMinSharedVertices = 20000;
     static void SetJobManager(JobManager_Async* jobs, int minVertices = kMinSharedVertices);
 
 private:

@@ -788,14 +788,23 @@ __attribute__((target("avx2"))) int PairDeltasAVX2(const uint8_t* view, uint64_t
     for (int k = 0; k < whole; k += 4) {
         uint64_t w0, w1, w2, w3;
         if constexpr (kRepeats) {
+            // Read as if none of the first three repeated: then each word is
+            // where it was read, and the loads need not wait on the flags.
             w0 = Bits::Load(view, pos);
-            pos += (w0 & 1) ? 1 : perVertex;
-            w1 = Bits::Load(view, pos);
-            pos += (w1 & 1) ? 1 : perVertex;
-            w2 = Bits::Load(view, pos);
-            pos += (w2 & 1) ? 1 : perVertex;
-            w3 = Bits::Load(view, pos);
-            pos += (w3 & 1) ? 1 : perVertex;
+            w1 = Bits::Load(view, pos + perVertex);
+            w2 = Bits::Load(view, pos + 2 * perVertex);
+            w3 = Bits::Load(view, pos + 3 * perVertex);
+            if (((w0 | w1 | w2) & 1) == 0) {
+                pos += 3 * uint64_t(perVertex) + ((w3 & 1) ? 1 : perVertex);
+            } else {
+                pos += (w0 & 1) ? 1 : perVertex;
+                w1 = Bits::Load(view, pos);
+                pos += (w1 & 1) ? 1 : perVertex;
+                w2 = Bits::Load(view, pos);
+                pos += (w2 & 1) ? 1 : perVertex;
+                w3 = Bits::Load(view, pos);
+                pos += (w3 & 1) ? 1 : perVertex;
+            }
         } else {
             w0 = Bits::Load(view, pos);
             w1 = Bits::Load(view, pos + perVertex);

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <queue>
@@ -610,6 +611,90 @@ TEST_F(PathFinding, RoutesMatchTheSearchStatedPlainly) {
     // Both outcomes must be exercised for the comparison to mean anything.
     EXPECT_GT(reached, compared / 3);
     EXPECT_LT(reached, compared);
+}
+
+// The same comparison bit for bit, on meshes away from the unit grid: hills
+// (so gates are not level), a large scale and a far origin (so roundings
+// differ from lane to lane), and radii up to longer than half an edge (so
+// shrunk gates come out reversed). Lengths and gate points must carry the
+// plain search's bits, not merely compare equal.
+TEST_F(PathFinding, RoutesKeepThePlainSearchsBitsOnUnevenMeshes) {
+    struct Case {
+        const char* name;
+        float scale, offset, hills;
+        float radii[3];
+    } cases[] = {
+        {"hills", 1.0f, 0.0f, 0.4f, {0.0f, 0.1f, 0.35f}},
+        {"large and far", 37.3f, 9000.0f, 3.0f, {0.0f, 2.0f, 25.0f}},
+        {"small, below the origin", 0.013f, -0.5f, 0.002f, {0.0f, 0.001f, 0.009f}},
+    };
+    auto bits = [](const std::vector<Vector3>& v) {
+        std::vector<uint32_t> out(v.size() * 3);
+        if (!v.empty()) std::memcpy(out.data(), v.data(), out.size() * sizeof(uint32_t));
+        return out;
+    };
+    for (const Case& c : cases) {
+        int reached = 0, searches = 0;
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            std::mt19937 rng(seed * 104729u);
+            const int side = 4 + int(rng() % 9);
+            GridMesh mesh;
+            for (int x = 0; x < side; ++x)
+                for (int z = 0; z < side; ++z)
+                    if (rng() % 100 < 80) mesh.Add(x, z);
+            if (mesh.mCells.size() < 2) continue;
+            WalkBoxes w;
+            mesh.Build(w, 0.3f, seed);
+            std::uniform_real_distribution<float> hill(-c.hills, c.hills);
+            for (int v = 0; v < w.mVerts.GetSize(); ++v) {
+                Vector3& p = w.mVerts[v].mPos;
+                p = Vector3(p.x * c.scale + c.offset, hill(rng), p.z * c.scale + c.offset);
+            }
+            w.UpdateAll();
+            for (int t = 0; t < w.mTris.GetSize(); ++t)
+                if (rng() % 100 < 6) w.DisableTri(t, true);
+            std::uniform_real_distribution<float> at(-0.3f, float(side) + 0.3f);
+            for (int q = 0; q < 9; ++q) {
+                const Vector3 s(at(rng) * c.scale + c.offset, 0, at(rng) * c.scale + c.offset);
+                const Vector3 d(at(rng) * c.scale + c.offset, 0, at(rng) * c.scale + c.offset);
+                const float r = c.radii[q % 3];
+                const bool retry = q % 2 == 0;
+                SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed) + " search " + std::to_string(q));
+                const PlainRoute want = PlainSearch(w, s, d, r, retry);
+                WalkPath path;
+                ASSERT_EQ(w.FindPath(s, d, r, path, retry), want.ok);
+                ++searches;
+                std::vector<int> visited;
+                for (int t = 0; t < w.mTris.GetSize(); ++t)
+                    if (w.mTris[t].mFlags.Test(WalkBoxes::eTriVisited)) visited.push_back(t);
+                EXPECT_EQ(visited, want.visited);
+                if (!want.ok) continue;
+                ++reached;
+                std::vector<Vector3> points;
+                std::vector<uint32_t> lengths, wantLengths;
+                for (PathBase* p : path.mPath) {
+                    const PathSegment* seg = static_cast<const PathSegment*>(p);
+                    if (points.empty()) points.push_back(seg->mStart);
+                    points.push_back(seg->mEnd);
+                    uint32_t k;
+                    std::memcpy(&k, &seg->mLength, sizeof k);
+                    lengths.push_back(k);
+                }
+                for (size_t i = 0; i + 1 < want.points.size(); ++i) {
+                    const float len = want.points[i].Distance(want.points[i + 1]);
+                    uint32_t k;
+                    std::memcpy(&k, &len, sizeof k);
+                    wantLengths.push_back(k);
+                }
+                EXPECT_EQ(bits(points), bits(want.points));
+                EXPECT_EQ(lengths, wantLengths);
+            }
+        }
+        SCOPED_TRACE(c.name);
+        // Found and failed routes both, or the comparison says little.
+        EXPECT_GT(reached, searches / 3);
+        EXPECT_LT(reached, searches);
+    }
 }
 
 // Scripts move vertices without a rebuild: a search after the move must use
