@@ -2,8 +2,10 @@
 // instances of agents with three triangle sets each (four effects, sixteen
 // textures among them) collected into the opaque pass, sorted and executed,
 // against a minimal loop that sends the same states, textures and draws in
-// the already-sorted order. At 100, 1,000 and 10,000 agents; heap allocations
-// outside the render arena are counted per frame after the first.
+// the already-sorted order; and the same frame with every agent moving (its
+// matrices' hash new each frame), so that the pass sorts afresh every frame.
+// At 100, 1,000 and 10,000 agents; heap allocations outside the render arena
+// are counted per frame after the first.
 #include <benchmark/benchmark.h>
 
 #include "BenchRenderFrame.h"
@@ -33,6 +35,7 @@ GLuint gTextures[16];
 class TextureTag : public Q5EffectParameterInterface {
 public:
     explicit TextureTag(uint32_t i) { mHash = i; }
+    void Set(uint32_t h) { mHash = h; }
     void Commit() override {}
     void Apply(Q5Effect*, const Q5EffectParameters&, const Q5EffectParameterInterface*) override {}
     void ApplyFixed(Q5Effect*, const Q5EffectParameterInterface*) override {}
@@ -89,7 +92,12 @@ struct World {
     static uint32_t TextureOf(int a, int s) { return uint32_t(a * 3 + s) % 16; }
 };
 
-void CollectSortExecute(World& w, int agents) {
+// moving: each agent's matrices carry a hash of this frame's.
+void CollectSortExecute(World& w, int agents, std::vector<std::unique_ptr<TextureTag>>* moving = nullptr) {
+    static uint32_t frame = 0;
+    ++frame;
+    if (moving)
+        while (int(moving->size()) < agents) moving->push_back(std::make_unique<TextureTag>(0));
     for (int a = 0; a < agents; ++a)
         for (int s = 0; s < 3; ++s) {
             Q5RenderInst* inst = Q5RenderInstManager::smRenderHeap.NewNoDestruct<Q5RenderInst>(4);
@@ -97,6 +105,11 @@ void CollectSortExecute(World& w, int agents) {
             inst->mpEffect = w.EffectOf(a, s);
             inst->mRenderState = World::StatesOf(a, s);
             inst->mpInterfaces[eEffectInterface_Textures] = w.mTags[World::TextureOf(a, s)].get();
+            if (moving) {
+                TextureTag& m = *(*moving)[size_t(a)];
+                m.Set(Q5Hash32::Mix(uint32_t(a) * 2654435761u + frame));
+                inst->mpInterfaces[eEffectInterface_Matrices] = &m;
+            }
             inst->DrawPrimitive(GL_TRIANGLES, 0, 1);
             w.mManager.AddRenderInst(RenderPass(1), inst);
         }
@@ -106,15 +119,19 @@ void CollectSortExecute(World& w, int agents) {
     Q5RenderInstManager::FreeRenderHeap();
 }
 
-void PipelineFrame(benchmark::State& state) {
+void TimePipeline(benchmark::State& state, bool moving) {
     World* world = BenchWorld<World>(state);
     if (!world) return;
     World& w = *world;
     const int agents = int(state.range(0));
     w.Agents(agents);
-    TimeFrames(state, agents, "us_per_agent", [&] { CollectSortExecute(w, agents); });
+    std::vector<std::unique_ptr<TextureTag>> matrices;
+    TimeFrames(state, agents, "us_per_agent", [&] { CollectSortExecute(w, agents, moving ? &matrices : nullptr); });
     state.SetItemsProcessed(state.iterations() * agents);
 }
+
+void PipelineFrame(benchmark::State& state) { TimePipeline(state, false); }
+void PipelineFrameMoving(benchmark::State& state) { TimePipeline(state, true); }
 
 // The same draws as the sorted pass issues them, from a prepared list.
 void MinimalLoop(benchmark::State& state) {
@@ -143,4 +160,5 @@ void MinimalLoop(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PipelineFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PipelineFrameMoving)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MinimalLoop)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -129,6 +129,54 @@ SortKey MakeKey(Q5RenderInst* inst) {
     return k;
 }
 
+// Numbers values from 1 in the order they are first met; 0 stays 0. The
+// table is kept at most half full, growing as values come; it keeps the size
+// it grew to, so later frames do not allocate it again.
+class FirstSeen {
+public:
+    FirstSeen(std::vector<std::pair<uint64_t, uint64_t>>& slots, size_t values) : mSlots(slots) {
+        size_t size = std::max<size_t>(16, mSlots.size());
+        while (size < values) size <<= 1;
+        mSlots.assign(size, {0, 0});
+    }
+    uint64_t operator()(uint64_t value) {
+        if (value == 0) return 0;
+        std::pair<uint64_t, uint64_t>& slot = Find(value);
+        if (slot.second) return slot.second;
+        slot = {value, ++mCount};
+        if (mCount * 2 > mSlots.size()) Grow();
+        return mCount;
+    }
+
+private:
+    std::pair<uint64_t, uint64_t>& Find(uint64_t value) {
+        const size_t mask = mSlots.size() - 1;
+        const uint64_t mixed = value * 0x9E3779B97F4A7C15ull;
+        for (size_t i = size_t(mixed ^ (mixed >> 29)) & mask;; i = (i + 1) & mask)
+            if (mSlots[i].second == 0 || mSlots[i].first == value) return mSlots[i];
+    }
+    void Grow() {
+        std::vector<std::pair<uint64_t, uint64_t>> old(mSlots.size() * 2, {0, 0});
+        old.swap(mSlots);
+        for (const auto& slot : old)
+            if (slot.second) Find(slot.first) = slot;
+    }
+
+    std::vector<std::pair<uint64_t, uint64_t>>& mSlots;
+    uint64_t mCount = 0;
+};
+
+// The key with its effect and its five hashes replaced by their numbers.
+SortKey Ranked(const SortKey& k, FirstSeen& rank) {
+    constexpr uint64_t kLow = 0xFFFFFFFFu;
+    SortKey r = k;
+    r.mWords[1] = rank(k.mWords[1]);
+    r.mWords[3] = (k.mWords[3] & ~kLow) | rank(k.mWords[3] & kLow);
+    r.mWords[4] = rank(k.mWords[4] >> 32) << 32 | rank(k.mWords[4] & kLow);
+    r.mWords[5] = rank(k.mWords[5] >> 32) << 32 | rank(k.mWords[5] & kLow);
+    return r;
+}
+
 }  // namespace
 
 void Q5RenderInstManager::SortByKeys(RenderPass pass, Q5RenderInst** sorted, int n) {
@@ -160,7 +208,11 @@ void Q5RenderInstManager::SortByKeys(RenderPass pass, Q5RenderInst** sorted, int
         // so the order (equal keys included), are the same as sorting the keys.
         order.resize(size_t(n));
         for (int i = 0; i < n; ++i) order[size_t(i)] = uint32_t(i);
-        const SortKey* k = keys.data();
+        // An effect and five hashes an instance, numbered in submission order.
+        FirstSeen rank(mRanks, size_t(n) * 2);
+        mRankedKeys.resize(size_t(n));
+        for (int i = 0; i < n; ++i) mRankedKeys[size_t(i)] = Ranked(keys[size_t(i)], rank);
+        const SortKey* k = mRankedKeys.data();
         std::sort(order.begin(), order.end(), [k](uint32_t a, uint32_t b) { return KeyLess(k[a], k[b]); });
     }
     for (int i = 0; i < n; ++i) sorted[i] = keys[order[size_t(i)]].mpInst;

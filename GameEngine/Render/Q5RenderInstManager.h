@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Foundation/LinearHeap.h"
@@ -42,7 +43,11 @@ public:
 
     // The pass orders: depth ascending for the pre-pass; layer, effect, states,
     // interface hashes for the rest. Both are strict weak orderings: within a
-    // layer an instance without an effect ranks as the lowest effect.
+    // layer an instance without an effect ranks as the lowest effect. A pass
+    // sorts by the second with each effect and each hash (but a null one)
+    // numbered from 1 in the order it first appears in the pass: effects and
+    // hashes hold addresses, which differ from run to run, and where two
+    // instances meet at equal depth the one drawn last shows.
     static bool RenderInstSortPreZ(const Q5RenderInst* a, const Q5RenderInst* b);
     static bool RenderInstSort(const Q5RenderInst* a, const Q5RenderInst* b);
 
@@ -80,4 +85,7 @@ private:
     // to frame, so they grow to the largest pass once and are not allocated again.
     std::vector<SortKey>  mLastKeys[kNumPasses];
     std::vector<uint32_t> mLastOrder[kNumPasses];
+    // A sort's keys with effects and hashes numbered, and the table that numbers them.
+    std::vector<SortKey>  mRankedKeys;
+    std::vector<std::pair<uint64_t, uint64_t>> mRanks;   // (value, number); number 0: free
 };

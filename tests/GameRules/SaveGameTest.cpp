@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -400,6 +401,102 @@ TEST_F(SaveGameTest, TheHeadIsWrittenAsTheMemberWalkWritesIt) {
                 });
                 EXPECT_EQ(fast, walk) << g.what << " blocking " << blocking << " debug " << debug;
             }
+    Symbol::SetKeepDebugStrings(keptTexts);
+}
+
+// A save of a game in several states, and a second save of each state, is the
+// head, then each stored set as the stream's primitives write it (version,
+// flags, no parents, the keys in ascending order, each its symbol, its type's
+// symbol and a block with the value as its type writes it), then the padding.
+TEST_F(SaveGameTest, ASaveIsItsHeadItsSetsThroughThePrimitivesAndThePadding) {
+    const bool keptTexts = Symbol::KeepsDebugStrings();
+    Symbol::SetKeepDebugStrings(true);
+    Agent* hero = MakeAgent("Hero");
+    Agent* lamp = MakeAgent("Lamp");
+    MakeAgent("Stranger");
+    lamp->GetNode()->AttachTo(hero->GetNode(), false);
+    hero->GetNode()->SetLocalPosition(Vector3(1, 2, 3));
+    Handle<PropertySet> scene = Cached("scene props");
+    scene->SetKeyValue(Symbol("Inherited"), 5);
+    Transform moved;
+    moved.mTrans = Vector3(4, 5, 6);
+    Symbol late;
+    late.SetCRC(0x5eed0001);
+    auto fill = [&] {
+        hero->GetPropertySet()->SetKeyValue(Symbol("Coins"), 12);
+        hero->GetPropertySet()->SetKeyValue(Symbol("Title"), String("the one who saves"));
+        hero->GetPropertySet()->SetKeyValue(Symbol("Runtime: Visible"), false);
+        lamp->GetPropertySet()->SetKeyValue(Symbol("Lit"), true);
+        lamp->GetPropertySet()->SetKeyValue(Symbol("Glow"), Color(1, 0.5f, 0.25f, 1));
+        PropertySet* room = Runtime("room");
+        room->AddParent(scene, false);
+        room->SetKeyValue(Symbol("Door"), Symbol("open"));
+        room->SetKeyValue(Symbol("Where"), moved);   // not a plain type
+        room->SetKeyValue(late, 2.5);
+        PropertySet* many = Runtime("many");
+        for (int i = 0; i < 20; ++i) many->SetKeyValue(Symbol(String::Format("key %d", i)), i);
+    };
+    // The file's body, past the stream header.
+    auto body = [&](const std::string& file) {
+        MetaStream probe;
+        EXPECT_TRUE(probe.Open(file, MetaStream::eMetaStream_Read));
+        const std::string bytes = ReadUserFile(file);
+        return bytes.substr(std::min(bytes.size(), (size_t)probe.Tell()));
+    };
+    const std::function<void()> states[] = {
+        fill,
+        // Values changed in place, a key text learned, a key of another type.
+        [&] {
+            *hero->GetPropertySet()->GetKeyValuePtr<int>(Symbol("Coins"), PropertySet::eSearchLocal) = 13;
+            Symbol::RegisterDebugString(late.GetCRC(), "learned after a save");
+            Runtime("room")->SetKeyValue(Symbol("Door"), String("ajar"));
+        },
+        // A set gone quiet and a new one.
+        [&] {
+            Runtime("many")->ClearKeys(true);
+            Runtime("new")->SetKeyValue(Symbol("Fresh"), 1.0f);
+        },
+    };
+    for (size_t state = 0; state < std::size(states); ++state) {
+        states[state]();
+        for (int save = 0; save < 2; ++save) {
+            const std::string label = "state " + std::to_string(state) + " save " + std::to_string(save);
+            ASSERT_TRUE(SaveLoadManager::Save("slot")) << label;
+            Parsed p;
+            ASSERT_TRUE(Parse("slot.save", p, {})) << label;
+            MetaStream expected;
+            ASSERT_TRUE(expected.Open("expected.save", MetaStream::eMetaStream_Write));
+            PerformMetaSerialize(&expected, &p.game);
+            for (const String& name : p.game.mRuntimePropNames) {
+                const PropertySet& set = *Runtime(name);
+                int version = PropertySet::kPropVersion, parents = 0;
+                uint32_t flags = set.mPropertyFlags & PropertySet::ePersistentFlags;
+                expected.serialize_int(version);
+                expected.serialize_uint32(flags);
+                expected.serialize_int(parents);
+                std::set<Symbol> keys;
+                set.GetKeys(keys, false);
+                int count = (int)keys.size();
+                expected.serialize_int(count);
+                for (Symbol key : keys) {
+                    MetaClassDescription* desc = set.GetKeyMetaClassDescription(key);
+                    Symbol type = desc->GetDescriptionSymbol();
+                    expected.serialize_Symbol(key);
+                    expected.serialize_Symbol(type);
+                    expected.BeginBlock();
+                    PerformMetaSerialize(&expected, const_cast<void*>(set.GetBlindKeyValue(key, false)), desc);
+                    expected.EndBlock(desc);
+                }
+            }
+            char padding[SaveLoadManager::kPaddingBytes] = {};
+            expected.serialize_bytes(padding, sizeof padding);
+            StreamBytes bytes;
+            ASSERT_TRUE(expected.Close(bytes));
+            WriteUserFile("expected.save", std::string(bytes.begin(), bytes.end()));
+            EXPECT_EQ(body("slot.save"), body("expected.save")) << label;
+        }
+    }
+    EXPECT_EQ(Runtime("room")->GetParentList().size(), 1u);
     Symbol::SetKeepDebugStrings(keptTexts);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "Containers/Set.h"
 #include "FileSystem/FileMemory.h"
@@ -23,6 +24,33 @@ protected:
         MetaStream probe;
         EXPECT_TRUE(probe.Open(name, MetaStream::eMetaStream_Read));
         return (size_t)probe.Tell();
+    }
+
+    // A file in memory that carries blocks and symbol texts, or not.
+    class Memory : public FileMemory {
+    public:
+        Memory(bool blocking, bool debug) : mbBlocking(blocking), mbDebug(debug) { SetFilename("value.prop"); }
+        bool HasBlocking() const override { return mbBlocking; }
+        bool HasDebugStrings() const override { return mbDebug; }
+
+    private:
+        bool mbBlocking, mbDebug;
+    };
+    // The body (after the header) a stream writes.
+    template <class F>
+    static std::string Body(bool blocking, bool debug, F&& write) {
+        Memory file(blocking, debug);
+        MetaStream stream;
+        EXPECT_TRUE(stream.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
+        write(stream);
+        EXPECT_TRUE(stream.Close());
+        std::string bytes(file.FileSize(), '\0');
+        file.Seek(0, eSeek_Begin);
+        file.Read(bytes.data(), (int)bytes.size());
+        file.Seek(0, eSeek_Begin);
+        MetaStream reader;
+        EXPECT_TRUE(reader.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read));
+        return bytes.substr(std::min(bytes.size(), (size_t)reader.Tell()));
     }
 };
 
@@ -651,30 +679,7 @@ TEST_F(PropertySetTest, UnknownValueTypeIsSkippedWithMessage) {
 TEST_F(PropertySetTest, PlainValuesAreWrittenAsTheirTypesWriteThem) {
     const bool keptTexts = Symbol::KeepsDebugStrings();
     Symbol::SetKeepDebugStrings(true);
-    class Memory : public FileMemory {
-    public:
-        Memory(bool blocking, bool debug) : mbBlocking(blocking), mbDebug(debug) { SetFilename("value.prop"); }
-        bool HasBlocking() const override { return mbBlocking; }
-        bool HasDebugStrings() const override { return mbDebug; }
-
-    private:
-        bool mbBlocking, mbDebug;
-    };
-    // The body (after the header) a stream writes.
-    auto body = [](bool blocking, bool debug, auto&& write) {
-        Memory file(blocking, debug);
-        MetaStream stream;
-        EXPECT_TRUE(stream.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
-        write(stream);
-        EXPECT_TRUE(stream.Close());
-        std::string bytes(file.FileSize(), '\0');
-        file.Seek(0, eSeek_Begin);
-        file.Read(bytes.data(), (int)bytes.size());
-        file.Seek(0, eSeek_Begin);
-        MetaStream reader;
-        EXPECT_TRUE(reader.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read));
-        return bytes.substr(std::min(bytes.size(), (size_t)reader.Tell()));
-    };
+    auto body = [](bool blocking, bool debug, auto&& write) { return Body(blocking, debug, write); };
     Quaternion turn;
     turn.SetEuler(0.5f, 1.0f, 0.0f);
     Symbol textless;
@@ -734,6 +739,119 @@ TEST_F(PropertySetTest, PlainValuesAreWrittenAsTheirTypesWriteThem) {
                     uint32_t size = 0;
                     std::memcpy(&size, inSet.data() + inSet.size() - own.size() - 4, 4);
                     EXPECT_EQ(size, own.size() + 4) << label;
+                }
+            }
+    Symbol::SetKeepDebugStrings(keptTexts);
+}
+
+// Whole sets are written as the stream's primitives write them, whatever mix
+// of keys they hold, on streams with and without blocks and symbol texts, and
+// again and again: a text the dictionary learns between two writes shows in
+// the second, and a key written with one type then another carries each type.
+TEST_F(PropertySetTest, SetsAreWrittenAsThePrimitivesWriteThemTimeAfterTime) {
+    const bool keptTexts = Symbol::KeepsDebugStrings();
+    Symbol::SetKeepDebugStrings(true);
+    // The set through the primitives: version, flags, parents by name, the
+    // keys in ascending order, each its symbol, its type's symbol and a block.
+    auto primitives = [](MetaStream& s, const PropertySet& set) {
+        int version = PropertySet::kPropVersion;
+        uint32_t flags = set.mPropertyFlags & PropertySet::ePersistentFlags;
+        s.serialize_int(version);
+        s.serialize_uint32(flags);
+        std::vector<String> names;
+        for (const HandleLock<PropertySet>& parent : set.GetParentList()) names.push_back(parent.GetObjectName());
+        int parents = (int)names.size();
+        s.serialize_int(parents);
+        for (String& name : names) s.serialize_String(name);
+        std::set<Symbol> keys;
+        set.GetKeys(keys, false);
+        int count = (int)keys.size();
+        s.serialize_int(count);
+        for (Symbol key : keys) {
+            MetaClassDescription* desc = set.GetKeyMetaClassDescription(key);
+            Symbol type = desc->GetDescriptionSymbol();
+            s.serialize_Symbol(key);
+            s.serialize_Symbol(type);
+            s.BeginBlock();
+            PerformMetaSerialize(&s, const_cast<void*>(set.GetBlindKeyValue(key, false)), desc);
+            s.EndBlock(desc);
+        }
+    };
+    Symbol textless, lateText;
+    textless.SetCRC(0x1234);
+    lateText.SetCRC(0x5eed5eed);
+    Transform moved;
+    moved.mTrans = Vector3(1, 2, 3);
+    Handle<PropertySet> parent = MakeSet("parent.prop");
+    struct Case {
+        const char* what;
+        std::function<void(PropertySet&)> fill;
+        // Between the writes (the texts learned, the keys changed).
+        std::function<void(PropertySet&, int)> between;
+    };
+    const Case cases[] = {
+        {"keys of every plain kind",
+         [&](PropertySet& p) {
+             p.SetKeyValue(Symbol("bool"), true);
+             p.SetKeyValue(Symbol("int"), -5);
+             p.SetKeyValue(Symbol("float"), 1.5f);
+             p.SetKeyValue(Symbol("double"), 1.0e300);
+             p.SetKeyValue(Symbol("short text"), String("abc"));
+             p.SetKeyValue(Symbol("long text"), String("a text longer than any inline string"));
+             p.SetKeyValue(Symbol("symbol"), Symbol("walk"));
+             p.SetKeyValue(Symbol("symbol without text"), textless);
+             p.SetKeyValue(Symbol("vector3"), Vector3(1, 2, 3));
+             p.SetKeyValue(Symbol("color"), Color(0.1f, 0.2f, 0.3f, 0.4f));
+         },
+         nullptr},
+        {"sixteen keys",
+         [](PropertySet& p) { for (int i = 0; i < 16; ++i) p.SetKeyValue(Symbol(String::Format("key %d", i)), i); },
+         nullptr},
+        {"seventeen keys",
+         [](PropertySet& p) { for (int i = 0; i < 17; ++i) p.SetKeyValue(Symbol(String::Format("key %d", i)), i); },
+         nullptr},
+        {"a key of a type that is not plain",
+         [&](PropertySet& p) {
+             p.SetKeyValue(Symbol("moved"), moved);
+             p.SetKeyValue(Symbol("int"), 7);
+         },
+         nullptr},
+        {"no keys", [](PropertySet&) {}, nullptr},
+        {"a parent", [&](PropertySet& p) {
+             p.AddParent(parent, false);
+             p.SetKeyValue(Symbol("int"), 7);
+         }, nullptr},
+        {"stored flags", [](PropertySet& p) {
+             p.mPropertyFlags |= 0x2 | PropertySet::eRuntimeProperties;
+             p.SetKeyValue(Symbol("int"), 7);
+         }, nullptr},
+        {"a key text learned between writes",
+         [&](PropertySet& p) {
+             p.SetKeyValue(lateText, 3);
+             p.SetKeyValue(Symbol("int"), 7);
+         },
+         [&](PropertySet&, int pass) {
+             if (pass == 0) Symbol::RegisterDebugString(lateText.GetCRC(), "learned between writes");
+         }},
+        {"a key that changes its type between writes",
+         [](PropertySet& p) { p.SetKeyValue(Symbol("changing"), 7); },
+         [](PropertySet& p, int pass) {
+             if (pass == 0) p.SetKeyValue(Symbol("changing"), String("now a text"));
+             else p.SetKeyValue(Symbol("changing"), 2.5f);
+         }},
+    };
+    for (const Case& c : cases)
+        for (bool blocking : {true, false})
+            for (bool debug : {true, false}) {
+                PropertySet set;
+                c.fill(set);
+                for (int pass = 0; pass < 3; ++pass) {
+                    const std::string label = std::string(c.what) + (blocking ? " blocked" : "") +
+                                              (debug ? " texts" : "") + " pass " + std::to_string(pass);
+                    const std::string written =
+                        Body(blocking, debug, [&](MetaStream& s) { EXPECT_TRUE(PerformMetaSerialize(&s, &set)); });
+                    EXPECT_EQ(written, Body(blocking, debug, [&](MetaStream& s) { primitives(s, set); })) << label;
+                    if (c.between) c.between(set, pass);
                 }
             }
     Symbol::SetKeepDebugStrings(keptTexts);

@@ -62,7 +62,6 @@ public:
 class MeshDrawTest : public ModuleFixture {
 protected:
     void SetUp() override {
-        mbForcedAspect = RenderDevice::sbForceAspectRatio;   // the scene fixture changes it; other tests read it
         ModuleFixture::SetUp();
         mView = GLQuad::MakeView(64, 64);
         ASSERT_TRUE(mView);
@@ -89,7 +88,6 @@ protected:
         Q5RenderInstManager::smRenderHeap.ReleaseAll();   // start-up state for the tests that read it
         for (Scene* s : mOwnedScenes) s->GetRenderInstManager().Clear();
         ModuleFixture::TearDown();
-        RenderDevice::sbForceAspectRatio = mbForcedAspect;
         GetRenderServices().mMesh = D3DMesh::Services();
         for (Q5RenderPasses* set : {&Q5RenderPasses::smAllPasses, &Q5RenderPasses::smColorPasses,
                                     &Q5RenderPasses::smAfterEffectPasses, &Q5RenderPasses::smGlowPasses,
@@ -148,7 +146,6 @@ protected:
         return a ? std::vector<Q5RenderInst*>(a, a + m.GetCount(RenderPass(pass))) : std::vector<Q5RenderInst*>();
     }
 
-    bool mbForcedAspect = false;
     std::unique_ptr<EAGLView> mView;
     std::map<int, std::unique_ptr<Q5EffectBinary>> mBinaries;
     std::map<const Q5EffectBinary*, std::unique_ptr<Q5Effect>> mEffects;

@@ -68,6 +68,10 @@ RenderContext::RenderContext(int width, int height, bool openGL2, const std::str
     }
     GetRenderServices().mDevice = RenderDevice::Services();
     mSavedPrefs = GameEngine::GetPreferences();
+    mSavedClearColor = RenderDevice::mClearColor;
+    mbSavedLightmapsOnly = RenderDevice::mbLightmapsOnly;
+    mbSavedBaseTextureOnly = RenderDevice::mbBaseTextureOnly;
+    mbSavedLowQualityRender = RenderDevice::mbLowQualityRender;
     GameEngine::GetPreferences() = Handle<PropertySet>(&mPrefs, "render_prefs.prop", false);
     GetRenderServices().mDevice.mGetGameWindowRect = [this](CRect& rect) {
         if (!mbHasWindow) return false;
@@ -83,6 +87,11 @@ RenderContext::~RenderContext() {
     RenderDevice::Shutdown();
     GetRenderServices().mDevice = RenderDevice::Services();
     GameEngine::GetPreferences() = mSavedPrefs;
+    // The context's preferences go with it, and so does what they set on the device.
+    RenderDevice::mClearColor = mSavedClearColor;
+    RenderDevice::mbLightmapsOnly = mbSavedLightmapsOnly;
+    RenderDevice::mbBaseTextureOnly = mbSavedBaseTextureOnly;
+    RenderDevice::mbLowQualityRender = mbSavedLowQualityRender;
     delete mpView;
 }
 

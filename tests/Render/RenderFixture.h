@@ -50,6 +50,9 @@ public:
 private:
     EAGLView* mpView = nullptr;
     bool      mbOpenGL2;
+    // What the device held of the settings the context's preferences drive.
+    Color     mSavedClearColor;
+    bool      mbSavedLightmapsOnly = false, mbSavedBaseTextureOnly = false, mbSavedLowQualityRender = false;
     unsigned  mProgram = 0;
     static std::vector<std::string> sErrors;
 };

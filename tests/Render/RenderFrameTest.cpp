@@ -14,6 +14,8 @@
 #include "Render/Q5RenderTarget.h"
 #include "Render/RenderDevice.h"
 #include "RenderFixture.h"
+#include "SceneCaptureFixture.h"
+#include "ScopedValue.h"
 #include "TestTempDir.h"
 
 namespace {
@@ -79,6 +81,60 @@ TEST_P(HeadlessFrame, IsClearedAndLetterBoxedAsTheGameLoopCallsIt) {
     }
     EXPECT_NO_GL_ERRORS(ctx);
     std::filesystem::remove_all(dir);
+}
+
+// The scene fixtures draw unforced, and hand the device back its forced
+// aspect (either way) when they end: a letter-boxed frame drawn later in the
+// same program still letter-boxes.
+TEST(SceneFixtures, GiveTheDeviceBackItsForcedAspect) {
+    struct Scenes : ModuleFixture {
+        void TestBody() override {}
+        void Run() {
+            SetUp();
+            TearDown();
+        }
+    };
+    struct Captures : SceneCaptureFixture {
+        void TestBody() override {}
+        void Run() {
+            SetUp();
+            Start(true);
+            EXPECT_FALSE(RenderDevice::sbForceAspectRatio);
+            TearDown();
+        }
+    };
+    for (bool forced : {true, false}) {
+        SCOPED_TRACE(forced ? "forced" : "unforced");
+        ScopedValue<bool> device(RenderDevice::sbForceAspectRatio, forced);
+        Scenes().Run();
+        EXPECT_EQ(RenderDevice::sbForceAspectRatio, forced) << "the scene fixture";
+        Captures().Run();
+        EXPECT_EQ(RenderDevice::sbForceAspectRatio, forced) << "the scene capture fixture";
+    }
+}
+
+// A context's own preferences set the device's background colour and drawing
+// switches; when it ends the device has back what it had, so that a capture
+// made later in the program draws over the black it expects.
+TEST(RenderContexts, GiveTheDeviceBackWhatTheirPreferencesSet) {
+    const Color color = RenderDevice::mClearColor;
+    const bool lightmaps = RenderDevice::mbLightmapsOnly, base = RenderDevice::mbBaseTextureOnly,
+               low = RenderDevice::mbLowQualityRender;
+    {
+        RenderContext ctx(64, 48, true);
+        ASSERT_TRUE(ctx.Ok());
+        ctx.mPrefs.SetKeyValue(Symbol("Background Color"), Color{0.5f, 0.25f, 0.125f, 1.0f});
+        ctx.mPrefs.SetKeyValue(Symbol("Lightmaps only"), !lightmaps);
+        ctx.mPrefs.SetKeyValue(Symbol("Base Texture only"), !base);
+        ctx.mPrefs.SetKeyValue(Symbol("Low Quality Render"), !low);
+        ctx.mPrefs.CallAllCallbacks();
+        ASSERT_EQ(RenderDevice::mClearColor.g, 0.25f);
+        ASSERT_NE(RenderDevice::mbLightmapsOnly, lightmaps);
+    }
+    EXPECT_EQ(RenderDevice::mClearColor, color);
+    EXPECT_EQ(RenderDevice::mbLightmapsOnly, lightmaps);
+    EXPECT_EQ(RenderDevice::mbBaseTextureOnly, base);
+    EXPECT_EQ(RenderDevice::mbLowQualityRender, low);
 }
 
 class DepthFrame : public ::testing::TestWithParam<bool> {};

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -192,6 +194,45 @@ public:
     void ApplyFixed(Q5Effect*, const Q5EffectParameterInterface*) override {}
 };
 
+// The tags of the instances in the order RenderInstSort gives them once each
+// effect and each hash (but a null one) is numbered from 1 by its first
+// appearance in the order added: copies carry the numbers as effect
+// "addresses" and as hashes of their own interfaces.
+std::vector<unsigned> NumberedOrder(const std::vector<Q5RenderInst*>& added) {
+    std::map<uint64_t, uint64_t> numbers;
+    auto number = [&](uint64_t v) -> uint64_t {
+        if (v == 0) return 0;
+        auto it = numbers.find(v);
+        if (it == numbers.end()) it = numbers.emplace(v, numbers.size() + 1).first;
+        return it->second;
+    };
+    std::deque<Q5RenderInst> copies;
+    std::deque<HashOnly> hashes;
+    std::vector<Q5RenderInst*> order;
+    for (const Q5RenderInst* inst : added) {
+        Q5RenderInst& c = copies.emplace_back(*inst);
+        c.mpEffect = reinterpret_cast<Q5Effect*>(uintptr_t(number(uintptr_t(inst->mpEffect))));
+        for (int i = 0; i < 5; ++i)
+            if (inst->mpInterfaces[i] && inst->mpEffect)
+                c.mpInterfaces[i] = &hashes.emplace_back(uint32_t(number(inst->mpInterfaces[i]->GetHash())));
+        order.push_back(&c);
+    }
+    std::sort(order.begin(), order.end(), Q5RenderInstManager::RenderInstSort);
+    std::vector<unsigned> tags;
+    for (const Q5RenderInst* c : order) tags.push_back(c->mMinIndex);
+    return tags;
+}
+
+// Sorts pass 1 of the manager and checks it against NumberedOrder.
+void ExpectNumberedOrder(Q5RenderInstManager& manager, const std::vector<Q5RenderInst*>& added,
+                         const std::string& what) {
+    manager.SortPass(RenderPass(1));
+    const std::vector<unsigned> want = NumberedOrder(added);
+    Q5RenderInst* const* got = manager.GetSorted(RenderPass(1));
+    ASSERT_TRUE(got);
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i]->mMinIndex, want[i]) << what << " at " << i;
+}
+
 TEST_F(RenderPassesTest, PassOrderIsAStrictWeakOrderingOverRandomInstances) {
     RecordingEffect e1("1", 1), e2("2", 1), e3("3", 1);
     Q5Effect* effects[] = {nullptr, &e1, &e2, &e3};
@@ -249,12 +290,21 @@ TEST_F(RenderPassesTest, SortedPassKeepsTheTieOrderOfSortingTheInstancesAsAdded)
             added.push_back(inst);
             mManager.AddRenderInst(RenderPass(1), inst);
         }
-        mManager.SortPass(RenderPass(1));
-        std::vector<Q5RenderInst*> want = added;
-        std::sort(want.begin(), want.end(), Q5RenderInstManager::RenderInstSort);
-        Q5RenderInst* const* got = mManager.GetSorted(RenderPass(1));
-        ASSERT_TRUE(got);
-        for (int i = 0; i < n; ++i) ASSERT_EQ(got[i]->mMinIndex, want[size_t(i)]->mMinIndex) << n << " at " << i;
+        ASSERT_NO_FATAL_FAILURE(ExpectNumberedOrder(mManager, added, std::to_string(n)));
+    }
+    // Every interface of every instance set, from many values (many more than
+    // instances, as moving objects' matrices give), some met again.
+    for (int n : {40, 2000}) {
+        mManager.Clear();
+        std::deque<HashOnly> many;
+        std::vector<Q5RenderInst*> added;
+        for (int i = 0; i < n; ++i) {
+            Q5RenderInst* inst = Inst(i, effects[1 + rng() % 2], &layers[0]);
+            for (int f = 0; f < 5; ++f) inst->mpInterfaces[f] = &many.emplace_back(uint32_t(rng() % uint32_t(n * 3)));
+            added.push_back(inst);
+            mManager.AddRenderInst(RenderPass(1), inst);
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectNumberedOrder(mManager, added, std::to_string(n) + " values"));
     }
 }
 
@@ -285,12 +335,49 @@ TEST_F(RenderPassesTest, APassSortedFrameAfterFrameFollowsWhatChanged) {
         changes[frame]();
         mManager.Clear();
         for (Q5RenderInst* inst : insts) mManager.AddRenderInst(RenderPass(1), inst);
+        ASSERT_NO_FATAL_FAILURE(ExpectNumberedOrder(mManager, insts, "frame " + std::to_string(frame)));
+    }
+}
+
+// Effects and hashes come from addresses (an effect object's; the camera,
+// agents and textures an interface folds in), which differ from run to run:
+// the same pass added in the same order draws in the same order whichever of
+// two effects lies lower in memory and whatever the hashes come to, as
+// instances that meet at equal depth show the one drawn last. Each effect's
+// run, and each hash's within it, comes in the order they were first added.
+TEST_F(RenderPassesTest, ThePassOrderFollowsWhatWasAddedNotAddressesOrHashValues) {
+    RecordingEffect e1("1", 1), e2("2", 1);
+    const struct {
+        Q5Effect* first;
+        Q5Effect* second;
+        uint32_t  hashFirst, hashSecond;
+    } cases[] = {
+        {&e1, &e2, 3, 7},
+        {&e2, &e1, 3, 7},
+        {&e1, &e2, 7, 3},
+        {&e2, &e1, 7, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.first == &e1 ? "e1 first" : "e2 first") << ", hashes " << c.hashFirst
+                                        << " then " << c.hashSecond);
+        HashOnly a(c.hashFirst), b(c.hashSecond);
+        mManager.Clear();
+        const struct {
+            Q5Effect* effect;
+            HashOnly* matrices;
+        } added[] = {{c.first, &a}, {c.second, &b}, {c.first, &b}, {c.second, &a}, {c.first, nullptr}};
+        for (unsigned tag = 0; tag < 5; ++tag) {
+            Q5RenderInst* inst = Inst(int(tag) + 1, added[tag].effect, nullptr);
+            inst->mpInterfaces[eEffectInterface_Matrices] = added[tag].matrices;
+            mManager.AddRenderInst(RenderPass(1), inst);
+        }
         mManager.SortPass(RenderPass(1));
-        std::vector<Q5RenderInst*> want = insts;
-        std::sort(want.begin(), want.end(), Q5RenderInstManager::RenderInstSort);
         Q5RenderInst* const* got = mManager.GetSorted(RenderPass(1));
         ASSERT_TRUE(got);
-        for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "frame " << frame << " at " << i;
+        std::vector<unsigned> tags;
+        for (int i = 0; i < 5; ++i) tags.push_back(got[i]->mMinIndex);
+        // No interface ranks lowest within the first effect's run.
+        EXPECT_EQ(tags, (std::vector<unsigned>{5, 1, 3, 4, 2}));
     }
 }
 

@@ -42,7 +42,6 @@ protected:
     using Box = CaptureBox;
 
     void Start(bool gl2) {
-        mbForcedAspect = RenderDevice::sbForceAspectRatio;
         Animation_RegisterTypes();
         AnimationValueTypes::RegisterAll();
         PropertySet set;
@@ -90,7 +89,6 @@ protected:
         QVArchive::Shutdown();
         mpFileSys.reset();
         delete mpFolder;
-        RenderDevice::sbForceAspectRatio = mbForcedAspect;
     }
 
     // "<name>.d3dtx": a white 4 x 4 texture with every mip level, so it samples complete.
@@ -164,5 +162,4 @@ protected:
     std::unique_ptr<FileSysBase> mpFileSys;
     DirectoryiPhone* mpFolder = nullptr;
     std::vector<unsigned char> mPixels;
-    bool mbForcedAspect = true;
 };

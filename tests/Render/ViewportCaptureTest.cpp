@@ -32,7 +32,6 @@ private:
 class ViewportCaptureTest : public ModuleFixture {
 protected:
     void SetUp() override {
-        mbForcedAspect = RenderDevice::sbForceAspectRatio;   // the other render tests start from the device's
         ModuleFixture::SetUp();
         PropertySet set;
         ASSERT_TRUE(Save(set, "module_viewport.prop"));
@@ -45,9 +44,7 @@ protected:
         ModuleFixture::TearDown();
         Q5RenderInstManager::FreeRenderHeap();
         mpCtx.reset();
-        RenderDevice::sbForceAspectRatio = mbForcedAspect;
     }
-    bool mbForcedAspect = true;
     static constexpr int kW = 320, kH = 240;
     std::unique_ptr<RenderContext> mpCtx;
 };

@@ -32,7 +32,10 @@ class SceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ConnectServices();   // as the engine's start-up does; the files below replace its file services
-        RenderDevice::sbForceAspectRatio = false;   // the device starts forced; these tests start unforced
+        // The device starts forced; these tests start unforced, and give the
+        // device's setting back for the tests after them in the program.
+        mbDeviceForcedAspect = RenderDevice::sbForceAspectRatio;
+        RenderDevice::sbForceAspectRatio = false;
         StdGlobals::Initialize();
         MetaStream::Initialize();
         mFiles.Install();
@@ -60,7 +63,7 @@ protected:
         Camera::Shutdown();
         CloseWindow();
         GetSceneServices().mScene = Scene::Services();
-        RenderDevice::sbForceAspectRatio = false;
+        RenderDevice::sbForceAspectRatio = mbDeviceForcedAspect;
         delete mpCache;
         MemoryFiles::Uninstall();
     }
@@ -117,4 +120,5 @@ protected:
     CRect                    mDeviceRect{0, 0, 640, 480};
     TestWindow*              mpWindow = nullptr;
     std::vector<Scene*>      mOwnedScenes;
+    bool                     mbDeviceForcedAspect = true;
 };
