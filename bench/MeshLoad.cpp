@@ -216,17 +216,9 @@ BENCHMARK(BM_MeshLoadRaw)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark
 BENCHMARK(BM_MeshLoadPacked)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MeshLoadPackedOneThread)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Around the threshold: a quarter, a half, once and twice it.
-BENCHMARK(BM_MeshLoadPackedSharedFromZero)
-    ->Arg(D3DMesh::kMinSharedVertices / 4)
-    ->Arg(D3DMesh::kMinSharedVertices / 2)
-    ->Arg(D3DMesh::kMinSharedVertices)
-    ->Arg(D3DMesh::kMinSharedVertices * 2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_MeshLoadPackedOneThread)
-    ->Arg(D3DMesh::kMinSharedVertices / 4)
-    ->Arg(D3DMesh::kMinSharedVertices / 2)
-    ->Arg(D3DMesh::kMinSharedVertices)
-    ->Arg(D3DMesh::kMinSharedVertices * 2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void AroundTheThreshold(benchmark::internal::Benchmark* b) {
+    for (int share : {1, 2, 4, 8}) b->Arg(D3DMesh::kMinSharedVertices * share / 4);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_MeshLoadPackedSharedFromZero)->Apply(AroundTheThreshold);
+BENCHMARK(BM_MeshLoadPackedOneThread)->Apply(AroundTheThreshold);

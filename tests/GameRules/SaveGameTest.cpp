@@ -3,6 +3,7 @@
 // the running game is touched, writes that fail one by one, the picture
 // trailer, and the incremental save names.
 #include "GameRulesFixture.h"
+#include "PrimitiveBytes.h"
 
 #include <sys/stat.h>
 
@@ -358,25 +359,9 @@ TEST_F(SaveGameTest, TheHeadIsWrittenAsTheMemberWalkWritesIt) {
     agentsOnly.mAgentInfo.Push_Back().mAgentName = "Solo";
     const SaveGame empty;
 
-    class Memory : public FileMemory {
-    public:
-        Memory(bool blocking, bool debug) : mbBlocking(blocking), mbDebug(debug) { SetFilename("head.save"); }
-        bool HasBlocking() const override { return mbBlocking; }
-        bool HasDebugStrings() const override { return mbDebug; }
-
-    private:
-        bool mbBlocking, mbDebug;
-    };
     auto written = [](bool blocking, bool debug, auto&& write) {
-        Memory file(blocking, debug);
-        MetaStream stream;
-        EXPECT_TRUE(stream.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
-        write(stream);
-        EXPECT_TRUE(stream.Close());
-        std::string bytes(file.FileSize(), '\0');
-        file.Seek(0, eSeek_Begin);
-        file.Read(bytes.data(), (int)bytes.size());
-        return bytes;
+        FlaggedMemoryFile file(blocking, debug, "head.save");
+        return WrittenBytes(file, write);
     };
     MetaClassDescription* head = MetaClassDescription_Typed<SaveGame>::GetMetaClassDescription();
     const struct {
@@ -474,19 +459,7 @@ TEST_F(SaveGameTest, ASaveIsItsHeadItsSetsThroughThePrimitivesAndThePadding) {
                 expected.serialize_int(version);
                 expected.serialize_uint32(flags);
                 expected.serialize_int(parents);
-                std::set<Symbol> keys;
-                set.GetKeys(keys, false);
-                int count = (int)keys.size();
-                expected.serialize_int(count);
-                for (Symbol key : keys) {
-                    MetaClassDescription* desc = set.GetKeyMetaClassDescription(key);
-                    Symbol type = desc->GetDescriptionSymbol();
-                    expected.serialize_Symbol(key);
-                    expected.serialize_Symbol(type);
-                    expected.BeginBlock();
-                    PerformMetaSerialize(&expected, const_cast<void*>(set.GetBlindKeyValue(key, false)), desc);
-                    expected.EndBlock(desc);
-                }
+                WriteKeysByPrimitives(expected, set);
             }
             char padding[SaveLoadManager::kPaddingBytes] = {};
             expected.serialize_bytes(padding, sizeof padding);

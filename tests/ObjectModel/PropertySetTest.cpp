@@ -2,6 +2,7 @@
 // change delivery, parent removal, and "prop" files through meta streams.
 
 #include "PropertySetFixture.h"
+#include "PrimitiveBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,28 +27,11 @@ protected:
         return (size_t)probe.Tell();
     }
 
-    // A file in memory that carries blocks and symbol texts, or not.
-    class Memory : public FileMemory {
-    public:
-        Memory(bool blocking, bool debug) : mbBlocking(blocking), mbDebug(debug) { SetFilename("value.prop"); }
-        bool HasBlocking() const override { return mbBlocking; }
-        bool HasDebugStrings() const override { return mbDebug; }
-
-    private:
-        bool mbBlocking, mbDebug;
-    };
     // The body (after the header) a stream writes.
     template <class F>
     static std::string Body(bool blocking, bool debug, F&& write) {
-        Memory file(blocking, debug);
-        MetaStream stream;
-        EXPECT_TRUE(stream.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Write));
-        write(stream);
-        EXPECT_TRUE(stream.Close());
-        std::string bytes(file.FileSize(), '\0');
-        file.Seek(0, eSeek_Begin);
-        file.Read(bytes.data(), (int)bytes.size());
-        file.Seek(0, eSeek_Begin);
+        FlaggedMemoryFile file(blocking, debug, "value.prop");
+        const std::string bytes = WrittenBytes(file, write);
         MetaStream reader;
         EXPECT_TRUE(reader.Open(Ptr<FileInterface>(&file), MetaStream::eMetaStream_Read));
         return bytes.substr(std::min(bytes.size(), (size_t)reader.Tell()));
@@ -763,19 +747,7 @@ TEST_F(PropertySetTest, SetsAreWrittenAsThePrimitivesWriteThemTimeAfterTime) {
         int parents = (int)names.size();
         s.serialize_int(parents);
         for (String& name : names) s.serialize_String(name);
-        std::set<Symbol> keys;
-        set.GetKeys(keys, false);
-        int count = (int)keys.size();
-        s.serialize_int(count);
-        for (Symbol key : keys) {
-            MetaClassDescription* desc = set.GetKeyMetaClassDescription(key);
-            Symbol type = desc->GetDescriptionSymbol();
-            s.serialize_Symbol(key);
-            s.serialize_Symbol(type);
-            s.BeginBlock();
-            PerformMetaSerialize(&s, const_cast<void*>(set.GetBlindKeyValue(key, false)), desc);
-            s.EndBlock(desc);
-        }
+        WriteKeysByPrimitives(s, set);
     };
     Symbol textless, lateText;
     textless.SetCRC(0x1234);
