@@ -62,9 +62,11 @@ struct RenderObject_Mesh::DrawCache {
         LightGroup*                       mpLightGroup = nullptr;
         int                               mLightChangeCount = 0;
         Vector3                           mLightsAt{0.0f, 0.0f, 0.0f};
+        // A local ambient light was found when they were last set: its colour
+        // then stays only until it is set again, so they are set every frame.
+        bool                              mbHadLocalAmbient = false;
         // One of the shared kept textures records (see ReleaseTextures), or null.
         const Q5EffectTexturesInterface*  mpTextures = nullptr;
-        unsigned int                      mVariance = 0;
     };
 
     // One added instance: the list it went into, the pass its effect is of, its set.
@@ -73,6 +75,7 @@ struct RenderObject_Mesh::DrawCache {
         RenderPass   mPass;
         int          mSet;
         Q5RenderInst mInst;
+        unsigned int mVariance = 0;   // its parameters' variance when kept
     };
 
     DrawCache() = default;
@@ -105,6 +108,9 @@ struct RenderObject_Mesh::DrawCache {
         Q5RenderInst* mpInst;
     };
     bool                  mbRecording = false;
+    // A pass of the recorded frame added nothing (no effect, or no arena
+    // room): a later frame may add it, so that frame is not kept.
+    bool                  mbMissedAdd = false;
     int                   mRecordingSet = 0;
     std::vector<Recorded> mRecorded;
 

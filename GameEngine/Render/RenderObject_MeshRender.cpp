@@ -236,6 +236,7 @@ void RenderObject_Mesh::Render(const RenderParameters& params) {
             keep = mpDrawCache.get();
             keep->mbValid = false;
             keep->mbRecording = true;
+            keep->mbMissedAdd = false;
             keep->mRecorded.clear();
         }
     }
@@ -378,9 +379,11 @@ bool RenderObject_Mesh::RenderTriangleSetFX(const Q5RenderPasses& passes, const 
     // A copy of inst with the effect of its pass; a pass without an effect adds nothing.
     DrawCache* keep = mpDrawCache && mpDrawCache->mbRecording ? mpDrawCache.get() : nullptr;
     auto addOf = [&](Q5Effect* effect, RenderPass list, RenderPass pass) -> Q5RenderInst* {
-        if (!effect) return nullptr;
-        Q5RenderInst* copy = Arena().NewNoDestruct<Q5RenderInst>(4, inst);
-        if (!copy) return nullptr;
+        Q5RenderInst* copy = effect ? Arena().NewNoDestruct<Q5RenderInst>(4, inst) : nullptr;
+        if (!copy) {
+            if (keep) keep->mbMissedAdd = true;
+            return nullptr;
+        }
         copy->mpEffect = effect;
         manager->AddRenderInst(list, copy);
         if (keep) keep->mRecorded.push_back({keep->mRecordingSet, list, pass, copy});
@@ -783,6 +786,9 @@ static void NoteLights(RenderObject_Mesh::DrawCache::Set& kept, const Q5EffectLi
     kept.mpLightGroup = lights.mpLightGroup;
     kept.mLightChangeCount = lights.mpLightGroup->GetChangeCount();
     kept.mLightsAt = params.mLightGroupPosition * global.mRot + global.mTrans;
+    Ptr<LightInstance> local;
+    lights.mpLightGroup->FindLightLocalAmbient(kept.mLightsAt, local);
+    kept.mbHadLocalAmbient = bool(local);
     kept.mbLightsKnown = true;
 }
 
@@ -790,6 +796,7 @@ void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* m
     DrawCache& c = *mpDrawCache;
     c.mbRecording = false;
     c.mbValid = false;
+    if (c.mbMissedAdd) return;
     DrawCache::MakeObjectKey(*this, params, mesh, c.mKey);
     const int numSets = c.mKey.mNumSets;
     c.ReleaseTextures();   // none of the old instances is in a list of this frame
@@ -803,7 +810,6 @@ void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* m
         D3DMesh::TriangleSet& set = mesh->mTriangleSets[i];
         NoteLights(kept, mTriangleSetInstances[size_t(i)].mLights, LightParamsOf(set, set.mbToonRendering),
                    use.mLightGroup, node);
-        kept.mVariance = 0;
     }
 
     // The records are copied whole; the lists of each are copied after them.
@@ -828,7 +834,7 @@ void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* m
         DrawCache::Set& kept = c.mSets[size_t(r.mSet)];
         TriangleSetInstance& setInst = mTriangleSetInstances[size_t(r.mSet)];
         Q5RenderInst inst = *r.mpInst;
-        kept.mVariance = inst.CommitParameters();
+        const unsigned int variance = inst.CommitParameters();
         for (int k = 0; k < Q5RenderInst::kNumInterfaces; ++k) {
             Q5EffectParameterInterface* from = inst.mpInterfaces[k];
             if (!from) continue;
@@ -885,7 +891,7 @@ void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* m
             drawLink = &c.mDrawCalls.back().mpNext;
         }
         inst.mpNext = nullptr;
-        c.mAdded.push_back({r.mList, r.mPass, r.mSet, inst});
+        c.mAdded.push_back({r.mList, r.mPass, r.mSet, inst, variance});
     }
     c.mRecorded.clear();
     c.mbValid = true;
@@ -924,7 +930,10 @@ bool RenderObject_Mesh::AddKeptInstances(const RenderParameters& params, D3DMesh
             setInst.Commit();
         }
         const Q5EffectLightsInterface::Params lightParams = LightParamsOf(set, set.mbToonRendering);
-        bool lightsHold = kept.mbLightsKnown && setInst.mLights.mpLightGroup == kept.mpLightGroup &&
+        // Light-mapped lights take their variance from the lights' own
+        // switches, which change without the group knowing: set every frame.
+        bool lightsHold = kept.mbLightsKnown && !kept.mbHadLocalAmbient && !setInst.mLights.mbLightMapped &&
+                          setInst.mLights.mpLightGroup == kept.mpLightGroup &&
                           setInst.mLights.mLightGroupName == use.mLightGroup &&
                           kept.mpLightGroup->GetChangeCount() == kept.mLightChangeCount &&
                           SameLightParams(lightParams, kept.mLightParams);
@@ -946,15 +955,18 @@ bool RenderObject_Mesh::AddKeptInstances(const RenderParameters& params, D3DMesh
             if (!fresh.SameValues(*kept.mpTextures)) return false;
         }
     }
-    // The same variance and the same effect for every kept instance.
-    int lastSet = -1;
+    // The same variance and the same effect for every kept instance. Instances
+    // of one set differ in their interfaces (a depth pre-pass has fewer), so
+    // each has its own; neighbours with the same interfaces share it.
+    const DrawCache::Added* last = nullptr;
     unsigned int variance = 0;
     for (DrawCache::Added& a : c.mAdded) {
-        if (a.mSet != lastSet) {
+        if (!last || last->mSet != a.mSet ||
+            !std::equal(std::begin(a.mInst.mpInterfaces), std::end(a.mInst.mpInterfaces),
+                        std::begin(last->mInst.mpInterfaces)))
             variance = a.mInst.CommitParameters();
-            if (variance != c.mSets[size_t(a.mSet)].mVariance) return false;
-            lastSet = a.mSet;
-        }
+        last = &a;
+        if (variance != a.mVariance) return false;
         if (mesh->mTriangleSets[a.mSet].GetEffect(a.mPass, variance) != a.mInst.mpEffect) return false;
     }
     Q5RenderInstManager* manager = params.mpRenderInstManager;
