@@ -773,6 +773,15 @@ TEST_F(KeptInstancesTest, EveryChangeOfWhatTheInstancesAreMadeFromIsDrawnAsIfBui
         {"sun dimmed", [this] { LightOf(mSun)->SetIntensity(0.25f); }},
         {"local ambient recoloured", [this] { LightOf(mLamp)->SetColor(Color(0.5f, 0, 0, 1)); },
          [this] { mLamp = Lamp(std::to_string(mSets++) + "_glow", LightType::eLocalAmbient, Vector3(0, 0, 5)); }},
+        {"local ambient made a point light",
+         [this] {
+             LightType point;
+             point.mLightType = LightType::ePointLight;
+             LightOf(mLamp)->SetLightType(point);
+         },
+         [this] { mLamp = Lamp(std::to_string(mSets++) + "_glow", LightType::eLocalAmbient, Vector3(0, 0, 5)); }},
+        {"local ambient turned off", [this] { LightOf(mLamp)->SetOnOff(false); },
+         [this] { mLamp = Lamp(std::to_string(mSets++) + "_glow", LightType::eLocalAmbient, Vector3(0, 0, 5)); }},
         {"second lamp", [this] { Lamp(std::to_string(mSets++) + "_lamp2", LightType::ePointLight, Vector3(-0.5f, 0, 4.5f)); }},
         {"ambient", [this] { mScene->SetAmbientColor(Color(0.3f, 0.2f, 0.1f, 1)); }},
         {"fog", [this] {
