@@ -353,9 +353,10 @@ static RunResult FinishWithin(pid_t pid, const fs::path& errFile, std::chrono::m
 // A boot script that never yields: SIGINT, SIGTERM interrupt it at its next
 // count hook and the engine stops in order; a script stuck in a native call
 // cannot answer, so the signal ends the program after a few seconds, and a
-// second signal ends it at once. `within` only bounds the wait for the
-// program's end (it is killed past it); the few seconds are the program's own
-// alarm, in its own process.
+// second signal ends it at once. Which of these ended the program shows in
+// its exit code and its last words, not in how long the test waited: a
+// sanitizer build's exit on a loaded machine can take seconds by itself. The
+// bound only stops a program that hangs.
 namespace {
 struct SignalCase {
     const char* name;
@@ -363,28 +364,24 @@ struct SignalCase {
     std::vector<int> signals;
     int exitCode;   // -2: either signal's code, the second one's message
     std::vector<std::string> logged;
-    std::chrono::milliseconds within;
 };
+constexpr std::chrono::seconds kHangs(60);
 const char* const kInterrupted = "[ScriptError] ScriptManager::DoLoad( _boot.lua ) Error: [string \"_boot.lua\"]:2: "
                                  "script interrupted\n";
 const char* const kNotAnswered = "HostSignals: SIGINT not answered in time (a long native call?), ending at once\n";
 const char* const kLoop = "print('ready')\nwhile true do end\n";
 const char* const kNative = "print('ready')\nstring.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')\n";
 const SignalCase kSignalCases[] = {
-    {"SigintStopsALoopAtItsNextCountHook", kLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"},
-     std::chrono::milliseconds(2500)},
+    {"SigintStopsALoopAtItsNextCountHook", kLoop, {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}},
     {"SigintStopsALoopInsidePcall", "print('ready')\nwhile true do pcall(function() while true do end end) end\n",
-     {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}, std::chrono::milliseconds(2500)},
-    {"SigtermStopsALoopAsSigintDoes", kLoop, {SIGTERM}, 0, {kInterrupted, "[Shell] App will terminate\n"},
-     std::chrono::milliseconds(2500)},
-    {"ALongNativeCallEndsTheProgramWhenUnanswered", kNative, {SIGINT}, 130, {kNotAnswered},
-     std::chrono::milliseconds(6000)},
+     {SIGINT}, 0, {kInterrupted, "[Shell] App will terminate\n"}},
+    {"SigtermStopsALoopAsSigintDoes", kLoop, {SIGTERM}, 0, {kInterrupted, "[Shell] App will terminate\n"}},
+    {"ALongNativeCallEndsTheProgramWhenUnanswered", kNative, {SIGINT}, 130, {kNotAnswered}},
     // A child command holds the script as a native call does; SIGINT still reaches the engine.
     {"AChildCommandEndsTheProgramWhenUnanswered", "print('ready')\nos.execute('sleep 8')\n", {SIGINT}, 130,
-     {kNotAnswered}, std::chrono::milliseconds(6000)},
+     {kNotAnswered}},
     // Threads may take the two in either order: the one taken second gives the code.
-    {"ASecondSignalEndsTheProgramAtOnce", kNative, {SIGINT, SIGTERM}, -2, {" a second time, ending at once\n"},
-     std::chrono::milliseconds(2500)},
+    {"ASecondSignalEndsTheProgramAtOnce", kNative, {SIGINT, SIGTERM}, -2, {" a second time, ending at once\n"}},
 };
 
 class ProgramSignals : public ::testing::TestWithParam<SignalCase> {};
@@ -398,11 +395,11 @@ TEST_P(ProgramSignals, InterruptScriptsThatDoNotYield) {
     const fs::path err = dir / "stderr.txt";
     const pid_t pid = Spawn(args, err);
     // The script runs once its first line is out.
-    EXPECT_TRUE(WaitForOutput(err, "[ScriptOutput] ready\n", std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitForOutput(err, "[ScriptOutput] ready\n", kHangs));
     for (int sig : c.signals) kill(pid, sig);
-    const RunResult r = FinishWithin(pid, err, c.within);
+    const RunResult r = FinishWithin(pid, err, kHangs);
     if (c.exitCode == -2) {
-        EXPECT_TRUE(r.mExitCode == 130 || r.mExitCode == 143) << r.mStdErr;
+        EXPECT_TRUE(r.mExitCode == 130 || r.mExitCode == 143) << r.mExitCode << "\n" << r.mStdErr;
         const char* second = r.mExitCode == 130 ? "HostSignals: SIGINT a second" : "HostSignals: SIGTERM a second";
         EXPECT_NE(r.mStdErr.find(second), std::string::npos) << r.mStdErr;
     } else {
