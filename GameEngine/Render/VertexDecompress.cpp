@@ -183,6 +183,42 @@ float BlockRange(Bits& in, unsigned b, float lo, float hi) {
     return in.Float();
 }
 
+// A group's range and then fields of the given widths (into fields), as
+// BlockRange and Read give them one at a time: cut from one load where they
+// all lie within 57 bits of the data.
+template <int kFields>
+float GroupHeader(Bits& in, unsigned b, float lo, float hi, const unsigned (&widths)[kFields],
+                  uint32_t (&fields)[kFields]) {
+    if (b <= 32 && in.Fits(57)) {
+        uint64_t word = Bits::Load(in.View(), in.Position() - in.ViewBit());
+        const bool quantised = (word & 1) != 0;
+        unsigned total = 1 + (quantised ? b : 32);
+        bool narrow = true;
+        for (const unsigned w : widths) {
+            narrow &= w <= 32;
+            total += w;
+        }
+        if (narrow && total <= 57) {
+            auto take = [&](unsigned w) {
+                const uint32_t v = w ? uint32_t(word & (~0ull >> (64 - w))) : 0u;
+                word >>= w;
+                return v;
+            };
+            word >>= 1;
+            const uint32_t code = take(quantised ? b : 32);
+            float r;
+            if (quantised) r = DecompressBounds(code, int(b), lo, hi);
+            else std::memcpy(&r, &code, 4);
+            for (int k = 0; k < kFields; ++k) fields[k] = take(widths[k]);
+            in.SetFittingPosition(in.Position() + total);
+            return r;
+        }
+    }
+    const float r = BlockRange(in, b, lo, hi);
+    for (int k = 0; k < kFields; ++k) fields[k] = in.Read(widths[k]);
+    return r;
+}
+
 struct Header3 {
     unsigned b, x, y, z, n;
     float lo, hi;
@@ -209,11 +245,12 @@ struct Group3 {
 
 Group3 ReadGroup3(Bits& in, const Header3& h) {
     Group3 g;
-    g.r = BlockRange(in, h.b, h.lo, h.hi);
-    g.wx = in.Read(h.x);
-    g.wy = in.Read(h.y);
-    g.wz = in.Read(h.z);
-    g.size = in.Read(h.n);
+    uint32_t f[4];
+    g.r = GroupHeader(in, h.b, h.lo, h.hi, {h.x, h.y, h.z, h.n}, f);
+    g.wx = f[0];
+    g.wy = f[1];
+    g.wz = f[2];
+    g.size = f[3];
     return g;
 }
 
@@ -983,9 +1020,10 @@ bool WalkPairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float l
     float dl[2 * kRun];
     int i = 1;
     while (i < count) {
-        const float r = BlockRange(in, b, lo, hi);
-        const unsigned wa = in.Read(a), wb = in.Read(d);
-        const uint32_t size = in.Read(n);
+        uint32_t f[3];
+        const float r = GroupHeader(in, b, lo, hi, {a, d, n}, f);
+        const unsigned wa = f[0], wb = f[1];
+        const uint32_t size = f[2];
         if (in.Overrun()) break;
         if (wa > 32 || wb > 32) {
             tooWide = true;
