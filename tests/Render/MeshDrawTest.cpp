@@ -805,7 +805,7 @@ TEST_F(KeptInstancesTest, EveryChangeOfWhatTheInstancesAreMadeFromIsDrawnAsIfBui
     struct Case {
         const char* mName;
         std::function<void()> mChange;
-        std::function<void()> mBefore;   // what the scene has besides, from the start
+        std::function<void()> mBefore = {};   // what the scene has besides, from the start
     };
     const Case cases[] = {
         {"agent moved", [this] { mProps[1]->GetNode()->SetLocalPosition(Vector3(0.5f, 0.25f, 6)); }},
