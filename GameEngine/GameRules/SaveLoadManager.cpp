@@ -43,8 +43,8 @@ FileSysBase* FileSys() { return FileSysBase::pgFileSys; }
 
 MetaClassDescription* PropertySetType() { return MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription(); }
 
-PropertySet* RuntimeSetOf(HandleObjectInfo* info) {
-    if (!info || info == HandleBase::kNotFound || info->mpObjectDescription != PropertySetType()) return nullptr;
+PropertySet* RuntimeSetOf(HandleObjectInfo* info, const MetaClassDescription* setType = PropertySetType()) {
+    if (!info || info == HandleBase::kNotFound || info->mpObjectDescription != setType) return nullptr;
     if (!info->Loaded() || !info->mpObject) return nullptr;
     PropertySet* set = static_cast<PropertySet*>(info->mpObject);
     return (set->mPropertyFlags & PropertySet::eRuntimeProperties) ? set : nullptr;
@@ -136,9 +136,10 @@ void CollectRuntimeSets(SaveGame& game, SavedSets& sets) {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
     if (!cache) return;
     std::vector<HandleObjectInfo*> infos;
+    const MetaClassDescription* setType = PropertySetType();   // once, not per record
     for (HandleObjectInfo* info = cache->GetFirstObject(); info != HandleBase::kNotFound;
          info = cache->GetNextObject()) {
-        PropertySet* set = RuntimeSetOf(info);
+        PropertySet* set = RuntimeSetOf(info, setType);
         if (!set || (set->mPropertyFlags & PropertySet::eNeverSaved) || !WorthSaving(set)) continue;
         sets.emplace_back(&info->GetObjectName(), set);
         infos.push_back(info);
@@ -189,12 +190,18 @@ SaveGame& SavedHead() {
     return *sGame;
 }
 
+// A set written by its own serialize, as the type's dispatch would find it
+// (a save writes hundreds of sets, and the lookup is a good part of a small one).
+bool SerializeSet(MetaStream& stream, PropertySet* set) {
+    return PropertySet::MetaOperation_Serialize(set, PropertySetType(), nullptr, &stream) == eMetaOp_Succeed;
+}
+
 // The set as a save stores it: without its parents.
 bool WriteSet(MetaStream& stream, PropertySet* set) {
-    if (set->GetParentList().empty()) return PerformMetaSerialize(&stream, set);
+    if (set->GetParentList().empty()) return SerializeSet(stream, set);
     const std::vector<HandleLock<PropertySet>> parents = set->GetParentList();
     set->ClearParents();
-    const bool ok = PerformMetaSerialize(&stream, set);
+    const bool ok = SerializeSet(stream, set);
     for (const HandleLock<PropertySet>& parent : parents) set->AddParent(parent, false);
     return ok;
 }

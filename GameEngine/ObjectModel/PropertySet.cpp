@@ -1047,6 +1047,18 @@ MetaOpResult PropertySet::MetaOperation_Equivalence(void* pObj, const MetaClassD
 bool PropertySet::Serialize(MetaStream* stream) {
     int version = kPropVersion;
     uint32_t flags = mPropertyFlags & ePersistentFlags;
+    // Without parents (as a save writes its sets) the head is one piece:
+    // version, flags and no parents; the keys follow.
+    if (stream->IsWrite() && mParentList.empty()) {
+        if (char* at = stream->WriteSpace(12)) {
+            SpanWriter w(at);
+            w.U32(uint32_t(version));
+            w.U32(flags);
+            w.U32(0);
+            stream->Wrote(12);
+            return SerializeKeys(stream);
+        }
+    }
     stream->serialize_int(version);
     stream->serialize_uint32(flags);
     std::vector<String> names;
