@@ -208,6 +208,12 @@ bool WriteSet(MetaStream& stream, PropertySet* set) {
 
 constexpr size_t kKeptSaveBytes = size_t(8) << 20;
 
+// The composing buffer stays for the next save, which has about the same size;
+// a rare large save's is not kept.
+void ReleaseIfLarge(StreamBytes& bytes) {
+    if (bytes.capacity() > kKeptSaveBytes) StreamBytes().swap(bytes);
+}
+
 // The whole file in memory: the stream (head, sets, padding), then the picture
 // and its trailer when there is one. The additional sets are never filled
 // here: only the runtime sets are written.
@@ -290,22 +296,25 @@ bool SaveLoadManager::Save(const String& name) {
     SavedSets sets;
     CollectRuntimeSets(game, sets);
 
-    // Written beside the old save and moved over it once every byte is on the disk.
-    const String temp = file + ".tmp";
-    FileInterface* out = home->OpenFile(temp, eFileMode_Write);
-    if (!out) {
-        ConsoleMessage(0, "FileSystem") << "SaveLoadManager::Save: Unable to open \"" << path << "\" for writing\n";
-        SetAllowExits(true);
-        return false;
-    }
-    // One write: a save reaches the disk in as few calls as the file allows. The
-    // buffer stays for the next save, which has about the same size.
+    // One write: a save reaches the disk in as few calls as the file allows.
+    // Composed straight after the collection, while the game's objects are
+    // still in the cache (making the file pushes them out).
     static StreamBytes sBytes;
     StreamBytes& bytes = sBytes;
     bytes.clear();
     bool ok = ComposeSaveFile(path + ".tmp", game, sets, bytes);
+
+    // Written beside the old save and moved over it once every byte is on the disk.
+    const String temp = file + ".tmp";
+    FileInterface* out = home->OpenFile(temp, eFileMode_Write);
+    if (!out) {
+        ReleaseIfLarge(bytes);
+        ConsoleMessage(0, "FileSystem") << "SaveLoadManager::Save: Unable to open \"" << path << "\" for writing\n";
+        SetAllowExits(true);
+        return false;
+    }
     ok = ok && out->Write(bytes.data(), (int)bytes.size()) == (int)bytes.size();
-    if (bytes.capacity() > kKeptSaveBytes) StreamBytes().swap(bytes);   // a rare large save is not kept
+    ReleaseIfLarge(bytes);
     ok = out->Flush() == 0 && ok;
     if (ok) ok = home->CloseAndReplaceFile(out, temp, file);
     else home->CloseFile(out);
