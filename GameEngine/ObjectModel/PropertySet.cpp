@@ -1109,7 +1109,18 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
         } else {
             mKeyMap.ForEach([&](KeyInfo* info) { if (info->HasValue()) few[count++] = info; });
         }
-        std::sort(keys, keys + count, [](const KeyInfo* a, const KeyInfo* b) { return a->mKeyName < b->mKeyName; });
+        auto before = [](const KeyInfo* a, const KeyInfo* b) { return a->mKeyName < b->mKeyName; };
+        if (count > kFewKeys) {
+            std::sort(keys, keys + count, before);
+        } else {
+            // A few keys sort in place, without the library's calls.
+            for (int i = 1; i < count; ++i) {
+                KeyInfo* key = keys[i];
+                int j = i;
+                for (; j > 0 && before(key, keys[j - 1]); --j) keys[j] = keys[j - 1];
+                keys[j] = key;
+            }
+        }
         stream->serialize_int(count);
         bool ok = true;
         for (KeyInfo* info : std::span<KeyInfo*>(keys, (size_t)count)) {
