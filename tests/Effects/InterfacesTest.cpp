@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "CaptureEffect.h"
@@ -12,10 +13,12 @@
 #include "Effects/Q5EffectMatricesInterface.h"
 #include "Effects/Q5EffectSkinningInterface.h"
 #include "Effects/Q5EffectTexturesInterface.h"
+#include "Foundation/Metrics.h"
 #include "Render/D3DMesh.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderServices.h"
+#include "Scene/Camera.h"
 #include "Scene/Scene.h"
 
 namespace {
@@ -106,6 +109,55 @@ TEST_F(InterfacesTest, MatricesOfObjectsOnAGridHashApart) {
             const auto [it, fresh] = seen.emplace(m.GetHash(), at);
             EXPECT_TRUE(fresh) << "(" << x << ", " << y << ") hashes as (" << it->second.x << ", " << it->second.y << ")";
         }
+}
+
+// A record applied again (once for each effect run its object draws in) sends
+// what a fresh record with its values sends, after each change of its world,
+// of the camera's view or projection, or of the device's orientation.
+TEST_F(InterfacesTest, MatricesAppliedAgainFollowEveryChangeOfWorldCameraAndTurn) {
+    Camera camera;
+    camera.mbTransformDirty = false;
+    camera.mProjectionFrame = Metrics::mFrameNum;
+    MatrixTransformation(&camera.mViewMatrix, 1.0f, Quaternion(Vector3(0, 1, 0), 0.3f), Vector3(0, 0, 5));
+    MatrixPerspectiveRH(&camera.mProjectionMatrix, 1.0f, 0.75f, 0.1f, 100.0f);
+    Q5EffectMatricesInterface kept;
+    kept.SetCamera(&camera);
+    kept.SetWorldTransform(Vector3(1, 2, 3), Quaternion::kIdentity, Vector3(1, 1, 1));
+    kept.Commit();
+    auto sent = [](Q5EffectMatricesInterface& m) {
+        CaptureEffect e;
+        m.Apply(&e, Q5EffectParameters::smAllParameters, nullptr);
+        return std::vector<std::vector<float>>{e.mValues[eFXParam_sWorldViewMatrix],
+                                               e.mValues[eFXParam_sWorldViewProjectionMatrix]};
+    };
+    auto fresh = [&] {
+        Q5EffectMatricesInterface f;
+        f.SetCamera(&camera);
+        f.mWorld = kept.mWorld;
+        f.Commit();
+        return sent(f);
+    };
+    struct Case {
+        const char* mName;
+        std::function<void()> mChange;
+    };
+    const Case cases[] = {
+        {"moved", [&] { kept.SetWorldTransform(Vector3(-1, 0, 2), Quaternion::kIdentity, Vector3(2, 2, 2)); kept.Commit(); }},
+        {"world written", [&] { kept.mWorld.m[3][1] = 7.0f; kept.Commit(); }},
+        {"view", [&] { camera.mViewMatrix.m[3][0] = 0.5f; }},
+        {"projection", [&] { camera.mProjectionMatrix.m[0][0] *= 2.0f; }},
+        {"turned", [] { RenderDevice::mCurrentDeviceOrientation = 2; }},
+        {"view and world", [&] { camera.mViewMatrix.m[3][2] = 9.0f; kept.SetWorldTransform(Vector3(0, 0, 0), Quaternion::kIdentity, Vector3(1, 1, 1)); kept.Commit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const auto before = sent(kept);
+        EXPECT_EQ(sent(kept), before);   // applied again unchanged
+        c.mChange();
+        const auto after = sent(kept);
+        EXPECT_EQ(after, fresh());
+        EXPECT_NE(after, before);
+    }
 }
 
 TEST_F(InterfacesTest, AnUnskinnedDrawUploadsEighteenScaleMatrices) {
