@@ -569,9 +569,9 @@ void RenderObject_Mesh::FillTexturesInterface(D3DMesh::TriangleSet& set, const S
             MarkUsed(ti->mhDrawnTexture);
             textures->SetDiffuseTexture(ti->mhDrawnTexture.GetObject());
         }
-        Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr;
-        Ptr<Camera> view = scene ? scene->GetViewCamera() : Ptr<Camera>();
         if (set.mUVGenMode == D3DMesh::TriangleSet::eUVGENPositionCameraSpace) {
+            Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr;
+            Ptr<Camera> view = scene ? scene->GetViewCamera() : Ptr<Camera>();
             // Without a view camera the set keeps its own coordinates.
             if (view)
                 textures->SetScreenSpaceUVMode(view, mpAgent, RenderDevice::GetCurrentAspectRatio(),

@@ -15,6 +15,7 @@
 #include "Effects/Q5EffectTexturesInterface.h"
 #include "Foundation/Metrics.h"
 #include "Render/D3DMesh.h"
+#include "Render/Q5RenderInst.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderServices.h"
@@ -158,6 +159,44 @@ TEST_F(InterfacesTest, MatricesAppliedAgainFollowEveryChangeOfWorldCameraAndTurn
         EXPECT_EQ(after, fresh());
         EXPECT_NE(after, before);
     }
+}
+
+// The slots an effect applies follow its needed parameters, which Initialize
+// sets: an effect drawn before it applies nothing, and everything after.
+TEST_F(InterfacesTest, AnEffectAppliesTheInterfacesItsParametersNeedOnceInitialized) {
+    class Needs : public CaptureEffect {
+    public:
+        void InternalGetNeededParameters(Q5EffectParameters& out) override { out = mNeeds; }
+        Q5EffectParameters mNeeds;
+    };
+    Needs effect;
+    Q5EffectMatricesInterface matrices;
+    matrices.Commit();
+    Q5EffectLightsInterface lights;
+    lights.Commit();
+    Q5RenderInst inst;
+    inst.mpInterfaces[eEffectInterface_Matrices] = &matrices;
+    inst.mpInterfaces[eEffectInterface_Lights] = &lights;
+    auto draw = [&] {
+        effect.mValues.clear();
+        const bool applied = effect.SetPrarametersForRendering(inst);
+        effect.EndPass();   // forgets what was applied
+        return applied;
+    };
+    EXPECT_FALSE(draw());
+    effect.mNeeds.SetParameter(eFXParam_sWorldViewProjectionMatrix);
+    EXPECT_FALSE(draw());   // not yet initialized with it
+    effect.Initialize();
+    EXPECT_TRUE(draw());
+    EXPECT_TRUE(effect.Has(eFXParam_sWorldViewProjectionMatrix));
+    EXPECT_FALSE(effect.Has(eFXParam_sAmbientLightColor));
+    effect.mNeeds.SetParameter(eFXParam_sAmbientLightColor);
+    effect.Initialize();
+    EXPECT_TRUE(draw());
+    EXPECT_TRUE(effect.Has(eFXParam_sAmbientLightColor));
+    effect.mNeeds = Q5EffectParameters();
+    effect.Initialize();
+    EXPECT_FALSE(draw());
 }
 
 TEST_F(InterfacesTest, AnUnskinnedDrawUploadsEighteenScaleMatrices) {
