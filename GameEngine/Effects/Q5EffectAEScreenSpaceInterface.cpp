@@ -41,16 +41,13 @@ void Q5EffectAEScreenSpaceInterface::SetParameters() {
 }
 
 bool Q5EffectAEScreenSpaceInterface::SameValues(const Q5EffectAEScreenSpaceInterface& o) const {
-    // Field by field: every kept object checks the shared record this way every frame.
-    for (int i = 0; i < 12; ++i)
-        if (mpTextures[i] != o.mpTextures[i]) return false;
-    return SameBits(mDimSelection, o.mDimSelection) && SameBits(mDeltaU, o.mDeltaU) && SameBits(mDeltaV, o.mDeltaV) &&
-           SameBits(mBackgroundStrength, o.mBackgroundStrength) && SameBits(mContourStrength, o.mContourStrength) &&
-           SameBits(mTint.r, o.mTint.r) && SameBits(mTint.g, o.mTint.g) && SameBits(mTint.b, o.mTint.b) &&
-           SameBits(mTint.a, o.mTint.a) && SameBits(mTintOpacity, o.mTintOpacity) &&
-           SameBits(mLevelsBlack, o.mLevelsBlack) && SameBits(mLevelsWhite, o.mLevelsWhite) &&
-           SameBits(mLevelsIntensity, o.mLevelsIntensity) && SameBits(mOutlineMaxZ, o.mOutlineMaxZ) &&
-           SameBits(mOutlineMinZ, o.mOutlineMinZ) && SameBits(mOutlineDistanceFader, o.mOutlineDistanceFader);
+    const float a[] = {mDimSelection, mDeltaU, mDeltaV, mBackgroundStrength, mContourStrength, mTint.r, mTint.g,
+                       mTint.b, mTint.a, mTintOpacity, mLevelsBlack, mLevelsWhite, mLevelsIntensity, mOutlineMaxZ,
+                       mOutlineMinZ, mOutlineDistanceFader};
+    const float b[] = {o.mDimSelection, o.mDeltaU, o.mDeltaV, o.mBackgroundStrength, o.mContourStrength, o.mTint.r,
+                       o.mTint.g, o.mTint.b, o.mTint.a, o.mTintOpacity, o.mLevelsBlack, o.mLevelsWhite,
+                       o.mLevelsIntensity, o.mOutlineMaxZ, o.mOutlineMinZ, o.mOutlineDistanceFader};
+    return __builtin_memcmp(a, b, sizeof a) == 0 && __builtin_memcmp(mpTextures, o.mpTextures, sizeof mpTextures) == 0;
 }
 
 void Q5EffectAEScreenSpaceInterface::Commit() {

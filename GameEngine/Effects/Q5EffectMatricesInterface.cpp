@@ -129,13 +129,14 @@ static const CameraMatrices& CurrentCamera(const Matrix4& view, const Matrix4& p
 
 void Q5EffectMatricesInterface::Apply(Q5Effect* effect, const Q5EffectParameters& needed,
                                       const Q5EffectParameterInterface*) {
-    Matrix4 view, projection;
-    view.Identity();
-    projection.Identity();
-    if (mpCamera) {
-        view = mpCamera->GetViewMatrix();
-        projection = mpCamera->GetProjectionMatrix();
-    }
+    // Read in place: a draw without a camera sees identities.
+    static const Matrix4 kIdentity = [] {
+        Matrix4 m;
+        m.Identity();
+        return m;
+    }();
+    const Matrix4& view = mpCamera ? mpCamera->GetViewMatrix() : kIdentity;
+    const Matrix4& projection = mpCamera ? mpCamera->GetProjectionMatrix() : kIdentity;
     if (needed.TestParameter(eFXParam_sWorldViewMatrix) || needed.TestParameter(eFXParam_sWorldViewProjectionMatrix)) {
         const CameraMatrices& c = CurrentCamera(view, projection, RenderDevice::mCurrentDeviceOrientation);
         if (mProductsOf != c.mNumber) {
