@@ -159,17 +159,28 @@ static Q5EffectAEScreenSpaceInterface* SharedScreenSpace() {
 // from the after-effect state when that changed, unless kept instances
 // already point at it in this frame (their objects are then built anew).
 static Q5EffectAEScreenSpaceInterface* KeptScreenSpace() {
-    static Q5EffectAEScreenSpaceInterface sKept;
+    using Screen = Q5EffectAEScreenSpaceInterface;
+    static Screen sKept;
     static bool sMade = false;
     static unsigned sEpoch = ~0u;
+    // Inputs the record is known to be made from: every object asks, and
+    // comparing them costs less than making the record to compare. Unknown
+    // while a buffer manager answers (its textures are asked each time).
+    static Screen::Inputs sFrom;
+    static bool sFromKnown = false;
     const unsigned epoch = Arena().GetEpoch();
-    Q5EffectAEScreenSpaceInterface fresh;
-    fresh.SetParameters();
-    if (!sMade || !fresh.SameValues(sKept)) {
-        if (sMade && sEpoch == epoch) return nullptr;
-        sKept = fresh;
-        sKept.Commit();
-        sMade = true;
+    const Screen::Inputs now = Screen::CurrentInputs();
+    if (!sMade || !sFromKnown || Screen::spBufferTexture || !(now == sFrom)) {
+        Screen fresh;
+        fresh.SetParameters(now);
+        if (!sMade || !fresh.SameValues(sKept)) {
+            if (sMade && sEpoch == epoch) return nullptr;
+            sKept = fresh;
+            sKept.Commit();
+            sMade = true;
+        }
+        sFrom = now;
+        sFromKnown = !Screen::spBufferTexture;
     }
     sEpoch = epoch;
     return &sKept;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "CaptureEffect.h"
+#include "Effects/Q5AfterEffectManager.h"
 #include "Effects/Q5EffectAEScreenSpaceInterface.h"
 #include "Effects/Q5EffectLightsInterface.h"
 #include "Effects/Q5EffectMaterialInterface.h"
@@ -197,6 +198,38 @@ TEST_F(InterfacesTest, AnEffectAppliesTheInterfacesItsParametersNeedOnceInitiali
     effect.mNeeds = Q5EffectParameters();
     effect.Initialize();
     EXPECT_FALSE(draw());
+}
+
+// Kept objects skip making the after-effect record while its inputs hold:
+// each setting it is made from must show in the inputs and in the record.
+TEST_F(InterfacesTest, EveryAfterEffectSettingShowsInTheScreenSpaceInputsAndRecord) {
+    using M = Q5AfterEffectManager;
+    M::mFXCartoonEnabled = true;   // the outline values count only with cartoons on
+    struct Case {
+        const char* mName;
+        float* mpValue;
+    };
+    const Case cases[] = {{"dim", &M::mDimSelectionAmount}, {"delta u", &Q5EffectAEScreenSpaceInterface::smDeltaU},
+                          {"delta v", &Q5EffectAEScreenSpaceInterface::smDeltaV},
+                          {"background", &M::m2DShadowIntensityB}, {"contour", &M::m2DShadowIntensityC},
+                          {"tint", &M::mFXColorTint.g}, {"opacity", &M::mFXColorOpacity},
+                          {"black", &M::mFXLevelsBlackPoint}, {"white", &M::mFXLevelsWhitePoint},
+                          {"intensity", &M::mFXIntensity}, {"fader", &M::mOutlineDistanceFader},
+                          {"max z", &M::mOutineMaxZ}, {"min z", &M::mOutineMinZ}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const float saved = *c.mpValue;
+        const Q5EffectAEScreenSpaceInterface::Inputs before = Q5EffectAEScreenSpaceInterface::CurrentInputs();
+        Q5EffectAEScreenSpaceInterface a, b;
+        a.SetParameters();
+        *c.mpValue = saved + 0.375f;
+        b.SetParameters();
+        EXPECT_FALSE(Q5EffectAEScreenSpaceInterface::CurrentInputs() == before);
+        EXPECT_FALSE(a.SameValues(b));
+        *c.mpValue = saved;
+        EXPECT_TRUE(Q5EffectAEScreenSpaceInterface::CurrentInputs() == before);
+    }
+    M::mFXCartoonEnabled = false;
 }
 
 TEST_F(InterfacesTest, AnUnskinnedDrawUploadsEighteenScaleMatrices) {
