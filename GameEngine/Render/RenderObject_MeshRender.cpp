@@ -925,6 +925,8 @@ bool RenderObject_Mesh::AddKeptInstances(const RenderParameters& params, D3DMesh
     // compared with the kept ones.
     const bool colour = params.mPasses.SharesPass(Q5RenderPasses::smColorPasses);
     Node* node = mpAgent->GetNode();
+    LightGroup* askedGroup = nullptr;
+    bool groupHasLocal = false;
     for (int i = 0; i < key.mNumSets; ++i) {
         DrawCache::Set& kept = c.mSets[size_t(i)];
         DrawCache::SetKey setKey;
@@ -948,11 +950,14 @@ bool RenderObject_Mesh::AddKeptInstances(const RenderParameters& params, D3DMesh
                           setInst.mLights.mLightGroupName == use.mLightGroup &&
                           kept.mpLightGroup->GetChangeCount() == kept.mLightChangeCount &&
                           SameLightParams(lightParams, kept.mLightParams);
-        // A local ambient light's colour is read each time they are set.
+        // A local ambient light's colour is read each time they are set: any
+        // one in the group sets them again (sets mostly share the group: asked once).
         if (lightsHold) {
-            Ptr<LightInstance> local;
-            kept.mpLightGroup->FindLightLocalAmbient(kept.mLightsAt, local);
-            lightsHold = !local;
+            if (kept.mpLightGroup != askedGroup) {
+                askedGroup = kept.mpLightGroup;
+                groupHasLocal = askedGroup->HasLightLocalAmbient();
+            }
+            lightsHold = !groupHasLocal;
         }
         if (!lightsHold) {
             const float alpha = mbConstantAlpha ? mAlphaStreamValue : 1.0f;
