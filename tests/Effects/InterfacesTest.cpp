@@ -148,7 +148,7 @@ TEST_F(InterfacesTest, MatricesAppliedAgainFollowEveryChangeOfWorldCameraAndTurn
         {"world written", [&] { kept.mWorld.m[3][1] = 7.0f; kept.Commit(); }},
         {"view", [&] { camera.mViewMatrix.m[3][0] = 0.5f; }},
         {"projection", [&] { camera.mProjectionMatrix.m[0][0] *= 2.0f; }},
-        {"turned", [] { RenderDevice::mCurrentDeviceOrientation = 2; }},
+        {"turned", [] { RenderDevice::mCurrentDeviceOrientation = RenderDevice::mCurrentDeviceOrientation == 2 ? 1 : 2; }},
         {"view and world", [&] { camera.mViewMatrix.m[3][2] = 9.0f; kept.SetWorldTransform(Vector3(0, 0, 0), Quaternion::kIdentity, Vector3(1, 1, 1)); kept.Commit(); }},
     };
     for (const Case& c : cases) {
