@@ -909,33 +909,16 @@ void RenderObject_Mesh::KeepInstances(const RenderParameters& params, D3DMesh* m
     c.mEpoch = Arena().GetEpoch();
 }
 
-// Asks for up to `bytes` (at most 1 KB) from p, a cache line at a time.
-static void Prefetch(const void* p, size_t bytes) {
-    const char* at = static_cast<const char*>(p);
-    for (size_t i = 0; i < bytes && i < 1024; i += 64) __builtin_prefetch(at + i);
-}
-
 bool RenderObject_Mesh::AddKeptInstances(const RenderParameters& params, D3DMesh* mesh) {
     DrawCache* cache = mpDrawCache.get();
     const unsigned int epoch = Arena().GetEpoch();
     if (!cache || !cache->mbValid || cache->mEpoch == epoch) return false;
     DrawCache& c = *cache;
-    // The records checked below lie in blocks of their own: asked for
-    // together first, their misses overlap instead of following one another.
-    Prefetch(c.mSets.data(), c.mSets.size() * sizeof(DrawCache::Set));
-    Prefetch(c.mAdded.data(), c.mAdded.size() * sizeof(DrawCache::Added));
-    Prefetch(mTriangleSetInstances.data(), mTriangleSetInstances.size() * sizeof(TriangleSetInstance));
-    if (mTextureInstances.GetSize() > 0)
-        Prefetch(&mTextureInstances[0], size_t(mTextureInstances.GetSize()) * sizeof(TextureInstance));
     if (!DrawCache::Keepable(*this, params, mesh)) return false;
     if (mbEffectParametersDirty) _RebuildEffectParameters();
     DrawCache::ObjectKey key;
     DrawCache::MakeObjectKey(*this, params, mesh, key);
     if (!(key == c.mKey) || size_t(key.mNumSets) != c.mSets.size()) return false;
-    // The texture instances are in by now: ask for their textures' records.
-    for (int t = 0; t < mTextureInstances.GetSize() && t < 8; ++t)
-        if (const HandleObjectInfo* info = mTextureInstances[t].mhDrawnTexture.GetHandleObjectInfo())
-            __builtin_prefetch(info);
     if (c.mbHasScreen && !KeptScreenSpace()) return false;
 
     // Each set's parameters brought up to date as a built frame would, and
