@@ -162,7 +162,7 @@ class RouteParts {
 public:
     explicit RouteParts(WalkPath& path) : mPath(path) {
         while (PathBase* p = path.mPath.pop_front()) {
-            if (typeid(*p) == typeid(PathSegment)) mSegments.push_back(static_cast<PathSegment*>(p));
+            if (typeid(*p) == typeid(PathSegment)) mSegments.push_back(p);
             else delete p;
         }
     }
@@ -170,12 +170,11 @@ public:
     RouteParts& operator=(const RouteParts&) = delete;
     ~RouteParts() {
         if (!mTrianglesWritten) mPath.mTriangles.clear();
-        for (PathSegment* seg : mSegments) delete seg;
+        mSegments.clear_and_delete();
     }
     PathSegment* Segment(const Vector3& start, const Vector3& end, int tri) {
         if (mSegments.empty()) return new PathSegment(start, end, tri);
-        PathSegment* seg = mSegments.back();
-        mSegments.pop_back();
+        PathSegment* seg = static_cast<PathSegment*>(mSegments.pop_back());
         seg->mTriangle = tri;
         seg->mLength = start.Distance(end);
         seg->mStart = start;
@@ -221,14 +220,15 @@ public:
     // A nested search takes over the path: it gets the spare pieces back and
     // writes or clears the set itself.
     void HandOver() {
-        for (PathSegment* seg : mSegments) mPath.mPath.push_back(seg);
-        mSegments.clear();
+        while (PathBase* seg = mSegments.pop_front()) mPath.mPath.push_back(seg);
         mTrianglesWritten = true;
     }
 
 private:
     WalkPath& mPath;
-    std::vector<PathSegment*> mSegments;
+    // Spare pieces, all PathSegments, linked through their own list node:
+    // keeping them costs no allocation.
+    LinkedListBase<PathBase, 0> mSegments;
     bool mTrianglesWritten = false;
 };
 
@@ -281,7 +281,7 @@ namespace {
 // GetGatePoint's point, SegSegNearestPoints' first half step for step (same
 // operations in the same order, so the same bits) with the edge's part made
 // once and the leg's part once per expansion.
-Vector3 GatePoint(const Vector3& a0, const Vector3& d1, float a, const Leg& leg) {
+__attribute__((always_inline)) inline Vector3 GatePoint(const Vector3& a0, const Vector3& d1, float a, const Leg& leg) {
     const Vector3 r = a0 - leg.mFrom;
     const float e = leg.mDirSquared, b = Dot(d1, leg.mDir);
     const float c = Dot(d1, r), f = Dot(leg.mDir, r);
@@ -345,7 +345,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
 
     if (mGateEdges.size() != size_t(mTris.GetSize()) * 3) mGateEdges.assign(size_t(mTris.GetSize()) * 3, GateEdge());
     std::vector<SearchElement>& elements = s.mElements;
-    auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) {
+    auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) __attribute__((always_inline)) {
         const Vector3& vs = Pos(from, edge);
         const Vector3& ve = Pos(from, (edge + 1) % 3);
         const GateEdge& gate = GetGateEdge(from, edge, vs, ve, r);
