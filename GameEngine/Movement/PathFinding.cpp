@@ -156,30 +156,41 @@ SearchScratch& Scratch() {
 
 // The pieces and the triangle set of a path's previous route, reused for the
 // new one so that a walker searching again allocates only what its route
-// grows by, and a set that stays the same is not rebuilt. What is left over
-// is freed with this; a search that writes no triangles leaves the set empty.
+// grows by, and a set that stays the same is not rebuilt. The pieces stay in
+// the path and are written over in place; a search that writes no route
+// leaves the path without pieces and the set empty.
 class RouteParts {
 public:
     explicit RouteParts(WalkPath& path) : mPath(path) {
-        while (PathBase* p = path.mPath.pop_front()) {
-            if (typeid(*p) == typeid(PathSegment)) mSegments.push_back(p);
-            else delete p;
+        for (PathBase* p = path.mPath.head(); p;) {
+            PathBase* next = path.mPath.next(p);
+            if (typeid(*p) != typeid(PathSegment)) {
+                path.mPath.remove_linked(p);
+                delete p;
+            }
+            p = next;
         }
     }
     RouteParts(const RouteParts&) = delete;
     RouteParts& operator=(const RouteParts&) = delete;
     ~RouteParts() {
-        if (!mTrianglesWritten) mPath.mTriangles.clear();
-        mSegments.clear_and_delete();
+        if (mWritten) return;
+        mPath.mTriangles.clear();
+        mPath.mPath.clear_and_delete();
     }
-    PathSegment* Segment(const Vector3& start, const Vector3& end, int tri) {
-        if (mSegments.empty()) return new PathSegment(start, end, tri);
-        PathSegment* seg = static_cast<PathSegment*>(mSegments.pop_back());
+    // Makes the path hold n pieces and gives the last: the route is written
+    // from its end, each piece before the one written last (Before).
+    PathSegment* Pieces(int n) {
+        while (mPath.mPath.size() > n) delete mPath.mPath.pop_back();
+        while (mPath.mPath.size() < n) mPath.mPath.push_back(new PathSegment());
+        return static_cast<PathSegment*>(mPath.mPath.tail());
+    }
+    static PathSegment* Before(PathSegment* seg) { return static_cast<PathSegment*>(LinkedListBase<PathBase, 0>::prev(seg)); }
+    static void Write(PathSegment* seg, const Vector3& start, const Vector3& end, int tri) {
         seg->mTriangle = tri;
         seg->mLength = start.Distance(end);
         seg->mStart = start;
         seg->mEnd = end;
-        return seg;
     }
     // Makes the set hold exactly these triangles (any order, repeats
     // allowed), keeping the nodes of those it held already. marks holds a
@@ -215,21 +226,15 @@ public:
                     set.insert(t);
                     marks[size_t(t)] = inSet;
                 }
-        mTrianglesWritten = true;
+        mWritten = true;
     }
-    // A nested search takes over the path: it gets the spare pieces back and
-    // writes or clears the set itself.
-    void HandOver() {
-        while (PathBase* seg = mSegments.pop_front()) mPath.mPath.push_back(seg);
-        mTrianglesWritten = true;
-    }
+    // A nested search takes over the path: it writes or clears the pieces
+    // and the set itself.
+    void HandOver() { mWritten = true; }
 
 private:
     WalkPath& mPath;
-    // Spare pieces, all PathSegments, linked through their own list node:
-    // keeping them costs no allocation.
-    LinkedListBase<PathBase, 0> mSegments;
-    bool mTrianglesWritten = false;
+    bool mWritten = false;
 };
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -337,7 +342,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
     path.mStart = S;
     path.mEnd = D;
     if (st == dt) {
-        path.mPath.push_back(parts.Segment(S, D, st));
+        RouteParts::Write(parts.Pieces(1), S, D, st);
         s.mRouteTris.assign(1, st);
         parts.Triangles(s.mRouteTris, s.mRouteMarks, s.mRouteMark);
         return true;
@@ -388,12 +393,16 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
         }
         const int t = e.mToTri;
         if (t == dt) {
-            path.mPath.push_front(parts.Segment(e.mGatePoint, D, e.mToTri));
+            int pieces = 1;
+            for (int x = ei; x >= 0; x = elements[size_t(x)].mParent) ++pieces;
+            PathSegment* seg = parts.Pieces(pieces);
+            RouteParts::Write(seg, e.mGatePoint, D, e.mToTri);
             s.mRouteTris.push_back(e.mToTri);
             for (int x = ei; x >= 0; x = elements[size_t(x)].mParent) {
                 const SearchElement& xe = elements[size_t(x)];
-                path.mPath.push_front(parts.Segment(
-                    xe.mParent >= 0 ? elements[size_t(xe.mParent)].mGatePoint : S, xe.mGatePoint, xe.mFromTri));
+                seg = RouteParts::Before(seg);
+                RouteParts::Write(seg, xe.mParent >= 0 ? elements[size_t(xe.mParent)].mGatePoint : S,
+                                  xe.mGatePoint, xe.mFromTri);
                 s.mRouteTris.push_back(xe.mFromTri);
             }
             parts.Triangles(s.mRouteTris, s.mRouteMarks, s.mRouteMark);
