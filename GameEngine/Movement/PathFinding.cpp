@@ -18,7 +18,6 @@ namespace {
 struct SearchElement {
     int     mFromTri;
     int     mToTri;
-    int     mEdge;
     int     mParent;     // index of the element before, -1 at the start
     float   mCost;
     float   mEstimate;
@@ -366,7 +365,6 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
         SearchElement& e = elements.emplace_back();
         e.mFromTri = from;
         e.mToTri = mTris[from].mEdgeInfo[edge].mEdgeDest;
-        e.mEdge = edge;
         e.mParent = parent;
         e.mCost = gateCost;
         e.mEstimate = estimate;
