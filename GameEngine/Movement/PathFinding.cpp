@@ -351,7 +351,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
     std::vector<SearchElement>& elements = s.mElements;
     auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) __attribute__((always_inline)) {
         const Vector3& vs = Pos(from, edge);
-        const Vector3& ve = Pos(from, (edge + 1) % 3);
+        const Vector3& ve = Pos(from, edge == 2 ? 0 : edge + 1);
         const GateEdge& gate = GetGateEdge(from, edge, vs, ve, r);
         const Vector3 point = GatePoint(gate.mFrom, gate.mDir, gate.mDirSquared, leg);
         const float gateCost = cost + point.Distance(leg.mFrom);
