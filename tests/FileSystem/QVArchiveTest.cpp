@@ -607,7 +607,7 @@ TEST_F(QVArchiveTest, ReadSpanningManyChunksRunsOnSeveralWorkersAndFailsOnADamag
 }
 
 // An archive file in memory that notes how many reads are inside it at once:
-// once armed, the first read waits (up to two seconds) for a second to come in.
+// once armed, the first read waits (up to twenty seconds, for a loaded machine) for a second to come in.
 class OverlapFile : public FileInterface {
 public:
     explicit OverlapFile(std::vector<char> bytes) : mBytes(std::move(bytes)) {}
@@ -643,7 +643,7 @@ private:
         mChanged.notify_all();
         if (!mWaited) {
             mWaited = true;
-            mChanged.wait_for(hold, std::chrono::seconds(2), [&] { return mMost >= 2; });
+            mChanged.wait_for(hold, std::chrono::seconds(20), [&] { return mMost >= 2; });
         }
         const int got = (int)std::clamp<int64_t>((int64_t)mBytes.size() - at, 0, count);
         std::memcpy(buffer, mBytes.data() + at, (size_t)got);

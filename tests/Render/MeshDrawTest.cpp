@@ -574,12 +574,13 @@ struct Seen {
     int                          mPass, mType, mVertexCount, mPrimitives;
     std::array<uint32_t, 3>      mStates;
     std::vector<Upload>          mUploads;
+    unsigned long                mVariance;   // of the effect variant that drew
     bool operator==(const Seen&) const = default;
 };
 std::vector<Seen> gSeen;
 void PrintTo(const Seen& s, std::ostream* os) {
-    *os << "\n  object " << s.mpObject << " pass " << s.mPass << " type " << s.mType << " states " << std::hex
-        << s.mStates[0] << ' ' << s.mStates[1] << ' ' << s.mStates[2] << std::dec;
+    *os << "\n  object " << s.mpObject << " pass " << s.mPass << " type " << s.mType << " variance " << std::hex
+        << s.mVariance << " states " << s.mStates[0] << ' ' << s.mStates[1] << ' ' << s.mStates[2] << std::dec;
     for (const Upload& u : s.mUploads) {
         *os << "\n    p" << u.mParam;
         if (u.mpTexture) *os << " texture " << u.mpTexture;
@@ -589,7 +590,7 @@ void PrintTo(const Seen& s, std::ostream* os) {
 
 class UniformLog : public DrawLog {
 public:
-    explicit UniformLog(Q5EffectType type) : DrawLog(type) {}
+    UniformLog(Q5EffectType type, unsigned long variance) : DrawLog(type), mVariance(variance) {}
     void InternalGetNeededParameters(Q5EffectParameters& out) override {
         for (EffectParameters p : {eFXParam_sWorldViewProjectionMatrix, eFXParam_sLight0Color, eFXParam_sLight0Position,
                                    eFXParam_sLight0Params, eFXParam_sLightDirColor, eFXParam_sLightDirDirection,
@@ -614,7 +615,8 @@ public:
         SetPrarametersForRendering(inst);
         const uint32_t* s = inst.mRenderState.mData;
         gSeen.push_back({inst.mpRenderObject, pass, int(GetEffectType()), inst.GetVertexCount(),
-                         inst.mpDrawCalls ? inst.mpDrawCalls->mNumPrimitives : 0, {s[0], s[1], s[2]}, mUploads});
+                         inst.mpDrawCalls ? inst.mpDrawCalls->mNumPrimitives : 0, {s[0], s[1], s[2]}, mUploads,
+                         mVariance});
         DrawLog::InternalDrawPrimitives(inst, pass);
     }
 
@@ -625,28 +627,44 @@ private:
         return true;
     }
     std::vector<Upload> mUploads;
+    unsigned long       mVariance;
 };
 
-// A lit scene of textured squares whose effects log their uploads; each
-// frame is drawn whole (collected, sorted, executed, the arena emptied).
+// A lit scene of textured squares whose effects, one per variance, log their
+// uploads; each frame is drawn whole (collected, sorted, executed, the arena
+// emptied).
 class KeptInstancesTest : public MeshDrawTest {
 protected:
     void SetUp() override {
         MeshDrawTest::SetUp();
         Q5EffectParameters::Initialize();
-        GetRenderServices().mMesh.mLoadEffect = [this](int type, uint32_t, uint32_t) {
-            auto& b = mBinaries[type];
+        // Each variance of an effect is an effect of its own (a kept instance
+        // drawing with a stale variant shows); while mbVariantsMissing only the
+        // base effects load.
+        auto binary = [this](int type, unsigned long variance) {
+            std::unique_ptr<Q5EffectBinary>& b = mVariants[{type, variance}];
             if (!b) {
                 b = std::make_unique<Q5EffectBinary>();
-                auto effect = std::make_unique<UniformLog>(Q5EffectType(type));
+                auto effect = std::make_unique<UniformLog>(Q5EffectType(type), variance);
                 effect->Initialize();
                 mEffects[b.get()] = std::move(effect);
+                mTypeOf[b.get()] = type;
             }
-            return Handle<Q5EffectBinary>(b.get(), ("fx" + std::to_string(type) + ".q5fxb").c_str(), false);
+            const std::string name = "fx" + std::to_string(type) + "_" + std::to_string(variance) + ".q5fxb";
+            return Handle<Q5EffectBinary>(b.get(), name.c_str(), false);
+        };
+        GetRenderServices().mMesh.mLoadEffect = [binary](int type, uint32_t, uint32_t) { return binary(type, 0); };
+        GetRenderServices().mMesh.mGetVariance = [this, binary](const Handle<Q5EffectBinary>& h,
+                                                                unsigned long variance) {
+            auto it = mTypeOf.find(h.GetObject());
+            if (it == mTypeOf.end() || mbVariantsMissing) return Handle<Q5EffectBinary>();
+            return binary(it->second, variance);
         };
         mDim = Q5AfterEffectManager::mDimSelectionAmount;
         WriteSquare("square.d3dmesh");
         WriteSquare("other.d3dmesh", 2, false, -1, "other.d3dtx");
+        WriteSquare("blended.d3dmesh", RenderDevice::kBlendAlpha);
+        WriteSquare("lightmapped.d3dmesh");
         mTextures[0].mGLTexture = 7;
         mTextures[1].mGLTexture = 8;
         Build("kept");
@@ -701,6 +719,45 @@ protected:
         Q5RenderInstManager::FreeRenderHeap();
         return gSeen;
     }
+    // The agent's key set as a game sets it: its callbacks run at the next update.
+    template <class T>
+    static void SetKey(Agent* a, const char* key, const T& value) {
+        a->GetPropertySet()->SetKeyValue(Symbol(key), value);
+        PropertySet::UpdatePropertyChanges();
+    }
+    // Every square draws the mesh from now on, with the first texture.
+    void DrawMesh(const char* name) {
+        for (Agent* a : mProps) {
+            SetKey(a, "D3D Mesh", Handle<D3DMesh>(String(name)));
+            ASSERT_EQ(MeshOf(a)->mhD3DMesh, Handle<D3DMesh>(String(name)));
+            ASSERT_TRUE(MeshOf(a)->PrepareToDraw());
+            MeshOf(a)->mTextureInstances[0].mhDrawnTexture = Texture(0);
+        }
+    }
+    // Every square draws one blended set after its own depth pre-pass.
+    void DrawBlendedWithPrePass() {
+        DrawMesh("blended.d3dmesh");
+        for (Agent* a : mProps) {
+            MeshOf(a)->Set3DAlpha(true);
+            ASSERT_TRUE(MeshOf(a)->GetNeedLocalPreZPass());
+        }
+    }
+    // Three lamps and moved textures: a set's colour instances then have the
+    // variance of a pre-pass instance (0).
+    void ZeroVariance() {
+        for (Agent* a : mProps) MeshOf(a)->mTextureInstances[0].mUVOffset = Vector2(0.5f, 0);
+        for (float x : {-0.5f, 0.5f})
+            Lamp(std::to_string(mSets++) + "_lamp", LightType::ePointLight, Vector3(x, 0, 4.5f));
+    }
+    // Every square draws a set with a light map.
+    void DrawLightMapped() {
+        Handle<D3DMesh> mesh{String("lightmapped.d3dmesh")};
+        ASSERT_TRUE(mesh.GetObject());
+        D3DMesh::TriangleSet& set = mesh->mTriangleSets[0];
+        set.mhLightMap = Texture(1);
+        mesh->SetupShaders(set);
+        DrawMesh("lightmapped.d3dmesh");
+    }
     // Every mesh object forgets what it kept, so its next frame is built anew.
     void Forget() {
         for (Agent* a : mProps)
@@ -718,6 +775,9 @@ protected:
         return Handle<Q5Texture>(&mTextures[i], ("kept" + std::to_string(i) + ".d3dtx").c_str(), false);
     }
 
+    std::map<std::pair<int, unsigned long>, std::unique_ptr<Q5EffectBinary>> mVariants;
+    std::map<const Q5EffectBinary*, int> mTypeOf;
+    bool mbVariantsMissing = false;
     float mDim = 0.0f;
     Q5Texture mTextures[2];
     Scene* mScene = nullptr;
@@ -745,7 +805,7 @@ TEST_F(KeptInstancesTest, EveryChangeOfWhatTheInstancesAreMadeFromIsDrawnAsIfBui
     struct Case {
         const char* mName;
         std::function<void()> mChange;
-        std::function<void()> mBefore;   // what the scene has besides, from the start
+        std::function<void()> mBefore = {};   // what the scene has besides, from the start
     };
     const Case cases[] = {
         {"agent moved", [this] { mProps[1]->GetNode()->SetLocalPosition(Vector3(0.5f, 0.25f, 6)); }},
@@ -787,6 +847,35 @@ TEST_F(KeptInstancesTest, EveryChangeOfWhatTheInstancesAreMadeFromIsDrawnAsIfBui
         {"fog", [this] {
              mScene->SetFogEnabled(true);
              mScene->SetFogColor(Color(0.5f, 0.5f, 0.5f, 1));
+         }},
+        // A pre-pass instance has no material or lights: the change leaves its variance as it was.
+        {"fog on a blended set with its own pre-pass",
+         [this] {
+             mScene->SetFogEnabled(true);
+             mScene->SetFogColor(Color(0.5f, 0.5f, 0.5f, 1));
+         },
+         [this] {
+             DrawBlendedWithPrePass();
+             ZeroVariance();
+         }},
+        {"lamp turned off over a blended set with its own pre-pass", [this] { LightOf(mLamp)->SetOnOff(false); },
+         [this] {
+             DrawBlendedWithPrePass();
+             ZeroVariance();
+         }},
+        // The light's switch is not a change of its group.
+        {"light made dynamic on a light map",
+         [this] { SetKey(mLamp, "Dynamic on LightMap", true); },
+         [this] { DrawLightMapped(); }},
+        {"sun made dynamic on a light map",
+         [this] { SetKey(mSun, "Dynamic on LightMap", true); },
+         [this] { DrawLightMapped(); }},
+        // Frames that could not add an instance are not kept.
+        {"effect variants loaded", [this] { mbVariantsMissing = false; }, [this] { mbVariantsMissing = true; }},
+        {"colour pass's variant loaded after its pre-pass drew", [this] { mbVariantsMissing = false; },
+         [this] {
+             DrawBlendedWithPrePass();
+             mbVariantsMissing = true;
          }},
         {"texture swapped",
          [this] {
