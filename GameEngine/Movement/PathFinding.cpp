@@ -285,7 +285,7 @@ namespace {
 // GetGatePoint's point, SegSegNearestPoints' first half step for step (same
 // operations in the same order, so the same bits) with the edge's part made
 // once and the leg's part once per expansion.
-__attribute__((always_inline)) inline Vector3 GatePoint(const Vector3& a0, const Vector3& d1, float a, const Leg& leg) {
+Vector3 GatePoint(const Vector3& a0, const Vector3& d1, float a, const Leg& leg) {
     const Vector3 r = a0 - leg.mFrom;
     const float e = leg.mDirSquared, b = Dot(d1, leg.mDir);
     const float c = Dot(d1, r), f = Dot(leg.mDir, r);
@@ -349,7 +349,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
 
     if (mGateEdges.size() != size_t(mTris.GetSize()) * 3) mGateEdges.assign(size_t(mTris.GetSize()) * 3, GateEdge());
     std::vector<SearchElement>& elements = s.mElements;
-    auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) __attribute__((always_inline)) {
+    auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) {
         const Vector3& vs = Pos(from, edge);
         const Vector3& ve = Pos(from, edge == 2 ? 0 : edge + 1);
         const GateEdge& gate = GetGateEdge(from, edge, vs, ve, r);
