@@ -174,9 +174,16 @@ void Status::TransitionIn() {
     if (mState != eTransitioningIn) TransitionInComplete();
 }
 
+void Status::SetState(State state) {
+    mState = state;
+    // Only a status waiting on its controller's fade has work in the frame's walk.
+    if (state == eActive || state == eFinished) Sleep();
+    else Wake();
+}
+
 void Status::TransitionInComplete() {
     if (mpPreviousStatus) mpPreviousStatus->TransitionOut(0.01f);
-    if (mState != eFinished) mState = eActive;
+    if (mState != eFinished) SetState(eActive);
 }
 
 void Status::TransitionOut(float seconds) {
@@ -184,7 +191,7 @@ void Status::TransitionOut(float seconds) {
         if (IsMinusOne(seconds)) seconds = ActingPaletteClass::GetIdleTransitionTime(GetGroup(), nullptr);
         if (seconds > 0.0f) {
             mpController->FadeOut(seconds, PlaybackController::eFadeLinear);
-            mState = eTransitioningOut;
+            SetState(eTransitioningOut);
             return;
         }
         mpController->Stop();
@@ -214,7 +221,7 @@ void Status::CleanUp() {
         mpPreviousStatus = nullptr;
     }
     if (mState != eFinished) sFinishedAgents.insert(mAgentName);
-    mState = eFinished;
+    SetState(eFinished);
     mpController = nullptr;
     mpPaletteClass = nullptr;
 }
