@@ -50,7 +50,8 @@ ActingPaletteClass::StatusArray* ActingPaletteClass::FindStatuses(const String& 
 
 static GPool& StatusPool() {
     // Never destroyed: statuses may go during static teardown.
-    static GPool* sPool = new GPool(false, "PaletteClassStatus", (int)sizeof(Status), 256, 256);
+    // Whole cache lines: what the frame's walk reads lies in a status's first one.
+    static GPool* sPool = new GPool(false, "PaletteClassStatus", (int)((sizeof(Status) + 63) & ~size_t(63)), 256, 256);
     return *sPool;
 }
 

@@ -213,9 +213,11 @@ TEST_F(PaletteClassTest, AnActiveStatusSleepsAndFadesOutInItsTurn) {
     ASSERT_TRUE(ActingPaletteClass::AgentTransitionPaletteClass("Hero", mhGuide, mAngry, -1, -1));
     Status* angry = Active();
     for (int i = 0; i < 5; ++i) Frame();
-    // Fully in at the second frame: the calm status fades out over 0.01 s,
-    // finishes in its own call at the third, after the watcher, and goes.
-    EXPECT_EQ(seen, (std::vector<int>{Status::eActive, Status::eTransitioningOut, Status::eTransitioningOut, 0, 0}));
+    // Fully in at the third frame (the first only starts its controller): the
+    // calm status fades out over 0.01 s, finishes in its own call at the
+    // fourth, after the watcher, and goes.
+    EXPECT_EQ(seen, (std::vector<int>{Status::eActive, Status::eActive, Status::eTransitioningOut,
+                                      Status::eTransitioningOut, 0}));
     EXPECT_EQ(angry->mState, Status::eActive);
     EXPECT_TRUE(angry->IsAsleep());
     EXPECT_EQ(angry->mPriority, ActingPaletteClass::kIdlePriority);
