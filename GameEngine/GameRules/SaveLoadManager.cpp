@@ -43,8 +43,8 @@ FileSysBase* FileSys() { return FileSysBase::pgFileSys; }
 
 MetaClassDescription* PropertySetType() { return MetaClassDescription_Typed<PropertySet>::GetMetaClassDescription(); }
 
-PropertySet* RuntimeSetOf(HandleObjectInfo* info) {
-    if (!info || info == HandleBase::kNotFound || info->mpObjectDescription != PropertySetType()) return nullptr;
+PropertySet* RuntimeSetOf(HandleObjectInfo* info, const MetaClassDescription* setType = PropertySetType()) {
+    if (!info || info == HandleBase::kNotFound || info->mpObjectDescription != setType) return nullptr;
     if (!info->Loaded() || !info->mpObject) return nullptr;
     PropertySet* set = static_cast<PropertySet*>(info->mpObject);
     return (set->mPropertyFlags & PropertySet::eRuntimeProperties) ? set : nullptr;
@@ -136,9 +136,10 @@ void CollectRuntimeSets(SaveGame& game, SavedSets& sets) {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
     if (!cache) return;
     std::vector<HandleObjectInfo*> infos;
+    const MetaClassDescription* setType = PropertySetType();   // once, not per record
     for (HandleObjectInfo* info = cache->GetFirstObject(); info != HandleBase::kNotFound;
          info = cache->GetNextObject()) {
-        PropertySet* set = RuntimeSetOf(info);
+        PropertySet* set = RuntimeSetOf(info, setType);
         if (!set || (set->mPropertyFlags & PropertySet::eNeverSaved) || !WorthSaving(set)) continue;
         sets.emplace_back(&info->GetObjectName(), set);
         infos.push_back(info);
@@ -189,17 +190,29 @@ SaveGame& SavedHead() {
     return *sGame;
 }
 
+// A set written by its own serialize, as the type's dispatch would find it
+// (a save writes hundreds of sets, and the lookup is a good part of a small one).
+bool SerializeSet(MetaStream& stream, PropertySet* set) {
+    return PropertySet::MetaOperation_Serialize(set, PropertySetType(), nullptr, &stream) == eMetaOp_Succeed;
+}
+
 // The set as a save stores it: without its parents.
 bool WriteSet(MetaStream& stream, PropertySet* set) {
-    if (set->GetParentList().empty()) return PerformMetaSerialize(&stream, set);
+    if (set->GetParentList().empty()) return SerializeSet(stream, set);
     const std::vector<HandleLock<PropertySet>> parents = set->GetParentList();
     set->ClearParents();
-    const bool ok = PerformMetaSerialize(&stream, set);
+    const bool ok = SerializeSet(stream, set);
     for (const HandleLock<PropertySet>& parent : parents) set->AddParent(parent, false);
     return ok;
 }
 
 constexpr size_t kKeptSaveBytes = size_t(8) << 20;
+
+// The composing buffer stays for the next save, which has about the same size;
+// a rare large save's is not kept.
+void ReleaseIfLarge(StreamBytes& bytes) {
+    if (bytes.capacity() > kKeptSaveBytes) StreamBytes().swap(bytes);
+}
 
 // The whole file in memory: the stream (head, sets, padding), then the picture
 // and its trailer when there is one. The additional sets are never filled
@@ -283,22 +296,25 @@ bool SaveLoadManager::Save(const String& name) {
     SavedSets sets;
     CollectRuntimeSets(game, sets);
 
-    // Written beside the old save and moved over it once every byte is on the disk.
-    const String temp = file + ".tmp";
-    FileInterface* out = home->OpenFile(temp, eFileMode_Write);
-    if (!out) {
-        ConsoleMessage(0, "FileSystem") << "SaveLoadManager::Save: Unable to open \"" << path << "\" for writing\n";
-        SetAllowExits(true);
-        return false;
-    }
-    // One write: a save reaches the disk in as few calls as the file allows. The
-    // buffer stays for the next save, which has about the same size.
+    // One write: a save reaches the disk in as few calls as the file allows.
+    // Composed straight after the collection, while the game's objects are
+    // still in the cache (making the file pushes them out).
     static StreamBytes sBytes;
     StreamBytes& bytes = sBytes;
     bytes.clear();
     bool ok = ComposeSaveFile(path + ".tmp", game, sets, bytes);
+
+    // Written beside the old save and moved over it once every byte is on the disk.
+    const String temp = file + ".tmp";
+    FileInterface* out = home->OpenFile(temp, eFileMode_Write);
+    if (!out) {
+        ReleaseIfLarge(bytes);
+        ConsoleMessage(0, "FileSystem") << "SaveLoadManager::Save: Unable to open \"" << path << "\" for writing\n";
+        SetAllowExits(true);
+        return false;
+    }
     ok = ok && out->Write(bytes.data(), (int)bytes.size()) == (int)bytes.size();
-    if (bytes.capacity() > kKeptSaveBytes) StreamBytes().swap(bytes);   // a rare large save is not kept
+    ReleaseIfLarge(bytes);
     ok = out->Flush() == 0 && ok;
     if (ok) ok = home->CloseAndReplaceFile(out, temp, file);
     else home->CloseFile(out);

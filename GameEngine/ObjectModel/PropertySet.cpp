@@ -1047,6 +1047,18 @@ MetaOpResult PropertySet::MetaOperation_Equivalence(void* pObj, const MetaClassD
 bool PropertySet::Serialize(MetaStream* stream) {
     int version = kPropVersion;
     uint32_t flags = mPropertyFlags & ePersistentFlags;
+    // Without parents (as a save writes its sets) the head is one piece:
+    // version, flags and no parents; the keys follow.
+    if (stream->IsWrite() && mParentList.empty()) {
+        if (char* at = stream->WriteSpace(12)) {
+            SpanWriter w(at);
+            w.U32(uint32_t(version));
+            w.U32(flags);
+            w.U32(0);
+            stream->Wrote(12);
+            return SerializeKeys(stream);
+        }
+    }
     stream->serialize_int(version);
     stream->serialize_uint32(flags);
     std::vector<String> names;
@@ -1097,7 +1109,18 @@ bool PropertySet::SerializeKeys(MetaStream* stream) {
         } else {
             mKeyMap.ForEach([&](KeyInfo* info) { if (info->HasValue()) few[count++] = info; });
         }
-        std::sort(keys, keys + count, [](const KeyInfo* a, const KeyInfo* b) { return a->mKeyName < b->mKeyName; });
+        auto before = [](const KeyInfo* a, const KeyInfo* b) { return a->mKeyName < b->mKeyName; };
+        if (count > kFewKeys) {
+            std::sort(keys, keys + count, before);
+        } else {
+            // A few keys sort in place, without the library's calls.
+            for (int i = 1; i < count; ++i) {
+                KeyInfo* key = keys[i];
+                int j = i;
+                for (; j > 0 && before(key, keys[j - 1]); --j) keys[j] = keys[j - 1];
+                keys[j] = key;
+            }
+        }
         stream->serialize_int(count);
         bool ok = true;
         for (KeyInfo* info : std::span<KeyInfo*>(keys, (size_t)count)) {

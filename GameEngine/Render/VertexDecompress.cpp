@@ -183,6 +183,42 @@ float BlockRange(Bits& in, unsigned b, float lo, float hi) {
     return in.Float();
 }
 
+// A group's range and then fields of the given widths (into fields), as
+// BlockRange and Read give them one at a time: cut from one load where they
+// all lie within 57 bits of the data.
+template <int kFields>
+float GroupHeader(Bits& in, unsigned b, float lo, float hi, const unsigned (&widths)[kFields],
+                  uint32_t (&fields)[kFields]) {
+    if (b <= 32 && in.Fits(57)) {
+        uint64_t word = Bits::Load(in.View(), in.Position() - in.ViewBit());
+        const bool quantised = (word & 1) != 0;
+        unsigned total = 1 + (quantised ? b : 32);
+        bool narrow = true;
+        for (const unsigned w : widths) {
+            narrow &= w <= 32;
+            total += w;
+        }
+        if (narrow && total <= 57) {
+            auto take = [&](unsigned w) {
+                const uint32_t v = w ? uint32_t(word & (~0ull >> (64 - w))) : 0u;
+                word >>= w;
+                return v;
+            };
+            word >>= 1;
+            const uint32_t code = take(quantised ? b : 32);
+            float r;
+            if (quantised) r = DecompressBounds(code, int(b), lo, hi);
+            else std::memcpy(&r, &code, 4);
+            for (int k = 0; k < kFields; ++k) fields[k] = take(widths[k]);
+            in.SetFittingPosition(in.Position() + total);
+            return r;
+        }
+    }
+    const float r = BlockRange(in, b, lo, hi);
+    for (int k = 0; k < kFields; ++k) fields[k] = in.Read(widths[k]);
+    return r;
+}
+
 struct Header3 {
     unsigned b, x, y, z, n;
     float lo, hi;
@@ -209,11 +245,12 @@ struct Group3 {
 
 Group3 ReadGroup3(Bits& in, const Header3& h) {
     Group3 g;
-    g.r = BlockRange(in, h.b, h.lo, h.hi);
-    g.wx = in.Read(h.x);
-    g.wy = in.Read(h.y);
-    g.wz = in.Read(h.z);
-    g.size = in.Read(h.n);
+    uint32_t f[4];
+    g.r = GroupHeader(in, h.b, h.lo, h.hi, {h.x, h.y, h.z, h.n}, f);
+    g.wx = f[0];
+    g.wy = f[1];
+    g.wz = f[2];
+    g.size = f[3];
     return g;
 }
 
@@ -883,22 +920,110 @@ void PairRun(const uint32_t* flag, const float* d, const float* predicted, int m
     run0 = _mm_cvtss_f32(run);
     run1 = _mm_cvtss_f32(_mm_shuffle_ps(run, run, 1));
 }
+
+#if defined(QV_DECODE_AVX512)
+// Where the processor has AVX-512: UV or normal pairs of a run that fits,
+// eight vertices at a time while eight are left, from the heads straight to
+// the running pair, with no codes or deltas kept in between (their fields lie
+// at fixed places: neither kind skips fields). The running pair takes the
+// deltas one vertex at a time, in order, as PairRun does. Returns the
+// vertices done; pos and the running pair move on past them.
+template <PackedStream::PairKind kKind>
+QV_AVX512_EXACT int PairRun8(const uint8_t* view, uint64_t readable, uint64_t& pos, int m, unsigned wa, unsigned wb,
+                             float r, const float* predicted, float& run0, float& run1, float* values) {
+    static_assert(kKind != PackedStream::eWeights, "a repeated weight has no fields");
+    constexpr unsigned kFlag = kKind == PackedStream::eUVs ? 0 : 1;
+    const int64_t pv = int64_t(kFlag + wa + wb);
+    const __m512i step = _mm512_setr_epi64(0, pv, 2 * pv, 3 * pv, 4 * pv, 5 * pv, 6 * pv, 7 * pv);
+    const __m512i one = _mm512_set1_epi64(1);
+    const __m256 twice = _mm256_set1_ps(2.0f * r), minus = _mm256_set1_ps(-r);
+    const __m512d ia = _mm512_set1_pd(wa ? 1.0 / double((1u << wa) - 1u) : 0.0),
+                  ib = _mm512_set1_pd(wb ? 1.0 / double((1u << wb) - 1u) : 0.0);
+    const bool fromPredicted = kKind == PackedStream::eNormals && predicted;
+    __m128 run = _mm_setr_ps(run0, run1, 0.0f, 0.0f);
+    uint64_t place = pos;
+    int k = 0;
+    for (; k + 8 <= m; k += 8, place += 8 * uint64_t(pv)) {
+        const __m512i head = Heads8(view, readable, place, step);
+        const __m256 da = AxisDeltas8(head, kFlag, wa, ia, twice, minus);
+        const __m256 db = AxisDeltas8(head, kFlag + wa, wb, ib, twice, minus);
+        const __m256 lo = _mm256_unpacklo_ps(da, db), hi = _mm256_unpackhi_ps(da, db);
+        // The pairs of vertices 0-1, 2-3, 4-5 and 6-7.
+        const __m128 d[4] = {_mm256_castps256_ps128(lo), _mm256_castps256_ps128(hi), _mm256_extractf128_ps(lo, 1),
+                             _mm256_extractf128_ps(hi, 1)};
+        float* out = values + 2 * k;
+        if (fromPredicted) {
+            const unsigned flags = unsigned(_mm512_test_epi64_mask(head, one));
+            const float* p = predicted + 2 * k;
+            if (flags == 0) {
+                // Each from its predicted pair: no running one.
+                __m128 v;
+                for (int j = 0; j < 4; ++j) {
+                    v = _mm_add_ps(_mm_loadu_ps(p + 4 * j), d[j]);
+                    _mm_storeu_ps(out + 4 * j, v);
+                }
+                run = _mm_movehl_ps(v, v);
+                continue;
+            }
+            for (int j = 0; j < 8; ++j) {
+                const __m128 pair = j & 1 ? _mm_movehl_ps(d[j / 2], d[j / 2]) : d[j / 2];
+                const __m128 base = flags >> j & 1 ? run : LoadPair(p + 2 * j);
+                run = _mm_add_ps(base, pair);
+                StorePair(out + 2 * j, run);
+            }
+            continue;
+        }
+        for (int j = 0; j < 4; ++j) {
+            const __m128 first = _mm_add_ps(run, d[j]);
+            run = _mm_add_ps(first, _mm_movehl_ps(d[j], d[j]));
+            _mm_storeu_ps(out + 4 * j, _mm_movelh_ps(first, run));
+        }
+    }
+    if (k < m) {
+        // The last few from eight heads, as if eight were left: the bytes past
+        // the readable ones load as zeros, and the lanes past the run are dropped.
+        const int left = m - k;
+        const __m512i head = Heads8(view, readable, place, step);
+        const __m256 da = AxisDeltas8(head, kFlag, wa, ia, twice, minus);
+        const __m256 db = AxisDeltas8(head, kFlag + wa, wb, ib, twice, minus);
+        alignas(32) float d[16];
+        _mm256_store_ps(d, _mm256_permute2f128_ps(_mm256_unpacklo_ps(da, db), _mm256_unpackhi_ps(da, db), 0x20));
+        _mm256_store_ps(d + 8, _mm256_permute2f128_ps(_mm256_unpacklo_ps(da, db), _mm256_unpackhi_ps(da, db), 0x31));
+        const unsigned flags = fromPredicted ? unsigned(_mm512_test_epi64_mask(head, one)) : ~0u;
+        for (int j = 0; j < left; ++j) {
+            const __m128 base = flags >> j & 1 ? run : LoadPair(predicted + 2 * (k + j));
+            run = _mm_add_ps(base, LoadPair(d + 2 * j));
+            StorePair(values + 2 * (k + j), run);
+        }
+        place += uint64_t(left) * uint64_t(pv);
+        k = m;
+    }
+    pos = place;
+    run0 = _mm_cvtss_f32(run);
+    run1 = _mm_cvtss_f32(_mm_shuffle_ps(run, run, 1));
+    return k;
+}
+#endif
 #endif
 
 // Walks the groups of a two-value stream from vertex 1 on, a run of at most
 // kRun vertices at a time: run(i, m, flag, deltas) gets each vertex's flag and
 // its two deltas (interleaved). False on a width above 32 (tooWide) or when
 // the bits run out.
-template <PackedStream::PairKind kKind, class Run>
+// fused(i, m, view, readable, pos, wa, wb, r) may take the first vertices of
+// a run that fits straight from the view (pos the run's bit there, moved on
+// past them), returning how many it took; run gets the rest.
+template <PackedStream::PairKind kKind, class Run, class Fused>
 bool WalkPairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float lo, float hi, int count, bool& tooWide,
-               Run&& run) {
+               Run&& run, Fused&& fused) {
     uint32_t flag[kRun] = {}, c[2 * kRun] = {};
     float dl[2 * kRun];
     int i = 1;
     while (i < count) {
-        const float r = BlockRange(in, b, lo, hi);
-        const unsigned wa = in.Read(a), wb = in.Read(d);
-        const uint32_t size = in.Read(n);
+        uint32_t f[3];
+        const float r = GroupHeader(in, b, lo, hi, {a, d, n}, f);
+        const unsigned wa = f[0], wb = f[1];
+        const uint32_t size = f[2];
         if (in.Overrun()) break;
         if (wa > 32 || wb > 32) {
             tooWide = true;
@@ -906,13 +1031,20 @@ bool WalkPairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float l
         }
         const int end = int(std::min<int64_t>(count, int64_t(i) + size));
         while (i < end) {
-            const int m = std::min(kRun, end - i);
+            int m = std::min(kRun, end - i);
             bool coded = false;
 #if defined(QV_PAIRS_AVX2)
             // A run that fits goes eight lanes at a time.
             constexpr unsigned kFlag = kKind == PackedStream::eUVs ? 0 : 1;
             if (sAVX2 && wa < 32 && wb < 32 && kFlag + wa + wb <= 57 && in.Fits(uint64_t(m) * (kFlag + wa + wb))) {
                 uint64_t pos = in.Position() - in.ViewBit();
+                const int taken = fused(i, m, in.View(), in.ViewBytes(), pos, wa, wb, r);
+                if (taken > 0) {
+                    in.SetFittingPosition(in.ViewBit() + pos);
+                    i += taken;
+                    m -= taken;
+                    if (m == 0) continue;
+                }
                 const int done = PairDeltasAVX2<kKind == PackedStream::eWeights>(in.View(), pos, m, kFlag, wa, wb, r,
                                                                                   flag, dl);
                 in.SetFittingPosition(in.ViewBit() + pos);
@@ -946,29 +1078,45 @@ bool WalkPairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float l
     return !in.Overrun();
 }
 
-// angles: normals go to the sink as their (theta, phi) pairs.
+// angles: normals go to the sink as their (theta, phi) pairs. The runs go
+// to the sink a few together: fewer hand-overs, and fewer short tails for the
+// conversion of the normals.
 template <PackedStream::PairKind kKind>
 bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float lo, float hi, int count,
                  const float* predicted, float first0, float first1, PackedStream::Sink& sink, bool& tooWide,
                  bool angles = false) {
-    float values[2 * kRun], normals[3 * kRun];
-    auto emit = [&](int first, int m) {
+    constexpr int kBatch = 4 * kRun;
+    float values[2 * kBatch], normals[3 * kBatch];
+    int batchFirst = 0, filled = 0;
+    auto flush = [&] {
+        if (filled == 0) return;
         if constexpr (kKind == PackedStream::eNormals) {
-            if (angles) return sink.Put(first, m, values);
-            SphericalToNormals(values, m, normals);
-            sink.Put(first, m, normals);
+            if (angles) {
+                sink.Put(batchFirst, filled, values);
+            } else {
+                SphericalToNormals(values, filled, normals);
+                sink.Put(batchFirst, filled, normals);
+            }
         } else {
-            sink.Put(first, m, values);
+            sink.Put(batchFirst, filled, values);
         }
+        filled = 0;
+    };
+    // Room for the m vertices from i on, after those held.
+    auto reserve = [&](int i, int m) {
+        if (filled + m > kBatch) flush();
+        if (filled == 0) batchFirst = i;
+        return values + 2 * filled;
     };
     float run0 = first0, run1 = first1;
     values[0] = run0;
     values[1] = run1;
-    emit(0, 1);
-    return WalkPairs<kKind>(in, b, a, d, n, lo, hi, count, tooWide,
+    filled = 1;
+    const bool ok = WalkPairs<kKind>(in, b, a, d, n, lo, hi, count, tooWide,
                             [&](int i, int m, const uint32_t* flag, const float* dl) {
+        float* const to = reserve(i, m);
 #if defined(__SSE2__)
-        PairRun<kKind>(flag, dl, predicted ? predicted + 2 * size_t(i) : nullptr, m, run0, run1, values);
+        PairRun<kKind>(flag, dl, predicted ? predicted + 2 * size_t(i) : nullptr, m, run0, run1, to);
 #else
         for (int k = 0; k < m; ++k) {
             const float d0 = dl[2 * k], d1 = dl[2 * k + 1];
@@ -987,12 +1135,28 @@ bool DecodePairs(Bits& in, unsigned b, unsigned a, unsigned d, unsigned n, float
                 run0 = base0 + d0;
                 run1 = base1 + d1;
             }
-            values[2 * k] = run0;
-            values[2 * k + 1] = run1;
+            to[2 * k] = run0;
+            to[2 * k + 1] = run1;
         }
 #endif
-        emit(i, m);
+        filled += m;
+    }, [&](int i, int m, const uint8_t* view, uint64_t readable, uint64_t& pos, unsigned wa, unsigned wb, float r) {
+        int taken = 0;
+#if defined(QV_DECODE_AVX512)
+        if constexpr (kKind != PackedStream::eWeights) {
+            if (sAVX512) {
+                float* const to = reserve(i, m);
+                taken = PairRun8<kKind>(view, readable, pos, m, wa, wb, r, predicted ? predicted + 2 * size_t(i) : nullptr,
+                                        run0, run1, to);
+                filled += taken;
+            }
+        }
+#endif
+        (void)i, (void)m, (void)view, (void)readable, (void)pos, (void)wa, (void)wb, (void)r;
+        return taken;
     });
+    flush();
+    return ok;
 }
 
 }  // namespace
@@ -1281,7 +1445,7 @@ const char* PackedStream::BlockAccess::Unpack(const Block& block, Unpacked& u) {
             flagged = flag[k] ? flagged + 1 : 0;
             longest = std::max(longest, flagged);
         }
-    });
+    }, [](int, int, const uint8_t*, uint64_t, uint64_t&, unsigned, unsigned, float) { return 0; });
     u.longestFlagged = longest;
     if (tooWide) return "a packed field is wider than 32 bits";
     if (!ok) return "packed vertices use more bits than they hold";

@@ -511,7 +511,10 @@ namespace {
 // Takes the (theta, phi) pairs a decode gives, in order.
 struct AngleSink final : PackedStream::Sink {
     std::vector<float> values;
-    void Put(int, int count, const float* v) override { values.insert(values.end(), v, v + 2 * count); }
+    void Put(int first, int count, const float* v) override {
+        EXPECT_EQ(size_t(first) * 2, values.size()) << "runs out of order";
+        values.insert(values.end(), v, v + 2 * count);
+    }
 };
 
 }  // namespace
@@ -526,9 +529,15 @@ TEST(VertexDecompress, PairsOfEveryWidthDecodeAsTheirRunningSums) {
     const unsigned widths[][2] = {{1, 1}, {7, 12}, {16, 0}, {0, 9}, {24, 24}, {23, 25}, {31, 31}, {30, 2}};
     std::mt19937 rng(13);
     std::uniform_real_distribution<float> angle(0.2f, 3.0f);
+    // The last: normals without a prediction, every one from the previous one.
+    const PackedStream::PairKind kinds[] = {PackedStream::eUVs, PackedStream::eNormals, PackedStream::eWeights,
+                                            PackedStream::eNormals};
     for (const auto& wv : widths)
-        for (const PackedStream::PairKind kind : {PackedStream::eUVs, PackedStream::eNormals, PackedStream::eWeights}) {
+        for (int variant = 0; variant < 4; ++variant) {
+            const PackedStream::PairKind kind = kinds[variant];
+            const bool unpredicted = variant == 3;
             SCOPED_TRACE(testing::Message() << (kind == PackedStream::eUVs       ? "UVs"
+                                                : unpredicted                    ? "unpredicted normals"
                                                 : kind == PackedStream::eNormals ? "normals"
                                                                                  : "weights")
                                             << ", widths " << wv[0] << " and " << wv[1]);
@@ -556,7 +565,8 @@ TEST(VertexDecompress, PairsOfEveryWidthDecodeAsTheirRunningSums) {
                     }
                     const uint32_t code = wv[a] ? uint32_t(rng()) & uint32_t(Mask(wv[a])) : 0u;
                     w.Put(code, wv[a]);
-                    const float base = normals && !flagged ? predicted[2 * size_t(i) + size_t(a)] : run[a];
+                    const float base =
+                        normals && !flagged && !unpredicted ? predicted[2 * size_t(i) + size_t(a)] : run[a];
                     run[a] = base + DeltaValue(code, wv[a], r);
                     want[2 * size_t(i) + size_t(a)] = run[a];
                 }
@@ -576,7 +586,7 @@ TEST(VertexDecompress, PairsOfEveryWidthDecodeAsTheirRunningSums) {
             PackedStream::Block block;
             ASSERT_EQ(PackedStream::LocatePairs(in, kind, kCount, block), nullptr);
             AngleSink got;
-            ASSERT_EQ(PackedStream::Decode(block, predicted.data(), got, true), nullptr);
+            ASSERT_EQ(PackedStream::Decode(block, unpredicted ? nullptr : predicted.data(), got, true), nullptr);
             ASSERT_EQ(got.values.size(), want.size());
             for (size_t k = 0; k < want.size(); ++k)
                 ASSERT_EQ(std::bit_cast<uint32_t>(got.values[k]), std::bit_cast<uint32_t>(want[k]))
