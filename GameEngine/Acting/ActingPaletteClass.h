@@ -110,8 +110,9 @@ public:
         void AddCompletionCallback(void* owner, CompletionCallback fn);
         void RemoveCompletionCallbacks(void* owner);
 
-        // What every frame's update reads, next to the periodic links: a
-        // status with nothing to do is mostly checked within one cache line.
+        // What every frame's update reads, next to the periodic links. The
+        // status's operations set it: an active or finished status is out of
+        // the frame's walk until it fades out.
         int                     mState = eWaitingIn;
         Ptr<PlaybackController> mpController;
         String                  mAgentName;
@@ -125,6 +126,7 @@ public:
         int                     mKind = eKindPaletteClass;
 
     private:
+        void SetState(State state);
         void CallCompletionCallbacks();
         std::vector<std::pair<void*, CompletionCallback>> mCompletionCallbacks;
         bool mbCompleted = false;

@@ -50,7 +50,8 @@ ActingPaletteClass::StatusArray* ActingPaletteClass::FindStatuses(const String& 
 
 static GPool& StatusPool() {
     // Never destroyed: statuses may go during static teardown.
-    static GPool* sPool = new GPool(false, "PaletteClassStatus", (int)sizeof(Status), 256, 256);
+    // Whole cache lines: what the frame's walk reads lies in a status's first one.
+    static GPool* sPool = new GPool(false, "PaletteClassStatus", (int)((sizeof(Status) + 63) & ~size_t(63)), 256, 256);
     return *sPool;
 }
 
@@ -174,9 +175,16 @@ void Status::TransitionIn() {
     if (mState != eTransitioningIn) TransitionInComplete();
 }
 
+void Status::SetState(State state) {
+    mState = state;
+    // Only a status waiting on its controller's fade has work in the frame's walk.
+    if (state == eActive || state == eFinished) Sleep();
+    else Wake();
+}
+
 void Status::TransitionInComplete() {
     if (mpPreviousStatus) mpPreviousStatus->TransitionOut(0.01f);
-    if (mState != eFinished) mState = eActive;
+    if (mState != eFinished) SetState(eActive);
 }
 
 void Status::TransitionOut(float seconds) {
@@ -184,7 +192,7 @@ void Status::TransitionOut(float seconds) {
         if (IsMinusOne(seconds)) seconds = ActingPaletteClass::GetIdleTransitionTime(GetGroup(), nullptr);
         if (seconds > 0.0f) {
             mpController->FadeOut(seconds, PlaybackController::eFadeLinear);
-            mState = eTransitioningOut;
+            SetState(eTransitioningOut);
             return;
         }
         mpController->Stop();
@@ -214,7 +222,7 @@ void Status::CleanUp() {
         mpPreviousStatus = nullptr;
     }
     if (mState != eFinished) sFinishedAgents.insert(mAgentName);
-    mState = eFinished;
+    SetState(eFinished);
     mpController = nullptr;
     mpPaletteClass = nullptr;
 }

@@ -13,6 +13,7 @@
 GPool* GPool::smpFirstPool = nullptr;
 
 static constexpr int kBlockAlign = 8;
+static constexpr int kCacheLine = 64;
 
 GPool::GPool(bool global, const char* name, int size, int initialCount, int growCount, HeapType type)
     : mpName(name),
@@ -35,7 +36,9 @@ GPool::~GPool() {
 }
 
 bool GPool::AddPage(int count) {
-    char* mem = (char*)iPhoneHeap::AllocAligned(mHeapType, long(count) * mBlockSize, 16);
+    // Blocks of whole cache lines start on one, so a block's first line holds its first fields.
+    const int align = mBlockSize % kCacheLine == 0 ? kCacheLine : 16;
+    char* mem = (char*)iPhoneHeap::AllocAligned(mHeapType, long(count) * mBlockSize, align);
     if (!mem) return false;
     Page page = {mem, mem + long(count) * mBlockSize, nullptr, count, count};
     for (char* b = page.end - mBlockSize; b >= page.begin; b -= mBlockSize) {

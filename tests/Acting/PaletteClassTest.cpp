@@ -189,6 +189,46 @@ TEST_F(PaletteClassTest, StatusesRunThroughTheirStatesAndHandDownPriorities) {
     EXPECT_TRUE(ActingPaletteClass::GetStatusMap().count("Hero") == 0 || Statuses().empty());
 }
 
+// An active status leaves the frame's walk and comes back to fade out in
+// its turn: a periodic made between two statuses still runs after the newer
+// one and before the older one.
+TEST_F(PaletteClassTest, AnActiveStatusSleepsAndFadesOutInItsTurn) {
+    ASSERT_TRUE(ActingPaletteClass::AgentTransitionPaletteClass("Hero", mhGuide, mCalm, -1, -1));
+    Status* calm = Active();
+    EXPECT_FALSE(calm->IsAsleep());
+    for (int i = 0; i < 6; ++i) Frame();
+    ASSERT_EQ(calm->mState, Status::eActive);
+    EXPECT_TRUE(calm->IsAsleep());
+    // Sees the calm status as it stands between the angry one's call and its own.
+    struct Watcher : Periodic {
+        std::function<void()> fn;
+        void PeriodicCall() override { fn(); }
+    } watcher;
+    std::vector<int> seen;
+    watcher.fn = [&] {
+        bool alive = false;
+        for (auto& s : Statuses()) alive |= s.get() == calm;
+        seen.push_back(alive ? calm->mState : 0);
+    };
+    ASSERT_TRUE(ActingPaletteClass::AgentTransitionPaletteClass("Hero", mhGuide, mAngry, -1, -1));
+    Status* angry = Active();
+    for (int i = 0; i < 5; ++i) Frame();
+    // Fully in at the third frame (the first only starts its controller): the
+    // calm status fades out over 0.01 s, finishes in its own call at the
+    // fourth, after the watcher, and goes.
+    EXPECT_EQ(seen, (std::vector<int>{Status::eActive, Status::eActive, Status::eTransitioningOut,
+                                      Status::eTransitioningOut, 0}));
+    EXPECT_EQ(angry->mState, Status::eActive);
+    EXPECT_TRUE(angry->IsAsleep());
+    EXPECT_EQ(angry->mPriority, ActingPaletteClass::kIdlePriority);
+    // Stopped: it wakes, fades out and finishes.
+    ASSERT_TRUE(ActingPaletteClass::AgentTransitionPaletteClass("Hero", Handle<StyleGuide>(), nullptr, -1, -1));
+    EXPECT_EQ(angry->mState, Status::eTransitioningOut);
+    EXPECT_FALSE(angry->IsAsleep());
+    for (int i = 0; i < 4; ++i) Frame();
+    EXPECT_TRUE(Statuses().empty());
+}
+
 TEST_F(PaletteClassTest, AFinishedPredecessorIsNoPredecessorAndAGroupOverrideOfZeroIsRaised) {
     mCalm->GetDefaultActingPaletteGroup()->mIdleTransitionTimeOverride = 0.0f;
     ASSERT_TRUE(ActingPaletteClass::AgentTransitionPaletteClass("Hero", mhGuide, mCalm, -1, -1));

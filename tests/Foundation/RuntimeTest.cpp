@@ -358,6 +358,8 @@ struct Recorder : Periodic {
         log->push_back(name);
         if (onCall) onCall();
     }
+    using Periodic::Sleep;
+    using Periodic::Wake;
 };
 }  // namespace
 
@@ -404,6 +406,80 @@ TEST(Periodic, WalkSurvivesRemovalDuringACall) {
     EXPECT_EQ(Periodic::PeriodicList, d);
     EXPECT_EQ(d->GetNext(), nullptr);
     delete d;
+}
+
+// Sleepers leave the walk and come back at the place their age gives them:
+// the calls that happen keep the order of the full list.
+TEST(Periodic, SleepersComeBackAtTheirPlace) {
+    struct Case {
+        const char* what;
+        std::vector<int> asleep;   // indices into e d c b a (e newest)
+        int waker;                 // -1: woken before the walk
+        int woken;
+        std::vector<std::string> first, second;
+    };
+    const Case cases[] = {
+        {"woken before the walk", {3}, -1, 3, {"e", "d", "c", "b", "a"}, {"e", "d", "c", "b", "a"}},
+        {"by a newer one: called in the same walk", {3}, 1, 3, {"e", "d", "c", "b", "a"}, {"e", "d", "c", "b", "a"}},
+        {"by the one just before it", {3}, 2, 3, {"e", "d", "c", "b", "a"}, {"e", "d", "c", "b", "a"}},
+        {"by a newer one, others asleep between", {1, 2, 3}, 0, 3, {"e", "b", "a"}, {"e", "b", "a"}},
+        {"past the walk's next one", {1, 3}, 0, 3, {"e", "c", "b", "a"}, {"e", "c", "b", "a"}},
+        {"by an older one: its place is past, next walk", {1}, 3, 1, {"e", "c", "b", "a"}, {"e", "d", "c", "b", "a"}},
+        {"the oldest, woken by the newest", {4}, 0, 4, {"e", "d", "c", "b", "a"}, {"e", "d", "c", "b", "a"}},
+        {"the newest, woken by the oldest", {0}, 4, 0, {"d", "c", "b", "a"}, {"e", "d", "c", "b", "a"}},
+        {"itself asleep, woken by the one before it", {2, 3}, 1, 3, {"e", "d", "b", "a"}, {"e", "d", "b", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        Periodic* const before = Periodic::PeriodicList;
+        {
+            Recorder a(&log, "a"), b(&log, "b"), cc(&log, "c"), d(&log, "d"), e(&log, "e");
+            Recorder* r[] = {&e, &d, &cc, &b, &a};
+            for (int i : c.asleep) r[i]->Sleep();
+            Periodic::CallPeriodics();   // the sleepers are not called
+            log.clear();
+            if (c.waker < 0) r[c.woken]->Wake();
+            else r[c.waker]->onCall = [&] { r[c.woken]->Wake(); };
+            Periodic::CallPeriodics();
+            EXPECT_EQ(log, c.first);
+            log.clear();
+            Periodic::CallPeriodics();
+            EXPECT_EQ(log, c.second);
+            // The list is whole and in order of age, sleepers left out.
+            std::vector<std::string> linked;
+            for (Periodic* p = Periodic::PeriodicList; p != before; p = p->GetNext())
+                linked.push_back(static_cast<Recorder*>(p)->name);
+            EXPECT_EQ(linked, c.second);
+        }
+        EXPECT_EQ(Periodic::PeriodicList, before);
+    }
+}
+
+TEST(Periodic, SleepingDuringItsCallAndDyingAsleep) {
+    std::vector<std::string> log;
+    Periodic* const before = Periodic::PeriodicList;
+    auto* a = new Recorder(&log, "a");
+    auto* b = new Recorder(&log, "b");
+    auto* c = new Recorder(&log, "c");
+    b->onCall = [b] { b->Sleep(); };
+    Periodic::CallPeriodics();
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_TRUE(b->IsAsleep());
+    log.clear();
+    // c puts a, the walk's next, to sleep: the walk ends.
+    c->onCall = [a] { a->Sleep(); };
+    Periodic::CallPeriodics();
+    EXPECT_EQ(log, (std::vector<std::string>{"c"}));
+    delete b;   // asleep: nothing to unlink
+    a->Wake();
+    log.clear();
+    c->onCall = nullptr;
+    Periodic::CallPeriodics();
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "a"}));
+    delete c;
+    delete a;
+    EXPECT_EQ(Periodic::PeriodicList, before);
 }
 
 TEST(Random, RandomIntStaysInRange) {
