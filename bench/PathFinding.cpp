@@ -97,15 +97,27 @@ std::vector<Vector3> Centres(const WalkBoxes& w) {
 // distance to it as the estimate), without, Dijkstra. Gives the number of
 // triangles expanded; the parents lead back from the destination. Not
 // inlined, so that instruction counts can be taken of it alone.
+using Item = std::pair<float, int>;
+struct OpenList : std::priority_queue<Item, std::vector<Item>, std::greater<Item>> {
+    void Clear() { c.clear(); }
+};
+// What a search works in; kept from one search to the next, it is allocated only once.
+struct SearchArrays {
+    std::vector<float> dist;
+    std::vector<char> done;
+    OpenList open;
+};
 __attribute__((noinline)) int Search(const WalkBoxes& w, const std::vector<Vector3>& centre, int from, int to,
-                                     const Vector3* goal, std::vector<int>& parent) {
+                                     const Vector3* goal, std::vector<int>& parent, SearchArrays& arrays) {
     const size_t n = centre.size();
-    std::vector<float> dist(n, 1e30f);
-    std::vector<char> done(n, 0);
+    std::vector<float>& dist = arrays.dist;
+    std::vector<char>& done = arrays.done;
+    OpenList& open = arrays.open;
+    dist.assign(n, 1e30f);
+    done.assign(n, 0);
+    open.Clear();
     parent.assign(n, -1);
     auto estimate = [&](int t) { return goal ? centre[size_t(t)].Distance(*goal) : 0.0f; };
-    using Item = std::pair<float, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
     dist[size_t(from)] = 0;
     open.push({estimate(from), from});
     int visited = 0;
@@ -130,16 +142,20 @@ __attribute__((noinline)) int Search(const WalkBoxes& w, const std::vector<Vecto
     return visited;
 }
 
-void RunBaseline(benchmark::State& state, bool aStar) {
+// `reuse`: the search's arrays and open list are kept from one search to the
+// next, as FindPath keeps its own; otherwise each search makes them anew.
+void RunBaseline(benchmark::State& state, bool aStar, bool reuse = false) {
     Mesh& m = MeshOf(state.range(0));
     const WalkBoxes& w = m.boxes;
     const std::vector<Vector3> centre = Centres(w);
     std::vector<int> parent, route;
+    SearchArrays kept;
     int visited = 0;
     for (auto _ : state) {
+        SearchArrays fresh;
         // The containment scans the search starts with, as FindPath's do.
         const int from = w.GetTriangleContainingPoint(m.start), to = w.GetTriangleContainingPoint(m.dest);
-        visited = Search(w, centre, from, to, aStar ? &m.dest : nullptr, parent);
+        visited = Search(w, centre, from, to, aStar ? &m.dest : nullptr, parent, reuse ? kept : fresh);
         route.clear();
         for (int t = to; t >= 0; t = parent[size_t(t)]) route.push_back(t);
         benchmark::DoNotOptimize(route.data());
@@ -150,9 +166,11 @@ void RunBaseline(benchmark::State& state, bool aStar) {
 
 void BM_DijkstraBaseline(benchmark::State& state) { RunBaseline(state, false); }
 void BM_AStarBaseline(benchmark::State& state) { RunBaseline(state, true); }
+void BM_AStarBaselineReused(benchmark::State& state) { RunBaseline(state, true, true); }
 
 }  // namespace
 
 BENCHMARK(BM_FindPath)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AStarBaseline)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AStarBaselineReused)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DijkstraBaseline)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
