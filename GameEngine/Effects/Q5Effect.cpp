@@ -15,6 +15,7 @@ const Q5EffectParameterInterface* Q5Effect::smCurrentInterface[eEffectInterface_
 
 void Q5Effect::Initialize() {
     InternalGetNeededParameters(mNeededParameters);
+    mSlotsOf = ~0u;
     InternalInitialize();
 }
 
@@ -55,10 +56,21 @@ bool Q5Effect::SetPrarametersForRendering(const Q5RenderInst& inst) { return App
 
 bool Q5Effect::SetPrarametersForRenderingFixed(const Q5RenderInst& inst) { return ApplyInterfaces(inst, true); }
 
+uint32_t Q5Effect::NeededSlots() {
+    if (mSlotsOf != Q5EffectParameters::smMadeCount) {
+        mNeededSlots = 0;
+        for (int j = 0; j < eEffectInterface_Count; ++j)
+            if (mNeededParameters.Intersects(Q5EffectParameters::smParametersForInterface[j])) mNeededSlots |= 1u << j;
+        mSlotsOf = Q5EffectParameters::smMadeCount;
+    }
+    return mNeededSlots;
+}
+
 bool Q5Effect::ApplyInterfaces(const Q5RenderInst& inst, bool fixed) {
+    static_assert(eEffectInterface_Count <= 32, "a bit per slot");
     bool applied = false;
-    for (int j = 0; j < eEffectInterface_Count; ++j) {
-        if (!mNeededParameters.Intersects(Q5EffectParameters::smParametersForInterface[j])) continue;
+    for (uint32_t slots = NeededSlots(); slots; slots &= slots - 1) {
+        const int j = __builtin_ctz(slots);
         Q5EffectParameterInterface* in = inst.mpInterfaces[j];
         // A missing interface: the slot is skipped.
         if (!in || in->GetHash() == smCurrentInterfaceHash[j]) continue;

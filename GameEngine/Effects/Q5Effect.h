@@ -92,4 +92,12 @@ protected:
 
     Q5EffectType       mEffectType;
     Q5EffectParameters mNeededParameters;
+
+private:
+    // The interface slots whose parameters the effect needs, a bit each: worked
+    // out once (every draw asks) and again after Initialize or when the
+    // interfaces' parameter sets were made again since (mSlotsOf: ~0u, none yet).
+    uint32_t NeededSlots();
+    uint32_t mNeededSlots = 0;
+    uint32_t mSlotsOf = ~0u;
 };

@@ -15,26 +15,36 @@ namespace {
 enum { kGauss1 = 0, kGauss2, kGauss3, kGauss4, kRenderTarget, kGlow, k2DShadow, k2DShadowMask, kDepth, kNormal, kOutline, kCurrent };
 }
 
-void Q5EffectAEScreenSpaceInterface::SetParameters() {
-    *this = Q5EffectAEScreenSpaceInterface();
+static_assert(sizeof(Q5EffectAEScreenSpaceInterface::Inputs) == 17 * 4, "inputs are compared as bytes: no padding");
+
+Q5EffectAEScreenSpaceInterface::Inputs Q5EffectAEScreenSpaceInterface::CurrentInputs() {
     using M = Q5AfterEffectManager;
-    mDimSelection = M::mDimSelectionAmount;
-    mDeltaU = smDeltaU;
-    mDeltaV = smDeltaV;
-    mBackgroundStrength = M::m2DShadowIntensityB;
-    mContourStrength = M::m2DShadowIntensityC;
-    mTint = M::mFXColorTint;
-    mTintOpacity = M::mFXColorOpacity;
-    mLevelsBlack = M::mFXLevelsBlackPoint;
-    mLevelsWhite = M::mFXLevelsWhitePoint < mLevelsBlack + 0.1f ? mLevelsBlack + 0.1f : M::mFXLevelsWhitePoint;
-    mLevelsIntensity = M::mFXIntensity;
+    return {M::mDimSelectionAmount, smDeltaU, smDeltaV, M::m2DShadowIntensityB, M::m2DShadowIntensityC,
+            M::mFXColorTint, M::mFXColorOpacity, M::mFXLevelsBlackPoint, M::mFXLevelsWhitePoint, M::mFXIntensity,
+            M::mFXCartoonEnabled ? 1u : 0u, M::mOutlineDistanceFader, M::mOutineMaxZ, M::mOutineMinZ};
+}
+
+void Q5EffectAEScreenSpaceInterface::SetParameters() { SetParameters(CurrentInputs()); }
+
+void Q5EffectAEScreenSpaceInterface::SetParameters(const Inputs& in) {
+    *this = Q5EffectAEScreenSpaceInterface();
+    mDimSelection = in.mDim;
+    mDeltaU = in.mDeltaU;
+    mDeltaV = in.mDeltaV;
+    mBackgroundStrength = in.mBackground;
+    mContourStrength = in.mContour;
+    mTint = in.mTint;
+    mTintOpacity = in.mTintOpacity;
+    mLevelsBlack = in.mLevelsBlack;
+    mLevelsWhite = in.mLevelsWhite < mLevelsBlack + 0.1f ? mLevelsBlack + 0.1f : in.mLevelsWhite;
+    mLevelsIntensity = in.mLevelsIntensity;
     if (spBufferTexture)
         for (int slot : {kGauss1, kGauss2, kGauss3, kGauss4, kRenderTarget, kGlow, kCurrent, k2DShadow, k2DShadowMask})
             mpTextures[slot] = spBufferTexture(kSlotBufferTypes[slot]);
-    if (M::mFXCartoonEnabled) {
-        mOutlineDistanceFader = M::mOutlineDistanceFader;
-        mOutlineMaxZ = M::mOutineMaxZ;
-        mOutlineMinZ = M::mOutineMinZ;
+    if (in.mbCartoon) {
+        mOutlineDistanceFader = in.mOutlineDistanceFader;
+        mOutlineMaxZ = in.mOutlineMaxZ;
+        mOutlineMinZ = in.mOutlineMinZ;
         if (spBufferTexture)
             for (int slot : {kNormal, kDepth, kOutline}) mpTextures[slot] = spBufferTexture(kSlotBufferTypes[slot]);
     }

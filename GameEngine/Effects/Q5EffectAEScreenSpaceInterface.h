@@ -15,7 +15,21 @@ public:
     static Q5Texture* (*spBufferTexture)(int type);
     static float smDeltaU, smDeltaV;
 
+    // The after-effect state SetParameters reads besides the buffers'
+    // textures, word for word (no padding, compared as bytes): the same
+    // inputs make the same record while there is no buffer manager to ask.
+    struct Inputs {
+        float    mDim, mDeltaU, mDeltaV, mBackground, mContour;
+        Color    mTint;
+        float    mTintOpacity, mLevelsBlack, mLevelsWhite, mLevelsIntensity;
+        uint32_t mbCartoon;
+        float    mOutlineDistanceFader, mOutlineMaxZ, mOutlineMinZ;
+        bool operator==(const Inputs& o) const { return __builtin_memcmp(this, &o, sizeof *this) == 0; }
+    };
+    static Inputs CurrentInputs();
+
     void SetParameters();
+    void SetParameters(const Inputs& in);
 
     // The same values bit for bit (the hash left out).
     bool SameValues(const Q5EffectAEScreenSpaceInterface& o) const;

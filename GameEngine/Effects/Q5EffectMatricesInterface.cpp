@@ -13,11 +13,13 @@
 void Q5EffectMatricesInterface::SetWorldTransform(const Vector3& position, const Quaternion& rotation,
                                                   const Vector3& scale) {
     MatrixTransformation(&mWorld, scale, rotation, position);
+    mProductsOf = 0;
 }
 
 void Q5EffectMatricesInterface::SetMatricesForAgent(Agent* agent, Camera* camera, const Vector3& scale,
                                                     bool cameraFacing, int facingType) {
     mpCamera = camera;
+    mProductsOf = 0;
     if (!agent || !agent->GetNode()) {
         mWorld.Identity();
         mEnvMapX = mEnvMapY = Vector3(0.0f, 0.0f, 0.0f);
@@ -83,6 +85,7 @@ void Q5EffectMatricesInterface::Commit() {
     h.Float(m2DShadowFar);
     mHash = h.mValue;
     mVariance = 0;
+    mProductsOf = 0;
 }
 
 Matrix4 Q5EffectMatricesInterface::OrientationMatrix(int orientation) {
@@ -97,34 +100,53 @@ Matrix4 Q5EffectMatricesInterface::OrientationMatrix(int orientation) {
     return o;
 }
 
-// The projection turned for the device, remembered: every draw of a pass asks
-// for the same one, and the product costs more than the compare.
-static const Matrix4& TurnedProjection(const Matrix4& projection, int orientation) {
-    static Matrix4 sProjection, sTurned;
-    static int sOrientation = -1;
-    if (orientation != sOrientation || __builtin_memcmp(&projection, &sProjection, sizeof projection) != 0) {
-        sTurned = projection * Q5EffectMatricesInterface::OrientationMatrix(orientation);
-        sProjection = projection;
-        sOrientation = orientation;
+// The camera matrices of the last Apply, the projection turned for the
+// device and their number: every draw of a pass asks for the same ones, and
+// the products cost more than the compare. The number changes with any of
+// them, so a product made under a number holds while the number does.
+namespace {
+struct CameraMatrices {
+    Matrix4  mView, mProjection, mTurned;
+    int      mOrientation = -1;
+    uint64_t mNumber = 0;
+};
+}  // namespace
+
+static const CameraMatrices& CurrentCamera(const Matrix4& view, const Matrix4& projection, int orientation) {
+    static CameraMatrices s;
+    const bool turn = orientation != s.mOrientation || __builtin_memcmp(&projection, &s.mProjection, sizeof projection) != 0;
+    if (turn) {
+        s.mTurned = projection * Q5EffectMatricesInterface::OrientationMatrix(orientation);
+        s.mProjection = projection;
+        s.mOrientation = orientation;
     }
-    return sTurned;
+    if (turn || __builtin_memcmp(&view, &s.mView, sizeof view) != 0) {
+        s.mView = view;
+        ++s.mNumber;
+    }
+    return s;
 }
 
 void Q5EffectMatricesInterface::Apply(Q5Effect* effect, const Q5EffectParameters& needed,
                                       const Q5EffectParameterInterface*) {
-    Matrix4 view, projection;
-    view.Identity();
-    projection.Identity();
-    if (mpCamera) {
-        view = mpCamera->GetViewMatrix();
-        projection = mpCamera->GetProjectionMatrix();
-    }
-    const Matrix4& d = TurnedProjection(projection, RenderDevice::mCurrentDeviceOrientation);
+    // Read in place: a draw without a camera sees identities.
+    static const Matrix4 kIdentity = [] {
+        Matrix4 m;
+        m.Identity();
+        return m;
+    }();
+    const Matrix4& view = mpCamera ? mpCamera->GetViewMatrix() : kIdentity;
+    const Matrix4& projection = mpCamera ? mpCamera->GetProjectionMatrix() : kIdentity;
     if (needed.TestParameter(eFXParam_sWorldViewMatrix) || needed.TestParameter(eFXParam_sWorldViewProjectionMatrix)) {
-        const Matrix4 wv = mWorld * view;
-        if (needed.TestParameter(eFXParam_sWorldViewMatrix)) effect->SetFXConst(eFXParam_sWorldViewMatrix, wv);
+        const CameraMatrices& c = CurrentCamera(view, projection, RenderDevice::mCurrentDeviceOrientation);
+        if (mProductsOf != c.mNumber) {
+            mWorldView = mWorld * view;
+            mWorldViewProjection = mWorldView * c.mTurned;
+            mProductsOf = c.mNumber;
+        }
+        if (needed.TestParameter(eFXParam_sWorldViewMatrix)) effect->SetFXConst(eFXParam_sWorldViewMatrix, mWorldView);
         if (needed.TestParameter(eFXParam_sWorldViewProjectionMatrix))
-            effect->SetFXConst(eFXParam_sWorldViewProjectionMatrix, wv * d);
+            effect->SetFXConst(eFXParam_sWorldViewProjectionMatrix, mWorldViewProjection);
     }
     if (needed.TestParameter(eFXParam_sWorldMatrix)) effect->SetFXConst(eFXParam_sWorldMatrix, mWorld);
     if (needed.TestParameter(eFXParam_sInvWorldMatrix)) effect->SetFXConst(eFXParam_sInvWorldMatrix, mWorld.GetInverse());

@@ -36,4 +36,14 @@ public:
     Vector3 mEnvMapY;
     float   m2DShadowNear = 0.0f;
     float   m2DShadowFar = 0.0f;
+
+private:
+    // The world-view and world-view-projection products of the last Apply and
+    // the number of the camera matrices they were made with (0: none): a
+    // record applied again under the same camera (an object's sets draw in
+    // one effect run each) takes them instead of multiplying again. Writing
+    // mWorld means committing before the next Apply, which forgets them.
+    uint64_t mProductsOf = 0;
+    Matrix4  mWorldView;
+    Matrix4  mWorldViewProjection;
 };

@@ -31,6 +31,15 @@ protected:
     uint32_t mVariance = 0;
 };
 
+// Whether floats have the same bits (0 and -0 differ, a NaN equals itself),
+// as records are compared: the same bits upload the same values.
+inline bool SameBits(float a, float b) {
+    uint32_t x, y;
+    __builtin_memcpy(&x, &a, 4);
+    __builtin_memcpy(&y, &b, 4);
+    return x == y;
+}
+
 // FNV-1 over 32-bit words, as every Commit folds its content, each word
 // mixed first. A multiply carries a difference only towards the high bits, so
 // words that differ only there (the floats of nearby positions) left the low

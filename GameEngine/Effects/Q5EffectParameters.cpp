@@ -9,6 +9,7 @@ int Q5EffectParameters::smParameterType[eFXParam_Count];
 int Q5EffectParameters::smParameterArraySize[eFXParam_Count];
 
 Q5EffectParameters Q5EffectParameters::smParametersForInterface[eEffectInterface_Count];
+uint32_t Q5EffectParameters::smMadeCount = 0;
 Q5EffectParameters Q5EffectParameters::smLight0Params, Q5EffectParameters::smLight1Params,
     Q5EffectParameters::smLight2Params, Q5EffectParameters::smLight01Params, Q5EffectParameters::smLightDirParams;
 Q5EffectParameters Q5EffectParameters::smDirShadowLight0Params, Q5EffectParameters::smDirShadowLight1Params,
@@ -58,6 +59,7 @@ void Q5EffectParameters::Initialize() {
     smParametersForInterface[eEffectInterface_Lights] = SetOf({{0, 12}});
     smParametersForInterface[eEffectInterface_Shadows] = SetOf({{13, 20}, {29, 32}, {60, 63}});
     smParametersForInterface[eEffectInterface_AEScreenSpace] = SetOf({{50, 59}, {65, 67}, {90, 102}});
+    ++smMadeCount;
 
     smLight0Params = SetOf({{0, 2}});
     smLight1Params = SetOf({{3, 5}});

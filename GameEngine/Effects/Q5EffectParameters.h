@@ -47,6 +47,9 @@ public:
     static int         smParameterArraySize[eFXParam_Count];
 
     static Q5EffectParameters smParametersForInterface[eEffectInterface_Count];
+    // How many times the sets above were made: what is worked out from them
+    // holds while this stays (0: not made, every set empty).
+    static uint32_t smMadeCount;
     static Q5EffectParameters smLight0Params, smLight1Params, smLight2Params, smLight01Params, smLightDirParams;
     static Q5EffectParameters smDirShadowLight0Params, smDirShadowLight1Params, smDirShadowLight2Params,
         smDirShadowLight3Params;

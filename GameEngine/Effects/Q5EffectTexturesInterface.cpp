@@ -84,18 +84,19 @@ void Q5EffectTexturesInterface::GetLightmapMatrix(Matrix4& m, float s) const {
 }
 
 bool Q5EffectTexturesInterface::SameValues(const Q5EffectTexturesInterface& o) const {
-    const void* a[] = {mpDiffuse, mpNormalMap, mpSpecularColorMap, mpEnvMap, mpLightMap, mpAmbientMap,
-                       mpShadowAccumulation, mpToonRamp, mpMoviePlayer, mpScreenCamera, mpScreenAgent};
-    const void* b[] = {o.mpDiffuse, o.mpNormalMap, o.mpSpecularColorMap, o.mpEnvMap, o.mpLightMap, o.mpAmbientMap,
-                       o.mpShadowAccumulation, o.mpToonRamp, o.mpMoviePlayer, o.mpScreenCamera, o.mpScreenAgent};
-    const float fa[] = {mOffset.x, mOffset.y, mScale.x, mScale.y, mLightMapScale.x, mLightMapScale.y, mRotation,
-                        mAspect, mScreenScaling, mScreenPosition.x, mScreenPosition.y, mScreenPosition.z,
-                        mScreenPosition.w};
-    const float fb[] = {o.mOffset.x, o.mOffset.y, o.mScale.x, o.mScale.y, o.mLightMapScale.x, o.mLightMapScale.y,
-                        o.mRotation, o.mAspect, o.mScreenScaling, o.mScreenPosition.x, o.mScreenPosition.y,
-                        o.mScreenPosition.z, o.mScreenPosition.w};
-    return __builtin_memcmp(a, b, sizeof a) == 0 && __builtin_memcmp(fa, fb, sizeof fa) == 0 &&
-           mScreenSpaceMode == o.mScreenSpaceMode && mbDepthScaling == o.mbDepthScaling;
+    // Field by field: a kept set checks its record this way every frame.
+    return mpDiffuse == o.mpDiffuse && mpNormalMap == o.mpNormalMap && mpSpecularColorMap == o.mpSpecularColorMap &&
+           mpEnvMap == o.mpEnvMap && mpLightMap == o.mpLightMap && mpAmbientMap == o.mpAmbientMap &&
+           mpShadowAccumulation == o.mpShadowAccumulation && mpToonRamp == o.mpToonRamp &&
+           mpMoviePlayer == o.mpMoviePlayer && mpScreenCamera == o.mpScreenCamera &&
+           mpScreenAgent == o.mpScreenAgent && SameBits(mOffset.x, o.mOffset.x) && SameBits(mOffset.y, o.mOffset.y) &&
+           SameBits(mScale.x, o.mScale.x) && SameBits(mScale.y, o.mScale.y) &&
+           SameBits(mLightMapScale.x, o.mLightMapScale.x) && SameBits(mLightMapScale.y, o.mLightMapScale.y) &&
+           SameBits(mRotation, o.mRotation) && SameBits(mAspect, o.mAspect) &&
+           SameBits(mScreenScaling, o.mScreenScaling) && SameBits(mScreenPosition.x, o.mScreenPosition.x) &&
+           SameBits(mScreenPosition.y, o.mScreenPosition.y) && SameBits(mScreenPosition.z, o.mScreenPosition.z) &&
+           SameBits(mScreenPosition.w, o.mScreenPosition.w) && mScreenSpaceMode == o.mScreenSpaceMode &&
+           mbDepthScaling == o.mbDepthScaling;
 }
 
 void Q5EffectTexturesInterface::Commit() {

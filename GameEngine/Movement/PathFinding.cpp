@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <typeinfo>
 #include <vector>
 
@@ -19,83 +18,34 @@ namespace {
 struct SearchElement {
     int     mFromTri;
     int     mToTri;
-    int     mEdge;
     int     mParent;     // index of the element before, -1 at the start
     float   mCost;
     float   mEstimate;
     Vector3 mGatePoint;
 };
 
-// The cost + estimate values of the open elements. The open list keeps one
-// element per value and a later element of an equal value is not entered, so
-// membership is by value: linear probing over the float's bits.
-class OpenValues {
-public:
-    static uint32_t Key(float f) {
-        f += 0.0f;   // -0 and +0 are one value
-        uint32_t k;
-        std::memcpy(&k, &f, sizeof k);
-        return k;
-    }
-    // False when the value is already open.
-    bool Insert(uint32_t k) {
-        if ((mCount + 1) * 2 > mSlots.size()) Grow();
-        size_t i = Home(k);
-        while (mSlots[i] != kEmpty) {
-            if (mSlots[i] == k) return false;
-            i = (i + 1) & mMask;
-        }
-        mSlots[i] = k;
-        ++mCount;
-        return true;
-    }
-    void Erase(uint32_t k) {
-        size_t i = Home(k);
-        while (mSlots[i] != k) i = (i + 1) & mMask;
-        // Backward shift: later keys of the run move into the hole when
-        // their home allows it.
-        size_t hole = i;
-        for (size_t j = (i + 1) & mMask; mSlots[j] != kEmpty; j = (j + 1) & mMask) {
-            const size_t home = Home(mSlots[j]);
-            if (((j - home) & mMask) >= ((j - hole) & mMask)) {
-                mSlots[hole] = mSlots[j];
-                hole = j;
-            }
-        }
-        mSlots[hole] = kEmpty;
-        --mCount;
-    }
+uint32_t Bits(float f) {
+    uint32_t k;
+    std::memcpy(&k, &f, sizeof k);
+    return k;
+}
 
-private:
-    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;   // a NaN: never a finite value
-    size_t Home(uint32_t k) const { return size_t((k * 0x9E3779B1u) >> mShift); }
-    void Grow() {
-        std::vector<uint32_t> old;
-        old.swap(mSlots);
-        const size_t n = old.empty() ? 256 : old.size() * 2;
-        mSlots.assign(n, kEmpty);
-        mMask = n - 1;
-        mShift = 32;
-        for (size_t s = n; s > 1; s >>= 1) --mShift;
-        mCount = 0;
-        for (uint32_t k : old)
-            if (k != kEmpty) Insert(k);
-    }
-    std::vector<uint32_t> mSlots;
-    size_t                mMask = 0;
-    unsigned              mShift = 32;
-    size_t                mCount = 0;
-};
+// An open element's place in the open list: its cost + estimate, then the
+// order of entry. The values are finite and not negative, so their bits
+// order as the values do and one integer compare orders both.
+using OpenKey = uint64_t;
+OpenKey MakeKey(float f, int e) { return uint64_t(Bits(f + 0.0f)) << 32 | uint32_t(e); }   // -0 is +0
+uint32_t ValueOf(OpenKey k) { return uint32_t(k >> 32); }
+int ElementOf(OpenKey k) { return int(uint32_t(k)); }
 
 // The buffers of a search, kept between searches so that one costs no
 // allocation once they have grown.
 struct SearchScratch {
     std::vector<SearchElement> mElements;
-    // Open elements as (cost + estimate, element), a 4-ary min-heap: half
-    // the depth of a binary one. The values are distinct, so the order is
-    // total and any heap pops the same sequence.
-    std::vector<std::pair<float, int>> mHeap;
-    OpenValues mOpenValues;
+    // Open elements as keys in a 4-ary min-heap: half the depth of a binary
+    // one. The keys are distinct, so the order is total and any heap pops
+    // the same sequence.
+    std::vector<OpenKey> mHeap;
     std::vector<int> mRouteTris;
     std::vector<uint32_t> mRouteMarks;
     uint32_t mRouteMark = 1;
@@ -104,43 +54,43 @@ struct SearchScratch {
     std::vector<uint8_t> mState;
     enum : uint8_t { kVisited = 1, kClosed = 2 };
 
-    void Push(float f, int e) {
+    void Push(OpenKey k) {
         size_t i = mHeap.size();
         mHeap.emplace_back();
         while (i > 0) {
             const size_t up = (i - 1) / 4;
-            if (!(f < mHeap[up].first)) break;
+            if (!(k < mHeap[up])) break;
             mHeap[i] = mHeap[up];
             i = up;
         }
-        mHeap[i] = {f, e};
+        mHeap[i] = k;
     }
     // The hole left by the top goes down the smaller children to a leaf, then
     // the last element rises from there: the descent needs no comparison
     // with it, and it seldom rises far, as it came from the bottom.
-    std::pair<float, int> Pop() {
-        const std::pair<float, int> top = mHeap[0];
-        const std::pair<float, int> last = mHeap.back();
+    OpenKey Pop() {
+        const OpenKey top = mHeap[0];
+        const OpenKey last = mHeap.back();
         mHeap.pop_back();
         const size_t n = mHeap.size();
         if (n == 0) return top;
-        std::pair<float, int>* h = mHeap.data();
+        OpenKey* h = mHeap.data();
         size_t i = 0;
         for (;;) {
             const size_t c = 4 * i + 1;
             if (c + 3 < n) {
                 // Indices picked by arithmetic on the comparisons, not by
                 // branches the processor would have to guess.
-                const size_t m01 = c + size_t(h[c + 1].first < h[c].first);
-                const size_t m23 = c + 2 + size_t(h[c + 3].first < h[c + 2].first);
-                const size_t m = m01 ^ ((m01 ^ m23) & (size_t(0) - size_t(h[m23].first < h[m01].first)));
+                const size_t m01 = c + size_t(h[c + 1] < h[c]);
+                const size_t m23 = c + 2 + size_t(h[c + 3] < h[c + 2]);
+                const size_t m = m01 ^ ((m01 ^ m23) & (size_t(0) - size_t(h[m23] < h[m01])));
                 h[i] = h[m];
                 i = m;
                 continue;
             }
             if (c < n) {
                 size_t m = c;
-                for (size_t k = c + 1; k < n; ++k) m = h[k].first < h[m].first ? k : m;
+                for (size_t k = c + 1; k < n; ++k) m = h[k] < h[m] ? k : m;
                 h[i] = h[m];
                 i = m;
             }
@@ -148,7 +98,7 @@ struct SearchScratch {
         }
         while (i > 0) {
             const size_t up = (i - 1) / 4;
-            if (!(last.first < h[up].first)) break;
+            if (!(last < h[up])) break;
             h[i] = h[up];
             i = up;
         }
@@ -159,31 +109,37 @@ struct SearchScratch {
     // the heap: the next element taken is often one of them, as a step
     // towards the destination keeps cost + estimate, and it then never goes
     // through the heap.
-    std::pair<float, int> mNew[3];
+    OpenKey mNew[3];
     int mNewCount = 0;
 
-    void Add(float f, int e) { mNew[mNewCount++] = {f, e}; }
+    void Add(OpenKey k) { mNew[mNewCount++] = k; }
     bool Empty() const { return mNewCount == 0 && mHeap.empty(); }
-    // The open element of the smallest value, out of the new ones and the
+    // The open element of the smallest key, out of the new ones and the
     // heap; the other new ones go into the heap.
-    std::pair<float, int> Take() {
+    //
+    // The open list refuses a value already open. Rather than look every
+    // value up as it comes, all are entered and the refused ones dropped
+    // here: an element of the value just taken that is still open was
+    // entered after it (its key is larger) while it was open, so it is one
+    // the list would have refused, and all of them are at the top now.
+    OpenKey Take() {
         int best = -1;
         for (int k = 0; k < mNewCount; ++k)
-            if (best < 0 || mNew[k].first < mNew[best].first) best = k;
-        std::pair<float, int> top;
-        if (best >= 0 && (mHeap.empty() || mNew[best].first < mHeap[0].first)) {
+            if (best < 0 || mNew[k] < mNew[best]) best = k;
+        OpenKey top;
+        if (best >= 0 && (mHeap.empty() || mNew[best] < mHeap[0])) {
             top = mNew[best];
             mNew[best] = mNew[--mNewCount];
         } else {
             top = Pop();
         }
-        for (int k = 0; k < mNewCount; ++k) Push(mNew[k].first, mNew[k].second);
+        for (int k = 0; k < mNewCount; ++k) Push(mNew[k]);
         mNewCount = 0;
+        while (!mHeap.empty() && ValueOf(mHeap[0]) == ValueOf(top)) [[unlikely]]
+            Pop();
         return top;
     }
     void Reset() {
-        for (const auto& h : mHeap) mOpenValues.Erase(OpenValues::Key(h.first));
-        for (int k = 0; k < mNewCount; ++k) mOpenValues.Erase(OpenValues::Key(mNew[k].first));
         mNewCount = 0;
         mHeap.clear();
         mElements.clear();
@@ -199,31 +155,41 @@ SearchScratch& Scratch() {
 
 // The pieces and the triangle set of a path's previous route, reused for the
 // new one so that a walker searching again allocates only what its route
-// grows by, and a set that stays the same is not rebuilt. What is left over
-// is freed with this; a search that writes no triangles leaves the set empty.
+// grows by, and a set that stays the same is not rebuilt. The pieces stay in
+// the path and are written over in place; a search that writes no route
+// leaves the path without pieces and the set empty.
 class RouteParts {
 public:
     explicit RouteParts(WalkPath& path) : mPath(path) {
-        while (PathBase* p = path.mPath.pop_front()) {
-            if (typeid(*p) == typeid(PathSegment)) mSegments.push_back(static_cast<PathSegment*>(p));
-            else delete p;
+        for (PathBase* p = path.mPath.head(); p;) {
+            PathBase* next = path.mPath.next(p);
+            if (typeid(*p) != typeid(PathSegment)) {
+                path.mPath.remove_linked(p);
+                delete p;
+            }
+            p = next;
         }
     }
     RouteParts(const RouteParts&) = delete;
     RouteParts& operator=(const RouteParts&) = delete;
     ~RouteParts() {
-        if (!mTrianglesWritten) mPath.mTriangles.clear();
-        for (PathSegment* seg : mSegments) delete seg;
+        if (mWritten) return;
+        mPath.mTriangles.clear();
+        mPath.mPath.clear_and_delete();
     }
-    PathSegment* Segment(const Vector3& start, const Vector3& end, int tri) {
-        if (mSegments.empty()) return new PathSegment(start, end, tri);
-        PathSegment* seg = mSegments.back();
-        mSegments.pop_back();
+    // Makes the path hold n pieces and gives the last: the route is written
+    // from its end, each piece before the one written last (Before).
+    PathSegment* Pieces(int n) {
+        while (mPath.mPath.size() > n) delete mPath.mPath.pop_back();
+        while (mPath.mPath.size() < n) mPath.mPath.push_back(new PathSegment());
+        return static_cast<PathSegment*>(mPath.mPath.tail());
+    }
+    static PathSegment* Before(PathSegment* seg) { return static_cast<PathSegment*>(LinkedListBase<PathBase, 0>::prev(seg)); }
+    static void Write(PathSegment* seg, const Vector3& start, const Vector3& end, int tri) {
         seg->mTriangle = tri;
         seg->mLength = start.Distance(end);
         seg->mStart = start;
         seg->mEnd = end;
-        return seg;
     }
     // Makes the set hold exactly these triangles (any order, repeats
     // allowed), keeping the nodes of those it held already. marks holds a
@@ -259,31 +225,20 @@ public:
                     set.insert(t);
                     marks[size_t(t)] = inSet;
                 }
-        mTrianglesWritten = true;
+        mWritten = true;
     }
-    // A nested search takes over the path: it gets the spare pieces back and
-    // writes or clears the set itself.
-    void HandOver() {
-        for (PathSegment* seg : mSegments) mPath.mPath.push_back(seg);
-        mSegments.clear();
-        mTrianglesWritten = true;
-    }
+    // A nested search takes over the path: it writes or clears the pieces
+    // and the set itself.
+    void HandOver() { mWritten = true; }
 
 private:
     WalkPath& mPath;
-    std::vector<PathSegment*> mSegments;
-    bool mTrianglesWritten = false;
+    bool mWritten = false;
 };
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
-
-uint32_t Bits(float f) {
-    uint32_t k;
-    std::memcpy(&k, &f, sizeof k);
-    return k;
-}
 
 // The route from one point towards the destination, the half of the nearest
 // points of two segments that is the same for every gate of an expansion.
@@ -386,7 +341,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
     path.mStart = S;
     path.mEnd = D;
     if (st == dt) {
-        path.mPath.push_back(parts.Segment(S, D, st));
+        RouteParts::Write(parts.Pieces(1), S, D, st);
         s.mRouteTris.assign(1, st);
         parts.Triangles(s.mRouteTris, s.mRouteMarks, s.mRouteMark);
         return true;
@@ -396,7 +351,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
     std::vector<SearchElement>& elements = s.mElements;
     auto add = [&](int from, int edge, const Leg& leg, float cost, int parent) {
         const Vector3& vs = Pos(from, edge);
-        const Vector3& ve = Pos(from, (edge + 1) % 3);
+        const Vector3& ve = Pos(from, edge == 2 ? 0 : edge + 1);
         const GateEdge& gate = GetGateEdge(from, edge, vs, ve, r);
         const Vector3 point = GatePoint(gate.mFrom, gate.mDir, gate.mDirSquared, leg);
         const float gateCost = cost + point.Distance(leg.mFrom);
@@ -404,18 +359,17 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
         const float f = gateCost + estimate;
         // Vertices moved by scripts are not checked: a gate whose cost is not
         // a number would break the ordering of the open list.
-        if (!std::isfinite(f) || !s.mOpenValues.Insert(OpenValues::Key(f))) return;
+        if (!std::isfinite(f)) return;
         // Written field by field in place: an element built aside and copied
         // reads back stores of other widths, which stalls.
         SearchElement& e = elements.emplace_back();
         e.mFromTri = from;
         e.mToTri = mTris[from].mEdgeInfo[edge].mEdgeDest;
-        e.mEdge = edge;
         e.mParent = parent;
         e.mCost = gateCost;
         e.mEstimate = estimate;
         e.mGatePoint = point;
-        s.Add(f, int(elements.size()) - 1);
+        s.Add(MakeKey(f, int(elements.size()) - 1));
     };
     const Leg first(S, D);
     for (int j = 0; j < 3; ++j) {
@@ -427,8 +381,7 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
     int bestTri = -1;
     float bestEstimate = 1e8f;
     while (!s.Empty()) {
-        const auto [f, ei] = s.Take();
-        s.mOpenValues.Erase(OpenValues::Key(f));
+        const int ei = ElementOf(s.Take());
         const SearchElement& e = elements[size_t(ei)];
         mTris[e.mFromTri].mFlags.Set(eTriVisited);
         s.mState[size_t(e.mFromTri)] |= SearchScratch::kVisited;
@@ -438,12 +391,16 @@ bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Wal
         }
         const int t = e.mToTri;
         if (t == dt) {
-            path.mPath.push_front(parts.Segment(e.mGatePoint, D, e.mToTri));
+            int pieces = 1;
+            for (int x = ei; x >= 0; x = elements[size_t(x)].mParent) ++pieces;
+            PathSegment* seg = parts.Pieces(pieces);
+            RouteParts::Write(seg, e.mGatePoint, D, e.mToTri);
             s.mRouteTris.push_back(e.mToTri);
             for (int x = ei; x >= 0; x = elements[size_t(x)].mParent) {
                 const SearchElement& xe = elements[size_t(x)];
-                path.mPath.push_front(parts.Segment(
-                    xe.mParent >= 0 ? elements[size_t(xe.mParent)].mGatePoint : S, xe.mGatePoint, xe.mFromTri));
+                seg = RouteParts::Before(seg);
+                RouteParts::Write(seg, xe.mParent >= 0 ? elements[size_t(xe.mParent)].mGatePoint : S,
+                                  xe.mGatePoint, xe.mFromTri);
                 s.mRouteTris.push_back(xe.mFromTri);
             }
             parts.Triangles(s.mRouteTris, s.mRouteMarks, s.mRouteMark);

@@ -159,17 +159,28 @@ static Q5EffectAEScreenSpaceInterface* SharedScreenSpace() {
 // from the after-effect state when that changed, unless kept instances
 // already point at it in this frame (their objects are then built anew).
 static Q5EffectAEScreenSpaceInterface* KeptScreenSpace() {
-    static Q5EffectAEScreenSpaceInterface sKept;
+    using Screen = Q5EffectAEScreenSpaceInterface;
+    static Screen sKept;
     static bool sMade = false;
     static unsigned sEpoch = ~0u;
+    // Inputs the record is known to be made from: every object asks, and
+    // comparing them costs less than making the record to compare. Unknown
+    // while a buffer manager answers (its textures are asked each time).
+    static Screen::Inputs sFrom;
+    static bool sFromKnown = false;
     const unsigned epoch = Arena().GetEpoch();
-    Q5EffectAEScreenSpaceInterface fresh;
-    fresh.SetParameters();
-    if (!sMade || !fresh.SameValues(sKept)) {
-        if (sMade && sEpoch == epoch) return nullptr;
-        sKept = fresh;
-        sKept.Commit();
-        sMade = true;
+    const Screen::Inputs now = Screen::CurrentInputs();
+    if (!sMade || !sFromKnown || Screen::spBufferTexture || !(now == sFrom)) {
+        Screen fresh;
+        fresh.SetParameters(now);
+        if (!sMade || !fresh.SameValues(sKept)) {
+            if (sMade && sEpoch == epoch) return nullptr;
+            sKept = fresh;
+            sKept.Commit();
+            sMade = true;
+        }
+        sFrom = now;
+        sFromKnown = !Screen::spBufferTexture;
     }
     sEpoch = epoch;
     return &sKept;
@@ -569,9 +580,9 @@ void RenderObject_Mesh::FillTexturesInterface(D3DMesh::TriangleSet& set, const S
             MarkUsed(ti->mhDrawnTexture);
             textures->SetDiffuseTexture(ti->mhDrawnTexture.GetObject());
         }
-        Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr;
-        Ptr<Camera> view = scene ? scene->GetViewCamera() : Ptr<Camera>();
         if (set.mUVGenMode == D3DMesh::TriangleSet::eUVGENPositionCameraSpace) {
+            Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr;
+            Ptr<Camera> view = scene ? scene->GetViewCamera() : Ptr<Camera>();
             // Without a view camera the set keeps its own coordinates.
             if (view)
                 textures->SetScreenSpaceUVMode(view, mpAgent, RenderDevice::GetCurrentAspectRatio(),
@@ -914,6 +925,8 @@ bool RenderObject_Mesh::AddKeptInstances(const RenderParameters& params, D3DMesh
     // compared with the kept ones.
     const bool colour = params.mPasses.SharesPass(Q5RenderPasses::smColorPasses);
     Node* node = mpAgent->GetNode();
+    LightGroup* askedGroup = nullptr;
+    bool groupHasLocal = false;
     for (int i = 0; i < key.mNumSets; ++i) {
         DrawCache::Set& kept = c.mSets[size_t(i)];
         DrawCache::SetKey setKey;
@@ -937,11 +950,14 @@ bool RenderObject_Mesh::AddKeptInstances(const RenderParameters& params, D3DMesh
                           setInst.mLights.mLightGroupName == use.mLightGroup &&
                           kept.mpLightGroup->GetChangeCount() == kept.mLightChangeCount &&
                           SameLightParams(lightParams, kept.mLightParams);
-        // A local ambient light's colour is read each time they are set.
+        // A local ambient light's colour is read each time they are set: any
+        // one in the group sets them again (sets mostly share the group: asked once).
         if (lightsHold) {
-            Ptr<LightInstance> local;
-            kept.mpLightGroup->FindLightLocalAmbient(kept.mLightsAt, local);
-            lightsHold = !local;
+            if (kept.mpLightGroup != askedGroup) {
+                askedGroup = kept.mpLightGroup;
+                groupHasLocal = askedGroup->HasLightLocalAmbient();
+            }
+            lightsHold = !groupHasLocal;
         }
         if (!lightsHold) {
             const float alpha = mbConstantAlpha ? mAlphaStreamValue : 1.0f;

@@ -90,6 +90,12 @@ void LightGroup::FindLightLocalAmbient(const Vector3& p, Ptr<LightInstance>& lig
     }
 }
 
+bool LightGroup::HasLightLocalAmbient() const {
+    for (const Ptr<LightInstance>& l : mLights)
+        if (IsOnOfType(l, LightType::eLocalAmbient)) return true;
+    return false;
+}
+
 void LightGroup::FindLight2PointLights(const Vector3& p, Ptr<LightInstance>& first, Ptr<LightInstance>& second,
                                        bool useRadii) {
     first = nullptr;

@@ -31,6 +31,8 @@ public:
     // ---- Nearest lights to p, among members that are on; each clears its outputs first.
     void FindDirectionalLight(const Vector3& p, Ptr<LightInstance>& light);
     void FindLightLocalAmbient(const Vector3& p, Ptr<LightInstance>& light);
+    // Whether a local ambient light is on in the group, wherever it is.
+    bool HasLightLocalAmbient() const;
     // Radii on: a light beyond its maximum distance ranks behind every light in range.
     void FindLight2PointLights(const Vector3& p, Ptr<LightInstance>& first, Ptr<LightInstance>& second,
                                bool useRadii);

@@ -3,19 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "CaptureEffect.h"
+#include "Effects/Q5AfterEffectManager.h"
 #include "Effects/Q5EffectAEScreenSpaceInterface.h"
 #include "Effects/Q5EffectLightsInterface.h"
 #include "Effects/Q5EffectMaterialInterface.h"
 #include "Effects/Q5EffectMatricesInterface.h"
 #include "Effects/Q5EffectSkinningInterface.h"
 #include "Effects/Q5EffectTexturesInterface.h"
+#include "Foundation/Metrics.h"
 #include "Render/D3DMesh.h"
+#include "Render/Q5RenderInst.h"
 #include "Render/Q5RenderInstManager.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderServices.h"
+#include "Scene/Camera.h"
 #include "Scene/Scene.h"
 
 namespace {
@@ -106,6 +111,125 @@ TEST_F(InterfacesTest, MatricesOfObjectsOnAGridHashApart) {
             const auto [it, fresh] = seen.emplace(m.GetHash(), at);
             EXPECT_TRUE(fresh) << "(" << x << ", " << y << ") hashes as (" << it->second.x << ", " << it->second.y << ")";
         }
+}
+
+// A record applied again (once for each effect run its object draws in) sends
+// what a fresh record with its values sends, after each change of its world,
+// of the camera's view or projection, or of the device's orientation.
+TEST_F(InterfacesTest, MatricesAppliedAgainFollowEveryChangeOfWorldCameraAndTurn) {
+    Camera camera;
+    camera.mbTransformDirty = false;
+    camera.mProjectionFrame = Metrics::mFrameNum;
+    MatrixTransformation(&camera.mViewMatrix, 1.0f, Quaternion(Vector3(0, 1, 0), 0.3f), Vector3(0, 0, 5));
+    MatrixPerspectiveRH(&camera.mProjectionMatrix, 1.0f, 0.75f, 0.1f, 100.0f);
+    Q5EffectMatricesInterface kept;
+    kept.SetCamera(&camera);
+    kept.SetWorldTransform(Vector3(1, 2, 3), Quaternion::kIdentity, Vector3(1, 1, 1));
+    kept.Commit();
+    auto sent = [](Q5EffectMatricesInterface& m) {
+        CaptureEffect e;
+        m.Apply(&e, Q5EffectParameters::smAllParameters, nullptr);
+        return std::vector<std::vector<float>>{e.mValues[eFXParam_sWorldViewMatrix],
+                                               e.mValues[eFXParam_sWorldViewProjectionMatrix]};
+    };
+    auto fresh = [&] {
+        Q5EffectMatricesInterface f;
+        f.SetCamera(&camera);
+        f.mWorld = kept.mWorld;
+        f.Commit();
+        return sent(f);
+    };
+    struct Case {
+        const char* mName;
+        std::function<void()> mChange;
+    };
+    const Case cases[] = {
+        {"moved", [&] { kept.SetWorldTransform(Vector3(-1, 0, 2), Quaternion::kIdentity, Vector3(2, 2, 2)); kept.Commit(); }},
+        {"world written", [&] { kept.mWorld.m[3][1] = 7.0f; kept.Commit(); }},
+        {"view", [&] { camera.mViewMatrix.m[3][0] = 0.5f; }},
+        {"projection", [&] { camera.mProjectionMatrix.m[0][0] *= 2.0f; }},
+        {"turned", [] { RenderDevice::mCurrentDeviceOrientation = RenderDevice::mCurrentDeviceOrientation == 2 ? 1 : 2; }},
+        {"view and world", [&] { camera.mViewMatrix.m[3][2] = 9.0f; kept.SetWorldTransform(Vector3(0, 0, 0), Quaternion::kIdentity, Vector3(1, 1, 1)); kept.Commit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const auto before = sent(kept);
+        EXPECT_EQ(sent(kept), before);   // applied again unchanged
+        c.mChange();
+        const auto after = sent(kept);
+        EXPECT_EQ(after, fresh());
+        EXPECT_NE(after, before);
+    }
+}
+
+// The slots an effect applies follow its needed parameters, which Initialize
+// sets: an effect drawn before it applies nothing, and everything after.
+TEST_F(InterfacesTest, AnEffectAppliesTheInterfacesItsParametersNeedOnceInitialized) {
+    class Needs : public CaptureEffect {
+    public:
+        void InternalGetNeededParameters(Q5EffectParameters& out) override { out = mNeeds; }
+        Q5EffectParameters mNeeds;
+    };
+    Needs effect;
+    Q5EffectMatricesInterface matrices;
+    matrices.Commit();
+    Q5EffectLightsInterface lights;
+    lights.Commit();
+    Q5RenderInst inst;
+    inst.mpInterfaces[eEffectInterface_Matrices] = &matrices;
+    inst.mpInterfaces[eEffectInterface_Lights] = &lights;
+    auto draw = [&] {
+        effect.mValues.clear();
+        const bool applied = effect.SetPrarametersForRendering(inst);
+        effect.EndPass();   // forgets what was applied
+        return applied;
+    };
+    EXPECT_FALSE(draw());
+    effect.mNeeds.SetParameter(eFXParam_sWorldViewProjectionMatrix);
+    EXPECT_FALSE(draw());   // not yet initialized with it
+    effect.Initialize();
+    EXPECT_TRUE(draw());
+    EXPECT_TRUE(effect.Has(eFXParam_sWorldViewProjectionMatrix));
+    EXPECT_FALSE(effect.Has(eFXParam_sAmbientLightColor));
+    effect.mNeeds.SetParameter(eFXParam_sAmbientLightColor);
+    effect.Initialize();
+    EXPECT_TRUE(draw());
+    EXPECT_TRUE(effect.Has(eFXParam_sAmbientLightColor));
+    effect.mNeeds = Q5EffectParameters();
+    effect.Initialize();
+    EXPECT_FALSE(draw());
+}
+
+// Kept objects skip making the after-effect record while its inputs hold:
+// each setting it is made from must show in the inputs and in the record.
+TEST_F(InterfacesTest, EveryAfterEffectSettingShowsInTheScreenSpaceInputsAndRecord) {
+    using M = Q5AfterEffectManager;
+    M::mFXCartoonEnabled = true;   // the outline values count only with cartoons on
+    struct Case {
+        const char* mName;
+        float* mpValue;
+    };
+    const Case cases[] = {{"dim", &M::mDimSelectionAmount}, {"delta u", &Q5EffectAEScreenSpaceInterface::smDeltaU},
+                          {"delta v", &Q5EffectAEScreenSpaceInterface::smDeltaV},
+                          {"background", &M::m2DShadowIntensityB}, {"contour", &M::m2DShadowIntensityC},
+                          {"tint", &M::mFXColorTint.g}, {"opacity", &M::mFXColorOpacity},
+                          {"black", &M::mFXLevelsBlackPoint}, {"white", &M::mFXLevelsWhitePoint},
+                          {"intensity", &M::mFXIntensity}, {"fader", &M::mOutlineDistanceFader},
+                          {"max z", &M::mOutineMaxZ}, {"min z", &M::mOutineMinZ}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const float saved = *c.mpValue;
+        const Q5EffectAEScreenSpaceInterface::Inputs before = Q5EffectAEScreenSpaceInterface::CurrentInputs();
+        Q5EffectAEScreenSpaceInterface a, b;
+        a.SetParameters();
+        *c.mpValue = saved + 0.375f;
+        b.SetParameters();
+        EXPECT_FALSE(Q5EffectAEScreenSpaceInterface::CurrentInputs() == before);
+        EXPECT_FALSE(a.SameValues(b));
+        *c.mpValue = saved;
+        EXPECT_TRUE(Q5EffectAEScreenSpaceInterface::CurrentInputs() == before);
+    }
+    M::mFXCartoonEnabled = false;
 }
 
 TEST_F(InterfacesTest, AnUnskinnedDrawUploadsEighteenScaleMatrices) {

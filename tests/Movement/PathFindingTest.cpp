@@ -18,6 +18,8 @@
 #include <limits>
 #include <memory>
 #include <queue>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -733,6 +735,34 @@ namespace {
 // A walker keeps its path and searches again: whatever the previous route
 // (longer, shorter, failed, retried), the reused path must hold exactly what a
 // fresh one gets, pieces and triangle set alike.
+// A piece that is not a straight segment: a walker standing still.
+class Still : public PathBase {
+public:
+    explicit Still(const Vector3& at) : mAt(at) {}
+    Vector3 GetStart() const override { return mAt; }
+    Vector3 GetEnd() const override { return mAt; }
+    float   GetLength() const override { return 0.0f; }
+    Vector3 GetPosition(float) const override { return mAt; }
+    Vector3 mAt;
+};
+
+// Each piece as its kind, ends, length bits and triangle.
+std::vector<std::string> Pieces(const WalkPath& path) {
+    std::vector<std::string> out;
+    for (PathBase* p : path.mPath) {
+        const PathSegment* seg = dynamic_cast<const PathSegment*>(p);
+        const float len = p->GetLength();
+        uint32_t k;
+        std::memcpy(&k, &len, sizeof k);
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s %a %a %a - %a %a %a len %08x tri %d", seg ? "segment" : "other",
+                      p->GetStart().x, p->GetStart().y, p->GetStart().z, p->GetEnd().x, p->GetEnd().y,
+                      p->GetEnd().z, k, seg ? seg->mTriangle : -1);
+        out.push_back(buf);
+    }
+    return out;
+}
+
 TEST_F(PathFinding, APathSearchedAgainHoldsWhatAFreshOneGets) {
     WalkBoxes w;
     GridMesh::Rect(8, 8).Build(w, 0.25f, 3);
@@ -756,11 +786,10 @@ TEST_F(PathFinding, APathSearchedAgainHoldsWhatAFreshOneGets) {
         for (PathBase* p : fresh.mPath) ofPieces.insert(static_cast<const PathSegment*>(p)->mTriangle);
         EXPECT_EQ(fresh.mTriangles, ofPieces);
         if (want && !(fresh.mRequestedEnd == d)) ++retried;
-        std::vector<Vector3> a, b;
-        for (PathBase* p : kept.mPath) a.push_back(p->GetEnd());
-        for (PathBase* p : fresh.mPath) b.push_back(p->GetEnd());
-        EXPECT_EQ(a, b);
+        EXPECT_EQ(Pieces(kept), Pieces(fresh));
         EXPECT_EQ(kept.mRequestedEnd, fresh.mRequestedEnd);
+        // A piece of another kind left in the path is not reused.
+        if (q % 5 == 0) kept.mPath.push_back(new Still(s));
     }
     EXPECT_GT(reached, 20);
     EXPECT_GT(failed, 5);

@@ -313,6 +313,26 @@ TEST_F(LightTest, QueriesMatchASortingOracle) {
     }
 }
 
+// Kept mesh sets set their lights again while any local ambient light is on
+// in their group, however far: a point light or one switched off is none.
+TEST_F(LightTest, AGroupHasALocalAmbientLightWhileOneIsOn) {
+    LightInstance* lamp = PointLight("Lamp", Vector3(1, 0, 0), "amb");
+    LightGroup* g = mpScene->GetLightGroup(Symbol("amb"), false);
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->HasLightLocalAmbient());
+    LightInstance* glow = PointLight("Glow", Vector3(5e7f, 0, 0), "amb");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_FALSE(g->HasLightLocalAmbient());
+    glow->SetLightType(Type(LightType::eLocalAmbient));
+    EXPECT_TRUE(g->HasLightLocalAmbient());   // beyond the nearest-light search, still there
+    glow->SetOnOff(false);
+    EXPECT_FALSE(g->HasLightLocalAmbient());
+    lamp->SetLightType(Type(LightType::eLocalAmbient));
+    EXPECT_TRUE(g->HasLightLocalAmbient());
+    lamp->SetLightType(Type(LightType::ePointLight));
+    EXPECT_FALSE(g->HasLightLocalAmbient());
+}
+
 TEST_F(LightTest, QueryEdgeCases) {
     LightInstance* near1 = PointLight("A", Vector3(1, 0, 0));
     LightInstance* near2 = PointLight("B", Vector3(-1, 0, 0));   // same distance, joined later
