@@ -12,6 +12,7 @@
 #include "ObjectModel/MetaClassDescription_Typed.h"
 #include "ObjectModel/MetaOperations.h"
 #include "ObjectModel/MetaStream.h"
+#include "ObjectModel/PerformMetaOperation.h"
 #include "ObjectModel/SerializedVersionInfo.h"
 #include "ObjectModel/SpanReader.h"
 #include "ObjectModel/SpanWriter.h"
@@ -372,11 +373,22 @@ public:
     }
 
     void Write(const SaveGame& game) {
+        const AgentArray& agents = game.mAgentInfo;
+        Write(game, agents.GetSize(), [&](int i) { return FieldsOf(agents[i]); });
+    }
+    // fields(i) gives the i-th of count agents.
+    template <class Fields>
+    void Write(const SaveGame& game, int count, Fields&& fields) {
         mStream.AddVersionInfo(TypeOf<SaveGame>());
         Member(mHeadFlags[0], mpString, [&] { Str(game.mLuaDoFile); });
-        Member(mHeadFlags[1], mpAgents, [&] { WriteAgents(game.mAgentInfo); });
+        Member(mHeadFlags[1], mpAgents, [&] { WriteAgents(count, fields); });
         Member(mHeadFlags[2], mpNames, [&] { WriteNames(game.mRuntimePropNames); });
         Member(mHeadFlags[3], mpNames, [&] { WriteNames(game.mAdditionalPropNames); });
+    }
+
+    static SaveGame::AgentFields FieldsOf(const SaveGame::AgentInfo& info) {
+        return {&info.mAgentName,  &info.mPosition,        &info.mQuaternion,
+                info.mbAttached,   &info.mAttachedToAgent, info.mAttachedToNode};
     }
 
 private:
@@ -392,8 +404,8 @@ private:
         for (int i = 0; i < n; ++i) mStream.serialize_float(const_cast<float&>(f[i]));
     }
 
-    void WriteAgents(const AgentArray& agents) {
-        int count = agents.GetSize();
+    template <class Fields>
+    void WriteAgents(int count, Fields& fields) {
         mStream.serialize_int(count);
         if (count == 0) return;
         mStream.AddVersionInfo(TypeOf<SaveGame::AgentInfo>());
@@ -404,11 +416,13 @@ private:
             blocked[i] = mStream.HasBlocking() && !(mAgentFlags[i] & MetaMemberFlag_NoBlock);
             blocks += blocked[i] ? 4 : 0;
         }
-        for (const SaveGame::AgentInfo& info : agents) {
+        for (int a = 0; a < count; ++a) {
+            const SaveGame::AgentFields info = fields(a);
             // Each agent in one piece of the stream's buffer, sized first.
             const std::string_view node = debug ? info.mAttachedToNode.GetToolStringView() : std::string_view();
-            const size_t size = blocks + SpanWriter::StringSize(info.mAgentName.size()) + 12 + 16 + 1 +
-                                SpanWriter::StringSize(info.mAttachedToAgent.size()) + SpanWriter::SymbolSize(node, debug);
+            const size_t size = blocks + SpanWriter::StringSize(info.mpName->size()) + 12 + 16 + 1 +
+                                SpanWriter::StringSize(info.mpAttachedToAgent->size()) +
+                                SpanWriter::SymbolSize(node, debug);
             char* at = size <= size_t(INT32_MAX) ? mStream.WriteSpace(int(size)) : nullptr;
             if (!at) {
                 WriteAgent(info);
@@ -420,24 +434,27 @@ private:
                 write();
                 if (block) w.EndBlock(block);
             };
-            member(0, [&] { w.String(info.mAgentName); });
-            member(1, [&] { w.Floats(&info.mPosition.x, 3); });
-            member(2, [&] { w.Floats(&info.mQuaternion.x, 4); });
+            member(0, [&] { w.String(*info.mpName); });
+            member(1, [&] { w.Floats(&info.mpPosition->x, 3); });
+            member(2, [&] { w.Floats(&info.mpQuaternion->x, 4); });
             member(3, [&] { w.Bool(info.mbAttached); });
-            member(4, [&] { w.String(info.mAttachedToAgent); });
+            member(4, [&] { w.String(*info.mpAttachedToAgent); });
             member(5, [&] { w.Symbol(info.mAttachedToNode.GetCRC(), node, debug); });
             mStream.Wrote(int(w.Written()));
         }
     }
 
     // Through the stream's primitives: an agent too large for one buffer.
-    void WriteAgent(const SaveGame::AgentInfo& info) {
+    void WriteAgent(const SaveGame::AgentFields& info) {
         const uint32_t* f = mAgentFlags;
-        Member(f[0], mpString, [&] { Str(info.mAgentName); });
-        Member(f[1], mpVector3, [&] { Floats(&info.mPosition.x, 3); });
-        Member(f[2], mpQuaternion, [&] { Floats(&info.mQuaternion.x, 4); });
-        Member(f[3], mpBool, [&] { mStream.serialize_bool(const_cast<bool&>(info.mbAttached)); });
-        Member(f[4], mpString, [&] { Str(info.mAttachedToAgent); });
+        Member(f[0], mpString, [&] { Str(*info.mpName); });
+        Member(f[1], mpVector3, [&] { Floats(&info.mpPosition->x, 3); });
+        Member(f[2], mpQuaternion, [&] { Floats(&info.mpQuaternion->x, 4); });
+        Member(f[3], mpBool, [&] {
+            bool attached = info.mbAttached;
+            mStream.serialize_bool(attached);
+        });
+        Member(f[4], mpString, [&] { Str(*info.mpAttachedToAgent); });
         Member(f[5], mpSymbol, [&] {
             Symbol node = info.mAttachedToNode;
             mStream.serialize_Symbol(node);
@@ -505,6 +522,33 @@ MetaOpResult SaveGame::MetaOperation_Serialize(void* pObj, const MetaClassDescri
     }
     Meta::MetaOperation_Serialize(pObj, pDesc, pContext, pUserData);
     return eMetaOp_Succeed;
+}
+
+bool SaveGame::WriteHead(MetaStream& stream, SaveGame& game, const AgentSource& agents) {
+    if (!stream.IsWrite()) return false;
+    HeadWriter writer(stream);
+    if (writer.Start()) {
+        const int count = std::max(agents.mCount, 0);
+        writer.Write(game, count, [&](int i) {
+            AgentFields fields;
+            agents.mpFields(agents.mpContext, i, fields);
+            return fields;
+        });
+        return true;
+    }
+    game.mAgentInfo.Clear();
+    for (int i = 0; i < agents.mCount; ++i) {
+        AgentFields fields;
+        agents.mpFields(agents.mpContext, i, fields);
+        AgentInfo& info = game.mAgentInfo.Push_Back();
+        info.mAgentName = *fields.mpName;
+        info.mPosition = *fields.mpPosition;
+        info.mQuaternion = *fields.mpQuaternion;
+        info.mbAttached = fields.mbAttached;
+        info.mAttachedToAgent = *fields.mpAttachedToAgent;
+        info.mAttachedToNode = fields.mAttachedToNode;
+    }
+    return PerformMetaSerialize(&stream, &game);
 }
 
 void SaveGame::InternalGetMetaClassDescription(MetaClassDescription* pDesc) {

@@ -35,6 +35,26 @@ public:
     static bool IsCompiledLayout(const MetaStream& stream);
     static bool AgentsInCompiledLayout(const MetaStream& stream);
     static void InternalGetMetaClassDescription(MetaClassDescription* pDesc);
+    // An agent as the head stores it, pointing into whatever holds it.
+    struct AgentFields {
+        const String*     mpName = nullptr;
+        const Vector3*    mpPosition = nullptr;
+        const Quaternion* mpQuaternion = nullptr;
+        bool              mbAttached = false;
+        const String*     mpAttachedToAgent = nullptr;
+        Symbol            mAttachedToNode;
+    };
+    // The agents of a head, each one's fields read by its index.
+    struct AgentSource {
+        int         mCount = 0;
+        const void* mpContext = nullptr;
+        void (*mpFields)(const void* pContext, int index, AgentFields& fields) = nullptr;
+    };
+    // Writes the bytes serializing the game would with these agents in its
+    // mAgentInfo, without copying them there first (a save reads each agent
+    // once). Only a game whose members are not the compiled ones has its
+    // mAgentInfo filled and walked.
+    static bool WriteHead(MetaStream& stream, SaveGame& game, const AgentSource& agents);
     // Names the program is done with (a load's, replaced by the next): their
     // nodes and text storage are reused by the next head read, which saves as
     // many allocations as names. The set is left empty.

@@ -78,26 +78,31 @@ bool IsSavedAgent(Agent* agent) {
     return !transient && !(scene->GetFlags() & Scene::eExcludeFromSaveGames);
 }
 
-void CollectAgents(SaveGame& game) {
-    const int count = Agent::msAgentList.size();
-    game.mAgentInfo.Clear();
-    if (count > game.mAgentInfo.GetCapacity()) game.mAgentInfo.Resize(count - game.mAgentInfo.GetCapacity());
-    for (Agent* agent : Agent::msAgentList) {
-        Node* node = agent->GetNode();
-        if (!node || !IsSavedAgent(agent)) continue;
-        SaveGame::AgentInfo& info = game.mAgentInfo.Push_Back();
-        info.mAgentName = agent->GetName();
-        info.mPosition = node->mLocalTransform.mTrans;
-        info.mQuaternion = node->mLocalTransform.mRot;
-        Node* parent = node->GetParent();
-        info.mbAttached = parent != nullptr;
-        // The owner of a joint is the agent of the first node up that has one.
-        Node* owned = parent;
-        while (owned && !owned->GetAgent()) owned = owned->GetParent();
-        if (Agent* owner = owned ? owned->GetAgent() : nullptr) {
-            info.mAttachedToAgent = owner->GetName();
-            if (parent != owner->GetNode()) info.mAttachedToNode = parent->mName;
-        }
+// The agents a save keeps, in the list's order; their fields are read off
+// them as the head is written, not copied into the head's array first.
+void CollectAgents(std::vector<Agent*>& agents) {
+    agents.clear();
+    agents.reserve(Agent::msAgentList.size());
+    for (Agent* agent : Agent::msAgentList)
+        if (agent->GetNode() && IsSavedAgent(agent)) agents.push_back(agent);
+}
+
+void SavedAgentFields(const void* context, int index, SaveGame::AgentFields& fields) {
+    static const String sNone;
+    const Agent* agent = (*static_cast<const std::vector<Agent*>*>(context))[index];
+    const Node* node = agent->GetNode();
+    fields.mpName = &agent->GetName();
+    fields.mpPosition = &node->mLocalTransform.mTrans;
+    fields.mpQuaternion = &node->mLocalTransform.mRot;
+    Node* parent = node->GetParent();
+    fields.mbAttached = parent != nullptr;
+    fields.mpAttachedToAgent = &sNone;
+    // The owner of a joint is the agent of the first node up that has one.
+    Node* owned = parent;
+    while (owned && !owned->GetAgent()) owned = owned->GetParent();
+    if (Agent* owner = owned ? owned->GetAgent() : nullptr) {
+        fields.mpAttachedToAgent = &owner->GetName();
+        if (parent != owner->GetNode()) fields.mAttachedToNode = parent->mName;
     }
 }
 
@@ -217,10 +222,12 @@ void ReleaseIfLarge(StreamBytes& bytes) {
 // The whole file in memory: the stream (head, sets, padding), then the picture
 // and its trailer when there is one. The additional sets are never filled
 // here: only the runtime sets are written.
-bool ComposeSaveFile(const String& name, const SaveGame& game, const SavedSets& sets, StreamBytes& bytes) {
+bool ComposeSaveFile(const String& name, SaveGame& game, const std::vector<Agent*>& agents, const SavedSets& sets,
+                     StreamBytes& bytes) {
     MetaStream stream;
     if (!stream.Open(name, MetaStream::eMetaStream_Write)) return false;
-    bool ok = PerformMetaSerialize(&stream, const_cast<SaveGame*>(&game));
+    const SaveGame::AgentSource source{int(agents.size()), &agents, &SavedAgentFields};
+    bool ok = SaveGame::WriteHead(stream, game, source);
     for (const auto& entry : sets) ok = WriteSet(stream, entry.second) && ok;
     char padding[SaveLoadManager::kPaddingBytes] = {};
     stream.serialize_bytes(padding, sizeof padding);
@@ -292,7 +299,9 @@ bool SaveLoadManager::Save(const String& name) {
     SaveGame& game = SavedHead();
     game.mLuaDoFile = ScriptManager::sMostRecentFile;
     game.mAdditionalPropNames.clear();
-    CollectAgents(game);
+    game.mAgentInfo.Clear();
+    static std::vector<Agent*> sAgents;
+    CollectAgents(sAgents);
     SavedSets sets;
     CollectRuntimeSets(game, sets);
 
@@ -302,7 +311,8 @@ bool SaveLoadManager::Save(const String& name) {
     static StreamBytes sBytes;
     StreamBytes& bytes = sBytes;
     bytes.clear();
-    bool ok = ComposeSaveFile(path + ".tmp", game, sets, bytes);
+    bool ok = ComposeSaveFile(path + ".tmp", game, sAgents, sets, bytes);
+    sAgents.clear();
 
     // Written beside the old save and moved over it once every byte is on the disk.
     const String temp = file + ".tmp";

@@ -385,6 +385,22 @@ TEST_F(SaveGameTest, TheHeadIsWrittenAsTheMemberWalkWritesIt) {
                     PerformMetaSerialize(&s, &after);
                 });
                 EXPECT_EQ(fast, walk) << g.what << " blocking " << blocking << " debug " << debug;
+                // The agents handed over one by one, the head's own array left empty.
+                const std::string given = written(blocking, debug, [&](MetaStream& s) {
+                    SaveGame rest = *game;
+                    rest.mAgentInfo.Clear();
+                    const SaveGame::AgentSource agents{
+                        game->mAgentInfo.GetSize(), game, [](const void* c, int i, SaveGame::AgentFields& f) {
+                            const SaveGame::AgentInfo& a = static_cast<const SaveGame*>(c)->mAgentInfo[i];
+                            f = {&a.mAgentName,    &a.mPosition,        &a.mQuaternion,
+                                 a.mbAttached,     &a.mAttachedToAgent, a.mAttachedToNode};
+                        }};
+                    EXPECT_TRUE(SaveGame::WriteHead(s, rest, agents));
+                    PropertySet after;
+                    after.SetKeyValue(Symbol("N"), 1);
+                    PerformMetaSerialize(&s, &after);
+                });
+                EXPECT_EQ(given, walk) << g.what << " blocking " << blocking << " debug " << debug;
             }
     Symbol::SetKeepDebugStrings(keptTexts);
 }
