@@ -50,8 +50,10 @@ ActingPaletteClass::StatusArray* ActingPaletteClass::FindStatuses(const String& 
 
 static GPool& StatusPool() {
     // Never destroyed: statuses may go during static teardown.
-    // Whole cache lines: what the frame's walk reads lies in a status's first one.
-    static GPool* sPool = new GPool(false, "PaletteClassStatus", (int)((sizeof(Status) + 63) & ~size_t(63)), 256, 256);
+    // Blocks of the status's own size: rounded up to whole cache lines they
+    // would cost a quarter more memory for a walk that now reads only the
+    // statuses fading in or out.
+    static GPool* sPool = new GPool(false, "PaletteClassStatus", (int)sizeof(Status), 256, 256);
     return *sPool;
 }
 
